@@ -1,0 +1,94 @@
+#include "services/tests/support/run_fixture.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace services::testing {
+
+void RunFixture::SetUp()
+{
+    resetRunContext();
+    resetPlatform();
+    setTerminalSink([this](std::string_view line) {
+        if (failWrites_) return false;
+        terminal_.emplace_back(line);
+        return true;
+    });
+    setErrorSink([this](std::string_view line) {
+        errors_.emplace_back(line);
+        return true;
+    });
+    setTerminalSource([this](std::string& line) {
+        if (inputPos_ >= input_.size()) return false;
+        line = input_[inputPos_++];
+        return true;
+    });
+    setExitHook([](int code) { throw ProcessExit{code}; });
+}
+
+void RunFixture::TearDown()
+{
+    resetPlatform();
+    resetRunContext();
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir_, ec);
+    }
+}
+
+void RunFixture::clearOutput()
+{
+    terminal_.clear();
+    errors_.clear();
+}
+
+std::string RunFixture::terminalText() const
+{
+    std::string s;
+    for (const auto& l : terminal_) {
+        s += l;
+        s += '\n';
+    }
+    return s;
+}
+
+bool RunFixture::terminalHas(const std::string& piece) const
+{
+    return terminalText().find(piece) != std::string::npos;
+}
+
+void RunFixture::typeLines(Lines lines)
+{
+    input_ = std::move(lines);
+    inputPos_ = 0;
+}
+
+int RunFixture::expectExit(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const ProcessExit& e) {
+        return e.code;
+    }
+    ADD_FAILURE() << "the process did not exit";
+    return -1;
+}
+
+void RunFixture::setFixedClock(const ClockReading& r)
+{
+    setClock([r] { return r; });
+}
+
+const std::string& RunFixture::tempDir()
+{
+    if (tempDir_.empty()) {
+        std::string templ = (std::filesystem::temp_directory_path() / "zvtest-XXXXXX").string();
+        if (mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        tempDir_ = templ;
+    }
+    return tempDir_;
+}
+
+}  // namespace services::testing

@@ -1,0 +1,61 @@
+// Test fixture for code that runs inside a program: a fresh run context, the
+// terminal and error stream captured line by line, terminal input from a
+// list, and the process exit turned into a ProcessExit exception.
+//
+//     TEST_F(RunFixture, Something) {
+//         ErrMsg err;
+//         zvto("Hello", err);
+//         EXPECT_EQ(terminal(), (Lines{" Hello"}));
+//         int code = expectExit([] { zvstop(...); });
+//     }
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/core/context.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/core/platform.hpp"
+
+namespace services::testing {
+
+using Lines = std::vector<std::string>;
+
+class RunFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Lines written to the terminal / the error stream so far.
+    const Lines& terminal() const { return terminal_; }
+    const Lines& errors() const { return errors_; }
+    void clearOutput();
+    // Terminal text joined with '\n', for substring checks.
+    std::string terminalText() const;
+    bool terminalHas(const std::string& piece) const;
+
+    // The next lines the terminal "types"; end of input after them.
+    void typeLines(Lines lines);
+    // Makes the next terminal writes fail.
+    void failTerminalWrites(bool fail) { failWrites_ = fail; }
+    // Runs fn, which must end the process; returns the exit code.
+    int expectExit(const std::function<void()>& fn);
+    // A fixed clock reading for everything that reads the clock.
+    void setFixedClock(const ClockReading& r);
+
+    // A fresh, empty temporary directory for this test (removed afterwards).
+    const std::string& tempDir();
+
+private:
+    Lines terminal_;
+    Lines errors_;
+    Lines input_;
+    std::size_t inputPos_ = 0;
+    bool failWrites_ = false;
+    std::string tempDir_;
+};
+
+}  // namespace services::testing
