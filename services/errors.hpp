@@ -17,20 +17,36 @@ void peret(std::string_view name);
 void peretm(std::string_view name, const ErrMsg& err);
 // Records an internal error and writes the boxed banner (unit 0: terminal).
 void zvpger(int unit);
-// Warning count: "st" sets, "in" adds, "hm" returns it in count.
+// Warning count (run-state integer 4): "st" sets, "in" adds, "hm" returns
+// it in count; any other action does nothing.  A count not yet set reads 0.
 void zvwrn(std::string_view action, std::int32_t& count);
 inline void zvwrnAdd(std::int32_t n = 1) { zvwrn("in", n); }
 
+// Failed allocation (status 5014, kNoMemoryStatus, when the program found no
+// room itself): "E-Insufficient memory", no trace line of its own (the
+// caller adds it with peretm).  A status meaning "already allocated" for
+// the building compiler is an internal error.
 void zvaerr(int status, ErrMsg& err);
+// Failed release: "E-Deallocation error"; status 1 ("not allocated") is an
+// internal error.
 void zvderr(int status, ErrMsg& err);
-void zvwerr(int unit, int status, ErrMsg& err);
-void zviwer(int status, ErrMsg& err);
-void zvefer(int unit, int status, ErrMsg& err);
-void zvrerr(int unit, int status, ErrMsg& err);
-void zveofe(int unit, ErrMsg& err);
 
-void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);
-void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);
+// Reports of failed file operations.  Each prints even when the caller's
+// message already holds an error, sets the message and adds no trace line.
+void zvwerr(int unit, int status, ErrMsg& err);   // "E-WRITE ERROR"; marks the write error
+void zviwer(int status, ErrMsg& err);             // "E-Internal write error"
+void zvefer(int unit, int status, ErrMsg& err);   // "E-ENDFILE error" unless already an error
+void zvrerr(int unit, int status, ErrMsg& err);   // "E-Read error"
+void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ"
+
+// Consistency checks named by a location code such as "E 1 110": a failure
+// is an internal error whose message is built from the code ("E--TYPE: 1
+// POSITION: 110").  A code not beginning with "E" is a misuse, reported as
+// a warning and an error mark on the message.
+void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a == b
+void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a <= b
+// Texts equal apart from trailing blanks; texts of different declared
+// lengths are also counted as a warning ("W-Warning in TSTEQC").
 void tsteqc(std::string_view a, std::string_view b, std::string_view code, ErrMsg& err);
 
 }  // namespace services

@@ -6,11 +6,26 @@
 //   - sequential formatted: text lines ended by LF (one trailing CR is
 //     stripped on reading, so files written under Windows read the same);
 //   - direct access: fixed-length records of recl bytes, numbered from 1;
-//   - stream: plain bytes at a byte position.
+//   - stream: plain bytes at a byte position (0 is the first byte).
+//
+// Sequential files follow the usual record semantics: a write (record or
+// line) made anywhere but at the end of the file first cuts the file off at
+// the current position, so after a rewind or a backspace the records after
+// the one written are gone.
+//
+// I/O goes through one read buffer and one write buffer over a file
+// descriptor; skipping or backspacing a record moves the position by the
+// lengths in its frame and never transfers its body.  Every length read from
+// a file is checked against the bytes the file really holds before anything
+// is allocated, so a damaged frame gives kBadRecordFrame, never a huge
+// allocation.
 //
 // Every operation reports through IoStatus: code 0 success, kEndOfFile at
-// end of file, kShortRecord when a read asks for more than the record holds,
-// otherwise the errno of the failing call (message: strerror text).
+// the end of the file, one of the codes below for the layer's own
+// conditions, otherwise the errno of the failing system call.  The message is
+// the text to show a person; each failure also leaves it in
+// zvbas1().iomsgstring, the run time's text of the last failed file
+// operation.
 #pragma once
 
 #include <cstddef>
@@ -28,17 +43,43 @@ struct IoStatus {
     std::string message;
     bool ok() const { return code == 0; }
     bool endOfFile() const;
+    void clear()
+    {
+        code = 0;
+        message.clear();
+    }
 };
 
 inline constexpr int kEndOfFile = -1;
-// Reading more than the record holds (the Fortran run time's "input record
-// too short" status).
-inline constexpr int kShortRecord = 5001;
-// A record frame on the file is damaged (lengths disagree, file cut short).
+// A formatted operation on an unformatted file or the reverse, or an
+// operation that the file's access does not have.
+inline constexpr int kWrongForm = 5001;
+// A record frame on the file is damaged (a length that is negative, larger
+// than the bytes left, or that disagrees with the length after the body).
 inline constexpr int kBadRecordFrame = 5002;
+// A record longer than the file's record length (direct access), or longer
+// than a 4-byte length can describe.
+inline constexpr int kRecordTooLong = 5003;
+// A direct-access record number below 1 or beyond any possible offset.
+inline constexpr int kBadRecordNumber = 5004;
+// An open whose settings contradict each other (direct access without a
+// record length, a read-only file that must be created ...).
+inline constexpr int kBadOpenSpec = 5005;
+// The unit already has a file connected.
+inline constexpr int kUnitBusy = 5006;
+// The file is already open on another unit.
+inline constexpr int kFileOnOtherUnit = 5007;
+// No file is connected to the unit, or the unit is outside 51..290.
+inline constexpr int kNotConnected = 5009;
+// Reading more than the record holds.
+inline constexpr int kShortRecord = 5016;
 
 enum class FileAccess { Sequential, Direct, Stream };
 enum class FileForm { Formatted, Unformatted };
+// Old: must exist.  New: must not exist (created exclusively).  Replace:
+// created, or cut to length 0 when it exists.  Scratch: a fresh file with a
+// name of its own, created exclusively in the directory `path` (the TMPDIR
+// directory, else /tmp, when path is empty) and deleted when closed.
 enum class FileStatus { Old, New, Replace, Scratch };
 enum class FileAction { Read, Write, ReadWrite };
 
@@ -55,59 +96,105 @@ struct OpenSpec {
 class RecordFile {
 public:
     static std::unique_ptr<RecordFile> open(const OpenSpec& spec, IoStatus& st);
+    // Flushes and closes a file still open; a scratch file is deleted.
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
+    // The name the file was opened by (for a scratch file, the name made).
     const std::string& path() const;
     FileAccess access() const;
     FileForm form() const;
+    FileAction action() const;
+    std::int64_t recl() const;
+    bool isScratch() const;
+    bool isOpen() const;
+    // Byte position of the next transfer, and the file's length in bytes
+    // (writes still in the buffer included).
+    std::int64_t position() const;
+    std::int64_t size() const;
 
     // Sequential unformatted.
     bool writeRecord(std::span<const std::byte> body, IoStatus& st);
     // Reads a whole record.
     bool readRecord(std::vector<std::byte>& body, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the
-    // rest; a record shorter than dest gives kShortRecord.
+    // rest.  A record shorter than dest gives kShortRecord: its bytes fill the
+    // front of dest and the file is positioned after it.
     bool readRecordPrefix(std::span<std::byte> dest, IoStatus& st);
     // Length in bytes of the next record, without moving.
     bool peekRecordLength(std::int64_t& length, IoStatus& st);
     // Steps over the next record by seeking.
     bool skipRecord(IoStatus& st);
+    // Steps back over the record before the position (sequential formatted
+    // too: the line before); at the start of the file it does nothing.
     bool backspace(IoStatus& st);
 
     // Sequential formatted.
     bool writeLine(std::string_view line, IoStatus& st);
+    // The next line without its LF and one trailing CR; the last line of a
+    // file need not end with LF.
     bool readLine(std::string& line, IoStatus& st);
 
-    // Direct access (record numbers from 1).
+    // Direct access (record numbers from 1).  A body shorter than recl is
+    // padded (zero bytes unformatted, blanks formatted); reading a record
+    // that lies beyond the end of the file gives kEndOfFile.
     bool writeDirect(std::int64_t record, std::span<const std::byte> body, IoStatus& st);
     bool readDirect(std::int64_t record, std::span<std::byte> body, IoStatus& st);
 
-    // Stream access.
+    // Stream access at a byte position; both leave the position after the
+    // bytes transferred.  A read returns the bytes there are (got): got 0 for
+    // a non-empty request is kEndOfFile.
     bool writeBytes(std::int64_t position, std::span<const std::byte> bytes, IoStatus& st);
     bool readBytes(std::int64_t position, std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
+    // The same at the current position.
+    bool writeStream(std::span<const std::byte> bytes, IoStatus& st);
+    bool readStream(std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
 
     // Positioning (any access).
     bool rewind(IoStatus& st);
     // Truncates the file at the current position (ENDFILE).
     bool endfile(IoStatus& st);
+    // Hands the buffered writes to the system.
     bool flush(IoStatus& st);
-    // Closes; with keep false the file is deleted.
+    // Closes; with keep false (and always for a scratch file) the file is
+    // deleted.  When the buffered writes cannot be written the file stays
+    // open, so that the close can be tried again.
     bool close(bool keep, IoStatus& st);
 
 private:
     struct Impl;
+    friend int unitOfOpenFile(const std::string& path);
     explicit RecordFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
-// Inquire by name: whether a file exists, and whether one of the open units
-// has it open (its unit, else 0).
+// Inquire by name: whether a file of that name exists, and the unit that
+// has it open (0 when none).  Two names of the same file (a relative and an
+// absolute one, or a link) count as one file.
 bool fileExists(const std::string& path);
 int unitOfOpenFile(const std::string& path);
 
+// Inquire by unit and the connection of files to units (units 51 to 290 of
+// the unit table).
+//
+// The file connected to the unit, or nullptr (none, or no such unit).
+RecordFile* unitFile(int unit);
+// Opens a file and connects it to the unit.  The unit must have no file
+// connected (kUnitBusy), and the file must not be open on another unit
+// (kFileOnOtherUnit), since two connections would buffer the same bytes
+// twice.
+bool openUnit(int unit, const OpenSpec& spec, IoStatus& st);
+// Closes the unit's file (keep or delete) and disconnects it.
+bool closeUnit(int unit, bool keep, IoStatus& st);
+// The name and access ("SEQUENTIAL", "DIRECT", "STREAM") of the file on the
+// unit; false, with name blank and access "UNDEFINED", when none.
+bool inquireUnit(int unit, std::string& name, std::string& access);
+
 // Status code and message for an errno value.
 IoStatus ioStatusFromErrno(int err);
+// Status for one of the layer's own codes (kEndOfFile, kShortRecord ...),
+// with the detail appended to its standard text.
+IoStatus ioStatusOf(int code, std::string_view detail = {});
 
 }  // namespace services

@@ -1,0 +1,211 @@
+#include "harray/core/records.hpp"
+
+#include <cstring>
+
+#include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+
+namespace harray::detail {
+
+using services::IoStatus;
+
+services::RecordFile* fileOn(int unit)
+{
+    if (unit < services::kFirstUnit || unit > services::kLastUnit) return nullptr;
+    return services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file.get();
+}
+
+RecOut& RecOut::i32(std::int32_t v)
+{
+    services::putInt32(buf_, v);
+    return *this;
+}
+
+RecOut& RecOut::f32(float v)
+{
+    services::putFloat32(buf_, v);
+    return *this;
+}
+
+RecOut& RecOut::text(std::string_view s, std::size_t width)
+{
+    const std::size_t n = s.size() < width ? s.size() : width;
+    for (std::size_t k = 0; k < n; ++k) buf_.push_back(static_cast<std::byte>(s[k]));
+    for (std::size_t k = n; k < width; ++k) buf_.push_back(std::byte{' '});
+    return *this;
+}
+
+RecOut& RecOut::i32s(const std::int32_t* v, std::size_t n)
+{
+    const std::size_t at = buf_.size();
+    buf_.resize(at + 4 * n);
+    std::byte* p = buf_.data() + at;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto u = static_cast<std::uint32_t>(v[k]);
+        p[4 * k] = static_cast<std::byte>(u & 0xFFu);
+        p[4 * k + 1] = static_cast<std::byte>((u >> 8) & 0xFFu);
+        p[4 * k + 2] = static_cast<std::byte>((u >> 16) & 0xFFu);
+        p[4 * k + 3] = static_cast<std::byte>((u >> 24) & 0xFFu);
+    }
+    return *this;
+}
+
+RecOut& RecOut::f32s(const float* v, std::size_t n)
+{
+    const std::size_t at = buf_.size();
+    buf_.resize(at + 4 * n);
+    std::byte* p = buf_.data() + at;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint32_t u;
+        std::memcpy(&u, &v[k], 4);
+        p[4 * k] = static_cast<std::byte>(u & 0xFFu);
+        p[4 * k + 1] = static_cast<std::byte>((u >> 8) & 0xFFu);
+        p[4 * k + 2] = static_cast<std::byte>((u >> 16) & 0xFFu);
+        p[4 * k + 3] = static_cast<std::byte>((u >> 24) & 0xFFu);
+    }
+    return *this;
+}
+
+std::int32_t RecIn::i32()
+{
+    if (left() < 4) {
+        short_ = true;
+        pos_ = buf_.size();
+        return 0;
+    }
+    const std::int32_t v = services::getInt32(buf_, pos_);
+    pos_ += 4;
+    return v;
+}
+
+float RecIn::f32()
+{
+    return std::bit_cast<float>(i32());
+}
+
+std::string RecIn::text(std::size_t n)
+{
+    if (left() < n) {
+        short_ = true;
+        pos_ = buf_.size();
+        return std::string(n, ' ');
+    }
+    std::string s = services::getChars(buf_, pos_, n);
+    pos_ += n;
+    return s;
+}
+
+void RecIn::skip(std::size_t n)
+{
+    if (left() < n) {
+        short_ = true;
+        pos_ = buf_.size();
+        return;
+    }
+    pos_ += n;
+}
+
+bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err)
+{
+    services::RecordFile* f = fileOn(unit);
+    IoStatus st;
+    if (f == nullptr) {
+        services::zvwerr(unit, kNoFileStatus, err);
+        return false;
+    }
+    if (!f->writeRecord(body, st)) {
+        services::zvwerr(unit, st.code != 0 ? st.code : -2, err);
+        return false;
+    }
+    return true;
+}
+
+bool writeRec(int unit, const RecOut& rec, ErrMsg& err)
+{
+    return writeRec(unit, rec.body(), err);
+}
+
+namespace {
+ReadStatus statusOf(const IoStatus& st, int& code)
+{
+    code = st.code;
+    if (st.ok()) return ReadStatus::Ok;
+    return st.code == services::kEndOfFile ? ReadStatus::EndOfFile : ReadStatus::Error;
+}
+}  // namespace
+
+ReadStatus readRec(int unit, RecIn& rec, int& code)
+{
+    rec.restart();
+    services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) {
+        code = kNoFileStatus;
+        rec.buffer().clear();
+        return ReadStatus::Error;
+    }
+    IoStatus st;
+    f->readRecord(rec.buffer(), st);
+    if (!st.ok()) rec.buffer().clear();
+    return statusOf(st, code);
+}
+
+ReadStatus readPrefix(int unit, std::span<std::byte> dest, int& code)
+{
+    services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) {
+        code = kNoFileStatus;
+        return ReadStatus::Error;
+    }
+    IoStatus st;
+    f->readRecordPrefix(dest, st);
+    return statusOf(st, code);
+}
+
+ReadStatus skipRec(int unit, int& code)
+{
+    services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) {
+        code = kNoFileStatus;
+        return ReadStatus::Error;
+    }
+    IoStatus st;
+    f->skipRecord(st);
+    return statusOf(st, code);
+}
+
+void reportRead(int unit, ReadStatus st, int code, ErrMsg& err)
+{
+    if (st == ReadStatus::EndOfFile)
+        services::zveofe(unit, err);
+    else
+        services::zvrerr(unit, code, err);
+}
+
+void say(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
+         std::string_view text2, std::int32_t int1, std::int32_t int2)
+{
+    ErrMsg local;
+    services::zvto2(fmt1, fmt2, text1, text2, int1, int2, local);
+}
+
+void internalError(std::string_view name, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    services::zvpger(0);
+    services::peretm(name, err);
+}
+
+void plainError(std::string_view name, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    services::peretm(name, err);
+}
+
+std::string itoa64(std::int64_t v)
+{
+    return std::to_string(v);
+}
+
+}  // namespace harray::detail

@@ -1,0 +1,113 @@
+// Record bodies of the binary files of this layer, built and taken apart
+// field by field: 4-byte little-endian integers, IEEE binary32 reals and
+// blank-padded texts, with no padding between fields.  The reading side never
+// trusts a length from the file: every field is taken only when the record
+// still holds it, and a field past the end marks the record as short, which
+// the callers report as a read error (what the run time reports when a read
+// asks for more than a record holds).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+#include "services/recfile.hpp"
+
+namespace harray::detail {
+
+using services::ErrMsg;
+
+// The file connected to a unit of the unit table, or nullptr.
+services::RecordFile* fileOn(int unit);
+
+// Status used when a unit has no file connected (the run time's "bad unit").
+inline constexpr int kNoFileStatus = 9;
+
+class RecOut {
+public:
+    RecOut() { buf_.reserve(64); }
+    void clear() { buf_.clear(); }
+    RecOut& i32(std::int32_t v);
+    RecOut& f32(float v);
+    // The text cut or blank-padded to width characters.
+    RecOut& text(std::string_view s, std::size_t width);
+    // The text at its own length.
+    RecOut& text(std::string_view s) { return text(s, s.size()); }
+    RecOut& i32s(const std::int32_t* v, std::size_t n);
+    RecOut& f32s(const float* v, std::size_t n);
+    void reserve(std::size_t n) { buf_.reserve(n); }
+    std::span<const std::byte> body() const { return buf_; }
+    std::size_t size() const { return buf_.size(); }
+
+private:
+    std::vector<std::byte> buf_;
+};
+
+class RecIn {
+public:
+    std::vector<std::byte>& buffer() { return buf_; }
+    void restart() { pos_ = 0; short_ = false; }
+    std::int32_t i32();
+    float f32();
+    // n characters; blanks when the record is short.
+    std::string text(std::size_t n);
+    // Skips n bytes.
+    void skip(std::size_t n);
+    // Bytes not yet taken.
+    std::size_t left() const { return pos_ <= buf_.size() ? buf_.size() - pos_ : 0; }
+    // True once a field ran past the end of the record.
+    bool isShort() const { return short_; }
+    std::size_t position() const { return pos_; }
+    const std::byte* at() const { return buf_.data() + pos_; }
+
+private:
+    std::vector<std::byte> buf_;
+    std::size_t pos_ = 0;
+    bool short_ = false;
+};
+
+// Writes one record to the unit; a failure is reported by zvwerr.
+bool writeRec(int unit, const RecOut& rec, ErrMsg& err);
+bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err);
+
+enum class ReadStatus { Ok, EndOfFile, Error };
+
+// Reads the next whole record.  On failure nothing is reported: the status
+// and code tell why (code for the read-error reports).
+ReadStatus readRec(int unit, RecIn& rec, int& code);
+// Reads the first dest.size() bytes of the next record and skips the rest.
+ReadStatus readPrefix(int unit, std::span<std::byte> dest, int& code);
+// Steps over the next record without reading it.
+ReadStatus skipRec(int unit, int& code);
+
+// Reports a read failure through the standard reports (zvrerr or zveofe).
+void reportRead(int unit, ReadStatus st, int code, ErrMsg& err);
+
+// A 64-bit product of sizes; false when a size is negative.
+inline std::int64_t product64(std::span<const std::int32_t> sizes)
+{
+    std::int64_t p = 1;
+    for (std::int32_t s : sizes) p *= static_cast<std::int64_t>(s);
+    return p;
+}
+
+inline constexpr std::int64_t kMaxInt32 = 2147483647;
+
+// Prints through the output engine without touching the caller's message: a
+// failure to print must not hide the error being reported.
+void say(std::string_view fmt1, std::string_view fmt2 = {}, std::string_view text1 = {},
+         std::string_view text2 = {}, std::int32_t int1 = 0, std::int32_t int2 = 0);
+
+// Sets the message, prints the internal-error banner and adds the trace.
+void internalError(std::string_view name, std::string_view message, ErrMsg& err);
+// Sets the message and adds the trace (no banner).
+void plainError(std::string_view name, std::string_view message, ErrMsg& err);
+
+// Integer to decimal text.
+std::string itoa64(std::int64_t v);
+
+}  // namespace harray::detail

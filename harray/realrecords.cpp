@@ -1,0 +1,703 @@
+#include "harray/realrecords.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "harray/core/records.hpp"
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/recfile.hpp"
+#include "services/sysconst.hpp"
+
+namespace harray {
+
+using detail::RecOut;
+using I64 = std::int64_t;
+using Box = std::array<I64, 7>;
+
+namespace {
+
+constexpr int kDimSSMPSK = 60;
+constexpr std::string_view kWr7rbss = "WR7RBSS";
+
+bool fails(std::string_view name, ErrMsg& err)
+{
+    if (!err.isError()) return false;
+    services::peretm(name, err);
+    return true;
+}
+
+// Visits a box of a block in column-major order, one column (the run of
+// dimension 1) at a time, with the subset maps applied and every mapped
+// index checked against the array's declared sizes.
+class Walker {
+public:
+    Walker(const RealBlock& b, const SubsetMaps& maps) : b_(b), maps_(maps)
+    {
+        stride_[0] = 1;
+        for (int k = 1; k < 7; ++k) stride_[k] = stride_[k - 1] * std::max<I64>(b.dims[k - 1], 0);
+    }
+
+    // Checks the maps and the block against the array; fills the tables.
+    bool prepare(std::string_view name, ErrMsg& err)
+    {
+        int listed = 0;
+        for (int k = 0; k < 7; ++k) {
+            if (maps_.stx[k] != 0 && b_.start[k] != 1) {
+                detail::internalError(name, "E-Unexpected STx value", err);
+                return false;
+            }
+            listed += std::abs(maps_.stx[k]);
+        }
+        if (listed > kDimSSMPSK) {
+            detail::say("DimSSMPSK=%i, Number of subset maps is %i", {}, {}, {}, kDimSSMPSK, listed);
+            detail::internalError(name, "E-DimSSMPSK in WR7RBSS is too small", err);
+            return false;
+        }
+        std::size_t next = 0;
+        for (int k = 0; k < 7; ++k) {
+            const int s = std::abs(maps_.stx[k]);
+            for (int j = 0; j < s; ++j, ++next) {
+                const I64 sub = next < maps_.list.size() ? maps_.list[next] : 0;
+                if (maps_.stx[k] > 0) {
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssmpst.size())) return badMap(name, err);
+                    offsets_[k].push_back(static_cast<I64>(maps_.ssmpst[static_cast<std::size_t>(sub - 1)]) - 1);
+                } else {
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssz.size())) return badMap(name, err);
+                    shift_[k] += maps_.ssz[static_cast<std::size_t>(sub - 1)];
+                }
+            }
+        }
+        I64 size = 1;
+        I64 declared = 1;
+        for (int k = 0; k < 7; ++k) {
+            size *= std::max<I64>(b_.size[k], 0);
+            declared *= std::max<I64>(b_.dims[k], 0);
+        }
+        if (size == 0) return true;
+        bool inside = declared <= static_cast<I64>(b_.array.size());
+        for (int k = 0; k < 7 && inside; ++k)
+            if (maps_.stx[k] == 0)
+                inside = b_.start[k] >= 1 && static_cast<I64>(b_.start[k]) + b_.size[k] - 1 <= b_.dims[k];
+        if (!inside) {
+            detail::internalError(name, "E-Block outside the array", err);
+            return false;
+        }
+        return true;
+    }
+
+    // The mapped index of dimension k (0-based) for relative index r.
+    bool map(int k, I64 r, I64& m, std::string_view name, ErrMsg& err) const
+    {
+        m = b_.start[k] + r - 1;
+        if (maps_.stx[k] == 0) return true;
+        if (maps_.stx[k] > 0) {
+            for (I64 off : offsets_[k]) {
+                const I64 at = off + m;
+                if (at < 1 || at > static_cast<I64>(maps_.ssmp.size())) return badMap(name, err);
+                m = maps_.ssmp[static_cast<std::size_t>(at - 1)];
+            }
+        } else {
+            m += shift_[k];
+        }
+        if (m < 1 || m > b_.dims[k]) {
+            detail::internalError(name, "E-Block outside the array", err);
+            return false;
+        }
+        return true;
+    }
+
+    bool dim1Mapped() const { return maps_.stx[0] != 0; }
+    I64 stride(int k) const { return stride_[k]; }
+
+    // column(offset of (1, m2..m7), m, r1lo, r1hi) for every column of the box.
+    template <class F>
+    bool walk(const Box& lo, const Box& hi, F&& column, std::string_view name, ErrMsg& err) const
+    {
+        for (int k = 0; k < 7; ++k)
+            if (hi[k] < lo[k]) return true;
+        Box r = lo;
+        Box m{};
+        for (;;) {
+            I64 off = 0;
+            for (int k = 1; k < 7; ++k) {
+                if (!map(k, r[k], m[k], name, err)) return false;
+                off += (m[k] - 1) * stride_[k];
+            }
+            if (!column(off, m, lo[0], hi[0])) return false;
+            int k = 1;
+            while (k < 7) {
+                if (r[k] < hi[k]) {
+                    ++r[k];
+                    break;
+                }
+                r[k] = lo[k];
+                ++k;
+            }
+            if (k == 7) return true;
+        }
+    }
+
+    // Calls fn(value, m1) for elements r1lo..r1hi of the column at offset off.
+    template <class F>
+    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, std::string_view name, ErrMsg& err) const
+    {
+        const float* a = b_.array.data();
+        if (!dim1Mapped()) {
+            const float* p = a + off + (b_.start[0] - 1);
+            for (I64 r1 = r1lo; r1 <= r1hi; ++r1) fn(p[r1 - 1], b_.start[0] + r1 - 1);
+            return true;
+        }
+        for (I64 r1 = r1lo; r1 <= r1hi; ++r1) {
+            I64 m1 = 0;
+            if (!map(0, r1, m1, name, err)) return false;
+            fn(a[off + m1 - 1], m1);
+        }
+        return true;
+    }
+
+    // Appends elements r1lo..r1hi of a column to a buffer (the fast path of
+    // full storage: an unmapped column is one copy).
+    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, std::string_view name, ErrMsg& err) const
+    {
+        if (!dim1Mapped()) {
+            const float* p = b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1);
+            buf.insert(buf.end(), p, p + (r1hi - r1lo + 1));
+            return true;
+        }
+        return elements(off, r1lo, r1hi, [&](float v, I64) { buf.push_back(v); }, name, err);
+    }
+
+private:
+    bool badMap(std::string_view name, ErrMsg& err) const
+    {
+        detail::internalError(name, "E-Subset map outside its table", err);
+        return false;
+    }
+
+    const RealBlock& b_;
+    const SubsetMaps& maps_;
+    std::array<I64, 7> stride_{};
+    std::array<std::vector<I64>, 7> offsets_{};
+    std::array<I64, 7> shift_{};
+};
+
+I64 blockSize(const Sizes7& n)
+{
+    I64 s = 1;
+    for (std::int32_t v : n) s *= v;
+    return s;
+}
+
+bool anyNegative(const Sizes7& n)
+{
+    return std::any_of(n.begin(), n.end(), [](std::int32_t v) { return v < 0; });
+}
+
+// The chunks of a plan, in file order: the box of each chunk (relative
+// indices) is handed to fn(box lo, box hi).
+template <class F>
+bool forEachChunk(const Sizes7& n, const ChunkPlan& plan, F&& fn)
+{
+    const int s = plan.kdim;   // 0-based index of the split dimension
+    Box lo{};
+    Box hi{};
+    for (int k = 0; k < s; ++k) {
+        lo[k] = 1;
+        hi[k] = n[k];
+    }
+    Box r{};
+    for (int k = s + 1; k < 7; ++k) r[k] = 1;
+    for (;;) {
+        for (int k = s + 1; k < 7; ++k) lo[k] = hi[k] = r[k];
+        for (I64 a = 1; a <= n[s]; a += plan.width) {
+            lo[s] = a;
+            hi[s] = std::min<I64>(a + plan.width - 1, n[s]);
+            if (!fn(lo, hi)) return false;
+        }
+        int k = s + 1;
+        while (k < 7) {
+            if (r[k] < n[k]) {
+                ++r[k];
+                break;
+            }
+            r[k] = 1;
+            ++k;
+        }
+        if (k >= 7) return true;
+    }
+}
+
+void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
+{
+    for (int k = 0; k < 7; ++k) rec.i32(static_cast<std::int32_t>(lo[k])).i32(static_cast<std::int32_t>(hi[k]));
+}
+
+// Writes one chunk: its index record and its value record ("end" of a
+// chunk); krec falls by one per record.
+bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, const std::vector<float>& buffer, I64 capacity,
+              RecOut& rec, ErrMsg& err)
+{
+    constexpr std::string_view kName = "WR7RBSS1";
+    rec.clear();
+    rec.text("    ").i32(static_cast<std::int32_t>(krec));
+    putIndexPairs(rec, lo, hi);
+    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    --krec;
+    if (static_cast<I64>(buffer.size()) > capacity) {
+        detail::internalError(kName, "E-TempAPos too large", err);
+        return false;
+    }
+    rec.clear();
+    rec.reserve(8 + 4 * buffer.size());
+    rec.text("    ").i32(static_cast<std::int32_t>(krec)).f32s(buffer.data(), buffer.size());
+    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    --krec;
+    return true;
+}
+
+std::int32_t recordLimit(std::string_view key, ErrMsg& err)
+{
+    return services::zvbnf1(key, err);
+}
+
+int debugKdimLimit()
+{
+    const auto& debg = services::pqdebg();
+    for (int j = 0; j < 5; ++j)
+        if (debg(214 + j) != 0) return j;
+    return 7;
+}
+
+}  // namespace
+
+ChunkPlan planChunks(const Sizes7& size, I64 capacity, int lowerKdimTo)
+{
+    ChunkPlan plan;
+    const I64 total = blockSize(size);
+    if (total == 0 || anyNegative(size) || capacity < 1) return plan;
+    I64 prod = 1;
+    int kdim = 0;
+    while (kdim < 7 && prod * size[static_cast<std::size_t>(kdim)] <= capacity) {
+        prod *= size[static_cast<std::size_t>(kdim)];
+        ++kdim;
+    }
+    plan.width = capacity / prod;
+    plan.kdim = std::min(kdim, lowerKdimTo);
+    if (plan.kdim == 7) return plan;
+    const auto s = static_cast<std::size_t>(plan.kdim);
+    plan.chunks = (static_cast<I64>(size[s]) - 1) / plan.width + 1;
+    for (std::size_t k = s + 1; k < 7; ++k) plan.chunks *= size[k];
+    plan.records = 1 + 2 * plan.chunks;
+    return plan;
+}
+
+void wr7rbss(int unit, std::string_view access, const RealBlock& block, const CopyRequest& copy,
+             const SubsetMaps& maps, bool countFlag, bool sparseFlag, std::int32_t& count, ErrMsg& err)
+{
+    const Sizes7& n = block.size;
+    if (!services::equalTrimmed(access, "seq")) {
+        detail::internalError(kWr7rbss, "E-Unexpected access type. Expect sequential here", err);
+        return;
+    }
+    const int modes = int(countFlag) + int(sparseFlag) + int(copy.copy) + int(copy.copyTo7DimArray);
+    if (modes > 1) {
+        detail::internalError(kWr7rbss, "E-Conflicting options selected", err);
+        return;
+    }
+    const bool plain = modes == 0;
+    if (countFlag) count = 0;
+
+    // The block size is a 4-byte integer on the file: a block it cannot hold
+    // is refused, never wrapped.
+    const I64 sizeToWrite = blockSize(n);
+    const bool sizeOk = !anyNegative(n) && sizeToWrite <= detail::kMaxInt32;
+    if ((plain || sparseFlag || countFlag) && !sizeOk) {
+        detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
+                    8000);
+        detail::internalError(kWr7rbss, "E-MMRECL too small", err);
+        return;
+    }
+    const std::int32_t mmrecl = recordLimit("mmrlr", err);
+    if (fails(kWr7rbss, err)) return;
+    const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
+
+    Walker walker(block, maps);
+    if (!walker.prepare(kWr7rbss, err)) return;
+
+    Box lo{};
+    Box hi{};
+    for (int k = 0; k < 7; ++k) {
+        lo[k] = 1;
+        hi[k] = n[k];
+    }
+
+    if (plain) {
+        ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
+        if (plan.records > detail::kMaxInt32) {
+            detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
+            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+            return;
+        }
+        RecOut rec;
+        rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
+        for (std::int32_t v : n) rec.i32(v);
+        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        I64 krec = plan.records - 1;
+        std::vector<float> buffer;
+        if (!services::tryAllocate(buffer, capacity)) {
+            services::zvaerr(services::kNoMemoryStatus, err);
+            services::peretm(kWr7rbss, err);
+            return;
+        }
+        buffer.clear();
+        if (plan.kdim == 7) {
+            const bool ok = walker.walk(
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
+                kWr7rbss, err);
+            if (!ok) return;
+            rec.clear();
+            rec.text("    ").i32(2);
+            for (std::int32_t v : n) rec.i32(1).i32(v);
+            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            rec.clear();
+            rec.reserve(8 + 4 * buffer.size());
+            rec.text("    ").i32(1).f32s(buffer.data(), buffer.size());
+            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            return;
+        }
+        const bool ok = forEachChunk(n, plan, [&](const Box& clo, const Box& chi) {
+            buffer.clear();
+            if (!walker.walk(
+                    clo, chi,
+                    [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
+                    kWr7rbss, err))
+                return false;
+            if (!wr7rbss1(unit, clo, chi, krec, buffer, capacity, rec, err)) {
+                services::peret(kWr7rbss);
+                return false;
+            }
+            return true;
+        });
+        if (!ok) return;
+        if (krec != 0) {
+            detail::say("Expect KREC=0 but KREC=%i.", {}, {}, {}, static_cast<std::int32_t>(krec));
+            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+        }
+        return;
+    }
+
+    if (countFlag) {
+        I64 found = 0;
+        walker.walk(
+            lo, hi,
+            [&](I64 off, const Box&, I64 a, I64 b) {
+                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
+                                       err);
+            },
+            kWr7rbss, err);
+        if (err.isError()) return;
+        count = static_cast<std::int32_t>(found);
+        return;
+    }
+
+    if (sparseFlag) {
+        RecOut rec;
+        rec.text("    ").i32(count).i32(4).i32(4).text("", 80);
+        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        const I64 room = std::max<I64>(count, 1);
+        std::vector<std::int32_t> positions;
+        std::vector<float> values;
+        if (!services::tryAllocate(positions, room) || !services::tryAllocate(values, room)) {
+            services::zvaerr(services::kNoMemoryStatus, err);
+            services::peretm(kWr7rbss, err);
+            return;
+        }
+        I64 position = 0;
+        I64 found = 0;
+        const bool ok = walker.walk(
+            lo, hi,
+            [&](I64 off, const Box&, I64 a, I64 b) {
+                return walker.elements(
+                    off, a, b,
+                    [&](float v, I64) {
+                        ++position;
+                        // A value that is not a number is not equal to zero: it is kept.
+                        if (!(v == 0.0f)) {
+                            ++found;
+                            if (found <= room) {
+                                positions[static_cast<std::size_t>(found - 1)] = static_cast<std::int32_t>(position);
+                                values[static_cast<std::size_t>(found - 1)] = v;
+                            }
+                        }
+                    },
+                    kWr7rbss, err);
+            },
+            kWr7rbss, err);
+        if (!ok) return;
+        if (found != count) {
+            detail::say(" Bad count of non-zero values. Found %i but expected %i.", {}, {}, {},
+                        static_cast<std::int32_t>(std::min(found, detail::kMaxInt32)), count);
+            detail::internalError(kWr7rbss, "E-Bad NUMNZThisHA count", err);
+            return;
+        }
+        wr1irb(unit, positions, values, 1, count, err);
+        if (err.isError()) services::peret(kWr7rbss);
+        return;
+    }
+
+    if (copy.copy) {
+        const bool gaps = services::equalTrimmed(copy.copyStyle, "gaps");
+        const bool nogaps = services::equalTrimmed(copy.copyStyle, "nogaps");
+        I64 extent = sizeToWrite;
+        if (gaps) {
+            extent = 1;
+            for (int k = 0; k < 7; ++k) {
+                if (n[k] > copy.outAD[k] || copy.outAD[k] > block.dims[k]) {
+                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    return;
+                }
+                extent *= copy.outAD[k];
+            }
+        } else if (!nogaps) {
+            detail::internalError(kWr7rbss, std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle),
+                                  err);
+            return;
+        }
+        const I64 dimOut = std::min<I64>(copy.dimOutArray, static_cast<I64>(copy.out.size()));
+        if (sizeToWrite > 0 &&
+            (copy.outArrayStartPos < 1 || static_cast<I64>(copy.outArrayStartPos) + extent - 1 > dimOut)) {
+            detail::say("DimOutArray=%i and OutArrayStartPos=%i", {}, {}, {}, copy.dimOutArray, copy.outArrayStartPos);
+            if (extent <= detail::kMaxInt32)
+                detail::say(" So not enough room for array of size %i.", {}, {}, {}, static_cast<std::int32_t>(extent));
+            else
+                detail::say(" So not enough room for array of size %t.", {}, detail::itoa64(extent));
+            detail::internalError(kWr7rbss, "E-DimOutArray is too small", err);
+            return;
+        }
+        float* out = copy.out.data();
+        const I64 base = static_cast<I64>(copy.outArrayStartPos) - 1;
+        if (nogaps) {
+            I64 copied = 0;
+            walker.walk(
+                lo, hi,
+                [&](I64 off, const Box&, I64 a, I64 b) {
+                    return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss,
+                                           err);
+                },
+                kWr7rbss, err);
+            return;
+        }
+        // "gaps": every mapped index must lie within the out array's leading
+        // sizes, or the value would land outside the place meant for it.
+        Box outStride{};
+        outStride[0] = 1;
+        for (int k = 1; k < 7; ++k) outStride[k] = outStride[k - 1] * copy.outAD[k - 1];
+        walker.walk(
+            lo, hi,
+            [&](I64, const Box& m, I64 a, I64 b) {
+                I64 colPos = base;
+                for (int k = 1; k < 7; ++k) {
+                    if (m[k] > copy.outAD[k]) {
+                        detail::say(R"(\n Index %i of dimension %i lies beyond OutAD.)", {}, {}, {},
+                                    static_cast<std::int32_t>(m[k]), k + 1);
+                        detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                        return false;
+                    }
+                    colPos += (m[k] - 1) * outStride[k];
+                }
+                I64 offSrc = 0;
+                for (int k = 1; k < 7; ++k) offSrc += (m[k] - 1) * walker.stride(k);
+                bool inside = true;
+                const bool ok = walker.elements(
+                    offSrc, a, b,
+                    [&](float v, I64 m1) {
+                        if (m1 > copy.outAD[0]) {
+                            if (inside)
+                                detail::say(R"(\n Index %i of dimension %i lies beyond OutAD.)", {}, {}, {},
+                                            static_cast<std::int32_t>(m1), 1);
+                            inside = false;
+                            return;
+                        }
+                        out[colPos + m1 - 1] = v;
+                    },
+                    kWr7rbss, err);
+                if (!ok) return false;
+                if (!inside) {
+                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    return false;
+                }
+                return true;
+            },
+            kWr7rbss, err);
+        return;
+    }
+
+    // Copy to a second array of the same declared sizes.
+    if (copy.out7Dims != block.dims) {
+        detail::internalError(kWr7rbss, "E-Dims do not matck - CopyTo7DimArray case", err);
+        return;
+    }
+    I64 declared = 1;
+    for (std::int32_t d : block.dims) declared *= std::max<std::int32_t>(d, 0);
+    if (sizeToWrite > 0 && declared > static_cast<I64>(copy.out7.size())) {
+        detail::internalError(kWr7rbss, "E-Block outside the array", err);
+        return;
+    }
+    float* out7 = copy.out7.data();
+    walker.walk(
+        lo, hi,
+        [&](I64 off, const Box&, I64 a, I64 b) {
+            return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss, err);
+        },
+        kWr7rbss, err);
+}
+
+void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values, std::int32_t first,
+            std::int32_t nnz, ErrMsg& err)
+{
+    constexpr std::string_view kName = "WR1IRB";
+    const I64 length = static_cast<I64>(std::min(positions.size(), values.size()));
+    if (nnz > 0) {
+        services::tstlei(1, first, "E 1 110", err);
+        if (fails(kName, err)) return;
+        services::tstlei(first, length, "E 1 120", err);
+        if (fails(kName, err)) return;
+    }
+    services::tstlei(0, nnz, "E 1 130", err);
+    if (fails(kName, err)) return;
+    if (nnz > 0) {
+        services::tstlei(static_cast<I64>(first) + nnz - 1, length, "E 1 140", err);
+        if (fails(kName, err)) return;
+    }
+    const std::int32_t mmrlr = recordLimit("mmrlr", err);
+    if (fails(kName, err)) return;
+    const std::int32_t mmrli = recordLimit("mmrli", err);
+    if (fails(kName, err)) return;
+    const I64 perRecord = std::min(mmrlr, mmrli) / 2 - 4;
+    services::tstlei(1, perRecord, "E 1 150", err);
+    if (fails(kName, err)) return;
+
+    I64 left = (static_cast<I64>(nnz) - 1) / perRecord + 1;
+    I64 remaining = nnz;
+    I64 at = first - 1;
+    RecOut rec;
+    do {
+        const I64 m = std::min(perRecord, std::max<I64>(remaining, 0));
+        rec.clear();
+        rec.reserve(static_cast<std::size_t>(16 + 8 * m));
+        rec.text("    ").i32(static_cast<std::int32_t>(left)).i32(nnz).i32(static_cast<std::int32_t>(m));
+        if (m > 0) {
+            rec.i32s(positions.data() + at, static_cast<std::size_t>(m));
+            rec.f32s(values.data() + at, static_cast<std::size_t>(m));
+        }
+        if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+        --left;
+        remaining -= m;
+        at += m;
+    } while (remaining > 0);
+    services::tsteqi(left, 0, "E 4 210", err);
+    fails(kName, err);
+}
+
+void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,
+           const RealBlock& block, std::int32_t mmrecl, ErrMsg& err)
+{
+    constexpr std::string_view kName = "WR7RM  ";
+    const Sizes7& n = block.size;
+    const bool seq = services::equalTrimmed(access, "seq");
+    const bool dir = services::equalTrimmed(access, "dir");
+    if (!seq && !dir) {
+        detail::plainError(kName, "E-Unexpected access type", err);
+        return;
+    }
+    const I64 limit = static_cast<I64>(mmrecl) - (seq ? 4 : 20);
+    if (limit < 1) {
+        detail::internalError(kName, "E-MMRECL too small", err);
+        return;
+    }
+    const I64 sizeToWrite = blockSize(n);
+    if (anyNegative(n) || sizeToWrite > detail::kMaxInt32) {
+        detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
+                    mmrecl);
+        detail::internalError(kName, "E-MMRECL too small", err);
+        return;
+    }
+    const I64 capacity = sizeToWrite == 0 ? 1 : std::min(sizeToWrite, limit);
+    const SubsetMaps none;
+    Walker walker(block, none);
+    if (!walker.prepare(kName, err)) return;
+    const ChunkPlan plan = planChunks(n, capacity);
+    const I64 records = seq ? plan.records : (plan.kdim == 7 ? 2 : 1 + plan.chunks);
+    if (records > detail::kMaxInt32) {
+        detail::internalError(kName, "E-Unexpected KREC", err);
+        return;
+    }
+
+    services::RecordFile* file = detail::fileOn(unit);
+    I64 recordNo = firstRecord;
+    RecOut rec;
+    auto put = [&]() {
+        if (seq) return detail::writeRec(unit, rec, err);
+        services::IoStatus st;
+        if (file != nullptr && file->writeDirect(recordNo, rec.body(), st)) {
+            ++recordNo;
+            return true;
+        }
+        detail::say(" Writing to record number %i.", {}, {}, {}, static_cast<std::int32_t>(recordNo));
+        services::zvwerr(unit, file == nullptr ? detail::kNoFileStatus : st.code, err);
+        return false;
+    };
+
+    rec.clear();
+    if (seq) rec.text(label);
+    rec.i32(static_cast<std::int32_t>(records)).i32(7);
+    for (std::int32_t v : n) rec.i32(v);
+    if (!put()) { services::peret(kName); return; }
+    I64 krec = records - 1;
+    I64 lastCarried = records;
+
+    auto chunk = [&](const Box& lo, const Box& hi) {
+        rec.clear();
+        if (seq) rec.text(label);
+        rec.i32(static_cast<std::int32_t>(krec));
+        putIndexPairs(rec, lo, hi);
+        lastCarried = krec;
+        if (seq) {
+            if (!put()) return false;
+            --krec;
+            rec.clear();
+            rec.text(label).i32(static_cast<std::int32_t>(krec));
+            lastCarried = krec;
+        }
+        std::vector<float> values;
+        if (!walker.walk(
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kName, err); },
+                kName, err))
+            return false;
+        rec.f32s(values.data(), values.size());
+        if (!put()) return false;
+        --krec;
+        return true;
+    };
+
+    Box lo{};
+    Box hi{};
+    for (int k = 0; k < 7; ++k) {
+        lo[k] = 1;
+        hi[k] = n[k];
+    }
+    const bool ok = plan.kdim == 7 ? chunk(lo, hi) : forEachChunk(n, plan, chunk);
+    if (!ok) {
+        if (err.isError()) services::peret(kName);
+        return;
+    }
+    if (lastCarried != 1) {
+        detail::internalError(kName, "E-Unexpected KREC", err);
+    }
+}
+
+}  // namespace harray

@@ -1,0 +1,366 @@
+#include "harray/realwrite.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "harray/arraytext.hpp"
+#include "harray/core/records.hpp"
+#include "harray/matrixrecords.hpp"
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+#include "services/sysconst.hpp"
+
+namespace harray {
+
+using detail::RecOut;
+
+namespace {
+
+std::int32_t sig(std::string_view s)
+{
+    return static_cast<std::int32_t>(services::sigLen(s));
+}
+
+// The status letter of an argument (a text of 1 character).
+char statusOf(const Labelling& lab, std::size_t i)
+{
+    return i < lab.stelst.size() && !lab.stelst[i].empty() ? lab.stelst[i][0] : ' ';
+}
+
+std::string_view entry(std::span<const std::string> table, std::int64_t pos1)
+{
+    return pos1 >= 1 && pos1 <= static_cast<std::int64_t>(table.size()) ? std::string_view(table[static_cast<std::size_t>(pos1 - 1)])
+                                                                         : std::string_view();
+}
+
+}  // namespace
+
+void writer2ha7(int unit, std::string_view header, std::string_view dataType, std::string_view storage,
+                std::string_view longName, std::int32_t numDimToWrite, const Sizes7& sizes,
+                std::int32_t numElementLists, std::int32_t numElementNames, std::int32_t longestSetName,
+                std::int32_t longestElementName, std::int32_t coefNameLength, std::int32_t& version,
+                ErrMsg& err)
+{
+    constexpr std::string_view kName = "WriteR2HA7";
+    if (numDimToWrite != 2 && numDimToWrite != 7) {
+        detail::internalError(kName, "E-Unexpected NumDimToWrite", err);
+        return;
+    }
+    const std::int32_t lh = sig(header);
+    const std::int32_t ll = sig(longName);
+    std::string_view reason;
+    if (lh > 4)
+        reason = "header is too long";
+    else if (ll > 70)
+        reason = "long name is too long";
+    else if (longestSetName > 12)
+        reason = "one set name is too long";
+    else if (longestElementName > 12)
+        reason = "one set element name is too long";
+    const char policy = services::zvbas1().writehav2char;
+    int v = 1;
+    if (!reason.empty()) {
+        if (policy == 'n') {
+            detail::say(R"(\%\% Cannot write this header since %t.)", {}, reason);
+            detail::plainError(kName, "E-Cannot write version 2 header here", err);
+            return;
+        }
+        v = 2;
+    } else if (policy == 'a') {
+        v = 2;
+    } else if (policy != 'y' && policy != 'n') {
+        detail::internalError(kName, std::string("E-Unexpected value of WriteHAV2Char: ") + policy, err);
+        return;
+    }
+    if (lh > (v == 1 ? 4 : 40)) { detail::plainError(kName, "E-Header too long", err); return; }
+    if (ll > (v == 1 ? 70 : 1024)) { detail::plainError(kName, "E-LongName too long", err); return; }
+    if (services::isBlank(header.substr(0, std::min<std::size_t>(static_cast<std::size_t>(lh), 4)))) {
+        detail::plainError(kName, "E-First 4 characters in header are blank", err);
+        return;
+    }
+
+    RecOut rec;
+    auto put = [&]() {
+        if (detail::writeRec(unit, rec, err)) return true;
+        services::peret(kName);
+        return false;
+    };
+    rec.text(header, 4);
+    if (!put()) return;
+    const auto nd = static_cast<std::size_t>(numDimToWrite);
+    if (v == 1) {
+        rec.clear();
+        rec.text("    ").text(dataType, 2).text(storage, 4).text(longName, 70).i32(numDimToWrite);
+        for (std::size_t k = 0; k < nd; ++k) rec.i32(sizes[k]);
+        if (!put()) return;
+        version = 1;
+        return;
+    }
+    rec.clear();
+    rec.text("    ").text("02").text(storage, 4).text(longName, 70).i32(1).i32(2);
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").i32(5).i32(lh).i32(ll).i32(longestSetName).i32(longestElementName).i32(coefNameLength);
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").i32(1).i32(2).i32(numElementLists).i32(numElementNames);
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").i32(0).i32(1);
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").text(header.substr(0, static_cast<std::size_t>(lh)));
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").text(dataType, 2).text(storage, 4).i32(numDimToWrite);
+    for (std::size_t k = 0; k < nd; ++k) rec.i32(sizes[k]);
+    if (!put()) return;
+    rec.clear();
+    rec.text("    ").text(longName.substr(0, static_cast<std::size_t>(ll)), static_cast<std::size_t>(ll));
+    if (!put()) return;
+    std::int32_t width = 0;
+    const std::string dt = services::padded(dataType, 2);
+    if (dt == "2R" || dt == "RL" || dt == "RE" || dt == "2I")
+        width = 4;
+    else if (dt == "1C")
+        width = 1;
+    else {
+        detail::internalError(kName, "E-Unexpected DataType: " + dt, err);
+        return;
+    }
+    rec.clear();
+    rec.text("    ").i32(width);
+    if (!put()) return;
+    version = 2;
+}
+
+void writer2ham(int unit, std::string_view header, std::string_view dataType, std::string_view storage,
+                std::string_view longName, std::int32_t size1, std::int32_t size2, std::int32_t& version,
+                ErrMsg& err)
+{
+    const Sizes7 sizes{size1, size2, 1, 1, 1, 1, 1};
+    writer2ha7(unit, header, dataType, storage, longName, 2, sizes, 0, 0, 12, 12, 12, version, err);
+    if (err.isError()) services::peret("WriteR2HAM");
+}
+
+void writeseteltinfo(int unit, std::string_view header, std::int32_t version, const Sizes7& sizes,
+                     const Labelling& lab, bool write, std::int32_t& numElementLists,
+                     std::int32_t& numElementNames, std::int32_t& longestSetName,
+                     std::int32_t& longestElementName, ErrMsg& err)
+{
+    constexpr std::string_view kName = "WriteSetEltInfo";
+    const std::int32_t acdim = lab.acdim;
+    if (acdim > 7 || acdim < 0) { detail::internalError(kName, "E-Unexpected ACDIM", err); return; }
+    if (lab.argCountIsDims)
+        for (int k = acdim; k < 7; ++k)
+            if (sizes[static_cast<std::size_t>(k)] > 1) {
+                detail::internalError(kName, "E-ACDIM,ARDIM problem", err);
+                return;
+            }
+    const auto n = static_cast<std::size_t>(acdim);
+    if (lab.setInfo && (lab.stname.size() < n || lab.stelst.size() < n || lab.eltNumbers.size() < n ||
+                        lab.elad.size() < n || static_cast<std::int64_t>(lab.stel.size()) < lab.mmel)) {
+        detail::internalError(kName, "E-Unexpected ACDIM", err);
+        return;
+    }
+    numElementLists = 0;
+    numElementNames = 0;
+    longestSetName = 1;
+    longestElementName = 1;
+
+    std::vector<bool> getsList(n, false);
+    std::vector<std::string> fixedNames;
+    auto badElad = [&](std::size_t i) {
+        detail::say(R"(I=%i, ELAD(I)=%i, HEADER="%t", STNAME(I)="%t")", {}, header, lab.stname[i],
+                    static_cast<std::int32_t>(i + 1), lab.elad[i]);
+        detail::say("MMEL=%i", {}, {}, {}, lab.mmel);
+        detail::internalError(kName, "E-Unexpected ELAD", err);
+    };
+    auto name40 = [&](std::int64_t pos1) { return services::padded(entry(lab.stel, pos1).substr(0, 40), 40); };
+
+    if (lab.setInfo) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char st = statusOf(lab, i);
+            const std::int64_t sizeI = sizes[i];
+            if (st == 'k' || st == 'u') {
+                if (st == 'k' && sizeI > 0 &&
+                    (lab.elad[i] < 1 || static_cast<std::int64_t>(lab.elad[i]) + sizeI - 1 > lab.mmel)) {
+                    badElad(i);
+                    return;
+                }
+                bool repeats = false;
+                for (std::size_t j = 0; j < i && !repeats; ++j) {
+                    if (!services::equalTrimmedNoCase(lab.stname[j], lab.stname[i])) continue;
+                    if (sizes[j] != sizes[i]) {
+                        detail::say(R"(\n \%\% Two arguments corresponding to set "%t" have)",
+                                    R"(\n    different sizes, namely %i and %i.\n%t)", lab.stname[i],
+                                    "    That is not allowed.", sizes[j], sizes[i]);
+                        detail::plainError(kName, "E-Size mismatch for arguments over same set", err);
+                        return;
+                    }
+                    if (st == 'k' && statusOf(lab, j) == 'k') {
+                        for (std::int64_t t = 0; t < sizeI; ++t) {
+                            if (!services::equalTrimmedNoCase(name40(lab.elad[j] + t), name40(lab.elad[i] + t))) {
+                                detail::say(R"(\n \%\% Sets corresponding to arguments number %i and %i)",
+                                            R"(\n   are both called "%t". But the sets over which these\n%t)",
+                                            lab.stname[i], "   arguments range have different elements.",
+                                            static_cast<std::int32_t>(j + 1), static_cast<std::int32_t>(i + 1));
+                                detail::plainError(kName, "E-Set has different elements in 2 places", err);
+                                return;
+                            }
+                        }
+                        repeats = true;
+                    }
+                }
+                if (st == 'k' && !repeats) {
+                    getsList[i] = true;
+                    ++numElementLists;
+                    longestSetName = std::max(longestSetName, sig(lab.stname[i]));
+                    numElementNames += sizes[i];
+                    for (std::int64_t t = 0; t < sizeI; ++t)
+                        longestElementName = std::max(longestElementName, sig(name40(lab.elad[i] + t)));
+                }
+            } else if (st == 'e') {
+                ++numElementNames;
+                if (lab.elad[i] < 1 || lab.elad[i] > lab.mmel) {
+                    badElad(i);
+                    return;
+                }
+                fixedNames.push_back(name40(lab.elad[i]));
+                longestElementName = std::max(longestElementName, sig(fixedNames.back()));
+            } else {
+                detail::internalError(kName, std::string("E-Unexpected STELST ") + st, err);
+                return;
+            }
+        }
+    }
+    if (!write) return;
+
+    const std::size_t setWidth = version == 1 ? 12 : static_cast<std::size_t>(longestSetName);
+    const std::size_t eltWidth = version == 1 ? 12 : static_cast<std::size_t>(longestElementName);
+    RecOut rec;
+    rec.text("    ").i32(numElementLists).i32(lab.argCountIsDims ? 1 : 0).i32(acdim);
+    if (version == 1)
+        rec.text(lab.coefName, 12);
+    else
+        rec.text(lab.coefName, static_cast<std::size_t>(sig(lab.coefName)));
+    rec.i32(lab.setInfo ? 1 : 0);
+    for (std::size_t i = 0; i < n; ++i) rec.text(i < lab.stname.size() ? std::string_view(lab.stname[i]) : "", setWidth);
+    for (std::size_t i = 0; i < n; ++i) rec.text(std::string(1, statusOf(lab, i)), 1);
+    for (std::size_t i = 0; i < n; ++i) rec.i32(i < lab.eltNumbers.size() ? lab.eltNumbers[i] : 0);
+    rec.i32(static_cast<std::int32_t>(fixedNames.size()));
+    for (const std::string& e : fixedNames) rec.text(e, eltWidth);
+    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+
+    if (!lab.setInfo || acdim == 0) return;
+    const std::size_t tableWidth = version == 1 ? 12 : 40;
+    std::vector<std::string> table;
+    if (!services::tryAllocate(table, std::max<std::int64_t>(lab.mmel, 0))) {
+        services::zvaerr(services::kNoMemoryStatus, err);
+        services::peretm(kName, err);
+        return;
+    }
+    for (std::int64_t p = 1; p <= lab.mmel; ++p)
+        table[static_cast<std::size_t>(p - 1)] = services::padded(entry(lab.stel, p), tableWidth);
+    const std::int32_t limit = services::zvbnf1("mmrlch", err);
+    if (err.isError()) { services::peret(kName); return; }
+    std::int32_t written = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!getsList[i]) continue;
+        xmpwcb(unit, table, static_cast<std::int32_t>(tableWidth), lab.elad[i], sizes[i],
+               static_cast<std::int32_t>(eltWidth), limit, "    ", err);
+        if (err.isError()) { services::peret(kName); return; }
+        ++written;
+    }
+    services::tsteqi(written, numElementLists, "E 1 160", err);
+    if (err.isError()) services::peretm(kName, err);
+}
+
+void put7ress(int unit, std::string_view header, const CopyRequest& copy, const RealBlock& block,
+              const SubsetMaps& maps, const Labelling& lab, std::string_view longName, bool report, ErrMsg& err)
+{
+    constexpr std::string_view kName = "PUT7RESS";
+    std::int32_t count = 0;
+    if (copy.copy) {
+        CopyRequest only = copy;
+        only.copyTo7DimArray = false;
+        wr7rbss(unit, "seq", block, only, maps, false, false, count, err);
+        if (err.isError()) services::peret(kName);
+        return;
+    }
+    const CopyRequest none;
+    const std::string dataType = lab.labelling ? "RE" : "RL";
+    std::string storage = "FULL";
+    bool sparse = false;
+    const auto& bas = services::zvbas1();
+    if (bas.writesparseha) {
+        wr7rbss(unit, "seq", block, none, maps, true, false, count, err);
+        if (err.isError()) { services::peret(kName); return; }
+        // The share is computed in single precision, as the setting is.
+        float s = 1.0f;
+        for (std::int32_t v : block.size) s = s * static_cast<float>(v);
+        if (s != 0.0f) {
+            const float share = static_cast<float>(count) / s;
+            if (share <= bas.sparsehamaxfraction && s < 2147483648.0f) {
+                storage = "SPSE";
+                sparse = true;
+            }
+        }
+    }
+    std::int32_t lists = 0;
+    std::int32_t names = 0;
+    std::int32_t longestSet = 1;
+    std::int32_t longestElt = 1;
+    if (lab.labelling) {
+        writeseteltinfo(unit, header, 1, block.size, lab, false, lists, names, longestSet, longestElt, err);
+        if (err.isError()) { services::peret(kName); return; }
+    }
+    const std::int32_t coefLen = sig(lab.coefName);
+    std::int32_t version = 1;
+    writer2ha7(unit, header, dataType, storage, longName, 7, block.size, lists, names, longestSet, longestElt,
+               coefLen, version, err);
+    if (err.isError()) { services::peret(kName); return; }
+    if (lab.labelling) {
+        writeseteltinfo(unit, header, version, block.size, lab, true, lists, names, longestSet, longestElt, err);
+        if (err.isError()) { services::peret(kName); return; }
+    }
+    if (sparse && bas.echosparseheaderreadswrites) {
+        services::zvto1(R"( [Writing sparse header "%t".])", header, 0, err);
+        if (err.isError()) { services::peret(kName); return; }
+    }
+    wr7rbss(unit, "seq", block, none, maps, false, sparse, count, err);
+    if (err.isError()) { services::peret(kName); return; }
+    if (report) {
+        rprwhs("w", "r", 7, block.size, 1, header, 78, err);
+        if (err.isError()) services::peret(kName);
+    }
+}
+
+void put7re(int unit, std::string_view header, const RealBlock& block, const Labelling& lab,
+            std::string_view longName, bool report, ErrMsg& err)
+{
+    put7ress(unit, header, CopyRequest{}, block, SubsetMaps{}, lab, longName, report, err);
+    if (err.isError()) services::peret("PUT7RE");
+}
+
+void put7r(int unit, std::string_view header, const RealBlock& block, std::string_view longName, bool report,
+           ErrMsg& err)
+{
+    static const std::string kSet = services::blanks(12);
+    static const std::string kStatus = " ";
+    static const std::int32_t kZero = 0;
+    static const std::int32_t kOne = 1;
+    Labelling lab;
+    lab.stname = std::span<const std::string>(&kSet, 1);
+    lab.stelst = std::span<const std::string>(&kStatus, 1);
+    lab.eltNumbers = std::span<const std::int32_t>(&kZero, 1);
+    lab.elad = std::span<const std::int32_t>(&kOne, 1);
+    lab.stel = std::span<const std::string>(&kSet, 1);
+    put7re(unit, header, block, lab, longName, report, err);
+    if (err.isError()) services::peret("PUT7R ");
+}
+
+}  // namespace harray

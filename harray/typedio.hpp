@@ -1,0 +1,84 @@
+// Typed writes and reads of character arrays ("1C"), integer matrices ("2I")
+// and real matrices ("2R") by header, and the size queries that tell a
+// caller, before a read, what an array holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+
+namespace harray {
+
+using services::ErrMsg;
+
+// ---- Writes ----------------------------------------------------------------
+// Strings start .. start+n-1 of an array of strings of declared length E,
+// each cut to W characters.
+void putcv(int unit, std::string_view header, std::span<const std::string> arr, std::int32_t stringLength,
+           std::int32_t start, std::int32_t n, std::int32_t writtenLength, std::string_view longName, ErrMsg& err);
+// The M x K matrix held column by column from position start.
+void putiv(int unit, std::string_view header, std::span<const std::int32_t> arr, std::int32_t start,
+           std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err);
+void putrv(int unit, std::string_view header, std::span<const float> arr, std::int32_t start, std::int32_t rows,
+           std::int32_t cols, std::string_view longName, ErrMsg& err);
+// The M x K section at (startRow, startCol) of a DR x DC matrix.
+void putis(int unit, std::string_view header, std::span<const std::int32_t> mat, std::int32_t declRows,
+           std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
+           std::string_view longName, ErrMsg& err);
+void putrs(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
+           std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
+           std::string_view longName, ErrMsg& err);
+void putim(int unit, std::string_view header, std::span<const std::int32_t> mat, std::int32_t declRows,
+           std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err);
+void putrm(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
+           std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err);
+// One long text as a character array of slices of L characters.
+void putcsha(std::string_view text, int unit, std::string_view header, std::string_view longName,
+             std::int32_t sliceLength, ErrMsg& err);
+
+// ---- Reads -----------------------------------------------------------------
+void getcvc(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
+            std::int32_t start, std::int32_t n, std::int32_t w, std::string& longName, ErrMsg& err);
+void getcvn(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
+            std::int32_t start, std::int32_t& n, std::int32_t& w, std::string& longName, ErrMsg& err);
+void getisc(int unit, std::string_view header, std::span<std::int32_t> mat, std::int32_t declRows,
+            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows,
+            std::int32_t cols, std::string& longName, ErrMsg& err);
+void getrsc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
+            std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
+            std::string& longName, ErrMsg& err);
+void getimc(int unit, std::string_view header, std::span<std::int32_t> mat, std::int32_t declRows,
+            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err);
+void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
+            std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err);
+void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
+            std::int32_t& cols, std::string& longName, ErrMsg& err);
+void getrvn(int unit, std::string_view header, std::span<float> arr, std::int32_t start, std::int32_t& rows,
+            std::int32_t& cols, std::string& longName, ErrMsg& err);
+
+// ---- Size queries ----------------------------------------------------------
+void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t returnToHeader,
+            std::int32_t checkKind, std::string_view expectedKind, std::string& kind, std::int32_t& ndim,
+            std::array<std::int32_t, 7>& sizes, std::int32_t& total, ErrMsg& err);
+void hahmd1(int unit, std::string_view header, std::int32_t& total, ErrMsg& err);
+void hahmd0(int unit, std::int32_t& total, ErrMsg& err);
+void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::int32_t required,
+            std::int32_t& found, std::int32_t& total, ErrMsg& err);
+void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err);
+void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::int32_t& total, ErrMsg& err);
+void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err);
+
+// ---- Neighbours ------------------------------------------------------------
+// Finds a "1C", "2I" or "2R" array and describes it; a missing header is not
+// an error.  The file is left where the header search left it.
+void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,
+            std::string& longName, bool& found, ErrMsg& err);
+// The write type of a binary file: "ha" when its "XXWT" header says so,
+// otherwise "4b"; the file is rewound before and after.
+void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& err);
+
+}  // namespace harray

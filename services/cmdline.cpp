@@ -1,0 +1,286 @@
+#include "services/cmdline.hpp"
+
+#include <string>
+#include <vector>
+
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/startup.hpp"
+#include "services/textutil.hpp"
+#include "services/wordreader.hpp"
+
+namespace services {
+namespace {
+
+constexpr std::size_t kNameWidth = 512;
+
+bool fail(std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    peretm("ZVPCML", err);
+    return false;
+}
+
+// The name after a key or "=": enclosing double quotes removed, as typed.
+std::string unquoted(std::string_view word, ErrMsg& err)
+{
+    std::string name = padded(word, kNameWidth);
+    zvomq(name, err);
+    return name;
+}
+
+struct Parse {
+    Zvbas1& b = zvbas1();
+    bool silent = false;
+    std::string_view line;
+    int pos = 1;
+};
+
+// A derived log name ("%sti", "#sti", "%cmf", "#cmf") resolved from the file
+// it names; false on failure (message set).
+bool resolveDerivedLog(Parse& p, ErrMsg& err)
+{
+    const std::string head = lowerAscii(std::string_view(p.b.logfil).substr(0, 4));
+    const bool fromSti = head == "%sti" || head == "#sti";
+    const bool fromCmf = head == "%cmf" || head == "#cmf";
+    if (!fromSti && !fromCmf) return true;
+    const bool seen = fromSti ? p.b.sticml : p.b.cmfcml;
+    if (!seen) {
+        const std::string key = fromSti ? "-sti" : "-cmf";
+        zvto2(R"(\n \%\% "-log %t" can only appear after ")" + key + R"(" part of )", "%t",
+              trimmedView(p.b.logfil), "the command line.", 0, 0, err);
+        if (err.isError()) { peret("ZVPCML"); return false; }
+        return fail(fromSti ? R"(E-Need "-sti" first)" : R"(E-Need "-cmf" first)", err);
+    }
+    const std::string& base = fromSti ? p.b.stifil : p.b.cmdfil;
+    std::string suffix = ".log";
+    if (head[0] == '#') {
+        suffix = std::string(trimmedView(std::string_view(p.b.logfil).substr(4)));
+        if (suffix.size() > 508) suffix.resize(508);
+    }
+    std::string derived = blanks(kNameWidth);
+    zvcfe(trimmedView(base), suffix, derived, err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    p.b.logfil = derived;
+    return true;
+}
+
+bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& err)
+{
+    if (key == "-los") {
+        p.silent = true;
+        key = "-lon";
+    }
+    int found = 0, first = 0, last = 0;
+    zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (found == 0) {
+        zvto2(R"(\n \%\% Expected a file name to follow '%t' %s.)", R"(\x)", typedKey, "on the command line", 0, 0, err);
+        if (err.isError()) { peret("ZVPCML"); return false; }
+        return fail("E-File name missing on command line", err);
+    }
+    p.pos = last + 1;
+    const std::string name = unquoted(p.line.substr(static_cast<std::size_t>(first - 1),
+                                                    static_cast<std::size_t>(last - first + 1)), err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+
+    const auto repeated = [&]() {
+        zvto1(R"(\n \%\% "-%t" appears twice on the command line.)", key.substr(1), 0, err);
+        if (err.isError()) { peret("ZVPCML"); return false; }
+        return fail("E-Repeated key on command line", err);
+    };
+    const auto both = [&](std::string_view text, std::string_view message) {
+        zvto(text, err);
+        if (err.isError()) { peret("ZVPCML"); return false; }
+        return fail(message, err);
+    };
+
+    if (key == "-sti") {
+        if (p.b.sticml) return repeated();
+        if (p.b.cmfcml)
+            return both(R"(\n \%\% Both "-sti" and "-cmf" appear on the command line.)", "E-sti and cmf both on command line");
+        p.b.sticml = true;
+        p.b.stifil = name;
+        return true;
+    }
+    if (key == "-cmf") {
+        if (p.b.cmfcml) return repeated();
+        if (p.b.sticml)
+            return both(R"(\n \%\% Both "-sti" and "-cmf" appear on the command line.)", "E-sti and cmf both on command line");
+        return true;
+    }
+    // "-log" and "-lon"
+    if (key == "-log") {
+        if (p.b.logcml) return repeated();
+        if (p.b.loncml)
+            return both(R"(\n \%\% Both "-log" and "-lon" appear on the command line.)", "E-log and lon both on command line");
+        p.b.logcml = true;
+    } else {
+        if (p.b.logcml)
+            return both(R"(\n \%\% Both "-log" and "-lon" appear on the command line.)", "E-log and lon both on command line");
+        if (p.b.loncml) return repeated();
+        p.b.loncml = true;
+    }
+    p.b.logfil = name;
+    return resolveDerivedLog(p, err);
+}
+
+bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
+{
+    const std::size_t eq = typed.find('=');
+    const std::string name = unquoted(typed.substr(eq + 1), err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    std::int32_t& count = input ? p.b.pgnuminfiles : p.b.pgnumoutfiles;
+    const std::int32_t most = input ? p.b.pgmaxallowedinfiles : p.b.pgmaxallowedoutfiles;
+    ++count;
+    if (count <= most) {
+        (input ? p.b.pginfiles : p.b.pgoutfiles).push_back(name);
+        return true;
+    }
+    zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    const std::string kind = input ? "-in=" : "-out=";
+    return fail(most == 0 ? "E-No " + kind + "<filename> allowed on the Command line here"
+                          : "E-Too many " + kind + "<filename> on the Command line",
+                err);
+}
+
+bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
+{
+    const std::string word = unquoted(typed, err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    ++p.b.pgnumotherwordscommandline;
+    if (p.b.pgnumotherwordscommandline <= p.b.pgmaxotherwordscommandline) {
+        p.b.pgotherwordscommandline.push_back(word);
+        return true;
+    }
+    if (p.b.pgmaxotherwordscommandline == 0) {
+        zvto1(R"( \%\% Found unexpected word %t on the Command line.)", typed, 0, err);
+        if (err.isError()) { peret("ZVPCML"); return false; }
+        return fail("E-No extra words allowed on the Command line", err);
+    }
+    zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
+    if (err.isError()) { peret("ZVPCML"); return false; }
+    return fail("E-Too many extra words on the Command line", err);
+}
+
+}  // namespace
+
+void zvpcml(std::string_view programKind, ErrMsg& err)
+{
+    Parse p;
+    Zvbas1& b = p.b;
+    b.logcml = b.loncml = b.sticml = b.cmfcml = false;
+    b.cmdfil = blanks(kNameWidth);
+    b.stifil = blanks(kNameWidth);
+    b.logfil = blanks(kNameWidth);
+    std::string commandLine = blanks(1024);
+    zvcml(commandLine, err);
+    if (err.isError()) { peret("ZVPCML"); return; }
+    b.zvcommandline = padded(commandLine, 2048);
+    if (b.donozvparsecommandline) return;
+
+    p.line = std::string_view(b.zvcommandline).substr(0, 1024);
+    while (!isBlank(p.line)) {
+        int found = 0, first = 0, last = 0;
+        zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
+        if (err.isError()) { peret("ZVPCML"); return; }
+        if (found == 0) break;
+        std::string_view typed = p.line.substr(static_cast<std::size_t>(first - 1),
+                                               static_cast<std::size_t>(last - first + 1));
+        p.pos = last + 1;
+
+        // -in="a name with blanks": the word runs to the closing quote.
+        const std::size_t eqQuote = typed.find("=\"");
+        if (typed.starts_with("-") && eqQuote != std::string_view::npos &&
+            typed.find('"', eqQuote + 2) == std::string_view::npos) {
+            const std::size_t close = p.line.find('"', static_cast<std::size_t>(first - 1) + eqQuote + 2);
+            if (close == std::string_view::npos || close < static_cast<std::size_t>(last)) {
+                zvto2(R"(\n \%\% Processing command line. Did %t \" after %t.)", R"(\x)", "not find matching", typed, 0, 0, err);
+                if (err.isError()) { peret("ZVPCML"); return; }
+                err.set("E-Did not find matching \" after " + std::string(typed));
+                peretm("ZVPCML", err);
+                return;
+            }
+            typed = p.line.substr(static_cast<std::size_t>(first - 1), close - static_cast<std::size_t>(first - 1) + 1);
+            p.pos = static_cast<int>(close) + 2;
+        }
+
+        const std::string lower = lowerAscii(typed);
+        bool ok = true;
+        if (lower == "-log" || lower == "-lon" || lower == "-los" || lower == "-sti") {
+            ok = keyWithName(p, lower, typed, err);
+        } else if (lower == "-cmf") {
+            const std::string kind(trimmedView(programKind));
+            if (!b.cmfcml && !b.sticml && kind != "HESKET" && kind != "PLORIS" && kind != "PQPROG") {
+                zvto1(R"(\n \%\% "-cmf" cannot appear on the command line %s.)", "with this program", 0, err);
+                if (err.isError()) { peret("ZVPCML"); return; }
+                fail(R"(E-"-cmf" not allowed here on command line)", err);
+                return;
+            }
+            const int before = p.pos;
+            ok = keyWithName(p, lower, typed, err);
+            if (ok) {
+                int found2 = 0, f2 = 0, l2 = 0;
+                ErrMsg quiet;
+                zvgnw3(p.line, before, 0, " ", 1, found2, f2, l2, quiet);
+                b.cmfcml = true;
+                b.cmdfil = unquoted(p.line.substr(static_cast<std::size_t>(f2 - 1), static_cast<std::size_t>(l2 - f2 + 1)), err);
+            }
+        } else if (lower.starts_with("-in=")) {
+            ok = inOutWord(p, typed, true, err);
+        } else if (lower.starts_with("-out=")) {
+            ok = inOutWord(p, typed, false, err);
+        } else {
+            ok = otherWord(p, typed, err);
+        }
+        if (!ok) return;
+    }
+
+    if (p.silent) {
+        std::string letter = blanks(1);
+        int unit = 0;
+        zvlog(letter, unit, err);
+        if (err.isError()) { peret("ZVPCML"); return; }
+        if (letter != "b") {
+            err.set("E-Unexpected TLOGCH");
+            zvpger(0);
+            peretm("ZVPCML", err);
+            return;
+        }
+        zvslog(1, unit, "l", err);
+        if (err.isError()) { peret("ZVPCML"); return; }
+    }
+    zvssil(p.silent ? 1 : 0);
+}
+
+void zvsbop(int batch, int brief, ErrMsg& err)
+{
+    if (batch != 0) zvsrec(0);
+    if (brief != 0) zvsfpr(0);
+    pqdebg() = Pqdebg{};
+    int on = 0;
+    int unit = 0;
+    zvrpt(on, unit, err);
+    if (err.isError()) { peret("ZVSBOP"); return; }
+    if (on != 0) {
+        std::string release = blanks(70);
+        relinf(release, err);
+        zvtog("f", unit, "Release = %t", R"(\x)", R"(\x)", release.substr(18), " ", " ", 0, 0, 0.0f, 0.0f, err);
+        if (err.isError()) { peret("ZVSBOP"); return; }
+    }
+    std::string letter = blanks(1);
+    int stiUnit = 0;
+    zvsti(letter, stiUnit, err);
+    if (err.isError()) { peret("ZVSBOP"); return; }
+    if (letter == "u") zvfnrp("STI file", stiUnit, err);
+    else if (letter == "a") zvfnrp("ASI file", stiUnit, err);
+    if (err.isError()) peret("ZVSBOP");
+}
+
+}  // namespace services

@@ -1,0 +1,212 @@
+#include "services/fileclose.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "services/convert.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fsys.hpp"
+#include "services/jobs.hpp"
+#include "services/linewriter.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/textutil.hpp"
+#include "services/units.hpp"
+
+namespace services {
+
+void clfile(int unit, std::string_view status, ErrMsg& err)
+{
+    int stopping = 0;
+    zvistp(stopping);
+    const bool held = err.isError();
+    const bool fatal = stopping || held;
+
+    int connected = 0;
+    zvflatun(unit, 1, "internal", connected, err);
+    if (err.isError() && !fatal) {
+        peret("CLFILE");
+        return;
+    }
+
+    bool keep = equalTrimmed(status, "keep");
+    if (!keep && !equalTrimmed(status, "delete")) {
+        if (!fatal) {
+            zvpger(0);
+            ErrMsg out;
+            zvto(" Status must be lowercase 'keep' or 'delete'", out);
+            err.set("E-Unexpected status");
+            peretm("CLFILE", err);
+            return;
+        }
+        ErrMsg out;
+        zvto(" (In subroutine CLFILE,", out);
+        zvto("  status set to 'keep' for file in fatal error situation.) ", out);
+        keep = true;
+    }
+
+    // A converted copy never outlives its use.
+    std::string mark = blanks(1);
+    ErrMsg markErr;
+    zvuni2("tempc?", unit, mark, markErr);
+    bool tempCopy = false;
+    if (markErr.isError()) {
+        if (!fatal) {
+            err = markErr;
+            peret("CLFILE");
+            return;
+        }
+    } else {
+        tempCopy = mark == "y";
+        if (tempCopy) keep = false;
+    }
+
+    if (unitFile(unit) != nullptr) {
+        IoStatus io;
+        int attempt = 1;
+        for (;; ++attempt) {
+            if (closeUnit(unit, keep, io)) break;
+            if (attempt == 4) {
+                if (fatal) return;
+                zvtowe("t", 0, "x", "");
+                zvtowe("t", 0, "x",
+                       "   ** ERROR closing file attached to unit number " + rightJustified(unit, 6) + ".");
+                zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(io.code, 6) + ".)");
+                assign(zvbas1().iomsgstring, io.message);
+                zvtios(io.code);
+                err.set("E-Error closing unit");
+                peretm("CLFILE", err);
+                return;
+            }
+            zvsleep(15);
+        }
+        if (tempCopy) releaseConversionDirectory();
+        if (attempt > 1) {
+            ErrMsg out;
+            zvto2i(" [CLFILE. Success with ThisTry=%i. UNIT=%i.]", R"(\x)", attempt, unit, out);
+        }
+    }
+
+    ErrMsg clearErr;
+    zvuni2("nottempc", unit, std::string_view(), clearErr);
+    if (clearErr.isError() && !held) {
+        err = clearErr;
+        peret("CLFILE");
+    }
+}
+
+void clseq(int unit, std::string_view status, ErrMsg& err)
+{
+    int stopping = 0;
+    zvistp(stopping);
+    const bool goOn = stopping || err.isError();
+    int connected = 0;
+    zvflatun(unit, 1, "internal", connected, err);
+    if (err.isError() && !goOn) {
+        peret("CLSEQ");
+        return;
+    }
+    if (connected) {
+        zvrew(unit, err);
+        if (err.isError() && !goOn) {
+            peret("CLSEQ");
+            return;
+        }
+    }
+    clfile(unit, status, err);
+    if (err.isError() && !goOn) {
+        peret("CLSEQ");
+        return;
+    }
+    ErrMsg markErr;
+    setzvishafile(unit, 0, markErr);
+    if (markErr.isError() && !goOn) {
+        err = markErr;
+        peret("CLSEQ");
+    }
+}
+
+void zvrew(int unit, ErrMsg& err)
+{
+    IoStatus io;
+    RecordFile* f = unitFile(unit);
+    if (f != nullptr && f->rewind(io)) return;
+    if (f == nullptr) io = ioStatusOf(kNotConnected);
+    if (err.isError()) return;
+    zvtowe("t", 0, "x", "");
+    zvtowe("t", 0, "x", "   ** ERROR rewinding file attached to unit number " + rightJustified(unit, 6) + ".");
+    zvtun(unit);
+    zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(io.code, 6) + ".)");
+    assign(zvbas1().iomsgstring, io.message);
+    zvtios(io.code);
+    err.set("E-ERROR REWINDING FILE");
+    peretm("ZVREW", err);
+}
+
+void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
+{
+    positioned = 0;
+    const std::string f = lowerAscii(trimmedView(form));
+    const bool formatted = f == "formatted";
+    if (!formatted && f != "header" && f != "unformatted") {
+        err.set("E-UNEXPECTED FILE TYPE");
+        peretm("ENDSEQ", err);
+        return;
+    }
+    zvrew(unit, err);
+    if (err.isError()) {
+        peret("ENDSEQ");
+        return;
+    }
+    RecordFile* file = unitFile(unit);
+    auto step = [&](IoStatus& io) {
+        if (formatted) {
+            std::string line;
+            return file->readLine(line, io);
+        }
+        return file->skipRecord(io);
+    };
+    auto readError = [&](const IoStatus& io) {
+        ErrMsg out;
+        zvto2(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
+              "", "", unit, io.code, out);
+        err.set("E-Read error");
+        peretm("ENDSEQ", err);
+    };
+    std::int64_t count = 0;
+    for (;;) {
+        IoStatus io;
+        if (step(io)) {
+            ++count;
+            continue;
+        }
+        if (io.endOfFile()) break;
+        readError(io);
+        return;
+    }
+    zvrew(unit, err);
+    if (err.isError()) {
+        peret("ENDSEQ");
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        IoStatus io;
+        if (step(io)) continue;
+        if (io.endOfFile()) {
+            ErrMsg out;
+            zvto(R"(\n Premature end-of-file on second pass)", out);
+            zvto2i("  (Unit number is %i, IOSTAT value is %i.)", R"(\x)", unit, io.code, out);
+            err.set("E-Premature EOF");
+            peretm("ENDSEQ", err);
+            return;
+        }
+        readError(io);
+        return;
+    }
+    positioned = 1;
+}
+
+}  // namespace services

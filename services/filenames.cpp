@@ -1,0 +1,516 @@
+#include "services/filenames.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
+
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/linewriter.hpp"
+#include "services/output.hpp"
+#include "services/fsys.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+
+namespace services {
+namespace {
+
+struct SuffixRow {
+    std::string_view codeword;
+    std::string_view suffix;
+};
+
+// Searched in this order; every suffix is 4 characters with its point.
+constexpr std::array<SuffixRow, 46> kSuffixes{{
+    {"sln", ".sl4"}, {"eq", ".eq4"},   {"env", ".en4"}, {"lu", ".lu4"},  {"rhs", ".rh4"},
+    {"lhs", ".lh4"}, {"sbt", ".sbt"},  {"stp", ".st4"}, {"smd", ".d4t"}, {"ulvetta_print", ".ul5"},
+    {"src", ".cpp"}, {"cdc", ".qbc"},  {"cds", ".qb7"}, {"csw", ".qb8"}, {"cmw", ".qbm"},
+    {"axs", ".axs"}, {"axt", ".axt"},  {"hss", ".hss"}, {"hst", ".hst"}, {"exs", ".exs"},
+    {"log", ".log"}, {"zqd", ".zqd"},  {"inf", ".inf"}, {"rec", ".qbr"}, {"inr", ".qb0"},
+    {"tbl", ".qbt"}, {"elt", ".qbe"},  {"cve", ".qb5"}, {"cnw", ".qb3"}, {"bcv", ".bcv"},
+    {"cwk", ".cwk"}, {"swk", ".swk"},  {"pwk", ".pwk"}, {"ewk", ".ewk"}, {"uwk", ".uwk"},
+    {"dwk", ".dwk"}, {"iwk", ".iwk"},  {"xac", ".xac"}, {"ud3", ".ud3"}, {"ud4", ".ud4"},
+    {"ud5", ".ud5"}, {"ud6", ".ud6"},  {"ud7", ".ud7"}, {"ud8", ".ud8"}, {"ud9", ".ud9"},
+    {"inx", ".inx"},
+}};
+
+// The directory separator of this build ("dirsep" of the system constants).
+char dirSep(ErrMsg& err)
+{
+    const std::int32_t code = zvbnf1("dirsep", err);
+    return err.isError() ? '/' : static_cast<char>(code);
+}
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    zvpger(0);
+    peretm(routine, err);
+}
+
+// Stores a name that must fit: its significant part may not be cut.
+bool storeName(std::string& out, std::string_view value, std::string_view routine, ErrMsg& err)
+{
+    const std::size_t need = isBlank(value) ? 0 : sigLen(value);
+    if (need > out.size()) {
+        assign(out, "");
+        err.set("E-Name too long for its text: " + std::string(trimmedView(value)));
+        peretm(routine, err);
+        return false;
+    }
+    assign(out, value);
+    return true;
+}
+
+CommandFileServices& cmfServices()
+{
+    static CommandFileServices s;
+    return s;
+}
+
+std::set<std::string>& reservedTempNames()
+{
+    static std::set<std::string> s;
+    return s;
+}
+
+const bool kRegistered = registerReset([] {
+    reservedTempNames().clear();
+});
+
+}  // namespace
+
+void setCommandFileServices(CommandFileServices services) { cmfServices() = std::move(services); }
+const CommandFileServices& commandFileServices() { return cmfServices(); }
+
+void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, ErrMsg& err)
+{
+    suffixLength = 4;
+    for (const auto& row : kSuffixes) {
+        if (equalTrimmed(codeword, row.codeword) && !isBlank(codeword)) {
+            assign(suffix, row.suffix);
+            return;
+        }
+    }
+    err.set("E-Unknown codeword");
+    peretm("ZVSUF", err);
+}
+
+void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,
+               std::string_view relative, std::string& full, ErrMsg& err)
+{
+    const char s = separator;
+    const bool windows = equalTrimmed(opsys, "windows");
+    const bool unix = equalTrimmed(opsys, "unix");
+    std::string d(trimmedView(directory));
+    std::string r(trimmedView(relative));
+    std::string result;
+    for (;;) {
+        if (!d.empty() && d.back() == s) {
+            d.pop_back();
+            continue;
+        }
+        if (!windows && !unix) {
+            internalError("ZVFLPN", "E-Unexpected operating system: " + std::string(trimmedView(opsys)),
+                          err);
+            return;
+        }
+        if (!r.empty() && r.front() == s) {
+            result = unix ? r : d.substr(0, std::min<std::size_t>(2, d.size())) + r;
+            break;
+        }
+        if (windows && r.size() >= 2 && r[1] == ':') {
+            result = r;
+            break;
+        }
+        if (!r.empty() && r.front() == '.') {
+            std::string problem;
+            if (r.size() >= 2 && r[1] == s) {
+                r.erase(0, 2);
+                continue;
+            }
+            if (r.size() >= 3 && r[1] == '.' && r[2] == s) {
+                const auto last = d.rfind(s);
+                if (last != std::string::npos) {
+                    d.erase(last);
+                    r.erase(0, 3);
+                    continue;
+                }
+                problem = std::string("E-Expect ") + s + " in DirectoryName here";
+            } else {
+                problem = "E-Unexpected RelativeName starting with .";
+            }
+            if (windows && (d.find('/') != std::string::npos || r.find('/') != std::string::npos)) {
+                std::replace(d.begin(), d.end(), '/', '\\');
+                std::replace(r.begin(), r.end(), '/', '\\');
+                continue;
+            }
+            ErrMsg out;
+            zvto2(R"(\n Making full path name. Illegal combination:)",
+                  R"(\n DirectoryName="%t", \n RelativeName="%t"\n)", d, r, 0, 0, out);
+            assign(full, "");
+            internalError("ZVFLPN", problem, err);
+            return;
+        }
+        const auto i = r.find(s);
+        if (i == std::string::npos) {
+            result = d + s + r;
+            break;
+        }
+        if (i == 0) {
+            internalError("ZVFLPN", "E-Should not get here: N1=1", err);
+            return;
+        }
+        std::string nd = d + s + r.substr(0, i);
+        if (nd.size() > kMaxFileName) {
+            result = std::move(nd);
+            break;
+        }
+        d = std::move(nd);
+        r.erase(0, i + 1);
+    }
+    const std::size_t limit = std::min(kMaxFileName, full.size());
+    if (result.size() > limit) {
+        assign(full, "");
+        ErrMsg out;
+        zvto2("Length %i of output name is %t %i.", R"(\x)", "larger than the allowed maximum of", "",
+              static_cast<std::int32_t>(result.size()), static_cast<std::int32_t>(limit), out);
+        err.set("E-Output name too long: " + result);
+        peretm("ZVFLPN", err);
+        return;
+    }
+    assign(full, result);
+}
+
+void zvflpn(std::string_view directory, std::string_view relative, std::string& full, ErrMsg& err)
+{
+    const char s = dirSep(err);
+    if (err.isError()) {
+        peret("ZVFLPN");
+        return;
+    }
+    zvflpnFor(s, zvwopsys(), directory, relative, full, err);
+}
+
+void zvflfn(std::string_view directory, std::string_view relative, std::string& full, ErrMsg& err)
+{
+    zvflpn(directory, relative, full, err);
+    if (err.isError()) peret("ZVFLFN");
+}
+
+void zvshfn(std::string_view full, std::string& shortName, ErrMsg& err)
+{
+    const char s = dirSep(err);
+    if (err.isError()) {
+        peret("ZVSHFN");
+        return;
+    }
+    const auto last = full.rfind(s);
+    const std::string_view part = last == std::string_view::npos ? full : full.substr(last + 1);
+    storeName(shortName, part, "ZVSHFN", err);
+}
+
+int nlfnam(std::string_view name, int /*width*/, ErrMsg& /*err*/)
+{
+    return static_cast<int>(sigLen(name));
+}
+
+void zvomq(std::string& text, ErrMsg& err)
+{
+    if (sigLen(text) > 1024) {
+        internalError("ZVOMQ", "E-NEWSTR not long enough", err);
+        return;
+    }
+    if (text.size() < 3 || text[0] != '"') return;
+    const auto k = text.find('"', 1);
+    if (k == std::string::npos || k == 1) return;
+    if (!isBlank(std::string_view(text).substr(k + 1))) return;
+    const std::string inner = text.substr(1, k - 1);
+    assign(text, inner);
+}
+
+void zvadqn(std::string_view name, std::string& quoted, ErrMsg& err)
+{
+    const std::string_view part = trimmedView(name);
+    std::string result(part);
+    if (part.find(' ') != std::string_view::npos) result = '"' + result + '"';
+    assign(quoted, result);
+    if (quoted.size() < result.size()) internalError("ZVADQN", "E-OutputString too short", err);
+}
+
+void zvomsf(std::string& name, std::string_view suffix, ErrMsg& err)
+{
+    zvomq(name, err);
+    if (err.isError()) {
+        peret("ZVOMSF");
+        return;
+    }
+    const std::size_t ls = sigLen(suffix);
+    const std::size_t ln = sigLen(name);
+    if (ln > 1024) {
+        internalError("ZVOMSF", "E-STR2 too short", err);
+        return;
+    }
+    if (ls >= ln) return;
+    const std::string_view tail = std::string_view(name).substr(ln - ls, ls);
+    if (equalTrimmedNoCase(tail, suffix.substr(0, ls)) && tail.size() == ls) {
+        const std::string kept = name.substr(0, ln - ls);
+        assign(name, kept);
+    }
+}
+
+void zvchsf(std::string_view name, std::string_view oldSuffix, std::string_view newSuffix,
+            std::string& newName, ErrMsg& err)
+{
+    const std::size_t b = sigLen(name);
+    const std::size_t c = sigLen(oldSuffix);
+    if (c > b || !equalTrimmed(name.substr(b - c), oldSuffix)) {
+        err.set("E-OrigFileName does not end with OrigFileSuffix");
+        peretm("ZVCHSF", err);
+        return;
+    }
+    std::string result(name.substr(0, b - c));
+    result += newSuffix;
+    storeName(newName, result, "ZVCHSF", err);
+}
+
+void zvfplc(std::string_view text, std::string_view character, bool& found, int& position,
+            ErrMsg& /*err*/)
+{
+    found = false;
+    position = 0;
+    if (character.empty()) return;
+    const auto p = text.rfind(character[0]);
+    if (p == std::string_view::npos) return;
+    found = true;
+    position = static_cast<int>(p) + 1;
+}
+
+void zvcfe(std::string_view name, std::string_view extension, std::string& newName, ErrMsg& err)
+{
+    bool found = false;
+    int p = 0;
+    zvfplc(name, ".", found, p, err);
+    // A point inside a directory part is no extension: "run.new/sim" keeps
+    // its directory and becomes "run.new/sim.log".
+    const char s = dirSep(err);
+    if (err.isError()) {
+        peret("ZVCFE");
+        return;
+    }
+    const auto lastSep = name.rfind(s);
+    if (found && lastSep != std::string_view::npos && static_cast<std::size_t>(p) <= lastSep + 1)
+        found = false;
+    std::string result;
+    if (found) {
+        result = std::string(name.substr(0, static_cast<std::size_t>(p - 1)));
+    } else {
+        result = std::string(trimmedView(name));
+        if (isBlank(name)) result.clear();
+    }
+    result += extension;
+    const std::size_t need = result.size() - extension.size() + (isBlank(extension) ? 0 : sigLen(extension));
+    if (need > newName.size()) {
+        assign(newName, result);
+        internalError("ZVCFE", "E-NEWFN not long enough", err);
+        return;
+    }
+    assign(newName, result);
+}
+
+bool takeReservedTempName(std::string_view name)
+{
+    auto& set = reservedTempNames();
+    const auto it = set.find(std::string(trimmedView(name)));
+    if (it == set.end()) return false;
+    set.erase(it);
+    return true;
+}
+
+void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, ErrMsg& err)
+{
+    std::string stem = "zvxxx";
+    std::string candidate = stem + std::string(suffix);
+    if (!storeName(name, candidate, "ZVTMN2", err)) return;
+    for (int n = 1; n <= 99; ++n) {
+        const std::string digits = std::to_string(n);
+        std::string s = stem;
+        s.replace(5 - digits.size(), digits.size(), digits);
+        std::string trial = name;
+        std::copy(s.begin(), s.end(), trial.begin());
+        if (trial.size() == avoid.size() && equalTrimmedNoCase(trial, avoid)) continue;
+        const std::string path(trimmedView(trial));
+        // Creating the file exclusively both tests that the name is free
+        // and takes it, so two runs in one directory never share a name.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            reservedTempNames().insert(path);
+            name = trial;
+            return;
+        }
+        if (errno == EEXIST) continue;
+        // The directory cannot be written: the caller's open explains.
+        return;
+    }
+    err.set("E-Cannot find new temporary file name");
+    peretm("ZVTMN2", err);
+}
+
+void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)
+{
+    zvtmn2(suffix, " ", name, err);
+    if (err.isError()) peret("ZVTMPN");
+}
+
+void pqecmf(std::string& name, ErrMsg& err)
+{
+    const auto& svc = cmfServices();
+    if (!svc.pqcmrt || !svc.zvreps) {
+        internalError("PQECMF", "E-Command-file services not installed", err);
+        return;
+    }
+    bool ok = false;
+    std::string root = blanks(kMaxFileName);
+    int rootLength = 0;
+    svc.pqcmrt(ok, root, rootLength, err);
+    if (err.isError()) {
+        peret("PQECMF");
+        return;
+    }
+    svc.zvreps("cmf", ok, std::string_view(root).substr(0, static_cast<std::size_t>(std::max(rootLength, 0))),
+               name, err);
+    if (err.isError()) peret("PQECMF");
+}
+
+void zvchname(std::string_view kind, std::string_view name, bool checkCharacters, bool& valid,
+              std::string& explanation, ErrMsg& err)
+{
+    valid = false;
+    if (sigLen(kind) > 20) {
+        internalError("ZVCHNAME", "E-MaxLenTypeString is too small", err);
+        return;
+    }
+    struct Limit {
+        std::string_view kind;
+        std::size_t max;
+    };
+    static constexpr std::array<Limit, 9> kLimits{{{"coefficient", 12},
+                                                    {"variable", 15},
+                                                    {"linear variable", 15},
+                                                    {"levels variable", 12},
+                                                    {"equation", 20},
+                                                    {"complementarity", 10},
+                                                    {"set", 12},
+                                                    {"set element", 12},
+                                                    {"logical file", 20}}};
+    const std::string lower = lowerAscii(kind);
+    std::size_t maxLen = 0;
+    for (const auto& l : kLimits)
+        if (equalTrimmed(lower, l.kind)) maxLen = l.max;
+    if (maxLen == 0) {
+        internalError("ZVCHNAME", "E-Unexpected TypeString: " + std::string(kind), err);
+        return;
+    }
+    std::string kindText(trimmedView(kind));
+    if (!kindText.empty()) kindText[0] = upperAscii(kindText[0]);
+
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || !isLetter(name[0])) {
+        assign(explanation, kindText + " names must begin with a letter.");
+        return;
+    }
+    const std::size_t n = sigLen(name);
+    if (n > maxLen) {
+        assign(explanation, kindText + " names are restricted to " + std::to_string(maxLen) + " characters.");
+        return;
+    }
+    if (checkCharacters && n >= 2) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const char c = name[i];
+            if (!isLetter(c) && !isDigit(c) && c != '_' && c != '@') {
+                assign(explanation,
+                       kindText + R"( names can contain only letters and digits, "_" or "@".)");
+                return;
+            }
+        }
+    }
+    valid = true;
+}
+
+void zvdfnm(bool& tryAgain, ErrMsg& err)
+{
+    tryAgain = false;
+    int recovery = 0;
+    zvrec(recovery, err);
+    if (err.isError()) {
+        peret("ZVDFNM");
+        return;
+    }
+    if (!recovery) {
+        err.set("E-Unexpected input in non-recovery mode");
+        peretm("ZVDFNM", err);
+        return;
+    }
+    zvto(R"(\n Do you wish to enter a different file name?    [Y/n])", err);
+    if (err.isError()) {
+        peret("ZVDFNM");
+        return;
+    }
+    const auto& svc = cmfServices();
+    if (!svc.ansck) {
+        internalError("ZVDFNM", "E-Command-file services not installed", err);
+        return;
+    }
+    std::string answer = blanks(1);
+    svc.ansck(answer, " yn", err);
+    if (err.isError()) {
+        peret("ZVDFNM");
+        return;
+    }
+    if (answer[0] == 'y' || answer[0] == ' ') {
+        tryAgain = true;
+        return;
+    }
+    zvto("  (Not attempting again to open the file.)", err);
+    if (err.isError()) peret("ZVDFNM");
+}
+
+void zvfnrp(std::string_view label, int unit, ErrMsg& err)
+{
+    bool pending = err.isError();
+    int on = 0;
+    int reportUnit = 0;
+    zvrpt(on, reportUnit, err);
+    if (err.isError() && !pending) {
+        int stopping = 0;
+        zvistp(stopping);
+        if (!stopping) {
+            peret("ZVFNRP");
+            return;
+        }
+        pending = true;
+    }
+    if (!on) return;
+    std::string name = blanks(kMaxFileName);
+    int status = 0;
+    if (!inquireUnitFileName(unit, name, status)) {
+        if (pending) return;
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
+        zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
+        err.set("E-INQUIRE ERROR");
+        peretm("ZVFNRP", err);
+        return;
+    }
+    std::string line = std::string(label) + " = " + name;
+    if (line.size() > 612) line.resize(612);
+    zvtowe("f", reportUnit, "a", line);
+}
+
+}  // namespace services

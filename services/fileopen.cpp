@@ -1,0 +1,793 @@
+#include "services/fileopen.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "services/convert.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/jobs.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace {
+
+enum class Status { Old, Wro, New, Nwk, Bad };
+enum class Form { Header, Unformatted, Formatted, Print, Bad };
+
+Status decodeStatus(std::string_view s)
+{
+    const std::string t = lowerAscii(trimmedView(s));
+    if (t == "old") return Status::Old;
+    if (t == "wro") return Status::Wro;
+    if (t == "new") return Status::New;
+    if (t == "nwk") return Status::Nwk;
+    return Status::Bad;
+}
+
+Form decodeForm(std::string_view s)
+{
+    const std::string t = lowerAscii(trimmedView(s));
+    if (t == "header") return Form::Header;
+    if (t == "unformatted") return Form::Unformatted;
+    if (t == "formatted") return Form::Formatted;
+    if (t == "print") return Form::Print;
+    return Form::Bad;
+}
+
+bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    zvpger(0);
+    peretm(routine, err);
+}
+
+Oseq& oseqBlock()
+{
+    static Oseq o;
+    return o;
+}
+
+Zvcvnm& zvcvnmBlock()
+{
+    static Zvcvnm z;
+    return z;
+}
+
+CreationRecordReader& creationReader()
+{
+    static CreationRecordReader r;
+    return r;
+}
+
+const bool kRegistered = registerReset([] {
+    oseqBlock() = Oseq{};
+    zvcvnmBlock() = Zvcvnm{};
+});
+
+// Existence by name.  False with inquiryFailed when the system cannot tell.
+bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
+{
+    inquiryFailed = false;
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return false;
+    inquiryFailed = true;
+    status = errno;
+    return false;
+}
+
+void recordIoFailure(const IoStatus& st)
+{
+    oseqBlock().iostat = st.code;
+    oseqBlock().iostatKnown = 1;
+    assign(zvbas1().iomsgstring, st.message);
+}
+
+bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
+                FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
+{
+    OpenSpec spec;
+    spec.path = path;
+    spec.access = access;
+    spec.form = form;
+    spec.status = status;
+    spec.action = action;
+    spec.recl = recl;
+    return openUnit(unit, spec, st);
+}
+
+// The lines shared by several failure explanations.
+void explainOwnedOrReadOnly(ErrMsg& err)
+{
+    zvto1(R"( Alternatively, perhaps the file is owned by another \n%s.)", "  user, or is read only", 0, err);
+}
+
+void explainGeneral(ErrMsg& err)
+{
+    zvto2(" This may be because this file does not exist, or",
+          R"(\n  because this is not a legal file name,\n%s\n%s)",
+          "  or an existing version of this file may be in use",
+          "  in another application. [If so, you will need to", 0, 0, err);
+    if (err.isError()) return;
+    zvto1(R"(  close the file in that application before\n%s])", "  proceeding here.", 0, err);
+    if (err.isError()) return;
+    explainOwnedOrReadOnly(err);
+}
+
+// The explanation of a failed general open; false when an error ended it.
+bool explainFailure(std::string_view name, Status status, ErrMsg& err)
+{
+    const int reason = oseqBlock().omess;
+    if (isNew(status)) {
+        zvto1(R"(\n \%\% UNABLE TO CREATE NEW FILE \b'%t'.)", name, 0, err);
+        if (err.isError()) return false;
+        if (reason == 2) {
+            zvto2(" It seems that the file already exists but cannot %s.",
+                  R"( Maybe the existing version of this file is\n%s)", "be deleted",
+                  "   in use in another application.", 0, 0, err);
+            if (!err.isError())
+                zvto1(R"( [If so, you will need to close the file in \n%s.])",
+                      "  that application before proceeding here", 0, err);
+            if (!err.isError()) explainOwnedOrReadOnly(err);
+        } else if (reason == 3) {
+            zvto1(R"( Unable to write to new file \n%s)", name, 0, err);
+            if (!err.isError())
+                zvto1(R"( Is this file open in another application or\n%s)",
+                      " is writing not permitted in this directory?", 0, err);
+        } else if (reason == 0) {
+            explainGeneral(err);
+        } else {
+            internalError("OPSFPN", "E-Expect OMESS=0. new/nwk cases", err);
+            return false;
+        }
+    } else {
+        zvto1(R"(\n \%\% UNABLE TO OPEN EXISTING FILE \b'%t'.)", name, 0, err);
+        if (err.isError()) return false;
+        if (reason == 1) {
+            zvto1(" It seems that the file may be in use in %s.", "another application", 0, err);
+            if (!err.isError())
+                zvto1(R"( [If so, you will need to close the file in \n%s.])",
+                      "  that application before proceeding here", 0, err);
+            if (!err.isError()) explainOwnedOrReadOnly(err);
+        } else if (reason == 4) {
+            zvto("  It seems that the file does not exist.", err);
+        } else if (reason == 21) {
+            zvto2("This file is a Fujitsu binary file. You need to %t",
+                  R"(\n to a Lahey binary file before this program %t.)", "convert it", "read it", 0, 0,
+                  err);
+        } else if (reason == 22) {
+            zvto2("This file is a Lahey binary file. You need to %t",
+                  R"(\n to a Fujitsu binary file before this program %t.)", "convert it", "read it", 0,
+                  0, err);
+        } else if (reason == 0) {
+            explainGeneral(err);
+        } else {
+            zvto1(" [OMESS=%i]", "", reason, err);
+            internalError("OPSFPN", "E-Expect OMESS=0. old/wro cases", err);
+            return false;
+        }
+    }
+    if (err.isError()) return false;
+    if (oseqBlock().iostatKnown) {
+        zvtios(oseqBlock().iostat);
+        if (oseqBlock().inquiryFailed)
+            zvto1("     [IOSTAT value is %i, an Inquire error.]", "", oseqBlock().iostat, err);
+        else
+            zvto1("     [IOSTAT value is %i.]", "", oseqBlock().iostat, err);
+    }
+    return !err.isError();
+}
+
+}  // namespace
+
+Oseq& oseq() { return oseqBlock(); }
+Zvcvnm& zvcvnm() { return zvcvnmBlock(); }
+void setCreationRecordReader(CreationRecordReader reader) { creationReader() = std::move(reader); }
+
+void opnofh(std::string_view /*name*/, int /*nameLength*/, int /*iostat*/)
+{
+    // Only builds of two other compilers report anything more here.
+}
+
+void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int requestedRecl, int& reclUsed, int& opened, int /*ignored*/, ErrMsg& err)
+{
+    oseqBlock() = Oseq{};
+    opened = 0;
+    reclUsed = 0;
+    const Status st = decodeStatus(status);
+    const Form fm = decodeForm(form);
+    if (st == Status::Bad || (fm != Form::Formatted && fm != Form::Unformatted)) {
+        internalError("OPSEQ2", "E-Unexpected STATUS or FORM", err);
+        return;
+    }
+    const bool formatted = fm == Form::Formatted;
+    const FileForm fileForm = formatted ? FileForm::Formatted : FileForm::Unformatted;
+    if (formatted && requestedRecl > 0) {
+        const std::int32_t maxRecl = zvbnf1("mxrecl", err);
+        if (err.isError()) {
+            peret("OPSEQ2");
+            return;
+        }
+        reclUsed = std::max(std::min(requestedRecl, maxRecl), 80);
+        int u = unit;
+        zvunit(reclUsed >= 1000 ? std::string("w999") : "w" + std::to_string(reclUsed), u, err);
+        if (err.isError()) {
+            peret("OPSEQ2");
+            return;
+        }
+    }
+    const std::string path(trimmedView(name));
+    // A temporary name this run reserved is taken over as it is: deleting
+    // and re-creating it would open a gap in which another run could take
+    // the name.
+    const bool reserved = isNew(st) && takeReservedTempName(path);
+    auto& o = oseqBlock();
+
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        if (attempt > 1) {
+            zvsleep(20);
+            o.omess = 0;
+            o.iostatKnown = 0;
+        }
+        const int passes = st == Status::Old ? 1 : 2;
+        bool tryOk = true;
+        bool errorPath = false;
+        IoStatus io;
+        for (int pass = 1; pass <= passes && tryOk; ++pass) {
+            const bool last = pass == passes;
+            bool inquiryFailed = false;
+            int inqStatus = 0;
+            if (!isNew(st)) {
+                const bool exists = existsByName(path, inquiryFailed, inqStatus);
+                if (inquiryFailed) {
+                    o.iostat = inqStatus;
+                    o.iostatKnown = 1;
+                    o.inquiryFailed = 1;
+                    opnofh(name, static_cast<int>(sigLen(name)), inqStatus);
+                    return;
+                }
+                if (!exists) {
+                    o.omess = 4;
+                    tryOk = false;
+                    break;
+                }
+                if (st == Status::Old && !formatted) {
+                    zvlahtbf(name, o.omess, err);
+                    if (err.isError()) {
+                        peret("OPSEQ2");
+                        return;
+                    }
+                    if (o.omess != 0) {
+                        tryOk = false;
+                        break;
+                    }
+                }
+                const FileAction action = st == Status::Old ? FileAction::Read : FileAction::ReadWrite;
+                if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm, FileStatus::Old, action, 0,
+                                io)) {
+                    tryOk = false;
+                    errorPath = true;
+                    break;
+                }
+                RecordFile* f = unitFile(unit);
+                if (f == nullptr) {
+                    o.omess = 1;
+                    tryOk = false;
+                    break;
+                }
+                if (last && !f->rewind(io)) {
+                    o.omess = 1;
+                    tryOk = false;
+                    errorPath = true;
+                    IoStatus ignored;
+                    closeUnit(unit, true, ignored);
+                    break;
+                }
+                if (!last && !closeUnit(unit, true, io)) {
+                    o.omess = 1;
+                    tryOk = false;
+                    errorPath = true;
+                    break;
+                }
+                continue;
+            }
+            // "new" and "nwk".
+            if (!reserved) {
+                const bool exists = existsByName(path, inquiryFailed, inqStatus);
+                if (inquiryFailed) {
+                    o.iostat = inqStatus;
+                    o.iostatKnown = 1;
+                    o.inquiryFailed = 1;
+                    opnofh(name, static_cast<int>(sigLen(name)), inqStatus);
+                    return;
+                }
+                if (exists) {
+                    IoStatus dio;
+                    bool inquiryAgain = false;
+                    const bool removed =
+                        openOnUnit(unit, path, FileAccess::Sequential, fileForm, FileStatus::Old,
+                                   FileAction::Read, 0, dio) &&
+                        closeUnit(unit, false, dio) && !existsByName(path, inquiryAgain, inqStatus) &&
+                        !inquiryAgain;
+                    if (!removed) {
+                        if (unitFile(unit) != nullptr) closeUnit(unit, true, dio);
+                        o.omess = 2;
+                        tryOk = false;
+                        break;
+                    }
+                    zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
+                    if (err.isError()) {
+                        peret("OPSEQ2");
+                        return;
+                    }
+                }
+            }
+            if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm,
+                            reserved ? FileStatus::Replace : FileStatus::New, FileAction::ReadWrite, 0,
+                            io)) {
+                tryOk = false;
+                errorPath = true;
+                break;
+            }
+            if (unitFile(unit) == nullptr || !existsByName(path, inquiryFailed, inqStatus)) {
+                o.omess = 0;
+                tryOk = false;
+                break;
+            }
+            if (!last) {
+                // Prove that a record can be written before handing the
+                // file over.
+                RecordFile* f = unitFile(unit);
+                const std::string_view probe = "OPSEQ2";
+                bool ok = formatted ? f->writeLine(probe, io)
+                                    : f->writeRecord(std::as_bytes(std::span(probe.data(), probe.size())),
+                                                     io);
+                ok = closeUnit(unit, reserved, io) && ok;
+                if (ok && !reserved) ok = !existsByName(path, inquiryFailed, inqStatus);
+                if (!ok) {
+                    if (unitFile(unit) != nullptr) {
+                        IoStatus ignored;
+                        closeUnit(unit, true, ignored);
+                    }
+                    o.omess = 3;
+                    tryOk = false;
+                    break;
+                }
+            }
+        }
+        if (tryOk) {
+            opened = 1;
+            if (attempt > 1) {
+                zvto1(R"( [OPSEQ2. Success with ThisTry=%i. File="%t"])", path, attempt, err);
+                if (err.isError()) peret("OPSEQ2");
+            }
+            return;
+        }
+        if (errorPath) {
+            recordIoFailure(io);
+            opnofh(name, static_cast<int>(sigLen(name)), io.code);
+        }
+    }
+}
+
+void opseq(int unit, std::string_view name, std::string_view status, std::string_view form,
+           int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
+{
+    opseq2(unit, name, status, form, requestedRecl, reclUsed, opened, 0, err);
+    if (err.isError()) peret("OPSEQ");
+}
+
+void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
+{
+    opened = 0;
+    oseqBlock().omess = 0;
+    const Status st = decodeStatus(status);
+    const Form fm = decodeForm(form);
+    if (st == Status::Bad || fm == Form::Bad) {
+        internalError("OPSFPN",
+                      "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
+        return;
+    }
+    if (fm == Form::Print && !isNew(st)) {
+        internalError("OPSFPN", "E-PRINT FILES CANNOT BE OLD FILES", err);
+        return;
+    }
+    if (sigLen(name) > kMaxFileName) {
+        internalError("OPSFPN", "E-CONVNM not long enough", err);
+        return;
+    }
+    const bool binary = fm == Form::Header || fm == Form::Unformatted;
+    bool converted = false;
+    std::string toOpen = padded(name, kMaxFileName);
+    if (st == Status::Old && binary) {
+        zvcvbf(name, converted, toOpen, err);
+        if (err.isError()) {
+            peret("OPSFPN");
+            return;
+        }
+    }
+    auto& cv = zvcvnmBlock();
+    cv.converted = converted ? 'y' : 'n';
+    assign(cv.openedName, toOpen);
+    assign(cv.givenName, name);
+
+    opseq2(unit, toOpen, status, binary ? "unformatted" : "formatted", requestedRecl, reclUsed, opened, 0,
+           err);
+    if (err.isError()) {
+        peret("OPSFPN");
+        return;
+    }
+    if (!opened) {
+        // A copy that could not be opened is of no further use.
+        if (converted) {
+            ::unlink(std::string(trimmedView(toOpen)).c_str());
+            releaseConversionDirectory();
+        }
+        if (!explainFailure(name, st, err)) peret("OPSFPN");
+        return;
+    }
+    if (converted) {
+        zvuni2("tempcopy", unit, std::string_view(), err);
+        std::string answer = blanks(1);
+        if (!err.isError()) zvuni2("tempc?", unit, answer, err);
+        if (err.isError()) {
+            peret("OPSFPN");
+            return;
+        }
+        if (answer != "y") {
+            internalError("OPSFPN", "E-Expect UNDESC=y but found UNDESC=" + answer, err);
+            return;
+        }
+    }
+    setzvishafile(unit, 0, err);
+    if (!err.isError() && fm == Form::Header) setzvishafile(unit, 1, err);
+    int echo = 0;
+    int echoInput = 0;
+    if (!err.isError()) zvefo(echo, err);
+    if (!err.isError()) zveci(echoInput, err);
+    if (err.isError()) {
+        peret("OPSFPN");
+        return;
+    }
+    const std::string word = fm == Form::Header        ? "header"
+                             : fm == Form::Unformatted ? "binary"
+                             : fm == Form::Formatted   ? "text"
+                                                       : "print";
+    if (isNew(st)) {
+        if (echo) zviefn(0, unit, "Opened new " + word + " file", err);
+        if (err.isError()) peret("OPSFPN");
+        return;
+    }
+    if (st == Status::Wro) {
+        if (echo) zviefn(0, unit, "Opened, for writing, " + word + " file", err);
+        if (!err.isError() && fm == Form::Header) zvrew(unit, err);
+        if (err.isError()) peret("OPSFPN");
+        return;
+    }
+    if (echo) {
+        zviefn(0, unit, "Opened, as " + word + ", existing file", err);
+        if (err.isError()) {
+            peret("OPSFPN");
+            return;
+        }
+    }
+    if (creationReader()) {
+        ErrMsg cerr;
+        const std::string kind = fm == Form::Header ? "header" : binary ? "unformatted" : "formatted";
+        creationReader()(unit, kind, echo && echoInput ? 1 : 0, 0, cerr);
+        if (cerr.isError()) {
+            err.set("W-Problem reading Creation Information");
+            zvwrnAdd(1);
+            ErrMsg out;
+            zvto1(R"(\n  \%\% WARNING. Problem in reading the %s.)", "Creation Information from this file.",
+                  0, out);
+            if (fm == Form::Header) zvto("    (Is this file really a Header Array file?)", out);
+            zvto(" Despite that, continue executing the program.", out);
+        }
+    }
+    if (fm == Form::Header) {
+        ErrMsg rerr;
+        zvrew(unit, rerr);
+        if (rerr.isError()) {
+            err = rerr;
+            peret("OPSFPN");
+        }
+    }
+}
+
+void opflpn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int& opened, ErrMsg& err)
+{
+    int reclUsed = 0;
+    opsfpn(unit, name, status, form, 0, reclUsed, opened, err);
+    if (err.isError()) peret("OPFLPN");
+}
+
+void opsfl(int unit, int nameGiven, std::string_view name, std::string_view status,
+           std::string_view form, int suffixGiven, std::string_view suffix, int defaultGiven,
+           std::string_view defaultName, int requestedRecl, int& reclUsed, std::string& fullName,
+           int& fullNameLength, int essential, int& opened, ErrMsg& err)
+{
+    assign(fullName, "");
+    fullNameLength = 1;
+    opened = 0;
+    const std::string_view sfx = suffixGiven ? trimmedView(suffix) : std::string_view();
+    if (suffixGiven && (suffix.empty() || isBlank(suffix))) {
+        internalError("OPSFL", "E-Invalid SUFFIX", err);
+        return;
+    }
+    bool offerDefault = defaultGiven != 0;
+    for (;;) {
+        std::string candidate;
+        bool failedOpen = false;
+        bool tookDefault = false;
+        if (nameGiven) {
+            if (sigLen(name) > kMaxFileName) {
+                internalError("OPSFL", "E-NAMEXS too short", err);
+                return;
+            }
+            candidate = std::string(trimmedView(name));
+        } else {
+            if (suffixGiven) {
+                zvto(R"(\n Input the full name (excluding suffix) of this file.)", err);
+                if (!err.isError())
+                    zvto2("  (The suffix '%s' will be ", "appended automatically to your input.)", sfx, "",
+                          0, 0, err);
+            } else {
+                zvto(R"(\n Input the full name (INCLUDING suffix) of this file.)", err);
+            }
+            if (err.isError()) {
+                peret("OPSFL");
+                return;
+            }
+            if (offerDefault) {
+                if (isBlank(defaultName)) {
+                    internalError("OPSFL", "E-Unexpected DEFNM", err);
+                    return;
+                }
+                if (sigLen(defaultName) + sfx.size() > fullName.size()) {
+                    internalError("OPSFL", "E-DEFNM plus SUFFIX too long", err);
+                    return;
+                }
+                zvto1(R"(   Enter a CARRIAGE-RETURN to use the name \b   '%t'.)", defaultName, 0, err);
+                if (err.isError()) {
+                    peret("OPSFL");
+                    return;
+                }
+            }
+            const auto& svc = commandFileServices();
+            if (!svc.zvincs) {
+                internalError("OPSFL", "E-Command-file services not installed", err);
+                return;
+            }
+            std::string answer = blanks(kMaxFileName);
+            svc.zvincs(answer, err);
+            if (err.isError()) {
+                peret("OPSFL");
+                return;
+            }
+            if (offerDefault && isBlank(answer)) {
+                candidate = std::string(trimmedView(defaultName));
+                tookDefault = true;
+            } else if (!offerDefault && !answer.empty() && answer[0] == ' ') {
+                zvto(" Filenames should not begin with a blank character.", err);
+                if (err.isError()) {
+                    peret("OPSFL");
+                    return;
+                }
+                failedOpen = true;
+            } else {
+                candidate = std::string(trimmedView(answer));
+            }
+        }
+
+        if (!failedOpen) {
+            std::string full = candidate;
+            if (suffixGiven) {
+                const bool hasSuffix =
+                    candidate.size() >= sfx.size() &&
+                    equalTrimmedNoCase(std::string_view(candidate).substr(candidate.size() - sfx.size()), sfx);
+                if (!hasSuffix) full += sfx;
+            }
+            if (full.size() > fullName.size()) {
+                if (nameGiven) {
+                    internalError("OPSFL", suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long",
+                                  err);
+                    return;
+                }
+                // A typed name is never cut: a shorter name is another file.
+                zvto1(R"( The name "%t" is too long for this file (at most %i characters).)", full,
+                      static_cast<std::int32_t>(fullName.size()), err);
+                if (err.isError()) {
+                    peret("OPSFL");
+                    return;
+                }
+                failedOpen = true;
+            } else {
+                assign(fullName, full);
+                fullNameLength = static_cast<int>(sigLen(fullName));
+                if (fullNameLength < 1) {
+                    internalError("OPSFL", "E-Invalid LUSNAM", err);
+                    return;
+                }
+                if (fullNameLength != nlfnam(full, static_cast<int>(full.size()), err)) {
+                    internalError("OPSFL", "E-Unexpected NLFNAM value", err);
+                    return;
+                }
+                opsfpn(unit, fullName, status, form, requestedRecl, reclUsed, opened, err);
+                if (err.isError()) {
+                    peret("OPSFL");
+                    return;
+                }
+                if (opened) return;
+            }
+        }
+
+        if (essential) {
+            err.set("E-Unable to open an essential file");
+            peretm("OPSFL", err);
+            return;
+        }
+        int recovery = 0;
+        zvrec(recovery, err);
+        if (err.isError()) {
+            peret("OPSFL");
+            return;
+        }
+        if (!recovery) {
+            err.set("E-Unexpected input in non-recovery mode");
+            peretm("OPSFL", err);
+            return;
+        }
+        if (nameGiven) return;
+        bool tryAgain = false;
+        zvdfnm(tryAgain, err);
+        if (err.isError()) {
+            peret("OPSFL");
+            return;
+        }
+        if (!tryAgain) return;
+        if (tookDefault) offerDefault = false;
+    }
+}
+
+void opfile(int unit, std::string_view status, std::string_view form, std::string& fullName,
+            int& opened, ErrMsg& err)
+{
+    int reclUsed = 0;
+    int length = 0;
+    opsfl(unit, 0, " ", status, form, 0, " ", 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
+    if (err.isError()) peret("OPFILE");
+}
+
+void opapps(int unit, std::string_view status, std::string_view form, std::string_view suffix,
+            std::string& fullName, int& opened, ErrMsg& err)
+{
+    int reclUsed = 0;
+    int length = 0;
+    opsfl(unit, 0, " ", status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
+    if (err.isError()) peret("OPAPPS");
+}
+
+void opflps(int unit, std::string_view status, std::string_view form, std::string_view name,
+            std::string_view suffix, std::string& fullName, int& opened, ErrMsg& err)
+{
+    int reclUsed = 0;
+    int length = 0;
+    opsfl(unit, 1, name, status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
+    if (err.isError()) peret("OPFLPS");
+}
+
+namespace {
+
+// Decodes the direct-access arguments; false for an unknown status or form.
+bool decodeDirect(std::string_view status, std::string_view form, int characters, int integers,
+                int reals, bool& isOld, bool& formatted, std::int64_t& recl)
+{
+    const Status st = decodeStatus(status);
+    const Form fm = decodeForm(form);
+    if ((st != Status::Old && st != Status::New) || (fm != Form::Formatted && fm != Form::Unformatted))
+        return false;
+    isOld = st == Status::Old;
+    formatted = fm == Form::Formatted;
+    recl = formatted ? std::int64_t{characters}
+                     : 4 * (std::int64_t{integers} + std::int64_t{reals}) + std::int64_t{characters};
+    return true;
+}
+
+}  // namespace
+
+void opdir(int unit, std::string_view name, std::string_view status, std::string_view form,
+           int characters, int integers, int reals, int& opened, ErrMsg& err)
+{
+    opened = 0;
+    bool isOld = false;
+    bool formatted = false;
+    std::int64_t recl = 0;
+    if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
+        err.set("E-Unexpected STATUS or FORM");
+        peretm("OPDIR", err);
+        return;
+    }
+    const std::string path(trimmedView(name));
+    const FileForm ff = formatted ? FileForm::Formatted : FileForm::Unformatted;
+    IoStatus io;
+    bool ok = false;
+    if (isOld) {
+        ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, io);
+    } else {
+        IoStatus dio;
+        if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
+            if (closeUnit(unit, false, dio)) {
+                zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
+                if (err.isError()) {
+                    peret("OPDIR");
+                    return;
+                }
+            } else if (unitFile(unit) != nullptr) {
+                IoStatus ignored;
+                closeUnit(unit, true, ignored);
+            }
+        }
+        ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);
+    }
+    if (ok) {
+        opened = 1;
+        return;
+    }
+    recordIoFailure(io);
+    opnofh(name, static_cast<int>(sigLen(name)), io.code);
+    zvto1("     (IOSTAT value is %i.)", "", io.code, err);
+    if (err.isError()) peret("OPDIR");
+}
+
+void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int characters, int integers, int reals, int& opened, ErrMsg& err)
+{
+    opened = 0;
+    bool isOld = false;
+    bool formatted = false;
+    std::int64_t recl = 0;
+    if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
+        err.set("E-UNEXPECTED STATUS OR TYPE");
+        peretm("OPDPFN", err);
+        return;
+    }
+    opdir(unit, name, status, form, characters, integers, reals, opened, err);
+    if (err.isError()) {
+        peret("OPDPFN");
+        return;
+    }
+    if (opened) {
+        int echo = 0;
+        zvefo(echo, err);
+        if (!err.isError() && echo) zviefn(0, unit, isOld ? "Opened existing file" : "Opened new file", err);
+        if (err.isError()) peret("OPDPFN");
+        return;
+    }
+    zvto1(R"(\n **UNABLE TO OPEN FILE \b'%t'. )", name, 0, err);
+    if (!err.isError())
+        zvto2(R"(\n This may be because this file does not exist, or)",
+              R"(\n  because this is not a legal file name, or\n%s)", "   for one of several other reasons.",
+              "", 0, 0, err);
+    if (err.isError()) peret("OPDPFN");
+}
+
+}  // namespace services

@@ -1,0 +1,90 @@
+// Opening files on units.  The caller takes a unit (services/units.hpp),
+// opens a named file on it with a status and a form, and afterwards closes
+// it (services/fileclose.hpp) and gives the unit back.
+//
+// Statuses (any letter case): "old" (must exist, read only), "wro" (must
+// exist, read and write), "new" and "nwk" (created; an existing file of that
+// name is deleted first).  Forms of the general open: "header" (a Header
+// Array file), "unformatted", "formatted", "print".  Every open is tried up
+// to four times; a new file is proved writable before it is handed over; an
+// existing binary file of the other record framing is read through a
+// converted temporary copy.  A failed open explains itself on the terminal
+// and returns opened 0 without an "E" message: the caller decides.
+//
+// Also here: the prompted opens (the name is asked for at the terminal) and
+// the direct-access opens.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+
+namespace services {
+
+// Shared block oseq: why the last sequential open failed.
+//   omess: 0 none recorded, 1 an existing file did not open (or rewind or
+//   close again), 2 an existing file could not be deleted for a new one,
+//   3 a test record could not be written to a new file, 4 the file does not
+//   exist, 21 / 22 the file has a record framing this program cannot read.
+struct Oseq {
+    int omess = 0;
+    int iostat = 0;
+    int iostatKnown = 0;
+    int inquiryFailed = 0;
+};
+Oseq& oseq();
+
+// Shared block zvcvnm: what the last general open opened.
+struct Zvcvnm {
+    char converted = 'n';                    // 'y': a temporary converted copy
+    std::string openedName = std::string(512, ' ');
+    std::string givenName = std::string(512, ' ');
+};
+Zvcvnm& zvcvnm();
+
+// The general open.
+void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int requestedRecl, int& reclUsed, int& opened, ErrMsg& err);
+// opsfpn without a record length.
+void opflpn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int& opened, ErrMsg& err);
+// The sequential open with tries ("formatted" or "unformatted").
+void opseq(int unit, std::string_view name, std::string_view status, std::string_view form,
+           int requestedRecl, int& reclUsed, int& opened, ErrMsg& err);
+void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int requestedRecl, int& reclUsed, int& opened, int ignored, ErrMsg& err);
+// Called when an open has failed for good; only builds of other compilers
+// act on it.
+void opnofh(std::string_view name, int nameLength, int iostat);
+
+// The prompted open.  Switches are 0 (off) or not.
+void opsfl(int unit, int nameGiven, std::string_view name, std::string_view status,
+           std::string_view form, int suffixGiven, std::string_view suffix, int defaultGiven,
+           std::string_view defaultName, int requestedRecl, int& reclUsed, std::string& fullName,
+           int& fullNameLength, int essential, int& opened, ErrMsg& err);
+void opfile(int unit, std::string_view status, std::string_view form, std::string& fullName,
+            int& opened, ErrMsg& err);
+void opapps(int unit, std::string_view status, std::string_view form, std::string_view suffix,
+            std::string& fullName, int& opened, ErrMsg& err);
+void opflps(int unit, std::string_view status, std::string_view form, std::string_view name,
+            std::string_view suffix, std::string& fullName, int& opened, ErrMsg& err);
+
+// Direct-access opens: statuses "old" and "new", forms "formatted" (record
+// length = characters) and "unformatted" (4 bytes an integer or a real plus
+// the characters).
+void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view form,
+            int characters, int integers, int reals, int& opened, ErrMsg& err);
+void opdir(int unit, std::string_view name, std::string_view status, std::string_view form,
+           int characters, int integers, int reals, int& opened, ErrMsg& err);
+
+// The reader of the creation records of an existing file, installed by the
+// Header Array subsystem: unit, file kind ("header", "formatted",
+// "unformatted"), print switch, destination unit, error message.  While none
+// is installed an existing file is taken as having no creation records.
+using CreationRecordReader =
+    std::function<void(int unit, std::string_view kind, int print, int destUnit, ErrMsg& err)>;
+void setCreationRecordReader(CreationRecordReader reader);
+
+}  // namespace services

@@ -1,0 +1,329 @@
+#include "services/fsys.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
+#include "services/jobs.hpp"
+#include "services/linewriter.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::string>& arguments()
+{
+    static std::vector<std::string> a;
+    return a;
+}
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    zvpger(0);
+    peretm(routine, err);
+}
+
+std::string pathOf(std::string_view name) { return std::string(trimmedView(name)); }
+
+}  // namespace
+
+std::string rightJustified(std::int64_t value, int width)
+{
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+    return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+}
+
+bool inquireUnitFileName(int unit, std::string& name, int& status)
+{
+    status = 0;
+    if (unit < kFirstUnit || unit > kLastUnit) {
+        status = kNotConnected;
+        assign(name, "");
+        return false;
+    }
+    std::string found;
+    std::string access;
+    inquireUnit(unit, found, access);
+    assign(name, found);
+    return true;
+}
+
+void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
+{
+    int known = 0;
+    int found = 0;
+    zvfileexists(name, known, found, err);
+    if (err.isError()) {
+        peret("ZVFLEXST");
+        return;
+    }
+    if (!known) {
+        zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
+             err);
+        internalError("ZVFLEXST", "E-ZVFileExists not implemented", err);
+        return;
+    }
+    exists = found != 0;
+}
+
+void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
+{
+    if (equalTrimmed(method, "opsys")) {
+        // The system's own removal of the one name: a missing file or a
+        // failure is found by the existence test that follows.
+        std::error_code ec;
+        fs::remove(pathOf(name), ec);
+        return;
+    }
+    if (!equalTrimmed(method, kDeleteByOpening)) {
+        internalError("ZVTD1FL", "E-Unexpected MethodToUse " + std::string(method), err);
+        return;
+    }
+    int echo = 0;
+    zvefo(echo, err);
+    if (err.isError()) {
+        peret("ZVTD1FL");
+        return;
+    }
+    zvsefo(0);
+    int unit = 0;
+    std::string desc = "DELFIL";
+    zvuni2("new", unit, desc, err);
+    if (err.isError()) {
+        peret("ZVTD1FL");
+        return;
+    }
+    int opened = 0;
+    opflpn(unit, name, "old", "formatted", opened, err);
+    if (err.isError()) {
+        peret("ZVTD1FL");
+        return;
+    }
+    if (opened) {
+        clseq(unit, "delete", err);
+        if (err.isError()) {
+            peret("ZVTD1FL");
+            return;
+        }
+    }
+    zvunit("end", unit, err);
+    if (err.isError()) {
+        peret("ZVTD1FL");
+        return;
+    }
+    zvsefo(echo);
+}
+
+void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
+{
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        zvtd1fl(name, attempt % 2 == 1 ? std::string_view("opsys") : kDeleteByOpening, err);
+        if (err.isError()) {
+            peret("ZVD1FL");
+            return;
+        }
+        zvsleep(12);
+        bool exists = true;
+        zvflexst(name, exists, err);
+        if (err.isError()) {
+            peret("ZVD1FL");
+            return;
+        }
+        if (!exists) return;
+        if (attempt < 6) zvsleep(28);
+    }
+    if (!reportFailure) return;
+    zvto1(R"(\n Unable to delete file "%t")", name, 0, err);
+    if (err.isError()) {
+        peret("ZVD1FL");
+        return;
+    }
+    err.set("E-Unable to delete file");
+    peretm("ZVD1FL", err);
+}
+
+void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
+{
+    const std::string from = pathOf(fromName);
+    const std::string to = pathOf(toName);
+    std::error_code ec;
+    const bool targetExisted = fs::exists(fs::symlink_status(to, ec));
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!ec) return;
+    // A copy that failed half-way is no copy: remove what it made.
+    if (!targetExisted) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    ErrMsg out;
+    zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", from, to, 0, 0, out);
+    zvto1(" (%t)", ec.message(), 0, out);
+    err.set("E-Unable to copy file");
+    peretm("ZVCPFL", err);
+}
+
+void zvdfld(std::string_view directory, ErrMsg& err)
+{
+    const std::string dir = pathOf(directory);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    bool failed = static_cast<bool>(ec);
+    ErrMsg out;
+    if (failed) zvto2(R"(\n Unable to read directory "%t")", " (%t)", dir, ec.message(), 0, 0, out);
+    for (; !failed && it != fs::directory_iterator(); it.increment(ec)) {
+        // The entry itself, never what a link points to.
+        std::error_code sec;
+        const fs::file_status st = it->symlink_status(sec);
+        if (sec) continue;
+        if (!fs::is_regular_file(st) && !fs::is_symlink(st)) continue;
+        std::error_code rec;
+        if (!fs::remove(it->path(), rec) && rec) {
+            zvto2(R"(\n Unable to delete file "%t")", " (%t)", it->path().string(), rec.message(), 0, 0,
+                  out);
+            failed = true;
+        }
+    }
+    if (ec && !failed) {
+        zvto2(R"(\n Unable to read directory "%t")", " (%t)", dir, ec.message(), 0, 0, out);
+        failed = true;
+    }
+    if (!failed) return;
+    err.set("E-Unable to delete the files of directory " + dir);
+    peretm("ZVDFLD", err);
+}
+
+void zvmkdir(std::string_view directory, ErrMsg& err)
+{
+    const std::string dir = pathOf(directory);
+    std::error_code ec;
+    if (fs::create_directory(dir, ec) || (!ec && fs::is_directory(dir, ec))) return;
+    ErrMsg out;
+    zvto2(R"(\n Unable to make directory "%t")", " (%t)", dir,
+          ec ? ec.message() : std::string("a file of that name exists"), 0, 0, out);
+    err.set("E-Unable to make directory " + dir);
+    peretm("ZVMKDIR", err);
+}
+
+void zvwndf(int unit, ErrMsg& err)
+{
+    IoStatus st;
+    RecordFile* file = unitFile(unit);
+    if (file != nullptr && file->endfile(st)) return;
+    if (file == nullptr) st = ioStatusOf(kNotConnected);
+    zvefer(unit, st.code, err);
+    peret("ZVWNDF");
+}
+
+void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err)
+{
+    const bool pending = err.isError();
+    std::string name = blanks(522);
+    int status = 0;
+    const bool known = inquireUnitFileName(unit, name, status);
+    if (!known || isBlank(name)) {
+        if (pending) return;
+        zvtowe("t", 0, "x", "");
+        zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
+        zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
+        zvtios(status);
+        err.set("E-INQUIRE ERROR");
+        peretm("ZVIEFN", err);
+        return;
+    }
+    const std::string_view nm = trimmedView(name);
+    const bool toUnit = outputUnit != 0;
+    const std::string_view dest = toUnit ? "u" : "t";
+    const std::size_t room = text.size() + nm.size() + (toUnit ? 2 : 0);
+    if (room <= 71) {
+        zvtowe(dest, outputUnit, "x",
+               std::string(toUnit ? "! (" : "(") + std::string(text) + " '" + std::string(nm) + "'.)");
+        return;
+    }
+    zvtowe(dest, outputUnit, "x", std::string(toUnit ? "! (" : "(") + std::string(text));
+    const std::string second = std::string(toUnit ? "! '" : " '") + std::string(nm) + "'.)";
+    if (pending) {
+        zvtowe(dest, outputUnit, "x", second);
+        return;
+    }
+    // A long name wraps at the line width; a failure of this line is not
+    // worth failing the caller for.
+    ErrMsg ignored;
+    if (toUnit) {
+        zvtog("f", outputUnit, " %t", R"(\x)", R"(\x)", second, "", "", 0, 0, 0.0f, 0.0f, ignored);
+    } else {
+        zvto1(" %t", second, 0, ignored);
+    }
+}
+
+void setProgramArguments(std::vector<std::string> args) { arguments() = std::move(args); }
+const std::vector<std::string>& programArguments() { return arguments(); }
+
+void zvcml(std::string& commandLine, ErrMsg& err)
+{
+    std::string line = " ";
+    for (const auto& a : arguments()) {
+        std::string_view arg = a;
+        if (arg.size() > 512) arg = arg.substr(0, 512);
+        arg = trimmedView(arg);
+        if (arg.find(' ') == std::string_view::npos) {
+            line += ' ';
+            line += arg;
+        } else {
+            line += " \"";
+            line += arg;
+            line += '"';
+        }
+    }
+    if (sigLen(line) > commandLine.size()) {
+        assign(commandLine, "");
+        err.set("E-Command line too long");
+        peretm("ZVCML", err);
+        return;
+    }
+    assign(commandLine, line);
+}
+
+void zvcpmt(ErrMsg& err)
+{
+    if (!equalTrimmed(zvwopsys(), "windows")) return;
+    zvto(R"(\n )", err);
+    if (err.isError()) peret("ZVCPMT");
+}
+
+void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& err)
+{
+    const auto& svc = commandFileServices();
+    if (!svc.zvibop || !svc.zvbhop) {
+        internalError("ZVHOP", "E-Command-file services not installed", err);
+        return;
+    }
+    bool found = false;
+    bool all = false;
+    svc.zvibop(line, longestCode, option, found, all, err);
+    if (err.isError()) {
+        peret("ZVHOP");
+        return;
+    }
+    if (!found && !all) {
+        zvto1(" Either '%t' is not an option or no help is available yet.", option, 0, err);
+    } else {
+        svc.zvbhop(option, all, err);
+    }
+    if (err.isError()) peret("ZVHOP");
+}
+
+}  // namespace services

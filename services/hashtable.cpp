@@ -1,0 +1,132 @@
+#include "services/hashtable.hpp"
+
+#include <algorithm>
+
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+
+namespace services {
+
+DupNameHash& dupNameHash()
+{
+    static DupNameHash table;
+    return table;
+}
+
+namespace {
+
+const bool hashReset = registerReset([] {
+    dupNameHash().hashtable.deallocate();
+    dupNameHash().lenhashtable = 0;
+});
+
+void internalError(std::string_view name, std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    zvpger(0);
+    peretm(name, err);
+}
+
+// Trailing blanks never take part in a comparison or in the hash.
+std::string_view stripTrailing(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
+}  // namespace
+
+void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
+{
+    DupNameHash& h = dupNameHash();
+    const std::string_view act = stripTrailing(action);
+    if (act != "p" && act != "d") {
+        internalError("ALLHST", "E-Unexpected ACTION", err);
+        return;
+    }
+    if (act == "p" && h.hashtable.allocated()) {
+        zvaerr(kNoMemoryStatus, err);
+        peretm("ALLHST", err);
+        return;
+    }
+    if (act == "d") {
+        h.hashtable.deallocate();
+        h.lenhashtable = 0;
+    }
+    const std::int64_t slots = std::max<std::int64_t>(size, 1);
+    if (!h.hashtable.allocate({slots}, -1)) {
+        zvaerr(kNoMemoryStatus, err);
+        peretm("ALLHST", err);
+        return;
+    }
+    h.lenhashtable = slots;
+}
+
+std::uint32_t elfHash(std::string_view text)
+{
+    std::uint32_t h = 0;
+    for (const char c : text) {
+        h = (h << 4) + static_cast<unsigned char>(c);
+        const std::uint32_t g = h & 0xF0000000u;
+        if (g != 0) h ^= g >> 24;
+        h &= ~g;
+    }
+    return h;
+}
+
+void zvhashpr(std::string_view name, std::span<const std::string> names, std::int64_t nnames,
+              int ignoreCase, const FArray<std::int32_t>& hashtable, std::int64_t lenhashtable,
+              std::int64_t& result, int& status, std::int64_t& probes, ErrMsg& err)
+{
+    const std::string key = ignoreCase != 0 ? upperAscii(stripTrailing(name))
+                                            : std::string(stripTrailing(name));
+    // A position is usable only when the caller's list really holds it.
+    const std::int64_t known = std::min<std::int64_t>(nnames, static_cast<std::int64_t>(names.size()));
+
+    const std::int64_t inx =
+        lenhashtable >= 1 ? static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(lenhashtable)) + 1
+                          : 0;
+    if (inx < 1 || inx > lenhashtable || lenhashtable > hashtable.size()) {
+        internalError("ZVHASHPR", "E-Inx out of range", err);
+        return;
+    }
+
+    std::int64_t slot = inx;
+    for (;;) {
+        const std::int32_t q = hashtable.flat(slot);
+        if (q == -1) {
+            status = 0;
+            result = slot;
+            return;
+        }
+        if (q < 1 || q > known) {
+            internalError("ZVHASHPR", "E-Q out of range", err);
+            return;
+        }
+        const std::string_view other = names[static_cast<std::size_t>(q - 1)];
+        const bool same = ignoreCase != 0 ? equalTrimmedNoCase(key, other) : equalTrimmed(key, other);
+        if (same) {
+            status = 1;
+            result = q;
+            return;
+        }
+        ++probes;
+        slot = slot == lenhashtable ? 1 : slot + 1;
+        if (slot == inx) {
+            internalError("ZVHASHPR", "E-Hash table full", err);
+            return;
+        }
+    }
+}
+
+void dallhst(ErrMsg& /*err*/)
+{
+    DupNameHash& h = dupNameHash();
+    if (h.hashtable.allocated()) h.hashtable.deallocate();
+    h.lenhashtable = 0;
+}
+
+}  // namespace services

@@ -1,0 +1,848 @@
+#include "services/recfile.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+
+namespace services {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+// A read that jumps away from the buffered bytes (the frame at the far end of
+// a skipped record, a backspace) loads only this much: enough for the frame
+// and the records that follow it, without dragging in a whole buffer that a
+// walk over large records would throw away at once.
+constexpr std::size_t kProbeSize = 4 * 1024;
+constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
+
+std::string ownText(int code)
+{
+    switch (code) {
+    case kEndOfFile: return "End of file";
+    case kWrongForm: return "Operation does not match the form or access of the file";
+    case kBadRecordFrame: return "Damaged record: its length fields are wrong or the file is cut short";
+    case kRecordTooLong: return "Record longer than the file's record length";
+    case kBadRecordNumber: return "Record number out of range";
+    case kBadOpenSpec: return "Conflicting settings in the open";
+    case kUnitBusy: return "A file is already connected to this unit";
+    case kFileOnOtherUnit: return "File is already open on another unit";
+    case kNotConnected: return "No file connected to unit";
+    case kShortRecord: return "Attempted to read more data than exists in a record";
+    default: return "Input/output error " + std::to_string(code);
+    }
+}
+
+// Set while a file is closed by its destructor, which may run while the
+// run-wide blocks themselves are being destroyed at the end of the process.
+bool quietFailures = false;
+
+// Keeps the run time's text of the last failed operation where the error
+// reports look for it.
+void noteFailure(const IoStatus& st)
+{
+    if (!quietFailures) assign(zvbas1().iomsgstring, st.message);
+}
+
+bool fail(IoStatus& st, IoStatus failure)
+{
+    st = std::move(failure);
+    noteFailure(st);
+    return false;
+}
+
+bool failErrno(IoStatus& st, int err) { return fail(st, ioStatusFromErrno(err)); }
+bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fail(st, ioStatusOf(code, detail)); }
+
+bool succeed(IoStatus& st)
+{
+    st.clear();
+    return true;
+}
+
+void putLength(std::byte* out, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::byte>((u >> (8 * k)) & 0xFFu);
+}
+
+std::int32_t getLength(const std::byte* in)
+{
+    std::uint32_t u = 0;
+    for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(in[k]) << (8 * k);
+    return static_cast<std::int32_t>(u);
+}
+
+std::string absoluteName(const std::string& path)
+{
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(path, ec);
+    if (ec) return path;
+    return abs.lexically_normal().string();
+}
+
+std::string atOffset(std::int64_t off) { return "at byte " + std::to_string(off); }
+
+}  // namespace
+
+bool IoStatus::endOfFile() const { return code == kEndOfFile; }
+
+IoStatus ioStatusFromErrno(int err)
+{
+    IoStatus st;
+    st.code = err == 0 ? EIO : err;
+    st.message = std::generic_category().message(st.code);
+    return st;
+}
+
+IoStatus ioStatusOf(int code, std::string_view detail)
+{
+    IoStatus st;
+    st.code = code;
+    st.message = ownText(code);
+    if (!detail.empty()) {
+        st.message += " (";
+        st.message += detail;
+        st.message += ")";
+    }
+    return st;
+}
+
+struct RecordFile::Impl {
+    int fd = -1;
+    std::string path;
+    std::string absPath;
+    FileAccess access = FileAccess::Sequential;
+    FileForm form = FileForm::Unformatted;
+    FileAction action = FileAction::ReadWrite;
+    bool scratch = false;
+    std::int64_t recl = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    std::int64_t pos = 0;
+    std::int64_t size = 0;
+
+    // Read buffer: bytes [rstart, rstart + rlen) of the file.
+    std::vector<std::byte> rbuf;
+    std::int64_t rstart = 0;
+    std::size_t rlen = 0;
+    // Write buffer: bytes waiting to go to [wstart, wstart + wbuf.size()).
+    std::vector<std::byte> wbuf;
+    std::int64_t wstart = 0;
+
+    bool canRead() const { return action != FileAction::Write; }
+    bool canWrite() const { return action != FileAction::Read; }
+
+    bool checkOpen(IoStatus& st)
+    {
+        if (fd < 0) return failErrno(st, EBADF);
+        return true;
+    }
+
+    bool pwriteAll(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
+    {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(off));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return failErrno(st, errno);
+            }
+            if (w == 0) return failErrno(st, EIO);
+            data += w;
+            n -= static_cast<std::size_t>(w);
+            off += w;
+        }
+        return true;
+    }
+
+    // Reads up to n bytes at off; got is what the file held.
+    bool preadSome(std::int64_t off, std::byte* data, std::size_t n, std::size_t& got, IoStatus& st)
+    {
+        got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, data + got, n - got, static_cast<off_t>(off) + static_cast<off_t>(got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return failErrno(st, errno);
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+
+    bool flushWrites(IoStatus& st)
+    {
+        if (wbuf.empty()) return true;
+        if (!pwriteAll(wstart, wbuf.data(), wbuf.size(), st)) return false;
+        wbuf.clear();
+        return true;
+    }
+
+    void dropReadBufferOver(std::int64_t off, std::size_t n)
+    {
+        if (rlen == 0) return;
+        const std::int64_t end = off + static_cast<std::int64_t>(n);
+        if (off < rstart + static_cast<std::int64_t>(rlen) && end > rstart) rlen = 0;
+    }
+
+    bool writeAt(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
+    {
+        if (n == 0) return true;
+        dropReadBufferOver(off, n);
+        const bool contiguous = !wbuf.empty() && off == wstart + static_cast<std::int64_t>(wbuf.size());
+        if (contiguous && wbuf.size() + n <= kBufferSize) {
+            wbuf.insert(wbuf.end(), data, data + n);
+        } else {
+            if (!flushWrites(st)) return false;
+            if (n >= kBufferSize) {
+                if (!pwriteAll(off, data, n, st)) return false;
+            } else {
+                if (wbuf.capacity() < kBufferSize) wbuf.reserve(kBufferSize);
+                wstart = off;
+                wbuf.assign(data, data + n);
+            }
+        }
+        size = std::max(size, off + static_cast<std::int64_t>(n));
+        return true;
+    }
+
+    // Pending writes that overlap [off, off + n) must reach the file before
+    // it is read there.
+    bool flushIfOverlapping(std::int64_t off, std::size_t n, IoStatus& st)
+    {
+        if (wbuf.empty()) return true;
+        const std::int64_t wend = wstart + static_cast<std::int64_t>(wbuf.size());
+        if (off < wend && off + static_cast<std::int64_t>(n) > wstart) return flushWrites(st);
+        return true;
+    }
+
+    // Loads the read buffer from off on (a whole buffer when reading on from
+    // the buffered bytes, a probe after a jump); false on a failing read.
+    bool fillAt(std::int64_t off, std::size_t need, IoStatus& st)
+    {
+        const bool readingOn = off == rstart + static_cast<std::int64_t>(rlen);
+        const std::size_t amount = readingOn ? kBufferSize : std::max(kProbeSize, need);
+        if (!flushIfOverlapping(off, amount, st)) return false;
+        if (rbuf.size() < kBufferSize) rbuf.resize(kBufferSize);
+        rlen = 0;
+        rstart = off;
+        std::size_t got = 0;
+        if (!preadSome(off, rbuf.data(), amount, got, st)) return false;
+        rlen = got;
+        return true;
+    }
+
+    bool inReadBuffer(std::int64_t off, std::size_t n) const
+    {
+        return off >= rstart && off + static_cast<std::int64_t>(n) <= rstart + static_cast<std::int64_t>(rlen);
+    }
+
+    // Reads exactly n bytes at off, which the caller has checked lie within
+    // the file's size; a file that has shrunk under us gives a frame error.
+    bool readAt(std::int64_t off, std::byte* dest, std::size_t n, IoStatus& st)
+    {
+        if (n == 0) return true;
+        if (!canRead()) return failErrno(st, EBADF);
+        if (!inReadBuffer(off, n)) {
+            if (n >= kBufferSize / 2) {
+                if (!flushIfOverlapping(off, n, st)) return false;
+                std::size_t got = 0;
+                if (!preadSome(off, dest, n, got, st)) return false;
+                if (got < n) return failCode(st, kBadRecordFrame, atOffset(off + static_cast<std::int64_t>(got)));
+                return true;
+            }
+            if (!fillAt(off, n, st)) return false;
+            if (rlen < n) return failCode(st, kBadRecordFrame, atOffset(off + static_cast<std::int64_t>(rlen)));
+        }
+        std::memcpy(dest, rbuf.data() + (off - rstart), n);
+        return true;
+    }
+
+    bool truncateAt(std::int64_t at, IoStatus& st)
+    {
+        if (!flushWrites(st)) return false;
+        while (::ftruncate(fd, static_cast<off_t>(at)) != 0) {
+            if (errno == EINTR) continue;
+            return failErrno(st, errno);
+        }
+        size = at;
+        if (rlen > 0 && rstart + static_cast<std::int64_t>(rlen) > at)
+            rlen = rstart >= at ? 0 : static_cast<std::size_t>(at - rstart);
+        return true;
+    }
+
+    // Before a sequential write: the records after the position go.
+    bool beginSequentialWrite(IoStatus& st)
+    {
+        if (!canWrite()) return failErrno(st, EBADF);
+        if (pos < size) return truncateAt(pos, st);
+        return true;
+    }
+
+    bool needSequential(FileForm f, IoStatus& st)
+    {
+        if (!checkOpen(st)) return false;
+        if (access != FileAccess::Sequential || form != f) return failCode(st, kWrongForm);
+        return true;
+    }
+
+    // The frame of the record at the position: its body length, checked
+    // against the bytes left and against the length after the body.  The
+    // first bytes of the body (up to prefixWant, no more than the record
+    // holds) are copied to prefix on the way, while they are still buffered
+    // with the length before them.
+    bool readFrame(std::int64_t& length, IoStatus& st, std::byte* prefix = nullptr, std::size_t prefixWant = 0)
+    {
+        if (pos >= size) return failCode(st, kEndOfFile);
+        if (size - pos < 8) return failCode(st, kBadRecordFrame, atOffset(pos));
+        std::byte head[4];
+        if (!readAt(pos, head, 4, st)) return false;
+        const std::int64_t len = getLength(head);
+        if (len < 0 || len > size - pos - 8) return failCode(st, kBadRecordFrame, atOffset(pos));
+        const std::size_t have = std::min(prefixWant, static_cast<std::size_t>(len));
+        if (prefix != nullptr && !readAt(pos + 4, prefix, have, st)) return false;
+        std::byte tail[4];
+        if (!readAt(pos + 4 + len, tail, 4, st)) return false;
+        if (getLength(tail) != len) return failCode(st, kBadRecordFrame, atOffset(pos));
+        length = len;
+        return true;
+    }
+
+    bool lineBackspace(IoStatus& st)
+    {
+        // The line before the position ends at pos - 1 (its LF, unless it is
+        // the unterminated last line); its start follows the LF before that.
+        std::int64_t scanEnd = pos;
+        std::byte last{};
+        if (!readAt(pos - 1, &last, 1, st)) return false;
+        if (last == std::byte{'\n'}) scanEnd = pos - 1;
+        std::int64_t start = 0;
+        std::vector<std::byte> chunk;
+        std::int64_t end = scanEnd;
+        while (end > 0) {
+            const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(kBufferSize));
+            const auto n = static_cast<std::size_t>(end - from);
+            chunk.resize(n);
+            if (!readAt(from, chunk.data(), n, st)) return false;
+            bool found = false;
+            for (std::size_t k = n; k-- > 0;) {
+                if (chunk[k] == std::byte{'\n'}) {
+                    start = from + static_cast<std::int64_t>(k) + 1;
+                    found = true;
+                    break;
+                }
+            }
+            if (found) break;
+            end = from;
+        }
+        pos = start;
+        return true;
+    }
+
+    bool closeFd(bool keep, IoStatus& st)
+    {
+        if (!flushWrites(st)) return false;
+        const int rc = ::close(fd);
+        const int closeErr = errno;
+        fd = -1;
+        rlen = 0;
+        bool ok = true;
+        if (rc != 0 && closeErr != EINTR) ok = failErrno(st, closeErr);
+        if (!keep || scratch) {
+            if (::unlink(absPath.c_str()) != 0 && errno != ENOENT && ok) ok = failErrno(st, errno);
+        }
+        return ok;
+    }
+};
+
+RecordFile::RecordFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+RecordFile::~RecordFile()
+{
+    if (impl_ && impl_->fd >= 0) {
+        const bool wasQuiet = quietFailures;
+        quietFailures = true;
+        IoStatus ignored;
+        if (!impl_->closeFd(true, ignored) && impl_->fd >= 0) {
+            // The buffered bytes could not be written; the descriptor still
+            // has to go.
+            ::close(impl_->fd);
+            impl_->fd = -1;
+            if (impl_->scratch) ::unlink(impl_->absPath.c_str());
+        }
+        quietFailures = wasQuiet;
+    }
+}
+
+std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
+{
+    if (spec.access == FileAccess::Direct && spec.recl <= 0) {
+        failCode(st, kBadOpenSpec, "direct access needs a record length");
+        return nullptr;
+    }
+    if (spec.action == FileAction::Read && spec.status != FileStatus::Old) {
+        failCode(st, kBadOpenSpec, "a file opened for reading only must exist");
+        return nullptr;
+    }
+    if (spec.status != FileStatus::Scratch && spec.path.empty()) {
+        failErrno(st, ENOENT);
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    impl->access = spec.access;
+    impl->form = spec.form;
+    impl->action = spec.action;
+    impl->recl = spec.access == FileAccess::Direct ? spec.recl : 0;
+
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (spec.action) {
+    case FileAction::Read: flags |= O_RDONLY; break;
+    case FileAction::Write: flags |= O_WRONLY; break;
+    case FileAction::ReadWrite: flags |= O_RDWR; break;
+    }
+
+    int fd = -1;
+    if (spec.status == FileStatus::Scratch) {
+        // A fresh name made by the system and created exclusively, so no
+        // other process can have prepared a file or link of that name.
+        std::string dir = spec.path;
+        if (dir.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            dir = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+        }
+        std::string tmpl = dir + "/zvscrXXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            failErrno(st, errno);
+            return nullptr;
+        }
+        impl->path = name.data();
+        impl->scratch = true;
+        impl->action = FileAction::ReadWrite;
+    } else {
+        if (spec.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
+        if (spec.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
+        do {
+            fd = ::open(spec.path.c_str(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            failErrno(st, errno);
+            return nullptr;
+        }
+        impl->path = spec.path;
+        // Non-blocking only served the open (a FIFO must not hang it).
+        const int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    impl->fd = fd;
+    impl->absPath = absoluteName(impl->path);
+
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0) {
+        const int err = errno;
+        ::close(fd);
+        failErrno(st, err);
+        return nullptr;
+    }
+    if (S_ISDIR(sb.st_mode)) {
+        ::close(fd);
+        failErrno(st, EISDIR);
+        return nullptr;
+    }
+    impl->dev = sb.st_dev;
+    impl->ino = sb.st_ino;
+    impl->size = S_ISREG(sb.st_mode) ? static_cast<std::int64_t>(sb.st_size) : 0;
+    if (spec.append && spec.access != FileAccess::Direct) impl->pos = impl->size;
+
+    succeed(st);
+    return std::unique_ptr<RecordFile>(new RecordFile(std::move(impl)));
+}
+
+const std::string& RecordFile::path() const { return impl_->path; }
+FileAccess RecordFile::access() const { return impl_->access; }
+FileForm RecordFile::form() const { return impl_->form; }
+FileAction RecordFile::action() const { return impl_->action; }
+std::int64_t RecordFile::recl() const { return impl_->recl; }
+bool RecordFile::isScratch() const { return impl_->scratch; }
+bool RecordFile::isOpen() const { return impl_->fd >= 0; }
+std::int64_t RecordFile::position() const { return impl_->pos; }
+std::int64_t RecordFile::size() const { return impl_->size; }
+
+bool RecordFile::writeRecord(std::span<const std::byte> body, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    if (static_cast<std::int64_t>(body.size()) > kMaxRecordLength - 8)
+        return failCode(st, kRecordTooLong, std::to_string(body.size()) + " bytes");
+    if (!f.beginSequentialWrite(st)) return false;
+    const auto n = static_cast<std::int32_t>(body.size());
+    std::byte len[4];
+    putLength(len, n);
+    if (!f.writeAt(f.pos, len, 4, st)) return false;
+    if (!f.writeAt(f.pos + 4, body.data(), body.size(), st)) return false;
+    if (!f.writeAt(f.pos + 4 + n, len, 4, st)) return false;
+    f.pos += static_cast<std::int64_t>(n) + 8;
+    return succeed(st);
+}
+
+bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readFrame(len, st)) return false;
+    const auto n = static_cast<std::size_t>(len);
+    if (n > body.capacity()) {
+        if (detail::allocationMustFail()) return failErrno(st, ENOMEM);
+        try {
+            body.reserve(n);
+        } catch (const std::bad_alloc&) {
+            return failErrno(st, ENOMEM);
+        } catch (const std::length_error&) {
+            return failErrno(st, ENOMEM);
+        }
+    }
+    body.resize(n);
+    if (!f.readAt(f.pos + 4, body.data(), n, st)) return false;
+    f.pos += len + 8;
+    return succeed(st);
+}
+
+bool RecordFile::readRecordPrefix(std::span<std::byte> dest, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readFrame(len, st, dest.data(), dest.size())) return false;
+    const std::size_t want = dest.size();
+    const std::size_t have = std::min(want, static_cast<std::size_t>(len));
+    f.pos += len + 8;
+    if (have < want)
+        return failCode(st, kShortRecord, std::to_string(want) + " bytes asked, " + std::to_string(len) + " held");
+    return succeed(st);
+}
+
+bool RecordFile::peekRecordLength(std::int64_t& length, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    if (!f.readFrame(length, st)) return false;
+    return succeed(st);
+}
+
+bool RecordFile::skipRecord(IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readFrame(len, st)) return false;
+    f.pos += len + 8;
+    return succeed(st);
+}
+
+bool RecordFile::backspace(IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Sequential) return failCode(st, kWrongForm);
+    if (f.pos <= 0) return succeed(st);
+    if (f.form == FileForm::Formatted) {
+        if (!f.lineBackspace(st)) return false;
+        return succeed(st);
+    }
+    if (f.pos < 8) return failCode(st, kBadRecordFrame, atOffset(f.pos));
+    std::byte tail[4];
+    if (!f.readAt(f.pos - 4, tail, 4, st)) return false;
+    const std::int64_t len = getLength(tail);
+    if (len < 0 || len > f.pos - 8) return failCode(st, kBadRecordFrame, atOffset(f.pos - 4));
+    std::byte head[4];
+    const std::int64_t start = f.pos - 8 - len;
+    if (!f.readAt(start, head, 4, st)) return false;
+    if (getLength(head) != len) return failCode(st, kBadRecordFrame, atOffset(start));
+    f.pos = start;
+    return succeed(st);
+}
+
+bool RecordFile::writeLine(std::string_view line, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Formatted, st)) return false;
+    if (!f.beginSequentialWrite(st)) return false;
+    const auto* data = reinterpret_cast<const std::byte*>(line.data());
+    if (!f.writeAt(f.pos, data, line.size(), st)) return false;
+    const std::byte lf{'\n'};
+    if (!f.writeAt(f.pos + static_cast<std::int64_t>(line.size()), &lf, 1, st)) return false;
+    f.pos += static_cast<std::int64_t>(line.size()) + 1;
+    return succeed(st);
+}
+
+bool RecordFile::readLine(std::string& line, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Formatted, st)) return false;
+    if (!f.canRead()) return failErrno(st, EBADF);
+    if (f.pos >= f.size) return failCode(st, kEndOfFile);
+    line.clear();
+    std::int64_t at = f.pos;
+    try {
+        for (;;) {
+            if (at >= f.size) break;
+            if (!f.inReadBuffer(at, 1)) {
+                if (!f.fillAt(at, 1, st)) return false;
+                if (f.rlen == 0) return failCode(st, kBadRecordFrame, atOffset(at));
+            }
+            const auto off = static_cast<std::size_t>(at - f.rstart);
+            const std::size_t avail = std::min<std::int64_t>(static_cast<std::int64_t>(f.rlen - off), f.size - at);
+            const auto* begin = reinterpret_cast<const char*>(f.rbuf.data() + off);
+            const void* nl = std::memchr(begin, '\n', avail);
+            if (nl != nullptr) {
+                const auto n = static_cast<std::size_t>(static_cast<const char*>(nl) - begin);
+                line.append(begin, n);
+                at += static_cast<std::int64_t>(n) + 1;
+                break;
+            }
+            line.append(begin, avail);
+            at += static_cast<std::int64_t>(avail);
+        }
+    } catch (const std::bad_alloc&) {
+        return failErrno(st, ENOMEM);
+    } catch (const std::length_error&) {
+        return failErrno(st, ENOMEM);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    f.pos = at;
+    return succeed(st);
+}
+
+namespace {
+
+bool directOffset(std::int64_t record, std::int64_t recl, std::int64_t& off, IoStatus& st)
+{
+    if (record < 1 || record - 1 > (std::numeric_limits<std::int64_t>::max() - recl) / recl)
+        return failCode(st, kBadRecordNumber, "record " + std::to_string(record));
+    off = (record - 1) * recl;
+    return true;
+}
+
+}  // namespace
+
+bool RecordFile::writeDirect(std::int64_t record, std::span<const std::byte> body, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Direct) return failCode(st, kWrongForm);
+    if (!f.canWrite()) return failErrno(st, EBADF);
+    if (static_cast<std::int64_t>(body.size()) > f.recl)
+        return failCode(st, kRecordTooLong, std::to_string(body.size()) + " bytes, record length " + std::to_string(f.recl));
+    std::int64_t off = 0;
+    if (!directOffset(record, f.recl, off, st)) return false;
+    if (!f.writeAt(off, body.data(), body.size(), st)) return false;
+    const auto padLen = static_cast<std::size_t>(f.recl) - body.size();
+    if (padLen > 0) {
+        const std::byte fill = f.form == FileForm::Formatted ? std::byte{' '} : std::byte{0};
+        std::byte chunk[512];
+        std::fill(std::begin(chunk), std::end(chunk), fill);
+        std::int64_t at = off + static_cast<std::int64_t>(body.size());
+        std::size_t left = padLen;
+        while (left > 0) {
+            const std::size_t n = std::min(left, sizeof chunk);
+            if (!f.writeAt(at, chunk, n, st)) return false;
+            at += static_cast<std::int64_t>(n);
+            left -= n;
+        }
+    }
+    f.pos = off + f.recl;
+    return succeed(st);
+}
+
+bool RecordFile::readDirect(std::int64_t record, std::span<std::byte> body, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Direct) return failCode(st, kWrongForm);
+    if (static_cast<std::int64_t>(body.size()) > f.recl)
+        return failCode(st, kShortRecord, std::to_string(body.size()) + " bytes asked, record length " + std::to_string(f.recl));
+    std::int64_t off = 0;
+    if (!directOffset(record, f.recl, off, st)) return false;
+    if (off >= f.size || f.size - off < f.recl) return failCode(st, kEndOfFile, "record " + std::to_string(record));
+    if (!f.readAt(off, body.data(), body.size(), st)) return false;
+    f.pos = off + f.recl;
+    return succeed(st);
+}
+
+bool RecordFile::writeBytes(std::int64_t position, std::span<const std::byte> bytes, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Stream) return failCode(st, kWrongForm);
+    if (!f.canWrite()) return failErrno(st, EBADF);
+    if (position < 0) return failErrno(st, EINVAL);
+    if (!f.writeAt(position, bytes.data(), bytes.size(), st)) return false;
+    f.pos = position + static_cast<std::int64_t>(bytes.size());
+    return succeed(st);
+}
+
+bool RecordFile::readBytes(std::int64_t position, std::span<std::byte> bytes, std::size_t& got, IoStatus& st)
+{
+    Impl& f = *impl_;
+    got = 0;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Stream) return failCode(st, kWrongForm);
+    if (position < 0) return failErrno(st, EINVAL);
+    if (bytes.empty()) {
+        f.pos = position;
+        return succeed(st);
+    }
+    if (position >= f.size) return failCode(st, kEndOfFile);
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()), f.size - position));
+    if (!f.readAt(position, bytes.data(), n, st)) return false;
+    got = n;
+    f.pos = position + static_cast<std::int64_t>(n);
+    return succeed(st);
+}
+
+bool RecordFile::writeStream(std::span<const std::byte> bytes, IoStatus& st)
+{
+    return writeBytes(impl_->pos, bytes, st);
+}
+
+bool RecordFile::readStream(std::span<std::byte> bytes, std::size_t& got, IoStatus& st)
+{
+    return readBytes(impl_->pos, bytes, got, st);
+}
+
+bool RecordFile::rewind(IoStatus& st)
+{
+    if (!impl_->checkOpen(st)) return false;
+    impl_->pos = 0;
+    return succeed(st);
+}
+
+bool RecordFile::endfile(IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access == FileAccess::Direct) return failCode(st, kWrongForm);
+    if (!f.canWrite()) return failErrno(st, EBADF);
+    if (!f.truncateAt(f.pos, st)) return false;
+    return succeed(st);
+}
+
+bool RecordFile::flush(IoStatus& st)
+{
+    if (!impl_->checkOpen(st)) return false;
+    if (!impl_->flushWrites(st)) return false;
+    return succeed(st);
+}
+
+bool RecordFile::close(bool keep, IoStatus& st)
+{
+    if (!impl_->checkOpen(st)) return false;
+    if (!impl_->closeFd(keep, st)) return false;
+    return succeed(st);
+}
+
+bool fileExists(const std::string& path)
+{
+    if (path.empty()) return false;
+    struct stat sb {};
+    return ::stat(path.c_str(), &sb) == 0;
+}
+
+namespace {
+
+UnitEntry* unitEntry(int unit)
+{
+    if (unit < kFirstUnit || unit > kLastUnit) return nullptr;
+    return &zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)];
+}
+
+}  // namespace
+
+int unitOfOpenFile(const std::string& path)
+{
+    if (path.empty()) return 0;
+    struct stat sb {};
+    const bool known = ::stat(path.c_str(), &sb) == 0;
+    const std::string abs = known ? std::string() : absoluteName(path);
+    for (int u = kFirstUnit; u <= kLastUnit; ++u) {
+        const RecordFile* rf = unitFile(u);
+        if (rf == nullptr) continue;
+        const RecordFile::Impl& f = *rf->impl_;
+        if (known ? (f.dev == sb.st_dev && f.ino == sb.st_ino) : f.absPath == abs) return u;
+    }
+    return 0;
+}
+
+RecordFile* unitFile(int unit)
+{
+    UnitEntry* e = unitEntry(unit);
+    if (e == nullptr || !e->file || !e->file->isOpen()) return nullptr;
+    return e->file.get();
+}
+
+bool openUnit(int unit, const OpenSpec& spec, IoStatus& st)
+{
+    UnitEntry* e = unitEntry(unit);
+    if (e == nullptr) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
+    if (e->file && e->file->isOpen()) return failCode(st, kUnitBusy, "unit " + std::to_string(unit));
+    e->file.reset();
+    if (spec.status != FileStatus::Scratch) {
+        const int other = unitOfOpenFile(spec.path);
+        if (other != 0) return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
+    }
+    auto rf = RecordFile::open(spec, st);
+    if (!rf) return false;
+    e->file = std::move(rf);
+    return true;
+}
+
+bool closeUnit(int unit, bool keep, IoStatus& st)
+{
+    UnitEntry* e = unitEntry(unit);
+    if (e == nullptr || !e->file) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
+    const bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
+    if (!e->file->isOpen()) e->file.reset();
+    return ok;
+}
+
+bool inquireUnit(int unit, std::string& name, std::string& access)
+{
+    const RecordFile* rf = unitFile(unit);
+    if (rf == nullptr) {
+        name.clear();
+        access = "UNDEFINED";
+        return false;
+    }
+    name = rf->path();
+    switch (rf->access()) {
+    case FileAccess::Sequential: access = "SEQUENTIAL"; break;
+    case FileAccess::Direct: access = "DIRECT"; break;
+    case FileAccess::Stream: access = "STREAM"; break;
+    }
+    return true;
+}
+
+}  // namespace services

@@ -1,0 +1,247 @@
+#include "services/stop.hpp"
+
+#include <string>
+
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "services/core/platform.hpp"
+#include "services/core/text.hpp"
+#include "services/datetime.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fsys.hpp"
+#include "services/linewriter.hpp"
+#include "services/runcontrol.hpp"
+
+namespace services {
+namespace {
+
+constexpr int kFullReportLimit = 20;
+
+void say(std::string_view line) { zvtowe("t", 0, "x", line); }
+void toFile(int unit, std::string_view line) { zvtowe("f", unit, "a", line); }
+
+// Steps of the stop work on a message of their own, so that a failure in one
+// of them neither stops the sequence nor makes the output engine refuse to
+// print; the final message takes the failure over.
+void takeFailure(const ErrMsg& step, ErrMsg& err)
+{
+    if (step.isError()) err = step;
+}
+
+std::string rightAligned(std::int64_t value, int width)
+{
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) >= width) return digits;
+    return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+}
+
+void closeUnit(int unit, std::string_view status, ErrMsg& err)
+{
+    ErrMsg step;
+    clseq(unit, status, step);
+    takeFailure(step, err);
+}
+
+void reportArithmeticFlags(ErrMsg& err)
+{
+    int any = 0;
+    std::string names = blanks(128);
+    ErrMsg step;
+    zvaprb(1, any, names, step);
+    if (any == 0) return;
+    const bool fatal = zvbas1().arithmeticproblemfatal;
+    say(fatal ? "%% Have encountered the arithmetic problem:" : "%%WARNING. Have encountered the arithmetic problem:");
+    say(trimmedView(names));
+    if (!err.isError()) err.set(fatal ? "E-Arithmetic problem" : "W-Arithmetic problem");
+}
+
+void summariseArithmeticWarnings(ErrMsg& err)
+{
+    const Zvbas1& b = zvbas1();
+    const std::int32_t n = b.numberarithmeticproblemsfound;
+    if (b.arithmeticproblemfatal || n <= 0) return;
+    say(" ");
+    say(" %%WARNING. There have been " + rightAligned(n, n > 9999 ? 9 : 4) + " arithmetic problems.");
+    if (n <= kFullReportLimit) {
+        say(R"( Search for "arithmetic problem" in your LOG file to see them.)");
+    } else {
+        say(R"( Search for "arithmetic problem" in your LOG file )");
+        say("  to see the first " + rightAligned(kFullReportLimit, 5) + " of these.");
+    }
+    if (!err.isError()) {
+        std::int32_t one = 1;
+        zvwrn("in", one);
+        err.set("W-Have been arithmetic problems");
+    }
+}
+
+void closeInputFiles(ErrMsg& err)
+{
+    ErrMsg step;
+    std::string letter = blanks(1);
+    int unit = 0;
+    zvsti(letter, unit, step);
+    takeFailure(step, err);
+    if (letter != "n" && !step.isError()) closeUnit(unit, "keep", err);
+
+    step.clear();
+    int storing = 0;
+    zvsif(storing, unit, step);
+    takeFailure(step, err);
+    if (storing != 0 && !step.isError()) {
+        ErrMsg shown;
+        zviefn(0, unit, "Inputs are stored on file", shown);
+        takeFailure(shown, err);
+        closeUnit(unit, "keep", err);
+    }
+}
+
+// The file chosen for deletion on success ("?o") or on error ("?e").
+void settleChosenFile(std::string_view query, bool deleteIt, std::string_view reason, ErrMsg& err)
+{
+    int on = 0;
+    int unit = 0;
+    std::string name = blanks(512);
+    ErrMsg step;
+    zvdfro(query, on, unit, name, step);
+    takeFailure(step, err);
+    if (on == 0) return;
+    if (deleteIt) {
+        say(" ");
+        say(reason);
+        say("(Specified file is " + std::string(trimmedView(name)) + ")");
+        closeUnit(unit, "delete", err);
+    } else {
+        closeUnit(unit, "keep", err);
+    }
+}
+
+void warningSummary(const ErrMsg& err)
+{
+    std::int32_t count = 0;
+    zvwrn("hm", count);
+    if (count <= 0) return;
+    say(" (There were " + rightAligned(count, 9) + " warnings.)");
+    say(" (If you have a LOG file, search for '%%W' to see them.)");
+    if (err.first() == 'W') {
+        say(" (The last was:");
+        const std::string text = err.trimmed();
+        std::string line = "  '" + (text.size() > 2 ? text.substr(2) : std::string()) + "')";
+        if (line.size() > 75) line.resize(75);
+        say(line);
+    }
+}
+
+void endLog(const std::string& letter, int logUnit, bool silent, ErrMsg& err)
+{
+    if (letter != "l" && letter != "b") return;
+    ErrMsg step;
+    zvslog(0, logUnit, letter, step);
+    takeFailure(step, err);
+    if (!silent) {
+        step.clear();
+        zviefn(0, logUnit, "Output has also been written to log file", step);
+        takeFailure(step, err);
+    }
+    std::string stamp = blanks(40);
+    step.clear();
+    zvtdc(stamp, step);
+    std::string line = " This run ended " + std::string(trimmedView(stamp));
+    if (line.size() > 75) line.resize(75);
+    toFile(logUnit, " ");
+    toFile(logUnit, line);
+    closeUnit(logUnit, "keep", err);
+}
+
+void writeReport(ErrMsg& err)
+{
+    int on = 0;
+    int unit = 0;
+    ErrMsg step;
+    zvrpt(on, unit, step);
+    takeFailure(step, err);
+    if (on == 0 || step.isError()) return;
+    const Zvbas1& b = zvbas1();
+    toFile(unit, b.programfullpathnameknown ? "Full path name of EXE known = yes" : "Full path name of EXE known = no");
+    if (b.programfullpathnameknown) {
+        std::string line = "Full path name of EXE = " + std::string(trimmedView(b.programfullpathname));
+        if (line.size() > 1024) line.resize(1024);
+        toFile(unit, line);
+    }
+    toFile(unit, b.currentdirectoryknown ? "Current directory known = yes" : "Current directory known = no");
+    if (b.currentdirectoryknown) toFile(unit, "CurrentDirectory = " + std::string(trimmedView(b.currentdirectory)));
+    toFile(unit, b.zvinternalerroroccurred ? "Internal error = yes" : "Internal error = no");
+    toFile(unit, err.isError() ? "Status = error" : "Status = ok");
+    if (err.isError()) {
+        std::string line = "Error = " + err.trimmed();
+        if (line.size() > 100) line.resize(100);
+        toFile(unit, line);
+    }
+    closeUnit(unit, "keep", err);
+}
+
+}  // namespace
+
+int exitCodeFor(const ErrMsg& err, bool internalErrorOccurred)
+{
+    if (internalErrorOccurred) return 4;
+    if (err.startsWith("E2")) return 2;
+    if (err.isError()) return 1;
+    return 0;
+}
+
+void zvstop(ErrMsg err)
+{
+    // A stop entered again from inside the stop (a report that fails while
+    // the files are being closed) ends the process at once instead of
+    // running the sequence a second time.
+    int stopping = 0;
+    zvistp(stopping);
+    if (stopping != 0) exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
+    zvsstp(1);
+
+    std::string policy = blanks(1);
+    std::string occurred = blanks(1);
+    zvdphs("m", policy, occurred, 0, err);
+
+    reportArithmeticFlags(err);
+    summariseArithmeticWarnings(err);
+    closeInputFiles(err);
+    settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
+    settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
+
+    std::string letter = blanks(1);
+    int logUnit = 0;
+    int silent = 0;
+    {
+        ErrMsg step;
+        zvlog(letter, logUnit, step);
+        takeFailure(step, err);
+        step.clear();
+        zvsil(silent, step);
+        takeFailure(step, err);
+        if (silent == 0 && letter == "l") {
+            step.clear();
+            zvslog(1, logUnit, "b", step);
+            takeFailure(step, err);
+        }
+    }
+
+    say(" ");
+    say(err.isError() ? " (The program terminated with an error.)" : " (The program has completed without error.)");
+    warningSummary(err);
+    {
+        const Zvbas1& b = zvbas1();
+        ErrMsg step;
+        zvrelaps(" Total elapsed time is:", " ", " ", " ", b.runstartyear, b.runstartdayno,
+                 b.runstartsecondsno, step);
+        takeFailure(step, err);
+    }
+    say(" ");
+    endLog(letter, logUnit, silent != 0, err);
+    writeReport(err);
+    exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
+}
+
+}  // namespace services

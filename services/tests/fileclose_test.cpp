@@ -1,0 +1,165 @@
+#include "services/fileclose.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fileopen.hpp"
+#include "services/jobs.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Closing : public testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        zvinitRunControl(" ", 1, err);
+        zvsefo(0);
+        int unit = 0;
+        zvuni2("begin", unit, std::string_view(), err);
+        zvunit("new", unit_, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        setSleepHook([](std::int32_t) {});
+    }
+    std::string open(const std::string& name, std::string_view status, std::string_view form)
+    {
+        const std::string p = tempDir() + "/" + name;
+        ErrMsg err;
+        int opened = 0;
+        opflpn(unit_, p, status, form, opened, err);
+        EXPECT_EQ(opened, 1) << terminalText();
+        return p;
+    }
+    int unit_ = 0;
+};
+
+TEST_F(Closing, KeepDeleteAndTheTemporaryCopyMark)
+{
+    std::string p = open("a.txt", "new", "formatted");
+    ErrMsg err;
+    clseq(unit_, "keep", err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(fs::exists(p));
+    EXPECT_EQ(unitFile(unit_), nullptr);
+
+    open("a.txt", "old", "formatted");
+    clfile(unit_, "delete", err);
+    EXPECT_FALSE(fs::exists(p));
+
+    // A unit marked as holding a converted copy deletes it even on keep.
+    p = open("b.txt", "new", "formatted");
+    zvuni2("tempcopy", unit_, std::string_view(), err);
+    clfile(unit_, "keep", err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_FALSE(fs::exists(p));
+    std::string mark = blanks(1);
+    zvuni2("tempc?", unit_, mark, err);
+    EXPECT_EQ(mark, "n");
+}
+
+TEST_F(Closing, StatusMustBeLowerCase)
+{
+    const std::string p = open("c.txt", "new", "formatted");
+    ErrMsg err;
+    clfile(unit_, "KEEP", err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected status");
+    EXPECT_TRUE(terminalHas(" Status must be lowercase 'keep' or 'delete'"));
+    EXPECT_NE(unitFile(unit_), nullptr);
+
+    // With an error already held the file is kept and the message stays.
+    ErrMsg held("E-Something else");
+    clfile(unit_, "Delete", held);
+    EXPECT_EQ(held.trimmed(), "E-Something else");
+    EXPECT_TRUE(terminalHas("status set to 'keep' for file in fatal error situation.)"));
+    EXPECT_TRUE(fs::exists(p));
+    EXPECT_EQ(unitFile(unit_), nullptr);
+}
+
+TEST_F(Closing, NoFileConnected)
+{
+    ErrMsg err;
+    clfile(unit_, "keep", err);
+    EXPECT_EQ(err.trimmed(), "E-No file connected to unit");
+
+    ErrMsg held("E-Earlier");
+    clseq(unit_, "keep", held);
+    EXPECT_EQ(held.trimmed(), "E-Earlier");
+
+    ErrMsg rew;
+    zvrew(unit_, rew);
+    EXPECT_EQ(rew.trimmed(), "E-ERROR REWINDING FILE");
+    EXPECT_TRUE(terminalHas("   ** ERROR rewinding file attached to unit number "));
+    ErrMsg quiet("E-Earlier");
+    clearOutput();
+    zvrew(unit_, quiet);
+    EXPECT_EQ(quiet.trimmed(), "E-Earlier");
+    EXPECT_FALSE(terminalHas("ERROR rewinding"));
+}
+
+TEST_F(Closing, EndseqAppendsAfterTheLastRecord)
+{
+    for (std::string_view form : {"unformatted", "formatted"}) {
+        const std::string name = "e-" + std::string(form);
+        open(name, "new", form);
+        ErrMsg err;
+        int positioned = 0;
+        endseq(unit_, form, positioned, err);
+        EXPECT_EQ(positioned, 1);
+        RecordFile* f = unitFile(unit_);
+        IoStatus st;
+        for (std::string_view line : {"one", "two", "three"}) {
+            if (form == "formatted")
+                f->writeLine(line, st);
+            else
+                f->writeRecord(std::as_bytes(std::span(line.data(), line.size())), st);
+        }
+        clseq(unit_, "keep", err);
+
+        open(name, "wro", form);
+        endseq(unit_, form, positioned, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        f = unitFile(unit_);
+        if (form == "formatted")
+            f->writeLine("four", st);
+        else
+            f->writeRecord(std::as_bytes(std::span("four", 4)), st);
+        f->rewind(st);
+        int count = 0;
+        std::string last;
+        for (;;) {
+            if (form == "formatted") {
+                std::string line;
+                if (!f->readLine(line, st)) break;
+                last = line;
+            } else {
+                std::vector<std::byte> body;
+                if (!f->readRecord(body, st)) break;
+                last.assign(reinterpret_cast<const char*>(body.data()), body.size());
+            }
+            ++count;
+        }
+        EXPECT_EQ(count, 4) << form;
+        EXPECT_EQ(last, "four") << form;
+        clseq(unit_, "keep", err);
+    }
+    ErrMsg err;
+    int positioned = 0;
+    open("z.txt", "new", "formatted");
+    endseq(unit_, "print", positioned, err);
+    EXPECT_EQ(err.trimmed(), "E-UNEXPECTED FILE TYPE");
+}
+
+}  // namespace
+}  // namespace services

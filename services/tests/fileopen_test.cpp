@@ -1,0 +1,271 @@
+#include "services/fileopen.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+#include <gtest/gtest.h>
+
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/jobs.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Opening : public testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        zvinitRunControl(" ", 1, err);
+        int unit = 0;
+        zvuni2("begin", unit, std::string_view(), err);
+        zvunit("new", unit_, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        setSleepHook([](std::int32_t) {});
+    }
+    void TearDown() override
+    {
+        setCommandFileServices({});
+        setCreationRecordReader({});
+        RunFixture::TearDown();
+    }
+    std::string path(const std::string& name) { return tempDir() + "/" + name; }
+    void close()
+    {
+        ErrMsg err;
+        clseq(unit_, "keep", err);
+        ASSERT_TRUE(err.blank()) << err.text();
+    }
+    int width()
+    {
+        ErrMsg err;
+        int w = unit_;
+        zvunit("width", w, err);
+        return w;
+    }
+    int unit_ = 0;
+};
+
+TEST_F(Opening, NewReplacesAnExistingFileAndLeavesItEmpty)
+{
+    for (const char* status : {"new", "nwk", "NEW"}) {
+        const std::string p = path("out.txt");
+        std::ofstream(p) << "old contents\n";
+        ErrMsg err;
+        int opened = 0;
+        clearOutput();
+        opflpn(unit_, p, status, "formatted", opened, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(opened, 1) << status;
+        EXPECT_TRUE(terminalHas("(Existing file")) << status;
+        EXPECT_TRUE(terminalHas("has been deleted.)")) << status;
+        EXPECT_TRUE(terminalHas("(Opened new text file")) << terminalText();
+        EXPECT_EQ(fs::file_size(p), 0u);
+        close();
+    }
+}
+
+TEST_F(Opening, MissingOldFileIsExplainedAndNotAnError)
+{
+    ErrMsg err;
+    int opened = 1;
+    opflpn(unit_, path("absent.har"), "old", "header", opened, err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(oseq().omess, 4);
+    EXPECT_TRUE(terminalHas("UNABLE TO OPEN EXISTING FILE"));
+    EXPECT_TRUE(terminalHas("  It seems that the file does not exist."));
+}
+
+TEST_F(Opening, StatusAndFormChecks)
+{
+    ErrMsg err;
+    int opened = 0;
+    int used = 0;
+    opsfpn(unit_, path("p.txt"), "old", "print", 0, used, opened, err);
+    EXPECT_EQ(err.trimmed(), "E-PRINT FILES CANNOT BE OLD FILES");
+    EXPECT_TRUE(zvbas1().zvinternalerroroccurred);
+
+    err.clear();
+    opsfpn(unit_, path("p.txt"), "old", "picture", 0, used, opened, err);
+    EXPECT_EQ(err.trimmed(), "E-UNEXPECTED STATUS: old OR TYPE: picture");
+
+    err.clear();
+    opseq2(unit_, path("p.txt"), "new", "print", 0, used, opened, 0, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected STATUS or FORM");
+
+    err.clear();
+    opsfpn(unit_, path("p.txt"), "new", "print", 0, used, opened, err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(terminalHas("(Opened new print file"));
+    close();
+
+    opsfpn(unit_, path("p.txt"), "Old", "formatted", 0, used, opened, err);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(terminalHas("(Opened, as text, existing file"));
+    close();
+}
+
+TEST_F(Opening, RecordLengthsOfFormattedFiles)
+{
+    struct {
+        int requested;
+        int used;
+        int width;
+    } cases[] = {{50, 80, 80}, {5000, 5000, 999}, {40000, 32000, 999}, {200, 200, 200}};
+    for (const auto& c : cases) {
+        ErrMsg err;
+        int opened = 0;
+        int used = -1;
+        opsfpn(unit_, path("r.txt"), "new", "formatted", c.requested, used, opened, err);
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(used, c.used) << c.requested;
+        EXPECT_EQ(width(), c.width) << c.requested;
+        close();
+    }
+    ErrMsg err;
+    int opened = 0;
+    int used = -1;
+    opsfpn(unit_, path("r.bin"), "new", "unformatted", 500, used, opened, err);
+    EXPECT_EQ(used, 0);
+    close();
+}
+
+TEST_F(Opening, UnwritableDirectoryCannotTakeANewFile)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    fs::create_directory(path("ro"));
+    fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    ErrMsg err;
+    int opened = 1;
+    opflpn(unit_, path("ro/x.txt"), "new", "formatted", opened, err);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(err.blank());
+    EXPECT_TRUE(terminalHas("UNABLE TO CREATE NEW FILE"));
+    fs::permissions(path("ro"), fs::perms::owner_all);
+}
+
+TEST_F(Opening, CreationRecordFailureIsAWarning)
+{
+    const std::string p = path("data.har");
+    std::ofstream(p) << "";
+    int calls = 0;
+    setCreationRecordReader([&](int, std::string_view kind, int, int, ErrMsg& e) {
+        ++calls;
+        EXPECT_EQ(kind, "header");
+        e.set("E-Bad record");
+    });
+    ErrMsg err;
+    int opened = 0;
+    opflpn(unit_, p, "old", "header", opened, err);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(err.trimmed(), "W-Problem reading Creation Information");
+    EXPECT_TRUE(terminalHas("WARNING. Problem in reading the Creation Information from this file."));
+    EXPECT_TRUE(terminalHas("    (Is this file really a Header Array file?)"));
+    EXPECT_TRUE(terminalHas(" Despite that, continue executing the program."));
+    int mark = 0;
+    getzvishafile(unit_, mark, err);
+    EXPECT_EQ(mark, 1);
+    err.clear();
+    close();
+}
+
+TEST_F(Opening, PromptedOpenAsksAgainAndOffersTheDefaultOnce)
+{
+    std::vector<std::string> answers{" ", "y", tempDir() + "/good"};
+    std::size_t next = 0;
+    CommandFileServices svc;
+    svc.zvincs = [&](std::string& a, ErrMsg&) { assign(a, answers.at(next++)); };
+    svc.ansck = [&](std::string& a, std::string_view, ErrMsg&) { assign(a, answers.at(next++)); };
+    setCommandFileServices(svc);
+    std::ofstream(path("good.dat")) << "x\n";
+    zvsrec(1);
+    ErrMsg err;
+    int opened = 0;
+    int used = 0;
+    int length = 0;
+    std::string full = blanks(512);
+    clearOutput();
+    opsfl(unit_, 0, " ", "old", "formatted", 1, ".dat", 1, path("missing"), 0, used, full, length, 0,
+          opened, err);
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(trimmed(full), path("good.dat"));
+    EXPECT_EQ(length, static_cast<int>(path("good.dat").size()));
+    const std::string text = terminalText();
+    // The default is offered for the first answer only.
+    EXPECT_EQ(text.find("CARRIAGE-RETURN"), text.rfind("CARRIAGE-RETURN"));
+    close();
+}
+
+TEST_F(Opening, PromptedOpenFailuresByMode)
+{
+    ErrMsg err;
+    int opened = 1;
+    std::string full = blanks(512);
+    zvsrec(0);
+    opflps(unit_, "old", "formatted", path("none"), ".DAT", full, opened, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected input in non-recovery mode");
+    EXPECT_EQ(trimmed(full), path("none") + ".DAT");
+
+    err.clear();
+    int used = 0;
+    int length = 0;
+    zvsrec(1);
+    opsfl(unit_, 1, path("none"), "old", "formatted", 0, " ", 0, " ", 0, used, full, length, 1, opened,
+          err);
+    EXPECT_EQ(err.trimmed(), "E-Unable to open an essential file");
+
+    // A name that already ends with the suffix in other letter case keeps
+    // it; a given name in recovery mode ends quietly.
+    err.clear();
+    opflps(unit_, "old", "formatted", path("x.dat"), ".DAT", full, opened, err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(trimmed(full), path("x.dat"));
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(Opening, DirectAccess)
+{
+    ErrMsg err;
+    int opened = 0;
+    opdpfn(unit_, path("d.bin"), "new", "unformatted", 2, 3, 5, opened, err);
+    ASSERT_EQ(opened, 1);
+    RecordFile* f = unitFile(unit_);
+    ASSERT_NE(f, nullptr);
+    std::vector<std::byte> rec(34, std::byte{7});
+    IoStatus st;
+    EXPECT_TRUE(f->writeDirect(2, rec, st));
+    std::vector<std::byte> tooLong(35, std::byte{7});
+    EXPECT_FALSE(f->writeDirect(1, tooLong, st));
+    close();
+    EXPECT_EQ(fs::file_size(path("d.bin")), 68u);
+
+    opdpfn(unit_, path("d.bin"), "new", "unformatted", 2, 3, 5, opened, err);
+    EXPECT_TRUE(terminalHas("has been deleted.)"));
+    close();
+
+    opdpfn(unit_, path("nothere.bin"), "old", "formatted", 10, 0, 0, opened, err);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(err.blank());
+    EXPECT_TRUE(terminalHas("**UNABLE TO OPEN FILE"));
+
+    opdpfn(unit_, path("d.bin"), "wro", "formatted", 10, 0, 0, opened, err);
+    EXPECT_EQ(err.trimmed(), "E-UNEXPECTED STATUS OR TYPE");
+}
+
+}  // namespace
+}  // namespace services

@@ -1,0 +1,590 @@
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/recfile.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace services {
+namespace {
+
+using Bytes = std::vector<std::byte>;
+
+Bytes bytesOf(std::string_view s)
+{
+    Bytes b;
+    for (char c : s) b.push_back(static_cast<std::byte>(c));
+    return b;
+}
+
+std::string textOf(const Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
+
+Bytes pattern(std::size_t n, unsigned seed)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::byte>((i * 131 + seed * 7) & 0xFF);
+    return b;
+}
+
+Bytes le32(std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return {std::byte(u & 0xFF), std::byte((u >> 8) & 0xFF), std::byte((u >> 16) & 0xFF), std::byte((u >> 24) & 0xFF)};
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+class RecFile : public testing::RunFixture {
+protected:
+    std::string file(const std::string& name) { return tempDir() + "/" + name; }
+
+    std::unique_ptr<RecordFile> openFile(const std::string& path, FileStatus status,
+                                         FileForm form = FileForm::Unformatted,
+                                         FileAccess access = FileAccess::Sequential, std::int64_t recl = 0,
+                                         FileAction action = FileAction::ReadWrite)
+    {
+        OpenSpec spec;
+        spec.path = path;
+        spec.status = status;
+        spec.form = form;
+        spec.access = access;
+        spec.recl = recl;
+        spec.action = action;
+        IoStatus st;
+        auto f = RecordFile::open(spec, st);
+        EXPECT_TRUE(st.ok()) << path << ": " << st.message;
+        return f;
+    }
+
+    static Bytes contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytesOf(s);
+    }
+
+    static void writeRaw(const std::string& path, const Bytes& b)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+
+    // Writes records of the given bodies and closes the file.
+    void writeRecords(const std::string& path, const std::vector<Bytes>& bodies)
+    {
+        auto f = openFile(path, FileStatus::Replace);
+        IoStatus st;
+        for (const auto& b : bodies) ASSERT_TRUE(f->writeRecord(b, st)) << st.message;
+        ASSERT_TRUE(f->close(true, st)) << st.message;
+    }
+};
+
+TEST_F(RecFile, RecordsAreFramedByLittleEndianLengthsBeforeAndAfter)
+{
+    const std::string p = file("a.bin");
+    writeRecords(p, {bytesOf("ABCD"), Bytes{}, bytesOf("xyz")});
+    EXPECT_EQ(contents(p), concat({le32(4), bytesOf("ABCD"), le32(4), le32(0), le32(0), le32(3), bytesOf("xyz"), le32(3)}));
+
+    auto f = openFile(p, FileStatus::Old, FileForm::Unformatted, FileAccess::Sequential, 0, FileAction::Read);
+    IoStatus st;
+    Bytes body;
+    std::int64_t len = -1;
+    ASSERT_TRUE(f->peekRecordLength(len, st));
+    EXPECT_EQ(len, 4);
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(textOf(body), "ABCD");
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_TRUE(body.empty());
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(textOf(body), "xyz");
+    EXPECT_FALSE(f->readRecord(body, st));
+    EXPECT_TRUE(st.endOfFile());
+    EXPECT_FALSE(f->skipRecord(st));
+    EXPECT_EQ(st.code, kEndOfFile);
+}
+
+TEST_F(RecFile, RecordsLargerThanTheBufferRoundTrip)
+{
+    const std::string p = file("big.bin");
+    const std::vector<Bytes> bodies{pattern(10, 1), pattern(200000, 2), pattern(65536, 3), pattern(65528, 4), pattern(7, 5)};
+    writeRecords(p, bodies);
+    EXPECT_EQ(std::filesystem::file_size(p), 10u + 200000 + 65536 + 65528 + 7 + 5 * 8);
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    Bytes body;
+    for (const auto& b : bodies) {
+        ASSERT_TRUE(f->readRecord(body, st)) << st.message;
+        EXPECT_EQ(body, b);
+    }
+}
+
+TEST_F(RecFile, PrefixReadsSkipTheRestAndAShortRecordIsItsOwnStatus)
+{
+    const std::string p = file("p.bin");
+    writeRecords(p, {concat({bytesOf("    "), le32(3), bytesOf("payload")}), bytesOf("AB"), bytesOf("last")});
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    Bytes label(4);
+    ASSERT_TRUE(f->readRecordPrefix(label, st));
+    EXPECT_EQ(textOf(label), "    ");
+    // Asking 4 bytes of a 2-byte record: its own status, and the file moves
+    // past the record all the same.
+    Bytes four(4, std::byte{'?'});
+    EXPECT_FALSE(f->readRecordPrefix(four, st));
+    EXPECT_EQ(st.code, kShortRecord);
+    EXPECT_EQ(textOf(four), "AB??");
+    EXPECT_EQ(zvbas1().iomsgstring.substr(0, 20), "Attempted to read mo");
+    Bytes body;
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(textOf(body), "last");
+}
+
+TEST_F(RecFile, SkipAndBackspaceMoveByTheFrameAlone)
+{
+    const std::string p = file("s.bin");
+    writeRecords(p, {bytesOf("one"), pattern(100000, 9), bytesOf("three")});
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    Bytes body;
+    ASSERT_TRUE(f->skipRecord(st));
+    ASSERT_TRUE(f->skipRecord(st));
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(textOf(body), "three");
+    ASSERT_TRUE(f->backspace(st));
+    ASSERT_TRUE(f->backspace(st));
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(body, pattern(100000, 9));
+    // Backspacing past the start stops there without error.
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(f->backspace(st)) << st.message;
+    EXPECT_EQ(f->position(), 0);
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(textOf(body), "one");
+}
+
+TEST_F(RecFile, AWriteAfterRepositioningCutsOffTheRecordsAfterIt)
+{
+    const std::string p = file("t.bin");
+    writeRecords(p, {bytesOf("r1"), bytesOf("r2"), bytesOf("r3")});
+    {
+        auto f = openFile(p, FileStatus::Old);
+        IoStatus st;
+        Bytes body;
+        ASSERT_TRUE(f->readRecord(body, st));
+        ASSERT_TRUE(f->writeRecord(bytesOf("new2"), st));
+        // Reading on after the write finds the end of the file.
+        EXPECT_FALSE(f->readRecord(body, st));
+        EXPECT_TRUE(st.endOfFile());
+        ASSERT_TRUE(f->close(true, st));
+    }
+    EXPECT_EQ(contents(p), concat({le32(2), bytesOf("r1"), le32(2), le32(4), bytesOf("new2"), le32(4)}));
+    {
+        // After a backspace as well.
+        auto f = openFile(p, FileStatus::Old);
+        IoStatus st;
+        ASSERT_TRUE(f->skipRecord(st));
+        ASSERT_TRUE(f->skipRecord(st));
+        ASSERT_TRUE(f->backspace(st));
+        ASSERT_TRUE(f->backspace(st));
+        ASSERT_TRUE(f->writeRecord(bytesOf("x"), st));
+        ASSERT_TRUE(f->close(true, st));
+    }
+    EXPECT_EQ(contents(p), concat({le32(1), bytesOf("x"), le32(1)}));
+}
+
+TEST_F(RecFile, EndfileTruncatesAtThePosition)
+{
+    const std::string p = file("e.bin");
+    writeRecords(p, {bytesOf("aa"), bytesOf("bb")});
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    ASSERT_TRUE(f->skipRecord(st));
+    ASSERT_TRUE(f->endfile(st));
+    EXPECT_EQ(f->size(), 10);
+    ASSERT_TRUE(f->rewind(st));
+    ASSERT_TRUE(f->skipRecord(st));
+    EXPECT_FALSE(f->skipRecord(st));
+    EXPECT_TRUE(st.endOfFile());
+    ASSERT_TRUE(f->close(true, st));
+    EXPECT_EQ(std::filesystem::file_size(p), 10u);
+}
+
+TEST_F(RecFile, DamagedFramesGiveAStatusNeverAHugeAllocation)
+{
+    const Bytes good = concat({le32(2), bytesOf("ok"), le32(2)});
+    struct Case {
+        const char* what;
+        Bytes tail;   // bytes after one good record
+    };
+    const std::vector<Case> cases{
+        {"length near 2 GiB", concat({le32(0x7FFFFFF0), bytesOf("abc")})},
+        {"negative length", concat({le32(-5), bytesOf("abcdefgh")})},
+        {"lengths disagree", concat({le32(3), bytesOf("abc"), le32(4)})},
+        {"file cut inside the length", Bytes{std::byte{1}, std::byte{0}}},
+        {"file cut inside the body", concat({le32(10), bytesOf("abc")})},
+        {"trailer missing", concat({le32(3), bytesOf("abc")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = file("bad.bin");
+        writeRaw(p, concat({good, c.tail}));
+        auto f = openFile(p, FileStatus::Old);
+        IoStatus st;
+        Bytes body;
+        ASSERT_TRUE(f->readRecord(body, st));
+        const std::int64_t after = f->position();
+        EXPECT_FALSE(f->readRecord(body, st));
+        EXPECT_EQ(st.code, kBadRecordFrame);
+        EXPECT_LT(body.capacity(), 1024u);
+        EXPECT_EQ(f->position(), after);
+        EXPECT_FALSE(f->skipRecord(st));
+        EXPECT_EQ(st.code, kBadRecordFrame);
+        std::int64_t len = 0;
+        EXPECT_FALSE(f->peekRecordLength(len, st));
+        Bytes two(2);
+        EXPECT_FALSE(f->readRecordPrefix(two, st));
+        EXPECT_EQ(st.code, kBadRecordFrame);
+    }
+    // Backspacing over a damaged trailer is refused too.
+    const std::string p = file("badback.bin");
+    writeRaw(p, concat({le32(2), bytesOf("ok"), le32(0x100)}));
+    IoStatus st;
+    OpenSpec spec{p, FileAccess::Sequential, FileForm::Unformatted, FileStatus::Old, FileAction::Read, 0, true};
+    auto g = RecordFile::open(spec, st);
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->backspace(st));
+    EXPECT_EQ(st.code, kBadRecordFrame);
+}
+
+TEST_F(RecFile, AFailedAllocationIsAStatus)
+{
+    const std::string p = file("m.bin");
+    writeRecords(p, {pattern(5000, 1)});
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    Bytes body;
+    {
+        FailAllocations failing(1);
+        EXPECT_FALSE(f->readRecord(body, st));
+    }
+    EXPECT_EQ(st.code, ENOMEM);
+    EXPECT_EQ(f->position(), 0);
+    ASSERT_TRUE(f->readRecord(body, st));
+    EXPECT_EQ(body, pattern(5000, 1));
+}
+
+TEST_F(RecFile, TextLinesStripOneCarriageReturnAndReadAnUnendedLastLine)
+{
+    const std::string p = file("t.txt");
+    writeRaw(p, bytesOf("first\r\nsecond\r\r\n\nlast"));
+    auto f = openFile(p, FileStatus::Old, FileForm::Formatted);
+    IoStatus st;
+    std::string line;
+    std::vector<std::string> got;
+    while (f->readLine(line, st)) got.push_back(line);
+    EXPECT_TRUE(st.endOfFile());
+    EXPECT_EQ(got, (std::vector<std::string>{"first", "second\r", "", "last"}));
+
+    // Backspace steps back one line, also over the unended last line.
+    ASSERT_TRUE(f->backspace(st));
+    ASSERT_TRUE(f->readLine(line, st));
+    EXPECT_EQ(line, "last");
+    ASSERT_TRUE(f->backspace(st));
+    ASSERT_TRUE(f->backspace(st));
+    ASSERT_TRUE(f->readLine(line, st));
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(f->rewind(st));
+    ASSERT_TRUE(f->readLine(line, st));
+    ASSERT_TRUE(f->backspace(st));
+    EXPECT_EQ(f->position(), 0);
+}
+
+TEST_F(RecFile, TextWritesAppendLinesAndCutTheRestAfterARewind)
+{
+    const std::string p = file("w.txt");
+    auto f = openFile(p, FileStatus::New, FileForm::Formatted);
+    IoStatus st;
+    ASSERT_TRUE(f->writeLine("alpha", st));
+    ASSERT_TRUE(f->writeLine("", st));
+    ASSERT_TRUE(f->writeLine(std::string(100000, 'x'), st));
+    ASSERT_TRUE(f->rewind(st));
+    std::string line;
+    ASSERT_TRUE(f->readLine(line, st));
+    EXPECT_EQ(line, "alpha");
+    ASSERT_TRUE(f->writeLine("beta", st));
+    ASSERT_TRUE(f->close(true, st));
+    EXPECT_EQ(textOf(contents(p)), "alpha\nbeta\n");
+}
+
+TEST_F(RecFile, FormAndAccessMismatchesAreRefused)
+{
+    const std::string p = file("f.txt");
+    auto f = openFile(p, FileStatus::New, FileForm::Formatted);
+    IoStatus st;
+    EXPECT_FALSE(f->writeRecord(bytesOf("x"), st));
+    EXPECT_EQ(st.code, kWrongForm);
+    Bytes b(4);
+    EXPECT_FALSE(f->readDirect(1, b, st));
+    EXPECT_EQ(st.code, kWrongForm);
+    std::size_t got = 0;
+    EXPECT_FALSE(f->readBytes(0, b, got, st));
+    EXPECT_EQ(st.code, kWrongForm);
+}
+
+TEST_F(RecFile, DirectAccessRecordsByNumber)
+{
+    const std::string p = file("d.bin");
+    auto f = openFile(p, FileStatus::New, FileForm::Unformatted, FileAccess::Direct, 8);
+    IoStatus st;
+    ASSERT_TRUE(f->writeDirect(3, bytesOf("CCCCCCCC"), st));
+    ASSERT_TRUE(f->writeDirect(1, bytesOf("AAA"), st));
+    EXPECT_EQ(f->size(), 24);
+    Bytes rec(8);
+    ASSERT_TRUE(f->readDirect(1, rec, st));
+    EXPECT_EQ(rec, concat({bytesOf("AAA"), Bytes(5, std::byte{0})}));
+    ASSERT_TRUE(f->readDirect(2, rec, st));
+    EXPECT_EQ(rec, Bytes(8, std::byte{0}));
+    Bytes part(2);
+    ASSERT_TRUE(f->readDirect(3, part, st));
+    EXPECT_EQ(textOf(part), "CC");
+
+    EXPECT_FALSE(f->readDirect(4, rec, st));
+    EXPECT_TRUE(st.endOfFile());
+    EXPECT_FALSE(f->writeDirect(1, bytesOf("123456789"), st));
+    EXPECT_EQ(st.code, kRecordTooLong);
+    Bytes nine(9);
+    EXPECT_FALSE(f->readDirect(1, nine, st));
+    EXPECT_EQ(st.code, kShortRecord);
+    EXPECT_FALSE(f->readDirect(0, rec, st));
+    EXPECT_EQ(st.code, kBadRecordNumber);
+    EXPECT_FALSE(f->writeDirect(INT64_MAX, rec, st));
+    EXPECT_EQ(st.code, kBadRecordNumber);
+    ASSERT_TRUE(f->close(true, st));
+
+    auto t = openFile(file("d.txt"), FileStatus::New, FileForm::Formatted, FileAccess::Direct, 5);
+    ASSERT_TRUE(t->writeDirect(1, bytesOf("ab"), st));
+    ASSERT_TRUE(t->close(true, st));
+    EXPECT_EQ(textOf(contents(file("d.txt"))), "ab   ");
+
+    OpenSpec noRecl{file("n.bin"), FileAccess::Direct, FileForm::Unformatted, FileStatus::New, FileAction::ReadWrite, 0, false};
+    EXPECT_FALSE(RecordFile::open(noRecl, st));
+    EXPECT_EQ(st.code, kBadOpenSpec);
+    EXPECT_FALSE(fileExists(file("n.bin")));
+}
+
+TEST_F(RecFile, StreamBytesAtPositions)
+{
+    const std::string p = file("s.dat");
+    auto f = openFile(p, FileStatus::New, FileForm::Unformatted, FileAccess::Stream);
+    IoStatus st;
+    ASSERT_TRUE(f->writeStream(Bytes{std::byte{0xFD}}, st));
+    ASSERT_TRUE(f->writeStream(bytesOf("hello"), st));
+    ASSERT_TRUE(f->writeBytes(3, bytesOf("LL"), st));
+    Bytes b(4);
+    std::size_t got = 0;
+    ASSERT_TRUE(f->readBytes(0, b, got, st));
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(b, concat({Bytes{std::byte{0xFD}}, bytesOf("heL")}));
+    ASSERT_TRUE(f->readStream(b, got, st));
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(textOf(Bytes(b.begin(), b.begin() + 2)), "Lo");
+    EXPECT_FALSE(f->readStream(b, got, st));
+    EXPECT_TRUE(st.endOfFile());
+    EXPECT_EQ(got, 0u);
+    ASSERT_TRUE(f->close(true, st));
+    EXPECT_EQ(contents(p), concat({Bytes{std::byte{0xFD}}, bytesOf("heLLo")}));
+}
+
+TEST_F(RecFile, OpenStatusesAndTheErrnoTheyGive)
+{
+    const std::string p = file("o.bin");
+    IoStatus st;
+    OpenSpec spec;
+    spec.path = p;
+    spec.status = FileStatus::Old;
+    EXPECT_FALSE(RecordFile::open(spec, st));
+    EXPECT_EQ(st.code, ENOENT);
+    EXPECT_EQ(st.message, ioStatusFromErrno(ENOENT).message);
+    EXPECT_EQ(trimmed(zvbas1().iomsgstring), st.message);
+
+    spec.status = FileStatus::New;
+    auto f = RecordFile::open(spec, st);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->writeRecord(bytesOf("data"), st));
+    ASSERT_TRUE(f->close(true, st));
+    EXPECT_FALSE(RecordFile::open(spec, st));
+    EXPECT_EQ(st.code, EEXIST);
+
+    spec.status = FileStatus::Replace;
+    f = RecordFile::open(spec, st);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->size(), 0);
+    ASSERT_TRUE(f->close(false, st));
+    EXPECT_FALSE(fileExists(p));
+
+    spec.path = tempDir();
+    spec.status = FileStatus::Old;
+    EXPECT_FALSE(RecordFile::open(spec, st));
+    EXPECT_EQ(st.code, EISDIR);
+
+    // Read only: writing is refused, and a file to create cannot be read-only.
+    writeRecords(p, {bytesOf("x")});
+    spec.path = p;
+    spec.action = FileAction::Read;
+    f = RecordFile::open(spec, st);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->writeRecord(bytesOf("y"), st));
+    EXPECT_EQ(st.code, EBADF);
+    spec.status = FileStatus::New;
+    EXPECT_FALSE(RecordFile::open(spec, st));
+    EXPECT_EQ(st.code, kBadOpenSpec);
+}
+
+TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
+{
+    OpenSpec spec;
+    spec.path = tempDir();
+    spec.status = FileStatus::Scratch;
+    IoStatus st;
+    auto a = RecordFile::open(spec, st);
+    auto b = RecordFile::open(spec, st);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->path(), b->path());
+    EXPECT_TRUE(fileExists(a->path()));
+    ASSERT_TRUE(a->writeRecord(bytesOf("w"), st));
+    const std::string na = a->path();
+    const std::string nb = b->path();
+    ASSERT_TRUE(a->close(true, st));
+    EXPECT_FALSE(fileExists(na));
+    b.reset();
+    EXPECT_FALSE(fileExists(nb));
+}
+
+TEST_F(RecFile, WriteErrorsAreReportedNotLost)
+{
+    if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    OpenSpec spec;
+    spec.path = "/dev/full";
+    spec.action = FileAction::Write;
+    IoStatus st;
+    auto f = RecordFile::open(spec, st);
+    ASSERT_TRUE(f) << st.message;
+    ASSERT_TRUE(f->writeRecord(bytesOf("buffered"), st));
+    EXPECT_FALSE(f->flush(st));
+    EXPECT_EQ(st.code, ENOSPC);
+    ASSERT_TRUE(f->writeRecord(bytesOf("again"), st));
+    EXPECT_FALSE(f->close(true, st));
+    EXPECT_EQ(st.code, ENOSPC);
+    EXPECT_TRUE(f->isOpen());   // the close can be tried again
+}
+
+TEST_F(RecFile, UnitsConnectFilesAndInquireFindsThemByAnyName)
+{
+    const std::string p = file("u.bin");
+    zvbas1().units[0].alloc = 1;
+    IoStatus st;
+    OpenSpec spec;
+    spec.path = p;
+    spec.status = FileStatus::New;
+    ASSERT_TRUE(openUnit(51, spec, st)) << st.message;
+    ASSERT_NE(unitFile(51), nullptr);
+    EXPECT_EQ(unitOfOpenFile(p), 51);
+    EXPECT_EQ(unitOfOpenFile(tempDir() + "/./u.bin"), 51);
+    EXPECT_EQ(unitOfOpenFile(file("other.bin")), 0);
+    std::string name, access;
+    EXPECT_TRUE(inquireUnit(51, name, access));
+    EXPECT_EQ(name, p);
+    EXPECT_EQ(access, "SEQUENTIAL");
+    EXPECT_FALSE(inquireUnit(52, name, access));
+    EXPECT_EQ(access, "UNDEFINED");
+
+    spec.status = FileStatus::Old;
+    EXPECT_FALSE(openUnit(51, spec, st));
+    EXPECT_EQ(st.code, kUnitBusy);
+    EXPECT_FALSE(openUnit(52, spec, st));
+    EXPECT_EQ(st.code, kFileOnOtherUnit);
+    EXPECT_FALSE(openUnit(300, spec, st));
+    EXPECT_EQ(st.code, kNotConnected);
+
+    ASSERT_TRUE(unitFile(51)->writeRecord(bytesOf("kept"), st));
+    ASSERT_TRUE(closeUnit(51, true, st));
+    EXPECT_EQ(unitFile(51), nullptr);
+    EXPECT_EQ(unitOfOpenFile(p), 0);
+    EXPECT_FALSE(closeUnit(51, true, st));
+    EXPECT_EQ(st.code, kNotConnected);
+    EXPECT_EQ(contents(p), concat({le32(4), bytesOf("kept"), le32(4)}));
+
+    ASSERT_TRUE(openUnit(52, spec, st));
+    ASSERT_TRUE(closeUnit(52, false, st));
+    EXPECT_FALSE(fileExists(p));
+}
+
+// Random mixes of writes, reads, skips and backspaces across buffer
+// boundaries agree with a plain model of the record list.
+TEST_F(RecFile, RandomWorkAgreesWithAModelOfTheRecords)
+{
+    const std::string p = file("r.bin");
+    std::mt19937 rng(12345);
+    auto f = openFile(p, FileStatus::New);
+    IoStatus st;
+    std::vector<Bytes> model;
+    std::size_t at = 0;   // index of the next record
+    for (int step = 0; step < 3000; ++step) {
+        const int op = static_cast<int>(rng() % 10);
+        if (op < 4) {
+            const std::size_t n = (rng() % 8 == 0) ? rng() % 90000 : rng() % 300;
+            Bytes b = pattern(n, static_cast<unsigned>(step));
+            ASSERT_TRUE(f->writeRecord(b, st)) << st.message;
+            model.resize(at);
+            model.push_back(b);
+            ++at;
+        } else if (op < 6) {
+            Bytes b;
+            if (at < model.size()) {
+                ASSERT_TRUE(f->readRecord(b, st)) << st.message;
+                ASSERT_EQ(b, model[at]) << "step " << step;
+                ++at;
+            } else {
+                ASSERT_FALSE(f->readRecord(b, st));
+                ASSERT_TRUE(st.endOfFile());
+            }
+        } else if (op < 7) {
+            if (at < model.size()) {
+                ASSERT_TRUE(f->skipRecord(st)) << st.message;
+                ++at;
+            }
+        } else if (op < 9) {
+            ASSERT_TRUE(f->backspace(st)) << st.message;
+            if (at > 0) --at;
+        } else {
+            ASSERT_TRUE(f->rewind(st));
+            at = 0;
+        }
+    }
+    ASSERT_TRUE(f->close(true, st));
+    auto g = openFile(p, FileStatus::Old);
+    Bytes b;
+    for (const auto& m : model) {
+        ASSERT_TRUE(g->readRecord(b, st)) << st.message;
+        ASSERT_EQ(b, m);
+    }
+    EXPECT_FALSE(g->readRecord(b, st));
+    EXPECT_TRUE(st.endOfFile());
+}
+
+}  // namespace
+}  // namespace services
