@@ -201,7 +201,7 @@ void zvpcml(std::string_view programKind, ErrMsg& err)
             typed.find('"', eqQuote + 2) == std::string_view::npos) {
             const std::size_t close = p.line.find('"', static_cast<std::size_t>(first - 1) + eqQuote + 2);
             if (close == std::string_view::npos || close < static_cast<std::size_t>(last)) {
-                zvto2(R"(\n \%\% Processing command line. Did %t \" after %t.)", R"(\x)", "not find matching", typed, 0, 0, err);
+                zvto2(R"(\n \%\% Processing command line. Did %t " after %t.)", R"(\x)", "not find matching", typed, 0, 0, err);
                 if (err.isError()) { peret("ZVPCML"); return; }
                 err.set("E-Did not find matching \" after " + std::string(typed));
                 peretm("ZVPCML", err);

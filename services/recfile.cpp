@@ -71,6 +71,19 @@ bool fail(IoStatus& st, IoStatus failure)
 bool failErrno(IoStatus& st, int err) { return fail(st, ioStatusFromErrno(err)); }
 bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fail(st, ioStatusOf(code, detail)); }
 
+// Gives a buffer its full capacity once; false when memory cannot be had
+// (the caller then goes without the buffer).
+bool reserveBuffer(std::vector<std::byte>& buf)
+{
+    if (buf.capacity() >= kBufferSize) return true;
+    try {
+        buf.reserve(kBufferSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool succeed(IoStatus& st)
 {
     st.clear();
@@ -210,13 +223,12 @@ struct RecordFile::Impl {
         dropReadBufferOver(off, n);
         const bool contiguous = !wbuf.empty() && off == wstart + static_cast<std::int64_t>(wbuf.size());
         if (contiguous && wbuf.size() + n <= kBufferSize) {
-            wbuf.insert(wbuf.end(), data, data + n);
+            wbuf.insert(wbuf.end(), data, data + n);   // within the reserved buffer
         } else {
             if (!flushWrites(st)) return false;
-            if (n >= kBufferSize) {
+            if (n >= kBufferSize || !reserveBuffer(wbuf)) {
                 if (!pwriteAll(off, data, n, st)) return false;
             } else {
-                if (wbuf.capacity() < kBufferSize) wbuf.reserve(kBufferSize);
                 wstart = off;
                 wbuf.assign(data, data + n);
             }
@@ -242,7 +254,13 @@ struct RecordFile::Impl {
         const bool readingOn = off == rstart + static_cast<std::int64_t>(rlen);
         const std::size_t amount = readingOn ? kBufferSize : std::max(kProbeSize, need);
         if (!flushIfOverlapping(off, amount, st)) return false;
-        if (rbuf.size() < kBufferSize) rbuf.resize(kBufferSize);
+        if (rbuf.size() < kBufferSize) {
+            try {
+                rbuf.resize(kBufferSize);
+            } catch (const std::bad_alloc&) {
+                return failErrno(st, ENOMEM);
+            }
+        }
         rlen = 0;
         rstart = off;
         std::size_t got = 0;
@@ -341,7 +359,11 @@ struct RecordFile::Impl {
         while (end > 0) {
             const std::int64_t from = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(kBufferSize));
             const auto n = static_cast<std::size_t>(end - from);
-            chunk.resize(n);
+            try {
+                chunk.resize(n);
+            } catch (const std::bad_alloc&) {
+                return failErrno(st, ENOMEM);
+            }
             if (!readAt(from, chunk.data(), n, st)) return false;
             bool found = false;
             for (std::size_t k = n; k-- > 0;) {
@@ -408,7 +430,11 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
         return nullptr;
     }
 
-    auto impl = std::make_unique<Impl>();
+    std::unique_ptr<Impl> impl(new (std::nothrow) Impl);
+    if (!impl) {
+        failErrno(st, ENOMEM);
+        return nullptr;
+    }
     impl->access = spec.access;
     impl->form = spec.form;
     impl->action = spec.action;
@@ -476,8 +502,15 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
     impl->size = S_ISREG(sb.st_mode) ? static_cast<std::int64_t>(sb.st_size) : 0;
     if (spec.append && spec.access != FileAccess::Direct) impl->pos = impl->size;
 
+    std::unique_ptr<RecordFile> file(new (std::nothrow) RecordFile(std::move(impl)));
+    if (!file) {
+        ::close(fd);
+        if (impl->scratch) ::unlink(impl->absPath.c_str());
+        failErrno(st, ENOMEM);
+        return nullptr;
+    }
     succeed(st);
-    return std::unique_ptr<RecordFile>(new RecordFile(std::move(impl)));
+    return file;
 }
 
 const std::string& RecordFile::path() const { return impl_->path; }

@@ -1,4 +1,5 @@
 #include "services/textutil.hpp"
+#include "services/wordreader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +37,6 @@ std::string_view stripTrailing(std::string_view s)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isWordGap(char c) { return c == ' ' || c == '\t'; }
 char swapCase(char c)
 {
     if (c >= 'a' && c <= 'z') return upperAscii(c);
@@ -212,26 +212,10 @@ void zvrmcc(std::string_view text, std::string_view blankSet, std::string_view a
 // ---- Word scanning -----------------------------------------------------------
 
 void zvgnw2(std::string_view line, int start, int useSeparators, std::string_view separators,
-            int& found, int& first, int& last, ErrMsg& /*err*/)
+            int& found, int& first, int& last, ErrMsg& err)
 {
-    found = 0;
-    const std::int64_t len = static_cast<std::int64_t>(line.size());
-    const auto at = [&](std::int64_t pos) { return line[static_cast<std::size_t>(pos - 1)]; };
-    const auto isSeparator = [&](char c) {
-        return useSeparators != 0 && separators.find(c) != std::string_view::npos;
-    };
-
-    std::int64_t i = std::max(start, 1);
-    while (i <= len && isWordGap(at(i))) ++i;
-    if (i > len) return;
-
-    std::int64_t j = i;
-    if (!isSeparator(at(i))) {
-        while (j < len && !isWordGap(at(j + 1)) && !isSeparator(at(j + 1))) ++j;
-    }
-    found = 1;
-    first = static_cast<int>(i);
-    last = static_cast<int>(j);
+    // The one word reader, with double quotes given no meaning.
+    zvgnw3(line, start, useSeparators, separators, 0, found, first, last, err);
 }
 
 void zvgnwl(std::string_view line, int start, int& found, int& first, int& last, ErrMsg& err)

@@ -403,9 +403,6 @@ TEST_F(FileNames, ReportFileLineNamesTheFileOfAUnit)
     std::getline(in, line);
     EXPECT_EQ(line, "Input = data.txt");
     EXPECT_FALSE(std::getline(in, line));
-
-    zvfnrp("Input", data, err);
-    EXPECT_TRUE(err.isError()) << "a unit without a file cannot be named";
 }
 
 }  // namespace

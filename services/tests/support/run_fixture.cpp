@@ -1,9 +1,12 @@
 #include "services/tests/support/run_fixture.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+
+#include "services/units.hpp"
 
 namespace services::testing {
 
@@ -32,6 +35,11 @@ void RunFixture::TearDown()
 {
     resetPlatform();
     resetRunContext();
+    if (!savedCwd_.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(savedCwd_, ec);
+        savedCwd_.clear();
+    }
     if (!tempDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempDir_, ec);
@@ -89,6 +97,51 @@ const std::string& RunFixture::tempDir()
         tempDir_ = templ;
     }
     return tempDir_;
+}
+
+void RunFixture::enterTempDir()
+{
+    if (savedCwd_.empty()) savedCwd_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(tempDir());
+}
+
+int RunFixture::attachFile(const std::string& path, FileStatus status, FileAction action, FileForm form)
+{
+    ErrMsg err;
+    int unit = 0;
+    zvunit("new", unit, err);
+    if (err.isError()) {
+        ADD_FAILURE() << err.trimmed();
+        return 0;
+    }
+    OpenSpec spec;
+    spec.path = path;
+    spec.form = form;
+    spec.status = status;
+    spec.action = action;
+    IoStatus st;
+    std::shared_ptr<RecordFile> file = RecordFile::open(spec, st);
+    if (!file) {
+        ADD_FAILURE() << "cannot open " << path << ": " << st.message;
+        return 0;
+    }
+    zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
+    return unit;
+}
+
+void RunFixture::writeTextFile(const std::string& path, const Lines& lines)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& l : lines) out << l << '\n';
+}
+
+Lines RunFixture::readTextFile(const std::string& path)
+{
+    Lines lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string l;
+    while (std::getline(in, l)) lines.push_back(l);
+    return lines;
 }
 
 }  // namespace services::testing

@@ -19,6 +19,7 @@
 #include "services/core/context.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/platform.hpp"
+#include "services/recfile.hpp"
 
 namespace services::testing {
 
@@ -48,6 +49,19 @@ protected:
 
     // A fresh, empty temporary directory for this test (removed afterwards).
     const std::string& tempDir();
+    // Makes tempDir() the current directory until the test ends.
+    void enterTempDir();
+    // The path of a file in tempDir().
+    std::string tempPath(const std::string& name) { return tempDir() + "/" + name; }
+
+    // Opens a file directly on a newly handed-out unit (a formatted text
+    // file unless said otherwise) and returns the unit; 0 when it failed.
+    int attachFile(const std::string& path, FileStatus status, FileAction action,
+                   FileForm form = FileForm::Formatted);
+    // Writes a text file of the given lines.
+    static void writeTextFile(const std::string& path, const Lines& lines);
+    // The lines of a text file (empty when it does not exist).
+    static Lines readTextFile(const std::string& path);
 
 private:
     Lines terminal_;
@@ -56,6 +70,7 @@ private:
     std::size_t inputPos_ = 0;
     bool failWrites_ = false;
     std::string tempDir_;
+    std::string savedCwd_;
 };
 
 }  // namespace services::testing

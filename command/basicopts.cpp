@@ -1,0 +1,622 @@
+#include "command/basicopts.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "command/prompts.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/datetime.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/logfile.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/startup.hpp"
+#include "services/units.hpp"
+
+namespace command {
+
+using services::assign;
+using services::blanks;
+using services::peret;
+using services::peretm;
+using services::zvbas1;
+
+namespace {
+
+constexpr std::string_view kRoutine = "ZVPBOP";
+
+const bool kUnitsRegistered = services::registerReset([] { basicOptionUnits() = BasicOptionUnits{}; });
+
+// The state zvpbop works on, gathered so that the branches read plainly.
+struct Selection {
+    int& batch;
+    int& brief;
+    std::string& mode;
+    int& storing;
+    int& log;
+    std::string& description;
+    std::string_view identity;
+    int& tempLogInUse;
+    int& report;
+    int& keepTempLog;
+
+    char modeLetter() const { return mode.empty() ? ' ' : mode[0]; }
+    void setMode(char letter)
+    {
+        if (mode.empty()) mode.resize(1);
+        mode[0] = letter;
+    }
+    // Nobody can correct a refused input: the run is in batch or its inputs
+    // come from a Stored-input file.
+    bool cannotCorrect() const { return batch == 1 || modeLetter() != 'n'; }
+    void describe(std::string_view text)
+    {
+        if (description.empty()) description = blanks(kDescriptionLength);
+        assign(description, text);
+    }
+};
+
+void nonRecoveryError(ErrMsg& err)
+{
+    err.set("E-Unexpected input in non-recovery mode");
+    peretm(kRoutine, err);
+}
+
+// Ends the call through the trace when a callee failed.
+bool failed(ErrMsg& err)
+{
+    if (!err.isError()) return false;
+    peret(kRoutine);
+    return true;
+}
+
+// A new unit described for the unit table; 0 on failure.
+int newUnit(std::string_view desc, ErrMsg& err)
+{
+    int unit = 0;
+    services::zvuni2("new", unit, desc, err);
+    return unit;
+}
+
+void giveBack(int& unit, ErrMsg& err)
+{
+    services::zvunit("end", unit, err);
+    unit = 0;
+}
+
+void setWidth(int unit, std::string_view action, ErrMsg& err)
+{
+    int u = unit;
+    services::zvunit(action, u, err);
+}
+
+// Whether output goes to the terminal and the log ('b') or the log only
+// ('l'): asked, with a blank answer meaning 'b'.
+void askLogChoice(char& choice, ErrMsg& err)
+{
+    services::zvto2c(" Do you want output to go both to the terminal%s", "  or just to the log file  [L]?  %s",
+                     " and the log file   [B]", "([B] is the default)", err);
+    if (err.isError()) return;
+    std::string answer = blanks(1);
+    ansck(answer, "bl ", err);
+    if (err.isError()) return;
+    choice = answer[0] == 'l' ? 'l' : 'b';
+}
+
+void writeLine(int unit, std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
+{
+    services::zvtog("f", unit, fmt, R"(\x)", R"(\x)", text, " ", " ", value, 0, 0.0f, 0.0f, err);
+}
+
+// ---- Options that open, close or name files ----
+
+void storedInputOn(bool adding, Selection& s, ErrMsg& err)
+{
+    if (s.modeLetter() != 'n') {
+        services::zvto(" Input is already being taken from a Stored-input file.", err);
+        if (failed(err)) return;
+        nonRecoveryError(err);
+        return;
+    }
+    const auto& z = zvbas1();
+    char choice = 'b';
+    if (!adding && s.log == 1) {
+        if (z.sticml)
+            choice = z.loncml ? 'l' : 'b';
+        else {
+            askLogChoice(choice, err);
+            if (failed(err)) return;
+        }
+    }
+    int unit = newUnit("STIUN ", err);
+    if (failed(err)) return;
+    if (!z.sticml) {
+        services::zvto(R"(\n STORED-INPUT FILE TO USE)", err);
+        if (failed(err)) return;
+    }
+    // The Stored-input file is read line by line; its creation records are
+    // not shown while it is opened.
+    services::zvseci(0);
+    int opened = 0;
+    if (!adding && z.sticml) {
+        services::zvto1(R"(\n (Opening Stored-input file '%t'))", z.stifil, 0, err);
+        if (!err.isError())
+            services::opflpn(unit, services::trimmedView(z.stifil), "old", "formatted", opened, err);
+    } else if (!adding) {
+        services::opfile(unit, "old", "formatted", zvbas1().stifil, opened, err);
+    } else {
+        setWidth(unit, "w512", err);
+        if (!err.isError()) services::opfile(unit, "wro", "formatted", zvbas1().stifil, opened, err);
+    }
+    services::zvseci(1);
+    if (failed(err)) return;
+
+    if (opened == 0) {
+        s.describe("(Not taking inputs from a Stored-input file)");
+        const bool stop = s.cannotCorrect();
+        giveBack(unit, err);
+        if (failed(err)) return;
+        if (stop) nonRecoveryError(err);
+        return;
+    }
+
+    BasicOptionUnits& units = basicOptionUnits();
+    if (!adding) {
+        s.describe("Taking inputs from a Stored-input file");
+        s.setMode('u');
+        if (s.log == 1) {
+            services::zvslog(s.log, units.log, std::string(1, choice), err);
+            if (failed(err)) return;
+        }
+    } else {
+        s.describe("Adding to incomplete Stored-input file");
+        s.setMode('a');
+        if (s.storing == 1) {
+            // The answers now go to the incomplete file itself.
+            services::zvssif(0, 0);
+            services::clseq(units.storing, "delete", err);
+            if (failed(err)) return;
+            giveBack(units.storing, err);
+            if (failed(err)) return;
+            s.storing = 0;
+        }
+    }
+    units.storedInput = unit;
+    services::zvssti(std::string(1, s.modeLetter()), unit, err);
+    if (failed(err)) return;
+    s.batch = 1;
+    services::zvsrec(0);
+}
+
+void storingOn(Selection& s, ErrMsg& err)
+{
+    int unit = newUnit("SIFUN ", err);
+    if (failed(err)) return;
+    setWidth(unit, "w512", err);
+    if (failed(err)) return;
+    services::zvto(R"(\n FILE TO STORE INPUTS ON)", err);
+    if (failed(err)) return;
+    std::string name = blanks(512);
+    int opened = 0;
+    services::opfile(unit, "nwk", "formatted", name, opened, err);
+    if (failed(err)) return;
+    if (opened == 0) {
+        s.describe("(Not storing inputs on a file)");
+        const bool stop = s.cannotCorrect();
+        giveBack(unit, err);
+        if (failed(err)) return;
+        if (stop) nonRecoveryError(err);
+        return;
+    }
+    s.describe("Storing inputs on a file");
+    s.storing = 1;
+    basicOptionUnits().storing = unit;
+    services::zvssif(1, unit);
+    s.batch = 1;
+    services::zvsrec(0);
+    writeLine(unit, "%t", kStoredInputFirstLine, 0, err);
+    failed(err);
+}
+
+void logOn(Selection& s, ErrMsg& err)
+{
+    if (s.log == 1) {
+        services::zvto(" There is already a log file in use.", err);
+        if (failed(err)) return;
+        if (s.cannotCorrect()) nonRecoveryError(err);
+        return;
+    }
+    const auto& z = zvbas1();
+    char choice = 'b';
+    if (s.batch == 0 && s.modeLetter() == 'n' && s.storing == 0) {
+        choice = z.loncml ? 'l' : 'b';
+    } else if (z.logcml) {
+        choice = 'b';
+    } else if (z.loncml) {
+        choice = 'l';
+    } else {
+        // Asked with recovery off: the answer may come from a file.
+        int recovery = 0;
+        services::zvrec(recovery, err);
+        if (failed(err)) return;
+        services::zvsrec(0);
+        askLogChoice(choice, err);
+        services::zvsrec(recovery);
+        if (failed(err)) return;
+    }
+
+    int unit = newUnit("LOGUN ", err);
+    if (failed(err)) return;
+    int opened = 0;
+    if (z.logcml || z.loncml) {
+        services::zvto1(R"(\n (Opening log file '%t'))", z.logfil, 0, err);
+        if (!err.isError())
+            services::opflpn(unit, services::trimmedView(z.logfil), "nwk", "formatted", opened, err);
+    } else {
+        services::zvto(R"(\n FILE TO WRITE OUTPUT TO)", err);
+        if (!err.isError()) services::opfile(unit, "nwk", "formatted", zvbas1().logfil, opened, err);
+    }
+    if (failed(err)) return;
+    if (opened == 0) {
+        s.describe("(Not sending output to a log file)");
+        const bool stop = s.cannotCorrect();
+        giveBack(unit, err);
+        if (failed(err)) return;
+        if (stop) nonRecoveryError(err);
+        return;
+    }
+
+    s.describe(choice == 'b' ? "Sending output to a log file (and the terminal)" : "Sending output just to a log file");
+    s.log = 1;
+    basicOptionUnits().log = unit;
+    const std::string letter(1, choice);
+    if (s.tempLogInUse != 0) {
+        // The lines written so far (the start-up banner among them) move
+        // from the temporary log into the new one.
+        services::zvplog(unit, err);
+        if (failed(err)) return;
+        s.tempLogInUse = 0;
+        services::zvslog(1, unit, letter, err);
+        failed(err);
+        return;
+    }
+    services::zvslog(1, unit, letter, err);
+    if (failed(err)) return;
+    std::string stamp = blanks(40);
+    services::zvtdc(stamp, err);
+    if (failed(err)) return;
+    std::string release = blanks(70);
+    services::relinf(release, err);
+    if (failed(err)) return;
+    services::zvtog("f", unit, R"(\n This VARNOCK log file was created %t by the program)",
+                    R"(\n  %t\n which accesses some of the routines in)", R"( the VARNOCK software release\n  %t\n)",
+                    stamp, s.identity, release, 0, 0, 0.0f, 0.0f, err);
+    failed(err);
+}
+
+void reportOn(Selection& s, ErrMsg& err)
+{
+    int on = 0;
+    int existing = 0;
+    services::zvrpt(on, existing, err);
+    if (failed(err)) return;
+    if (on != 0) {
+        s.describe("Is already a report file open");
+        return;
+    }
+    int unit = newUnit("RPTUN ", err);
+    if (failed(err)) return;
+    setWidth(unit, "w612", err);
+    if (failed(err)) return;
+    services::zvto(R"(\n FILE TO WRITE REPORTS TO)", err);
+    if (failed(err)) return;
+    std::string name = blanks(512);
+    int opened = 0;
+    services::opfile(unit, "nwk", "formatted", name, opened, err);
+    if (failed(err)) return;
+    if (opened == 0) {
+        // A Report file is never essential: the run goes on without one.
+        s.describe("(Not writing a report file)");
+        giveBack(unit, err);
+        failed(err);
+        return;
+    }
+    s.describe("Writing a report file");
+    s.report = 1;
+    writeLine(unit, "[Result]", " ", 0, err);
+    if (failed(err)) return;
+    services::zvsrpt(1, unit);
+    std::string release = blanks(70);
+    services::relinf(release, err);
+    if (failed(err)) return;
+    const std::int32_t releaseInteger = services::zvrun().integer(14);
+    if (releaseInteger > 0) {
+        writeLine(unit, "ZVVer Large = %i", " ", releaseInteger, err);
+        if (failed(err)) return;
+    }
+    std::int32_t version = 0;
+    services::zvpvi(version);
+    if (version > 0) {
+        writeLine(unit, "PRVer Integer = %i", " ", version, err);
+        if (failed(err)) return;
+    }
+    std::string compiler = blanks(6);
+    services::zvccmp(compiler, err);
+    if (failed(err)) return;
+    writeLine(unit, "Compiler = %t", compiler, 0, err);
+    failed(err);
+}
+
+void deleteFileOn(bool onError, Selection& s, ErrMsg& err)
+{
+    int chosen = 0;
+    int existing = 0;
+    std::string name = blanks(512);
+    services::zvdfro(onError ? "?e" : "?o", chosen, existing, name, err);
+    if (failed(err)) return;
+    if (chosen != 0) {
+        s.describe(onError ? "DRE already chosen" : "DRO already chosen");
+        return;
+    }
+    int unit = newUnit(onError ? "DREUN " : "DROUN ", err);
+    if (failed(err)) return;
+    services::zvto(onError ? R"(\n FILE TO DELETE IF RUN ENDS WITH AN ERROR)" : R"(\n FILE TO DELETE IF RUN OK)", err);
+    if (failed(err)) return;
+    int opened = 0;
+    assign(name, "");
+    services::opfile(unit, "wro", "formatted", name, opened, err);
+    if (failed(err)) return;
+    if (opened == 0) {
+        s.describe("(Could not open file to delete)");
+        giveBack(unit, err);
+        failed(err);
+        return;
+    }
+    s.describe(onError ? "Deleting specified file if run with error" : "Deleting specified file if run ok");
+    int on = 1;
+    services::zvdfro(onError ? "se" : "so", on, unit, name, err);
+    failed(err);
+}
+
+void storingOff(Selection& s, ErrMsg& err)
+{
+    if (s.storing == 1) {
+        BasicOptionUnits& units = basicOptionUnits();
+        services::zvssif(0, 0);
+        services::clseq(units.storing, "delete", err);
+        if (failed(err)) return;
+        giveBack(units.storing, err);
+        if (failed(err)) return;
+    }
+    s.storing = 0;
+    s.describe("Not storing inputs on a file");
+}
+
+void logOff(Selection& s, ErrMsg& err)
+{
+    const auto& z = zvbas1();
+    if (z.logcml || z.loncml) {
+        s.describe("Cannot turn off since -LOG or -LON was on command line");
+        return;
+    }
+    if (s.log == 1) {
+        BasicOptionUnits& units = basicOptionUnits();
+        // Output stops going to the log before its file goes.
+        services::zvslog(0, units.log, " ", err);
+        if (failed(err)) return;
+        services::clseq(units.log, "delete", err);
+        if (failed(err)) return;
+        giveBack(units.log, err);
+        if (failed(err)) return;
+    }
+    s.log = 0;
+    s.describe("Not sending output to a log file");
+}
+
+void reportOff(Selection& s, ErrMsg& err)
+{
+    int on = 0;
+    int unit = 0;
+    services::zvrpt(on, unit, err);
+    if (failed(err)) return;
+    if (on != 0) {
+        services::zvsrpt(0, 0);
+        services::clseq(unit, "delete", err);
+        if (failed(err)) return;
+        giveBack(unit, err);
+        if (failed(err)) return;
+    }
+    s.report = 0;
+    s.describe("Not writing a Report file");
+}
+
+// ---- Options without files ----
+
+void reportV2Policy(Selection& s)
+{
+    switch (zvbas1().writehav2char) {
+    case 'n': s.describe("Never writing V2 header arrays"); break;
+    case 'a': s.describe("Always writing V2 header arrays"); break;
+    case 'y': s.describe("Only writing V2 header arrays if needed"); break;
+    default: break;
+    }
+}
+
+void setV2Policy(Selection& s, ErrMsg& err)
+{
+    services::zvto2c(R"(\n Enter N if never write V2 arrays, \n%t \n%t)", R"(\x)",
+                     " enter A if always write V2 arrays, or", " enter Y (the default) if write V2 arrays if needed.",
+                     err);
+    if (failed(err)) return;
+    std::string answer = blanks(1);
+    ansck(answer, "nay ", err);
+    if (failed(err)) return;
+    char& policy = zvbas1().writehav2char;
+    policy = (answer[0] == 'n' || answer[0] == 'a') ? answer[0] : 'y';
+    s.describe(std::string("Set WriteHAV2Char=") + policy);
+}
+
+void invalidOption(Selection& s, ErrMsg& err)
+{
+    if (s.cannotCorrect()) {
+        services::zvto(R"(\n Invalid option)", err);
+        if (failed(err)) return;
+        nonRecoveryError(err);
+        return;
+    }
+    s.describe("Invalid option");
+}
+
+void turnOff(const std::string& code, Selection& s, ErrMsg& err)
+{
+    if (code == "bat") {
+        s.batch = 0;
+        s.describe("Not running in batch");
+    } else if (code == "bpr") {
+        s.brief = 0;
+        s.describe("Full prompts");
+    } else if (code == "sti") {
+        if (s.modeLetter() != 'n') {
+            services::zvto(R"(\n Cannot turn off Stored-input file input.)", err);
+            if (failed(err)) return;
+            nonRecoveryError(err);
+            return;
+        }
+        s.describe("Not taking inputs from a Stored-input file");
+    } else if (code == "asi") {
+        if (s.modeLetter() != 'n') {
+            services::zvto(R"(\n Cannot turn off adding to Stored-input file.)", err);
+            if (failed(err)) return;
+            nonRecoveryError(err);
+            return;
+        }
+        s.describe("Not adding to an incomplete Stored-input file");
+    } else if (code == "sif") {
+        storingOff(s, err);
+    } else if (code == "log") {
+        logOff(s, err);
+    } else if (code == "rpt") {
+        reportOff(s, err);
+    } else if (code == "klg") {
+        s.keepTempLog = 0;
+        s.describe("Not keeping temporary log file");
+    } else if (code == "whs") {
+        zvbas1().writesparseha = false;
+        s.describe("Not writing Header Arrays in sparse format");
+    } else if (code == "esh") {
+        zvbas1().echosparseheaderreadswrites = false;
+        s.describe("Not echoing sparse header reads and writes");
+    } else {
+        invalidOption(s, err);
+    }
+}
+
+void turnOn(const std::string& code, Selection& s, ErrMsg& err)
+{
+    if (code == "bat") {
+        s.batch = 1;
+        s.describe("Running in batch");
+    } else if (code == "bpr") {
+        s.brief = 1;
+        s.describe("Brief prompts");
+    } else if (code == "sti" || code == "asi") {
+        storedInputOn(code == "asi", s, err);
+    } else if (code == "sif") {
+        storingOn(s, err);
+    } else if (code == "log") {
+        logOn(s, err);
+    } else if (code == "rpt") {
+        reportOn(s, err);
+    } else if (code == "klg") {
+        s.keepTempLog = 1;
+        s.describe("Keeping temporary log file");
+    } else if (code == "whs") {
+        zvbas1().writesparseha = true;
+        s.describe("Writing Header Arrays in sparse format");
+    } else if (code == "rh2") {
+        reportV2Policy(s);
+    } else if (code == "sh2") {
+        setV2Policy(s, err);
+    } else if (code == "esh") {
+        zvbas1().echosparseheaderreadswrites = true;
+        s.describe("Echoing sparse header reads and writes");
+    } else if (code == "dro" || code == "dre") {
+        deleteFileOn(code == "dre", s, err);
+    } else {
+        invalidOption(s, err);
+    }
+}
+
+std::string_view marker(bool selected) { return selected ? "-->" : "   "; }
+
+}  // namespace
+
+BasicOptionUnits& basicOptionUnits()
+{
+    (void)kUnitsRegistered;
+    static BasicOptionUnits units;
+    return units;
+}
+
+void zvbop(std::string_view code, int& isBasic, ErrMsg& /*err*/)
+{
+    isBasic = 0;
+    for (std::string_view c : kBasicOptionCodes)
+        if (services::equalTrimmed(code, c)) isBasic = 1;
+}
+
+void zvpbop(std::string_view sign, std::string_view code, int& batch, int& brief, std::string& mode,
+            int& storing, int& log, std::string& description, std::string_view identity,
+            int& tempLogInUse, int& report, int& keepTempLog, ErrMsg& err)
+{
+    Selection s{batch, brief, mode, storing, log, description, identity, tempLogInUse, report, keepTempLog};
+    const std::string c = services::padded(code, 3);
+    const char on = sign.empty() ? ' ' : sign[0];
+    if (on == '-') {
+        turnOff(c, s, err);
+    } else if (on == '+') {
+        turnOn(c, s, err);
+    } else {
+        services::zvpger(0);
+        err.set("E-Unexpcted ONOFF");
+        peretm(kRoutine, err);
+    }
+}
+
+void zvdbop(std::string_view title, std::string_view part, int batch, int brief, std::string_view mode,
+            int storing, int log, ErrMsg& err)
+{
+    const char letter = mode.empty() ? ' ' : mode[0];
+    if (services::equalTrimmed(part, "top")) {
+        services::zvto2c(R"(\n\n %s%s)", R"(\x)", std::string(49, '+'), std::string(11, '+'), err);
+        if (!err.isError()) services::zvto2c(R"(\n\n%s%s OPTIONS)", R"(\x)", blanks(19), title, err);
+        if (!err.isError()) services::zvto1("%s ( --> indicates those in effect )", blanks(13), 0, err);
+        if (!err.isError())
+            services::zvto2c(R"(\n  %s BAT Run in batch         )", " %s STI Take inputs from a Stored-input file",
+                             marker(batch != 0), marker(letter == 'u'), err);
+        if (!err.isError())
+            services::zvto2c("  %s BPR Brief prompts        ", " %s SIF Store inputs on a file", marker(brief != 0),
+                             marker(storing != 0), err);
+        if (!err.isError())
+            services::zvto2c("  %s LOG Output to log file   ", " %s ASI Add to incomplete Stored-input file",
+                             marker(log != 0), marker(letter == 'a'), err);
+    } else if (services::equalTrimmed(part, "bot")) {
+        services::zvto1(R"(\n Select an option   :  <opt>%s)", "      Deselect an option      : -<opt>", 0, err);
+        if (!err.isError())
+            services::zvto1(" Help for an option : ?<opt>%s", "      Help on all options     : ??", 0, err);
+        if (!err.isError())
+            services::zvto1(R"( Redisplay options  : /%s\n)", "           Finish option selection : Carriage return",
+                            0, err);
+    } else {
+        services::zvpger(0);
+        err.set("E-Unexpected PART");
+        peretm("ZVDBOP", err);
+        return;
+    }
+    if (err.isError()) peret("ZVDBOP");
+}
+
+}  // namespace command
