@@ -1,6 +1,7 @@
 #include "command/cmfstore.hpp"
 
 #include <cstdlib>
+#include <utility>
 
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"

@@ -442,22 +442,17 @@ void releaseConversionDirectory()
 void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 {
     auto& b = zvbas1();
-    if (!b.envvaluetempknown) {
-        std::string value = blanks(b.envvaluetempasstring.size());
-        std::int32_t length = 0;
-        zvgetenv("TEMP", value, length, err);
-        if (err.isError()) {
-            peret("ZVLAHTMN");
-            return;
-        }
-        b.envvaluetempasstring = value;
-        b.envvaluetempknown = true;
+    // The folder of TEMP, or the system's temporary folder when it is unset.
+    std::string folder = blanks(5120);
+    std::int32_t folderLength = 0;
+    zvtempdir(folder, folderLength, err);
+    if (err.isError()) {
+        peret("ZVLAHTMN");
+        return;
     }
+    folder.resize(static_cast<std::size_t>(folderLength));
     const std::string_view tempValue = trimmedView(b.envvaluetempasstring);
     const bool tempSet = !isBlank(b.envvaluetempasstring);
-    std::string folder = tempSet ? std::string(tempValue) : std::string(".");
-    const std::size_t lead = folder.find_first_not_of(' ');
-    folder.erase(0, lead == std::string::npos ? folder.size() : lead);
 
     const std::int32_t day = zvrun().integer(49);
     if (day < 1 || day > 366) {

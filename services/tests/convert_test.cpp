@@ -283,7 +283,8 @@ TEST_F(Conversion, TemporaryNamesWithoutTempAndBadDay)
     ASSERT_TRUE(err.blank()) << err.text();
     EXPECT_EQ(fs::path(trimmed(name)).filename(), "g0450001.tmg");
     EXPECT_EQ(fs::path(trimmed(second)).filename(), "g0450002.tmg");
-    EXPECT_EQ(fs::path(trimmed(name)).parent_path().parent_path(), fs::path("."));
+    // Without TEMP the copies go to the system's temporary folder.
+    EXPECT_EQ(fs::path(trimmed(name)).parent_path().parent_path(), fs::temp_directory_path());
 
     zvrun().integer(49) = 0;
     std::string bad = blanks(512);

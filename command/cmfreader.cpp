@@ -1,0 +1,486 @@
+#include "command/cmfreader.hpp"
+
+#include <algorithm>
+
+#include "command/cmfstore.hpp"
+#include "services/arrayutil.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fsys.hpp"
+#include "services/linereader.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "services/wordreader.hpp"
+
+namespace command {
+
+using namespace services;
+
+namespace {
+
+constexpr std::string_view kName = "CMRDF";
+
+// The reports of a character that stops the reading; both passes print them.
+void reportControlZ(std::int32_t position, std::int32_t lineNo, ErrMsg& err)
+{
+    zvto(R"(\n \%\% Found a Control-Z character in the Command file)", err);
+    if (!err.isError()) zvto2(R"(\n   at character position %i of line number %i.)", R"(\x)", " ", " ", position, lineNo, err);
+    if (!err.isError()) zvto(R"(\n   Please remove this character and try again.\n)", err);
+    if (!err.isError())
+        zvtog("t", 0, R"([Having such a character before the end of the file will)",
+              R"(  confuse some compilers and editors.]\n)", R"(\x)", " ", " ", " ", 0, 0, 0.0f, 0.0f, err);
+    if (err.isError()) {
+        peret(kName);
+        return;
+    }
+    err.set("E-Control character in Command file");
+    peretm(kName, err);
+}
+
+void reportControlCharacter(std::int32_t position, std::int32_t lineNo, int code, ErrMsg& err)
+{
+    zvto(R"(\n \%\% Found a Control Character in the Command file)", err);
+    if (!err.isError()) zvto2(R"(\n   at character position %i of line number %i.)", R"(\x)", " ", " ", position, lineNo, err);
+    if (!err.isError()) zvto(R"(\n   Please remove this character and try again.\n)", err);
+    if (!err.isError()) zvto1(R"(   [The offending character has ICHAR value %i.]\n)", " ", code, err);
+    if (err.isError()) {
+        peret(kName);
+        return;
+    }
+    err.set("E-Control character in Command file");
+    peretm(kName, err);
+}
+
+void internalError(std::string_view message, ErrMsg& err)
+{
+    zvpger(0);
+    err.set(message);
+    peretm(kName, err);
+}
+
+// The state of one pass and the few operations on it.  Every decision is
+// made the same way in both passes; only `storing` decides whether the
+// store is written and the listed errors printed.
+struct Pass {
+    const TemplateTable& templates;
+    bool storing;
+    Zvcm& store = zvcm();
+    char marker = '\x01';
+
+    std::int32_t next = 1;            // next free position of CMCH
+    int ok = 1;
+    bool expectFirst = true;
+    bool skipping = false;
+    bool verbal = false;
+    bool open = false;                // a statement's first word was accepted, its ";" not yet read
+    int row = 0;                      // template row of the current statement
+    int tpos = 0;                     // template word the next word must match
+    std::string lastWord;
+
+    // Stores one word, after one blank unless blankBefore is false.
+    bool storeWord(std::string_view word, bool blankBefore, ErrMsg& err)
+    {
+        if (blankBefore) {
+            if (storing) {
+                incpar(next, store.mmcmch, "MMCMCH", err);
+                if (err.isError()) return false;
+                store.cmch(next) = ' ';
+            }
+            ++next;
+        }
+        if (storing) {
+            zvcsca(word, next - 1, err);
+            if (err.isError()) return false;
+        }
+        next += static_cast<std::int32_t>(word.size());
+        return true;
+    }
+
+    bool storeMarker(ErrMsg& err)
+    {
+        if (storing) {
+            incpar(next, store.mmcmch, "MMCMCH", err);
+            if (err.isError()) return false;
+            store.cmch(next) = marker;
+        }
+        ++next;
+        return true;
+    }
+
+    void endStatement()
+    {
+        if (storing) store.cmen(store.ncm) = next - 1;
+        expectFirst = true;
+        verbal = false;
+        open = false;
+    }
+
+    bool listError(std::string_view message, std::string_view word, ErrMsg& err)
+    {
+        ok = 0;
+        if (storing) {
+            zvto2(R"( \%\% %t '%t')", R"(\x)", message, word, 0, 0, err);
+            if (err.isError()) return false;
+        }
+        skipping = true;
+        return true;
+    }
+
+    bool templateWord(int n, std::string_view& word, ErrMsg& err)
+    {
+        const std::string& r = templates[static_cast<std::size_t>(row - 1)];
+        int found = 0, first = 0, last = 0;
+        cmsubw(r, n, found, first, last, err);
+        if (err.isError()) return false;
+        if (found == 0) {
+            internalError("E-Word not found in prototype command", err);
+            return false;
+        }
+        word = std::string_view(r).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+        return true;
+    }
+
+    // The first word of a statement against the first word of every row.
+    bool firstWord(std::string_view w, ErrMsg& err)
+    {
+        std::string result(kCommandLineBuffer, ' ');
+        std::string chosen;
+        int chosenRow = 0;
+        int matches = 0;
+        for (int r = 1; r <= kTemplateCount; ++r) {
+            const std::string& t = templates[static_cast<std::size_t>(r - 1)];
+            int found = 0, first = 0, last = 0;
+            cmsubw(t, 1, found, first, last, err);
+            if (err.isError()) return false;
+            if (found == 0) {
+                internalError("E-first word of a prototype command not found", err);
+                return false;
+            }
+            int match = 0, length = 0;
+            cmmat(w, std::string_view(t).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)),
+                  match, result, length, err);
+            if (err.isError()) return false;
+            if (match == 0) continue;
+            if (++matches == 2) break;
+            chosenRow = r;
+            chosen = result.substr(0, static_cast<std::size_t>(length));
+        }
+        if (matches == 0) return listError("Unknown keyword", w, err);
+        if (matches >= 2) return listError("Ambiguous keyword", w, err);
+
+        row = chosenRow;
+        std::string_view first;
+        tpos = 1;
+        if (!templateWord(1, first, err)) return false;
+        verbal = first == "verbal";
+        ++store.ncm;
+        if (storing) {
+            incpar(store.ncm, store.mmcm, "MMCM", err);
+            if (err.isError()) return false;
+            store.setCmst(store.ncm, next);
+        }
+        open = true;
+        expectFirst = false;
+        if (!storeWord(chosen, false, err)) return false;
+        if (first != "...") ++tpos;
+        return true;
+    }
+
+    bool laterWord(std::string_view w, ErrMsg& err)
+    {
+        std::string_view tw;
+        if (!templateWord(tpos, tw, err)) return false;
+        std::string result(kCommandLineBuffer, ' ');
+        int match = 0, length = 0;
+        cmmat(w, tw, match, result, length, err);
+        if (err.isError()) return false;
+        if (match == 0) return listError("Unexpected input", w, err);
+        if (!storeWord(std::string_view(result).substr(0, static_cast<std::size_t>(length)), true, err)) return false;
+        if (w == ";") {
+            endStatement();
+        } else if (tw != "...") {
+            ++tpos;
+        }
+        return true;
+    }
+
+    bool word(std::string_view w, ErrMsg& err)
+    {
+        lastWord = std::string(w);
+        if (skipping) {
+            if (w == ";") {
+                skipping = false;
+                verbal = false;
+                expectFirst = true;
+                open = false;
+            }
+            return true;
+        }
+        return expectFirst ? firstWord(w, err) : laterWord(w, err);
+    }
+
+    // A line of a verbal description after its "=": stored whole, broken
+    // into display lines of at most 79 characters by the marker.
+    bool wholeLine(std::string_view line, ErrMsg& err)
+    {
+        std::string w(line.substr(0, sigLen(line)));
+        if (w.empty()) w = " ";
+        const int m = static_cast<int>(w.size());
+        if (m > kVerbalLineWidth) {
+            int k = 0;
+            for (;;) {
+                int c = 0;
+                for (int p = k + kVerbalLineWidth; p >= k + 50; --p) {
+                    if (w[static_cast<std::size_t>(p - 1)] == ' ') {
+                        c = p;
+                        break;
+                    }
+                }
+                if (c == 0) c = k + 49;   // no blank to break at: that character gives way
+                w[static_cast<std::size_t>(c - 1)] = marker;
+                if (m - c > kVerbalLineWidth) {
+                    k = c;
+                } else {
+                    break;
+                }
+            }
+        }
+        lastWord = w;
+        if (!storeWord(w, false, err)) return false;
+        if (w.back() == ';') {
+            endStatement();
+            return true;
+        }
+        return storeMarker(err);
+    }
+};
+
+}  // namespace
+
+void zvcsca(std::string_view word, std::int32_t after, ErrMsg& err)
+{
+    tstlei(0, after, "E 1 110", err);
+    if (!err.isError()) tsteqi(static_cast<std::int64_t>(sizeof(char)), 1, "E 1 130", err);
+    if (!err.isError()) incpar(after + static_cast<std::int32_t>(word.size()), zvcm().mmcmch, "MMCMCH", err);
+    if (err.isError()) {
+        peret("ZVCSCA");
+        return;
+    }
+    Zvcm& s = zvcm();
+    for (std::size_t j = 0; j < word.size(); ++j) s.cmch(after + 1 + static_cast<std::int32_t>(j)) = word[j];
+}
+
+void cmrfpc(std::int32_t i, std::int32_t k, std::string& text, ErrMsg& /*err*/)
+{
+    const Zvcm& s = zvcm();
+    const std::int32_t from = s.start(i) + k - 1;
+    const std::int32_t to = s.cmen(i);
+    if (k < 1 || from > to) {
+        assign(text, "");
+        return;
+    }
+    std::string piece;
+    piece.reserve(static_cast<std::size_t>(to - from + 1));
+    for (std::int32_t p = from; p <= to; ++p) piece.push_back(s.cmch(p));
+    assign(text, piece);
+}
+
+void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrMsg& err)
+{
+    const bool storing = counting == 0;
+    const int tab = zvbnf1("tab", err);
+    const int ctrlZ = zvbnf1("ctrlz", err);
+    std::string npch = blanks(1);
+    std::int32_t npchLength = 0;
+    if (!err.isError()) zvbnfc("npch", npch, npchLength, err);
+    if (storing && !err.isError()) zvto(R"(\n --> Reading the Command file.)", err);
+    if (!err.isError()) zvrew(unit, err);
+    if (err.isError()) {
+        peret(kName);
+        return;
+    }
+
+    Zvcm& s = zvcm();
+    s.ncm = 0;
+    Pass pass{templates, storing};
+    pass.marker = npch[0];
+    std::int32_t lineNo = 0;
+    bool ctrlZSeen = false;
+    std::int32_t ctrlZPosition = 0;
+    std::int32_t ctrlZLine = 0;
+    const std::string tabSet(1, static_cast<char>(tab));
+
+    for (;;) {
+        std::string raw;
+        IoStatus st;
+        RecordFile* f = unitFile(unit);
+        if (f == nullptr) {
+            st = ioStatusOf(kNotConnected);
+        } else if (f->readLine(raw, st)) {
+            st.clear();
+        } else if (st.endOfFile()) {
+            break;
+        }
+        if (!st.ok()) {
+            zvto1(R"(\n  **STOP since error during read from unit number %i.)", " ", unit, err);
+            if (!err.isError()) zvto1(R"(\n     (IOSTAT value is %i.)", " ", st.code, err);
+            if (err.isError()) {
+                peret(kName);
+                return;
+            }
+            err.set("E--READ ERROR");
+            peretm(kName, err);
+            return;
+        }
+        std::string line = padded(raw, kCommandLineBuffer);
+        const int length = static_cast<int>(sigLen(line));
+
+        // Nothing but blank lines may follow a Control-Z accepted at the end
+        // of an earlier line.
+        if (ctrlZSeen && !isBlank(line)) {
+            reportControlZ(ctrlZPosition, ctrlZLine, err);
+            return;
+        }
+        ++lineNo;
+
+        std::string cleaned = blanks(kCommandLineBuffer);
+        int found = 0, position = 0;
+        zvrmcc(std::string_view(line).substr(0, static_cast<std::size_t>(length)), tabSet, "", cleaned, found, position, err);
+        if (err.isError()) {
+            peret(kName);
+            return;
+        }
+        if (found != 0) {
+            const int code = static_cast<unsigned char>(line[static_cast<std::size_t>(position - 1)]);
+            if (code == ctrlZ && position == length) {
+                ctrlZSeen = true;
+                ctrlZPosition = position;
+                ctrlZLine = lineNo;
+            } else if (code == ctrlZ) {
+                reportControlZ(position, lineNo, err);
+                return;
+            } else {
+                reportControlCharacter(position, lineNo, code, err);
+                return;
+            }
+        }
+
+        if (storing) {
+            zvto1("%t", std::string_view(cleaned).substr(0, static_cast<std::size_t>(length)), 0, err);
+            if (err.isError()) {
+                peret(kName);
+                return;
+            }
+        }
+
+        int n = length;
+        zvisex(cleaned, n);
+        if (n == 0) continue;   // a comment from the first column
+
+        if (storing && n > kMaxCommandLine) {
+            const std::string_view kept = std::string_view(cleaned).substr(0, static_cast<std::size_t>(n));
+            zvto(R"(\n \%\% This line of the Command file is too long.)", err);
+            if (!err.isError()) zvto1(R"(\n  At most %i characters are allowed in each line.)", " ", kMaxCommandLine, err);
+            if (!err.isError()) zvto1(R"(\n The line in question ends with \n  '%t'.)", kept.substr(kept.size() - 41), 0, err);
+            if (err.isError()) {
+                peret(kName);
+                return;
+            }
+            err.set("E-Line too long");
+            peretm(kName, err);
+            return;
+        }
+
+        const std::string_view text = std::string_view(cleaned).substr(0, static_cast<std::size_t>(n));
+        if (pass.verbal && !pass.skipping && pass.tpos > 3) {
+            if (!pass.wholeLine(text, err)) {
+                peret(kName);
+                return;
+            }
+            continue;
+        }
+
+        int start = 1;
+        for (;;) {
+            int wfound = 0, first = 0, last = 0;
+            zvgnw3(text, start, 1, "=;", 1, wfound, first, last, err);
+            if (err.isError()) {
+                peret(kName);
+                return;
+            }
+            if (wfound == 0) break;
+            start = last + 1;
+            if (!pass.word(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)), err)) {
+                peret(kName);
+                return;
+            }
+        }
+    }
+
+    // End of file.
+    if (pass.open) {
+        if (!pass.listError("Last command not complete", pass.lastWord, err)) {
+            peret(kName);
+            return;
+        }
+    }
+    ok = pass.ok;
+    if (!storing) {
+        if (s.mmcm < 1) {
+            incpar(1, s.mmcm, "MMCM", err);
+            peret(kName);
+            return;
+        }
+        s.setCmst(1, pass.next - 1);
+        return;
+    }
+    zvto(R"(\n (Finished reading the command file.))", err);
+    if (!err.isError()) clseq(unit, "keep", err);
+    if (err.isError()) peret(kName);
+}
+
+void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
+{
+    const TemplateTable templates = buildTemplateTable(debg(130) != 0);
+    int ok = 1;
+    cmrdf(unit, templates, counting, ok, err);
+    if (err.isError()) {
+        peret("PQRCMF");
+        return;
+    }
+    if (counting != 0 || ok != 0) return;
+
+    zvto(R"(\n There is at least one error in your Command file.)", err);
+    std::string logSetting = blanks(1);
+    int logUnit = 0;
+    if (!err.isError()) zvlog(logSetting, logUnit, err);
+    if (!err.isError() && logSetting != "n") {
+        zviefn(0, logUnit, "To see the error(s), look at the LOG file", err);
+        if (!err.isError()) zvto(R"((Search for \%\% in this LOG file.))", err);
+    }
+    if (err.isError()) {
+        peret("PQRCMF");
+        return;
+    }
+    err.set("E-Error in command file input");
+    peretm("PQRCMF", err);
+}
+
+void readCommandFile(int unit, ErrMsg& err)
+{
+    if (!zvcm().allocated) {
+        zvalcm("p", 1, 1, err);
+    } else if (zvcm().mmcm < 1) {
+        zvalcm("d", 1, 1, err);
+    }
+    if (!err.isError()) pqrcmf(unit, 1, pqdebg(), err);
+    if (!err.isError()) zvalcm("d", zvcm().ncm, zvcm().cmst(1), err);
+    if (!err.isError()) pqrcmf(unit, 0, pqdebg(), err);
+    if (err.isError()) peret("RDCMF");
+}
+
+}  // namespace command
