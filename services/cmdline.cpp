@@ -1,5 +1,8 @@
 #include "services/cmdline.hpp"
 
+#include "command/basicopts.hpp"
+#include "command/prompts.hpp"
+
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "services/errors.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
+#include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
@@ -257,6 +261,86 @@ void zvpcml(std::string_view programKind, ErrMsg& err)
         if (err.isError()) { peret("ZVPCML"); return; }
     }
     zvssil(p.silent ? 1 : 0);
+}
+
+void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommandLine, ErrMsg& err)
+{
+    const Zvbas1& b = zvbas1();
+    int batch = 0;
+    int brief = 0;
+    std::string mode = "n";
+    int storing = 0;
+    int log = 0;
+    int report = 0;
+    int keepTempLog = 0;
+    int tempLogInUse = 1;
+    std::string description = blanks(70);
+
+    const bool logKey = b.logcml || b.loncml;
+    // The choices the command line implies, applied in this order before
+    // anything is shown.
+    std::vector<std::string> automatic;
+    bool fromCommandLine = false;
+    if (commandLineMode != 0 && (b.sticml || b.cmfcml || logKey)) {
+        zvto(R"(\n (Processing command line options.)\n)", err);
+        if (err.isError()) { peret("ZVCBOP"); return; }
+        if (b.sticml || b.cmfcml) batch = 1;
+        if (logKey) automatic.push_back("log");
+        if (b.sticml) automatic.push_back("sti");
+        fromCommandLine = true;
+    }
+
+    const auto apply = [&](std::string_view sign, std::string_view code) {
+        command::zvpbop(sign, code, batch, brief, mode, storing, log, description, identity, tempLogInUse,
+                        report, keepTempLog, err);
+        if (err.isError()) return false;
+        zvto1(R"(%t\n)", description, 0, err);
+        return !err.isError();
+    };
+    const auto showScreen = [&]() {
+        command::zvdbop("VARNOCK", "top", batch, brief, mode, storing, log, err);
+        if (!err.isError()) command::zvdbop(" ", "bot", batch, brief, mode, storing, log, err);
+        return !err.isError();
+    };
+
+    for (const std::string& code : automatic) {
+        if (!apply("+", code)) { peret("ZVCBOP"); return; }
+    }
+    bool finished = fromCommandLine && stopAfterCommandLine != 0;
+    bool show = true;
+    while (!finished) {
+        if (show && !showScreen()) { peret("ZVCBOP"); return; }
+        show = false;
+        zvto("Your selection >", err);
+        if (err.isError()) { peret("ZVCBOP"); return; }
+        std::string answer = blanks(70);
+        command::zvincs(answer, err);
+        if (err.isError()) { peret("ZVCBOP"); return; }
+        answer = lowerAscii(answer);
+        if (isBlank(answer)) break;
+        if (answer[0] == '/') {
+            show = true;
+            continue;
+        }
+        if (answer[0] == '?') {
+            std::string option = blanks(3);
+            zvhop(std::string_view(answer).substr(1), 3, option, err);
+            if (err.isError()) { peret("ZVCBOP"); return; }
+            continue;
+        }
+        const bool off = answer[0] == '-';
+        if (!apply(off ? "-" : "+", std::string_view(answer).substr(off ? 1 : 0, 3))) {
+            peret("ZVCBOP");
+            return;
+        }
+    }
+
+    zvsbop(batch, brief, err);
+    if (err.isError()) { peret("ZVCBOP"); return; }
+    if (!(finished && !logKey)) {
+        zvtlg(tempLogInUse, keepTempLog, err);
+        if (err.isError()) peret("ZVCBOP");
+    }
 }
 
 void zvsbop(int batch, int brief, ErrMsg& err)

@@ -54,7 +54,11 @@ bool writeToUnit(int unit, std::string_view line, IoStatus& st)
         st = ioStatusFromErrno(EBADF);
         return false;
     }
-    return file->writeLine(line, st);
+    if (!file->writeLine(line, st)) return false;
+    // The log is what a user reads while a long run goes on and after one
+    // that was killed: each of its lines reaches the file at once.
+    if (unit == zvrun().integer(3)) return file->flush(st);
+    return true;
 }
 
 void internalError(std::string_view message, ErrMsg& err)
