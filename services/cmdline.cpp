@@ -175,9 +175,22 @@ bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
 
 }  // namespace
 
+namespace {
+void parseWords(Parse& p, std::string_view programKind, ErrMsg& err);
+}  // namespace
+
 void zvpcml(std::string_view programKind, ErrMsg& err)
 {
     Parse p;
+    parseWords(p, programKind, err);
+    // The silent flag is set on every way out, a failed parse included: the
+    // stop that follows reads it.
+    zvssil(p.silent ? 1 : 0);
+}
+
+namespace {
+void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
+{
     Zvbas1& b = p.b;
     b.logcml = b.loncml = b.sticml = b.cmfcml = false;
     b.cmdfil = blanks(kNameWidth);
@@ -260,8 +273,8 @@ void zvpcml(std::string_view programKind, ErrMsg& err)
         zvslog(1, unit, "l", err);
         if (err.isError()) { peret("ZVPCML"); return; }
     }
-    zvssil(p.silent ? 1 : 0);
 }
+}  // namespace
 
 void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommandLine, ErrMsg& err)
 {

@@ -65,6 +65,12 @@ struct Zvbas1 {
     char writehav2char = 'n';           // 'n' never, 'y' when needed, 'a' always
     bool echosparseheaderreadswrites = false;
 
+    // Sparse LU settings: compressions in MA48A ("yes", "few", "no ") and
+    // how fast the nonzero arrays grow ("slow    ", "medium  ", "fast    ",
+    // "veryfast").
+    std::string compressma48a = "no ";
+    std::string increasemmnzratema48 = "fast    ";
+
     std::string tfilpb = blanks(4);     // label buffer of record readers
     std::string iomsgstring = blanks(1024);   // run time's text of the last failed file operation
 

@@ -1,0 +1,186 @@
+// Starts the run-frame test program as a separate process, the way users
+// start the model programs, and checks what a run leaves behind: exit code,
+// terminal output, log file and Report file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+class RunFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "zvframe-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Runs the program in the test's directory with the given arguments and
+    // standard input.
+    RunResult run(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        const std::string inPath = dir_ + "/.stdin";
+        const std::string outPath = dir_ + "/.stdout";
+        {
+            std::ofstream in(inPath);
+            in << input;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        std::vector<std::string> all{ZV_RUNFRAME_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        RunResult r;
+        if (posix_spawn(&pid, ZV_RUNFRAME_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start the program";
+            return r;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.output = read(".stdout");
+        return r;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(dir_ + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool exists(const std::string& name) const { return fs::exists(dir_ + "/" + name); }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream out(dir_ + "/" + name, std::ios::binary);
+        out << text;
+    }
+    // Files the run left, other than the test's own.
+    std::vector<std::string> leftFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string n = e.path().filename().string();
+            if (n[0] != '.') names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(RunFrame, PlainRunEndsWithoutErrorAndLeavesNoTemporaryLog)
+{
+    const RunResult r = run({});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(" <zvframe  17-DEC-2026 (a test program)>"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("VARNOCK software release"), std::string::npos);
+    EXPECT_NE(r.output.find(" Operating system is Unix"), std::string::npos);
+    EXPECT_NE(r.output.find(" (The program has completed without error.)"), std::string::npos);
+    EXPECT_NE(r.output.find("Total elapsed time is:"), std::string::npos);
+    EXPECT_TRUE(leftFiles().empty());
+}
+
+TEST_F(RunFrame, ExitCodes)
+{
+    EXPECT_EQ(run({"fail"}).exitCode, 1);
+    EXPECT_EQ(run({"fail2"}).exitCode, 2);
+    EXPECT_EQ(run({"internal"}).exitCode, 4);
+    const RunResult w = run({"warn"});
+    EXPECT_EQ(w.exitCode, 0);
+    EXPECT_NE(w.output.find("(There were         1 warnings.)"), std::string::npos) << w.output;
+    EXPECT_NE(w.output.find("'Something to look at')"), std::string::npos);
+    const RunResult bad = run({"-sti"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("E-File name missing on command line"), std::string::npos) << bad.output;
+}
+
+TEST_F(RunFrame, NamedLogHoldsTheWholeRun)
+{
+    const RunResult r = run({"-log", "run.log", "fail"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string log = read("run.log");
+    EXPECT_NE(log.find(" This VARNOCK log file was created at "), std::string::npos) << log;
+    EXPECT_NE(log.find("(The program terminated with an error.)"), std::string::npos) << log;
+    EXPECT_NE(log.find(" This run ended "), std::string::npos);
+    EXPECT_EQ(log.find("$$$XYXYXY$$$"), std::string::npos);
+    // Terminal and log: the closing lines are on the terminal too.
+    EXPECT_NE(r.output.find("(The program terminated with an error.)"), std::string::npos);
+    EXPECT_EQ(leftFiles(), (std::vector<std::string>{"run.log"}));
+}
+
+TEST_F(RunFrame, LogOnlyAndSilentLog)
+{
+    RunResult r = run({"-lon", "only.log"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.find("Operating system is Unix"), std::string::npos) << r.output;
+    // The end of the run is shown on the terminal all the same.
+    EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
+    EXPECT_NE(read("only.log").find(" Operating system is Unix"), std::string::npos);
+
+    r = run({"-los", "silent.log"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "") << r.output;
+    const std::string log = read("silent.log");
+    EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos) << log;
+    EXPECT_NE(log.find(" This run ended "), std::string::npos);
+}
+
+TEST_F(RunFrame, StoredInputAnswersAndDerivedLogName)
+{
+    write("answers.sti", "! the first answer\nhello there ! a comment\n");
+    const RunResult r = run({"-sti", "answers.sti", "-log", "%sti", "ask"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(" Answer was 'hello there'"), std::string::npos) << r.output;
+    EXPECT_NE(read("answers.log").find(" Answer was 'hello there'"), std::string::npos);
+}
+
+TEST_F(RunFrame, StoredInputThatRunsOutEndsTheRun)
+{
+    write("empty.sti", "! nothing to answer\n");
+    const RunResult r = run({"-sti", "empty.sti", "ask"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("E--END OF FILE DURING READ"), std::string::npos) << r.output;
+}
+
+TEST_F(RunFrame, CommandFileKeyIsTakenWithoutTheMenu)
+{
+    write("sim.cmf", "! nothing\n");
+    const RunResult r = run({"-cmf", "sim.cmf"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("Processing command line options"), std::string::npos);
+}
+
+}  // namespace
