@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl("PQPROG", 41000, err);
-        ASSERT_FALSE(err.isError());
+        startRun();
         std::feclearexcept(FE_ALL_EXCEPT);
         zvbas1().arithmeticproblemfatal = true;
         zvbas1().numberarithmeticproblemsfound = 0;

@@ -16,9 +16,8 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
+        startRun();
         ErrMsg err;
-        zvinitRunControl("PQPROG", 41000, err);
-        ASSERT_FALSE(err.isError());
         // The temporary log is open at this point of a start.
         const int log = attachFile(tempPath("zvxx1.log"), FileStatus::Replace, FileAction::Write);
         zvslog(1, log, "b", err);

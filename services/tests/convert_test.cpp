@@ -64,11 +64,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl(" ", 1, err);
-        int unit = 0;
-        zvuni2("begin", unit, std::string_view(), err);
-        ASSERT_TRUE(err.blank()) << err.text();
+        startRun();
         zvrun().integer(49) = 45;
         temp_ = tempDir() + "/tmp";
         fs::create_directory(temp_);

@@ -24,11 +24,9 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl(" ", 1, err);
+        startRun();
         zvsefo(0);
-        int unit = 0;
-        zvuni2("begin", unit, std::string_view(), err);
+        ErrMsg err;
         zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
         setSleepHook([](std::int32_t) {});

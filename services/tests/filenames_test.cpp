@@ -23,11 +23,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl(" ", 1, err);
-        int unit = 0;
-        zvuni2("begin", unit, std::string_view(), err);
-        ASSERT_TRUE(err.blank()) << err.text();
+        startRun();
         oldDir_ = fs::current_path();
         fs::current_path(tempDir());
     }

@@ -26,10 +26,8 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
+        startRun();
         ErrMsg err;
-        zvinitRunControl(" ", 1, err);
-        int unit = 0;
-        zvuni2("begin", unit, std::string_view(), err);
         zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
         setSleepHook([](std::int32_t) {});

@@ -26,11 +26,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl(" ", 1, err);
-        int unit = 0;
-        zvuni2("begin", unit, std::string_view(), err);
-        ASSERT_TRUE(err.blank()) << err.text();
+        startRun();
         setSleepHook([](std::int32_t) {});
     }
     std::string path(const std::string& name) { return tempDir() + "/" + name; }

@@ -16,12 +16,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        ErrMsg err;
-        zvinitRunControl("PQPROG", 41000, err);
-        ASSERT_FALSE(err.isError());
-        char c = ' ';
-        std::int32_t l = 0, p = 0, n = 0;
-        zvstil("b", "n", c, l, p, n, err);
+        startRun();
     }
 
     // Takes the answers from a Stored-input file of these lines.

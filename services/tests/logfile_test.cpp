@@ -24,12 +24,7 @@ protected:
         RunFixture::SetUp();
         enterTempDir();
         setFixedClock({2026, 12, 17, 9, 5, 7, 0, true});
-        ErrMsg err;
-        zvinitRunControl("PQPROG", 41000, err);
-        zvssil(0);   // the command line has been read
-        int unit = 0;
-        zvunit("begin", unit, err);
-        ASSERT_FALSE(err.isError());
+        startRun();
     }
     int logUnit()
     {

@@ -28,10 +28,7 @@ protected:
     {
         resetRunContext();
         clearOutput();
-        ErrMsg err;
-        zvinitRunControl("PQPROG", 41000, err);
-        ASSERT_FALSE(err.isError());
-        zvssil(0);
+        startRun();
         std::feclearexcept(FE_ALL_EXCEPT);
         setFixedClock({2026, 12, 17, 10, 0, 0, 0, true});
         zvbas1().runstartyear = 2026;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "services/linereader.hpp"
+#include "services/runcontrol.hpp"
 #include "services/units.hpp"
 
 namespace services::testing {
@@ -44,6 +46,19 @@ void RunFixture::TearDown()
         std::error_code ec;
         std::filesystem::remove_all(tempDir_, ec);
     }
+}
+
+void RunFixture::startRun(std::string_view programKind)
+{
+    ErrMsg err;
+    zvinitRunControl(programKind, 41000, err);
+    zvssil(0);
+    int unit = 0;
+    zvunit("begin", unit, err);
+    char c = ' ';
+    std::int32_t line = 0, position = 0, counter = 0;
+    zvstil("b", "n", c, line, position, counter, err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
 }
 
 void RunFixture::clearOutput()

@@ -30,6 +30,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The state of a program just after its start-up: run-control flags and
+    // integers at their start values (the command line read, not silent),
+    // a fresh unit table and line counters; no log.
+    void startRun(std::string_view programKind = "PQPROG");
+
     // Lines written to the terminal / the error stream so far.
     const Lines& terminal() const { return terminal_; }
     const Lines& errors() const { return errors_; }
