@@ -97,7 +97,7 @@ inline constexpr std::array<std::string_view, 12> kAsi = {
     "          interactively.",
     "",
     "          The responses you then type are added to the end of the file,",
-    "          which so becomes a complete new Stored-input file for the",
+    "          which then becomes a complete new Stored-input file for the",
     "          whole run.",
     "",
     "          Use ASI to extend a Stored-input file that stops too early,",

@@ -66,6 +66,8 @@ void internalError(std::string_view message, ErrMsg& err)
 // made the same way in both passes; only `storing` decides whether the
 // store is written and the listed errors printed.
 struct Pass {
+    Pass(const TemplateTable& t, bool s) : templates(t), storing(s) {}
+
     const TemplateTable& templates;
     bool storing;
     Zvcm& store = zvcm();
@@ -306,7 +308,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
 
     Zvcm& s = zvcm();
     s.ncm = 0;
-    Pass pass{templates, storing};
+    Pass pass(templates, storing);
     pass.marker = npch[0];
     std::int32_t lineNo = 0;
     bool ctrlZSeen = false;

@@ -203,17 +203,6 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
             readFailure(name, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }
-        for (std::int64_t j = c1; j < c1 + nc; ++j) {
-            for (std::int64_t i = r1; i < r1 + nr; ++i) {
-                T v;
-                if constexpr (std::is_same_v<T, float>)
-                    v = rec.f32();
-                else
-                    v = rec.i32();
-                const std::int64_t at = place(i, j, m);
-                if (at >= 0) out[static_cast<std::size_t>(at)] = v;
-            }
-        }
         services::tsteqc(buffer, label, "E 2 205", err);
         if (fails(name, err)) return;
         if (!first) {
@@ -248,6 +237,19 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         if (fails(name, err)) return;
         services::tsteqi(k, firstK, "E 3 340", err);
         if (fails(name, err)) return;
+        // Only a block that passed every check above is placed: its rows
+        // and columns lie inside the matrix and the matrix inside the room.
+        for (std::int64_t j = c1; j < c1 + nc; ++j) {
+            for (std::int64_t i = r1; i < r1 + nr; ++i) {
+                T v;
+                if constexpr (std::is_same_v<T, float>)
+                    v = rec.f32();
+                else
+                    v = rec.i32();
+                const std::int64_t at = place(i, j, m);
+                if (at >= 0) out[static_cast<std::size_t>(at)] = v;
+            }
+        }
         count += values;
         previousLeft = left;
         if (left <= 1) {

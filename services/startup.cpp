@@ -1,5 +1,8 @@
 #include "services/startup.hpp"
 
+#include "command/cmfroot.hpp"
+#include "command/hooks.hpp"
+
 #include "services/cmdline.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -74,6 +77,11 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
             std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
     err.clear();
+    // The answer readers and Command-file services that the general run
+    // services reach through their seams, installed before anything is read.
+    command::installPromptServices();
+    command::installCommandFileRootServices();
+
     // The run-control flags and integers: all unset, then their start values
     // in the documented order (program version, kind letter, name, stopping,
     // warning count, log, switches, no files to delete, compiler code,

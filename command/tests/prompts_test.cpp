@@ -46,7 +46,7 @@ protected:
     // A text file with the given lines, opened for reading on a new unit.
     int openTextFile(const std::vector<std::string>& lines)
     {
-        const std::string name = tempDir() + "/numbers.txt";
+        const std::string name = tempDir() + "/numbers" + std::to_string(++files_) + ".txt";
         {
             std::ofstream out(name);
             for (const auto& l : lines) out << l << '\n';
@@ -60,6 +60,9 @@ protected:
         EXPECT_EQ(opened, 1);
         return unit;
     }
+
+private:
+    int files_ = 0;
 };
 
 std::vector<std::int32_t> readInts(int count, ErrMsg& err, int& done, int unit = 0)
@@ -235,7 +238,9 @@ TEST_F(PromptsTest, InternalErrorsOfTheArguments)
         std::vector<std::int32_t> v(3, 0);
         zvini2(c.unit, c.style, c.size, v, c.first, c.count, 1, done, err);
         EXPECT_TRUE(err.isError()) << c.style << c.first << c.count;
-        if (!c.message.empty()) EXPECT_EQ(err, c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(err, c.message);
+        }
         EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
     }
 }

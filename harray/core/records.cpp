@@ -186,8 +186,10 @@ void reportRead(int unit, ReadStatus st, int code, ErrMsg& err)
 void say(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
          std::string_view text2, std::int32_t int1, std::int32_t int2)
 {
+    // The output engine refuses an empty format part: a missing second part
+    // is the part that prints nothing.
     ErrMsg local;
-    services::zvto2(fmt1, fmt2, text1, text2, int1, int2, local);
+    services::zvto2(fmt1, fmt2.empty() ? std::string_view(R"(\x)") : fmt2, text1, text2, int1, int2, local);
 }
 
 void internalError(std::string_view name, std::string_view message, ErrMsg& err)

@@ -64,11 +64,7 @@ protected:
     // only, the manual looked for in this test's directory.
     void startRun()
     {
-        services::resetRunContext();
-        ErrMsg err;
-        services::zvslog(0, 0, " ", err);
-        services::zvscmp(err);
-        ASSERT_TRUE(err.blank());
+        RunFixture::startRun();
         useDirectory(tempDir());
     }
 

@@ -71,6 +71,11 @@ struct Zvbas1 {
     std::string compressma48a = "no ";
     std::string increasemmnzratema48 = "fast    ";
 
+    // Write types of the Equations and Solution files a program creates:
+    // "ha" (Header Array) or "4b" (labelled records); set by the main program.
+    std::string programeqfilewritetype = "ha";
+    std::string programslfilewritetype = "ha";
+
     std::string tfilpb = blanks(4);     // label buffer of record readers
     std::string iomsgstring = blanks(1024);   // run time's text of the last failed file operation
 

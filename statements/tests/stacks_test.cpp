@@ -54,18 +54,6 @@ std::vector<Case> allCases()
     };
 }
 
-// What program start-up sets before any stack is used: output to the
-// terminal only, and the compiler code by which the allocation reports name
-// their statuses.
-void startRun()
-{
-    services::resetRunContext();
-    ErrMsg err;
-    services::zvslog(0, 0, " ", err);
-    services::zvscmp(err);
-    ASSERT_TRUE(err.blank());
-}
-
 class StacksTest : public RunFixture {
 protected:
     void SetUp() override

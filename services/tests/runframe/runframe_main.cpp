@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "command/hooks.hpp"
 #include "command/prompts.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -27,7 +26,6 @@ using namespace services;
 int main(int argc, char** argv)
 {
     setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
-    command::installPromptServices();
     ErrMsg err;
     zvstrt("<zvframe  17-DEC-2026 (a test program)>", "TESTNOTE ", 1, 0, "PQPROG", 41000, err);
     if (err.isError()) zvstop(err);

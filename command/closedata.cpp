@@ -1,0 +1,352 @@
+#include "command/closedata.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "command/blocks/cplog1.hpp"
+#include "command/blocks/mslave.hpp"
+#include "command/blocks/pqlg1.hpp"
+#include "command/blocks/pqpf1.hpp"
+#include "command/blocks/pqpostsim1.hpp"
+#include "command/blocks/pqrcw1.hpp"
+#include "command/blocks/pqun1.hpp"
+#include "command/datafiles.hpp"
+#include "command/runfiles.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/fsys.hpp"
+#include "services/linewriter.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+
+namespace {
+// Length of a name up to its last non-blank character; 0 for a blank name.
+std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
+}  // namespace
+
+using namespace services;
+
+namespace {
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    zvpger(0);
+    err.set(message);
+    peretm(routine, err);
+}
+
+// Closes a unit with "delete", except that the file is kept when it is one
+// of the run's original data files: those belong to the user.
+void closeDeleting(int unit, ErrMsg& err)
+{
+    std::string name = blanks(512);
+    int status = 0;
+    const bool known = inquireUnitFileName(unit, name, status);
+    clseq(unit, known && isOriginalDataFile(name) ? "keep" : "delete", err);
+}
+
+bool fileNameOnUnit(int unit, std::string& name)
+{
+    name = blanks(512);
+    int status = 0;
+    return inquireUnitFileName(unit, name, status) && nblen(name) > 0;
+}
+
+// Cuts an updated Header Array file back to what stood before its "XXCR"
+// record; an empty file (or one whose first record cannot be read) is left.
+void truncateAtCreation(int unit, ErrMsg& err)
+{
+    RecordFile* f = unitFile(unit);
+    if (f == nullptr) return;
+    zvrew(unit, err);
+    if (err.isError()) return peret("PQCDF");
+    IoStatus st;
+    std::array<std::byte, 4> buf{};
+    if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
+        clseq(unit, "keep", err);
+        if (err.isError()) peret("PQCDF");
+        return;
+    }
+    zvrew(unit, err);
+    if (err.isError()) return peret("PQCDF");
+    for (;;) {
+        st.clear();
+        buf.fill(std::byte{' '});
+        if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
+            if (st.endOfFile()) zveofe(unit, err);
+            else zvrerr(unit, st.code, err);
+            peret("PQCDF");
+            return;
+        }
+        std::string tag(4, ' ');
+        for (std::size_t k = 0; k < 4; ++k) tag[k] = static_cast<char>(buf[k]);
+        if (equalTrimmedNoCase(tag, "XXCR")) break;
+    }
+    st.clear();
+    if (!f->backspace(st)) {
+        zvrerr(unit, st.code, err);
+        peret("PQCDF");
+        return;
+    }
+    zvwndf(unit, err);
+    if (!err.isError()) clseq(unit, "keep", err);
+    if (err.isError()) peret("PQCDF");
+}
+
+}  // namespace
+
+void pqipfl() { pqlg1().word.fill(0); }
+
+void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    const int rdun = pqun1()(6);
+    const int wrun = pqun1()(7);
+    const bool servant = mslave().isslave != 0;
+    if (t.lfnord != 0) {
+        clseq(rdun, "keep", err);
+        if (err.isError()) return peret("PQCDF");
+        if (pqpostsim1().postsimPass1 != 0) {
+            if (t.rdfsno != 3) return internalError("PQCDF", "E-Expect RDFSNO=3 during PostsimPass1", err);
+            char& s = t.afs(t.lfnord, 3);
+            if (s == 'r') s = 'k';
+            else if (s != 'k') return internalError("PQCDF", "E-Unexpected AFS(,3) value", err);
+        } else if (t.rdfsno >= 1 && t.rdfsno <= 9) {
+            t.afs(t.lfnord, t.rdfsno) = t.rdfsno >= 3 && t.rdfsno <= 7 ? 'd' : 'k';
+        }
+        t.lfnord = 0;
+    }
+    if (t.lfnowr != 0) {
+        RunFileServices& sv = runFileServices();
+        if (t.lffowr == 'h' && sv.clnwhf) sv.clnwhf(wrun, "keep", err);
+        else clseq(wrun, "keep", err);
+        if (err.isError()) return peret("PQCDF");
+        if (t.wrfsno >= 1 && t.wrfsno <= 9)
+            t.afs(t.lfnowr, t.wrfsno) = t.wrfsno >= 3 && t.wrfsno <= 7 && !servant ? 'd' : 'k';
+        t.lfnowr = 0;
+        t.lffowr = ' ';
+    }
+    if (action != 'c' && action != 'u' && action != 'e') return internalError("PQCDF", "E-Unexpected PHASE", err);
+    const int aa = pqrcw1().automaticAccuracy;
+    const int rdfsno = t.rdfsno;
+    t.rdfsno = 0;
+    t.wrfsno = 0;
+    if (action == 'e' && aa == 0) return;
+
+    auto flsm = [&](int i) { return t.flsm[static_cast<std::size_t>(i - 1)]; };
+    auto isType = [&](int i, std::string_view ty) { return equalTrimmed(t.fltyp[static_cast<std::size_t>(i - 1)], ty); };
+    auto flfm = [&](int i) { return t.flfm[static_cast<std::size_t>(i - 1)]; };
+    auto updated = [&](int i) { return t.fludst[static_cast<std::size_t>(i - 1)] == 'y' || isType(i, "wuv"); };
+
+    bool textFile = false;
+    for (int i = 1; i <= t.numfl; ++i)
+        if (flsm(i) != 0 && flfm(i) == 't' && (isType(i, "old") || isType(i, "wuv"))) textFile = true;
+    const bool stepVersions = action == 'u' && (rdfsno == 3 || rdfsno == 4) && perStep != 0;
+    int handled = t.numfl;
+    if ((terminalData != 0 || textFile)
+        && (stepVersions || (action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) {
+        handled = t.numfl + 1;
+        tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
+        if (err.isError()) return peret("PQCDF");
+    }
+    const int m = pqpf1()(1);
+    const int nsub = pqpf1()(2);
+    for (int i = 1; i <= handled; ++i) {
+        const bool extra = i > t.numfl;
+        if (!extra && (flsm(i) == 0 || !(isType(i, "old") || isType(i, "wuv")) || flfm(i) != 'h')) continue;
+        int v = 0;
+        if (stepVersions) {
+            if (!extra && !updated(i)) continue;
+            v = rdfsno;
+        } else {
+            if (!((action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) continue;
+            if (pqdebg()(6) != 0 || cplog1().keepIntermediate != 0) continue;
+            if (!extra && !updated(i)) continue;
+            if (action == 'c' && aa != 0) continue;
+            if (action == 'e' && m == 1 && accepted != 0) continue;
+            if (action == 'c') v = rdfsno;
+            else if (m % 2 == 1) v = accepted != 0 ? 9 : (m == nsub ? 2 : 8);
+            else v = accepted != 0 ? 8 : (m == nsub ? 2 : 9);
+        }
+        if (extra && v == 2 && nblen(t.afn(t.numfl + 1, 2)) == 0) continue;
+        pqcfn(i, v, err);
+        if (err.isError()) return peret("PQCDF");
+        // The original of a file that is read but not updated serves as its
+        // versions 8 and 9: it is never opened for writing here.
+        if (isOriginalDataFile(t.afn(i, v))) continue;
+        int opened = 0;
+        opflpn(wrun, t.afn(i, v), "wro", "unformatted", opened, err);
+        if (err.isError()) return peret("PQCDF");
+        if (opened == 0) continue;
+        if (action == 'e' && aa != 0 && v == 2 && accepted == 0 && flfm(i) == 'h') {
+            truncateAtCreation(wrun, err);
+            if (err.isError()) return;
+            continue;
+        }
+        clseq(wrun, "delete", err);
+        if (err.isError()) return peret("PQCDF");
+        t.afs(i, v) = 'n';
+        int echo = 0;
+        zvefo(echo, err);
+        if (!err.isError() && echo != 0) zvto("      ... and has now been deleted.", err);
+        if (err.isError()) return peret("PQCDF");
+    }
+}
+
+void pqcdfe(int terminalData, ErrMsg& err)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    const ErrMsg saved = err;
+    const bool failed = saved.isError();
+    err.clear();
+    const int rdun = pqun1()(6);
+    const int wrun = pqun1()(7);
+    int spare = 0;
+    zvunit("new", spare, err);
+    if (err.isError()) {
+        peret("PQCDFE");
+        if (!failed) return;
+        err = saved;
+        return;
+    }
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        char& copy = t.fltempcopy[static_cast<std::size_t>(i - 1)];
+        if (copy != 'y') continue;
+        if (t.rdfsno == 1 && t.lfnord == i) {
+            ErrMsg e = saved;
+            clseq(rdun, "keep", e);
+            if (!failed && e.isError()) {
+                err = e;
+                peret("PQCDFE");
+                return;
+            }
+            t.lfnord = 0;
+        }
+        ErrMsg e;
+        int opened = 0;
+        int reclUsed = 0;
+        opsfpn(spare, t.afn(i, 1), "old", "unformatted", 0, reclUsed, opened, e);
+        if (e.isError()) {
+            if (!failed) {
+                err = e;
+                peret("PQCDFE");
+                return;
+            }
+            continue;
+        }
+        if (opened == 0) continue;
+        e = saved;
+        closeDeleting(spare, e);
+        if (!failed && e.isError()) {
+            err = e;
+            peret("PQCDFE");
+            return;
+        }
+        copy = 'n';
+        if (pqdebg()(201) != 0) {
+            zvtowe("t", 0, "a", "Deleted following file - it is a temporary copy of an original file:");
+            zvtowe("t", 0, "a", " " + trimmed(t.afn(i, 1)));
+        }
+    }
+    ErrMsg e;
+    zvunit("end", spare, e);
+    err = saved;
+    if (!failed) return;
+
+    zvsefo(0);
+    const int handled = std::min(t.mmnfl, t.numfl + 1);
+    auto fludst = [&](int i) { return t.fludst[static_cast<std::size_t>(i - 1)]; };
+    auto isWuv = [&](int i) { return equalTrimmed(t.fltyp[static_cast<std::size_t>(i - 1)], "wuv"); };
+    auto retained = [&](int unit) {
+        ErrMsg x = saved;
+        zviefn(0, unit, "%%Information. Retained (possibly incomplete) file", x);
+    };
+    // Opens version v of entry i on RDUN and keeps (1, 2) or deletes it.
+    auto settle = [&](int i, int v, char form) {
+        int opened = 0;
+        int reclUsed = 0;
+        ErrMsg x = saved;
+        ErrMsg open;
+        opseq(rdun, t.afn(i, v), "wro", form == 't' ? "formatted" : "unformatted", 0, reclUsed, opened, open);
+        if (opened == 0) return;
+        if (v <= 2) {
+            retained(rdun);
+            clseq(rdun, "keep", x);
+        } else {
+            closeDeleting(rdun, x);
+        }
+    };
+    if (tables::hsinc1().isextp == 0) {
+        if (t.lfnord != 0) {
+            if (t.rdfsno < 1 || t.rdfsno > 9 || t.afs(t.lfnord, t.rdfsno) != 'r') {
+                zvtowe("t", 0, "a", "[Inconsistent LFNORD]");
+            } else {
+                ErrMsg x = saved;
+                const int f = t.rdfsno;
+                if (f == 1) clseq(rdun, "keep", x);
+                else if (f == 3) {
+                    if (pqpostsim1().postsimPass1 == 0) zvtowe("t", 0, "a", " ?? [Expected PostsimPass1 true when RDFSNO=3]");
+                    clseq(rdun, "keep", x);
+                } else if ((f == 8 || f == 9) && t.lfnord <= t.numfl && fludst(t.lfnord) != 'y' && !isWuv(t.lfnord)) {
+                    clseq(rdun, "keep", x);
+                } else {
+                    closeDeleting(rdun, x);
+                }
+            }
+        }
+        if (t.lfnowr != 0) {
+            if (t.wrfsno < 1 || t.wrfsno > 9 || t.afs(t.lfnowr, t.wrfsno) != 'w') {
+                zvtowe("t", 0, "a", "[Inconsistent LFNOWR]");
+            } else {
+                ErrMsg x = saved;
+                if (t.wrfsno == 1 || t.wrfsno == 2) {
+                    retained(wrun);
+                    clseq(wrun, "keep", x);
+                } else {
+                    closeDeleting(wrun, x);
+                }
+            }
+        }
+        char form = 'h';
+        for (int i = 1; i <= handled; ++i) {
+            for (int v = 1; v <= tables::kFileVersions; ++v) {
+                if (t.afs(i, v) != 'd') continue;
+                if (i <= t.numfl) form = t.flfm[static_cast<std::size_t>(i - 1)];
+                else if (terminalData != 0) form = v == 2 ? 't' : 'h';
+                else zvtowe("t", 0, "a", "[EXTIF problem]");
+                settle(i, v, form);
+            }
+        }
+    } else {
+        static constexpr std::array<int, 6> versions{2, 5, 6, 7, 8, 9};
+        for (int i = 1; i <= handled; ++i) {
+            for (int v : versions) {
+                const char s = t.afs(i, v);
+                if (s == 'r' || s == 'w') {
+                    const int word = v == 5 ? 19 : v == 6 ? 20 : v == 7 ? 21 : 22;
+                    ErrMsg x = saved;
+                    std::string name;
+                    if (fileNameOnUnit(pqun1()(word), name)) closeDeleting(pqun1()(word), x);
+                } else if (s == 'd') {
+                    char form = 'h';
+                    if (v == 2) form = i > t.numfl ? 't' : t.flfm[static_cast<std::size_t>(i - 1)];
+                    settle(i, v, form);
+                }
+            }
+        }
+    }
+    err = saved;
+}
+
+}  // namespace command

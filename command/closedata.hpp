@@ -1,0 +1,30 @@
+// Closing the data files: the open switches of the run's other files are
+// cleared at program start (pqipfl); the data files held on the reading and
+// writing channels are closed, and intermediate versions that have served
+// their purpose deleted, at fixed points of a simulation (pqcdf); at the end
+// of a run the temporary copies of converted originals are deleted and,
+// after a failure, every file the run created is kept or deleted (pqcdfe).
+//
+// An original data file is never deleted here, whatever the file table says.
+#pragma once
+
+#include "services/core/errmsg.hpp"
+
+namespace command {
+
+using services::ErrMsg;
+
+// Clears the 29 switches of pqlg1.
+void pqipfl();
+
+// action 'c' after the reads and formulas of a pass, 'u' after the updates
+// of a step, 'e' at the end of a subinterval.  accepted: the automatic
+// accuracy check accepted the subinterval.
+void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err);
+
+// End of a run.  err holds the run's final message on entry (beginning "E"
+// when the run failed) and holds it again on return, unless pqcdfe itself
+// failed in a successful run.
+void pqcdfe(int terminalData, ErrMsg& err);
+
+}  // namespace command

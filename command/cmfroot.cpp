@@ -1,0 +1,149 @@
+#include "command/cmfroot.hpp"
+
+#include "services/arrayutil.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/filenames.hpp"
+#include "services/output.hpp"
+#include "services/textutil.hpp"
+
+namespace command {
+
+using namespace services;
+
+void pqcmrt(int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
+{
+    pqcmrt2(zvbas1().cmdfil, isCmf, root, rootLength, err);
+    if (err.isError()) peret("PQCMRT");
+}
+
+void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
+{
+    const int n = nlfnam(name, static_cast<int>(name.size()), err);
+    if (err.isError()) {
+        peret("PQCMRT2");
+        return;
+    }
+    isCmf = 0;
+    rootLength = 0;
+    if (n > 4) {
+        bool equal = false;
+        iccheq(name.substr(static_cast<std::size_t>(n - 4), 4), ".cmf", equal, err);
+        if (err.isError()) {
+            peret("PQCMRT2");
+            return;
+        }
+        if (equal) isCmf = 1;
+    }
+    if (isCmf == 0) {
+        assign(root, "");
+        return;
+    }
+    if (root.size() < static_cast<std::size_t>(n - 4)) {
+        zvpger(0);
+        err.set("E-CMROOT not long enough");
+        peretm("PQCMRT2", err);
+        return;
+    }
+    assign(root, name.substr(0, static_cast<std::size_t>(n - 4)));
+    rootLength = n - 4;
+}
+
+namespace {
+
+bool keyAt(std::string_view name, std::size_t j, std::string_view key)
+{
+    // name[j] is "<": the key follows in any case, then ">".
+    if (j + key.size() + 1 >= name.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (lowerAscii(name[j + 1 + i]) != lowerAscii(key[i])) return false;
+    return name[j + key.size() + 1] == '>';
+}
+
+void refuse(std::string_view key, ErrMsg& err)
+{
+    if (equalTrimmed(key, "cmf")) {
+        zvto2(R"(\n \%\% You are not allowed to use "<cmf>" as a %s)",
+              R"(\n  Command file since its name does not end with ".cmf"\n)", "replacement string in your", " ", 0,
+              0, err);
+        if (err.isError()) {
+            peret("ZVREPS");
+            return;
+        }
+        err.set("E-<cmf> replacement not allowed here");
+    } else {
+        err.set("E-REPOK is false");
+    }
+    peretm("ZVREPS", err);
+}
+
+}  // namespace
+
+void zvreps(std::string_view key, int allowed, std::string_view replacement, std::string& name,
+            ErrMsg& err)
+{
+    zvomq(name, err);
+    if (err.isError()) {
+        peret("ZVREPS");
+        return;
+    }
+    if (name.find('<') == std::string::npos) return;
+
+    const std::size_t r = sigLen(replacement);
+    const std::size_t s = sigLen(name);
+    if (s > static_cast<std::size_t>(kMaxRebuiltName)) {
+        zvpger(0);
+        err.set("E-NEWSTR not long enough");
+        peretm("ZVREPS", err);
+        return;
+    }
+    std::string rebuilt;
+    rebuilt.reserve(static_cast<std::size_t>(kMaxRebuiltName));
+    for (std::size_t j = 0; j < s; ++j) {
+        if (name[j] == '<' && keyAt(name, j, key)) {
+            if (allowed == 0) {
+                refuse(key, err);
+                return;
+            }
+            rebuilt.append(replacement.substr(0, r));
+            j += key.size() + 1;
+        } else {
+            rebuilt.push_back(name[j]);
+        }
+        if (rebuilt.size() > static_cast<std::size_t>(kMaxRebuiltName)) {
+            incpar(static_cast<std::int32_t>(rebuilt.size()), kMaxRebuiltName, "SIZE OF NEWSTR IN ZVREPS", err);
+            peret("ZVREPS");
+            return;
+        }
+    }
+    if (rebuilt.size() > name.size()) {
+        // Cutting the rebuilt name would name another file without a word.
+        zvto2(R"(\n \%\% After replacing "<%t>", the file name has %i characters;)",
+              R"(\n  at most %i are allowed here.)", trimmedView(key), " ", static_cast<std::int32_t>(rebuilt.size()),
+              static_cast<std::int32_t>(name.size()), err);
+        if (err.isError()) {
+            peret("ZVREPS");
+            return;
+        }
+        err.set("E-File name too long after replacement");
+        peretm("ZVREPS", err);
+        return;
+    }
+    assign(name, rebuilt);
+}
+
+void installCommandFileRootServices()
+{
+    CommandFileServices svc = commandFileServices();
+    svc.pqcmrt = [](bool& ok, std::string& root, int& rootLength, ErrMsg& err) {
+        int isCmf = 0;
+        pqcmrt(isCmf, root, rootLength, err);
+        ok = isCmf != 0;
+    };
+    svc.zvreps = [](std::string_view code, bool allowed, std::string_view replacement, std::string& name,
+                    ErrMsg& err) { zvreps(code, allowed ? 1 : 0, replacement, name, err); };
+    setCommandFileServices(std::move(svc));
+}
+
+}  // namespace command

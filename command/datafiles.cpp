@@ -1,0 +1,1030 @@
+#include "command/datafiles.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "command/blocks/mslave.hpp"
+#include "command/blocks/niouf.hpp"
+#include "command/blocks/pqpf1.hpp"
+#include "command/blocks/pqpostsim1.hpp"
+#include "command/blocks/pqrcw1.hpp"
+#include "command/blocks/pqun1.hpp"
+#include "command/blocks/sharedblock.hpp"
+#include "command/cmfaccess.hpp"
+#include "command/cmfroot.hpp"
+#include "command/cmfstore.hpp"
+#include "command/prompts.hpp"
+#include "command/runfiles.hpp"
+#include "command/startchecks.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
+#include "services/fsys.hpp"
+#include "services/core/memory.hpp"
+#include "services/linewriter.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "services/units.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+
+namespace {
+// Length of a name up to its last non-blank character; 0 for a blank name.
+std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
+}  // namespace
+
+using namespace services;
+
+OriginalDataFiles& originalDataFiles() { return sharedBlock<OriginalDataFiles>(); }
+
+bool isOriginalDataFile(const std::string& name)
+{
+    if (nblen(name) == 0) return false;
+    ErrMsg err;
+    const int cs = zvbnf1("case-sensitive file names", err);
+    for (const std::string& o : originalDataFiles().names)
+        if (nblen(o) > 0 && sameFileName(o, name, err.isError() ? 1 : cs)) return true;
+    return false;
+}
+
+namespace {
+
+constexpr std::string_view kNothing = R"(\x)";
+constexpr std::string_view kTempStem = "ZVXXX";
+
+void say(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view t1, std::string_view t2,
+         std::string_view t3, ErrMsg& err)
+{
+    zvtog("t", 0, f1.empty() ? kNothing : f1, f2.empty() ? kNothing : f2, f3.empty() ? kNothing : f3, t1, t2, t3, 0,
+          0, 0.0f, 0.0f, err);
+}
+
+void internalError(std::string_view message, ErrMsg& err)
+{
+    zvpger(0);
+    err.set(message);
+    peretm("PQOADF", err);
+}
+
+void fail(std::string_view message, ErrMsg& err)
+{
+    err.set(message);
+    peretm("PQOADF", err);
+}
+
+std::string underline(std::size_t length)
+{
+    std::string u = " " + std::string(74, '-');
+    return u.substr(0, std::min(u.size(), length));
+}
+
+bool namesEqual(std::string_view a, std::string_view b, int cs)
+{
+    if (cs != 0) return equalTrimmed(a, b);
+    bool eq = false;
+    ErrMsg e;
+    icceq2(a, b, eq, e);
+    return eq;
+}
+
+enum class EntryKind { Data, Terminal, Formula, Extra };
+
+struct Run {
+    Run(DataFileArgs& args, tables::Hsinc5& table) : a(args), t(table) {}
+    DataFileArgs& a;
+    tables::Hsinc5& t;
+    int cs = 1;
+    int cmf = 0;
+    int recovery = 0;
+    int rdun = 0;
+    int wrun = 0;
+    int rpt = 0;
+    int rptUnit = 0;
+    int isCmf = 0;
+    std::string root = blanks(512);
+    int rootLength = 0;
+    std::string suffix[10];     // suffix of version v (3..9)
+    int n = 4;                  // length of those suffixes
+    bool servant = false;
+
+    std::string& fllnam(int i) { return t.fllnam[static_cast<std::size_t>(i - 1)]; }
+    std::string& fltyp(int i) { return t.fltyp[static_cast<std::size_t>(i - 1)]; }
+    char flfm(int i) const { return t.flfm[static_cast<std::size_t>(i - 1)]; }
+    char fludst(int i) const { return t.fludst[static_cast<std::size_t>(i - 1)]; }
+    std::int32_t flsm(int i) const { return t.flsm[static_cast<std::size_t>(i - 1)]; }
+    bool isType(int i, std::string_view ty) { return equalTrimmed(fltyp(i), ty); }
+    bool readOrWuv(int i) { return isType(i, "old") || isType(i, "wuv"); }
+    bool updated(int i) { return fludst(i) == 'y' || isType(i, "wuv"); }
+
+    void replaceCmf(std::string& name, ErrMsg& err)
+    {
+        zvreps("cmf", isCmf, trimmedView(root), name, err);
+        if (err.isError()) peret("PQOADF");
+    }
+
+    // Refuses an output name of the data files that names an input file of
+    // the run, with the message of two files sharing one name.
+    bool clashesWithInput(std::string_view name, std::string_view outputLogical, ErrMsg& err)
+    {
+        if (nblen(name) == 0) return false;
+        for (const RunInputName& in : runInputNames()) {
+            if (!sameFileName(in.name, name, cs)) continue;
+            if (in.commandFile) {
+                say(R"(\n \%\% The name of the Command file)", "", "", "", "", "", err);
+                if (!err.isError())
+                    say(R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name),
+                        outputLogical.empty() || isBlank(outputLogical) ? "data file" : "data file with logical name",
+                        "", err);
+                if (!err.isError() && !outputLogical.empty() && !isBlank(outputLogical))
+                    say("   '%t'.", "", "", trimmedView(outputLogical), "", "", err);
+                if (err.isError()) {
+                    peret("PQOADF");
+                    return true;
+                }
+                fail("E-File name conflict", err);
+                return true;
+            }
+            reportConflict(outputLogical, in.logical, " You must change one of these since one is for\n%s",
+                           "  an existing file and the other for a new file.", err);
+            return true;
+        }
+        return false;
+    }
+
+    void reportConflict(std::string_view logicalI, std::string_view logicalK, std::string_view format,
+                        std::string_view text, ErrMsg& err)
+    {
+        say(R"(\n \%\% The same name has been given for files with)", R"(\n  logical names '%t' and '%t'.)", "",
+            trimmedView(logicalI), trimmedView(logicalK), "", err);
+        if (!err.isError()) say(format, "", "", text, "", "", err);
+        if (err.isError()) {
+            peret("PQOADF");
+            return;
+        }
+        fail("E-File name conflict", err);
+    }
+
+    void writeReportLines(int number, std::string_view formWord, std::string_view use, std::string_view logical)
+    {
+        std::string line(45, ' ');
+        auto put = [&](std::size_t col, std::string_view s) {
+            for (std::size_t k = 0; k < s.size() && col - 1 + k < line.size(); ++k) line[col - 1 + k] = s[k];
+        };
+        put(1, "Lfile ");
+        put(7, std::to_string(number) + " =");
+        put(15, formWord);
+        put(20, use);
+        put(28, trimmedView(logical));
+        zvtowe("f", rptUnit, "a", line);
+    }
+
+    void closeKeep(int unit, ErrMsg& err)
+    {
+        clseq(unit, "keep", err);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// "file" statements and the original and new data files.
+
+void fileStatements(Run& r, ErrMsg& err)
+{
+    for (;;) {
+        std::int32_t s = 0;
+        cmgnck("file", s, err);
+        if (err.isError()) return peret("PQOADF");
+        if (s == 0) return;
+        std::string logical(kMaxStatementWord, ' ');
+        std::int32_t end = 0;
+        cmgnwc(logical, s, 1, 1, end, err);
+        if (err.isError()) return peret("PQOADF");
+        std::int32_t found = 0, k = 0;
+        gicfd(trimmedView(logical), r.t.numfl, r.t.fllnam, 1, r.t.numfl, found, k, err);
+        if (err.isError()) return peret("PQOADF");
+        if (found == 0) {
+            cmsep("sm", s, zvcm().start(s), err);
+            if (!err.isError()) zvto1(R"(\n \%\% Unknown logical file name '%t'.)", trimmedView(logical), 0, err);
+            if (err.isError()) return peret("PQOADF");
+            return fail("E-Unknown logical file name", err);
+        }
+        if (nblen(r.t.afn(k, 1)) > 0) {
+            cmsep("sm", s, zvcm().start(s), err);
+            if (!err.isError())
+                say(R"(\n \%\% Name of original version of file '%t')",
+                    R"(\n  has been specified twice on the Command file.)", "", trimmedView(r.fllnam(k)), "", "", err);
+            if (err.isError()) return peret("PQOADF");
+            return fail("E-Original file name specified twice", err);
+        }
+        cmgnwc(r.t.afn(k, 1), s, 1, 3, end, err);
+        if (err.isError()) return peret("PQOADF");
+        r.replaceCmf(r.t.afn(k, 1), err);
+        if (err.isError()) return;
+        if (r.isType(k, "wuv")) {
+            say(R"(\n \%\% For information only. Logical file '%t')", " is only to hold updated", "",
+                trimmedView(r.fllnam(k)), "", "", err);
+            if (!err.isError())
+                say(" values.  Thus a statement of the form", R"~(\n  "file %t = ... ;"\n is not needed %s.)~", "",
+                    trimmedView(r.fllnam(k)), "in your Command file", "", err);
+            if (err.isError()) return peret("PQOADF");
+            assign(r.t.afn(k, 1), "");
+        }
+    }
+}
+
+// Opens data file i under the name now in AFN(i,1) (or asks for it).  opened
+// 0 with a blank message: a text file made the terminal.
+void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& opened, int& reclUsed, ErrMsg& err)
+{
+    auto& t = r.t;
+    const char fm = r.flfm(i);
+    const std::string_view status = isOld ? "old" : "new";
+    std::int32_t& recl = t.flrls[static_cast<std::size_t>(i - 1)];
+    opened = 0;
+    if (nameKnown) {
+        if (!isOld) {
+            opnout(unit, t.afn(i, 1), fm == 'h' ? "header" : "formatted", opened, err);
+        } else if (fm == 'h') {
+            opflpn(unit, t.afn(i, 1), "old", "header", opened, err);
+        } else if (fm == 't' && recl > 0) {
+            std::string full = blanks(512);
+            int fullLength = 0;
+            opsfl(unit, 1, t.afn(i, 1), "old", "formatted", 0, " ", 0, " ", recl, reclUsed, full, fullLength, 1,
+                  opened, err);
+        } else {
+            opflpn(unit, t.afn(i, 1), "old", "formatted", opened, err);
+        }
+        if (err.isError()) return peret("PQOADF");
+        if (opened == 0) fail("E-File not opened", err);
+        return;
+    }
+    say(isOld ? R"(\n ORIGINAL DATA FILE WITH LOGICAL NAME '%t')" : R"(\n NEW DATA FILE WITH LOGICAL NAME '%t')", "", "",
+        trimmedView(r.fllnam(i)), "", "", err);
+    if (!err.isError())
+        say("%t", "", "", underline(nblen(r.fllnam(i)) + (isOld ? 40 : 35)), "", "", err);
+    if (err.isError()) return peret("PQOADF");
+    if (fm == 'h') {
+        opfile(unit, status, "header", t.afn(i, 1), opened, err);
+        if (err.isError()) return peret("PQOADF");
+        if (opened == 0) fail("E-Unable to open original data file", err);
+        return;
+    }
+    if (fm == 't' && recl > 0) {
+        std::string full = blanks(512);
+        int fullLength = 0;
+        opsfl(unit, 0, " ", status, "formatted", 0, " ", 0, " ", recl, reclUsed, full, fullLength, 1, opened, err);
+        if (err.isError()) return peret("PQOADF");
+        assign(t.afn(i, 1), trimmedView(full));
+        return;
+    }
+    if (fm != 'g' && fm != 't') return;
+    for (;;) {
+        say(" Please input the full name %s", "", "", "(including suffix) of this file, or", "", "", err);
+        if (!err.isError()) say("  enter a carriage-return to make this the terminal.", "", "", "", "", "", err);
+        if (!err.isError()) zvincs(t.afn(i, 1), err);
+        if (err.isError()) return peret("PQOADF");
+        if (nblen(t.afn(i, 1)) == 0) return;
+        if (!isOld) {
+            if (r.clashesWithInput(t.afn(i, 1), r.fllnam(i), err)) return;
+            opnout(unit, t.afn(i, 1), "formatted", opened, err);
+        } else {
+            opflpn(unit, t.afn(i, 1), "old", "formatted", opened, err);
+        }
+        if (err.isError()) return peret("PQOADF");
+        if (opened != 0) return;
+        zvto(R"(\n Unable to open this.)", err);
+        bool again = false;
+        if (!err.isError()) zvdfnm(again, err);
+        if (err.isError()) return peret("PQOADF");
+        if (!again) return fail("E-File not opened", err);
+    }
+}
+
+void originalFiles(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    auto& orig = originalDataFiles();
+    for (int i = 1; i <= t.numfl; ++i) {
+        if (r.flsm(i) == 0) continue;
+        if (r.isType(i, "new") && (r.a.newFiles == 0 || r.servant)) continue;
+        if (r.isType(i, "wuv")) continue;
+        bool nameKnown = false;
+        if (t.flstat[static_cast<std::size_t>(i - 1)] == 'a') {
+            assign(t.afn(i, 1), trimmedView(t.flanam[static_cast<std::size_t>(i - 1)]));
+            nameKnown = true;
+        } else if (r.cmf != 0) {
+            if (nblen(t.afn(i, 1)) == 0) {
+                say(R"(\n \%\% No name has been given to )", "data file with logical name '%t'.", "",
+                    trimmedView(r.fllnam(i)), "", "", err);
+                if (!err.isError())
+                    say(" (Put a statement of the form",
+                        R"~(\n  "file %t = <file_name> ;")~", R"(\n in your Command file.))", trimmedView(r.fllnam(i)),
+                        "", "", err);
+                if (err.isError()) return peret("PQOADF");
+                return fail("E-One data file not named", err);
+            }
+            nameKnown = true;
+        }
+        const bool isOld = r.isType(i, "old");
+        int unit = 0;
+        if (isOld) {
+            if (t.lfnord != 0 && t.lfnord != i) {
+                r.closeKeep(r.rdun, err);
+                if (err.isError()) return peret("PQOADF");
+                t.afs(t.lfnord, 1) = 'k';
+                t.lfnord = 0;
+            }
+            unit = r.rdun;
+        } else if (r.isType(i, "new")) {
+            unit = r.wrun;
+        } else {
+            return internalError("E-Unexpected FLTYP", err);
+        }
+        std::int32_t& recl = t.flrls[static_cast<std::size_t>(i - 1)];
+        const char fm = r.flfm(i);
+        if (fm == 't' && recl > 0) recl = 16 * recl + 1;
+        if (nameKnown) {
+            zvto1(R"(\n (Data file with logical name '%t'))", trimmedView(r.fllnam(i)), 0, err);
+            if (!err.isError()) pqcfn(i, 1, err);
+            if (err.isError()) return peret("PQOADF");
+            if (isOld) {
+                orig.names[static_cast<std::size_t>(i - 1)] = t.afn(i, 1);
+                orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
+            }
+            if (r.servant) continue;
+            if (!isOld) {
+                // A new file must not take the name of an input file, nor of
+                // another new file: creating it would destroy the other.
+                if (r.clashesWithInput(t.afn(i, 1), r.fllnam(i), err)) return;
+                for (int k = 1; k < i; ++k) {
+                    if (r.isType(k, "new") && nblen(t.afn(k, 1)) > 0 && namesEqual(t.afn(i, 1), t.afn(k, 1), r.cs)) {
+                        r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since both are\n%s",
+                                         "  new files and one would replace the other.", err);
+                        return;
+                    }
+                }
+            }
+        }
+        int opened = 0;
+        int reclUsed = recl;
+        openOriginal(r, i, nameKnown, isOld, unit, opened, reclUsed, err);
+        if (err.isError()) return;
+        if (opened == 0) continue;   // a text file made the terminal
+        if (isOld) {
+            t.lfnord = i;
+            t.rdfsno = 1;
+        }
+        if (isOld && !nameKnown) {
+            orig.names[static_cast<std::size_t>(i - 1)] = t.afn(i, 1);
+            orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
+        }
+        if (zvcvnm().converted == 'y') {
+            if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return internalError("E-AFN not long enough", err);
+            assign(t.afn(i, 1), zvcvnm().openedName);
+            t.fltempcopy[static_cast<std::size_t>(i - 1)] = 'y';
+            std::string desc = blanks(6);
+            zvuni2("nottempc", unit, desc, err);
+            if (err.isError()) return peret("PQOADF");
+        }
+        // Files of different kinds sharing one name.
+        for (int k = 1; k < i; ++k) {
+            if (r.isType(k, "new") == !isOld) continue;
+            if (nblen(t.afn(k, 1)) == 0) continue;
+            if (namesEqual(t.afn(i, 1), t.afn(k, 1), r.cs)) {
+                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since one is for\n%s",
+                                 "  an existing file and the other for a new file.", err);
+                return;
+            }
+        }
+        t.afs(i, 1) = isOld ? 'r' : 'w';
+        if (fm == 't' && recl > 0) recl = reclUsed;
+        if (r.rpt != 0) {
+            const int number = ++niouf().count;
+            r.writeReportLines(number, fm == 'h' ? "HA" : "text", isOld ? "input" : "output", r.fllnam(i));
+            const std::string label = "File " + std::to_string(number);
+            if (isOld && r.cmf != 0) {
+                const std::string& o = orig.names[static_cast<std::size_t>(i - 1)];
+                if (nblen(o) == 0) return internalError("E-AFNOrig1 is blank", err);
+                zvtowe("f", r.rptUnit, "a", label + " = " + trimmed(o));
+            } else {
+                zvfnrp(label, unit, err);
+                if (err.isError()) return peret("PQOADF");
+            }
+        }
+        if (!isOld) {
+            RunFileServices& sv = runFileServices();
+            if (fm == 'g') {
+                if (!sv.txtbgf) return internalError("E-Run file service not installed", err);
+                sv.txtbgf(unit, err);
+                if (err.isError()) return peret("PQOADF");
+            }
+            if (!sv.wrcref) return internalError("E-Run file service not installed", err);
+            sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
+            if (err.isError()) return peret("PQOADF");
+            if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);
+            else clseq(unit, "keep", err);
+            if (err.isError()) return peret("PQOADF");
+            t.afs(i, 1) = 'd';
+        }
+    }
+    if (t.lfnord != 0) {
+        r.closeKeep(r.rdun, err);
+        if (err.isError()) return peret("PQOADF");
+        t.afs(t.lfnord, 1) = 'k';
+        t.lfnord = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Updated versions (step D).
+
+void updatedStatements(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    for (;;) {
+        std::int32_t s = 0;
+        cmgnck("updated file", s, err);
+        if (err.isError()) return peret("PQOADF");
+        if (s == 0) return;
+        std::string logical(kMaxStatementWord, ' ');
+        std::int32_t end = 0;
+        cmgnwc(logical, s, 1, 2, end, err);
+        if (err.isError()) return peret("PQOADF");
+        std::int32_t found = 0, k = 0;
+        gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
+        if (err.isError()) return peret("PQOADF");
+        auto refuse = [&](std::string_view f1, std::string_view f2, std::string_view text, std::string_view message) {
+            cmsep("sm", s, zvcm().start(s), err);
+            if (!err.isError()) say(f1, f2, "", text, "", "", err);
+            if (err.isError()) return peret("PQOADF");
+            fail(message, err);
+        };
+        if (found == 0)
+            return refuse(R"(\n \%\% Unknown logical file name '%t'.)", "", trimmedView(logical),
+                          "E-Unknown logical file name");
+        if (r.isType(k, "new"))
+            return refuse(R"(\n \%\% Logical file '%t' is a NEW file so must not)",
+                          R"(\n  produce updated version of it.)", trimmedView(r.fllnam(k)), "E-Do not update NEW file");
+        if (nblen(t.afn(k, 2)) > 0)
+            return refuse(R"(\n \%\% Name of updated version of file '%t')",
+                          R"(\n  has been specified twice on the Command file.)", trimmedView(r.fllnam(k)),
+                          "E-Updated file name specified twice");
+        cmexwd("=", 1, end, 3, s, err);
+        if (!err.isError()) cmgnwc(t.afn(k, 2), s, 1, 4, end, err);
+        if (!err.isError()) cmexwd(";", 1, end, 5, s, err);
+        if (err.isError()) return peret("PQOADF");
+        r.replaceCmf(t.afn(k, 2), err);
+        if (err.isError()) return;
+        if (r.fludst(k) != 'y' && !r.isType(k, "wuv")) {
+            say(R"(\n \%\% For information only. Nothing read from logical file)",
+                R"( '%t' is\n  updated so an updated version of %s.)", "", trimmedView(r.fllnam(k)),
+                "this file will not be produced", "", err);
+            if (!err.isError())
+                say(" [Thus a statement of the form", R"~(\n  "updated file %t = ... ;"\n is not needed %s.])~", "",
+                    trimmedView(r.fllnam(k)), "in your Command file", "", err);
+            if (err.isError()) return peret("PQOADF");
+            assign(t.afn(k, 2), "");
+        }
+    }
+}
+
+void notNamed(std::string_view f1, std::string_view f2, std::string_view f2text, std::string_view statement,
+              std::string_view message, ErrMsg& err)
+{
+    say(f1, f2, "", f2text, "", "", err);
+    if (!err.isError())
+        say(" (Put a statement of the form", statement, R"(\n in your Command file.))", "", "", "", err);
+    if (err.isError()) return peret("PQOADF");
+    fail(message, err);
+}
+
+void updatedFiles(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    auto& a = r.a;
+    if (r.cmf != 0) {
+        updatedStatements(r, err);
+        if (err.isError()) return;
+    }
+    const int last = t.numfl + (a.terminalUpdate != 0 ? 1 : 0) + (a.sui != 0 ? 1 : 0);
+    if (a.terminalUpdate != 0) {
+        tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
+        if (err.isError()) return peret("PQOADF");
+    }
+    bool terminalStatementRead = false;
+    bool formulaStatementRead = false;
+    for (int i = 1; i <= last; ++i) {
+        EntryKind kind = EntryKind::Data;
+        if (i > t.numfl) kind = (i == t.numfl + 1 && a.terminalUpdate != 0) ? EntryKind::Terminal : EntryKind::Formula;
+        // The name of this entry's updated version.
+        std::string* name = nullptr;
+        char form = 'h';
+        if (kind == EntryKind::Data) {
+            if (r.flsm(i) == 0 || !r.readOrWuv(i) || !r.updated(i)) continue;
+            say(R"(\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '%t')", "", "", trimmedView(r.fllnam(i)), "", "",
+                err);
+            if (!err.isError()) say("%t", "", "", underline(nblen(r.fllnam(i)) + 50), "", "", err);
+            if (err.isError()) return peret("PQOADF");
+            if (r.cmf != 0) {
+                if (nblen(t.afn(i, 2)) == 0) {
+                    say(R"(\n \%\% No name has been given to )", "updated data file with logical name '%t'.", "",
+                        trimmedView(r.fllnam(i)), "", "", err);
+                    if (!err.isError())
+                        say(" (Put a statement of the form", R"~(\n  "updated file %t = <file_name> ;")~",
+                            R"(\n in your Command file.))", trimmedView(r.fllnam(i)), "", "", err);
+                    if (err.isError()) return peret("PQOADF");
+                    return fail("E-One updated data file not named", err);
+                }
+                pqcfn(i, 2, err);
+                if (err.isError()) return peret("PQOADF");
+            }
+            name = &t.afn(i, 2);
+            form = r.flfm(i) == 't' ? 't' : 'h';
+        } else if (kind == EntryKind::Terminal) {
+            const bool upd = t.fludst[static_cast<std::size_t>(i - 1)] == 'y';
+            if (upd) {
+                say(R"(\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\n%s)", "", "", "  READ INITIALLY FROM THE TERMINAL",
+                    "", "", err);
+                if (err.isError()) return peret("PQOADF");
+            }
+            int found = 0;
+            if (r.cmf != 0 && !terminalStatementRead) {
+                terminalStatementRead = true;
+                std::int32_t iv = 0;
+                float rv = 0.0f;
+                cmpsc("updated terminal data", "c", 5, found, t.afn(i, 2), iv, rv, err);
+                if (err.isError()) return peret("PQOADF");
+                if (found != 0) {
+                    r.replaceCmf(t.afn(i, 2), err);
+                    if (err.isError()) return;
+                }
+                if (upd && found == 0)
+                    return notNamed(R"(\n \%\% No name has been given to the )",
+                                    R"(file to hold updated versions of\n%s.)", "   data read initially from the terminal.",
+                                    R"~(\n  "updated terminal data = <file_name> ;")~",
+                                    "E-Updated terminal data file not named", err);
+                if (!upd && found != 0) {
+                    say(R"(\n \%\% For information only. Nothing read from the terminal)",
+                        R"( is updated\n  so an updated version of %s.)", "", "terminal data will not be produced", "", "",
+                        err);
+                    if (!err.isError())
+                        say(" [Thus a statement of the form",
+                            R"~(\n  "updated terminal data = <file_name> ;"\n %s.])~", "",
+                            "is not needed in your Command file", "", "", err);
+                    if (err.isError()) return peret("PQOADF");
+                    assign(t.afn(i, 2), "");
+                }
+            }
+            if (!upd) continue;
+            name = &t.afn(i, 2);
+            form = 't';
+        } else {
+            say(R"(\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\n%s)", "", "", "  SET INITIALLY VIA FORMULA(INITIAL)s",
+                "", "", err);
+            if (err.isError()) return peret("PQOADF");
+            name = &a.formulaInitialName;
+            form = 'h';
+            if (r.cmf != 0 && !formulaStatementRead) {
+                formulaStatementRead = true;
+                int found = 0;
+                std::int32_t iv = 0;
+                float rv = 0.0f;
+                cmpsc("updated formula initial data", "c", 6, found, *name, iv, rv, err);
+                if (err.isError()) return peret("PQOADF");
+                if (found != 0) {
+                    r.replaceCmf(*name, err);
+                    if (err.isError()) return;
+                } else if (pqpostsim1().postsimPass1 != 0) {
+                    assign(*name, r.rootLength > 0 && r.isCmf != 0
+                                      ? trimmed(r.root) + "-suifil.ud0"
+                                      : std::string(kTempStem) + ".ud0");
+                } else {
+                    return notNamed(R"(\n \%\% No name has been given to the )",
+                                    R"(file to hold updated versions of\n%s.)",
+                                    "   data set initially via FORMULA(INITIAL)s.",
+                                    R"~(\n  "updated formula initial data = <file_name> ;")~",
+                                    "E-Updated formula initial data file not named", err);
+                }
+            }
+        }
+        // Test open: the file must be creatable, and must not be an input.
+        if (!r.servant) {
+            const std::string logical = kind == EntryKind::Data ? r.fllnam(i) : std::string();
+            if (r.cmf != 0 && r.clashesWithInput(*name, logical, err)) return;
+            int opened = 0;
+            const std::string_view openForm = form == 'h' ? "header" : "formatted";
+            if (r.cmf != 0) {
+                opnout(r.wrun, *name, openForm, opened, err);
+            } else {
+                opfile(r.wrun, "new", openForm, *name, opened, err);
+            }
+            if (err.isError()) return peret("PQOADF");
+            if (opened == 0) return fail("E-Unable to open updated data file", err);
+            if (r.rpt != 0 && (kind != EntryKind::Formula || a.suiAsSet != 0)) {
+                const int number = ++niouf().count;
+                r.writeReportLines(number, form == 'h' ? "HA" : "text", "updated",
+                                   kind == EntryKind::Data ? std::string_view(r.fllnam(i)) : std::string_view(" "));
+                zvfnrp("File " + std::to_string(number), r.wrun, err);
+                if (err.isError()) return peret("PQOADF");
+            }
+            if (kind != EntryKind::Formula) t.afs(i, 2) = 'w';
+            // The files for terminal and formula-initial data are made
+            // afresh by their writers; an updated data file stays, empty.
+            clseq(r.wrun, kind == EntryKind::Data ? "keep" : "delete", err);
+            if (err.isError()) return peret("PQOADF");
+            if (kind != EntryKind::Formula) t.afs(i, 2) = 'n';
+        }
+        for (int k = 1; k < i && k <= t.numfl + 1; ++k) {
+            if (k > t.numfl && (a.terminalUpdate == 0 || k == i)) continue;
+            const std::string& other = t.afn(k, 2);
+            if (nblen(other) == 0 || !namesEqual(*name, other, r.cs)) continue;
+            say(R"(\n \%\% Names for %s)", R"(\n  be different for different logical files.)", "",
+                "updated data files must", "", "", err);
+            if (!err.isError())
+                say(" But you have used the same name ", R"('%t'\n  for logical files '%t')", " and '%t'.",
+                    trimmedView(*name), k <= t.numfl ? trimmedView(r.fllnam(k)) : std::string_view(" "),
+                    kind == EntryKind::Data ? trimmedView(r.fllnam(i)) : std::string_view(" "), err);
+            if (err.isError()) return peret("PQOADF");
+            // A name from the Command file would only be given again.
+            if (r.recovery != 0 && r.cmf == 0) {
+                zvto(" Please enter your answer again.", err);
+                if (err.isError()) return peret("PQOADF");
+                assign(*name, "");
+                --i;
+                break;
+            }
+            say(" Please re-run the program and choose %s", "", "", "different names for one of these.", "", "", err);
+            if (err.isError()) return peret("PQOADF");
+            return fail("E-Update file name problem", err);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intermediate versions (step E).
+
+struct Intermediate {
+    int nMsc = 1;
+    int steps1 = 1;
+    int nsub = 1;
+    int aa = 0;
+    bool post = false;
+    bool gragg = false;
+    int firstText = 0;
+};
+
+bool skipVersion(const Run& r, const Intermediate& m, int v, bool extra)
+{
+    if ((v == 3 || v == 4) && r.a.perStep == 0) return true;
+    if ((v == 6 || v == 7) && m.nMsc == 1) return true;
+    if (v == 5 && m.nMsc == 1 && !extra) return true;
+    if (v == 7 && m.nMsc == 2) return true;
+    if (m.aa == 0) {
+        if (extra && m.post) {
+            if (v == 9 && m.nsub == 1) return true;
+        } else if (((v == 8 || v == 9) && m.nsub == 1) || (v == 9 && m.nsub == 2)) {
+            return true;
+        }
+    }
+    if (r.servant && v != mslave().thisslavekmstsl + 4) return true;
+    return false;
+}
+
+void intermediateStatements(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    for (;;) {
+        std::int32_t s = 0;
+        cmgnck("intermediate file", s, err);
+        if (err.isError()) return peret("PQOADF");
+        if (s == 0) return;
+        std::string logical(kMaxStatementWord, ' ');
+        std::int32_t end = 0;
+        cmgnwc(logical, s, 1, 2, end, err);
+        if (err.isError()) return peret("PQOADF");
+        std::int32_t found = 0, k = 0;
+        gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
+        if (err.isError()) return peret("PQOADF");
+        if (found == 0 || nblen(t.afn(k, 3)) > 0) {
+            cmsep("sm", s, zvcm().start(s), err);
+            if (!err.isError()) {
+                if (found == 0) zvto1(R"(\n \%\% Unknown logical file name '%t'.)", trimmedView(logical), 0, err);
+                else
+                    say(R"(\n \%\% Name of intermediate version of file '%t')",
+                        R"(\n  has been specified twice on the Command file.)", "", trimmedView(r.fllnam(k)), "", "",
+                        err);
+            }
+            if (err.isError()) return peret("PQOADF");
+            return fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
+        }
+        cmgnwc(t.afn(k, 3), s, 1, 4, end, err);
+        if (err.isError()) return peret("PQOADF");
+        r.replaceCmf(t.afn(k, 3), err);
+        if (err.isError()) return;
+    }
+}
+
+// Names the intermediate versions of entry i (E.6 and E.7).  generated is
+// set when the base is a made-up "ZVXXX" name.  again: ask again.
+void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int attempt, std::string& givenBase,
+                      bool& generated, bool& again, ErrMsg& err)
+{
+    auto& t = r.t;
+    again = false;
+    generated = false;
+    // Default base from the updated name.
+    std::string deflt;
+    if (r.a.updatedFiles != 0) {
+        std::string src;
+        if (!extra) src = t.afn(i, 2);
+        else if (r.a.terminalUpdate != 0 || r.a.sui != 0) src = t.afn(t.numfl + 1, 2);
+        else if (m.firstText != 0) src = t.afn(m.firstText, 2);
+        const int len = static_cast<int>(nblen(src));
+        if (len > r.n) deflt = src.substr(0, static_cast<std::size_t>(len - r.n));
+    }
+    std::string base;
+    if (r.cmf == 0) {
+        for (;;) {
+            say(R"(\n Name of file to use for intermediate updated versions)", "", "", "", "", "", err);
+            if (!err.isError()) {
+                if (extra) say("   of extra data. (No suffix is necessary.)", "", "", "", "", "", err);
+                else say("   of data file with logical name '%t'.", "", "", trimmedView(r.fllnam(i)), "", "", err);
+            }
+            if (!err.isError() && !deflt.empty()) {
+                say(" Enter carriage-return to use the name:", "", "", "", "", "", err);
+                if (!err.isError()) say("   '%t'", "", "", deflt, "", "", err);
+            }
+            std::string answer = blanks(512);
+            if (!err.isError()) zvincs(answer, err);
+            if (err.isError()) return peret("PQOADF");
+            if (nblen(answer) == 0 && !deflt.empty()) {
+                base = deflt;
+                break;
+            }
+            if (nblen(answer) == 0) {
+                say(R"(\n The first character of your answer cannot %s)", "", "", "be part of a file name.", "", "",
+                    err);
+                if (err.isError()) return peret("PQOADF");
+                if (r.recovery != 0) {
+                    zvto(" Please enter your answer again.", err);
+                    if (err.isError()) return peret("PQOADF");
+                    continue;
+                }
+                return fail("E-Unexpected input in non-recovery mode", err);
+            }
+            base = trimmed(answer).substr(0, static_cast<std::size_t>(512 - r.n));
+            break;
+        }
+    } else {
+        std::string given;
+        if (!extra) {
+            given = givenBase;
+        } else if (attempt == 0) {
+            int found = 0;
+            std::int32_t iv = 0;
+            float rv = 0.0f;
+            std::string word = blanks(512);
+            cmpsc("intermediate extra data", "c", 5, found, word, iv, rv, err);
+            if (err.isError()) return peret("PQOADF");
+            if (found != 0) {
+                r.replaceCmf(word, err);
+                if (err.isError()) return;
+                given = trimmed(word);
+                givenBase = given;
+            }
+        } else {
+            given = givenBase;
+        }
+        if (!given.empty()) base = given;
+        else if (!deflt.empty()) base = deflt;
+        else {
+            generated = true;
+            std::string number = extra && r.isCmf == 0 ? std::string() : std::to_string(i);
+            if (number.size() > 4) return internalError("E-LCHINT too large", err);
+            base = r.isCmf != 0 ? trimmed(r.root) + "-" + std::string(kTempStem) + number
+                                : std::string(kTempStem) + number;
+            // A made-up base that is in use by another file is replaced by
+            // the next free one (see the exclusive test opens below).
+            if (attempt > 0) base += "-" + std::to_string(attempt + 1);
+        }
+        if (nblen(base) == 0) return fail("E-first character cannot be part of file name", err);
+    }
+    for (int v = 3; v <= 9; ++v) assign(t.afn(i, v), base + r.suffix[v]);
+    // Bases of two entries must differ.
+    for (int k = 1; k < i; ++k) {
+        if (nblen(t.afn(k, 5)) == 0 || !namesEqual(t.afn(i, 5), t.afn(k, 5), r.cs)) continue;
+        say(R"(\n \%\% Names excluding suffix for %s)", R"(\n  be different for different logical files.)", "",
+            "updated data files must", "", "", err);
+        if (!err.isError())
+            say(" But you have used the same name excluding ", R"(suffix '%t'\n  for logical files '%t')",
+                " and '%t'.", base, trimmedView(r.fllnam(k)), extra ? std::string_view(" ") : trimmedView(r.fllnam(i)),
+                err);
+        if (err.isError()) return peret("PQOADF");
+        if (r.recovery != 0 && r.cmf == 0) {
+            zvto(" Please enter your answer again.", err);
+            if (err.isError()) return peret("PQOADF");
+            again = true;
+            return;
+        }
+        say(" Please re-run the program and choose %s", "", "", "different names for one of these.", "", "", err);
+        if (err.isError()) return peret("PQOADF");
+        return fail("E-Intermediate file name problem", err);
+    }
+}
+
+void intermediateFiles(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    Intermediate m;
+    m.nMsc = pqpf1()(7);
+    m.steps1 = t.mstsl[0];
+    m.nsub = pqpf1()(2);
+    m.aa = pqrcw1().automaticAccuracy;
+    m.post = pqpostsim1().postsimPass1 != 0;
+    m.gragg = equalTrimmed(tables::hsinc1().method, "gragg");
+    for (int i = 1; i <= t.numfl; ++i) {
+        if (r.flsm(i) != 0 && r.flfm(i) == 't' && r.readOrWuv(i)) {
+            m.firstText = i;
+            break;
+        }
+    }
+    int handled = t.numfl;
+    if ((r.a.terminalRead != 0 || m.firstText != 0)
+        && (m.nMsc > 1 || r.a.terminalUpdate != 0 || r.a.sui != 0 || m.firstText != 0
+            || (r.a.perStep != 0 && m.gragg) || m.steps1 > 1)) {
+        handled = t.numfl + 1;
+        tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
+        if (err.isError()) return peret("PQOADF");
+    }
+    if (r.cmf != 0) {
+        intermediateStatements(r, err);
+        if (err.isError()) return;
+    }
+    const bool oneStepJohansen = m.nMsc == 1 && m.steps1 == 1;
+    // The bases the "intermediate file" statements gave, before the slots
+    // are filled with the versions' names.
+    std::vector<std::string> givenBases(static_cast<std::size_t>(handled) + 1);
+    for (int i = 1; i <= std::min(handled, t.numfl); ++i)
+        if (nblen(t.afn(i, 3)) > 0) givenBases[static_cast<std::size_t>(i)] = trimmed(t.afn(i, 3));
+    for (int i = 1; i <= handled; ++i) {
+        const bool extra = i > t.numfl;
+        if (!extra) {
+            if (r.flsm(i) == 0 || !r.readOrWuv(i) || r.flfm(i) != 'h' || oneStepJohansen) continue;
+            if (!r.updated(i)) {
+                if (pqpf1()(17) != 0 && (m.aa != 0 || m.nsub > 1)) {
+                    say(R"(\n \%\% Nothing on data file with logical name '%t' is %s.)",
+                        R"(\n Consequently, at present you cannot carry out this)", "", trimmedView(r.fllnam(i)),
+                        "updated", "", err);
+                    if (!err.isError())
+                        say("  simulation starting from existing Equations and BCV files.",
+                            R"(\n Please re-run this starting from the original data\n%s)", "",
+                            "  files (rather than from the Equations/BCV files).", "", "", err);
+                    if (err.isError()) return peret("PQOADF");
+                    return fail("E-Must start from original data", err);
+                }
+                t.afn(i, 8) = t.afn(i, 1);
+                t.afn(i, 9) = t.afn(i, 1);
+                continue;
+            }
+        }
+        int attempt = 0;
+        for (;;) {
+            bool generated = false;
+            bool again = false;
+            nameIntermediate(r, m, i, extra, attempt, givenBases[static_cast<std::size_t>(i)], generated, again, err);
+            if (err.isError()) return;
+            if (again) continue;
+            bool rename = false;
+            for (int v = 3; v <= 9 && !rename; ++v) {
+                if (skipVersion(r, m, v, extra)) continue;
+                pqcfn(i, v, err);
+                if (err.isError()) return peret("PQOADF");
+                if (r.clashesWithInput(t.afn(i, v), extra ? std::string() : r.fllnam(i), err)) return;
+                int opened = 0;
+                if (generated) {
+                    // A made-up name is taken only when no file has it.
+                    bool exists = false;
+                    ErrMsg probe;
+                    zvflexst(trimmedView(t.afn(i, v)), exists, probe);
+                    if (exists && attempt < 98) {
+                        ++attempt;
+                        rename = true;
+                        break;
+                    }
+                }
+                opnout(r.wrun, t.afn(i, v), "unformatted", opened, err);
+                if (err.isError()) return peret("PQOADF");
+                if (opened != 0) {
+                    if (pqdebg()(174) != 0) {
+                        if (extra)
+                            say("Will be using extra temp update file\n   %t", "", "", trimmedView(t.afn(i, v)), "", "", err);
+                        else
+                            say(R"~(Associated with logical file "%t",)~", "  will be using temp update file\n   %t", "",
+                                trimmedView(r.fllnam(i)), trimmedView(t.afn(i, v)), "", err);
+                        if (err.isError()) return peret("PQOADF");
+                    }
+                    t.afs(i, v) = 'w';
+                    clseq(r.wrun, "delete", err);
+                    if (err.isError()) return peret("PQOADF");
+                    t.afs(i, v) = 'n';
+                    continue;
+                }
+                say(R"(\n Unable to open one of the intermediate %s)", "", "", "update files.", "", "", err);
+                if (err.isError()) return peret("PQOADF");
+                if (r.cmf != 0) return fail("E-File not opened", err);
+                bool tryAgain = false;
+                zvdfnm(tryAgain, err);
+                if (err.isError()) return peret("PQOADF");
+                if (!tryAgain) return fail("E-File not opened", err);
+                rename = true;
+            }
+            if (!rename) break;
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void pqoadf(DataFileArgs& a, ErrMsg& err)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    Run r(a, t);
+    r.cs = zvbnf1("case-sensitive file names", err);
+    if (err.isError()) return peret("PQOADF");
+    if (a.formulaInitial == 0) {
+        a.sui = 0;
+        a.suiAsSet = 0;
+    }
+    zvcmdf(r.cmf, err);
+    if (!err.isError()) zvrec(r.recovery, err);
+    if (err.isError()) return peret("PQOADF");
+    r.servant = mslave().isslave != 0;
+    zvuni2("new", r.rdun, std::string_view("RDUN"), err);
+    if (!err.isError()) zvuni2("new", r.wrun, std::string_view("WRUN"), err);
+    if (err.isError()) return peret("PQOADF");
+    pqun1()(6) = r.rdun;
+    pqun1()(7) = r.wrun;
+    for (int v = 3; v <= 9; ++v) {
+        std::string s = blanks(20);
+        int len = 0;
+        zvsuf("ud" + std::to_string(v), s, len, err);
+        if (err.isError()) return peret("PQOADF");
+        r.suffix[v] = s.substr(0, static_cast<std::size_t>(len));
+        if (v == 3) r.n = len;
+        else if (len != r.n) return fail("E-Suffix lengths not equal", err);
+    }
+    if (r.cmf != 0) {
+        const std::string& name = r.servant ? mslave().mastercmffile : zvbas1().cmdfil;
+        pqcmrt2(name, r.isCmf, r.root, r.rootLength, err);
+        if (err.isError()) return peret("PQOADF");
+    }
+    t.lfnord = 0;
+    t.lfnowr = 0;
+    t.lffowr = ' ';
+    if (a.terminalRead != 0) {
+        tstlei(t.numfl + 1, t.mmnfl, "E 1 110", err);
+        if (err.isError()) return peret("PQOADF");
+    }
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        for (int v = 1; v <= tables::kFileVersions; ++v) assign(t.afn(i, v), "");
+        t.flntru[static_cast<std::size_t>(i - 1)] = 0;
+    }
+    zvrpt(r.rpt, r.rptUnit, err);
+    if (err.isError()) return peret("PQOADF");
+    auto& orig = originalDataFiles();
+    if (!tryAllocate(orig.names, t.mmnfl, blanks(512)) || !tryAllocate(orig.logical, t.mmnfl, blanks(20))) {
+        zvaerr(kNoMemoryStatus, err);
+        return peretm("PQOADF", err);
+    }
+    if (t.numfl != 0 || a.terminalRead != 0) {
+        if (pqpf1()(17) == 0) {
+            if (r.cmf != 0) {
+                fileStatements(r, err);
+                if (err.isError()) return;
+            }
+            originalFiles(r, err);
+            if (err.isError()) return;
+        }
+        if (a.updates != 0 && a.updatedFiles != 0) {
+            updatedFiles(r, err);
+            if (err.isError()) return;
+        }
+        if (a.updates != 0 && tables::hsinc1().pgdsim) {
+            zvsefo(0);
+            intermediateFiles(r, err);
+            if (err.isError()) return;
+            zvsefo(1);
+        }
+    }
+    zvseci(0);
+    if (r.rpt != 0) zvtowe("f", r.rptUnit, "a", "Number of IOU files = " + std::to_string(niouf().count));
+}
+
+}  // namespace command

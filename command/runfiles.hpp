@@ -1,0 +1,169 @@
+// The run's files other than the model's data files: the Equations file
+// (new or reused with its SLC file), the Solution file with the SLC, UDC,
+// AVC or CVL files beside it, the Display and extrapolation accuracy files,
+// the RDT and assertion files, and the work files of a simulation.  They
+// are named, checked against the run's input files, opened, and given their
+// identification headers at start-up (pqondf's file half, pqonrf); their
+// channels and open switches go to the blocks pqun1, pqlg1, pqslc1, pqslc2,
+// rdti, e2wk, pqbas1 and pqmemwf.
+//
+// Also here: the opening of an output file the user named (opnout) and the
+// operations of the Header Array and model-description subsystems that the
+// run files need (RunFileServices), which a program installs at start-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+
+namespace command {
+
+using services::ErrMsg;
+
+// ---- Services of other subsystems used by the run files ----
+// Header Array writes and reads (harray), creation records and history
+// texts, the model identity of an Equations file and the GAMS preamble.  A
+// program installs them once at start-up; an operation that is needed but
+// not installed is an internal error, "E-Run file service not installed".
+struct RunFileServices {
+    // Creation information from the 70-character program text; form
+    // "header", "unformatted" or "print".
+    std::function<void(int unit, std::string_view creationText, std::string_view form, ErrMsg& err)> wrcref;
+    // Closes a new Header Array file after listing and checking its headers.
+    // When not installed the file is closed with clseq.
+    std::function<void(int unit, std::string_view status, ErrMsg& err)> clnwhf;
+    // Preamble of a GAMS-form text file.
+    std::function<void(int unit, ErrMsg& err)> txtbgf;
+    // History text of a new Equations ("eq4"), Solution ("sl4") or SLC
+    // ("slc") file.
+    std::function<void(int unit, std::string_view kind, std::string_view creationText, std::int32_t maxMsc,
+                       std::int32_t nMsc, std::span<const std::int32_t> steps, std::string_view method, ErrMsg& err)>
+        pqwhs;
+    // Model identity (header "MODL") of an Equations file.
+    std::function<void(int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err)>
+        rmodel;
+    // Headers "XXWT" (write type) and "XXNB" (blanks before each record).
+    std::function<void(int unit, std::string_view writeType, ErrMsg& err)> zvflwt;
+    std::function<void(int unit, std::int32_t blanks, ErrMsg& err)> zvflnb;
+    // A "1C" array of strings of one length.
+    std::function<void(int unit, std::string_view header, std::span<const std::string> strings,
+                       std::int32_t stringLength, std::string_view longName, ErrMsg& err)>
+        putcv;
+    // One long text as "1C" pieces.
+    std::function<void(std::string_view text, int unit, std::string_view header, std::string_view longName,
+                       std::int32_t pieceLength, ErrMsg& err)>
+        putcsha;
+    // A "2I" array of one integer.
+    std::function<void(int unit, std::string_view header, std::int32_t value, std::string_view longName, ErrMsg& err)>
+        putiv1;
+    // Header "XXPR".
+    std::function<void(int unit, ErrMsg& err)> zvwpri;
+    // Finds a header (found 1/0) on a file of the write type.
+    std::function<void(int unit, std::string_view header, std::string_view writeType, std::int32_t& found,
+                       ErrMsg& err)>
+        psfils;
+    // Copies one header with its array.
+    std::function<void(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)> zvtrhd;
+    // A 40-character stamp under a header: read back / write.
+    std::function<void(int unit, std::string_view form, std::string_view header, int& found, std::string& stamp,
+                       std::string& longName, ErrMsg& err)>
+        rdtmdt;
+    std::function<void(int unit, std::string_view form, std::string_view stamp, std::string_view header,
+                       std::string_view label, ErrMsg& err)>
+        wrtmdt;
+    // Reads `strings.size()` strings of one length under a header.
+    std::function<void(int unit, std::string_view header, std::span<std::string> strings, std::int32_t stringLength,
+                       std::string& longName, ErrMsg& err)>
+        getcvc;
+    // Copies a text file's lines into a block of a "4b" or Header Array file
+    // (action "tto4b" or "ttoha").
+    std::function<void(std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err)>
+        zvdt4b;
+    // The directory of the servant that carried out multi-step calculation
+    // k (1 to 3), made by the servant processes; blank when there is none.
+    std::function<std::string(int k)> servantDirectory;
+};
+void setRunFileServices(RunFileServices services);
+RunFileServices& runFileServices();
+
+// Checks that AFN(i, v) of the file table is not blank.
+void pqcfn(int i, int v, ErrMsg& err);
+
+// Opens an output file under a name the user or the run chose: created, or
+// cut to length 0 when it exists (never deleted and made again by name),
+// form "header", "unformatted", "formatted" or "print".  The opening is
+// echoed like every opening while run-control flag 15 is on.  opened 0 after
+// an explanation when it cannot be opened; the message stays blank then.
+void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err);
+
+// ---- The file half of pqondf ----
+
+// Inputs and results of the file half of pqondf that are not kept in shared
+// blocks.
+struct RunFileArgs {
+    // Inputs.
+    int commandFile = 0;        // a Command file supplies the inputs
+    int canSimulate = 0;        // the program can simulate
+    int simulating = 0;         // this run simulates
+    int extrapolating = 0;      // more than one multi-step calculation is extrapolated
+    int displaySwitch = 0;      // a Display file is wanted
+    int ewkSwitch = 0;          // the EWK work file is wanted
+    int sviSwitch = 0;          // a Set/Variable Information file is written
+    int newtonMethod = 0;       // Newton's method is chosen
+    int currentStepSubtotals = 0;
+    std::string creationText = std::string(70, ' ');   // program identification text
+    // In and out.
+    int equations = 0;          // the equations switch (may be cleared)
+    // Results.
+    int saveEquations = 0;
+    int usingExistingSlc = 0;
+    std::string equationsName = std::string(512, ' ');
+    std::string displayName = std::string(512, ' ');
+    std::string existingSlcName = std::string(512, ' ');
+    std::string solutionName = std::string(512, ' ');
+    std::string ewkName = std::string(512, ' ');
+    std::string uwkName = std::string(512, ' ');
+    std::string xacName = std::string(512, ' ');
+    std::string swkName = std::string(512, ' ');
+    std::string pwkName = std::string(512, ' ');
+    std::string rdtName = std::string(512, ' ');
+    std::string dwkName = std::string(512, ' ');
+    std::string iwkName = std::string(512, ' ');
+    std::string e2kName = std::string(512, ' ');
+    std::string pnsName = std::string(512, ' ');
+    std::string ensName = std::string(512, ' ');
+    std::string sbtName = std::string(512, ' ');
+    std::string cssName = std::string(512, ' ');
+    int equationsLength = 1;
+    int displayLength = 1;
+    int existingSlcLength = 1;
+    int solutionLength = 1;
+    // Coefficient files.
+    int slc = 0;                // SLC file written (= simulating)
+    int udc = 0;
+    int avc = 0;
+    int cvl = 0;
+    int udcUnit = 0;
+    int avcUnit = 0;
+    std::string slcName = std::string(512, ' ');
+    std::string udcName = std::string(512, ' ');
+    std::string avcName = std::string(512, ' ');
+    std::string cvlName = std::string(512, ' ');
+    // Current-step-subtotals file.
+    int cssUnit = 0;
+    int cssOpen = 0;
+    // Extra option words of the command line that concern the files ("-udc").
+    int udcCommandLine = 0;
+};
+
+// Takes the units of the run's non-data files (the start of pqondf).
+void pqonru(RunFileArgs& a, ErrMsg& err);
+// Names, checks and opens the non-data files and writes their headers (the
+// file half of pqondf, after the method and accuracy statements).
+void pqonrf(RunFileArgs& a, ErrMsg& err);
+
+}  // namespace command

@@ -1,0 +1,315 @@
+#include "command/startchecks.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "command/cmfroot.hpp"
+#include "command/cmfstore.hpp"
+#include "command/datafiles.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+
+namespace {
+// Length of a name up to its last non-blank character; 0 for a blank name.
+std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
+}  // namespace
+
+using namespace services;
+
+namespace {
+
+constexpr std::string_view kNothing = R"(\x)";
+
+void say(std::string_view dest, int unit, std::string_view f1, std::string_view f2, std::string_view f3,
+         std::string_view t1, std::string_view t2, std::string_view t3, std::int32_t i1, ErrMsg& err)
+{
+    zvtog(dest, unit, f1.empty() ? kNothing : f1, f2.empty() ? kNothing : f2, f3.empty() ? kNothing : f3, t1, t2,
+          t3, i1, 0, 0.0f, 0.0f, err);
+}
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    zvpger(0);
+    err.set(message);
+    peretm(routine, err);
+}
+
+std::string foldCase(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The canonical form of a name: an absolute path with links, "." and ".."
+// resolved as far as the path exists.  Empty when it cannot be formed.
+std::string canonicalOf(const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(name, ec);
+    if (ec) return {};
+    std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+    if (ec) return p.lexically_normal().string();
+    return c.string();
+}
+
+// Adds the "old" files that "file" statements name, whether or not a reader
+// has taken the statement yet, so that outputs opened before the data files
+// are checked against them too.
+void addStatementInputs(std::vector<RunInputName>& out)
+{
+    const Zvcm& store = zvcm();
+    const tables::Hsinc5& t = tables::hsinc5();
+    if (!store.allocated) return;
+    // Before the model's tables are loaded every named file counts: an
+    // output must not take the name of a new data file either.
+    const bool tableLoaded = t.numfl > 0 && t.fltyp.size() >= static_cast<std::size_t>(t.numfl);
+    int isCmf = 0;
+    int rootLength = 0;
+    std::string root = blanks(512);
+    ErrMsg err;
+    pqcmrt(isCmf, root, rootLength, err);
+    if (err.isError()) isCmf = 0;
+    for (std::int32_t s = 1; s <= store.ncm; ++s) {
+        std::string_view text = store.statement(s);
+        if (text.size() < 5 || !equalTrimmedNoCase(text.substr(0, 5), "file ")) continue;
+        // "file <logical> = <name> ;" in the store's normalised form.
+        const std::size_t eq = text.find(" = ");
+        if (eq == std::string_view::npos || eq < 6) continue;
+        std::string logical(text.substr(5, eq - 5));
+        std::string_view rest = text.substr(eq + 3);
+        while (!rest.empty() && (rest.back() == ';' || rest.back() == ' ')) rest.remove_suffix(1);
+        if (rest.empty()) continue;
+        bool input = !tableLoaded;
+        for (std::int32_t i = 1; tableLoaded && i <= t.numfl; ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            if (equalTrimmedNoCase(t.fllnam[k], logical) && equalTrimmed(t.fltyp[k], "old")) input = true;
+        }
+        if (!input) continue;
+        std::string name = blanks(1024);
+        assign(name, rest);
+        ErrMsg rerr;
+        zvreps("cmf", isCmf, trimmedView(root), name, rerr);
+        if (rerr.isError()) assign(name, rest);
+        out.push_back({trimmed(name), logical, false});
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, std::int32_t equationCountB,
+            std::int32_t displays, std::int32_t writes, std::int32_t assertions, std::int32_t transfers,
+            int equationsFlag, int simulating, int stopWhenIdle, ErrMsg& err)
+{
+    bool any = false;
+    auto line = [&](const std::string& text) {
+        std::string l = blanks(78);
+        assign(l, text);
+        say("u", unit, "%t", "", "", l, "", "", 0, err);
+        any = true;
+        if (err.isError()) peret("QBCDPD");
+        return !err.isError();
+    };
+    if (equationsFlag != 0 && modelEquations > 0) {
+        if (!line(equationCountA == equationCountB
+                      ? "     o can create the Equations file"
+                      : "     o can create the Equations file (for the condensed system)"))
+            return;
+    }
+    if (modelEquations > 0 && equationsFlag == 0) {
+        internalError("QBCDPD", "E-SKPSMD problem", err);
+        return;
+    }
+    if (displays > 0 && !line("     o can produce " + std::to_string(displays) + " DISPLAYs")) return;
+    if (writes > 0 && !line("     o can carry out " + std::to_string(writes) + " WRITEs")) return;
+    if (assertions > 0 && !line("     o can check " + std::to_string(assertions) + " ASSERTIONs")) return;
+    if (transfers > 0 && !line("     o can carry out " + std::to_string(transfers) + " TRANSFERs")) return;
+    if (simulating != 0) {
+        line("     o can carry out multi-step simulations");
+        return;
+    }
+    if (any) return;
+    if (!line("     o can carry out no actions (as yet)")) return;
+    if (stopWhenIdle != 0) {
+        say("u", unit, R"(\n \%\% Stopping because are no actions to carry out.)", "", "", "", "", "", 0, err);
+        if (err.isError()) {
+            peret("QBCDPD");
+            return;
+        }
+        err.set("E-No actions to carry out");
+        peretm("QBCDPD", err);
+    }
+}
+
+void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, char ssl, char sup, ErrMsg& err)
+{
+    std::string_view format;
+    std::string_view text;
+    std::string_view message;
+    if (newton != 0) {
+        format = R"(\n \%\% Automatic accuracy cannot be used with %s)";
+        text = "Newton's method.";
+        message = "E-Aut acc and Newton incompatible";
+    } else if (lmc != 0 || ecs != 0 || scs != 0 || ucs != 0) {
+        format = R"(\n \%\% Automatic accuracy cannot be used with \n%s)";
+        text = " low memory options LMC,ECS,SCS,UCS.";
+        message = "E-Aut acc and low memory options incompatible";
+    } else if (finalUpdates == 0) {
+        format = R"(\n \%\% Automatic accuracy cannot be used when %s)";
+        text = "not doing final updates.";
+        message = "E-Aut acc and NUD incompatible";
+    } else if (ssl != 'n' || sup != 'n') {
+        format = R"(\n \%\% Automatic accuracy cannot be used when %s)";
+        text = "SUP or SSL are selected.";
+        message = "E-Aut acc and SUP,SSL incompatible";
+    } else {
+        err.clear();
+        return;
+    }
+    say("t", 0, format, "", "", text, "", "", 0, err);
+    if (err.isError()) {
+        peret("PQCAA");
+        return;
+    }
+    err.set(message);
+    peretm("PQCAA", err);
+}
+
+void pqntds(int displayOpen, std::string_view displayName, int displayLength, ErrMsg& err)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    if (displayOpen == 0 || t.mmnfl <= 0) return;
+    const int cs = zvbnf1("case-sensitive file names", err);
+    if (err.isError()) {
+        peret("PQNTDS");
+        return;
+    }
+    const std::string_view display =
+        displayName.substr(0, std::min<std::size_t>(displayName.size(), static_cast<std::size_t>(std::max(0, displayLength))));
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        for (int j = 1; j <= tables::kFileVersions; ++j) {
+            const std::string& name = t.afn(i, j);
+            if (nblen(name) == 0) continue;
+            if (displayLength < 1) {
+                internalError("PQNTDS", "E-FLEN/LDSPF problem", err);
+                return;
+            }
+            if (!sameFileName(name, display, cs)) continue;
+            // An original serving unchanged as an intermediate version is
+            // reported as the original it is.
+            if (i <= t.numfl) {
+                const auto k = static_cast<std::size_t>(i - 1);
+                const char* kind = j == 1 ? (equalTrimmed(t.fltyp[k], "new") ? "output" : "original")
+                                 : j == 2 ? "updated"
+                                          : "intermediate";
+                say("t", 0, R"(\n \%\% The name of the %t file with logical name '%t')", "", "", kind, t.fllnam[k],
+                    "", 0, err);
+            } else if (i <= t.numfl + 2) {
+                if (j == 1) {
+                    internalError("PQNTDS", "E-Unexpected FSNO", err);
+                    return;
+                }
+                say("t", 0, R"(\n \%\% The name of the %t file)", "", "",
+                    j == 2 ? "updated terminal or formula initial" : "intermediate extra", "", "", 0, err);
+            } else {
+                internalError("PQNTDS", "E-Unexpected LFNO", err);
+                return;
+            }
+            if (!err.isError())
+                say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the Display file.)", "",
+                    display, "", "", 0, err);
+            if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
+            if (err.isError()) {
+                peret("PQNTDS");
+                return;
+            }
+            err.set("E-Display file is same as for another file");
+            peretm("PQNTDS", err);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+bool sameFileName(std::string_view a, std::string_view b, int caseSensitive)
+{
+    const std::string x = trimmed(a);
+    const std::string y = trimmed(b);
+    if (nblen(x) == 0 || nblen(y) == 0) return false;
+    if (caseSensitive != 0 ? x == y : foldCase(x) == foldCase(y)) return true;
+    const std::string cx = canonicalOf(x);
+    const std::string cy = canonicalOf(y);
+    if (!cx.empty() && !cy.empty() && (caseSensitive != 0 ? cx == cy : foldCase(cx) == foldCase(cy))) return true;
+    // Hard links and other spellings of one existing file.
+    struct stat sx {};
+    struct stat sy {};
+    if (::stat(x.c_str(), &sx) == 0 && ::stat(y.c_str(), &sy) == 0)
+        return sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+    return false;
+}
+
+std::vector<RunInputName> runInputNames()
+{
+    std::vector<RunInputName> out;
+    const std::string& cmf = zvbas1().cmdfil;
+    if (nblen(cmf) > 0) out.push_back({trimmed(cmf), "", true});
+    const tables::Hsinc5& t = tables::hsinc5();
+    const OriginalDataFiles& orig = originalDataFiles();
+    for (std::size_t k = 0; k < orig.names.size(); ++k)
+        if (nblen(orig.names[k]) > 0) out.push_back({trimmed(orig.names[k]), trimmed(orig.logical[k]), false});
+    if (t.afnStore.size() == static_cast<std::size_t>(t.mmnfl) * tables::kFileVersions) {
+        for (int i = 1; i <= std::min(t.numfl, t.mmnfl); ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            if (!equalTrimmed(t.fltyp[k], "old")) continue;
+            if (nblen(t.afn(i, 1)) > 0) out.push_back({trimmed(t.afn(i, 1)), trimmed(t.fllnam[k]), false});
+            else if (t.flstat[k] == 'a' && nblen(t.flanam[k]) > 0)
+                out.push_back({trimmed(t.flanam[k]), trimmed(t.fllnam[k]), false});
+        }
+    }
+    addStatementInputs(out);
+    return out;
+}
+
+void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
+{
+    if (nblen(name) == 0) return;
+    const int cs = zvbnf1("case-sensitive file names", err);
+    if (err.isError()) {
+        peret("PQOUTCK");
+        return;
+    }
+    for (const RunInputName& in : runInputNames()) {
+        if (!sameFileName(in.name, name, cs)) continue;
+        if (in.commandFile)
+            say("t", 0, R"(\n \%\% The name of the Command file)", "", "", "", "", "", 0, err);
+        else
+            say("t", 0, R"(\n \%\% The name of the original file with logical name '%t')", "", "", in.logical, "",
+                "", 0, err);
+        if (!err.isError())
+            say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name), kind,
+                "", 0, err);
+        if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
+        if (err.isError()) {
+            peret("PQOUTCK");
+            return;
+        }
+        err.set("E-" + std::string(kind) + " is same as for another file");
+        peretm("PQOUTCK", err);
+        return;
+    }
+}
+
+}  // namespace command

@@ -1,0 +1,61 @@
+// Start-up checks of a run: what a run without simulation can still do
+// (qbcdpd), the settings automatic accuracy cannot work with (pqcaa), the
+// Display file's name against the data files (pqntds), and the guard that
+// keeps every output file of a run off the user's input files (pqoutck).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+
+namespace command {
+
+using services::ErrMsg;
+
+// Lists on output unit `unit` (0: the terminal and log) what this run can
+// do; with nothing to do and stopWhenIdle set the run stops with
+// "E-No actions to carry out".
+void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, std::int32_t equationCountB,
+            std::int32_t displays, std::int32_t writes, std::int32_t assertions, std::int32_t transfers,
+            int equationsFlag, int simulating, int stopWhenIdle, ErrMsg& err);
+
+// Refuses settings that automatic accuracy cannot work with.  ssl and sup
+// are the one-letter settings of SSL and SUP ('n' when not selected).
+void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, char ssl, char sup, ErrMsg& err);
+
+// Refuses a Display file whose name is that of a data file or of one of its
+// updated or intermediate versions (file table of tables::hsinc5()).
+void pqntds(int displayOpen, std::string_view displayName, int displayLength, ErrMsg& err);
+
+// ---- Input and output names of a run ----
+
+// Whether two file names name the same file: equal as written (without
+// regard to case when caseSensitive is 0), or equal as canonical paths
+// (symbolic links and "." / ".." resolved, relative names taken from the
+// current directory), or the same existing file by device and inode.
+bool sameFileName(std::string_view a, std::string_view b, int caseSensitive);
+
+// One input file of the run.  logical is the logical name of a data file,
+// blank for the Command file.
+struct RunInputName {
+    std::string name;
+    std::string logical;
+    bool commandFile = false;
+};
+
+// Every input file of the run known so far: the Command file, the original
+// "old" data files of the file table (as named before any conversion to a
+// temporary copy), and the names the Command file's "file" statements and
+// the model give to "old" files not yet named in the table.
+std::vector<RunInputName> runInputNames();
+
+// Refuses to use `name` for an output file of kind `kind` ("Solution file",
+// "Display file", "updated data file" ...) when it names one of the run's
+// input files; prints why and returns "E-<kind> is same as an input file"
+// style messages (see the definition).  A blank name passes.
+void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err);
+
+}  // namespace command

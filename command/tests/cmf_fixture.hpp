@@ -1,0 +1,70 @@
+// A run with a Command file of given lines read into the store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/cmfreader.hpp"
+#include "command/cmfstore.hpp"
+#include "services/core/context.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace command::testing {
+
+using services::ErrMsg;
+using services::testing::Lines;
+
+class CmfFixture : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        services::zvinitRunControl("PQPROG", 41000, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+    }
+
+    // Writes the lines as a Command file, opens it on a unit and reads it
+    // into the store (both passes).
+    ErrMsg load(const Lines& lines, bool offerPath = false)
+    {
+        const std::string path = tempPath("run.cmf");
+        writeTextFile(path, lines);
+        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read);
+        EXPECT_NE(unit_, 0);
+        services::pqdebg()(130) = offerPath ? 1 : 0;
+        ErrMsg err;
+        readCommandFile(unit_, err);
+        return err;
+    }
+
+    // The stored statements, with the line-break marker shown as "|".
+    static std::vector<std::string> statements()
+    {
+        std::vector<std::string> out;
+        const Zvcm& s = zvcm();
+        for (std::int32_t i = 1; i <= s.ncm; ++i) {
+            std::string t(s.statement(i));
+            for (char& c : t)
+                if (c == '\x01') c = '|';
+            out.push_back(t);
+        }
+        return out;
+    }
+
+    // Terminal lines holding the text.
+    std::vector<std::string> linesWith(const std::string& piece) const
+    {
+        std::vector<std::string> out;
+        for (const auto& l : terminal())
+            if (l.find(piece) != std::string::npos) out.push_back(l);
+        return out;
+    }
+
+    int unit_ = 0;
+};
+
+}  // namespace command::testing

@@ -1,0 +1,443 @@
+#include "command/datafiles.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/blocks/pqpf1.hpp"
+#include "command/blocks/pqrcw1.hpp"
+#include "command/blocks/pqun1.hpp"
+#include "command/closedata.hpp"
+#include "command/cmfroot.hpp"
+#include "command/cmfaccess.hpp"
+#include <iostream>
+#include "command/hooks.hpp"
+#include "command/runfiles.hpp"
+#include "command/startchecks.hpp"
+#include "command/tests/cmf_fixture.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+namespace {
+
+namespace fs = std::filesystem;
+using services::ErrMsg;
+using services::testing::Lines;
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A binary file of framed records, each a 4-character tag and some bytes.
+void writeRecords(const std::string& path, const std::vector<std::string>& records)
+{
+    services::OpenSpec spec;
+    spec.path = path;
+    spec.form = services::FileForm::Unformatted;
+    spec.status = services::FileStatus::Replace;
+    services::IoStatus st;
+    auto f = services::RecordFile::open(spec, st);
+    ASSERT_TRUE(f) << st.message;
+    for (const auto& r : records)
+        ASSERT_TRUE(f->writeRecord(std::as_bytes(std::span(r.data(), r.size())), st)) << st.message;
+    ASSERT_TRUE(f->close(true, st));
+}
+
+struct LogicalFile {
+    std::string name;
+    std::string type;   // "old", "new", "wuv"
+    char form = 'h';
+    char updated = 'n';
+};
+
+class DataFilesTest : public testing::CmfFixture {
+protected:
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        enterTempDir();
+        installCommandFileRootServices();
+        installPromptServices();
+        RunFileServices sv;
+        sv.wrcref = [this](int unit, std::string_view, std::string_view, ErrMsg&) { created.push_back(unit); };
+        setRunFileServices(sv);
+    }
+
+    // Loads the Command file and the model's logical files.
+    void model(const Lines& cmf, const std::vector<LogicalFile>& files, int extraSlots = 2)
+    {
+        ErrMsg err = load(cmf);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        services::assign(services::zvbas1().cmdfil, tempPath("run.cmf"));
+        services::zvscmf(1);
+        services::zvsrec(0);
+        auto& t = tables::hsinc5();
+        t.numfl = static_cast<int>(files.size());
+        tables::allfl(t.numfl + extraSlots, err);
+        ASSERT_FALSE(err.isError());
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            services::assign(t.fllnam[k], files[k].name);
+            services::assign(t.fltyp[k], files[k].type);
+            t.flfm[k] = files[k].form;
+            t.fludst[k] = files[k].updated;
+            t.flsm[k] = 1;
+        }
+        tables::hsinc1().pgdsim = true;
+        pqpf1()(7) = 1;
+        pqpf1()(2) = 1;
+        t.mstsl[0] = 2;
+    }
+
+    ErrMsg run(DataFileArgs& a)
+    {
+        ErrMsg err;
+        pqoadf(a, err);
+        return err;
+    }
+
+    static DataFileArgs updating()
+    {
+        DataFileArgs a;
+        a.newFiles = 1;
+        a.updates = 1;
+        a.updatedFiles = 1;
+        return a;
+    }
+
+    static bool exists(const std::string& name) { return fs::exists(name); }
+
+    std::vector<int> created;
+};
+
+const std::string kBase = "XXCR-creation|HEAD-data";
+
+TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
+{
+    writeRecords("base.har", {"XXCR", "DATA"});
+    const std::string before = contents("base.har");
+    model({"file base = base.har ;", "updated file base = upd.har ;", "file out = out.har ;"},
+          {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    auto& t = tables::hsinc5();
+    EXPECT_EQ(services::trimmed(t.afn(1, 1)), "base.har");
+    EXPECT_EQ(services::trimmed(t.afn(1, 2)), "upd.har");
+    EXPECT_EQ(services::trimmed(t.afn(1, 5)), "upd.ud5");
+    EXPECT_EQ(t.afs(1, 1), 'k');
+    EXPECT_EQ(t.afs(1, 2), 'n');
+    EXPECT_EQ(t.afs(2, 1), 'd');
+    EXPECT_EQ(created.size(), 1u);
+    // On disk: the input untouched, the new file and the empty updated file.
+    EXPECT_EQ(contents("base.har"), before);
+    EXPECT_TRUE(exists("out.har"));
+    EXPECT_TRUE(exists("upd.har"));
+    for (int v = 3; v <= 9; ++v) EXPECT_FALSE(exists("upd.ud" + std::to_string(v)));
+    EXPECT_EQ(t.lfnord, 0);
+    EXPECT_EQ(services::unitFile(pqun1()(6)), nullptr);
+    EXPECT_EQ(services::unitFile(pqun1()(7)), nullptr);
+}
+
+// Every way an output of the data files could name an input is refused
+// before anything is created, and the input stays as it was.
+TEST_F(DataFilesTest, OutputNamingAnInputIsRefusedAndTheInputKept)
+{
+    struct Case {
+        const char* what;
+        Lines cmf;
+        std::vector<LogicalFile> files;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"updated = original",
+         {"file base = base.har ;", "updated file base = base.har ;"},
+         {{"base", "old", 'h', 'y'}},
+         "E-File name conflict"},
+        {"updated = original by another path",
+         {"file base = base.har ;", "updated file base = ./sub/../base.har ;"},
+         {{"base", "old", 'h', 'y'}},
+         "E-File name conflict"},
+        {"updated = another file's original",
+         {"file base = base.har ;", "file other = other.har ;", "updated file base = other.har ;"},
+         {{"base", "old", 'h', 'y'}, {"other", "old", 'h', 'n'}},
+         "E-File name conflict"},
+        {"new = original",
+         {"file base = base.har ;", "file out = base.har ;"},
+         {{"base", "old", 'h', 'n'}, {"out", "new", 'h', 'n'}},
+         "E-File name conflict"},
+        {"new before the original it names",
+         {"file out = base.har ;", "file base = base.har ;"},
+         {{"out", "new", 'h', 'n'}, {"base", "old", 'h', 'n'}},
+         "E-File name conflict"},
+        {"updated = Command file",
+         {"file base = base.har ;", "updated file base = run.cmf ;"},
+         {{"base", "old", 'h', 'y'}},
+         "E-File name conflict"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services::resetRunContext();
+        SetUp();
+        fs::create_directory("sub");
+        writeRecords("base.har", {"XXCR", "DATA"});
+        writeRecords("other.har", {"XXCR", "MORE"});
+        const std::string base = contents("base.har");
+        const std::string other = contents("other.har");
+        model(c.cmf, c.files);
+        const std::string cmf = contents("run.cmf");
+        DataFileArgs a = updating();
+        ErrMsg err = run(a);
+        EXPECT_EQ(err.trimmed(), c.message);
+        EXPECT_EQ(contents("base.har"), base);
+        EXPECT_EQ(contents("other.har"), other);
+        EXPECT_EQ(contents("run.cmf"), cmf);
+        ErrMsg end = err;
+        pqcdfe(0, end);
+        EXPECT_EQ(contents("base.har"), base);
+        EXPECT_EQ(contents("other.har"), other);
+    }
+}
+
+TEST_F(DataFilesTest, TwoNewFilesOfOneNameAreRefused)
+{
+    model({"file out1 = out.har ;", "file out2 = out.har ;"},
+          {{"out1", "new", 'h', 'n'}, {"out2", "new", 'h', 'n'}});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    EXPECT_EQ(err.trimmed(), "E-File name conflict");
+    EXPECT_TRUE(terminalHas("logical names 'out2' and 'out1'.")) << terminalText();
+    EXPECT_EQ(created.size(), 1u);
+}
+
+TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
+{
+    services::testing::RunFixture::writeTextFile("base.txt", {"1 2 3"});
+    model({"file base = base.txt ;", "updated file base = upd.txt ;"}, {{"base", "old", 't', 'y'}});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_TRUE(exists("upd.txt"));
+    EXPECT_EQ(services::unitFile(pqun1()(7)), nullptr);
+    EXPECT_EQ(contents("base.txt"), "1 2 3\n");
+}
+
+TEST_F(DataFilesTest, StatementErrors)
+{
+    struct Case {
+        Lines cmf;
+        std::vector<LogicalFile> files;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"file nosuch = a.har ;"}, {{"base", "old", 'h', 'n'}}, "E-Unknown logical file name"},
+        {{"file base = a.har ;", "file BASE = b.har ;"}, {{"base", "old", 'h', 'n'}},
+         "E-Original file name specified twice"},
+        {{"updated file base = u.har ;"}, {{"base", "old", 'h', 'y'}}, "E-One data file not named"},
+        {{"file base = base.har ;"}, {{"base", "old", 'h', 'y'}}, "E-One updated data file not named"},
+        {{"file base = base.har ;", "file out = o.har ;", "updated file out = u.har ;"},
+         {{"base", "old", 'h', 'n'}, {"out", "new", 'h', 'n'}},
+         "E-Do not update NEW file"},
+        {{"file base = base.har ;", "file b2 = base.har ;", "updated file base = u.har ;",
+          "updated file b2 = U.har ;", "updated file base = v.har ;"},
+         {{"base", "old", 'h', 'y'}, {"b2", "old", 'h', 'y'}},
+         "E-Updated file name specified twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        services::resetRunContext();
+        SetUp();
+        writeRecords("base.har", {"XXCR"});
+        model(c.cmf, c.files);
+        DataFileArgs a = updating();
+        EXPECT_EQ(run(a).trimmed(), c.message);
+        EXPECT_TRUE(exists("base.har"));
+    }
+}
+
+TEST_F(DataFilesTest, IntermediateVersionsAreNamedTestedAndRemoved)
+{
+    writeRecords("base.har", {"XXCR"});
+    model({"file base = base.har ;", "updated file base = x.upd ;", "file keep = keep.har ;"},
+          {{"base", "old", 'h', 'y'}, {"keep", "old", 'h', 'n'}});
+    pqpf1()(7) = 3;
+    pqpf1()(2) = 3;
+    writeRecords("keep.har", {"XXCR"});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    auto& t = tables::hsinc5();
+    for (int v = 3; v <= 9; ++v) {
+        EXPECT_EQ(services::trimmed(t.afn(1, v)), "x.ud" + std::to_string(v));
+        EXPECT_EQ(t.afs(1, v), 'n');
+        EXPECT_FALSE(exists("x.ud" + std::to_string(v)));
+    }
+    // The original of a file that is read but not updated serves as 8 and 9.
+    EXPECT_EQ(services::trimmed(t.afn(2, 8)), "keep.har");
+    EXPECT_EQ(services::trimmed(t.afn(2, 9)), "keep.har");
+}
+
+TEST_F(DataFilesTest, MadeUpIntermediateNamesAvoidExistingFiles)
+{
+    writeRecords("base.har", {"XXCR"});
+    ErrMsg err = load({"file base = base.har ;"});
+    ASSERT_FALSE(err.isError());
+    // No ".cmf" root and no updated files: made-up bases.
+    model({"file base = base.har ;"}, {{"base", "old", 'h', 'y'}});
+    services::assign(services::zvbas1().cmdfil, tempPath("run.txt"));
+    pqpf1()(7) = 2;
+    std::ofstream("ZVXXX1.ud5") << "someone else's";
+    DataFileArgs a;
+    a.updates = 1;
+    err = run(a);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_EQ(services::trimmed(tables::hsinc5().afn(1, 5)), "ZVXXX1-2.ud5");
+    EXPECT_EQ(contents("ZVXXX1.ud5"), "someone else's");
+}
+
+// ---- Closing ----
+
+class CloseDataTest : public DataFilesTest {};
+
+TEST_F(CloseDataTest, FailedRunKeepsCreatedFilesDeletesIntermediatesNeverOriginals)
+{
+    writeRecords("base.har", {"XXCR", "DATA"});
+    const std::string base = contents("base.har");
+    model({"file base = base.har ;", "updated file base = upd.har ;", "file out = out.har ;"},
+          {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
+    DataFileArgs a = updating();
+    ASSERT_FALSE(run(a).isError());
+    auto& t = tables::hsinc5();
+    // The run went on: an intermediate version was written, and the table
+    // (wrongly) marks the original as created.
+    writeRecords("upd.ud8", {"XXCR"});
+    t.afs(1, 8) = 'd';
+    t.afs(1, 1) = 'd';
+    t.afn(1, 9) = t.afn(1, 1);
+    t.afs(1, 9) = 'd';
+    ErrMsg err("E-Something failed");
+    pqcdfe(0, err);
+    EXPECT_EQ(err.trimmed(), "E-Something failed");
+    EXPECT_FALSE(exists("upd.ud8"));
+    EXPECT_TRUE(exists("out.har"));
+    EXPECT_EQ(contents("base.har"), base);
+    EXPECT_TRUE(terminalHas("Retained (possibly incomplete) file"));
+}
+
+TEST_F(CloseDataTest, NormalEndDeletesOnlyTemporaryCopies)
+{
+    writeRecords("base.har", {"XXCR"});
+    writeRecords("copy.tmp", {"XXCR"});
+    model({"file base = base.har ;"}, {{"base", "old", 'h', 'n'}});
+    DataFileArgs a;
+    ASSERT_FALSE(run(a).isError());
+    auto& t = tables::hsinc5();
+    services::assign(t.afn(1, 1), "copy.tmp");
+    t.fltempcopy[0] = 'y';
+    ErrMsg err;
+    pqcdfe(0, err);
+    EXPECT_FALSE(err.isError());
+    EXPECT_FALSE(exists("copy.tmp"));
+    EXPECT_TRUE(exists("base.har"));
+    EXPECT_EQ(t.fltempcopy[0], 'n');
+    // A "copy" that is in truth the original is never deleted.
+    services::assign(t.afn(1, 1), "base.har");
+    t.fltempcopy[0] = 'y';
+    pqcdfe(0, err);
+    EXPECT_TRUE(exists("base.har"));
+}
+
+TEST_F(CloseDataTest, RejectedLastSubintervalCutsUpdatedFileBeforeCreationRecord)
+{
+    writeRecords("base.har", {"XXCR"});
+    model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
+    DataFileArgs a = updating();
+    ASSERT_FALSE(run(a).isError());
+    writeRecords("upd.har", {"XXWT", "DATA", "XXCR", "MORE"});
+    pqrcw1().automaticAccuracy = 1;
+    pqpf1()(1) = 2;
+    pqpf1()(2) = 2;
+    ErrMsg err;
+    pqcdf('e', 0, 0, 0, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    // Two records of 4 bytes framed by 4-byte lengths remain.
+    EXPECT_EQ(fs::file_size("upd.har"), 2u * 12u);
+    // An empty updated file is left as it is.
+    std::ofstream("upd.har", std::ios::trunc).close();
+    pqcdf('e', 0, 0, 0, err);
+    EXPECT_FALSE(err.isError());
+    EXPECT_EQ(fs::file_size("upd.har"), 0u);
+}
+
+TEST_F(CloseDataTest, IntermediateVersionRemovedAfterItsPassUnlessKept)
+{
+    writeRecords("base.har", {"XXCR"});
+    model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
+    DataFileArgs a = updating();
+    ASSERT_FALSE(run(a).isError());
+    auto& t = tables::hsinc5();
+    for (int keep : {1, 0}) {
+        writeRecords("upd.ud8", {"XXCR"});
+        services::pqdebg()(6) = keep;
+        t.rdfsno = 8;
+        ErrMsg err;
+        pqcdf('c', 0, 0, 0, err);
+        ASSERT_FALSE(err.isError());
+        EXPECT_EQ(exists("upd.ud8"), keep == 1);
+    }
+    ErrMsg err;
+    pqcdf('x', 0, 0, 0, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected PHASE");
+}
+
+// ---- Start-up checks ----
+
+TEST_F(DataFilesTest, DisplayFileNamingADataFileIsRefused)
+{
+    writeRecords("base.har", {"XXCR"});
+    model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
+    DataFileArgs a = updating();
+    ASSERT_FALSE(run(a).isError());
+    ErrMsg err;
+    pqntds(1, "upd.har", 7, err);
+    EXPECT_EQ(err.trimmed(), "E-Display file is same as for another file");
+    EXPECT_TRUE(terminalHas("The name of the updated file with logical name 'base'"));
+    err.clear();
+    pqntds(0, "upd.har", 7, err);
+    EXPECT_FALSE(err.isError());
+    pqntds(1, "other.dis", 9, err);
+    EXPECT_FALSE(err.isError());
+    // Case counts where names are case-sensitive.
+    pqntds(1, "UPD.HAR", 7, err);
+    EXPECT_FALSE(err.isError());
+    EXPECT_TRUE(sameFileName("Data.har", "DATA.HAR", 0));
+    EXPECT_FALSE(sameFileName("Data.har", "DATA.HAR", 1));
+}
+
+TEST_F(DataFilesTest, OutputCheckRefusesInputsNamedOnlyInStatements)
+{
+    // Before the data files are opened, the "file" statements already tell
+    // what the inputs are.
+    model({"file base = <cmf>-in.har ;"}, {{"base", "old", 'h', 'n'}});
+    ErrMsg err;
+    pqoutck("Solution file", tempPath("run-in.har"), err);
+    EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
+    err.clear();
+    pqoutck("Solution file", tempPath("run.cmf"), err);
+    EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
+    err.clear();
+    pqoutck("Solution file", tempPath("run.sl4"), err);
+    EXPECT_FALSE(err.isError());
+}
+
+}  // namespace
+}  // namespace command

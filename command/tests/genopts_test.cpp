@@ -1,0 +1,366 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/blocks/cplog7.hpp"
+#include "command/blocks/cplog8.hpp"
+#include "command/blocks/mslave.hpp"
+#include "command/blocks/newtl.hpp"
+#include "command/blocks/newtrptlog.hpp"
+#include "command/blocks/pqbas1.hpp"
+#include "command/blocks/pqchel.hpp"
+#include "command/blocks/pqclospluszeros.hpp"
+#include "command/blocks/pqdspi.hpp"
+#include "command/blocks/pqdspl.hpp"
+#include "command/blocks/pqincf.hpp"
+#include "command/blocks/pqmemwf.hpp"
+#include "command/blocks/pqpf1.hpp"
+#include "command/genopts.hpp"
+#include "command/tests/cmf_fixture.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+namespace {
+
+using services::ErrMsg;
+using services::testing::Lines;
+
+class GeneralOptionsTest : public testing::CmfFixture {
+protected:
+    // Reads the lines as the Command file "run.cmf" and runs pqopcf.
+    ErrMsg run(const Lines& lines, const std::string& cmfName = "run.cmf")
+    {
+        ErrMsg err = load(lines);
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        services::zvscmf(1);
+        services::assign(services::zvbas1().cmdfil, tempPath(cmfName));
+        clearOutput();
+        pqopcf(options, "TESTPROG identity", err);
+        return err;
+    }
+
+    GeneralOptions options;
+};
+
+// Each yes/no statement: where its answer lands, including the codes whose
+// setting holds the opposite of the answer.
+TEST_F(GeneralOptionsTest, YesNoStatementsSetTheirSettings)
+{
+    struct Case {
+        std::string statement;
+        std::function<int(const GeneralOptions&)> setting;
+        int expected;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"NIR = yes ;", [](const GeneralOptions&) { return pqpf1()(15); }, 0,
+         "(Not doing iterative refinement of solutions.)"},
+        {"NIR = no ;", [](const GeneralOptions&) { return pqpf1()(15); }, 1,
+         "(Doing iterative refinement of solutions.)"},
+        {"CPU = yes ;", [](const GeneralOptions&) { return pqpf1()(11); }, 1, "(Reporting CPU times.)"},
+        {"NRP = yes ;", [](const GeneralOptions&) { return pqpf1()(14); }, 0, "(Not reusing pivots.)"},
+        {"NWE = no ;", [](const GeneralOptions&) { return pqpf1()(16); }, 1,
+         "(Warning how well equations are solved.)"},
+        {"IZ1 = yes ;", [](const GeneralOptions& o) { return o.keepZerosStep1; }, 0,
+         "(Ignoring zero coefficients on step 1.)"},
+        {"IZ1 = no ;", [](const GeneralOptions& o) { return o.keepZerosStep1; }, 1,
+         "(Not ignoring zero coefficients on step 1.)"},
+        {"KZ2 = yes ;", [](const GeneralOptions& o) { return o.keepZerosLaterSteps; }, 1,
+         "(Keeping zero coefficients on steps 2,3 etc.)"},
+        {"DWS = yes ;", [](const GeneralOptions& o) { return o.displayAllStepsCopy; }, 1,
+         "(Doing displays and writes to terminal at all steps.)"},
+        {"NEQ = yes ;", [](const GeneralOptions& o) { return o.noEquations; }, 1, "(Doing no equations.)"},
+        {"NUD = yes ;", [](const GeneralOptions& o) { return o.noFinalUpdates; }, 1,
+         "(Not doing the final updates.)"},
+        {"DPN = no ;", [](const GeneralOptions&) { return pqdspl()(1); }, 1,
+         "(New page will be started on display file for each coefficient.)"},
+        {"D1C = yes ;", [](const GeneralOptions&) { return pqdspl()(3); }, 0,
+         "(Will display 1-dimensional arrays as columns.)"},
+        {"DOI = yes ;", [](const GeneralOptions&) { return pqdspl()(2); }, 1,
+         "(\"Identical\" row messages will be suppressed in displays.)"},
+        {"M28 = yes ;", [](const GeneralOptions& o) { return o.useMa48; }, 0,
+         "(Using MA28 routines (rather than MA48).)"},
+        {"levels results = no ;", [](const GeneralOptions& o) { return o.levelsResults; }, 0,
+         "(Will not put levels results on Solution file.)"},
+        {"auto_shocks = no ;", [](const GeneralOptions& o) { return o.autoShocks; }, 0,
+         "(Will not appply any automatic shocks.)"},
+        {"postsim = no ;", [](const GeneralOptions& o) { return o.noPostsim; }, 1,
+         "(Will NOT do postsim processing.)"},
+        {"complementarity do_acc_run = no ;", [](const GeneralOptions&) { return cplog7().noAccurateRun; }, 1,
+         "(Will not do accurate run for complementarities.)"},
+        {"WHS = no ;", [](const GeneralOptions&) { return services::zvbas1().writesparseha ? 1 : 0; }, 0,
+         "(Not Writing Header arrays Sparsely.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SetUp();
+        options = GeneralOptions{};
+        const ErrMsg err = run({c.statement});
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_EQ(c.setting(options), c.expected);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+
+    }
+}
+
+TEST_F(GeneralOptionsTest, AbsentStatementsLeaveSettingsExceptTheRewrittenOnes)
+{
+    pqpf1()(15) = 0;
+    pqpf1()(14) = 1;
+    pqdspl()(1) = 1;
+    options.keepZerosStep1 = 1;
+    options.displayAllSteps = 1;
+    options.displayAllStepsCopy = 0;
+    options.terminalWriteOrder = "xyz";
+    ASSERT_FALSE(run({"model = m ;"}).isError());
+    EXPECT_EQ(pqpf1()(15), 0);
+    EXPECT_EQ(pqpf1()(14), 1);
+    EXPECT_EQ(pqdspl()(1), 1);
+    EXPECT_EQ(options.keepZerosStep1, 1);
+    EXPECT_EQ(options.displayAllStepsCopy, 1);
+    EXPECT_EQ(options.terminalWriteOrder, "row");
+    EXPECT_EQ(pqbas1().doasch, 'y');
+}
+
+TEST_F(GeneralOptionsTest, AssertionsStatementDecidesAfterNas)
+{
+    ASSERT_FALSE(run({"NAS = yes ;"}).isError());
+    EXPECT_EQ(pqbas1().doasch, 'n');
+    EXPECT_EQ(options.noAssertions, 1);
+
+    SetUp();
+    options = GeneralOptions{};
+    ASSERT_FALSE(run({"NAS = yes ;", "assertions = warn ;"}).isError());
+    EXPECT_EQ(pqbas1().doasch, 'w');
+    EXPECT_EQ(options.noAssertions, 0);
+    EXPECT_TRUE(terminalHas("(Will only warn about assertion failures.)"));
+}
+
+TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
+{
+    ASSERT_FALSE(run({"NWT = yes ;"}).isError());
+    EXPECT_EQ(options.newton, 1);
+    EXPECT_EQ(newtl()(1), 1);
+    EXPECT_EQ(newtl()(3), 1);
+    EXPECT_EQ(newtrptlog()(1), 1);
+
+    SetUp();
+    options = GeneralOptions{};
+    ASSERT_FALSE(run({"NWT = yes ;", "report newton errors = no ;"}).isError());
+    EXPECT_EQ(options.newton, 1);
+    EXPECT_EQ(newtrptlog()(1), 0);
+    EXPECT_TRUE(terminalHas("(Do not report Newton errors)"));
+
+    SetUp();
+    ASSERT_FALSE(run({"report newton errors = subinterval ;"}).isError());
+    EXPECT_EQ(newtrptlog().word, (std::array<std::int32_t, 4>{1, 1, 1, 0}));
+}
+
+TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)
+{
+    ASSERT_FALSE(run({"display width = 200 ;", "display decimals = 10 ;", "display length = 20 ;"}).isError());
+    EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 3>{200, 20, 10}));
+    EXPECT_TRUE(terminalHas(" (Display file width set to 200.)"));
+
+    SetUp();
+    const ErrMsg err = run({"display width = 69 ;"});
+    EXPECT_EQ(err.trimmed(), "E-Unexpected input in non-recovery mode");
+    EXPECT_TRUE(terminalHas(" %% Display width must be between 70 and 200."));
+    EXPECT_EQ(pqdspi()(1), 132);
+}
+
+TEST_F(GeneralOptionsTest, CheckOnRead)
+{
+    ASSERT_FALSE(run({"check-on-read all = yes ;", "check-on-read exact = no ;"}).isError());
+    EXPECT_EQ(pqchel().chars, "fffn");
+
+    SetUp();
+    pqchel().chars = "yynn";
+    ASSERT_FALSE(run({"check-on-read elements = warn ;"}).isError());
+    EXPECT_EQ(pqchel().chars, "fwnn");
+
+    SetUp();
+    EXPECT_EQ(run({"check-on-read all = yes ;", "check-on-read sets = no ;"}).trimmed(), "E:Check-on-read problem");
+
+    SetUp();
+    EXPECT_EQ(run({"check-on-read exact = warn ;"}).trimmed(), "E-Unexpected check-on-read statement");
+}
+
+TEST_F(GeneralOptionsTest, ComplementaritySubtotalsAndLimits)
+{
+    for (const std::string value : {"ACCURATE", "accu"}) {
+        SetUp();
+        cplog8().subtotalsOnApproxRun = 1;
+        ASSERT_FALSE(run({"complementarity subtotals = " + value + " ;"}).isError());
+        EXPECT_EQ(cplog8().subtotalsOnApproxRun, 0) << value;
+    }
+    SetUp();
+    ASSERT_FALSE(run({"complementarity subtotals = approx ;"}).isError());
+    EXPECT_EQ(cplog8().subtotalsOnApproxRun, 1);
+
+    SetUp();
+    options = GeneralOptions{};
+    cplog8().subtotalsOnApproxRun = 1;
+    ASSERT_FALSE(run({"complementarity do_approx_run = no ;"}).isError());
+    EXPECT_EQ(cplog8().subtotalsOnApproxRun, 0);
+
+    SetUp();
+    ASSERT_FALSE(run({"complementarity redo_step_min_fraction = 0.9 ;"}).isError());
+    EXPECT_FLOAT_EQ(options.complRedoMinFraction, 0.9f);
+    SetUp();
+    EXPECT_EQ(run({"complementarity redo_step_min_fraction = 0.95 ;"}).trimmed(),
+              "E-Unexpected redo_step_min_fraction");
+    SetUp();
+    EXPECT_EQ(run({"complementarity steps_approx_run = 0 ;"}).trimmed(),
+              "E-Must be at least 1 Euler step in approx run");
+    SetUp();
+    EXPECT_EQ(run({"complementarity subtotals = both ;"}).trimmed(), "E-Unexpected input in non-recovery mode");
+    SetUp();
+    options = GeneralOptions{};
+    ASSERT_FALSE(run({"complementarity approx_as_subtot = yes ;"}).isError());
+    EXPECT_EQ(options.approxAsSubtotal, 'f');
+}
+
+TEST_F(GeneralOptionsTest, ShareMemoryLooksAtEveryWord)
+{
+    struct Case {
+        Lines lines;
+        int nzshm;
+        int csshm;
+    };
+    const std::vector<Case> cases = {
+        {{"share_memory = yes ;"}, 1, 1},
+        {{"share_memory yes ;"}, 1, 1},
+        {{"share_memory yes no_coeff ;"}, 1, 0},
+        {{"share_memory = yes no_coeff ;"}, 1, 0},
+        {{"share_memory yes ;", "share_memory yes ;"}, 1, 1},
+        {{"share_memory no ;"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        SetUp();
+        options = GeneralOptions{};
+        options.offerCsshm = 1;
+        ASSERT_FALSE(run(c.lines).isError());
+        EXPECT_EQ(pqmemwf().nzshm, c.nzshm);
+        EXPECT_EQ(pqmemwf().csshm, c.csshm);
+
+    }
+    SetUp();
+    options = GeneralOptions{};
+    EXPECT_EQ(run({"share_memory yes ;", "share_memory no ;"}).trimmed(), "E-Problem with share_memory statements");
+}
+
+TEST_F(GeneralOptionsTest, SharingMemoryChangesTheMa48Defaults)
+{
+    options.offerCsshm = 0;
+    ASSERT_FALSE(run({"share_memory yes ;"}).isError());
+    EXPECT_TRUE(terminalHas(" [Sharing memory, but coefficients do not.]"));
+    EXPECT_EQ(services::zvbas1().compressma48a, "yes");
+    EXPECT_EQ(services::zvbas1().increasemmnzratema48, "medium  ");
+    EXPECT_TRUE(terminalHas("(Will do compressions in MA48A since are sharing memory.)")) << terminalText();
+
+    SetUp();
+    options = GeneralOptions{};
+    ASSERT_FALSE(run({"ma48 compress = few ;"}).isError());
+    EXPECT_EQ(services::zvbas1().compressma48a, "few");
+    EXPECT_EQ(services::zvbas1().increasemmnzratema48, "fast    ");
+
+    SetUp();
+    options = GeneralOptions{};
+    options.callerCode = "hs";
+    EXPECT_EQ(run({"model = m ;"}).trimmed(), "E-OFFER_CSSHM problem in HESKET");
+}
+
+TEST_F(GeneralOptionsTest, InitialiseCoefficients)
+{
+    ASSERT_FALSE(run({"initialise coefficients = 1.5 ;"}).isError());
+    EXPECT_EQ(pqincf().initialise, 1);
+    EXPECT_FLOAT_EQ(pqincf().value, 1.5f);
+    EXPECT_TRUE(terminalHas(" (Will initialise all coefficients to 1.5.)"));
+
+    SetUp();
+    EXPECT_EQ(run({"initialize coefficients = abc ;"}).trimmed(), "E-Unexpected input in non-recovery mode");
+    EXPECT_TRUE(terminalHas("  since \"abc\" does not represent a real number."));
+
+    SetUp();
+    EXPECT_EQ(run({"initialise coefficients = yes ;", "initialize coefficients = no ;"}).trimmed(),
+              "E-Unexpected input in non-recovery mode");
+}
+
+TEST_F(GeneralOptionsTest, Servants)
+{
+    options.servantsOnCommandLine = 1;
+    options.commandLineServants = 1;
+    ASSERT_FALSE(run({"servants = 2 ;"}).isError());
+    EXPECT_EQ(mslave().numberslaves, 1);
+    EXPECT_TRUE(terminalHas("[Will be master with 1 servants (from command line)]"));
+
+    SetUp();
+    options = GeneralOptions{};
+    ASSERT_FALSE(run({"servants = 2 ;"}).isError());
+    EXPECT_EQ(mslave().ismaster, 1);
+    EXPECT_EQ(mslave().maxnumberslaves, 2);
+}
+
+TEST_F(GeneralOptionsTest, SingleSettings)
+{
+    ASSERT_FALSE(run({"WriteHAV2 = ifneeded ;", "simulation = analyse-closure ;", "duplicate headers = keep ;",
+                      "set elements read style = flexible ;", "RQF = 5 ;", "SSL = all ;",
+                      "closure information file = <cmf>-clo.txt ;", "pivots modify MA48 = above ;"})
+                     .isError());
+    EXPECT_EQ(services::zvbas1().writehav2char, 'y');
+    EXPECT_EQ(options.noSimulation, 0);
+    EXPECT_EQ(pqclospluszeros().analyseClosure, 1);
+    std::string policy = " ";
+    std::string occurred = " ";
+    ErrMsg err;
+    services::zvdphs("?", policy, occurred, 0, err);
+    EXPECT_EQ(policy, "k");
+    EXPECT_EQ(options.compilerStyleElements, 0);
+    EXPECT_EQ(tables::hsinc1().reqf, 5);
+    EXPECT_EQ(options.ssl, 'a');
+    EXPECT_EQ(options.closureInfoGiven, 1);
+    EXPECT_EQ(services::trimmed(options.closureInfoFile), tempPath("run") + "-clo.txt");
+    EXPECT_EQ(services::trimmed(options.pivotsModify), "above");
+    EXPECT_TRUE(terminalHas(" A new file with them will be KEPT.)"));
+}
+
+TEST_F(GeneralOptionsTest, RefusedStatements)
+{
+    EXPECT_EQ(run({"CPU = yes ;", "CPU = no ;"}).trimmed(), "E-Repeated command not allowed here");
+    SetUp();
+    EXPECT_EQ(run({"nse = no ;"}).trimmed(), "E-NSC/NSE statements no longer available");
+    EXPECT_TRUE(terminalHas("  are no longer available."));
+    SetUp();
+    options.callerCode = "xx";
+    EXPECT_EQ(run({"CPU = yes ;"}).trimmed(), "E-Unexpected CALLER");
+}
+
+TEST_F(GeneralOptionsTest, LogFileYesIsNamedAfterTheCommandFile)
+{
+    options.temporaryLogInPlace = 0;
+    ASSERT_FALSE(run({"log file = yes ;"}).isError());
+    EXPECT_TRUE(terminalHas(" (Writing output to log file, and also to the terminal.)"));
+    const Lines log = readTextFile(tempPath("run.log"));
+    ASSERT_FALSE(log.empty());
+    bool banner = false;
+    for (const auto& line : log) banner = banner || line.find("This VARNOCK log file was created") != std::string::npos;
+    EXPECT_TRUE(banner);
+    EXPECT_EQ(options.temporaryLogInPlace, 0);
+
+    SetUp();
+    options = GeneralOptions{};
+    EXPECT_EQ(run({"log file = yes ;"}, "sim.txt").trimmed(), "E-\"Log=yes\" problem");
+
+    SetUp();
+    options = GeneralOptions{};
+    EXPECT_EQ(run({"log file = a.log ;", "log only = b.log ;"}).trimmed(), "E-Unexpected input in non-recovery mode");
+}
+
+}  // namespace
+}  // namespace command

@@ -1,0 +1,162 @@
+#include "command/runfiles.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/blocks/pqlg1.hpp"
+#include "command/blocks/pqpf1.hpp"
+#include "command/blocks/pqslc1.hpp"
+#include "command/blocks/pqun1.hpp"
+#include "command/blocks/rdti.hpp"
+#include "command/cmfroot.hpp"
+#include "command/hooks.hpp"
+#include "command/tests/cmf_fixture.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+namespace {
+
+namespace fs = std::filesystem;
+using services::ErrMsg;
+using services::testing::Lines;
+
+class RunFilesTest : public testing::CmfFixture {
+protected:
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        enterTempDir();
+        installCommandFileRootServices();
+        installPromptServices();
+        services::zvsefo(0);
+        RunFileServices sv;
+        sv.wrcref = [](int, std::string_view, std::string_view, ErrMsg&) {};
+        sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
+                      std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
+        sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
+        sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
+        sv.putcv = [this](int, std::string_view header, std::span<const std::string> s, std::int32_t,
+                          std::string_view, ErrMsg&) { pieces[std::string(header)] = s.size(); };
+        sv.putiv1 = [](int, std::string_view, std::int32_t, std::string_view, ErrMsg&) {};
+        sv.zvwpri = [](int, ErrMsg&) {};
+        sv.psfils = [](int, std::string_view, std::string_view, std::int32_t& found, ErrMsg&) { found = 0; };
+        sv.zvtrhd = [](std::string_view, int, int, ErrMsg&) {};
+        sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
+                       ErrMsg&) {
+            found = 1;
+            services::assign(stamp, "at 10:00 on 1 JAN");
+        };
+        sv.getcvc = [](int, std::string_view, std::span<std::string>, std::int32_t, std::string&, ErrMsg&) {};
+        sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
+        setRunFileServices(sv);
+        tables::hsinc1().pgdsim = true;
+        services::assign(tables::hsinc1().method, "euler");
+        tables::hsinc5().mstsl = {2, 0, 0};
+    }
+
+    ErrMsg start(const Lines& cmf, const std::string& cmfName, RunFileArgs& a)
+    {
+        ErrMsg err = load(cmf);
+        if (err.isError()) return err;
+        services::assign(services::zvbas1().cmdfil, cmfName);
+        services::zvscmf(1);
+        a.commandFile = 1;
+        a.canSimulate = 1;
+        pqonru(a, err);
+        if (!err.isError()) pqonrf(a, err);
+        return err;
+    }
+
+    std::map<std::string, std::size_t> pieces;
+};
+
+TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
+{
+    RunFileArgs a;
+    a.simulating = 1;
+    a.displaySwitch = 1;
+    ErrMsg err = start({"slc file = no ;"}, "sim.cmf", a);
+    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_EQ(services::trimmed(a.solutionName), "sim.sl4");
+    EXPECT_EQ(services::trimmed(a.slcName), "sim.slc");
+    EXPECT_EQ(services::trimmed(a.displayName), "sim.dis");
+    // The SLC file is made whatever the "slc file" answer.
+    for (const char* f : {"sim.sl4", "sim.slc", "sim.dis", "sim.swk", "sim.pwk", "sim.rdt",
+                          "sim-assert-arith-fail.har"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(pqlg1()(lg1::kSolutionOpen), 1);
+    EXPECT_EQ(pqslc1().open, 1);
+    EXPECT_EQ(pieces["PGNM"], 1u);
+}
+
+TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
+{
+    services::zvbas1().zvcommandline = std::string(2048, 'x');
+    RunFileArgs a;
+    a.simulating = 1;
+    ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_EQ(pieces["CMDL"], 16u);
+}
+
+TEST_F(RunFilesTest, MissingNamesAreRefused)
+{
+    RunFileArgs a;
+    a.simulating = 1;
+    EXPECT_EQ(start({"slc file = yes ;"}, "sim.txt", a).trimmed(), "E-Solution file name not specified");
+}
+
+TEST_F(RunFilesTest, DisplayFileWithoutRootIsRefused)
+{
+    RunFileArgs a;
+    a.displaySwitch = 1;
+    EXPECT_EQ(start({"slc file = yes ;"}, "data.txt", a).trimmed(), "E-Display file name not specified");
+}
+
+TEST_F(RunFilesTest, SolutionFileNamingAnInputDataFileIsRefusedBeforeItIsCreated)
+{
+    RunFilesTest::writeTextFile("base.sl4", {"precious"});
+    RunFileArgs a;
+    a.simulating = 1;
+    ErrMsg err = start({"file base = base.sl4 ;", "solution file = base ;"}, "sim.cmf", a);
+    EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
+    EXPECT_EQ(readTextFile("base.sl4"), Lines{"precious"});
+}
+
+TEST_F(RunFilesTest, DisplayFileNamingTheCommandFileIsRefused)
+{
+    RunFileArgs a;
+    a.displaySwitch = 1;
+    ErrMsg err = start({"display file = <cmf>.cmf ;"}, "sim.cmf", a);
+    EXPECT_EQ(err.trimmed(), "E-Display file is same as for another file");
+    EXPECT_TRUE(fs::exists("sim.cmf") || fs::exists(tempPath("run.cmf")));
+}
+
+TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
+{
+    // An existing Equations file with its SLC file "Sim.slc"; the new SLC
+    // file "sim.slc" is another file where names are case-sensitive.
+    RunFileArgs a;
+    a.simulating = 1;
+    a.equations = 1;
+    {
+        std::ofstream("Sim.eq4") << "x";
+        std::ofstream("Sim.slc") << "x";
+    }
+    RunFileServices& sv = runFileServices();
+    sv.rmodel = [](int, std::string&, std::int32_t&, std::string&, ErrMsg&) {};
+    ErrMsg err = start({"use equations file Sim ;", "solution file = sim ;"}, "sim.cmf", a);
+    EXPECT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_EQ(a.usingExistingSlc, 1);
+}
+
+}  // namespace
+}  // namespace command

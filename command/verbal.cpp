@@ -1,0 +1,253 @@
+#include "command/verbal.hpp"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command/cmfaccess.hpp"
+#include "command/cmfstore.hpp"
+#include "command/prompts.hpp"
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/numtext.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
+
+namespace command {
+
+using namespace services;
+
+namespace {
+
+constexpr std::string_view kEndWord = "**end";
+
+void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
+{
+    zvpger(0);
+    err.set(message);
+    peretm(routine, err);
+}
+
+// DESC with `lines` blank lines; false (reported) when memory is short.
+bool allocateDesc(std::int32_t lines)
+{
+    VerbalDescription& vd = verbal_description();
+    vd.desc.clear();
+    vd.desc.shrink_to_fit();
+    vd.numdes = 0;
+    vd.mmdesc = 0;
+    if (!tryAllocate(vd.desc, lines, blanks(kDescLineLength))) return false;
+    vd.mmdesc = lines;
+    return true;
+}
+
+std::string lineOf(std::string_view text)
+{
+    return padded(text.substr(0, std::min<std::size_t>(text.size(), kDescLineLength)), kDescLineLength);
+}
+
+}  // namespace
+
+void vbdsce(const MethodSummary& summary, ErrMsg& err)
+{
+    VerbalDescription& vd = verbal_description();
+    if (vd.numdes < vd.mmdesc) {
+        std::string line = "[Solution method is " + trimmed(summary.method) + "." + " Steps = ";
+        for (std::int32_t k = 0; k < summary.nmstsl && k < static_cast<std::int32_t>(summary.steps.size()); ++k) {
+            if (k > 0) line += ",";
+            line += std::to_string(summary.steps[static_cast<std::size_t>(k)]);
+        }
+        if (summary.automaticAccuracy) line += ". Automatic accuracy.]";
+        else if (summary.subintervals == 1) line += ".]";
+        else line += ". " + std::to_string(summary.subintervals) + " subintervals.]";
+        line = padded(line, 100);
+        vd.desc[static_cast<std::size_t>(vd.numdes)] = lineOf(line);
+        ++vd.numdes;
+    }
+
+    int commandFile = 0;
+    zvcmdf(commandFile, err);
+    if (err.isError()) {
+        peret("VBDSCE");
+        return;
+    }
+    if (!commandFile) return;
+    const std::string& name = zvbas1().cmdfil;
+    const std::string text = "[CMF file: " + trimmed(name) + "]";
+    const std::int32_t needed = (static_cast<std::int32_t>(sigLen(name)) + 11) / kDescLineLength + 1;
+    if (vd.numdes + needed > vd.mmdesc) return;
+    for (std::int32_t k = 0; k < needed; ++k) {
+        const std::size_t from = static_cast<std::size_t>(k) * kDescLineLength;
+        vd.desc[static_cast<std::size_t>(vd.numdes)] =
+            lineOf(from < text.size() ? std::string_view(text).substr(from) : std::string_view());
+        ++vd.numdes;
+    }
+}
+
+void vbdsc(const MethodSummary& summary, ErrMsg& err)
+{
+    constexpr std::string_view kRoutine = "VBDSC";
+    int full = 0;
+    zvfprt(full, err);
+    if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION)", err);
+    if (full) {
+        if (!err.isError())
+            zvto1(R"( Type in the description, one line at a time, and\n%s)", "     press RETURN after each line.", 0,
+                  err);
+        if (!err.isError()) zvto1("  Each line can have at most %i characters.", " ", kDescLineLength, err);
+        if (!err.isError()) zvto1(" After the last line is typed, press %s", "RETURN and then type", 0, err);
+        if (!err.isError()) zvto1("%t               (followed by RETURN)", kEndWord, 0, err);
+        if (!err.isError()) zvto(" at the beginning of the next line.", err);
+    } else if (!err.isError()) {
+        zvto1(" (Type '%t' to end it.)", kEndWord, 0, err);
+    }
+    if (!err.isError()) zvto(" ", err);
+    if (err.isError()) {
+        peret(kRoutine);
+        return;
+    }
+
+    VerbalDescription& vd = verbal_description();
+    vd.numdes = 0;
+    std::vector<std::string> typed;
+    std::string line = blanks(kDescLineLength);
+    for (;;) {
+        zvincs(line, err);
+        if (err.isError()) {
+            peret(kRoutine);
+            return;
+        }
+        if (equalTrimmedNoCase(line, kEndWord)) break;
+        bool stored = !detail::allocationMustFail();
+        if (stored) {
+            try {
+                typed.push_back(line);
+            } catch (const std::bad_alloc&) {
+                stored = false;
+            }
+        }
+        if (!stored) {
+            zvto(R"(\n Unable to allocate sufficient memory.)", err);
+            if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
+            if (!err.isError()) err.set("E-Insufficient memory");
+            peretm(kRoutine, err);
+            return;
+        }
+    }
+
+    const auto count = static_cast<std::int32_t>(typed.size());
+    if (!allocateDesc(count + 1)) {
+        zvto(R"(\n Unable to allocate sufficient memory.)", err);
+        if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
+        if (!err.isError()) err.set("E-Insufficient memory");
+        peretm(kRoutine, err);
+        return;
+    }
+    for (std::int32_t k = 0; k < count; ++k) vd.desc[static_cast<std::size_t>(k)] = typed[static_cast<std::size_t>(k)];
+    vd.numdes = count;
+    if (vd.numdes != vd.mmdesc - 1) {
+        internalError(kRoutine, "E-NUMDES error", err);
+        return;
+    }
+    typed.clear();
+    vbdsce(summary, err);
+    if (err.isError()) peret(kRoutine);
+}
+
+void xqvdcf(const MethodSummary& summary, ErrMsg& err)
+{
+    constexpr std::string_view kRoutine = "XQVDCF";
+    std::string marker = " ";
+    std::int32_t markerLength = 0;
+    zvbnfc("npch", marker, markerLength, err);
+    if (err.isError()) {
+        peret(kRoutine);
+        return;
+    }
+    const char lineBreak = marker[0];
+
+    std::int32_t statement = 0;
+    cmgnck("verbal", statement, err);
+    if (err.isError()) {
+        peret(kRoutine);
+        return;
+    }
+    if (statement == 0) {
+        zvto(R"(\n Verbal description missing.)", err);
+        if (!err.isError()) err.set("E-no verbal description");
+        peretm(kRoutine, err);
+        return;
+    }
+
+    std::string word = blanks(128);
+    std::int32_t end = 0;
+    cmgnwc(word, statement, 1, 1, end, err);
+    if (err.isError()) {
+        peret(kRoutine);
+        return;
+    }
+    const std::string_view text = zvcm().statement(statement);
+    // Statement position end + 1 (0-based end) holds the "=".
+    const auto equals = static_cast<std::size_t>(end);
+    if (equals >= text.size() || text[equals] != '=') {
+        internalError(kRoutine, "E-expected =", err);
+        return;
+    }
+    if (text.back() != ';') {
+        internalError(kRoutine, "E-expected ;", err);
+        return;
+    }
+    const std::string_view body = text.substr(equals + 1, text.size() - equals - 2);
+    std::int32_t lines = 1;
+    for (char c : body)
+        if (c == lineBreak) ++lines;
+
+    if (!allocateDesc(lines + 3)) {
+        zvaerr(kNoMemoryStatus, err);
+        peretm(kRoutine, err);
+        return;
+    }
+    VerbalDescription& vd = verbal_description();
+    std::int32_t current = 1;
+    std::size_t column = 0;
+    for (char c : body) {
+        if (c == lineBreak) {
+            ++current;
+            if (current > vd.mmdesc) {
+                internalError(kRoutine, "E-CURNUM,MMDES error", err);
+                return;
+            }
+            vd.desc[static_cast<std::size_t>(current - 1)] = blanks(kDescLineLength);
+            column = 0;
+            continue;
+        }
+        if (column < static_cast<std::size_t>(kDescLineLength))
+            vd.desc[static_cast<std::size_t>(current - 1)][column] = c;
+        ++column;
+    }
+    vd.numdes = current;
+
+    std::int32_t second = 0;
+    cmgnck("verbal", second, err);
+    if (err.isError()) {
+        peret(kRoutine);
+        return;
+    }
+    if (second != 0) {
+        zvto1(R"(\n Found at least two lots of verbal description.\n%s)", "  This is not allowed.", 0, err);
+        if (!err.isError()) err.set("E-Repeated verbal description");
+        peretm(kRoutine, err);
+        return;
+    }
+
+    vbdsce(summary, err);
+    if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION IS AS FOLLOWS:\n)", err);
+    if (!err.isError())
+        zvtoac("t", 0, vd.mmdesc, std::span<const std::string>(vd.desc), 1, vd.numdes, err);
+    if (err.isError()) peret(kRoutine);
+}
+
+}  // namespace command

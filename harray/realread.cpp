@@ -1,0 +1,1029 @@
+#include "harray/realread.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harray/core/records.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/recfile.hpp"
+
+namespace harray {
+
+using detail::ReadStatus;
+using detail::RecIn;
+using I64 = std::int64_t;
+using Idx7 = std::array<I64, 7>;
+
+namespace {
+
+constexpr std::string_view kRd7rm = "RD7RM";
+constexpr std::string_view kRd7rb1 = "RD7RB1";
+constexpr std::string_view kRd7rs1 = "RD7RS1";
+constexpr std::string_view kRd7rsp = "RD7RSP";
+constexpr std::string_view kRd1irb = "RD1IRB";
+constexpr std::string_view kRd7rbss = "RD7RBSS";
+constexpr std::size_t kMaxLabel = 200;
+// Products of sizes are kept below this bound; anything larger cannot be an
+// array of this format and is treated as "does not fit".
+constexpr I64 kHuge = I64{1} << 62;
+
+bool fails(std::string_view name, ErrMsg& err)
+{
+    if (!err.isError()) return false;
+    services::peretm(name, err);
+    return true;
+}
+
+// Product of sizes, saturating at kHuge; sizes must not be negative.
+I64 product(const Sizes7& s)
+{
+    I64 p = 1;
+    for (std::int32_t v : s) {
+        if (v == 0) return 0;
+        if (p > kHuge / v) p = kHuge;
+        else p *= v;
+    }
+    return std::min(p, kHuge);
+}
+
+bool anyNegative(const Sizes7& s)
+{
+    return std::any_of(s.begin(), s.end(), [](std::int32_t v) { return v < 0; });
+}
+
+// Column-major strides of an array of these sizes (sizes not negative).
+Idx7 strides(const Sizes7& s)
+{
+    Idx7 st{};
+    st[0] = 1;
+    for (std::size_t k = 1; k < 7; ++k) st[k] = std::min(st[k - 1] * std::max<I64>(s[k - 1], 1), kHuge);
+    return st;
+}
+
+// Seven numbers, each right-justified in 7 characters.
+std::string list7(const Sizes7& v)
+{
+    std::string out;
+    for (std::int32_t x : v) {
+        std::string n = std::to_string(x);
+        if (n.size() < 7) out.append(7 - n.size(), ' ');
+        out += n;
+    }
+    return out;
+}
+
+// The caller's array must hold its declared sizes: anything else is a
+// caller's mistake that would send values outside its storage.
+bool backed(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
+{
+    if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
+    detail::internalError(name, "E-Array smaller than its declared sizes", err);
+    return false;
+}
+
+bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
+{
+    for (std::size_t k = 0; k < 7; ++k) {
+        if (start[k] < 1) return false;
+        if (static_cast<I64>(start[k]) + sizes[k] - 1 > dims[k]) return false;
+    }
+    return true;
+}
+
+void windowRoom(std::string_view name, const Sizes7& start, const Sizes7& sizes, const Sizes7& dims, ErrMsg& err)
+{
+    detail::say(R"(\n Not enough room in array to read data.)");
+    detail::say(R"( Start at positions: %t.)", {}, list7(start));
+    detail::say(R"( Data size is: %t.)", {}, list7(sizes));
+    detail::say(R"( Array size is: %t.)", {}, list7(dims));
+    detail::plainError(name, "E-Not enough room in array", err);
+}
+
+bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
+{
+    if (start < 1) return false;
+    return static_cast<I64>(start) + product(sizes) - 1 <= static_cast<I64>(vectorSize);
+}
+
+void flatRoom(std::string_view name, std::int32_t start, const Sizes7& sizes, std::size_t vectorSize, ErrMsg& err)
+{
+    detail::say(R"(\n Not enough room in array to read data.)");
+    detail::say(R"( Start at position %i.)", {}, {}, {}, start);
+    detail::say(R"( Data size is: %t)", {}, list7(sizes));
+    detail::say(R"( Array size is %i.)", {}, {}, {},
+                static_cast<std::int32_t>(std::min<I64>(static_cast<I64>(vectorSize), detail::kMaxInt32)));
+    detail::plainError(name, "E-Not enough room in array", err);
+}
+
+void negativeSizes(std::string_view name, ErrMsg& err)
+{
+    detail::say(R"(\n A size of the array on the file is negative.)");
+    detail::plainError(name, "E-Negative size of array on file", err);
+}
+
+// How a reader reports a failed read: through the standard reports, or the
+// "**STOP" lines of the flat full-storage reader.
+enum class ReadReport { Standard, Stop };
+
+void readFailed(std::string_view name, int unit, ReadStatus st, int code, ReadReport style, ErrMsg& err)
+{
+    if (style == ReadReport::Standard) {
+        detail::reportRead(unit, st, code, err);
+    } else if (st == ReadStatus::EndOfFile) {
+        detail::say(R"(\n  **STOP since end of file reached during)", R"(\n    a read statement from unit number %i.)",
+                    {}, {}, unit);
+        err.set("E--END OF FILE DURING READ");
+    } else {
+        detail::say(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
+                    {}, {}, unit, code);
+        err.set("E--READ ERROR");
+    }
+    services::peretm(name, err);
+}
+
+bool readRecord(std::string_view name, int unit, RecIn& rec, ReadReport style, ErrMsg& err)
+{
+    int code = 0;
+    const ReadStatus st = detail::readRec(unit, rec, code);
+    if (st == ReadStatus::Ok) return true;
+    readFailed(name, unit, st, code, style, err);
+    return false;
+}
+
+// A record that ended before the fields it must hold.
+bool shortRecord(std::string_view name, int unit, const RecIn& rec, ReadReport style, ErrMsg& err)
+{
+    if (!rec.isShort()) return false;
+    readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+    return true;
+}
+
+// The box of an index record: seven (first, last) pairs.
+struct Box {
+    Idx7 lo{};
+    Idx7 hi{};
+    I64 count = 0;
+};
+
+void readBox(RecIn& rec, Box& b)
+{
+    for (std::size_t k = 0; k < 7; ++k) {
+        b.lo[k] = rec.i32();
+        b.hi[k] = rec.i32();
+    }
+}
+
+// Every range must lie in 1..size; an empty range (last = first - 1) is
+// how an array without values is stored.
+bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
+{
+    b.count = 1;
+    for (std::size_t k = 0; k < 7; ++k) {
+        if (b.lo[k] < 1 || b.hi[k] > sizes[k] || b.lo[k] > b.hi[k] + 1) {
+            detail::say(R"(\n Index range %i to %i on the file lies outside the stored array)",
+                        R"(\n    (dimension %t).)", std::to_string(k + 1), {}, static_cast<std::int32_t>(b.lo[k]),
+                        static_cast<std::int32_t>(b.hi[k]));
+            detail::plainError(name, "E-Bad index range on file", err);
+            return false;
+        }
+        b.count *= b.hi[k] - b.lo[k] + 1;
+    }
+    return true;
+}
+
+// Places the values of a box, dimension 1 fastest, at
+// out[base + sum (i_k - 1) * stride_k]; every such place has been checked.
+void placeBox(RecIn& rec, const Box& b, I64 base, const Idx7& stride, std::span<float> out)
+{
+    if (b.count == 0) return;
+    Idx7 idx = b.lo;
+    const I64 n1 = b.hi[0] - b.lo[0] + 1;
+    for (;;) {
+        I64 off = base + (b.lo[0] - 1);
+        for (std::size_t k = 1; k < 7; ++k) off += (idx[k] - 1) * stride[k];
+        float* p = out.data() + off;
+        for (I64 i = 0; i < n1; ++i) p[i] = rec.f32();
+        std::size_t k = 1;
+        while (k < 7) {
+            if (++idx[k] <= b.hi[k]) break;
+            idx[k] = b.lo[k];
+            ++k;
+        }
+        if (k == 7) return;
+    }
+}
+
+void nrecProblem(std::string_view name, ErrMsg& err)
+{
+    detail::internalError(name, "E-NREC not as expected", err);
+}
+
+// The dimension record of full storage on a sequential file.
+bool readDimensionRecord(std::string_view name, int unit, std::string_view label, I64& left, Sizes7& sizes,
+                         ReadReport style, ErrMsg& err)
+{
+    if (label.size() > kMaxLabel) {
+        detail::internalError(name, "E-Blanks too long", err);
+        return false;
+    }
+    RecIn rec;
+    if (!readRecord(name, unit, rec, style, err)) return false;
+    const std::string got = rec.text(label.size());
+    left = rec.i32();
+    const std::int32_t ndim = rec.i32();
+    Sizes7 read = kOnes7;
+    for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
+    if (shortRecord(name, unit, rec, style, err)) return false;
+    if (got != label) {
+        detail::plainError(name, "E-Expected blanks not found", err);
+        return false;
+    }
+    if (ndim < 1 || ndim > 7) {
+        detail::internalError(name, "E-DIM out of range", err);
+        return false;
+    }
+    if (ndim != 7) {
+        detail::internalError(name, "E-Unexpected value of DIM", err);
+        return false;
+    }
+    sizes = read;
+    if (anyNegative(sizes)) {
+        negativeSizes(name, err);
+        return false;
+    }
+    return true;
+}
+
+// Index and value records of full storage on a sequential file, each
+// value of the box going to out[base + sum (i_k - 1) * stride_k].
+bool readSequentialBlocks(std::string_view name, int unit, std::string_view label, I64 left, const Sizes7& sizes,
+                          std::span<float> out, I64 base, const Idx7& stride, ReadReport style, ErrMsg& err)
+{
+    RecIn rec;
+    for (;;) {
+        if (!readRecord(name, unit, rec, style, err)) return false;
+        const std::string got = rec.text(label.size());
+        const I64 indexLeft = rec.i32();
+        Box box;
+        readBox(rec, box);
+        if (shortRecord(name, unit, rec, style, err)) return false;
+        // A block is two records, so an index record leaves at least one
+        // more record to come.
+        if (indexLeft != left - 1 || indexLeft < 2) {
+            nrecProblem(name, err);
+            return false;
+        }
+        if (got != label) {
+            detail::plainError(name, "E-Expected blanks not found", err);
+            return false;
+        }
+        if (!boxInside(name, box, sizes, err)) return false;
+
+        if (!readRecord(name, unit, rec, style, err)) return false;
+        const std::string gotValues = rec.text(label.size());
+        const I64 valueLeft = rec.i32();
+        if (shortRecord(name, unit, rec, style, err)) return false;
+        if (valueLeft != indexLeft - 1) {
+            nrecProblem(name, err);
+            return false;
+        }
+        if (gotValues != label) {
+            detail::plainError(name, "E-Expected blanks not found", err);
+            return false;
+        }
+        if (static_cast<I64>(rec.left() / 4) < box.count) {
+            readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+            return false;
+        }
+        placeBox(rec, box, base, stride, out);
+        if (valueLeft == 1) return true;
+        left = valueLeft;
+    }
+}
+
+// One record of a direct-access file, whole.
+bool readDirectRecord(std::string_view name, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
+{
+    rec.restart();
+    services::RecordFile* f = detail::fileOn(unit);
+    services::IoStatus st;
+    int code = detail::kNoFileStatus;
+    if (f != nullptr) {
+        std::vector<std::byte>& buf = rec.buffer();
+        const I64 recl = f->recl();
+        if (recl > 0 && services::tryAllocate(buf, recl) && f->readDirect(recordNo, buf, st)) return true;
+        code = recl > 0 ? (st.code != 0 ? st.code : services::kNoMemoryStatus) : services::kWrongForm;
+    }
+    rec.buffer().clear();
+    detail::say(R"(\n \%\% Error reading record number %i.)", {}, {}, {},
+                static_cast<std::int32_t>(std::min<I64>(recordNo, detail::kMaxInt32)));
+    services::zvrerr(unit, code, err);
+    services::peretm(name, err);
+    return false;
+}
+
+void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<float> array, const Sizes7& start,
+                 Sizes7& sizes, ErrMsg& err)
+{
+    RecIn rec;
+    I64 record = recordNo;
+    if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
+    I64 left = rec.i32();
+    const std::int32_t ndim = rec.i32();
+    Sizes7 read = kOnes7;
+    for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
+    if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
+    if (ndim < 1 || ndim > 7) {
+        detail::internalError(kRd7rm, "E-DIM out of range", err);
+        return;
+    }
+    if (ndim != 7) {
+        detail::internalError(kRd7rm, "E-Unexpected value of DIM", err);
+        return;
+    }
+    sizes = read;
+    if (anyNegative(sizes)) {
+        negativeSizes(kRd7rm, err);
+        return;
+    }
+    if (!windowFits(start, sizes, dims)) {
+        windowRoom(kRd7rm, start, sizes, dims, err);
+        return;
+    }
+    const Idx7 stride = strides(dims);
+    I64 base = 0;
+    for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
+    for (;;) {
+        ++record;
+        if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
+        const I64 blockLeft = rec.i32();
+        Box box;
+        readBox(rec, box);
+        if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
+        if (blockLeft != left - 1 || blockLeft < 1) {
+            nrecProblem(kRd7rm, err);
+            return;
+        }
+        if (!boxInside(kRd7rm, box, sizes, err)) return;
+        if (static_cast<I64>(rec.left() / 4) < box.count) {
+            services::zvrerr(unit, services::kShortRecord, err);
+            services::peretm(kRd7rm, err);
+            return;
+        }
+        placeBox(rec, box, base, stride, array);
+        if (blockLeft == 1) return;
+        left = blockLeft;
+    }
+}
+
+// Sparse count record: the number of nonzeros and the two widths.
+bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err)
+{
+    RecIn rec;
+    if (!readRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    rec.skip(4);
+    nonzeros = rec.i32();
+    const std::int32_t kindInt = rec.i32();
+    const std::int32_t kindReal = rec.i32();
+    rec.skip(80);
+    if (shortRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    if (kindInt != 4) {
+        detail::say(R"( Wrong KIND_INT = %i read from file.\n)", R"( Integer KIND must equal %i.)", {}, {}, kindInt, 4);
+        detail::internalError(name, "E - Wrong KIND_INT on file", err);
+        return false;
+    }
+    if (kindReal != 4) {
+        detail::say(R"( Wrong KIND_REAL = %i read from file.\n)", R"( Real KIND should equal %i.)", {}, {}, kindReal,
+                    4);
+        detail::internalError(name, "E - Wrong KIND_REAL on file", err);
+        return false;
+    }
+    return true;
+}
+
+// A sparse array cannot hold more nonzeros than elements; the count also
+// sizes the work arrays, so it is checked before anything is taken.
+bool countFits(std::string_view name, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
+{
+    if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
+    detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
+                std::to_string(product(sizes)), {}, static_cast<std::int32_t>(nonzeros));
+    detail::plainError(name, "E-Bad count of nonzero values on file", err);
+    return false;
+}
+
+bool positionsInside(std::string_view name, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
+{
+    for (std::int32_t p : positions) {
+        if (p >= 1 && p <= limit) continue;
+        detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
+                    std::to_string(limit), {}, p);
+        detail::plainError(name, "E-Sparse position out of range", err);
+        return false;
+    }
+    return true;
+}
+
+// Sparse count record, work arrays and pair records of one sparse array.
+bool readSparse(std::string_view name, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+                std::vector<float>& values, I64& nonzeros, ErrMsg& err)
+{
+    if (!readSparseCount(name, unit, nonzeros, err)) return false;
+    if (!countFits(name, nonzeros, sizes, err)) return false;
+    const I64 work = std::max<I64>(nonzeros, 1);
+    if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
+        services::zvaerr(services::kNoMemoryStatus, err);
+        services::peretm(name, err);
+        return false;
+    }
+    std::int32_t n = static_cast<std::int32_t>(nonzeros);
+    rd1irb(unit, positions, values, 1, n, err);
+    if (err.isError()) {
+        services::peret(name);
+        return false;
+    }
+    nonzeros = n;
+    return positionsInside(name, std::span<const std::int32_t>(positions.data(), static_cast<std::size_t>(n)),
+                           product(sizes), err);
+}
+
+}  // namespace
+
+void rd7rm(int unit, std::string_view access, std::string_view label, std::int32_t recordNo, const Sizes7& dims,
+           std::span<float> array, const Sizes7& start, Sizes7& sizes, ErrMsg& err)
+{
+    const bool seq = services::equalTrimmed(access, "seq");
+    const bool dir = services::equalTrimmed(access, "dir");
+    if (!seq && !dir) {
+        detail::plainError(kRd7rm, "E-Unexpected access type", err);
+        return;
+    }
+    if (!backed(kRd7rm, dims, array.size(), err)) return;
+    if (dir) {
+        rd7rmDirect(unit, recordNo, dims, array, start, sizes, err);
+        return;
+    }
+    I64 left = 0;
+    if (!readDimensionRecord(kRd7rm, unit, label, left, sizes, ReadReport::Standard, err)) return;
+    if (!windowFits(start, sizes, dims)) {
+        windowRoom(kRd7rm, start, sizes, dims, err);
+        return;
+    }
+    const Idx7 stride = strides(dims);
+    I64 base = 0;
+    for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
+    readSequentialBlocks(kRd7rm, unit, label, left, sizes, array, base, stride, ReadReport::Standard, err);
+}
+
+void rd7rb1(int unit, std::string_view label, std::span<float> vector, std::int32_t start, Sizes7& sizes,
+            ErrMsg& err)
+{
+    I64 left = 0;
+    if (!readDimensionRecord(kRd7rb1, unit, label, left, sizes, ReadReport::Stop, err)) return;
+    if (!flatFits(start, sizes, vector.size())) {
+        flatRoom(kRd7rb1, start, sizes, vector.size(), err);
+        return;
+    }
+    readSequentialBlocks(kRd7rb1, unit, label, left, sizes, vector, static_cast<I64>(start) - 1, strides(sizes),
+                         ReadReport::Stop, err);
+}
+
+void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values, std::int32_t first,
+            std::int32_t& nonzeros, ErrMsg& err)
+{
+    const I64 capacity = static_cast<I64>(std::min(positions.size(), values.size()));
+    services::tstlei(1, first, "E 1 110", err);
+    if (fails(kRd1irb, err)) return;
+    services::tstlei(first, capacity, "E 1 120", err);
+    if (fails(kRd1irb, err)) return;
+
+    RecIn rec;
+    I64 slot = first;
+    I64 previousLeft = 0;
+    I64 sum = 0;
+    for (bool firstRecord = true;; firstRecord = false) {
+        if (!readRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
+        const std::string label = rec.text(4);
+        const I64 left = rec.i32();
+        const I64 total = rec.i32();
+        const I64 here = rec.i32();
+        if (shortRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
+        const bool takePairs = nonzeros != 0;
+        services::tstlei(0, here, "E 1 210", err);
+        if (fails(kRd1irb, err)) return;
+        services::tstlei(here, total, "E 1 220", err);
+        if (fails(kRd1irb, err)) return;
+        services::tsteqc(label, "    ", "E 2 225", err);
+        if (fails(kRd1irb, err)) return;
+        if (firstRecord) {
+            nonzeros = static_cast<std::int32_t>(total);
+            services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", err);
+            if (fails(kRd1irb, err)) return;
+        } else {
+            services::tsteqi(left, previousLeft - 1, "E 2 230", err);
+            if (fails(kRd1irb, err)) return;
+        }
+        services::tsteqi(total, nonzeros, "E 4 250", err);
+        if (fails(kRd1irb, err)) return;
+        if (takePairs && here > 0) {
+            if (static_cast<I64>(rec.left() / 8) < here) {
+                readFailed(kRd1irb, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
+                return;
+            }
+            // Never more than the slots up to the capacity.
+            const I64 fit = std::max<I64>(std::min(here, capacity - slot + 1), 0);
+            const std::size_t at = rec.position();
+            for (I64 k = 0; k < fit; ++k) positions[static_cast<std::size_t>(slot - 1 + k)] = rec.i32();
+            rec.restart();
+            rec.skip(at + static_cast<std::size_t>(4 * here));
+            for (I64 k = 0; k < fit; ++k) values[static_cast<std::size_t>(slot - 1 + k)] = rec.f32();
+        }
+        sum += here;
+        previousLeft = left;
+        if (left > 1) {
+            slot += here;
+            continue;
+        }
+        services::tsteqi(sum, nonzeros, "E 4 260", err);
+        fails(kRd1irb, err);
+        return;
+    }
+}
+
+void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32_t start, Sizes7& sizesOut,
+            ErrMsg& err)
+{
+    if (anyNegative(sizesIn)) {
+        negativeSizes(kRd7rs1, err);
+        return;
+    }
+    // The room is known from the header records; checking it before the
+    // work arrays are taken keeps their size within the caller's vector.
+    if (!flatFits(start, sizesIn, vector.size())) {
+        sizesOut = sizesIn;
+        flatRoom(kRd7rs1, start, sizesIn, vector.size(), err);
+        return;
+    }
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    I64 nonzeros = 0;
+    if (!readSparse(kRd7rs1, unit, sizesIn, positions, values, nonzeros, err)) return;
+    sizesOut = sizesIn;
+    const I64 count = product(sizesIn);
+    float* out = vector.data() + (start - 1);
+    std::fill(out, out + count, 0.0f);
+    for (I64 k = 0; k < nonzeros; ++k)
+        out[positions[static_cast<std::size_t>(k)] - 1] = values[static_cast<std::size_t>(k)];
+}
+
+void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& start, const Sizes7& sizes,
+            ErrMsg& err)
+{
+    if (!backed(kRd7rsp, dims, array.size(), err)) return;
+    if (anyNegative(sizes)) {
+        negativeSizes(kRd7rsp, err);
+        return;
+    }
+    if (!windowFits(start, sizes, dims)) {
+        windowRoom(kRd7rsp, start, sizes, dims, err);
+        return;
+    }
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    I64 nonzeros = 0;
+    if (!readSparse(kRd7rsp, unit, sizes, positions, values, nonzeros, err)) return;
+    // The window is filled in stored order, so the positions must ascend;
+    // that is decided before any element is written.
+    for (I64 k = 1; k < nonzeros; ++k) {
+        if (positions[static_cast<std::size_t>(k)] <= positions[static_cast<std::size_t>(k - 1)]) {
+            detail::internalError(kRd7rsp, "E-Have not used all NumNZThisHA values", err);
+            return;
+        }
+    }
+    const Idx7 dstride = strides(dims);
+    I64 base = 0;
+    for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * dstride[k];
+    // Zero the window, then put each nonzero where its position says.
+    Box whole;
+    for (std::size_t k = 0; k < 7; ++k) {
+        whole.lo[k] = 1;
+        whole.hi[k] = sizes[k];
+    }
+    whole.count = product(sizes);
+    if (whole.count > 0) {
+        Idx7 idx = whole.lo;
+        for (;;) {
+            I64 off = base;
+            for (std::size_t k = 1; k < 7; ++k) off += (idx[k] - 1) * dstride[k];
+            std::fill(array.data() + off, array.data() + off + sizes[0], 0.0f);
+            std::size_t k = 1;
+            while (k < 7) {
+                if (++idx[k] <= whole.hi[k]) break;
+                idx[k] = 1;
+                ++k;
+            }
+            if (k == 7) break;
+        }
+    }
+    for (I64 n = 0; n < nonzeros; ++n) {
+        I64 rest = positions[static_cast<std::size_t>(n)] - 1;
+        I64 off = base;
+        for (std::size_t k = 0; k < 7; ++k) {
+            const I64 ek = sizes[k];
+            off += (rest % ek) * dstride[k];
+            rest /= ek;
+        }
+        array[static_cast<std::size_t>(off)] = values[static_cast<std::size_t>(n)];
+    }
+}
+
+namespace {
+
+// The records of the mapped reader, consumed strictly in stored order.
+class StoredOrder {
+public:
+    StoredOrder(int unit, const Sizes7& stored, bool sparse, bool is2R, ErrMsg& err)
+        : unit_(unit), stored_(stored), sparse_(sparse), is2R_(is2R), err_(err), estride_(strides(stored))
+    {
+    }
+
+    bool prepare()
+    {
+        if (!services::tryAllocate(values_, kDimRealTempArray) ||
+            (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
+            services::zvaerr(services::kNoMemoryStatus, err_);
+            services::peretm(kRd7rbss, err_);
+            return false;
+        }
+        if (sparse_) return readSparseCount(kRd7rbss, unit_, nonzeros_, err_) &&
+                            countFits(kRd7rbss, nonzeros_, stored_, err_);
+        if (is2R_) return true;
+        return readDimension();
+    }
+
+    // The next stored value; walkPosition is the 1-based walk counter.
+    bool next(I64 walkPosition, float& value)
+    {
+        if (sparse_) {
+            if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
+                if (!readPairs(false)) return false;
+                if (pairPos_ == pairCount_ && used_ < nonzeros_) {
+                    return internal("E-Expect some to be unused - sparse case");
+                }
+            }
+            if (pairPos_ < pairCount_ && walkPosition == positions_[static_cast<std::size_t>(pairPos_)]) {
+                value = values_[static_cast<std::size_t>(pairPos_)];
+                ++pairPos_;
+                ++used_;
+            } else {
+                value = 0.0f;
+            }
+            return true;
+        }
+        if (bufPos_ == bufCount_) {
+            if (!(is2R_ ? readMatrix(false) : readBlock(false))) return false;
+            if (bufCount_ == 0) return internal("E-Expect some to be unused");
+        }
+        value = values_[static_cast<std::size_t>(bufPos_++)];
+        return true;
+    }
+
+    // The single empty block of an array whose walk is empty.
+    bool readEmpty()
+    {
+        if (sparse_) return readPairs(true);
+        return is2R_ ? readMatrix(true) : readBlock(true);
+    }
+
+    bool finish()
+    {
+        if (lastLeft_ != 1) {
+            detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
+            return internal("E-Expect KREC=1 at end of reading of array");
+        }
+        if (sparse_ && used_ != nonzeros_) {
+            detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
+            return internal("E-k_NZ/NumNZThisHA problem - sparse case");
+        }
+        return true;
+    }
+
+private:
+    bool internal(std::string_view message)
+    {
+        detail::internalError(kRd7rbss, message, err_);
+        return false;
+    }
+
+    bool read()
+    {
+        return readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_) &&
+               !shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_);
+    }
+
+    bool blanksLabel(const std::string& label)
+    {
+        if (label == "    ") return true;
+        return internal("E-Expected blanks not found: " + label);
+    }
+
+    // Records-left of each record: one less than the record before, where
+    // there is one.
+    bool countsDown(I64 left)
+    {
+        if (anyRead_ && left != lastLeft_ - 1) {
+            detail::say("NREC=%i, KREC=%i", {}, {}, {}, static_cast<std::int32_t>(left),
+                        static_cast<std::int32_t>(lastLeft_));
+            return internal("E-NREC not as expected");
+        }
+        lastLeft_ = left;
+        anyRead_ = true;
+        return true;
+    }
+
+    bool tooMany(I64 count)
+    {
+        if (count <= kDimRealTempArray) return false;
+        detail::say("NumberThisRecord=%i, DimRealTempArray=%i", {}, {}, {},
+                    static_cast<std::int32_t>(std::min<I64>(count, detail::kMaxInt32)), kDimRealTempArray);
+        internal("E-DimRealTempArray is too small");
+        return true;
+    }
+
+    bool takeValues(I64 count)
+    {
+        if (static_cast<I64>(rec_.left() / 4) < count) {
+            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            return false;
+        }
+        for (I64 k = 0; k < count; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
+        bufCount_ = count;
+        bufPos_ = 0;
+        return true;
+    }
+
+    bool readDimension()
+    {
+        if (!readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        const std::string label = rec_.text(4);
+        const I64 left = rec_.i32();
+        const std::int32_t ndim = rec_.i32();
+        Sizes7 read = kOnes7;
+        for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k)
+            read[static_cast<std::size_t>(k)] = rec_.i32();
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!blanksLabel(label)) return false;
+        if (ndim < 1 || ndim > 7) return internal("E-DIM out of range");
+        if (ndim != 7) return internal("E-Unexpected value of DIM");
+        if (read != stored_) return internal("E-Problem with size of array on file");
+        lastLeft_ = left;
+        anyRead_ = true;
+        return true;
+    }
+
+    I64 linear(const Idx7& i) const
+    {
+        I64 p = 1;
+        for (std::size_t k = 0; k < 7; ++k) p += (i[k] - 1) * estride_[k];
+        return p;
+    }
+
+    bool readBlock(bool empty)
+    {
+        if (!read()) return false;
+        const std::string label = rec_.text(4);
+        const I64 left = rec_.i32();
+        Box box;
+        readBox(rec_, box);
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
+        if (tooMany(box.count)) return false;
+        if (!countsDown(left) || !blanksLabel(label)) return false;
+        if (empty) {
+            if (box.count != 0) return internal("E-Expect NumberThisRecord=0 [Is7DimFull case]");
+            if (left != 2) return internal("E-Expect NREC=2 here");
+        } else if (box.count > 0) {
+            // Stored order: each block follows the one before without a gap,
+            // and covers one unbroken run of positions.
+            const I64 first = linear(box.lo);
+            const I64 last = linear(box.hi);
+            if (!blockSeen_ && first != 1) return internal("E-Start pos problem");
+            if (blockSeen_ && first != lastPosition_ + 1) return internal("E-Start/end pos problem");
+            if (last - first + 1 != box.count) return internal("E-Start/end pos problem");
+            blockSeen_ = true;
+            lastPosition_ = last;
+        }
+        if (!read()) return false;
+        const std::string valueLabel = rec_.text(4);
+        const I64 valueLeft = rec_.i32();
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!countsDown(valueLeft) || !blanksLabel(valueLabel)) return false;
+        return takeValues(box.count);
+    }
+
+    bool readMatrix(bool empty)
+    {
+        if (!read()) return false;
+        const std::string label = rec_.text(4);
+        const I64 left = rec_.i32();
+        const I64 rows = rec_.i32();
+        const I64 cols = rec_.i32();
+        const I64 r1 = rec_.i32();
+        const I64 r2 = rec_.i32();
+        const I64 c1 = rec_.i32();
+        const I64 c2 = rec_.i32();
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!anyRead_ && (rows != stored_[0] || cols != stored_[1]))
+            return internal("E-TOTROW/TOTCOL problem. 2R case");
+        Box box;
+        box.lo = {r1, c1, 1, 1, 1, 1, 1};
+        box.hi = {r2, c2, 1, 1, 1, 1, 1};
+        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
+        if (tooMany(box.count)) return false;
+        if (!countsDown(left) || !blanksLabel(label)) return false;
+        if (empty && box.count != 0) return internal("E-Expect NumberThisRecord=0 [Is2R case]");
+        return takeValues(box.count);
+    }
+
+    bool readPairs(bool empty)
+    {
+        if (!read()) return false;
+        const std::string label = rec_.text(4);
+        const I64 left = rec_.i32();
+        const I64 total = rec_.i32();
+        const I64 here = rec_.i32();
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!anyRead_ && total != nonzeros_) return internal("E-NTOT/NumNZThisHA problem");
+        if (here > kDimIntTempArray) {
+            detail::say("NumberThisRecord=%i, DimIntTempArray=%i", {}, {}, {},
+                        static_cast<std::int32_t>(std::min<I64>(here, detail::kMaxInt32)), kDimIntTempArray);
+            return internal("E-DimIntTempArray is too small");
+        }
+        if (here < 0 || here > total) {
+            detail::plainError(kRd7rbss, "E-Bad count of nonzero values on file", err_);
+            return false;
+        }
+        if (!countsDown(left) || !blanksLabel(label)) return false;
+        if (empty && here != 0) return internal("E-Expect NHere=0 [IsSparse case]");
+        if (static_cast<I64>(rec_.left() / 8) < here) {
+            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            return false;
+        }
+        for (I64 k = 0; k < here; ++k) positions_[static_cast<std::size_t>(k)] = rec_.i32();
+        for (I64 k = 0; k < here; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
+        if (!positionsInside(kRd7rbss,
+                             std::span<const std::int32_t>(positions_.data(), static_cast<std::size_t>(here)),
+                             product(stored_), err_))
+            return false;
+        pairCount_ = here;
+        pairPos_ = 0;
+        return true;
+    }
+
+    int unit_;
+    Sizes7 stored_;
+    bool sparse_;
+    bool is2R_;
+    ErrMsg& err_;
+    Idx7 estride_;
+    RecIn rec_;
+    std::vector<float> values_;
+    std::vector<std::int32_t> positions_;
+    I64 bufCount_ = 0;
+    I64 bufPos_ = 0;
+    I64 lastLeft_ = 0;
+    bool anyRead_ = false;
+    bool blockSeen_ = false;
+    I64 lastPosition_ = 0;
+    I64 nonzeros_ = 0;
+    I64 used_ = 0;
+    I64 pairCount_ = 0;
+    I64 pairPos_ = 0;
+};
+
+// Where each walk index of each dimension sends its value: the offset of
+// the target index in the caller's array.  Every target, and every entry
+// of the maps on the way, is checked here, before anything is read.
+bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
+                std::array<std::vector<I64>, 7>& offsets, ErrMsg& err)
+{
+    const Idx7 stride = strides(dims);
+    std::size_t listPos = 0;
+    for (std::size_t k = 0; k < 7; ++k) {
+        const std::int32_t code = maps.stx[k];
+        const std::size_t entries = static_cast<std::size_t>(code < 0 ? -static_cast<I64>(code) : code);
+        if (listPos + entries > maps.list.size()) {
+            detail::internalError(kRd7rbss, "E-Subset map list too short", err);
+            return false;
+        }
+        const auto mine = maps.list.subspan(listPos, entries);
+        listPos += entries;
+        I64 shift = 0;
+        if (code < 0) {
+            for (std::int32_t s : mine) {
+                if (s < 1 || static_cast<std::size_t>(s) > maps.ssz.size()) {
+                    detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                    return false;
+                }
+                shift += maps.ssz[static_cast<std::size_t>(s - 1)];
+            }
+        }
+        if (!services::tryAllocate(offsets[k], walk[k])) {
+            services::zvaerr(services::kNoMemoryStatus, err);
+            services::peretm(kRd7rbss, err);
+            return false;
+        }
+        for (I64 j = 0; j < walk[k]; ++j) {
+            I64 t = start[k] + j;
+            if (code < 0) {
+                t += shift;
+            } else {
+                for (std::int32_t m : mine) {
+                    if (m < 1 || static_cast<std::size_t>(m) > maps.ssmpst.size()) {
+                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        return false;
+                    }
+                    const I64 at = static_cast<I64>(maps.ssmpst[static_cast<std::size_t>(m - 1)]) - 1 + t;
+                    if (at < 1 || at > static_cast<I64>(maps.ssmp.size())) {
+                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        return false;
+                    }
+                    t = maps.ssmp[static_cast<std::size_t>(at - 1)];
+                }
+            }
+            if (t < 1 || t > dims[k]) {
+                detail::say(R"(\n Index %i of dimension %t is mapped outside the array.)", {}, std::to_string(k + 1),
+                            {}, static_cast<std::int32_t>(start[k] + j));
+                detail::internalError(kRd7rbss, "E-Mapped index outside the array", err);
+                return false;
+            }
+            offsets[k][static_cast<std::size_t>(j)] = (t - 1) * stride[k];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<float> array, const Sizes7& start,
+             const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps, ErrMsg& err)
+{
+    if (!services::equalTrimmed(access, "seq")) {
+        detail::internalError(kRd7rbss, "E-Unexpected access type", err);
+        return;
+    }
+    if (!backed(kRd7rbss, dims, array.size(), err)) return;
+    if (anyNegative(stored)) {
+        negativeSizes(kRd7rbss, err);
+        return;
+    }
+    StoredOrder source(unit, stored, sparse, is2R, err);
+    if (!source.prepare()) return;
+    if (anyNegative(walk) || !windowFits(start, walk, dims)) {
+        windowRoom(kRd7rbss, start, walk, dims, err);
+        return;
+    }
+    I64 mapEntries = 0;
+    for (std::int32_t c : maps.stx) mapEntries += c < 0 ? -static_cast<I64>(c) : c;
+    if (mapEntries > kDimSSMPSK) {
+        detail::say("DimSSMPSK=%i, Number of subset maps is %i", R"(\x)", {}, {}, kDimSSMPSK,
+                    static_cast<std::int32_t>(std::min<I64>(mapEntries, detail::kMaxInt32)));
+        detail::internalError(kRd7rbss, "E-DimSSMPSK in RD7RBSS is too small", err);
+        return;
+    }
+    std::array<std::vector<I64>, 7> offsets;
+    if (!mapTargets(dims, start, walk, maps, offsets, err)) return;
+
+    if (product(walk) == 0) {
+        if (source.readEmpty()) source.finish();
+        return;
+    }
+    std::array<std::size_t, 7> idx{};
+    const std::size_t n1 = static_cast<std::size_t>(walk[0]);
+    I64 counter = 0;
+    float* out = array.data();
+    for (;;) {
+        I64 base = 0;
+        for (std::size_t k = 1; k < 7; ++k) base += offsets[k][idx[k]];
+        for (std::size_t i = 0; i < n1; ++i) {
+            float v = 0.0f;
+            if (!source.next(++counter, v)) return;
+            out[base + offsets[0][i]] = v;
+        }
+        std::size_t k = 1;
+        while (k < 7) {
+            if (++idx[k] < static_cast<std::size_t>(walk[k])) break;
+            idx[k] = 0;
+            ++k;
+        }
+        if (k == 7) break;
+    }
+    source.finish();
+}
+
+}  // namespace harray

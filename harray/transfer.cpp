@@ -1,0 +1,496 @@
+#include "harray/transfer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "harray/core/records.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/labelread.hpp"
+#include "harray/matrixrecords.hpp"
+#include "harray/realread.hpp"
+#include "harray/realwrite.hpp"
+#include "harray/typedio.hpp"
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/output.hpp"
+#include "services/units.hpp"
+
+namespace harray {
+
+using detail::ReadStatus;
+using detail::RecIn;
+using I64 = std::int64_t;
+
+namespace {
+
+constexpr std::string_view kPqtrhd = "PQTRHD";
+constexpr std::string_view kZvtrhd = "ZVTRHD";
+constexpr std::string_view kLabel = "    ";
+constexpr std::int32_t kMaxStringLength = 1024;
+
+bool passOn(std::string_view name, ErrMsg& err)
+{
+    if (!err.isError()) return false;
+    services::peret(name);
+    return true;
+}
+
+bool failed(std::string_view name, ErrMsg& err)
+{
+    if (!err.isError()) return false;
+    services::peretm(name, err);
+    return true;
+}
+
+bool noMemory(std::string_view name, ErrMsg& err)
+{
+    services::zvaerr(services::kNoMemoryStatus, err);
+    services::peretm(name, err);
+    return false;
+}
+
+std::string entryOf(std::span<const std::string> column, std::int32_t file)
+{
+    if (file < 1 || static_cast<std::size_t>(file) > column.size()) return " ";
+    return column[static_cast<std::size_t>(file - 1)];
+}
+
+// Headers are compared over 40 characters without regard to case.
+std::string key40(std::string_view header)
+{
+    return services::upperAscii(services::padded(header, 40));
+}
+
+// The plain stand-ins for the services that attach run files to the data
+// units, used while the array-text unit does not provide its own.
+void checkNameStandIn(const FileTableView& files, std::int32_t file, std::int32_t entry, ErrMsg& err)
+{
+    if (!services::isBlank(files.actualName(file, entry))) return;
+    detail::say("[AFN(%i,%i) is blank.]", {}, {}, {}, file, entry);
+    detail::internalError("PQCFN", "E-Actual file name is blank", err);
+}
+
+void attachStandIn(std::string_view name, int unit, std::int32_t& fileOnUnit, std::string& formOnUnit, char mode,
+                   std::string_view newForm, std::int32_t file, const FileTableView& files, ErrMsg& err)
+{
+    constexpr std::string_view kName = "PQCOFL";
+    if (fileOnUnit != 0) {
+        const bool writtenHA = services::equalTrimmed(entryOf(files.form, fileOnUnit), "h") &&
+                               services::equalTrimmed(entryOf(files.type, fileOnUnit), "new");
+        if (writtenHA)
+            clnwhf(unit, "keep", err);
+        else
+            services::clseq(unit, "keep", err);
+        if (passOn(kName, err)) return;
+        fileOnUnit = 0;
+    }
+    const bool ha = services::equalTrimmed(newForm, "h");
+    const std::string_view form = ha ? "header" : "formatted";
+    int opened = 0;
+    services::opflpn(unit, name, mode == 'r' ? "old" : "wro", form, opened, err);
+    if (passOn(kName, err)) return;
+    if (opened == 0) {
+        detail::plainError(kName, "E-Could not open file of the run", err);
+        return;
+    }
+    if (mode == 'w') {
+        int positioned = 0;
+        services::endseq(unit, form, positioned, err);
+        if (passOn(kName, err)) return;
+        if (positioned == 0) {
+            detail::plainError(kName, "E-ENDSEQ failed", err);
+            return;
+        }
+    }
+    fileOnUnit = file;
+    if (formOnUnit.empty()) formOnUnit = " ";
+    services::assign(formOnUnit, newForm);
+}
+
+void checkName(const RunTablesView& t, std::int32_t file, std::int32_t entry, ErrMsg& err)
+{
+    if (t.services.checkName)
+        t.services.checkName(t.files, file, entry, err);
+    else
+        checkNameStandIn(t.files, file, entry, err);
+}
+
+void attach(const RunTablesView& t, int unit, std::int32_t& fileOnUnit, std::string& formOnUnit, char mode,
+            std::int32_t file, std::int32_t entry, ErrMsg& err)
+{
+    const std::string name(t.files.actualName(file, entry));
+    const std::string form = entryOf(t.files.form, file);
+    if (t.services.attach)
+        t.services.attach(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
+    else
+        attachStandIn(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
+}
+
+// Keys of the headers of one statement table that belong to `file`.
+bool collect(const HeaderFileColumns& c, std::int32_t file, std::unordered_set<std::string>& keys)
+{
+    try {
+        for (std::size_t k = 0; k < c.size(); ++k)
+            if (c.file[k] == file && !services::isBlank(c.header[k])) keys.insert(key40(c.header[k]));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool readStatementRecord(int unit, RecIn& rec, ErrMsg& err)
+{
+    int code = 0;
+    const ReadStatus st = detail::readRec(unit, rec, code);
+    if (st != ReadStatus::Ok) {
+        detail::reportRead(unit, st, code, err);
+        services::peretm(kPqtrhd, err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
+{
+    std::int32_t found = 0;
+    ps4bfs(fromUnit, header, found, err);
+    if (passOn(kZvtrhd, err)) return;
+    if (found == 0) {
+        detail::say(R"(\n \%\% while searching unit number %i,)", R"( unable to find header "%s".\n)", header, {},
+                    fromUnit);
+        const std::string shown = header.size() <= 4 ? std::string(header) : services::trimmed(header);
+        detail::plainError(kZvtrhd, "E-header \"" + shown + "\" not found", err);
+        return;
+    }
+    std::string dataType(2, ' ');
+    std::string storage(4, ' ');
+    std::string longName = services::blanks(70);
+    Sizes7 sizes = kOnes7;
+    std::int32_t ndim = 0;
+    std::int32_t v2 = 0;
+    HAExtraInfo extra;
+    rdr2hav2(fromUnit, dataType, storage, 7, ndim, sizes, longName, header, 0, 0, v2, extra, err);
+    if (passOn(kZvtrhd, err)) return;
+    std::string buffer(4, ' ');
+
+    if (dataType == "2I" || dataType == "2R") {
+        const std::int32_t rows = sizes[0];
+        const std::int32_t cols = sizes[1];
+        const I64 count = static_cast<I64>(rows) * cols + 1;
+        std::int32_t r = 0;
+        std::int32_t c = 0;
+        if (dataType == "2I") {
+            std::vector<std::int32_t> work;
+            if (!services::tryAllocate(work, count)) { noMemory(kZvtrhd, err); return; }
+            xr2i1b(fromUnit, work, 1, r, c, kLabel, buffer, err);
+            if (passOn(kZvtrhd, err)) return;
+            services::tsteqi(r, rows, "E 3 110", err);
+            if (failed(kZvtrhd, err)) return;
+            services::tsteqi(c, cols, "E 3 120", err);
+            if (failed(kZvtrhd, err)) return;
+            putiv(toUnit, header, work, 1, rows, cols, longName, err);
+        } else {
+            std::vector<float> work;
+            if (!services::tryAllocate(work, count)) { noMemory(kZvtrhd, err); return; }
+            xr2r1b(fromUnit, work, 1, r, c, kLabel, buffer, err);
+            if (passOn(kZvtrhd, err)) return;
+            services::tsteqi(r, rows, "E 3 310", err);
+            if (failed(kZvtrhd, err)) return;
+            services::tsteqi(c, cols, "E 3 320", err);
+            if (failed(kZvtrhd, err)) return;
+            putrv(toUnit, header, work, 1, rows, cols, longName, err);
+        }
+        passOn(kZvtrhd, err);
+        return;
+    }
+    if (dataType == "1C") {
+        const std::int32_t n = sizes[0];
+        const std::int32_t w = sizes[1];
+        if (w > kMaxStringLength) {
+            detail::say(R"(\n \%\% This routine cannot handle strings of length %i.)",
+                        R"(\n  [Maximum length is %i at present.])", {}, {}, w, kMaxStringLength);
+            detail::internalError(kZvtrhd, "E-Cannot handle strings of length " + std::to_string(w), err);
+            return;
+        }
+        std::vector<std::string> work;
+        if (!services::tryAllocate(work, static_cast<I64>(n) + 1, services::blanks(kMaxStringLength))) {
+            noMemory(kZvtrhd, err);
+            return;
+        }
+        std::int32_t got = 0;
+        xmrcbd(fromUnit, work, kMaxStringLength, "MMCWORK", 1, w, got, kLabel, buffer, err);
+        if (passOn(kZvtrhd, err)) return;
+        services::tsteqi(got, n, "E 3 520", err);
+        if (failed(kZvtrhd, err)) return;
+        putcv(toUnit, header, work, kMaxStringLength, 1, n, w, longName, err);
+        passOn(kZvtrhd, err);
+        return;
+    }
+    if (dataType != "RE" && dataType != "RL") {
+        detail::internalError(kZvtrhd, "E-unexpectedDTYPE", err);
+        return;
+    }
+    I64 count = 1;
+    for (std::int32_t s : sizes) count = std::min<I64>(count * std::max(s, 0), I64{1} << 40);
+    if (count > detail::kMaxInt32) { noMemory(kZvtrhd, err); return; }
+    std::vector<float> work;
+    if (!services::tryAllocate(work, count + 1)) { noMemory(kZvtrhd, err); return; }
+
+    // The labelling keeps every name at 40 characters so that a copy loses
+    // nothing, whatever header version the target gets.
+    SetLabels lab = SetLabels::make(7, 1, 40, "MMEL");
+    if (dataType == "RE") {
+        rdhset(fromUnit, sizes, 1, extra, lab, err);
+        if (passOn(kZvtrhd, err)) return;
+        if (!services::tryAllocate(lab.eltNames, static_cast<I64>(std::max(lab.totalNames, 0)) + 1,
+                                   services::blanks(40))) {
+            noMemory(kZvtrhd, err);
+            return;
+        }
+        rdhseb(fromUnit, sizes, 1, extra, lab, err);
+        if (passOn(kZvtrhd, err)) return;
+    }
+    Sizes7 read = kOnes7;
+    if (storage == "FULL") {
+        rd7rb1(fromUnit, kLabel, work, 1, read, err);
+    } else if (storage == "SPSE") {
+        if (services::zvbas1().echosparseheaderreadswrites)
+            detail::say(R"( [Reading sparse header "%t".])", {}, header);
+        rd7rs1(fromUnit, work, sizes, 1, read, err);
+    } else {
+        detail::internalError(kZvtrhd, "E-Invalid STMETH: " + storage, err);
+        return;
+    }
+    if (passOn(kZvtrhd, err)) return;
+
+    RealBlock block;
+    block.array = work;
+    for (std::size_t k = 0; k < 7; ++k) block.dims[k] = std::max(sizes[k], 1);
+    block.size = sizes;
+    if (dataType == "RL") {
+        put7r(toUnit, header, block, longName, false, err);
+    } else {
+        const auto a = static_cast<std::size_t>(lab.numArgs);
+        Labelling out;
+        out.labelling = true;
+        out.argCountIsDims = lab.dimsAreArgs;
+        out.acdim = lab.numArgs;
+        out.coefName = lab.coefName;
+        out.setInfo = lab.setInfo;
+        out.stname = std::span<const std::string>(lab.setNames.data(), a);
+        out.stelst = std::span<const std::string>(lab.status.data(), a);
+        out.eltNumbers = std::span<const std::int32_t>(lab.eltNumbers.data(), a);
+        out.elad = std::span<const std::int32_t>(lab.eltStart.data(), a);
+        out.mmel = static_cast<std::int32_t>(lab.eltNames.size());
+        out.stel = lab.eltNames;
+        put7re(toUnit, header, block, out, longName, false, err);
+    }
+    passOn(kZvtrhd, err);
+}
+
+void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, bool toUpdatedFiles, bool carryOut,
+            bool echo, DataUnits& units, RunTablesView& tables, ErrMsg& err)
+{
+    const bool pq = callerKind == "pq";
+    if (!pq && callerKind != "hs") {
+        detail::internalError(kPqtrhd, "E-Unexpected CALLER", err);
+        return;
+    }
+    RecIn rec;
+    if (pq) {
+        if (!readStatementRecord(statementUnit, rec, err)) return;
+        rec.skip(4);
+        const std::string type = rec.text(2);
+        if (type != "tr") {
+            detail::internalError(kPqtrhd, "E-Expected TR", err);
+            return;
+        }
+    }
+    if (!readStatementRecord(statementUnit, rec, err)) return;
+    rec.skip(4);
+    const std::string header = rec.text(4);
+    const std::int32_t from = rec.i32();
+    const std::int32_t to = rec.i32();
+    const std::string ifExists = rec.text(1);
+    if (rec.isShort()) {
+        services::zvrerr(statementUnit, services::kShortRecord, err);
+        services::peretm(kPqtrhd, err);
+        return;
+    }
+    const FileTableView& files = tables.files;
+    if (from < 1 || from > files.count()) {
+        detail::internalError(kPqtrhd, "E-FLN1 problem", err);
+        return;
+    }
+    if ((to < 1 && to != -from) || to > files.count()) {
+        detail::internalError(kPqtrhd, "E-FLN2 problem", err);
+        return;
+    }
+    const bool updated = to < 0;
+    if (!carryOut || !(updated ? toUpdatedFiles : toNewFiles)) return;
+    if (tables.complementarityApproxRun && !tables.complementarityAccurateRun) return;
+
+    if (!services::equalTrimmed(entryOf(files.form, from), "h")) {
+        detail::internalError(kPqtrhd, "E-FLFM(FLN1) problem", err);
+        return;
+    }
+    if (!updated) {
+        if (!services::equalTrimmed(entryOf(files.form, to), "h")) {
+            detail::internalError(kPqtrhd, "E-FLFM(FLN2) problem", err);
+            return;
+        }
+        if (!services::equalTrimmed(entryOf(files.type, to), "new")) {
+            detail::internalError(kPqtrhd, "E-FLTYP(FLN2) problem", err);
+            return;
+        }
+    }
+    if (!services::equalTrimmed(entryOf(files.type, from), "old")) {
+        detail::internalError(kPqtrhd, "E-FLTYP(FLN1) problem", err);
+        return;
+    }
+
+    const bool unread = header == " % r";
+    const bool unwritten = header == " % w";
+    const std::string source = services::trimmed(entryOf(files.logicalName, from));
+    if (echo) {
+        ErrMsg out;
+        if (!updated) {
+            const std::string target = services::trimmed(entryOf(files.logicalName, to));
+            if (unread)
+                services::zvto2("Transferring unread from file '%t' to file '%t'", R"(\x)", source, target, 0, 0, out);
+            else if (unwritten)
+                services::zvto2("Transferring unwritten from file '%t' to file '%t'", R"(\x)", source, target, 0, 0, out);
+            else if (services::isBlank(header)) {
+                detail::internalError(kPqtrhd, "E-TRHEAD is blank", err);
+                return;
+            } else
+                services::zvtog("t", 0, R"(Transferring "%t" from file '%t' to file '%t')", R"(\x)", R"(\x)", header, source,
+                                target, 0, 0, 0.0f, 0.0f, out);
+        } else if (unread) {
+            services::zvto1("Transferring unread from file '%t' to updated file", source, 0, out);
+        } else {
+            services::zvto2(R"(Transferring "%t" from file '%t' to updated file)", R"(\x)", header, source, 0, 0, out);
+        }
+    }
+
+    // Source on the read unit.
+    if (units.fileOnReadUnit != from) {
+        checkName(tables, from, units.readEntry, err);
+        if (passOn(kPqtrhd, err)) return;
+        std::string readForm = entryOf(files.form, units.fileOnReadUnit);
+        attach(tables, units.readUnit, units.fileOnReadUnit, readForm, 'r', from, units.readEntry, err);
+        if (passOn(kPqtrhd, err)) return;
+    }
+    // Target: the source's updated version on a unit of its own, or the
+    // target file on the write unit.
+    int target = units.writeUnit;
+    if (updated) {
+        target = 0;
+        services::zvunit("new", target, err);
+        if (passOn(kPqtrhd, err)) return;
+        int opened = 0;
+        services::opflpn(target, files.actualName(from, 3), "wro", "HEADER", opened, err);
+        int positioned = 0;
+        if (!err.isError() && opened != 0) services::endseq(target, "header", positioned, err);
+        if (err.isError() || opened == 0 || positioned == 0) {
+            if (!err.isError())
+                detail::plainError(kPqtrhd, opened == 0 ? "E-Could not open updated file" : "E-ENDSEQ failed", err);
+            else
+                services::peret(kPqtrhd);
+            ErrMsg ignored;
+            if (opened != 0) services::clseq(target, "keep", ignored);
+            services::zvunit("end", target, ignored);
+            return;
+        }
+    } else if (units.fileOnWriteUnit != to) {
+        checkName(tables, to, units.writeEntry, err);
+        if (passOn(kPqtrhd, err)) return;
+        attach(tables, units.writeUnit, units.fileOnWriteUnit, units.writeForm, 'w', to, units.writeEntry, err);
+        if (passOn(kPqtrhd, err)) return;
+        services::assign(units.writeForm, entryOf(files.form, to));
+    }
+
+    auto countTransfer = [&]() {
+        if (updated && static_cast<std::size_t>(from) <= files.transferredToUpdated.size())
+            ++files.transferredToUpdated[static_cast<std::size_t>(from - 1)];
+    };
+    auto copyAll = [&]() {
+        const bool oneHeader = updated ? !unread : !(unread || unwritten);
+        if (oneHeader) {
+            if (ifExists == "y") {
+                std::int32_t found = 0;
+                ps4bfsbs(units.readUnit, header, found, err);
+                if (err.isError()) return;
+                if (found == 0) {
+                    if (echo) detail::say(R"([Header "%t" does not exist. Nothing to transfer.])", {}, header);
+                    return;
+                }
+            }
+            zvtrhd(header, units.readUnit, target, err);
+            if (!err.isError()) countTransfer();
+            return;
+        }
+        std::vector<std::string> headers;
+        listHeaders(units.readUnit, headers, err);
+        if (err.isError()) return;
+        std::unordered_set<std::string> read;
+        std::unordered_set<std::string> written;
+        const bool ok = (!(unread || updated) ||
+                         (collect(tables.reads, from, read) && collect(tables.setElements, from, read) &&
+                          collect(tables.subsetElements, from, read))) &&
+                        (updated || (collect(tables.writes, to, written) && collect(tables.transfers, to, written)));
+        if (!ok) {
+            services::zvaerr(services::kNoMemoryStatus, err);
+            services::peretm(kPqtrhd, err);
+            return;
+        }
+        for (const std::string& h : headers) {
+            const std::string key = key40(h);
+            if (key.starts_with("XX")) continue;
+            if ((unread || updated) && read.contains(key)) continue;
+            if (!updated && written.contains(key)) continue;
+            zvtrhd(h, units.readUnit, target, err);
+            if (err.isError()) return;
+            countTransfer();
+        }
+    };
+    copyAll();
+    if (err.isError()) {
+        services::peret(kPqtrhd);
+        if (updated) {
+            ErrMsg ignored;
+            services::clseq(target, "keep", ignored);
+            services::zvunit("end", target, ignored);
+        }
+        return;
+    }
+
+    if (updated) {
+        clnwhf(target, "keep", err);
+        if (passOn(kPqtrhd, err)) return;
+        services::zvunit("end", target, err);
+        passOn(kPqtrhd, err);
+        return;
+    }
+    clnwhf(units.writeUnit, "keep", err);
+    if (passOn(kPqtrhd, err)) return;
+    units.fileOnWriteUnit = 0;
+    checkName(tables, to, units.writeEntry, err);
+    if (passOn(kPqtrhd, err)) return;
+    attach(tables, units.writeUnit, units.fileOnWriteUnit, units.writeForm, 'w', to, units.writeEntry, err);
+    if (passOn(kPqtrhd, err)) return;
+    services::assign(units.writeForm, entryOf(files.form, to));
+}
+
+}  // namespace harray
