@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command/prompts.hpp"
+#include "command/startchecks.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
@@ -252,6 +253,10 @@ void logOn(Selection& s, ErrMsg& err)
     if (failed(err)) return;
     int opened = 0;
     if (z.logcml || z.loncml) {
+        // Opening "nwk" replaces an existing file: never the Command file or
+        // the Stored-input file.
+        pqoutck("log file", z.logfil, err);
+        if (failed(err)) return;
         services::zvto1(R"(\n (Opening log file '%t'))", z.logfil, 0, err);
         if (!err.isError())
             services::opflpn(unit, services::trimmedView(z.logfil), "nwk", "formatted", opened, err);

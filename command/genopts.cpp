@@ -26,6 +26,7 @@
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
+#include "command/startchecks.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -283,6 +284,10 @@ bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std:
             return false;
         }
     }
+
+    // Opening "nwk" replaces an existing file: never one of the run's inputs.
+    pqoutck("log file", bas.logfil, err);
+    if (failed(err)) return false;
 
     int opened = 0;
     opflpn(unit, trimmedView(bas.logfil), "nwk", "formatted", opened, err);

@@ -266,6 +266,8 @@ std::vector<RunInputName> runInputNames()
     std::vector<RunInputName> out;
     const std::string& cmf = zvbas1().cmdfil;
     if (nblen(cmf) > 0) out.push_back({trimmed(cmf), "", true});
+    const std::string& sti = zvbas1().stifil;
+    if (zvbas1().sticml && nblen(sti) > 0) out.push_back({trimmed(sti), "", false, true});
     const tables::Hsinc5& t = tables::hsinc5();
     const OriginalDataFiles& orig = originalDataFiles();
     for (std::size_t k = 0; k < orig.names.size(); ++k)
@@ -295,6 +297,8 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
         if (!sameFileName(in.name, name, cs)) continue;
         if (in.commandFile)
             say("t", 0, R"(\n \%\% The name of the Command file)", "", "", "", "", "", 0, err);
+        else if (in.storedInputFile)
+            say("t", 0, R"(\n \%\% The name of the Stored-input file)", "", "", "", "", "", 0, err);
         else
             say("t", 0, R"(\n \%\% The name of the original file with logical name '%t')", "", "", in.logical, "",
                 "", 0, err);

@@ -44,9 +44,11 @@ struct RunInputName {
     std::string name;
     std::string logical;
     bool commandFile = false;
+    bool storedInputFile = false;
 };
 
-// Every input file of the run known so far: the Command file, the original
+// Every input file of the run known so far: the Command file, the
+// Stored-input file named on the command line, the original
 // "old" data files of the file table (as named before any conversion to a
 // temporary copy), and the names the Command file's "file" statements and
 // the model give to "old" files not yet named in the table.

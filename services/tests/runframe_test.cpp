@@ -175,6 +175,20 @@ TEST_F(RunFrame, StoredInputThatRunsOutEndsTheRun)
     EXPECT_NE(r.output.find("E--END OF FILE DURING READ"), std::string::npos) << r.output;
 }
 
+TEST_F(RunFrame, LogNeverReplacesAnInputFile)
+{
+    write("sim.cmf", "! the user's Command file\n");
+    write("answers.sti", "yes\n");
+    for (const auto& args : {std::vector<std::string>{"-cmf", "sim.cmf", "-log", "sim.cmf"},
+                             std::vector<std::string>{"-sti", "answers.sti", "-lon", "answers.sti"}}) {
+        const RunResult r = run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("must be different from the name"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(read("sim.cmf"), "! the user's Command file\n");
+    EXPECT_EQ(read("answers.sti"), "yes\n");
+}
+
 TEST_F(RunFrame, CommandFileKeyIsTakenWithoutTheMenu)
 {
     write("sim.cmf", "! nothing\n");

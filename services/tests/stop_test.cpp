@@ -26,9 +26,8 @@ protected:
     // The state of a run that has started: flags set, start stamp taken.
     void freshRun()
     {
-        resetRunContext();
-        clearOutput();
         startRun();
+        clearOutput();
         std::feclearexcept(FE_ALL_EXCEPT);
         setFixedClock({2026, 12, 17, 10, 0, 0, 0, true});
         zvbas1().runstartyear = 2026;

@@ -50,6 +50,7 @@ void RunFixture::TearDown()
 
 void RunFixture::startRun(std::string_view programKind)
 {
+    resetRunContext();
     ErrMsg err;
     zvinitRunControl(programKind, 41000, err);
     zvssil(0);

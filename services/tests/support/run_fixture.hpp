@@ -30,7 +30,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The state of a program just after its start-up: run-control flags and
+    // A fresh run context in the state of a program just after its start-up: run-control flags and
     // integers at their start values (the command line read, not silent),
     // a fresh unit table and line counters; no log.
     void startRun(std::string_view programKind = "PQPROG");

@@ -1,0 +1,249 @@
+// The transfer statement: copying single arrays of every type, and the
+// statement with named, unread, unwritten and updated targets.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "harray/checkedread.hpp"
+#include "harray/creation.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_read_fixture.hpp"
+#include "harray/transfer.hpp"
+#include "harray/typedio.hpp"
+#include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/units.hpp"
+
+namespace harray {
+namespace {
+
+using testing::Body;
+using testing::FileBytes;
+
+RealBlock block(const std::vector<float>& v, Sizes7 n)
+{
+    RealBlock b;
+    b.array = v;
+    b.dims = n;
+    b.size = n;
+    return b;
+}
+
+class Transfer : public testing::HaReadFixture {
+protected:
+    // Source arrays of every type on the fixture's file.
+    void writeSource(std::initializer_list<const char*> extraHeaders = {})
+    {
+        ErrMsg err;
+        wrcref(unit_, "source", "header", err);
+        const std::vector<std::int32_t> ints{1, 2, 3, 4, 5, 6};
+        putiv(unit_, "INTS", ints, 1, 2, 3, "integers", err);
+        const std::vector<std::string> strs{"alpha", "beta"};
+        putcv(unit_, "STRS", strs, 8, 1, 2, 8, "strings", err);
+        const std::vector<float> mat{1, 2, 3, 4};
+        putrv(unit_, "MATR", mat, 1, 2, 2, "matrix", err);
+        std::vector<float> sp(20, 0.0f);
+        sp[7] = 3.5f;
+        put7r(unit_, "SPAR", block(sp, {4, 5, 1, 1, 1, 1, 1}), "sparse", false, err);
+        const std::vector<std::string> sets{"COM"};
+        const std::vector<std::string> st{"k"};
+        const std::vector<std::int32_t> nums{0};
+        const std::vector<std::int32_t> elad{1};
+        const std::vector<std::string> stel{"food", "mfg"};
+        Labelling lab;
+        lab.labelling = true;
+        lab.argCountIsDims = true;
+        lab.acdim = 1;
+        lab.coefName = "PRICE";
+        lab.setInfo = true;
+        lab.stname = sets;
+        lab.stelst = st;
+        lab.eltNumbers = nums;
+        lab.elad = elad;
+        lab.mmel = 2;
+        lab.stel = stel;
+        const std::vector<float> prices{1.5f, 2.5f};
+        put7re(unit_, "PRIC", block(prices, {2, 1, 1, 1, 1, 1, 1}), lab, "prices", false, err);
+        for (const char* h : extraHeaders) put7r(unit_, h, block(prices, {2, 1, 1, 1, 1, 1, 1}), "extra", false, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        reopen();
+    }
+    int newTarget(const std::string& path)
+    {
+        const int u = testing::openUnit(path, true);
+        EXPECT_NE(u, 0);
+        return u;
+    }
+};
+
+TEST_F(Transfer, CopiesEveryTypeWithLongNameAndLabelling)
+{
+    writeSource();
+    const std::string target = tempPath("target.har");
+    const int to = newTarget(target);
+    ErrMsg err;
+    for (const char* h : {"INTS", "STRS", "MATR", "SPAR", "PRIC"}) {
+        zvtrhd(h, unit_, to, err);
+        ASSERT_FALSE(err.isError()) << h << err.text() << terminalText();
+    }
+    testing::closeUnit(to);
+    const int in = testing::openUnit(target, false);
+    std::vector<std::int32_t> ints(6);
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::string longName(70, ' ');
+    getivn(in, "INTS", ints, 1, rows, cols, longName, err);
+    EXPECT_EQ(ints, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(services::trimmed(longName), "integers");
+    std::vector<std::string> strs(2, std::string(8, ' '));
+    getcvc(in, "STRS", strs, 8, 1, 2, 8, longName, err);
+    EXPECT_EQ(strs[1], "beta    ");
+    std::vector<float> sp(20);
+    std::vector<float> work(40);
+    fgtr7c(in, "SPAR", sp, {4, 5, 1, 1, 1, 1, 1}, kOnes7, {4, 5, 1, 1, 1, 1, 1}, 0, longName, work, 1, err);
+    EXPECT_EQ(sp[7], 3.5f);
+    SetLabels lab = SetLabels::make(7, 5);
+    std::vector<float> prices(2);
+    fgr7ce(in, "PRIC", prices, {2, 1, 1, 1, 1, 1, 1}, kOnes7, {2, 1, 1, 1, 1, 1, 1}, 0, longName, true, lab, work,
+           1, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(prices, (std::vector<float>{1.5f, 2.5f}));
+    EXPECT_EQ(lab.coefName, "PRICE       ");
+    EXPECT_EQ(lab.eltNames[1], "mfg         ");
+    testing::closeUnit(in);
+
+    zvtrhd("NONE", unit_, unit_, err);
+    EXPECT_EQ(err.trimmed(), "E-header \"NONE\" not found");
+    EXPECT_TRUE(terminalHas("  %% while searching unit number " + std::to_string(unit_) + ",")) << terminalText();
+}
+
+TEST_F(Transfer, StringsLongerThan1024AreRefused)
+{
+    FileBytes f;
+    testing::addV1Header(f, "LONG", "1C", "FULL", " ", {1, 1025});
+    testing::addStrings(f, {"x"}, 1025, 1);
+    useBytes(f);
+    ErrMsg err;
+    zvtrhd("LONG", unit_, unit_, err);
+    EXPECT_EQ(err.trimmed(), "E-Cannot handle strings of length 1025");
+    EXPECT_TRUE(terminalHas("   [Maximum length is 1024 at present.]")) << terminalText();
+}
+
+// The run's tables for two files: 1 the source (old), 2 the target (new).
+struct Tables {
+    std::vector<std::string> names{"IN", "OUT"};
+    std::vector<std::string> afn;
+    std::vector<std::string> form{"h", "h"};
+    std::vector<std::string> type{"old", "new"};
+    std::vector<std::int32_t> transferred{0, 0};
+    std::vector<std::string> readHeaders{"INTS"};
+    std::vector<std::int32_t> readFiles{1};
+    std::vector<std::string> writeHeaders{"MATR"};
+    std::vector<std::int32_t> writeFiles{2};
+    RunTablesView view;
+
+    Tables(const std::string& source, const std::string& target, const std::string& updated)
+    {
+        afn.assign(18, " ");
+        afn[0] = source;
+        afn[2] = updated;
+        afn[9] = target;
+        view.files.logicalName = names;
+        view.files.actualNames = afn;
+        view.files.form = form;
+        view.files.type = type;
+        view.files.transferredToUpdated = transferred;
+        view.reads = {readHeaders, readFiles};
+        view.writes = {writeHeaders, writeFiles};
+    }
+};
+
+TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
+{
+    writeSource({"XXZZ"});
+    testing::closeUnit(unit_);
+    unit_ = 0;
+    const std::string target = tempPath("outfile.har");
+    const std::string updated = tempPath("upd.har");
+    for (const std::string& p : {target, updated}) {
+        const int u = newTarget(p);
+        ErrMsg err;
+        wrcref(u, "new file", "header", err);
+        testing::closeUnit(u);
+    }
+    Tables t(path_, target, updated);
+
+    // Statement records: unread to OUT, then one header to the updated IN,
+    // then an absent header with if-exists "y".
+    const std::string stmts = tempPath("stmts.bin");
+    FileBytes s;
+    s.add(Body().blanks4().text(" % r").i32(1).i32(2).text("n"));
+    s.add(Body().blanks4().text("tr"));
+    s.add(Body().blanks4().text("STRS").i32(1).i32(-1).text("n"));
+    s.add(Body().blanks4().text("NONE").i32(1).i32(2).text("y"));
+    testing::writeFile(stmts, s.bytes());
+    const int su = testing::openUnit(stmts, false, false);
+
+    DataUnits units;
+    ErrMsg err;
+    services::zvunit("new", units.readUnit, err);
+    services::zvunit("new", units.writeUnit, err);
+    pqtrhd("hs", su, true, true, true, true, units, t.view, err);
+    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    EXPECT_TRUE(terminalHas(" Transferring unread from file 'IN' to file 'OUT'")) << terminalText();
+    EXPECT_EQ(units.fileOnReadUnit, 1);
+    EXPECT_EQ(units.fileOnWriteUnit, 2);
+
+    pqtrhd("pq", su, true, true, true, true, units, t.view, err);
+    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    EXPECT_TRUE(terminalHas(" Transferring \"STRS\" from file 'IN' to updated file")) << terminalText();
+    EXPECT_EQ(t.transferred[0], 1);
+
+    pqtrhd("hs", su, true, true, true, true, units, t.view, err);
+    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    EXPECT_TRUE(terminalHas(" [Header \"NONE\" does not exist. Nothing to transfer.]")) << terminalText();
+
+    // OUT got the unread headers except the one written to it and the file
+    // information; the updated file got STRS.
+    services::clseq(units.writeUnit, "keep", err);
+    services::clseq(units.readUnit, "keep", err);
+    auto headersOf = [&](const std::string& p) {
+        const int u = testing::openUnit(p, false);
+        std::vector<std::string> list;
+        listHeaders(u, list, err);
+        testing::closeUnit(u);
+        std::vector<std::string> out;
+        for (const auto& h : list) out.push_back(services::trimmed(h));
+        return out;
+    };
+    EXPECT_EQ(headersOf(target), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "STRS", "SPAR", "PRIC"}));
+    EXPECT_EQ(headersOf(updated), (std::vector<std::string>{"XXCR", "XXCD", "XXCP", "STRS"}));
+}
+
+TEST_F(Transfer, BadStatementFields)
+{
+    writeSource();
+    Tables t(path_, tempPath("none.har"), tempPath("none2.har"));
+    struct Case {
+        std::int32_t from;
+        std::int32_t to;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, 2, "E-FLN1 problem"}, Case{1, -2, "E-FLN2 problem"}, Case{1, 3, "E-FLN2 problem"}}) {
+        const std::string stmts = tempPath("bad.bin");
+        FileBytes s;
+        s.add(Body().blanks4().text("INTS").i32(c.from).i32(c.to).text("n"));
+        testing::writeFile(stmts, s.bytes());
+        const int su = testing::openUnit(stmts, false, false);
+        DataUnits units;
+        ErrMsg err;
+        pqtrhd("hs", su, true, true, true, false, units, t.view, err);
+        EXPECT_EQ(err.trimmed(), c.message);
+        EXPECT_EQ(exitCode(err), 4);
+        testing::closeUnit(su);
+    }
+}
+
+}  // namespace
+}  // namespace harray
