@@ -63,16 +63,17 @@ struct DataUnits {
 };
 
 // The two services of the array-text unit that attach files of the run to
-// the data-statement units; when left empty, plain stand-ins of this
-// library are used.
+// the data-statement units (pqcfn, pqcofl); that unit installs them when it
+// exists.  While they are left empty, plain stand-ins of this library are
+// used.
 struct DataUnitServices {
     // Fails when actual name `entry` of `file` is blank.
-    std::function<void(const FileTableView&, std::int32_t file, std::int32_t entry, ErrMsg&)> checkName;
+    std::function<void(const FileTableView&, std::int32_t file, std::int32_t entry, ErrMsg&)> pqcfn;
     // Closes the file on the unit and attaches file `file` (its actual
     // name `name`) for reading ('r') or for writing at its end ('w').
     std::function<void(std::string_view name, int unit, std::int32_t& fileOnUnit, std::string& formOnUnit,
                        char mode, std::string_view newForm, std::int32_t file, const FileTableView&, ErrMsg&)>
-        attach;
+        pqcofl;
 };
 
 struct RunTablesView {

@@ -118,8 +118,8 @@ void attachStandIn(std::string_view name, int unit, std::int32_t& fileOnUnit, st
 
 void checkName(const RunTablesView& t, std::int32_t file, std::int32_t entry, ErrMsg& err)
 {
-    if (t.services.checkName)
-        t.services.checkName(t.files, file, entry, err);
+    if (t.services.pqcfn)
+        t.services.pqcfn(t.files, file, entry, err);
     else
         checkNameStandIn(t.files, file, entry, err);
 }
@@ -129,8 +129,8 @@ void attach(const RunTablesView& t, int unit, std::int32_t& fileOnUnit, std::str
 {
     const std::string name(t.files.actualName(file, entry));
     const std::string form = entryOf(t.files.form, file);
-    if (t.services.attach)
-        t.services.attach(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
+    if (t.services.pqcofl)
+        t.services.pqcofl(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
     else
         attachStandIn(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
 }

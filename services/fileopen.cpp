@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/startchecks.hpp"
 #include "services/convert.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -318,6 +319,14 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     return;
                 }
                 if (exists) {
+                    // A new file replaces an existing one of its name, but never
+                    // one of the run's input files (the Command file, the
+                    // Stored-input file, an original data file).
+                    command::pqoutck("new file", name, err);
+                    if (err.isError()) {
+                        peret("OPSEQ2");
+                        return;
+                    }
                     IoStatus dio;
                     bool inquiryAgain = false;
                     const bool removed =

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/checkedread.hpp"
+#include "harray/matrixrecords.hpp"
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
@@ -452,6 +453,23 @@ TEST_F(RealRead, RoomIsCheckedBeforeAnyValueIsPlaced)
             EXPECT_EQ(out, std::vector<float>(out.size(), kGuard));
         }
     }
+}
+
+// A matrix record whose rows run past the matrix it announces is refused
+// before any of its values is placed.
+TEST_F(RealRead, MatrixRecordOutsideItsMatrixPlacesNothing)
+{
+    FileBytes f;
+    f.add(Body().blanks4().i32(1).i32(2).i32(2).i32(1).i32(3).i32(1).i32(1).f32(1).f32(2).f32(3));
+    useBytes(f, false);
+    std::vector<float> m(9, kGuard);
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    std::string buffer(4, ' ');
+    ErrMsg err;
+    xr2r2b(unit_, 3, 3, m, 1, 1, rows, cols, "    ", buffer, err);
+    EXPECT_EQ(err.trimmed(), "E--TYPE: 2  POSITION: 260");
+    EXPECT_EQ(m, std::vector<float>(9, kGuard));
 }
 
 }  // namespace
