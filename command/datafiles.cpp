@@ -419,11 +419,11 @@ void originalFiles(Run& r, ErrMsg& err)
         if (!isOld) {
             RunFileServices& sv = runFileServices();
             if (fm == 'g') {
-                if (!sv.txtbgf) return internalError("E-Run file service not installed", err);
+                if (!sv.txtbgf) return internalError("E-Run file service not installed: txtbgf", err);
                 sv.txtbgf(unit, err);
                 if (err.isError()) return peret("PQOADF");
             }
-            if (!sv.wrcref) return internalError("E-Run file service not installed", err);
+            if (!sv.wrcref) return internalError("E-Run file service not installed: wrcref", err);
             sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
             if (err.isError()) return peret("PQOADF");
             if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);

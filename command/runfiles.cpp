@@ -206,10 +206,11 @@ bool openNew(std::string_view kind, int unit, const std::string& full, std::stri
 }
 
 template <class F>
-bool need(const F& f, ErrMsg& err)
+bool need(const F& f, std::string_view name, ErrMsg& err)
 {
     if (f) return true;
-    internal("E-Run file service not installed", err);
+    // Names the routine, so that a program missing one shows which.
+    internal("E-Run file service not installed: " + std::string(name), err);
     return false;
 }
 
@@ -217,7 +218,7 @@ bool need(const F& f, ErrMsg& err)
 bool putPieces(int unit, std::string_view header, std::string_view text, std::string_view longName, ErrMsg& err)
 {
     RunFileServices& sv = runFileServices();
-    if (!need(sv.putcv, err)) return false;
+    if (!need(sv.putcv, "putcv", err)) return false;
     std::string buf = blanks(2048);
     assign(buf, text);
     const std::size_t len = nblen(buf);
@@ -232,7 +233,7 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
             ErrMsg& err)
 {
     RunFileServices& sv = runFileServices();
-    if (!need(sv.putcv, err)) return false;
+    if (!need(sv.putcv, "putcv", err)) return false;
     std::string v = blanks(static_cast<std::size_t>(width));
     assign(v, text);
     std::vector<std::string> one{v};
@@ -245,11 +246,11 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
 bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::string_view historyKind, ErrMsg& err)
 {
     RunFileServices& sv = runFileServices();
-    if (!need(sv.wrcref, err)) return false;
+    if (!need(sv.wrcref, "wrcref", err)) return false;
     sv.wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
     if (failed(err)) return false;
     if (writeType == "ha" && !historyKind.empty()) {
-        if (!need(sv.pqwhs, err)) return false;
+        if (!need(sv.pqwhs, "pqwhs", err)) return false;
         const std::span<const std::int32_t> steps(tables::hsinc5().mstsl.data(), 3);
         sv.pqwhs(unit, historyKind, c.a.creationText, 3, pqpf1()(7), steps, tables::hsinc1().method, err);
         if (failed(err)) return false;
@@ -260,7 +261,7 @@ bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::strin
 bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
 {
     RunFileServices& sv = runFileServices();
-    if (!need(sv.zvflwt, err) || !need(sv.zvflnb, err)) return false;
+    if (!need(sv.zvflwt, "zvflwt", err) || !need(sv.zvflnb, "zvflnb", err)) return false;
     sv.zvflwt(unit, writeType, err);
     if (!failed(err)) sv.zvflnb(unit, 4, err);
     return !failed(err);
@@ -273,7 +274,7 @@ bool programHeaders(int unit, std::string_view what, ErrMsg& err)
     zvprn(program);
     if (!putOne(unit, "XXPG", program.substr(0, 6), 6, "Program which created this " + std::string(what) + " file", err))
         return false;
-    if (!need(sv.zvwpri, err) || !need(sv.putiv1, err)) return false;
+    if (!need(sv.zvwpri, "zvwpri", err) || !need(sv.putiv1, "putiv1", err)) return false;
     sv.zvwpri(unit, err);
     if (!failed(err)) sv.putiv1(unit, "XXVN", 1, std::string(what) + " file Version number", err);
     return !failed(err);
@@ -308,7 +309,7 @@ bool existingEquations(Ctx& c, ErrMsg& err)
     assign(a.equationsName, trimmedView(full));
     pqlg1()(7) = 1;
     RunFileServices& sv = runFileServices();
-    if (!need(sv.rmodel, err)) return false;
+    if (!need(sv.rmodel, "rmodel", err)) return false;
     auto& h = tables::hsinc1();
     sv.rmodel(pqun1()(1), h.model, h.vers, h.modid, err);
     if (!failed(err)) zviefn(0, pqun1()(1), "Using existing Equations file", err);
@@ -575,7 +576,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
             fail(failure, err);
             return false;
         }
-        if (!need(sv.wrcref, err)) return false;
+        if (!need(sv.wrcref, "wrcref", err)) return false;
         sv.wrcref(u, a.creationText, "header", err);
         if (failed(err)) return false;
         stampUnits.push_back(u);
@@ -613,7 +614,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
     if (failed(err)) return false;
-    bool ok = need(sv.psfils, err) && need(sv.zvtrhd, err) && need(sv.rdtmdt, err) && need(sv.getcvc, err);
+    bool ok = need(sv.psfils, "psfils", err) && need(sv.zvtrhd, "zvtrhd", err) && need(sv.rdtmdt, "rdtmdt", err) && need(sv.getcvc, "getcvc", err);
     auto copy = [&](std::string_view header, int to) {
         std::int32_t found = 0;
         sv.psfils(table, header, "ha", found, err);
@@ -658,7 +659,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     int opened = 0;
     opflpn(unit, zvbas1().cmdfil, "old", "formatted", opened, err);
     if (!err.isError() && opened != 0) {
-        if (need(sv.zvdt4b, err)) sv.zvdt4b(c.slWriteType == "4b" && a.simulating != 0 ? "tto4b" : "ttoha", unit, main, "CMDF", err);
+        if (need(sv.zvdt4b, "zvdt4b", err)) sv.zvdt4b(c.slWriteType == "4b" && a.simulating != 0 ? "tto4b" : "ttoha", unit, main, "CMDF", err);
         ErrMsg closeErr;
         clseq(unit, "keep", closeErr);
     }
@@ -794,7 +795,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                     }
                 }
                 zviefn(un(18), un(18), "This Extrapolation Accuracy file is", e);
-                if (!failed(err) && need(sv.wrcref, err)) sv.wrcref(un(18), a.creationText, "print", err);
+                if (!failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(18), a.creationText, "print", err);
                 if (!failed(err)) zviefn(0, un(18), "Extrapolation Accuracy file is", err);
                 if (failed(err)) return;
             }
@@ -856,7 +857,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         lg(5) = 1;
         lg(19) = 1;
         zviefn(un(3), un(3), "This Display file is", err);
-        if (!failed(err) && need(sv.wrcref, err)) sv.wrcref(un(3), a.creationText, "print", err);
+        if (!failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(3), a.creationText, "print", err);
         int unit = un(3);
         if (!failed(err)) zvunit("w" + std::to_string(pqdspi()(1)), unit, err);
         if (!failed(err)) zvfnrp("display file", un(3), err);

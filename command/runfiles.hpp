@@ -28,7 +28,8 @@ using services::ErrMsg;
 // Header Array writes and reads (harray), creation records and history
 // texts, the model identity of an Equations file and the GAMS preamble.  A
 // program installs them once at start-up; an operation that is needed but
-// not installed is an internal error, "E-Run file service not installed".
+// not installed is an internal error, "E-Run file service not installed: "
+// followed by its name.
 struct RunFileServices {
     // Creation information from the 70-character program text; form
     // "header", "unformatted" or "print".

@@ -128,8 +128,7 @@ void topHalf(int unit, const HAExtraInfo& extra, SetLabels& lab, ErrMsg& err)
     for (std::int32_t k = 0; k < c; ++k) {
         const auto i = static_cast<std::size_t>(k);
         services::assign(lab.setNames[i], k < a ? std::string_view(sets[i]) : std::string_view(" "));
-        if (lab.status[i].empty()) lab.status[i] = " ";
-        services::assign(lab.status[i], k < a ? std::string_view(letters[i]) : std::string_view(" "));
+        lab.status[i].assign(1, k < a ? letters[i][0] : ' ');
         if (k < a) lab.eltNumbers[i] = numbers[i];
         lab.fixedNames[i] = services::padded(k < numFixed ? std::string_view(fixed[i]) : std::string_view(" "),
                                              kLongestName);
@@ -237,7 +236,9 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                 lab.eltCount[i] = 0;
             }
         } else {
-            detail::internalError(kRdhse, std::string("E-Unexpected RDELST ") + st, err);
+            std::string message = "E-Unexpected RDELST ";
+            message.push_back(st);
+            detail::internalError(kRdhse, message, err);
             return;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "command/cmfroot.hpp"
 #include "command/hooks.hpp"
+#include "command/runfilehooks.hpp"
+#include "harray/creation.hpp"
 
 #include "services/cmdline.hpp"
 #include "services/core/context.hpp"
@@ -77,10 +79,12 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
             std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
     err.clear();
-    // The answer readers and Command-file services that the general run
-    // services reach through their seams, installed before anything is read.
+    // The routines of later units that the run services and the run files
+    // reach through seams, installed before anything is read or opened.
     command::installPromptServices();
     command::installCommandFileRootServices();
+    command::installRunFileServices();
+    harray::installCreationRecordReader();
 
     // The run-control flags and integers: all unset, then their start values
     // in the documented order (program version, kind letter, name, stopping,

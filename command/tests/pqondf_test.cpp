@@ -1,0 +1,118 @@
+// The method and file start-up of a simulation in one call, with the real
+// Header Array services behind the run files: the files land on disk with
+// their creation records, and the method decides which files there are.
+#include "command/pqondf.hpp"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "command/cmfroot.hpp"
+#include "command/hooks.hpp"
+#include "command/runfilehooks.hpp"
+#include "command/tests/cmf_fixture.hpp"
+#include "harray/headersearch.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
+#include "tables/runtables.hpp"
+
+namespace command {
+namespace {
+
+namespace fs = std::filesystem;
+using services::ErrMsg;
+
+class PqondfTest : public testing::CmfFixture {
+protected:
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        startRun();
+        enterTempDir();
+        installCommandFileRootServices();
+        installPromptServices();
+        installRunFileServices();
+        services::zvsefo(0);
+        // The services of units not built yet: nothing to write.
+        RunFileServices& sv = runFileServices();
+        sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
+                      std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
+        sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
+        sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
+        // The Auxiliary Table file (opened by the auxiliary-file unit): not
+        // there, so nothing is found on it and its time stamp is made up.
+        sv.psfils = [](int, std::string_view, std::string_view, std::int32_t& found, ErrMsg&) { found = 0; };
+        sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
+                       ErrMsg&) {
+            found = 1;
+            services::assign(stamp, "at 10:00:00 on 17-DEC-2026");
+        };
+        sv.wrtmdt = [](int, std::string_view, std::string_view, std::string_view, std::string_view, ErrMsg&) {};
+        sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
+        tables::hsinc1().pgdsim = true;
+    }
+
+    ErrMsg run(const services::testing::Lines& cmf, MethodAndFiles& r)
+    {
+        ErrMsg err = load(cmf);
+        if (err.isError()) return err;
+        services::assign(services::zvbas1().cmdfil, "sim.cmf");
+        services::zvscmf(1);
+        r.files.commandFile = 1;
+        r.files.canSimulate = 1;
+        r.files.simulating = 1;
+        r.files.equations = 1;
+        pqondf(r, err);
+        return err;
+    }
+};
+
+TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
+{
+    MethodAndFiles r;
+    const ErrMsg err = run({"method = gragg ;", "steps = 2 4 6 ;", "slc file = no ;",
+                            "extrapolation accuracy file = yes ;"}, r);
+    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_EQ(r.method.extrapolating, 1);
+    EXPECT_EQ(r.files.extrapolating, 1);
+    EXPECT_EQ(services::trimmed(r.files.solutionName), "sim.sl4");
+    EXPECT_TRUE(fs::exists("sim.sl4"));
+    EXPECT_TRUE(fs::exists("sim.xac")) << "the extrapolation accuracy file belongs to an extrapolated run";
+
+    // The Solution file is a Header Array file that starts with its creation
+    // records.
+    services::IoStatus st;
+    for (auto& e : services::zvbas1().units)
+        if (e.file) e.file->flush(st);
+    int unit = 0;
+    ErrMsg e;
+    services::zvunit("new", unit, e);
+    services::OpenSpec spec;
+    spec.path = "sim.sl4";
+    spec.status = services::FileStatus::Old;
+    spec.action = services::FileAction::Read;
+    services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file =
+        services::RecordFile::open(spec, st);
+    services::setzvishafile(unit, 1, e);
+    std::int32_t found = 0;
+    harray::ps4bfs(unit, "XXCR", found, e);
+    EXPECT_EQ(found, 1) << e.trimmed();
+}
+
+TEST_F(PqondfTest, OneCalculationHasNoExtrapolationAccuracyFile)
+{
+    MethodAndFiles r;
+    // Asked for, but only an extrapolated run has the file.
+    const ErrMsg err = run({"method = euler ;", "steps = 3 ;", "slc file = no ;",
+                            "extrapolation accuracy file = yes ;"}, r);
+    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_EQ(r.method.extrapolating, 0);
+    EXPECT_TRUE(fs::exists("sim.sl4"));
+    EXPECT_FALSE(fs::exists("sim.xac"));
+}
+
+}  // namespace
+}  // namespace command
