@@ -94,13 +94,13 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
         if (err.isError()) peret("OPNOUT");
         return;
     }
-    OpenSpec spec;
-    spec.path = path;
-    spec.form = text ? FileForm::Formatted : FileForm::Unformatted;
-    spec.status = FileStatus::Replace;
-    spec.action = FileAction::ReadWrite;
+    OpenSpec request;
+    request.path = path;
+    request.form = text ? FileForm::Formatted : FileForm::Unformatted;
+    request.status = FileStatus::Replace;
+    request.action = FileAction::ReadWrite;
     IoStatus st;
-    if (!openUnit(unit, spec, st)) {
+    if (!openUnit(unit, request, st)) {
         zvto1(R"(\n  (Unable to create or replace file \b'%t'.))", path, 0, err);
         if (!err.isError() && !st.message.empty()) zvto1("  (%t)", st.message, 0, err);
         if (err.isError()) peret("OPNOUT");

@@ -333,14 +333,14 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     }
     if (known == 0 || exists == 0) return;
 
-    services::OpenSpec spec;
-    spec.path = full;
-    spec.access = services::FileAccess::Sequential;
-    spec.form = services::FileForm::Formatted;
-    spec.status = services::FileStatus::Old;
-    spec.action = services::FileAction::Read;
+    services::OpenSpec request;
+    request.path = full;
+    request.access = services::FileAccess::Sequential;
+    request.form = services::FileForm::Formatted;
+    request.status = services::FileStatus::Old;
+    request.action = services::FileAction::Read;
     services::IoStatus st;
-    std::unique_ptr<services::RecordFile> file = services::RecordFile::open(spec, st);
+    std::unique_ptr<services::RecordFile> file = services::RecordFile::open(request, st);
     if (!file) return;
     m.lenfullnamezvhtm = sig32(m.fullnamezvhtmmanfile);
 

@@ -102,14 +102,14 @@ void recordIoFailure(const IoStatus& st)
 bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
                 FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
 {
-    OpenSpec spec;
-    spec.path = path;
-    spec.access = access;
-    spec.form = form;
-    spec.status = status;
-    spec.action = action;
-    spec.recl = recl;
-    return openUnit(unit, spec, st);
+    OpenSpec request;
+    request.path = path;
+    request.access = access;
+    request.form = form;
+    request.status = status;
+    request.action = action;
+    request.recl = recl;
+    return openUnit(unit, request, st);
 }
 
 // The lines shared by several failure explanations.

@@ -415,17 +415,17 @@ RecordFile::~RecordFile()
     }
 }
 
-std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
+std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& request, IoStatus& st)
 {
-    if (spec.access == FileAccess::Direct && spec.recl <= 0) {
+    if (request.access == FileAccess::Direct && request.recl <= 0) {
         failCode(st, kBadOpenSpec, "direct access needs a record length");
         return nullptr;
     }
-    if (spec.action == FileAction::Read && spec.status != FileStatus::Old) {
+    if (request.action == FileAction::Read && request.status != FileStatus::Old) {
         failCode(st, kBadOpenSpec, "a file opened for reading only must exist");
         return nullptr;
     }
-    if (spec.status != FileStatus::Scratch && spec.path.empty()) {
+    if (request.status != FileStatus::Scratch && request.path.empty()) {
         failErrno(st, ENOENT);
         return nullptr;
     }
@@ -435,23 +435,23 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
         failErrno(st, ENOMEM);
         return nullptr;
     }
-    impl->access = spec.access;
-    impl->form = spec.form;
-    impl->action = spec.action;
-    impl->recl = spec.access == FileAccess::Direct ? spec.recl : 0;
+    impl->access = request.access;
+    impl->form = request.form;
+    impl->action = request.action;
+    impl->recl = request.access == FileAccess::Direct ? request.recl : 0;
 
     int flags = O_CLOEXEC | O_NONBLOCK;
-    switch (spec.action) {
+    switch (request.action) {
     case FileAction::Read: flags |= O_RDONLY; break;
     case FileAction::Write: flags |= O_WRONLY; break;
     case FileAction::ReadWrite: flags |= O_RDWR; break;
     }
 
     int fd = -1;
-    if (spec.status == FileStatus::Scratch) {
+    if (request.status == FileStatus::Scratch) {
         // A fresh name made by the system and created exclusively, so no
         // other process can have prepared a file or link of that name.
-        std::string dir = spec.path;
+        std::string dir = request.path;
         if (dir.empty()) {
             const char* tmp = std::getenv("TMPDIR");
             dir = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
@@ -468,16 +468,16 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
         impl->scratch = true;
         impl->action = FileAction::ReadWrite;
     } else {
-        if (spec.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
-        if (spec.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
+        if (request.status == FileStatus::New) flags |= O_CREAT | O_EXCL;
+        if (request.status == FileStatus::Replace) flags |= O_CREAT | O_TRUNC;
         do {
-            fd = ::open(spec.path.c_str(), flags, 0666);
+            fd = ::open(request.path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             failErrno(st, errno);
             return nullptr;
         }
-        impl->path = spec.path;
+        impl->path = request.path;
         // Non-blocking only served the open (a FIFO must not hang it).
         const int fl = ::fcntl(fd, F_GETFL);
         if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
@@ -500,7 +500,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& spec, IoStatus& st)
     impl->dev = sb.st_dev;
     impl->ino = sb.st_ino;
     impl->size = S_ISREG(sb.st_mode) ? static_cast<std::int64_t>(sb.st_size) : 0;
-    if (spec.append && spec.access != FileAccess::Direct) impl->pos = impl->size;
+    if (request.append && request.access != FileAccess::Direct) impl->pos = impl->size;
 
     std::unique_ptr<RecordFile> file(new (std::nothrow) RecordFile(std::move(impl)));
     if (!file) {
@@ -836,17 +836,17 @@ RecordFile* unitFile(int unit)
     return e->file.get();
 }
 
-bool openUnit(int unit, const OpenSpec& spec, IoStatus& st)
+bool openUnit(int unit, const OpenSpec& request, IoStatus& st)
 {
     UnitEntry* e = unitEntry(unit);
     if (e == nullptr) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
     if (e->file && e->file->isOpen()) return failCode(st, kUnitBusy, "unit " + std::to_string(unit));
     e->file.reset();
-    if (spec.status != FileStatus::Scratch) {
-        const int other = unitOfOpenFile(spec.path);
+    if (request.status != FileStatus::Scratch) {
+        const int other = unitOfOpenFile(request.path);
         if (other != 0) return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
     }
-    auto rf = RecordFile::open(spec, st);
+    auto rf = RecordFile::open(request, st);
     if (!rf) return false;
     e->file = std::move(rf);
     return true;

@@ -95,7 +95,7 @@ struct OpenSpec {
 
 class RecordFile {
 public:
-    static std::unique_ptr<RecordFile> open(const OpenSpec& spec, IoStatus& st);
+    static std::unique_ptr<RecordFile> open(const OpenSpec& request, IoStatus& st);
     // Flushes and closes a file still open; a scratch file is deleted.
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -184,7 +184,7 @@ RecordFile* unitFile(int unit);
 // connected (kUnitBusy), and the file must not be open on another unit
 // (kFileOnOtherUnit), since two connections would buffer the same bytes
 // twice.
-bool openUnit(int unit, const OpenSpec& spec, IoStatus& st);
+bool openUnit(int unit, const OpenSpec& request, IoStatus& st);
 // Closes the unit's file (keep or delete) and disconnects it.
 bool closeUnit(int unit, bool keep, IoStatus& st);
 // The name and access ("SEQUENTIAL", "DIRECT", "STREAM") of the file on the

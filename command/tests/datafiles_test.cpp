@@ -41,12 +41,12 @@ std::string contents(const std::string& path)
 // A binary file of framed records, each a 4-character tag and some bytes.
 void writeRecords(const std::string& path, const std::vector<std::string>& records)
 {
-    services::OpenSpec spec;
-    spec.path = path;
-    spec.form = services::FileForm::Unformatted;
-    spec.status = services::FileStatus::Replace;
+    services::OpenSpec request;
+    request.path = path;
+    request.form = services::FileForm::Unformatted;
+    request.status = services::FileStatus::Replace;
     services::IoStatus st;
-    auto f = services::RecordFile::open(spec, st);
+    auto f = services::RecordFile::open(request, st);
     ASSERT_TRUE(f) << st.message;
     for (const auto& r : records)
         ASSERT_TRUE(f->writeRecord(std::as_bytes(std::span(r.data(), r.size())), st)) << st.message;

@@ -90,12 +90,12 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     int unit = 0;
     ErrMsg e;
     services::zvunit("new", unit, e);
-    services::OpenSpec spec;
-    spec.path = "sim.sl4";
-    spec.status = services::FileStatus::Old;
-    spec.action = services::FileAction::Read;
+    services::OpenSpec request;
+    request.path = "sim.sl4";
+    request.status = services::FileStatus::Old;
+    request.action = services::FileAction::Read;
     services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file =
-        services::RecordFile::open(spec, st);
+        services::RecordFile::open(request, st);
     services::setzvishafile(unit, 1, e);
     std::int32_t found = 0;
     harray::ps4bfs(unit, "XXCR", found, e);

@@ -35,12 +35,12 @@ int openUnit(const std::string& path, bool create)
     ErrMsg err;
     int unit = 0;
     services::zvunit("new", unit, err);
-    services::OpenSpec spec;
-    spec.path = path;
-    spec.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
+    services::OpenSpec request;
+    request.path = path;
+    request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
     services::IoStatus st;
     services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file =
-        services::RecordFile::open(spec, st);
+        services::RecordFile::open(request, st);
     services::setzvishafile(unit, 1, err);
     return unit;
 }

@@ -32,12 +32,12 @@ std::string benchDir()
 
 std::unique_ptr<RecordFile> openOrDie(const std::string& path, FileStatus status, FileForm form = FileForm::Unformatted)
 {
-    OpenSpec spec;
-    spec.path = path;
-    spec.status = status;
-    spec.form = form;
+    OpenSpec request;
+    request.path = path;
+    request.status = status;
+    request.form = form;
     IoStatus st;
-    auto f = RecordFile::open(spec, st);
+    auto f = RecordFile::open(request, st);
     if (!f) std::abort();
     return f;
 }

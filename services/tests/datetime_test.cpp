@@ -363,12 +363,12 @@ TEST_F(DateTime, TotalElapsedSecondsGoToTheReportFile)
     zvunit("new", unit, err);
     ASSERT_TRUE(err.blank());
     const std::string path = tempDir() + "/run.rpt";
-    OpenSpec spec;
-    spec.path = path;
-    spec.form = FileForm::Formatted;
-    spec.status = FileStatus::New;
+    OpenSpec request;
+    request.path = path;
+    request.form = FileForm::Formatted;
+    request.status = FileStatus::New;
     IoStatus st;
-    std::shared_ptr<RecordFile> file = RecordFile::open(spec, st);
+    std::shared_ptr<RecordFile> file = RecordFile::open(request, st);
     ASSERT_TRUE(st.ok()) << st.message;
     zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = file;
     zvsrpt(1, unit);

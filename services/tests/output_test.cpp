@@ -35,19 +35,19 @@ protected:
         int unit = 0;
         zvunit("new", unit, err);
         EXPECT_FALSE(err.isError()) << err.trimmed();
-        OpenSpec spec;
-        spec.path = tempDir() + "/" + name;
-        spec.form = FileForm::Formatted;
-        spec.status = FileStatus::New;
-        spec.action = FileAction::Write;
+        OpenSpec request;
+        request.path = tempDir() + "/" + name;
+        request.form = FileForm::Formatted;
+        request.status = FileStatus::New;
+        request.action = FileAction::Write;
         IoStatus st;
-        auto file = RecordFile::open(spec, st);
+        auto file = RecordFile::open(request, st);
         EXPECT_TRUE(file) << st.message;
         zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
         int u = unit;
         zvunit("w" + std::to_string(width), u, err);
         EXPECT_FALSE(err.isError()) << err.trimmed();
-        paths_[unit] = spec.path;
+        paths_[unit] = request.path;
         return unit;
     }
 

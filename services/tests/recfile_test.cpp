@@ -58,15 +58,15 @@ protected:
                                          FileAccess access = FileAccess::Sequential, std::int64_t recl = 0,
                                          FileAction action = FileAction::ReadWrite)
     {
-        OpenSpec spec;
-        spec.path = path;
-        spec.status = status;
-        spec.form = form;
-        spec.access = access;
-        spec.recl = recl;
-        spec.action = action;
+        OpenSpec request;
+        request.path = path;
+        request.status = status;
+        request.form = form;
+        request.access = access;
+        request.recl = recl;
+        request.action = action;
         IoStatus st;
-        auto f = RecordFile::open(spec, st);
+        auto f = RecordFile::open(request, st);
         EXPECT_TRUE(st.ok()) << path << ": " << st.message;
         return f;
     }
@@ -263,8 +263,8 @@ TEST_F(RecFile, DamagedFramesGiveAStatusNeverAHugeAllocation)
     const std::string p = file("badback.bin");
     writeRaw(p, concat({le32(2), bytesOf("ok"), le32(0x100)}));
     IoStatus st;
-    OpenSpec spec{p, FileAccess::Sequential, FileForm::Unformatted, FileStatus::Old, FileAction::Read, 0, true};
-    auto g = RecordFile::open(spec, st);
+    OpenSpec request{p, FileAccess::Sequential, FileForm::Unformatted, FileStatus::Old, FileAction::Read, 0, true};
+    auto g = RecordFile::open(request, st);
     ASSERT_TRUE(g);
     EXPECT_FALSE(g->backspace(st));
     EXPECT_EQ(st.code, kBadRecordFrame);
@@ -413,55 +413,55 @@ TEST_F(RecFile, OpenStatusesAndTheErrnoTheyGive)
 {
     const std::string p = file("o.bin");
     IoStatus st;
-    OpenSpec spec;
-    spec.path = p;
-    spec.status = FileStatus::Old;
-    EXPECT_FALSE(RecordFile::open(spec, st));
+    OpenSpec request;
+    request.path = p;
+    request.status = FileStatus::Old;
+    EXPECT_FALSE(RecordFile::open(request, st));
     EXPECT_EQ(st.code, ENOENT);
     EXPECT_EQ(st.message, ioStatusFromErrno(ENOENT).message);
     EXPECT_EQ(trimmed(zvbas1().iomsgstring), st.message);
 
-    spec.status = FileStatus::New;
-    auto f = RecordFile::open(spec, st);
+    request.status = FileStatus::New;
+    auto f = RecordFile::open(request, st);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->writeRecord(bytesOf("data"), st));
     ASSERT_TRUE(f->close(true, st));
-    EXPECT_FALSE(RecordFile::open(spec, st));
+    EXPECT_FALSE(RecordFile::open(request, st));
     EXPECT_EQ(st.code, EEXIST);
 
-    spec.status = FileStatus::Replace;
-    f = RecordFile::open(spec, st);
+    request.status = FileStatus::Replace;
+    f = RecordFile::open(request, st);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->size(), 0);
     ASSERT_TRUE(f->close(false, st));
     EXPECT_FALSE(fileExists(p));
 
-    spec.path = tempDir();
-    spec.status = FileStatus::Old;
-    EXPECT_FALSE(RecordFile::open(spec, st));
+    request.path = tempDir();
+    request.status = FileStatus::Old;
+    EXPECT_FALSE(RecordFile::open(request, st));
     EXPECT_EQ(st.code, EISDIR);
 
     // Read only: writing is refused, and a file to create cannot be read-only.
     writeRecords(p, {bytesOf("x")});
-    spec.path = p;
-    spec.action = FileAction::Read;
-    f = RecordFile::open(spec, st);
+    request.path = p;
+    request.action = FileAction::Read;
+    f = RecordFile::open(request, st);
     ASSERT_TRUE(f);
     EXPECT_FALSE(f->writeRecord(bytesOf("y"), st));
     EXPECT_EQ(st.code, EBADF);
-    spec.status = FileStatus::New;
-    EXPECT_FALSE(RecordFile::open(spec, st));
+    request.status = FileStatus::New;
+    EXPECT_FALSE(RecordFile::open(request, st));
     EXPECT_EQ(st.code, kBadOpenSpec);
 }
 
 TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
 {
-    OpenSpec spec;
-    spec.path = tempDir();
-    spec.status = FileStatus::Scratch;
+    OpenSpec request;
+    request.path = tempDir();
+    request.status = FileStatus::Scratch;
     IoStatus st;
-    auto a = RecordFile::open(spec, st);
-    auto b = RecordFile::open(spec, st);
+    auto a = RecordFile::open(request, st);
+    auto b = RecordFile::open(request, st);
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->path(), b->path());
     EXPECT_TRUE(fileExists(a->path()));
@@ -477,11 +477,11 @@ TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
 TEST_F(RecFile, WriteErrorsAreReportedNotLost)
 {
     if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    OpenSpec spec;
-    spec.path = "/dev/full";
-    spec.action = FileAction::Write;
+    OpenSpec request;
+    request.path = "/dev/full";
+    request.action = FileAction::Write;
     IoStatus st;
-    auto f = RecordFile::open(spec, st);
+    auto f = RecordFile::open(request, st);
     ASSERT_TRUE(f) << st.message;
     ASSERT_TRUE(f->writeRecord(bytesOf("buffered"), st));
     EXPECT_FALSE(f->flush(st));
@@ -497,10 +497,10 @@ TEST_F(RecFile, UnitsConnectFilesAndInquireFindsThemByAnyName)
     const std::string p = file("u.bin");
     zvbas1().units[0].alloc = 1;
     IoStatus st;
-    OpenSpec spec;
-    spec.path = p;
-    spec.status = FileStatus::New;
-    ASSERT_TRUE(openUnit(51, spec, st)) << st.message;
+    OpenSpec request;
+    request.path = p;
+    request.status = FileStatus::New;
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
     ASSERT_NE(unitFile(51), nullptr);
     EXPECT_EQ(unitOfOpenFile(p), 51);
     EXPECT_EQ(unitOfOpenFile(tempDir() + "/./u.bin"), 51);
@@ -512,12 +512,12 @@ TEST_F(RecFile, UnitsConnectFilesAndInquireFindsThemByAnyName)
     EXPECT_FALSE(inquireUnit(52, name, access));
     EXPECT_EQ(access, "UNDEFINED");
 
-    spec.status = FileStatus::Old;
-    EXPECT_FALSE(openUnit(51, spec, st));
+    request.status = FileStatus::Old;
+    EXPECT_FALSE(openUnit(51, request, st));
     EXPECT_EQ(st.code, kUnitBusy);
-    EXPECT_FALSE(openUnit(52, spec, st));
+    EXPECT_FALSE(openUnit(52, request, st));
     EXPECT_EQ(st.code, kFileOnOtherUnit);
-    EXPECT_FALSE(openUnit(300, spec, st));
+    EXPECT_FALSE(openUnit(300, request, st));
     EXPECT_EQ(st.code, kNotConnected);
 
     ASSERT_TRUE(unitFile(51)->writeRecord(bytesOf("kept"), st));
@@ -528,7 +528,7 @@ TEST_F(RecFile, UnitsConnectFilesAndInquireFindsThemByAnyName)
     EXPECT_EQ(st.code, kNotConnected);
     EXPECT_EQ(contents(p), concat({le32(4), bytesOf("kept"), le32(4)}));
 
-    ASSERT_TRUE(openUnit(52, spec, st));
+    ASSERT_TRUE(openUnit(52, request, st));
     ASSERT_TRUE(closeUnit(52, false, st));
     EXPECT_FALSE(fileExists(p));
 }

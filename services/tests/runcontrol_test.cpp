@@ -438,16 +438,16 @@ protected:
     // Attaches a file to unit 51, as the unit allocator does when it opens one.
     int attachFile(const std::string& leaf)
     {
-        OpenSpec spec;
-        spec.path = tempDir() + "/" + leaf;
-        spec.status = FileStatus::New;
-        spec.form = FileForm::Formatted;
+        OpenSpec request;
+        request.path = tempDir() + "/" + leaf;
+        request.status = FileStatus::New;
+        request.form = FileForm::Formatted;
         IoStatus st;
-        std::shared_ptr<RecordFile> file = RecordFile::open(spec, st);
+        std::shared_ptr<RecordFile> file = RecordFile::open(request, st);
         EXPECT_TRUE(st.ok()) << st.message;
         zvbas1().units[0].alloc = 1;
         zvbas1().units[0].file = file;
-        path = spec.path;
+        path = request.path;
         return 51;
     }
     void setPolicy(const char* policy, const char* occurred, ErrMsg& err)

@@ -291,12 +291,12 @@ TEST_F(Units, FlatunTellsWhetherAFileIsConnected)
     zvrun().flag(21) = 'n';
 
     // Connected.
-    OpenSpec spec;
-    spec.path = tempDir() + "/data.txt";
-    spec.form = FileForm::Formatted;
-    spec.status = FileStatus::New;
+    OpenSpec request;
+    request.path = tempDir() + "/data.txt";
+    request.form = FileForm::Formatted;
+    request.status = FileStatus::New;
     IoStatus st;
-    ASSERT_TRUE(openUnit(u, spec, st)) << st.message;
+    ASSERT_TRUE(openUnit(u, request, st)) << st.message;
     ErrMsg ok;
     zvflatun(u, 1, "internal", connected, ok);
     EXPECT_EQ(connected, 1);
@@ -306,14 +306,14 @@ TEST_F(Units, FlatunTellsWhetherAFileIsConnected)
 TEST_F(Units, TunShowsTheDescriptionAndTheFileName)
 {
     const int u = newUnit("HAR");
-    OpenSpec spec;
-    spec.path = tempDir() + "/x.har";
-    spec.status = FileStatus::New;
+    OpenSpec request;
+    request.path = tempDir() + "/x.har";
+    request.status = FileStatus::New;
     IoStatus st;
-    ASSERT_TRUE(openUnit(u, spec, st));
+    ASSERT_TRUE(openUnit(u, request, st));
     clearOutput();
     zvtun(u);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"   [Unit is HAR   ]", "   File is: " + spec.path, ""}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"   [Unit is HAR   ]", "   File is: " + request.path, ""}));
 
     // No description and no file: nothing to tell.
     const int v = newUnit();
@@ -325,27 +325,27 @@ TEST_F(Units, TunShowsTheDescriptionAndTheFileName)
 TEST_F(Units, GivingBackAUnitWithItsFileStillOpenKeepsTheDataAndFreesTheUnit)
 {
     const int u = newUnit();
-    OpenSpec spec;
-    spec.path = tempDir() + "/left.bin";
-    spec.status = FileStatus::New;
+    OpenSpec request;
+    request.path = tempDir() + "/left.bin";
+    request.status = FileStatus::New;
     IoStatus st;
-    ASSERT_TRUE(openUnit(u, spec, st));
+    ASSERT_TRUE(openUnit(u, request, st));
     ASSERT_TRUE(unitFile(u)->writeRecord(std::vector<std::byte>(10, std::byte{1}), st));
     endUnit(u);
     EXPECT_EQ(unitFile(u), nullptr);
-    EXPECT_EQ(unitOfOpenFile(spec.path), 0);
-    EXPECT_TRUE(fileExists(spec.path));
+    EXPECT_EQ(unitOfOpenFile(request.path), 0);
+    EXPECT_TRUE(fileExists(request.path));
 
     // A temporary converted copy is deleted instead.
     const int w = newUnit();
-    spec.path = tempDir() + "/copy.tmg";
-    ASSERT_TRUE(openUnit(w, spec, st));
+    request.path = tempDir() + "/copy.tmg";
+    ASSERT_TRUE(openUnit(w, request, st));
     ErrMsg err;
     int x = w;
     std::string none = blanks(1);
     zvuni2("tempcopy", x, none, err);
     endUnit(w);
-    EXPECT_FALSE(fileExists(spec.path));
+    EXPECT_FALSE(fileExists(request.path));
 }
 
 }  // namespace

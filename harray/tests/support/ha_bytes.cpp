@@ -159,11 +159,11 @@ int openUnit(const std::string& path, bool create, bool ha)
     int unit = 0;
     services::zvunit("new", unit, err);
     if (err.isError()) return 0;
-    services::OpenSpec spec;
-    spec.path = path;
-    spec.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
+    services::OpenSpec request;
+    request.path = path;
+    request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
     services::IoStatus st;
-    auto file = services::RecordFile::open(spec, st);
+    auto file = services::RecordFile::open(request, st);
     if (!file) return 0;
     services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file = std::move(file);
     services::setzvishafile(unit, ha ? 1 : 0, err);

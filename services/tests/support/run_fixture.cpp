@@ -130,13 +130,13 @@ int RunFixture::attachFile(const std::string& path, FileStatus status, FileActio
         ADD_FAILURE() << err.trimmed();
         return 0;
     }
-    OpenSpec spec;
-    spec.path = path;
-    spec.form = form;
-    spec.status = status;
-    spec.action = action;
+    OpenSpec request;
+    request.path = path;
+    request.form = form;
+    request.status = status;
+    request.action = action;
     IoStatus st;
-    std::shared_ptr<RecordFile> file = RecordFile::open(spec, st);
+    std::shared_ptr<RecordFile> file = RecordFile::open(request, st);
     if (!file) {
         ADD_FAILURE() << "cannot open " << path << ": " << st.message;
         return 0;
