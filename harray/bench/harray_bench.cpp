@@ -1,7 +1,7 @@
-// Writing and reading a large real array of a Header Array file, next to a
-// plain sequential read of the same file.  The argument is the number of
-// values (default runs are short; pass e.g. --benchmark_filter=/50000000 with
-// a registered size, or change kSizes, for the large case).
+// Writing and reading a large real array of a Header Array file, full and
+// sparse, next to a plain sequential read of the same file, so that the cost
+// of the format over the disk shows.  "--values=N" sets the number of values
+// (default 1000000, short; "--values=50000000" for the large case).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harray/headersearch.hpp"
+#include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/recordgroups.hpp"
 #include "services/core/context.hpp"
@@ -98,9 +99,13 @@ void writeArray(benchmark::State& state, bool sparse)
     std::filesystem::remove(path);
 }
 
-// Finds the array and steps over its data group, as a reader that does not
-// want it does; then a plain sequential read of every record.
-void readArray(benchmark::State& state, bool sparse, bool plain)
+enum class ReadMode { Values, Skip, Plain };
+
+// Reads the array back: its values through the array readers (the work of a
+// read statement), or finds it and steps over its data as a reader that does
+// not want it does, or reads every record of the file plainly for
+// comparison.
+void readArray(benchmark::State& state, bool sparse, ReadMode mode)
 {
     start();
     const auto v = values(state.range(0), sparse);
@@ -111,13 +116,14 @@ void readArray(benchmark::State& state, bool sparse, bool plain)
         harray::put7r(unit, "BIGA", blockOf(v), "benchmark array", false, err);
         closeUnit(unit);
     }
+    std::vector<float> back(v.size());
     for (auto _ : state) {
         const int unit = openUnit(path, false);
         ErrMsg err;
-        if (plain) {
-            auto* f = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file.get();
+        auto* f = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)].file.get();
+        services::IoStatus st;
+        if (mode == ReadMode::Plain) {
             std::vector<std::byte> body;
-            services::IoStatus st;
             std::size_t bytes = 0;
             while (f->readRecord(body, st)) bytes += body.size();
             benchmark::DoNotOptimize(bytes);
@@ -125,26 +131,42 @@ void readArray(benchmark::State& state, bool sparse, bool plain)
             std::int32_t found = 0;
             harray::ps4bfs(unit, "BIGA", found, err);
             std::string dt(2, ' ');
-            std::string st(4, ' ');
+            std::string storage(4, ' ');
             std::string ln(70, ' ');
-            std::array<std::int32_t, 7> sizes{};
+            harray::Sizes7 sizes{};
             std::int32_t ndim = 0;
-            harray::rdr2ha(unit, dt, st, 7, ndim, sizes, ln, err);
-            harray::skarb(unit, sparse ? 2 : 1, "    ", services::zvbas1().tfilpb, err);
+            harray::rdr2ha(unit, dt, storage, 7, ndim, sizes, ln, err);
+            if (mode == ReadMode::Values) {
+                harray::Sizes7 got{};
+                if (sparse)
+                    harray::rd7rs1(unit, back, sizes, 1, got, err);
+                else
+                    harray::rd7rb1(unit, "    ", back, 1, got, err);
+                benchmark::DoNotOptimize(back.data());
+            } else {
+                // Sparse data start with the count record, outside the
+                // labelled group of pair records.
+                if (sparse && !f->skipRecord(st)) err.set("E-skip failed");
+                harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
+            }
         }
         closeUnit(unit);
         if (err.isError()) state.SkipWithError("read failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    if (mode == ReadMode::Values && back != v) state.SkipWithError("values read back differ");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
 
 void BM_WriteFull(benchmark::State& s) { writeArray(s, false); }
 void BM_WriteSparse(benchmark::State& s) { writeArray(s, true); }
-void BM_SearchSkipFull(benchmark::State& s) { readArray(s, false, false); }
-void BM_SearchSkipSparse(benchmark::State& s) { readArray(s, true, false); }
-void BM_PlainReadFull(benchmark::State& s) { readArray(s, false, true); }
-void BM_PlainReadSparse(benchmark::State& s) { readArray(s, true, true); }
+void BM_ReadFull(benchmark::State& s) { readArray(s, false, ReadMode::Values); }
+void BM_ReadSparse(benchmark::State& s) { readArray(s, true, ReadMode::Values); }
+void BM_SearchSkipFull(benchmark::State& s) { readArray(s, false, ReadMode::Skip); }
+void BM_SearchSkipSparse(benchmark::State& s) { readArray(s, true, ReadMode::Skip); }
+void BM_PlainReadFull(benchmark::State& s) { readArray(s, false, ReadMode::Plain); }
+void BM_PlainReadSparse(benchmark::State& s) { readArray(s, true, ReadMode::Plain); }
 
 }  // namespace
 
@@ -162,6 +184,7 @@ int main(int argc, char** argv)
             rest.push_back(argv[k]);
     }
     for (auto [name, fn] : {std::pair{"WriteFull", &BM_WriteFull}, std::pair{"WriteSparse", &BM_WriteSparse},
+                            std::pair{"ReadFull", &BM_ReadFull}, std::pair{"ReadSparse", &BM_ReadSparse},
                             std::pair{"SearchSkipFull", &BM_SearchSkipFull},
                             std::pair{"SearchSkipSparse", &BM_SearchSkipSparse},
                             std::pair{"PlainReadFull", &BM_PlainReadFull},
