@@ -16,36 +16,16 @@ using namespace services;
 namespace {
 
 constexpr std::string_view kRoutine = "PQONDF";
+constexpr RoutineTrace kTrace{kRoutine};
 
-void fail(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    peretm(kRoutine, err);
-}
 
-bool failed(const ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    peret(kRoutine);
-    return true;
-}
 
-bool print(std::string_view fmt, ErrMsg& err)
-{
-    zvto(fmt, err);
-    return !failed(err);
-}
 
-bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
-{
-    zvto1(fmt, text, value, err);
-    return !failed(err);
-}
 
 bool printReal(std::string_view fmt, float value, ErrMsg& err)
 {
     zvto2rb(fmt, R"(\x)", value, 0.0f, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // A word value in lower case, without trailing blanks.
@@ -55,7 +35,7 @@ bool lowerWord(std::string_view keys, std::int32_t valueWord, int& found, std::s
     std::int32_t integer = 0;
     float real = 0.0f;
     cmpsc(keys, "c", valueWord, found, word, integer, real, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     value = lowerAscii(trimmedView(word));
     return true;
 }
@@ -65,7 +45,7 @@ bool integerValue(std::string_view keys, std::int32_t valueWord, int& found, std
     std::string word = blanks(kMaxStatementWord);
     float real = 0.0f;
     cmpsc(keys, "i", valueWord, found, word, value, real, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float& value, ErrMsg& err)
@@ -73,7 +53,7 @@ bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float&
     std::string word = blanks(kMaxStatementWord);
     std::int32_t integer = 0;
     cmpsc(keys, "r", valueWord, found, word, integer, value, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
@@ -83,20 +63,20 @@ bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     if (o.figuresGiven) {
         given = 1;
         value = o.figures;
-        if (!print1("[Automatic accuracy figures set to %i (command line).]", " ", value, err)) return false;
+        if (!kTrace.print1("[Automatic accuracy figures set to %i (command line).]", " ", value, err)) return false;
     } else if (!integerValue("accuracy figures", 4, given, value, err)) {
         return false;
     }
-    if (!given) return print1("(Using default accuracy figures value of %i.)", " ", s.figures, err);
+    if (!given) return kTrace.print1("(Using default accuracy figures value of %i.)", " ", s.figures, err);
     const std::int32_t most = zvbnf1("machf", err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (value < 1 || value > most) {
-        if (!print1(R"(\n \%\% Accuracy figures must be between 1 and %i)", " ", most, err)) return false;
-        fail("E-Unexpected Accuracy figures", err);
+        if (!kTrace.print1(R"(\n \%\% Accuracy figures must be between 1 and %i)", " ", most, err)) return false;
+        kTrace.fail("E-Unexpected Accuracy figures", err);
         return false;
     }
     s.figures = value;
-    return print1("(Accuracy figures set at %i.)", " ", value, err);
+    return kTrace.print1("(Accuracy figures set at %i.)", " ", value, err);
 }
 
 bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
@@ -113,15 +93,15 @@ bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     if (!given) {
         if (s.percent < 0.0f || s.percent > 100.0f) {
             zvpger(0);
-            fail("E-Unexpected accuracy percent", err);
+            kTrace.fail("E-Unexpected accuracy percent", err);
             return false;
         }
         return printReal("(Using default accuracy percent value of %r.)", s.percent, err);
     }
     if (value < 0.0f || value > 100.0f) {
-        if (!print1(R"(\n \%\% Accuracy percent must be positive and %s)", "not more than 100.", 0, err))
+        if (!kTrace.print1(R"(\n \%\% Accuracy percent must be positive and %s)", "not more than 100.", 0, err))
             return false;
-        fail("E-Unexpected Accuracy percent", err);
+        kTrace.fail("E-Unexpected Accuracy percent", err);
         return false;
     }
     s.percent = value;
@@ -135,26 +115,26 @@ bool criterion(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     if (o.criterionGiven) {
         given = 1;
         value = lowerAscii(trimmedView(o.criterion));
-        if (!print1("[Automatic accuracy criterion set to %t (command line).]", o.criterion, 0, err)) return false;
+        if (!kTrace.print1("[Automatic accuracy criterion set to %t (command line).]", o.criterion, 0, err)) return false;
     } else if (!lowerWord("accuracy criterion", 4, given, value, err)) {
         return false;
     }
-    if (!given) return print("(Using default accuracy criterion DATA.)", err);
+    if (!given) return kTrace.print("(Using default accuracy criterion DATA.)", err);
     if (value == "data") {
         s.criterion = 'd';
-        return print("(Accuracy criterion is DATA.)", err);
+        return kTrace.print("(Accuracy criterion is DATA.)", err);
     }
     if (value == "solution") {
         s.criterion = 's';
-        return print("(Accuracy criterion is the SOLUTION.)", err);
+        return kTrace.print("(Accuracy criterion is the SOLUTION.)", err);
     }
     if (value == "both") {
         s.criterion = 'b';
-        return print("(Accuracy criterion is both DATA and the SOLUTION.)", err);
+        return kTrace.print("(Accuracy criterion is both DATA and the SOLUTION.)", err);
     }
-    if (!print1(R"( \%\% Unexpected accuracy criterion - expect %s.)", "'data', 'solution' or 'both'", 0, err))
+    if (!kTrace.print1(R"( \%\% Unexpected accuracy criterion - expect %s.)", "'data', 'solution' or 'both'", 0, err))
         return false;
-    fail("E-Unexpected accuracy criterion", err);
+    kTrace.fail("E-Unexpected accuracy criterion", err);
     return false;
 }
 
@@ -165,16 +145,16 @@ bool minimumLength(AccuracySettings& s, ErrMsg& err)
     if (!realValue("minimum subinterval length", 5, given, value, err)) return false;
     if (!given) {
         if (s.minSubintervalLength < 0.0f) {
-            if (!print(R"(\n \%\% Min subinterval length must be positive.)", err)) return false;
+            if (!kTrace.print(R"(\n \%\% Min subinterval length must be positive.)", err)) return false;
             zvpger(0);
-            fail("E-Unexpected Min subinterval length", err);
+            kTrace.fail("E-Unexpected Min subinterval length", err);
             return false;
         }
         return printReal("(Using default minimum subinterval length of %r.)", s.minSubintervalLength, err);
     }
     if (value < 0.0f) {
-        if (!print(R"(\n \%\% Minimum subinterval length must be positive.)", err)) return false;
-        fail("E-Unexpected Min subinterval length", err);
+        if (!kTrace.print(R"(\n \%\% Minimum subinterval length must be positive.)", err)) return false;
+        kTrace.fail("E-Unexpected Min subinterval length", err);
         return false;
     }
     s.minSubintervalLength = value;
@@ -188,20 +168,20 @@ bool minimumFails(AccuracySettings& s, ErrMsg& err)
     if (!lowerWord("minimum subinterval fails", 5, given, value, err)) return false;
     if (!given) {
         s.minSubintervalFails = 's';
-        return print1("(Will STOP %s if minimum subinterval length fails.)", "- the default -", 0, err);
+        return kTrace.print1("(Will STOP %s if minimum subinterval length fails.)", "- the default -", 0, err);
     }
     if (value == "stop") {
         s.minSubintervalFails = 's';
-        return print("(Will STOP if minimum subinterval length fails.)", err);
+        return kTrace.print("(Will STOP if minimum subinterval length fails.)", err);
     }
     if (value == "continue") {
         s.minSubintervalFails = 'c';
-        return print("(Will CONTINUE if minimum subinterval length fails.)", err);
+        return kTrace.print("(Will CONTINUE if minimum subinterval length fails.)", err);
     }
-    if (!print1(R"( \%\% Unexpected "minimum subinterval fails =" value - %s.)", "expect 'stop' or 'continue'", 0,
+    if (!kTrace.print1(R"( \%\% Unexpected "minimum subinterval fails =" value - %s.)", "expect 'stop' or 'continue'", 0,
                 err))
         return false;
-    fail("E-Unexpected min subint fails value", err);
+    kTrace.fail("E-Unexpected min subint fails value", err);
     return false;
 }
 
@@ -215,33 +195,33 @@ bool updatedValuesRangeTest(ErrMsg& err)
     if (!lowerWord("range test updated values", 6, given, value, err)) return false;
     constexpr std::string_view kWarn = "(Range test of updated or extrapolated values will %s.)";
     if (!given) {
-        if (automatic) return print("(Will range test both updated and extrapolated values.)", err);
-        return print1(kWarn, "produce warnings", 0, err);
+        if (automatic) return kTrace.print("(Will range test both updated and extrapolated values.)", err);
+        return kTrace.print1(kWarn, "produce warnings", 0, err);
     }
     if (value == "updated") {
         tests.updatedValues = 'u';
-        return print("(Will only range test updated values.)", err);
+        return kTrace.print("(Will only range test updated values.)", err);
     }
     if (value == "extrapolated") {
         tests.updatedValues = 'e';
-        return print("(Will only range test extrapolated updated values.)", err);
+        return kTrace.print("(Will only range test extrapolated updated values.)", err);
     }
     if (value == "both") {
         tests.updatedValues = 'b';
-        return print("(Will range test both updated and extrapolated values.)", err);
+        return kTrace.print("(Will range test both updated and extrapolated values.)", err);
     }
     if (value == "no") {
         tests.updatedValues = 'n';
-        return print("(Will range test neither updated nor extrapolated values.)", err);
+        return kTrace.print("(Will range test neither updated nor extrapolated values.)", err);
     }
     if (value == "warn") {
         tests.updatedValues = 'w';
-        return print1(kWarn, "produce warnings", 0, err);
+        return kTrace.print1(kWarn, "produce warnings", 0, err);
     }
     zvto2(R"( \%\% Unexpected "range test updated values =" value.)", R"(\n   Expect 'updated', 'extrapolated', 'both', %s.)",
           "'none' or 'warn'", " ", 0, 0, err);
-    if (failed(err)) return false;
-    fail("E-Unexpected range test upd values", err);
+    if (kTrace.failed(err)) return false;
+    kTrace.fail("E-Unexpected range test upd values", err);
     return false;
 }
 
@@ -260,17 +240,17 @@ void readAccuracyStatements(const AccuracyOverrides& overrides, AccuracySettings
     int scale = settings.scale;
     cmpyn("scale equations", scale, "The equations will be scaled before solving",
           "The equations will not be scaled before solving", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     settings.scale = scale != 0 ? 1 : 0;
 
     int automatic = pqrcw1().automaticAccuracy;
     if (overrides.automaticAccuracy) {
         automatic = 1;
-        if (!print("[Doing automatic accuracy (command line)]", err)) return;
+        if (!kTrace.print("[Doing automatic accuracy (command line)]", err)) return;
     } else {
         cmpyn("automatic accuracy", automatic, "Automatic accuracy testing will be done",
               "Automatic accuracy testing will not be done", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     pqrcw1().automaticAccuracy = automatic != 0 ? 1 : 0;
 
@@ -294,23 +274,23 @@ void readInitialValuesRangeTest(ErrMsg& err)
     if (!lowerWord("range test initial values", 6, given, value, err)) return;
     constexpr std::string_view kWarn = "(Range test of initial values will produce warnings.)";
     if (!given) {
-        print(automatic ? "(Will range test initial values.)" : kWarn, err);
+        kTrace.print(automatic ? "(Will range test initial values.)" : kWarn, err);
         return;
     }
     if (value == "yes") {
         tests.initialValues = 'y';
-        print("(Will range test initial values.)", err);
+        kTrace.print("(Will range test initial values.)", err);
     } else if (value == "no") {
         tests.initialValues = 'n';
-        print("(Will not range test initial values.)", err);
+        kTrace.print("(Will not range test initial values.)", err);
     } else if (value == "warn") {
         tests.initialValues = 'w';
-        print(kWarn, err);
+        kTrace.print(kWarn, err);
     } else {
-        if (!print1(R"( \%\% Unexpected "range test initial values =" value.\n %s.)", "   Expect 'yes' or 'no' or 'warn'",
+        if (!kTrace.print1(R"( \%\% Unexpected "range test initial values =" value.\n %s.)", "   Expect 'yes' or 'no' or 'warn'",
                     0, err))
             return;
-        fail("E-Unexpected range test initial values", err);
+        kTrace.fail("E-Unexpected range test initial values", err);
     }
 }
 
@@ -318,12 +298,12 @@ void refuseBcvStatement(ErrMsg& err)
 {
     std::int32_t statement = 0;
     cmgnck("BCV file", statement, err);
-    if (failed(err) || statement == 0) return;
+    if (kTrace.failed(err) || statement == 0) return;
     zvto2(R"(\%\% BCV files are no longer produced so "BCV file =")",
           R"(\n    statements are no lonber allowed on a Command file.\n%t)", "     Please delete that statement.", " ", 0,
           0, err);
-    if (failed(err)) return;
-    fail("E-BCV files no longer produced", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-BCV files no longer produced", err);
 }
 
 }  // namespace command

@@ -28,6 +28,7 @@ using services::zvbas1;
 namespace {
 
 constexpr std::string_view kRoutine = "ZVPBOP";
+constexpr services::RoutineTrace kTrace{kRoutine};
 
 const bool kUnitsRegistered = services::registerReset([] { basicOptionUnits() = BasicOptionUnits{}; });
 
@@ -66,13 +67,6 @@ void nonRecoveryError(ErrMsg& err)
     peretm(kRoutine, err);
 }
 
-// Ends the call through the trace when a callee failed.
-bool failed(ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    peret(kRoutine);
-    return true;
-}
 
 // A new unit described for the unit table; 0 on failure.
 int newUnit(std::string_view desc, ErrMsg& err)
@@ -118,7 +112,7 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
 {
     if (s.modeLetter() != 'n') {
         services::zvto(" Input is already being taken from a Stored-input file.", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         nonRecoveryError(err);
         return;
     }
@@ -129,14 +123,14 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
             choice = z.loncml ? 'l' : 'b';
         else {
             askLogChoice(choice, err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
         }
     }
     int unit = newUnit("STIUN ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (!z.sticml) {
         services::zvto(R"(\n STORED-INPUT FILE TO USE)", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     // The Stored-input file is read line by line; its creation records are
     // not shown while it is opened.
@@ -153,13 +147,13 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
         if (!err.isError()) services::opfile(unit, "wro", "formatted", zvbas1().stifil, opened, err);
     }
     services::zvseci(1);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
 
     if (opened == 0) {
         s.describe("(Not taking inputs from a Stored-input file)");
         const bool stop = s.cannotCorrect();
         giveBack(unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         if (stop) nonRecoveryError(err);
         return;
     }
@@ -170,7 +164,7 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
         s.setMode('u');
         if (s.log == 1) {
             services::zvslog(s.log, units.log, std::string(1, choice), err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
         }
     } else {
         s.describe("Adding to incomplete Stored-input file");
@@ -179,15 +173,15 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
             // The answers now go to the incomplete file itself.
             services::zvssif(0, 0);
             services::clseq(units.storing, "delete", err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
             giveBack(units.storing, err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
             s.storing = 0;
         }
     }
     units.storedInput = unit;
     services::zvssti(std::string(1, s.modeLetter()), unit, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     s.batch = 1;
     services::zvsrec(0);
 }
@@ -195,20 +189,20 @@ void storedInputOn(bool adding, Selection& s, ErrMsg& err)
 void storingOn(Selection& s, ErrMsg& err)
 {
     int unit = newUnit("SIFUN ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     setWidth(unit, "w512", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvto(R"(\n FILE TO STORE INPUTS ON)", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     std::string name = blanks(512);
     int opened = 0;
     services::opfile(unit, "nwk", "formatted", name, opened, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (opened == 0) {
         s.describe("(Not storing inputs on a file)");
         const bool stop = s.cannotCorrect();
         giveBack(unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         if (stop) nonRecoveryError(err);
         return;
     }
@@ -219,14 +213,14 @@ void storingOn(Selection& s, ErrMsg& err)
     s.batch = 1;
     services::zvsrec(0);
     writeLine(unit, "%t", kStoredInputFirstLine, 0, err);
-    failed(err);
+    kTrace.failed(err);
 }
 
 void logOn(Selection& s, ErrMsg& err)
 {
     if (s.log == 1) {
         services::zvto(" There is already a log file in use.", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         if (s.cannotCorrect()) nonRecoveryError(err);
         return;
     }
@@ -242,21 +236,21 @@ void logOn(Selection& s, ErrMsg& err)
         // Asked with recovery off: the answer may come from a file.
         int recovery = 0;
         services::zvrec(recovery, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         services::zvsrec(0);
         askLogChoice(choice, err);
         services::zvsrec(recovery);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
 
     int unit = newUnit("LOGUN ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     int opened = 0;
     if (z.logcml || z.loncml) {
         // Opening "nwk" replaces an existing file: never the Command file or
         // the Stored-input file.
         pqoutck("log file", z.logfil, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         services::zvto1(R"(\n (Opening log file '%t'))", z.logfil, 0, err);
         if (!err.isError())
             services::opflpn(unit, services::trimmedView(z.logfil), "nwk", "formatted", opened, err);
@@ -264,12 +258,12 @@ void logOn(Selection& s, ErrMsg& err)
         services::zvto(R"(\n FILE TO WRITE OUTPUT TO)", err);
         if (!err.isError()) services::opfile(unit, "nwk", "formatted", zvbas1().logfil, opened, err);
     }
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (opened == 0) {
         s.describe("(Not sending output to a log file)");
         const bool stop = s.cannotCorrect();
         giveBack(unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         if (stop) nonRecoveryError(err);
         return;
     }
@@ -282,24 +276,24 @@ void logOn(Selection& s, ErrMsg& err)
         // The lines written so far (the start-up banner among them) move
         // from the temporary log into the new one.
         services::zvplog(unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         s.tempLogInUse = 0;
         services::zvslog(1, unit, letter, err);
-        failed(err);
+        kTrace.failed(err);
         return;
     }
     services::zvslog(1, unit, letter, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     std::string stamp = blanks(40);
     services::zvtdc(stamp, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     std::string release = blanks(70);
     services::relinf(release, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvtog("f", unit, R"(\n This VARNOCK log file was created %t by the program)",
                     R"(\n  %t\n which accesses some of the routines in)", R"( the VARNOCK software release\n  %t\n)",
                     stamp, s.identity, release, 0, 0, 0.0f, 0.0f, err);
-    failed(err);
+    kTrace.failed(err);
 }
 
 void reportOn(Selection& s, ErrMsg& err)
@@ -307,52 +301,52 @@ void reportOn(Selection& s, ErrMsg& err)
     int on = 0;
     int existing = 0;
     services::zvrpt(on, existing, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (on != 0) {
         s.describe("Is already a report file open");
         return;
     }
     int unit = newUnit("RPTUN ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     setWidth(unit, "w612", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvto(R"(\n FILE TO WRITE REPORTS TO)", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     std::string name = blanks(512);
     int opened = 0;
     services::opfile(unit, "nwk", "formatted", name, opened, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (opened == 0) {
         // A Report file is never essential: the run goes on without one.
         s.describe("(Not writing a report file)");
         giveBack(unit, err);
-        failed(err);
+        kTrace.failed(err);
         return;
     }
     s.describe("Writing a report file");
     s.report = 1;
     writeLine(unit, "[Result]", " ", 0, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvsrpt(1, unit);
     std::string release = blanks(70);
     services::relinf(release, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     const std::int32_t releaseInteger = services::zvrun().integer(14);
     if (releaseInteger > 0) {
         writeLine(unit, "ZVVer Large = %i", " ", releaseInteger, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     std::int32_t version = 0;
     services::zvpvi(version);
     if (version > 0) {
         writeLine(unit, "PRVer Integer = %i", " ", version, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     std::string compiler = blanks(6);
     services::zvccmp(compiler, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     writeLine(unit, "Compiler = %t", compiler, 0, err);
-    failed(err);
+    kTrace.failed(err);
 }
 
 void deleteFileOn(bool onError, Selection& s, ErrMsg& err)
@@ -361,29 +355,29 @@ void deleteFileOn(bool onError, Selection& s, ErrMsg& err)
     int existing = 0;
     std::string name = blanks(512);
     services::zvdfro(onError ? "?e" : "?o", chosen, existing, name, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (chosen != 0) {
         s.describe(onError ? "DRE already chosen" : "DRO already chosen");
         return;
     }
     int unit = newUnit(onError ? "DREUN " : "DROUN ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvto(onError ? R"(\n FILE TO DELETE IF RUN ENDS WITH AN ERROR)" : R"(\n FILE TO DELETE IF RUN OK)", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     int opened = 0;
     assign(name, "");
     services::opfile(unit, "wro", "formatted", name, opened, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (opened == 0) {
         s.describe("(Could not open file to delete)");
         giveBack(unit, err);
-        failed(err);
+        kTrace.failed(err);
         return;
     }
     s.describe(onError ? "Deleting specified file if run with error" : "Deleting specified file if run ok");
     int on = 1;
     services::zvdfro(onError ? "se" : "so", on, unit, name, err);
-    failed(err);
+    kTrace.failed(err);
 }
 
 void storingOff(Selection& s, ErrMsg& err)
@@ -392,9 +386,9 @@ void storingOff(Selection& s, ErrMsg& err)
         BasicOptionUnits& units = basicOptionUnits();
         services::zvssif(0, 0);
         services::clseq(units.storing, "delete", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         giveBack(units.storing, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     s.storing = 0;
     s.describe("Not storing inputs on a file");
@@ -411,11 +405,11 @@ void logOff(Selection& s, ErrMsg& err)
         BasicOptionUnits& units = basicOptionUnits();
         // Output stops going to the log before its file goes.
         services::zvslog(0, units.log, " ", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         services::clseq(units.log, "delete", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         giveBack(units.log, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     s.log = 0;
     s.describe("Not sending output to a log file");
@@ -426,13 +420,13 @@ void reportOff(Selection& s, ErrMsg& err)
     int on = 0;
     int unit = 0;
     services::zvrpt(on, unit, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (on != 0) {
         services::zvsrpt(0, 0);
         services::clseq(unit, "delete", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         giveBack(unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     s.report = 0;
     s.describe("Not writing a Report file");
@@ -455,10 +449,10 @@ void setV2Policy(Selection& s, ErrMsg& err)
     services::zvto2c(R"(\n Enter N if never write V2 arrays, \n%t \n%t)", R"(\x)",
                      " enter A if always write V2 arrays, or", " enter Y (the default) if write V2 arrays if needed.",
                      err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     std::string answer = blanks(1);
     ansck(answer, "nay ", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     char& policy = zvbas1().writehav2char;
     policy = (answer[0] == 'n' || answer[0] == 'a') ? answer[0] : 'y';
     s.describe(std::string("Set WriteHAV2Char=") + policy);
@@ -468,7 +462,7 @@ void invalidOption(Selection& s, ErrMsg& err)
 {
     if (s.cannotCorrect()) {
         services::zvto(R"(\n Invalid option)", err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         nonRecoveryError(err);
         return;
     }
@@ -486,7 +480,7 @@ void turnOff(const std::string& code, Selection& s, ErrMsg& err)
     } else if (code == "sti") {
         if (s.modeLetter() != 'n') {
             services::zvto(R"(\n Cannot turn off Stored-input file input.)", err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
             nonRecoveryError(err);
             return;
         }
@@ -494,7 +488,7 @@ void turnOff(const std::string& code, Selection& s, ErrMsg& err)
     } else if (code == "asi") {
         if (s.modeLetter() != 'n') {
             services::zvto(R"(\n Cannot turn off adding to Stored-input file.)", err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
             nonRecoveryError(err);
             return;
         }

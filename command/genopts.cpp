@@ -106,29 +106,17 @@ const YesNoCode* findYesNoCode(std::string_view code)
 namespace {
 
 constexpr std::string_view kRoutine = "PQOPCF";
+constexpr RoutineTrace kTrace{kRoutine};
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
-// Sets the routine's own error and its trace.
-void fail(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    peretm(kRoutine, err);
-}
 
-// After a callee: true (with the trace line) when it failed.
-bool failed(const ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    peret(kRoutine);
-    return true;
-}
 
 // A yes/no code whose setting holds the answer.
 bool yesNo(std::string_view code, int& setting, ErrMsg& err)
 {
     const YesNoCode* entry = findYesNoCode(code);
     cmpyn(code, setting, entry->yesText, entry->noText, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     setting = setting != 0 ? 1 : 0;
     return true;
 }
@@ -151,22 +139,12 @@ bool yesNoBool(std::string_view code, bool& setting, ErrMsg& err)
     return true;
 }
 
-bool print(std::string_view fmt, ErrMsg& err)
-{
-    zvto(fmt, err);
-    return !failed(err);
-}
 
-bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
-{
-    zvto1(fmt, text, value, err);
-    return !failed(err);
-}
 
 bool printReal(std::string_view fmt, std::string_view text, float value, ErrMsg& err)
 {
     zvtog("t", 0, fmt, R"(\x)", R"(\x)", text, " ", " ", 0, 0, value, 0.0f, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // A word-valued statement; value is blank-padded to 512 characters.
@@ -176,7 +154,7 @@ bool wordValue(std::string_view keys, std::int32_t valueWord, int& found, std::s
     std::int32_t integer = 0;
     float real = 0.0f;
     cmpsc(keys, "c", valueWord, found, value, integer, real, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool integerValue(std::string_view keys, std::int32_t valueWord, int& found, std::int32_t& value, ErrMsg& err)
@@ -184,7 +162,7 @@ bool integerValue(std::string_view keys, std::int32_t valueWord, int& found, std
     std::string word = blanks(kMaxStatementWord);
     float real = 0.0f;
     cmpsc(keys, "i", valueWord, found, word, value, real, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float& value, ErrMsg& err)
@@ -192,7 +170,7 @@ bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float&
     std::string word = blanks(kMaxStatementWord);
     std::int32_t integer = 0;
     cmpsc(keys, "r", valueWord, found, word, integer, value, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // A letter choice; letter is ' ' when the statement is absent.
@@ -201,7 +179,7 @@ bool letterChoice(std::string_view keys, std::int32_t valueWord, std::string_vie
 {
     std::string chosen = " ";
     cmpsoc(keys, valueWord, allowed, found, chosen, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     letter = found ? chosen[0] : ' ';
     return true;
 }
@@ -213,9 +191,9 @@ bool replaceCmf(std::string& name, ErrMsg& err)
     std::string root = blanks(512);
     int rootLength = 0;
     pqcmrt(isCmf, root, rootLength, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     zvreps("cmf", isCmf, root, name, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // Step 1: "log file" and "log only".
@@ -230,8 +208,8 @@ bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std:
     if (!wordValue("log file", 4, logFileFound, logFileName, err)) return false;
     if (!wordValue("log only", 4, logOnlyFound, logOnlyName, err)) return false;
     if (logFileFound && logOnlyFound) {
-        if (!print(R"(\n "LOG FILE =" and "LOG ONLY =" cannot both occur.)", err)) return false;
-        fail(kNonRecovery, err);
+        if (!kTrace.print(R"(\n "LOG FILE =" and "LOG ONLY =" cannot both occur.)", err)) return false;
+        kTrace.fail(kNonRecovery, err);
         return false;
     }
 
@@ -253,24 +231,24 @@ bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std:
     std::string current = " ";
     int currentUnit = 0;
     zvlog(current, currentUnit, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (o.temporaryLogInPlace == 0 && current[0] != 'n') {
-        if (!print1(R"(\n \%\% LOG file command invalid since a %s.)", "log file is already open.", 0, err))
+        if (!kTrace.print1(R"(\n \%\% LOG file command invalid since a %s.)", "log file is already open.", 0, err))
             return false;
-        fail("E-Log command invalid", err);
+        kTrace.fail("E-Log command invalid", err);
         return false;
     }
 
     int unit = 0;
     zvuni2("new", unit, std::string_view("LOGUN "), err);
-    if (failed(err)) return false;
-    if (!print(mode == 'b' ? R"(\n (Writing output to log file, and also to the terminal.))"
+    if (kTrace.failed(err)) return false;
+    if (!kTrace.print(mode == 'b' ? R"(\n (Writing output to log file, and also to the terminal.))"
                            : R"(\n (Writing output to log file only.))",
                err))
         return false;
 
     zvreps("cmf", isCmf, root, bas.logfil, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
 
     if (!servant && equalTrimmedNoCase(bas.logfil, "yes")) {
         if (isCmf) {
@@ -279,45 +257,45 @@ bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std:
             const std::string_view fmt = mode == 'b'
                                              ? R"(\n \%\% "log file = yes ;" statement not allowed\n%s)"
                                              : R"(\n \%\% "log only = yes ;" statement not allowed\n%s)";
-            if (!print1(fmt, R"(    because Command file name does not end with ".CMF".)", 0, err)) return false;
-            fail(R"(E-"Log=yes" problem)", err);
+            if (!kTrace.print1(fmt, R"(    because Command file name does not end with ".CMF".)", 0, err)) return false;
+            kTrace.fail(R"(E-"Log=yes" problem)", err);
             return false;
         }
     }
 
     // Opening "nwk" replaces an existing file: never one of the run's inputs.
     pqoutck("log file", bas.logfil, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
 
     int opened = 0;
     opflpn(unit, trimmedView(bas.logfil), "nwk", "formatted", opened, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (!opened) {
         zvunit("end", unit, err);
-        if (failed(err)) return false;
-        fail("E-Unable to open log file", err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail("E-Unable to open log file", err);
         return false;
     }
 
     if (o.temporaryLogInPlace != 0) {
         zvplog(unit, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         o.temporaryLogInPlace = 0;
         zvslog(1, unit, std::string_view(&mode, 1), err);
-        return !failed(err);
+        return !kTrace.failed(err);
     }
     zvslog(1, unit, std::string_view(&mode, 1), err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     std::string release = blanks(70);
     relinf(release, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     zvtog("f", unit, R"(\n This VARNOCK log file was created %t by the program)",
           R"(\n  %t\n which accesses some of the routines in)", R"( the VARNOCK software release\n  %t\n)",
           stamp, identity, release, 0, 0, 0.0f, 0.0f, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     o.temporaryLogInPlace = 0;
     return true;
 }
@@ -331,16 +309,16 @@ bool simulationKind(GeneralOptions& o, ErrMsg& err)
     switch (letter) {
     case 'y':
         o.noSimulation = 0;
-        return print(R"(\n (Doing a simulation.))", err);
+        return kTrace.print(R"(\n (Doing a simulation.))", err);
     case 'n':
         o.noSimulation = 1;
-        return print(R"(\n (Not doing a simulation.))", err);
+        return kTrace.print(R"(\n (Not doing a simulation.))", err);
     case 'a':
         pqclospluszeros().analyseClosure = 1;
-        return print(R"(\n (Creating SLC and SL4 files for closure analysis.))", err);
+        return kTrace.print(R"(\n (Creating SLC and SL4 files for closure analysis.))", err);
     case 'p':
         pqanalpolclosure().analysePolicyClosure = 1;
-        return print(R"(\n (Creating SLC and SL4 files for analysis of Policy closure.))", err);
+        return kTrace.print(R"(\n (Creating SLC and SL4 files for analysis of Policy closure.))", err);
     default:
         return true;
     }
@@ -357,10 +335,10 @@ bool refusedStatements(ErrMsg& err)
     if (!nscFound && !nseFound) return true;
     zvto2(R"(\n \%\% The statements "NSC = yes|no ;" and %t)", R"(\n  are no longer available.)",
           R"("NSE = yes|no ;")", " ", 0, 0, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     manref::manreftt("zkd3.14.4", "[See section 14.4 of ZKD-3.]", err);
-    if (failed(err)) return false;
-    fail("E-NSC/NSE statements no longer available", err);
+    if (kTrace.failed(err)) return false;
+    kTrace.fail("E-NSC/NSE statements no longer available", err);
     return false;
 }
 
@@ -378,13 +356,13 @@ bool assertions(GeneralOptions& o, ErrMsg& err)
     switch (letter) {
     case 'y':
         o.noAssertions = 0;
-        return print("(Assertion failures will be treated as fatal.)", err);
+        return kTrace.print("(Assertion failures will be treated as fatal.)", err);
     case 'w':
         o.noAssertions = 0;
-        return print("(Will only warn about assertion failures.)", err);
+        return kTrace.print("(Will only warn about assertion failures.)", err);
     default:
         o.noAssertions = 1;
-        return print("(Will ignore any assertion failures.)", err);
+        return kTrace.print("(Will ignore any assertion failures.)", err);
     }
 }
 
@@ -413,12 +391,12 @@ bool displaySizes(ErrMsg& err)
         if (!integerValue(size.keys, 4, found, value, err)) return false;
         if (!found) continue;
         if (value < size.low || (size.high != 0 && value > size.high)) {
-            if (!print(size.refusal, err)) return false;
-            fail(kNonRecovery, err);
+            if (!kTrace.print(size.refusal, err)) return false;
+            kTrace.fail(kNonRecovery, err);
             return false;
         }
         pqdspi()(size.word) = value;
-        if (!print1(size.echo, " ", value, err)) return false;
+        if (!kTrace.print1(size.echo, " ", value, err)) return false;
     }
     return true;
 }
@@ -441,22 +419,22 @@ bool newtonReports(ErrMsg& err)
     switch (letter) {
     case 'i':
         log(1) = 1;
-        return print("(Report Newton errors at the start)", err);
+        return kTrace.print("(Report Newton errors at the start)", err);
     case 'f':
         log(1) = 1;
         log(3) = 1;
-        return print("(Report Newton errors after the simulation)", err);
+        return kTrace.print("(Report Newton errors after the simulation)", err);
     case 's':
         log(1) = 1;
         log(2) = 1;
         log(3) = 1;
-        return print("(Report Newton errors after each subinterval)", err);
+        return kTrace.print("(Report Newton errors after each subinterval)", err);
     case 'a':
         log.word.fill(1);
-        return print("(Report Newton errors at all stages)", err);
+        return kTrace.print("(Report Newton errors at all stages)", err);
     case 'n':
         log.word.fill(0);
-        return print("(Do not report Newton errors)", err);
+        return kTrace.print("(Do not report Newton errors)", err);
     default:
         return true;
     }
@@ -513,9 +491,9 @@ bool checkOnRead(ErrMsg& err)
     if (!letterChoice("check-on-read exact", 4, "ywn", found, letter, err)) return false;
     if (found) {
         if (letter == 'w') {
-            if (!print1(R"(\n \%\% The statement "check-on-read exact = warn ;" %s.)", "is not allowed", 0, err))
+            if (!kTrace.print1(R"(\n \%\% The statement "check-on-read exact = warn ;" %s.)", "is not allowed", 0, err))
                 return false;
-            fail("E-Unexpected check-on-read statement", err);
+            kTrace.fail("E-Unexpected check-on-read statement", err);
             return false;
         }
         chel[3] = letter;
@@ -525,12 +503,12 @@ bool checkOnRead(ErrMsg& err)
         chel[0] = chel[1] = chel[2] = letter;
         std::int32_t other = 0;
         cmgnck("check-on-read", other, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (other != 0) {
-            if (!print1(R"(\n \%\% Since is a "check-on-read all" statement,\n%s)",
+            if (!kTrace.print1(R"(\n \%\% Since is a "check-on-read all" statement,\n%s)",
                         R"(  cannot have any "check-on-read coeff|sets|elem" ones.)", 0, err))
                 return false;
-            fail("E:Check-on-read problem", err);
+            kTrace.fail("E:Check-on-read problem", err);
             return false;
         }
     } else {
@@ -556,18 +534,18 @@ bool duplicateHeaders(ErrMsg& err)
     std::string policy(1, letter);
     std::string occurred = " ";
     zvdphs("s", policy, occurred, 0, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     constexpr std::string_view fatal = "(Duplicate headers on any file are a fatal error.\n%s";
     constexpr std::string_view notFatal = "(Duplicate headers on any file are not a fatal error.\n%s";
     switch (letter) {
     case 'd':
-        return print1(fatal, " A new file with them will be DELETED.)", 0, err);
+        return kTrace.print1(fatal, " A new file with them will be DELETED.)", 0, err);
     case 'k':
-        return print1(fatal, " A new file with them will be KEPT.)", 0, err);
+        return kTrace.print1(fatal, " A new file with them will be KEPT.)", 0, err);
     case 'w':
-        return print1(notFatal, " A warning only will be issued.)", 0, err);
+        return kTrace.print1(notFatal, " A warning only will be issued.)", 0, err);
     default:
-        return print1(notFatal, " They will be ignored - not even a warning  will be issued.)", 0, err);
+        return kTrace.print1(notFatal, " They will be ignored - not even a warning  will be issued.)", 0, err);
     }
 }
 
@@ -581,10 +559,10 @@ bool setElementStyle(GeneralOptions& o, ErrMsg& err)
     if (!found) return true;
     if (letter == 'q') {
         o.compilerStyleElements = 1;
-        return print("(Will check set elements read using QUENDIL style syntax.)", err);
+        return kTrace.print("(Will check set elements read using QUENDIL style syntax.)", err);
     }
     o.compilerStyleElements = 0;
-    return print("(Will check set elements read using flexible style syntax.)", err);
+    return kTrace.print("(Will check set elements read using flexible style syntax.)", err);
 }
 
 // Step 19: complementarity statements.
@@ -598,11 +576,11 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
     if (!integerValue("complementarity steps_approx_run", 4, found, steps, err)) return false;
     if (found) {
         if (steps < 1) {
-            fail("E-Must be at least 1 Euler step in approx run", err);
+            kTrace.fail("E-Must be at least 1 Euler step in approx run", err);
             return false;
         }
         o.complApproxEulerSteps = steps;
-        if (!print1(R"(\n (Approximate run will use %i Euler steps.))", " ", steps, err)) return false;
+        if (!kTrace.print1(R"(\n (Approximate run will use %i Euler steps.))", " ", steps, err)) return false;
     }
 
     int redo = cplog5().redoSteps;
@@ -614,9 +592,9 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
     if (found) {
         o.complRedoMinFraction = fraction;
         if (fraction < 0.0f || fraction > 0.9f) {
-            if (!print1(R"(\n \%\% redo_step_min_fraction value must be %t)", "between zero and 0.9.", 0, err))
+            if (!kTrace.print1(R"(\n \%\% redo_step_min_fraction value must be %t)", "between zero and 0.9.", 0, err))
                 return false;
-            fail("E-Unexpected redo_step_min_fraction", err);
+            kTrace.fail("E-Unexpected redo_step_min_fraction", err);
             return false;
         }
         if (!printReal("(Complmentarities: redo_step_min_fraction set at %r.)", " ", fraction, err)) return false;
@@ -626,7 +604,7 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
     if (!letterChoice("complementarity state/bound_error", 4, "fw", found, letter, err)) return false;
     if (found) {
         cplog6().stateBoundErrorsFatal = letter == 'f' ? 1 : 0;
-        if (!print(letter == 'f' ? "(State/bound errors for complementarities will be fatal.)"
+        if (!kTrace.print(letter == 'f' ? "(State/bound errors for complementarities will be fatal.)"
                                  : "(State/bound errors for complementarities will not be fatal.)",
                    err))
             return false;
@@ -642,15 +620,15 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
         const std::string firstTwo = lowerAscii(std::string_view(subtotals).substr(0, 2));
         if (firstTwo == "ap") {
             cplog8().subtotalsOnApproxRun = 1;
-            if (!print(R"(\n (Subtotals will be calculated on approximate run.))", err)) return false;
+            if (!kTrace.print(R"(\n (Subtotals will be calculated on approximate run.))", err)) return false;
         } else if (firstTwo == "ac") {
             cplog8().subtotalsOnApproxRun = 0;
-            if (!print(R"(\n (Subtotals will be calculated on accurate run.))", err)) return false;
+            if (!kTrace.print(R"(\n (Subtotals will be calculated on accurate run.))", err)) return false;
         } else {
             zvto2(R"(\n \%\% Invalid statement "COMPLEMENTARITY SUBTOTALS = %t")",
                   R"(\n   [Should be "APPROXIMATE" or "ACCURATE" after "=".])", subtotals, " ", 0, 0, err);
-            if (failed(err)) return false;
-            fail(kNonRecovery, err);
+            if (kTrace.failed(err)) return false;
+            kTrace.fail(kNonRecovery, err);
             return false;
         }
     } else {
@@ -663,11 +641,11 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
         o.approxAsSubtotal = letter == 'y' ? 'f' : letter;
         switch (o.approxAsSubtotal) {
         case 'f':
-            return print(R"(\n (Approximate solution will be first subtotal.))", err);
+            return kTrace.print(R"(\n (Approximate solution will be first subtotal.))", err);
         case 'l':
-            return print(R"(\n (Approximate solution will be last subtotal.))", err);
+            return kTrace.print(R"(\n (Approximate solution will be last subtotal.))", err);
         default:
-            return print(R"(\n (Approximate solution will not be a subtotal.))", err);
+            return kTrace.print(R"(\n (Approximate solution will not be a subtotal.))", err);
         }
     }
     return true;
@@ -685,8 +663,8 @@ bool initialiseCoefficients(ErrMsg& err)
     if (britishFound && americanFound) {
         zvto2(R"(\n "INITIALISE COEFFICIENTS =" and)", R"(\n "INITIALIZE COEFFICIENTS =" cannot both occur.)", " ",
               " ", 0, 0, err);
-        if (failed(err)) return false;
-        fail(kNonRecovery, err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail(kNonRecovery, err);
         return false;
     }
     if (!britishFound && !americanFound) return true;
@@ -695,27 +673,27 @@ bool initialiseCoefficients(ErrMsg& err)
     if (equalTrimmedNoCase(value, "yes")) {
         incf.initialise = 1;
         incf.value = 0.0f;
-        return print(R"(\n (Will initialise all coefficients to zero.))", err);
+        return kTrace.print(R"(\n (Will initialise all coefficients to zero.))", err);
     }
     if (equalTrimmedNoCase(value, "no")) {
         incf.initialise = 0;
         incf.value = 0.0f;
-        return print(R"(\n (Will not initialise coefficients.))", err);
+        return kTrace.print(R"(\n (Will not initialise coefficients.))", err);
     }
     int ok = 0;
     float number = 0.0f;
     zvchtr(value, ok, number, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (!ok) {
         zvto2(R"(\n Problem interpreting "INITIALISE COEFFICIENTS =" statement)",
               R"(\n  since "%t" does not represent a real number.)", value, " ", 0, 0, err);
-        if (failed(err)) return false;
-        fail(kNonRecovery, err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail(kNonRecovery, err);
         return false;
     }
     incf.initialise = 1;
     incf.value = number;
-    return print1(R"(\n (Will initialise all coefficients to %t.))", value, 0, err);
+    return kTrace.print1(R"(\n (Will initialise all coefficients to %t.))", value, 0, err);
 }
 
 // Step 22: memory sharing.  Every word of every "share_memory" statement
@@ -729,7 +707,7 @@ bool shareMemory(const GeneralOptions& o, ErrMsg& err)
     for (;;) {
         std::int32_t statement = 0;
         cmgnck("share_memory", statement, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (statement == 0) break;
         const std::string_view text = zvcm().statement(statement);
         std::size_t pos = 0;
@@ -756,19 +734,19 @@ bool shareMemory(const GeneralOptions& o, ErrMsg& err)
     if (yes && no) {
         zvto2(R"(\%\% Statements "%t" and "%t" not both allowed.)", R"(\x)", "share_memory yes ;",
               "share_memory no ;", 0, 0, err);
-        if (failed(err)) return false;
-        fail("E-Problem with share_memory statements", err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail("E-Problem with share_memory statements", err);
         return false;
     }
     if (o.callerCode == "hs" && o.offerCsshm != 1) {
         zvpger(0);
-        fail("E-OFFER_CSSHM problem in HESKET", err);
+        kTrace.fail("E-OFFER_CSSHM problem in HESKET", err);
         return false;
     }
     if (!yes) return true;
     Pqmemwf& mem = pqmemwf();
     if (o.offerCsshm == 1 && !noCoeff) mem.csshm = 1;
-    if (!print(mem.csshm == 1 ? " [Sharing memory.]" : " [Sharing memory, but coefficients do not.]", err))
+    if (!kTrace.print(mem.csshm == 1 ? " [Sharing memory.]" : " [Sharing memory, but coefficients do not.]", err))
         return false;
     mem.nzshm = 1;
     return true;
@@ -794,20 +772,20 @@ bool ma48Settings(ErrMsg& err)
         switch (letter) {
         case 'y':
             bas.compressma48a = "yes";
-            if (!print("(Will do compressions in MA48A.)", err)) return false;
+            if (!kTrace.print("(Will do compressions in MA48A.)", err)) return false;
             break;
         case 'f':
             bas.compressma48a = "few";
-            if (!print("(Will do only a FEW compressions in MA48A.)", err)) return false;
+            if (!kTrace.print("(Will do only a FEW compressions in MA48A.)", err)) return false;
             break;
         default:
             bas.compressma48a = "no ";
-            if (!print("(Will NOT do compressions in MA48A.)", err)) return false;
+            if (!kTrace.print("(Will NOT do compressions in MA48A.)", err)) return false;
             break;
         }
     } else if (sharing) {
         bas.compressma48a = "yes";
-        if (!print1("(Will do compressions in MA48A %t.)", kSharing, 0, err)) return false;
+        if (!kTrace.print1("(Will do compressions in MA48A %t.)", kSharing, 0, err)) return false;
     }
 
     if (!letterChoice("ma48 increase_mmnz", 4, "smfv", found, letter, err)) return false;
@@ -815,21 +793,21 @@ bool ma48Settings(ErrMsg& err)
         switch (letter) {
         case 's':
             bas.increasemmnzratema48 = "slow    ";
-            return print("(Will increase MMNZ slowly in MA48.)", err);
+            return kTrace.print("(Will increase MMNZ slowly in MA48.)", err);
         case 'm':
             bas.increasemmnzratema48 = "medium  ";
-            return print("(Will increase MMNZ at a medium rate in MA48.)", err);
+            return kTrace.print("(Will increase MMNZ at a medium rate in MA48.)", err);
         case 'f':
             bas.increasemmnzratema48 = "fast    ";
-            return print("(Will increase MMNZ fast in MA48.)", err);
+            return kTrace.print("(Will increase MMNZ fast in MA48.)", err);
         default:
             bas.increasemmnzratema48 = "veryfast";
-            return print("(Will increase MMNZ very fast in MA48.)", err);
+            return kTrace.print("(Will increase MMNZ very fast in MA48.)", err);
         }
     }
     if (sharing) {
         bas.increasemmnzratema48 = "medium  ";
-        return print1("(Will increase MMNZ at a medium rate in MA48 %t.)", kSharing, 0, err);
+        return kTrace.print1("(Will increase MMNZ at a medium rate in MA48 %t.)", kSharing, 0, err);
     }
     return true;
 }
@@ -843,7 +821,7 @@ bool solverSwitches(GeneralOptions& o, ErrMsg& err)
     if (!letterChoice("arithmetic problems", 4, "fw", found, letter, err)) return false;
     if (found) {
         zvbas1().arithmeticproblemfatal = letter == 'f';
-        if (!print(letter == 'f' ? R"(\n (Arithmetic problems will be fatal.))"
+        if (!kTrace.print(letter == 'f' ? R"(\n (Arithmetic problems will be fatal.))"
                                  : R"(\n (Arithmetic problems will not be fatal.))",
                    err))
             return false;
@@ -862,7 +840,7 @@ bool servants(const GeneralOptions& o, ErrMsg& err)
         ms.ismaster = 1;
         ms.numberslaves = o.commandLineServants;
         ms.maxnumberslaves = o.commandLineServants;
-        return print1("[Will be master with %i servants (from command line)]", " ", o.commandLineServants, err);
+        return kTrace.print1("[Will be master with %i servants (from command line)]", " ", o.commandLineServants, err);
     }
     int found = 0;
     char letter = ' ';
@@ -870,12 +848,12 @@ bool servants(const GeneralOptions& o, ErrMsg& err)
     if (!found) return true;
     if (letter == 'n') {
         ms.ismaster = 0;
-        return print(R"(\n (Will not be a master program.))", err);
+        return kTrace.print(R"(\n (Will not be a master program.))", err);
     }
     ms.ismaster = 1;
     ms.numberslaves = letter - '0';
     ms.maxnumberslaves = ms.numberslaves;
-    return print1(R"(\n (Will be a master program with %i servants.))", " ", ms.numberslaves, err);
+    return kTrace.print1(R"(\n (Will be a master program with %i servants.))", " ", ms.numberslaves, err);
 }
 
 // Step 26: pivot sets for MA48 and version-2 headers.
@@ -888,36 +866,36 @@ bool pivotsAndHeaders(GeneralOptions& o, ErrMsg& err)
         constexpr std::string_view fmt = R"(\n (Will modify pivots for MA48\n   %t.))";
         if (letter == 'n') {
             o.pivotsModify = padded("no", 5);
-            if (!print(R"(\n (Will not modify pivots for MA48.))", err)) return false;
+            if (!kTrace.print(R"(\n (Will not modify pivots for MA48.))", err)) return false;
         } else if (letter == 'a') {
             o.pivotsModify = padded("above", 5);
-            if (!print1(fmt, "only if all new entries are above diagonal in permuted LHS", 0, err)) return false;
+            if (!kTrace.print1(fmt, "only if all new entries are above diagonal in permuted LHS", 0, err)) return false;
         } else {
             o.pivotsModify = padded("yes", 5);
-            if (!print1(fmt, "if all new entries are above or in diagonal in permuted LHS", 0, err)) return false;
+            if (!kTrace.print1(fmt, "if all new entries are above or in diagonal in permuted LHS", 0, err)) return false;
         }
     }
     if (!letterChoice("pivots keep adding MA48", 6, "ny", found, letter, err)) return false;
     if (found) {
         if (letter == 'n') {
             o.pivotsKeepAdding = padded("no", 3);
-            if (!print(R"(\n (Will NOT keep adding to pivot set for MA48.))", err)) return false;
+            if (!kTrace.print(R"(\n (Will NOT keep adding to pivot set for MA48.))", err)) return false;
         } else {
             o.pivotsKeepAdding = padded("yes", 3);
-            if (!print(R"(\n (Will keep adding to pivot set for MA48.))", err)) return false;
+            if (!kTrace.print(R"(\n (Will keep adding to pivot set for MA48.))", err)) return false;
         }
     }
     if (!letterChoice("WriteHAV2", 3, "nai", found, letter, err)) return false;
     switch (letter) {
     case 'n':
         zvbas1().writehav2char = 'n';
-        return print(R"(\n (Will never write version 2 header arrays.))", err);
+        return kTrace.print(R"(\n (Will never write version 2 header arrays.))", err);
     case 'a':
         zvbas1().writehav2char = 'a';
-        return print(R"(\n (Will always write version 2 header arrays.))", err);
+        return kTrace.print(R"(\n (Will always write version 2 header arrays.))", err);
     case 'i':
         zvbas1().writehav2char = 'y';
-        return print(R"(\n (Will write version 2 header arrays only if needed.))", err);
+        return kTrace.print(R"(\n (Will write version 2 header arrays only if needed.))", err);
     default:
         return true;
     }
@@ -929,7 +907,7 @@ bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
     std::string root = blanks(512);
     int rootLength = 0;
     pqcmrt(isCmf, root, rootLength, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
 
     Pqpf1& pf = pqpf1();
     Pqdspl& dspl = pqdspl();
@@ -947,7 +925,7 @@ bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
         if (!letterChoice("EAA", 3, "yn", found, letter, err)) return false;
         if (found) {
             o.echoAll = letter;
-            if (!print(letter == 'y' ? R"(\n (Echoing all activity.))" : R"(\n (Not echoing all activity.))", err))
+            if (!kTrace.print(letter == 'y' ? R"(\n (Echoing all activity.))" : R"(\n (Not echoing all activity.))", err))
                 return false;
         }
     }
@@ -976,7 +954,7 @@ bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
         if (!integerValue("RQF", 3, found, figures, err)) return false;
         if (found) {
             tables::hsinc1().reqf = figures;
-            if (!print1(R"(\n (Requiring %i figures accuracy.))", " ", figures, err)) return false;
+            if (!kTrace.print1(R"(\n (Requiring %i figures accuracy.))", " ", figures, err)) return false;
         }
     }
     if (!displaySizes(err)) return false;
@@ -1024,7 +1002,7 @@ void pqopcf(GeneralOptions& options, std::string_view identity, ErrMsg& err)
 {
     if (options.callerCode != "pq" && options.callerCode != "hs") {
         zvpger(0);
-        fail("E-Unexpected CALLER", err);
+        kTrace.fail("E-Unexpected CALLER", err);
         return;
     }
     readAll(options, identity, err);

@@ -28,40 +28,20 @@ using namespace services;
 namespace {
 
 constexpr std::string_view kRoutine = "PQONDF";
+constexpr RoutineTrace kTrace{kRoutine};
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 // A recovery-mode run asks for the step numbers to be worked out again at
 // most this many times; the statements are taken by then.
 constexpr int kMaxRounds = 3;
 
-void fail(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    peretm(kRoutine, err);
-}
 
-bool failed(const ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    peret(kRoutine);
-    return true;
-}
 
-bool print(std::string_view fmt, ErrMsg& err)
-{
-    zvto(fmt, err);
-    return !failed(err);
-}
 
-bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
-{
-    zvto1(fmt, text, value, err);
-    return !failed(err);
-}
 
 bool print2i(std::string_view fmt, std::int32_t a, std::int32_t b, ErrMsg& err)
 {
     zvto2i(fmt, R"(\x)", a, b, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // The steps of the run as worked out so far.
@@ -78,15 +58,15 @@ bool showStepsStatement(const Plan& plan, ErrMsg& err)
 {
     if (plan.statement == 0) return true;
     cmsep("sm", plan.statement, zvcm().start(plan.statement), err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool refuseAtStatement(const Plan& plan, std::string_view fmt, std::string_view text, std::int32_t value,
                        std::string_view message, ErrMsg& err)
 {
     if (!showStepsStatement(plan, err)) return false;
-    if (!print1(fmt, text, value, err)) return false;
-    fail(message, err);
+    if (!kTrace.print1(fmt, text, value, err)) return false;
+    kTrace.fail(message, err);
     return false;
 }
 
@@ -97,10 +77,10 @@ bool signedValue(std::string_view keys, int& found, std::int32_t& value, ErrMsg&
     std::int32_t integer = 0;
     float real = 0.0f;
     cmpsc(keys, "c", 4, found, word, integer, real, err);
-    if (failed(err) || !found) return !err.isError();
+    if (kTrace.failed(err) || !found) return !err.isError();
     int ok = 0;
     zvctai(trimmedView(word), ok, value, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (ok) return true;
     std::int32_t statement = 0;
     for (std::int32_t i = 1; i <= zvcm().ncm; ++i) {
@@ -110,15 +90,15 @@ bool signedValue(std::string_view keys, int& found, std::int32_t& value, ErrMsg&
         std::int32_t end = 0;
         cmgnwc(first, i, 1, 0, end, err);
         if (!err.isError()) cmgnwc(second, i, end, 0, end, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (equalTrimmedNoCase(trimmed(first) + " " + trimmed(second), keys)) statement = i;
     }
     if (statement != 0) {
         cmsep("sm", statement, zvcm().start(statement) + static_cast<std::int32_t>(keys.size()) + 1, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
     }
-    if (!print1(R"(Expected integer after \b"%t".)", keys, 0, err)) return false;
-    fail("E-Expected integer in Command file statement", err);
+    if (!kTrace.print1(R"(Expected integer after \b"%t".)", keys, 0, err)) return false;
+    kTrace.fail("E-Expected integer in Command file statement", err);
     return false;
 }
 
@@ -131,24 +111,24 @@ bool newtonStatements(bool newtonChosen, ErrMsg& err)
     std::int32_t integer = 0;
     float real = 0.0f;
     cmpsc("Newton shock", "c", 4, found, word, integer, real, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (found) {
         if (!newtonChosen) {
-            if (!print(R"(\n \%\% For Command file statement "newton shock =...")", err)) return false;
-            if (!print("     method must be newton.", err)) return false;
-            fail("E - wrong method for newton shock command", err);
+            if (!kTrace.print(R"(\n \%\% For Command file statement "newton shock =...")", err)) return false;
+            if (!kTrace.print("     method must be newton.", err)) return false;
+            kTrace.fail("E - wrong method for newton shock command", err);
             return false;
         }
         const char first = lowerAscii(word[0]);
         if (first == 'y') {
             newtc().shockKind = 'c';
-            if (!print("   (Newton correction added to shocks for each euler step.)", err)) return false;
+            if (!kTrace.print("   (Newton correction added to shocks for each euler step.)", err)) return false;
         } else if (first == 'n') {
             newtc().shockKind = 'u';
-            if (!print("   (Usual shocks for each euler step.)", err)) return false;
+            if (!kTrace.print("   (Usual shocks for each euler step.)", err)) return false;
         } else {
-            if (!print(R"(\n \%\% Expect yes or no after "newton shock =" )", err)) return false;
-            fail("E-Newton shock not = yes/no", err);
+            if (!kTrace.print(R"(\n \%\% Expect yes or no after "newton shock =" )", err)) return false;
+            kTrace.fail("E-Newton shock not = yes/no", err);
             return false;
         }
     }
@@ -157,48 +137,48 @@ bool newtonStatements(bool newtonChosen, ErrMsg& err)
     if (!signedValue("Newton steps-per-euler", found, perEuler, err)) return false;
     if (found) {
         if (!newtonChosen) {
-            if (!print1(R"(\n \%\% For Command file statement %s)", R"("newton steps-per-euler =...")", 0, err))
+            if (!kTrace.print1(R"(\n \%\% For Command file statement %s)", R"("newton steps-per-euler =...")", 0, err))
                 return false;
-            if (!print("     method must be newton.", err)) return false;
-            fail("E - wrong method for newton step-per-euler command", err);
+            if (!kTrace.print("     method must be newton.", err)) return false;
+            kTrace.fail("E - wrong method for newton step-per-euler command", err);
             return false;
         }
         newti()(1) = perEuler;
         if (perEuler < 0) {
-            if (!print(R"(\n \%\% Newton steps-per-euler must > or = 0.)", err)) return false;
-            fail("E-Unexpected Newton steps-per-euler", err);
+            if (!kTrace.print(R"(\n \%\% Newton steps-per-euler must > or = 0.)", err)) return false;
+            kTrace.fail("E-Unexpected Newton steps-per-euler", err);
             return false;
         }
-        if (!print1("   (Newton steps-per-euler set at %i.)", " ", perEuler, err)) return false;
+        if (!kTrace.print1("   (Newton steps-per-euler set at %i.)", " ", perEuler, err)) return false;
     } else if (newtonChosen) {
-        if (!print1("   (Using default Newton steps-per-euler of %i.)", " ", newti()(1), err)) return false;
+        if (!kTrace.print1("   (Using default Newton steps-per-euler of %i.)", " ", newti()(1), err)) return false;
     }
 
     std::int32_t extra = 0;
     if (!signedValue("Newton extra-steps-at-end", found, extra, err)) return false;
     if (found) {
         if (!newtonChosen) {
-            if (!print(R"(\n \%\% For CMF statement "newton extra-steps-at-end =...")", err)) return false;
-            if (!print("     method must be newton.", err)) return false;
-            fail(R"(E - wrong method for "newton extra-steps-at-end" command)", err);
+            if (!kTrace.print(R"(\n \%\% For CMF statement "newton extra-steps-at-end =...")", err)) return false;
+            if (!kTrace.print("     method must be newton.", err)) return false;
+            kTrace.fail(R"(E - wrong method for "newton extra-steps-at-end" command)", err);
             return false;
         }
         newti()(2) = extra;
         if (extra + newti()(1) < 0) {
-            if (!print(R"(\n \%\% Newton steps after final step must be > or = 0.)", err)) return false;
-            fail("E-Unexpected Newton extra-steps-at-end", err);
+            if (!kTrace.print(R"(\n \%\% Newton steps after final step must be > or = 0.)", err)) return false;
+            kTrace.fail("E-Unexpected Newton extra-steps-at-end", err);
             return false;
         }
-        if (!print1("   (Newton extra-steps-at-end set at %i.)", " ", extra, err)) return false;
+        if (!kTrace.print1("   (Newton extra-steps-at-end set at %i.)", " ", extra, err)) return false;
     } else if (newtonChosen) {
-        if (!print1("   (Using default Newton extra-steps-at-end of %i.)", " ", newti()(2), err)) return false;
+        if (!kTrace.print1("   (Using default Newton extra-steps-at-end of %i.)", " ", newti()(2), err)) return false;
     }
 
     if ((newtl()(2) != 0 || newtl()(3) != 0) && newtonChosen) {
-        if (!print1(R"(\n \%\% NWT = yes ; or NWT option can not be used %s)", R"(with "method = newton" statement.)",
+        if (!kTrace.print1(R"(\n \%\% NWT = yes ; or NWT option can not be used %s)", R"(with "method = newton" statement.)",
                     0, err))
             return false;
-        fail("E-NWT not needed with method=newton", err);
+        kTrace.fail("E-NWT not needed with method=newton", err);
         return false;
     }
     return true;
@@ -208,7 +188,7 @@ bool newtonStatements(bool newtonChosen, ErrMsg& err)
 bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
 {
     cmgnck("steps", plan.statement, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (plan.statement == 0) {
         if (automatic) {
             plan.count = 3;
@@ -217,8 +197,8 @@ bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
         }
         zvtog("t", 0, R"(\n \%\% Number of steps has not been specified.)", R"(\n (Put a statement of the form)",
               R"(\n  "steps = ... ;"\n%s)", " in your Command file.)", " ", " ", 0, 0, 0.0f, 0.0f, err);
-        if (failed(err)) return false;
-        fail("E-Number of steps not specified", err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail("E-Number of steps not specified", err);
         return false;
     }
     std::string word = blanks(20);
@@ -228,7 +208,7 @@ bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
     for (;;) {
         std::int32_t end = 0;
         cmgnwc(word, plan.statement, start, skip, end, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         start = end;
         skip = 0;
         const std::string_view w = trimmedView(word);
@@ -245,7 +225,7 @@ bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
         int ok = 0;
         std::int32_t value = -1;
         zvctip(w, ok, value, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (!ok)
             return refuseAtStatement(plan, R"( \%\% Integer number of steps expected but not found.)", " ", 0,
                                      "E-integer steps expected", err);
@@ -267,18 +247,18 @@ bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
         int ok = 0;
         const std::string_view text = trimmedView(o.steps);
         zvpli(text, static_cast<int>(values.size()), count, values, ok, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (!ok || count < 1 || count > kMaxCalculations) {
-            fail(R"(E-Expect up to 3 integers after "-steps=" on command line)", err);
+            kTrace.fail(R"(E-Expect up to 3 integers after "-steps=" on command line)", err);
             return false;
         }
         for (int k = 0; k < count; ++k) {
             if (values[static_cast<std::size_t>(k)] < 1) {
-                fail(R"(E-Step numbers after "-steps=" must be at least 1)", err);
+                kTrace.fail(R"(E-Step numbers after "-steps=" must be at least 1)", err);
                 return false;
             }
         }
-        if (!print1(" [Steps set as %t (from command line).]", text, 0, err)) return false;
+        if (!kTrace.print1(" [Steps set as %t (from command line).]", text, 0, err)) return false;
         plan.count = count;
         for (int k = 0; k < count; ++k) plan.steps[static_cast<std::size_t>(k)] = values[static_cast<std::size_t>(k)];
         return true;
@@ -288,11 +268,11 @@ bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
     std::string_view value = trimmedView(o.calculations);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     if (value.empty()) {
-        fail("E-No values after -msc= on command line", err);
+        kTrace.fail("E-No values after -msc= on command line", err);
         return false;
     }
     const auto refuse = [&]() {
-        fail(std::string(R"(E-Unexpected value after "msc=" on command line:)") + std::string(value), err);
+        kTrace.fail(std::string(R"(E-Unexpected value after "msc=" on command line:)") + std::string(value), err);
         return false;
     };
     // A calculation can only be chosen when it was given.
@@ -301,7 +281,7 @@ bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
         if (k < 1 || k > plan.count) return refuse();
         plan.steps[0] = plan.steps[static_cast<std::size_t>(k - 1)];
         plan.count = 1;
-        return print1(" [Doing a single %i-step solution (from command line).]", " ", plan.steps[0], err);
+        return kTrace.print1(" [Doing a single %i-step solution (from command line).]", " ", plan.steps[0], err);
     }
     if (value.size() != 2) return refuse();
     if (value == "12" && plan.count >= 2) {
@@ -353,27 +333,27 @@ bool stepsAndRules(const MethodOverrides& o, MethodSettings& settings, Plan& pla
 
     if (!path) {
         if (automatic && plan.count != kMaxCalculations) {
-            if (!print1(R"( \%\% Three different step numbers are required if \n%s)",
+            if (!kTrace.print1(R"( \%\% Three different step numbers are required if \n%s)",
                         "  you specify step numbers and automatic accuracy.", 0, err))
                 return false;
-            fail("E-Unexpected number of steps specified", err);
+            kTrace.fail("E-Unexpected number of steps specified", err);
             return false;
         }
         std::int32_t second = 0;
         cmgnck("steps", second, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (second != 0) {
-            if (!print1(R"(\n \%\% Only one "steps = ... ;" statement is allowed %s)", "in a Command file.", 0, err))
+            if (!kTrace.print1(R"(\n \%\% Only one "steps = ... ;" statement is allowed %s)", "in a Command file.", 0, err))
                 return false;
-            fail("E-Two 'STEPS =' statements", err);
+            kTrace.fail("E-Two 'STEPS =' statements", err);
             return false;
         }
     }
 
     settings.extrapolating = plan.count != 1 ? 1 : 0;
     if (newtonChosen) {
-        if (!print(R"(\n (Method is newton.)", err)) return false;
-    } else if (!print1(R"(\n (Method is %t.))", method, 0, err)) {
+        if (!kTrace.print(R"(\n (Method is newton.)", err)) return false;
+    } else if (!kTrace.print1(R"(\n (Method is %t.))", method, 0, err)) {
         return false;
     }
     if (newtonChosen && plan.count > 1)
@@ -391,16 +371,16 @@ bool stepsAndRules(const MethodOverrides& o, MethodSettings& settings, Plan& pla
     if (plan.count == 3) {
         zvtog("t", 0, R"( (Extrapolating from %s, %i and %i-step solutions.))", R"(\x)", R"(\x)",
               std::to_string(plan.steps[0]), " ", " ", plan.steps[1], plan.steps[2], 0.0f, 0.0f, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
     } else if (plan.count == 2) {
         if (!print2i(" (Extrapolating from %i and %i-step solutions.)", plan.steps[0], plan.steps[1], err))
             return false;
-    } else if (!print1(" (Doing a single %i-step %t solution.)", method, plan.steps[0], err)) {
+    } else if (!kTrace.print1(" (Doing a single %i-step %t solution.)", method, plan.steps[0], err)) {
         return false;
     }
     if (newtonChosen) {
-        if (!print1(" (Each euler step followed by %i newton corrections,", " ", newti()(1), err)) return false;
-        if (!print1("  with %i extra newton corrections after the last step.)", " ", newti()(2), err)) return false;
+        if (!kTrace.print1(" (Each euler step followed by %i newton corrections,", " ", newti()(1), err)) return false;
+        if (!kTrace.print1("  with %i extra newton corrections after the last step.)", " ", newti()(2), err)) return false;
     }
 
     Pqpf1& pf = pqpf1();
@@ -421,37 +401,37 @@ bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, b
     if (o.subintervalsGiven) {
         given = 1;
         value = o.subintervals;
-        if (!print1("[Using %i subintervals (command line)]", " ", value, err)) return false;
+        if (!kTrace.print1("[Using %i subintervals (command line)]", " ", value, err)) return false;
     } else if (commandFile) {
         std::string word = blanks(kMaxStatementWord);
         float real = 0.0f;
         cmpsc("subintervals", "i", 3, given, word, value, real, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
     }
     if (!given && automatic) {
         given = 1;
         value = 2;
-        if (!print("(Setting 2 subintervals initially, by default.)", err)) return false;
+        if (!kTrace.print("(Setting 2 subintervals initially, by default.)", err)) return false;
     }
     if (given) {
         if (value < 1) {
             zvto2(R"(\n \%\% Error in "subintervals =" statement in Command file:)",
                   R"(\n  Number of subintervals must be at least 1.)", " ", " ", 0, 0, err);
-            if (failed(err)) return false;
-            fail("E-Subinterval number problem", err);
+            if (kTrace.failed(err)) return false;
+            kTrace.fail("E-Subinterval number problem", err);
             return false;
         }
         pqpf1()(2) = value;
         if (plan.count > 1 || path) {
-            if (!print1(R"(\n (Number of subintervals is %i.))", " ", value, err)) return false;
+            if (!kTrace.print1(R"(\n (Number of subintervals is %i.))", " ", value, err)) return false;
         } else if (value > 1) {
-            if (!print1(R"(\n \%\% You have specified %i subintervals but are only\n%s.)",
+            if (!kTrace.print1(R"(\n \%\% You have specified %i subintervals but are only\n%s.)",
                         "    doing a single multi-step calculation", value, err))
                 return false;
-            if (!print1(R"(\n  You must extrapolate from 2 or 3 multi-step \n%s.)",
+            if (!kTrace.print1(R"(\n  You must extrapolate from 2 or 3 multi-step \n%s.)",
                         "   calculations when you specify more than one subinterval", 0, err))
                 return false;
-            fail("E-Subinterval/steps problem", err);
+            kTrace.fail("E-Subinterval/steps problem", err);
             return false;
         }
     }
@@ -461,28 +441,28 @@ bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, b
     bool bad = false;
     for (std::int32_t k = 0; k < plan.count; ++k) {
         if (plan.steps[static_cast<std::size_t>(k)] < 1) {
-            if (!print(" Each answer must be at least one.", err)) return false;
+            if (!kTrace.print(" Each answer must be at least one.", err)) return false;
             bad = true;
             break;
         }
     }
     if (!bad && (method == "gragg" || method == "midpt") && !sameParity(plan)) {
-        if (!print(" For this method, all must be even or all must be odd.", err)) return false;
+        if (!kTrace.print(" For this method, all must be even or all must be odd.", err)) return false;
         bad = true;
     }
     if (!bad && !increasing(plan)) {
-        if (!print(R"(\n Numbers of steps must be in increasing order.)", err)) return false;
+        if (!kTrace.print(R"(\n Numbers of steps must be in increasing order.)", err)) return false;
         bad = true;
     }
     if (!bad) return true;
     int recovery = 0;
     zvrec(recovery, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (!recovery) {
-        fail(kNonRecovery, err);
+        kTrace.fail(kNonRecovery, err);
         return false;
     }
-    if (!print("  Please enter the information again.", err)) return false;
+    if (!kTrace.print("  Please enter the information again.", err)) return false;
     redo = true;
     return true;
 }
@@ -492,10 +472,10 @@ bool johansen(int commandFile, ErrMsg& err)
     pqpf1()(7) = 1;
     tables::hsinc5().mstsl = {1, 0, 0};
     assign(tables::hsinc1().method, "euler");
-    if (commandFile && !print(R"(\n (Using Johansen's method.))", err)) return false;
+    if (commandFile && !kTrace.print(R"(\n (Using Johansen's method.))", err)) return false;
     if (pqrcw1().automaticAccuracy != 0) {
-        if (!print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return false;
-        fail("E-Johansen and auto accuracy inconsistent", err);
+        if (!kTrace.print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return false;
+        kTrace.fail("E-Johansen and auto accuracy inconsistent", err);
         return false;
     }
     return true;
@@ -507,19 +487,19 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
 {
     int commandFile = 0;
     zvcmdf(commandFile, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
 
     // Without a Command file only a run without equations gets here, and it
     // can give no step numbers: Johansen's method is the one it can do.
     char letter = 'j';
     if (overrides.methodGiven) {
         letter = lowerAscii(overrides.method.empty() ? ' ' : overrides.method[0]);
-        if (!print1(R"([Method is "%t" (command line)])", overrides.method, 0, err)) return;
+        if (!kTrace.print1(R"([Method is "%t" (command line)])", overrides.method, 0, err)) return;
     } else if (commandFile) {
         int found = 0;
         std::string chosen = " ";
         cmpsoc("method", 3, "jemgpn", found, chosen, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         letter = found ? chosen[0] : 'g';
     }
     std::string word;
@@ -563,7 +543,7 @@ void readMethodStatements(const MethodOverrides& overrides, MethodSettings& sett
         if (!subintervals(overrides, plan, commandFile, redo, err)) return;
         if (!redo) return;
         if (round >= kMaxRounds) {
-            fail(kNonRecovery, err);
+            kTrace.fail(kNonRecovery, err);
             return;
         }
     }
@@ -577,19 +557,19 @@ void pqondfMethods(int equations, int simulating, const RunOverrides& overrides,
     int commandFile = 0;
     zvrec(recovery, err);
     if (!err.isError()) zvcmdf(commandFile, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     Pqpf1& pf = pqpf1();
     pf(8) = zvbnf1("mmrli", err);
     if (!err.isError()) pf(9) = zvbnf1("mmrlr", err);
     if (!err.isError()) pf(10) = zvbnf1("mmrlch", err);
     if (!err.isError()) dataWorkRecordLength = zvbnf1("mmrdr", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
 
     if (equations && !commandFile) {
-        if (!print1(R"( \%\% You must use a Command file when there\n%t)", "     are Equations in the ZQD file.", 0,
+        if (!kTrace.print1(R"( \%\% You must use a Command file when there\n%t)", "     are Equations in the ZQD file.", 0,
                     err))
             return;
-        fail("E-Must use Command file", err);
+        kTrace.fail("E-Must use Command file", err);
         return;
     }
 

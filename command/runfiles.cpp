@@ -56,6 +56,8 @@ using namespace services;
 
 namespace {
 
+constexpr RoutineTrace kTrace{"PQONDF"};
+
 struct InstalledRunFileServices {
     RunFileServices services;
 };
@@ -132,23 +134,12 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
           0.0f, err);
 }
 
-bool failed(ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    peret("PQONDF");
-    return true;
-}
 
-void fail(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    peretm("PQONDF", err);
-}
 
 void internal(std::string_view message, ErrMsg& err)
 {
     zvpger(0);
-    fail(message, err);
+    kTrace.fail(message, err);
 }
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix)
@@ -184,12 +175,12 @@ void statementName(Ctx& c, std::string_view keys, int valueWord, std::string_vie
     float rv = 0.0f;
     std::string word = blanks(512);
     cmpsc(keys, "c", valueWord, found, word, iv, rv, err);
-    if (failed(err) || found == 0) return;
+    if (kTrace.failed(err) || found == 0) return;
     zvreps("cmf", c.isCmf, trimmedView(c.root), word, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (!suffix.empty()) {
         zvomsf(word, suffix, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     assign(name, trimmedView(word));
 }
@@ -200,9 +191,9 @@ bool openNew(std::string_view kind, int unit, const std::string& full, std::stri
              ErrMsg& err)
 {
     pqoutck(kind, full, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     opnout(unit, full, form, opened, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 template <class F>
@@ -226,7 +217,7 @@ bool putPieces(int unit, std::string_view header, std::string_view text, std::st
     std::vector<std::string> pieces;
     for (std::size_t p = 0; p < k; ++p) pieces.push_back(buf.substr(p * 128, 128));
     sv.putcv(unit, header, pieces, 128, longName, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 bool putOne(int unit, std::string_view header, std::string_view text, std::int32_t width, std::string_view longName,
@@ -238,7 +229,7 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
     assign(v, text);
     std::vector<std::string> one{v};
     sv.putcv(unit, header, one, width, longName, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // Creation record, history (Header Array files), and the write-type and
@@ -248,12 +239,12 @@ bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::strin
     RunFileServices& sv = runFileServices();
     if (!need(sv.wrcref, "wrcref", err)) return false;
     sv.wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (writeType == "ha" && !historyKind.empty()) {
         if (!need(sv.pqwhs, "pqwhs", err)) return false;
         const std::span<const std::int32_t> steps(tables::hsinc5().mstsl.data(), 3);
         sv.pqwhs(unit, historyKind, c.a.creationText, 3, pqpf1()(7), steps, tables::hsinc1().method, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
     }
     return true;
 }
@@ -263,8 +254,8 @@ bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
     RunFileServices& sv = runFileServices();
     if (!need(sv.zvflwt, "zvflwt", err) || !need(sv.zvflnb, "zvflnb", err)) return false;
     sv.zvflwt(unit, writeType, err);
-    if (!failed(err)) sv.zvflnb(unit, 4, err);
-    return !failed(err);
+    if (!kTrace.failed(err)) sv.zvflnb(unit, 4, err);
+    return !kTrace.failed(err);
 }
 
 bool programHeaders(int unit, std::string_view what, ErrMsg& err)
@@ -276,8 +267,8 @@ bool programHeaders(int unit, std::string_view what, ErrMsg& err)
         return false;
     if (!need(sv.zvwpri, "zvwpri", err) || !need(sv.putiv1, "putiv1", err)) return false;
     sv.zvwpri(unit, err);
-    if (!failed(err)) sv.putiv1(unit, "XXVN", 1, std::string(what) + " file Version number", err);
-    return !failed(err);
+    if (!kTrace.failed(err)) sv.putiv1(unit, "XXVN", 1, std::string(what) + " file Version number", err);
+    return !kTrace.failed(err);
 }
 
 // Step 3 of the file half: an existing Equations file with its SLC file.
@@ -294,16 +285,16 @@ bool existingEquations(Ctx& c, ErrMsg& err)
             " (perhaps because there are no UPDATE statements in the model)", "", "", err);
         if (!err.isError())
             say(R"(   so cannot use Equations file. \n%s)", "", "", "  You must use PLORIS for simulations.", "", "", err);
-        if (failed(err)) return false;
-        fail("E-Cannot do sim so cannot use Eq file", err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail("E-Cannot do sim so cannot use Eq file", err);
         return false;
     }
     int opened = 0;
     std::string full = blanks(512);
     opflps(pqun1()(1), "old", "unformatted", name, ".eq4", full, opened, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (opened == 0) {
-        fail("E-Could not open Equations file", err);
+        kTrace.fail("E-Could not open Equations file", err);
         return false;
     }
     assign(a.equationsName, trimmedView(full));
@@ -312,16 +303,16 @@ bool existingEquations(Ctx& c, ErrMsg& err)
     if (!need(sv.rmodel, "rmodel", err)) return false;
     auto& h = tables::hsinc1();
     sv.rmodel(pqun1()(1), h.model, h.vers, h.modid, err);
-    if (!failed(err)) zviefn(0, pqun1()(1), "Using existing Equations file", err);
-    if (failed(err)) return false;
+    if (!kTrace.failed(err)) zviefn(0, pqun1()(1), "Using existing Equations file", err);
+    if (kTrace.failed(err)) return false;
     std::int32_t bcv = 0;
     cmgnck("use bcv file", bcv, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (bcv != 0) {
         say(R"~(\%\% Sorry, "use bcv file" no longer supported.)~", R"~(\n   It was replaced in Release 10 by "use slc file".)~",
             "", "", "", "", err);
-        if (failed(err)) return false;
-        fail("E-Use BCV file no longer supported", err);
+        if (kTrace.failed(err)) return false;
+        kTrace.fail("E-Use BCV file no longer supported", err);
         return false;
     }
     std::string slcName = blanks(512);
@@ -333,16 +324,16 @@ bool existingEquations(Ctx& c, ErrMsg& err)
         assign(slcName, stem);
     }
     opflps(pqun1()(5), "old", "unformatted", slcName, ".slc", full, opened, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (opened == 0) {
-        fail("E-Could not open existing SLC file", err);
+        kTrace.fail("E-Could not open existing SLC file", err);
         return false;
     }
     assign(a.existingSlcName, trimmedView(full));
     pqlg1()(3) = 1;
     a.usingExistingSlc = 1;
     zviefn(0, pqun1()(5), "Using existing SLC file", err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // Steps 4 and 5: a new Equations file and the model identity.
@@ -362,14 +353,14 @@ bool newEquations(Ctx& c, ErrMsg& err)
         int opened = 0;
         if (!openNew("Equations file", pqun1()(1), full, "unformatted", opened, err)) return false;
         if (opened == 0) {
-            fail("E-Could not open Equations file", err);
+            kTrace.fail("E-Could not open Equations file", err);
             return false;
         }
         assign(a.equationsName, full);
         pqlg1()(7) = 1;
         zviefn(0, pqun1()(1), "New Equations file is", err);
         if (!err.isError()) zvfnrp("equations file", pqun1()(1), err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
     }
     auto& h = tables::hsinc1();
     assign(h.model, "");
@@ -379,14 +370,14 @@ bool newEquations(Ctx& c, ErrMsg& err)
     std::int32_t iv = 0;
     float rv = 0.0f;
     cmpsc("model =", "c", 3, found, word, iv, rv, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (found != 0) assign(h.model, trimmedView(word));
     cmpsc("version =", "i", 3, found, word, iv, rv, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (found != 0) h.vers = iv;
     std::int32_t s = 0;
     cmgnck("identifier =", s, err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     if (s != 0) {
         std::string_view text = zvcm().statement(s);
         const std::size_t eq = text.find('=');
@@ -398,7 +389,7 @@ bool newEquations(Ctx& c, ErrMsg& err)
     zvto2(R"( (Model is '%t'.   Version number is %i.))", kNone, trimmedView(h.model), " ", h.vers, 0, err);
     if (!err.isError() && !isBlank(h.modid))
         zvto1(R"( (Model identifier is\b '%t'.))", trimmedView(h.modid), 0, err);
-    return !failed(err);
+    return !kTrace.failed(err);
 }
 
 // Step 7 of the Solution file.
@@ -421,8 +412,8 @@ bool solutionFile(Ctx& c, ErrMsg& err)
                 if (!err.isError())
                     say(R"(\n Then Solution file will be given same name as %s.))",
                         R"~((Alternatively, change Command file name suffix to ".CMF".)~", "", "Command file", "", "", err);
-                if (failed(err)) return false;
-                fail("E-Solution file name not specified", err);
+                if (kTrace.failed(err)) return false;
+                kTrace.fail("E-Solution file name not specified", err);
                 return false;
             }
             assign(name, trimmedView(c.root));
@@ -433,12 +424,12 @@ bool solutionFile(Ctx& c, ErrMsg& err)
     int opened = 0;
     if (!openNew("Solution file", unit, full, "unformatted", opened, err)) return false;
     if (opened == 0) {
-        fail("E-Unable to open Solution file", err);
+        kTrace.fail("E-Unable to open Solution file", err);
         return false;
     }
     assign(a.solutionName, full);
     zviefn(0, unit, "Solution file is", err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     pqlg1()(10) = 1;
     a.solutionLength = static_cast<int>(full.size());
     if (!creationAndHistory(c, unit, c.slWriteType, "sl4", err)) return false;
@@ -447,7 +438,7 @@ bool solutionFile(Ctx& c, ErrMsg& err)
     std::string echo = blanks(5);
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     const Zvbas1& b = zvbas1();
     bool ok = putPieces(unit, "PGNM", b.programfullpathnameknown ? trimmedView(b.programfullpathname) : "<not known>",
                         "Full path name of program which wrote this file", err)
@@ -468,10 +459,10 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
     a.slc = a.simulating;
     if (a.simulating != 0 && c.servant) {
         zvuni2("new", pqslc1().unit, std::string_view("SLCUN "), err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         int opened = 0;
         opflpn(pqslc1().unit, mslave().thisslaveslcinfofile, "old", "header", opened, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (opened == 0) {
             internal("E-Could not open existing SlaveSLCFile", err);
             return false;
@@ -483,7 +474,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
     if (a.simulating != 0 && a.commandFile != 0) {
         int want = pqslc2().noSlcWanted == 0 ? 1 : 0;
         cmpyn("slc file", want, "Will produce SLC file", "Will not produce SLC file", err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         pqslc2().noSlcWanted = want == 0 ? 1 : 0;
         if (a.udcCommandLine != 0) {
             a.udc = 1;
@@ -492,11 +483,11 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
             cmpyn("udc file", a.udc, "Will produce UDC file", "Will not produce UDC file", err);
         }
         if (!err.isError()) cmpyn("avc file", a.avc, "Will produce AVC file", "Will not produce AVC file", err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (a.avc != 0 && (a.slc == 0 || a.udc == 0)) {
             say(R"(\n \%\% Can only write AVC file if producing both %t.\n)", "", "", "SLC and UDC files", "", "", err);
-            if (failed(err)) return false;
-            fail("E-AVC/SLC/UDC problem", err);
+            if (kTrace.failed(err)) return false;
+            kTrace.fail("E-AVC/SLC/UDC problem", err);
             return false;
         }
     }
@@ -509,7 +500,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
             if (equalTrimmedNoCase(cvl, "yes")) assign(cvl, "<cmf>");
             if (a.simulating != 0) {
                 say(R"(\n Ignoring request to write CVL file since %t.\n)", "", "", "are doing simulation", "", "", err);
-                if (failed(err)) return false;
+                if (kTrace.failed(err)) return false;
             } else {
                 a.cvl = 1;
                 assign(a.cvlName, trimmedView(cvl));
@@ -523,25 +514,25 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
     if (a.slc == 0 && a.cvl == 0) return true;
     int& unit = pqslc1().unit;
     zvuni2("new", unit, a.cvl != 0 ? std::string_view("CVLUN ") : std::string_view("SLCUN "), err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     int opened = 0;
     std::vector<int> stampUnits;
     if (a.cvl != 0) {
         zvto(R"(\n (Will write CVL file))", err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         zvreps("cmf", c.isCmf, trimmedView(c.root), a.cvlName, err);
         if (!err.isError()) zvomsf(a.cvlName, ".cvl", err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         assign(a.cvlName, trimmed(a.cvlName) + ".cvl");
         if (!openNew("CVL file", unit, a.cvlName, "header", opened, err)) return false;
         if (opened == 0) {
-            fail("E-Unable to open CVL file", err);
+            kTrace.fail("E-Unable to open CVL file", err);
             return false;
         }
         pqslc1().open = 1;
         std::string fresh = blanks(40);
         zvtdc(fresh, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         if (!creationAndHistory(c, unit, "ha", "slc", err)) return false;
         if (!putOne(unit, "XXTD", fresh, 40, "when CVL file created", err) || !typeAndBlanks(unit, "ha", err))
             return false;
@@ -551,13 +542,13 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
             say(R"(\n \%\% You are using an old SLC file which has the same name)",
                 R"(\n   as the one you are about to create. Please change \n%t)", "", "          one of these names.", "",
                 "", err);
-            if (failed(err)) return false;
-            fail("E-Old/new SLC name clash", err);
+            if (kTrace.failed(err)) return false;
+            kTrace.fail("E-Old/new SLC name clash", err);
             return false;
         }
         if (!openNew("SLC file", unit, a.slcName, "unformatted", opened, err)) return false;
         if (opened == 0) {
-            fail("E-Unable to open new SLC file", err);
+            kTrace.fail("E-Unable to open new SLC file", err);
             return false;
         }
         pqslc1().open = 1;
@@ -568,17 +559,17 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
                      std::string_view kind, std::string_view failure) {
         if (flag == 0) return true;
         zvuni2("new", u, desc, err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         assign(name, stem + std::string(suffix));
         int op = 0;
         if (!openNew(kind, u, name, "unformatted", op, err)) return false;
         if (op == 0) {
-            fail(failure, err);
+            kTrace.fail(failure, err);
             return false;
         }
         if (!need(sv.wrcref, "wrcref", err)) return false;
         sv.wrcref(u, a.creationText, "header", err);
-        if (failed(err)) return false;
+        if (kTrace.failed(err)) return false;
         stampUnits.push_back(u);
         return true;
     };
@@ -613,13 +604,13 @@ bool runCopies(Ctx& c, ErrMsg& err)
     std::string echo = blanks(5);
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     bool ok = need(sv.psfils, "psfils", err) && need(sv.zvtrhd, "zvtrhd", err) && need(sv.rdtmdt, "rdtmdt", err) && need(sv.getcvc, "getcvc", err);
     auto copy = [&](std::string_view header, int to) {
         std::int32_t found = 0;
         sv.psfils(table, header, "ha", found, err);
-        if (!failed(err) && found != 0) sv.zvtrhd(header, table, to, err);
-        return !failed(err);
+        if (!kTrace.failed(err) && found != 0) sv.zvtrhd(header, table, to, err);
+        return !kTrace.failed(err);
     };
     if (ok) ok = copy("QBFL", main) && (a.simulating == 0 || copy("STFL", main));
     if (ok) {
@@ -627,7 +618,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
         std::string stamp = blanks(40);
         std::string longName = blanks(70);
         sv.rdtmdt(table, "unformatted", "DTXT", found, stamp, longName, err);
-        if (failed(err)) ok = false;
+        if (kTrace.failed(err)) ok = false;
         else if (found == 0) {
             internal("E-Time/date stamp not found on AXT/HST file", err);
             ok = false;
@@ -638,15 +629,15 @@ bool runCopies(Ctx& c, ErrMsg& err)
     if (ok) {
         std::int32_t found = 0;
         sv.psfils(table, "TSFN", "ha", found, err);
-        if (failed(err)) ok = false;
+        if (kTrace.failed(err)) ok = false;
         else if (found != 0) {
             std::vector<std::string> names(2, blanks(256));
             std::string longName = blanks(70);
             sv.getcvc(table, "TSFN", names, 256, longName, err);
-            if (failed(err)) ok = false;
+            if (kTrace.failed(err)) ok = false;
             for (std::size_t k = 0; ok && k < all.size(); ++k) {
                 sv.putcv(all[k], "TSFN", names, 256, trimmedView(longName), err);
-                ok = !failed(err);
+                ok = !kTrace.failed(err);
             }
         }
     }
@@ -655,7 +646,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     if (!ok || a.commandFile == 0) return ok;
     int unit = 0;
     zvuni2("new", unit, std::string_view("XCMFUN"), err);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     int opened = 0;
     opflpn(unit, zvbas1().cmdfil, "old", "formatted", opened, err);
     if (!err.isError() && opened != 0) {
@@ -665,7 +656,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     }
     ErrMsg endErr;
     zvunit("end", unit, endErr);
-    if (failed(err)) return false;
+    if (kTrace.failed(err)) return false;
     for (std::size_t k = 0; k < all.size(); ++k)
         if (!putOne(all[k], "CMFN", std::string_view(zvbas1().cmdfil).substr(0, 256), 256, "Name of the Command file", err))
             return false;
@@ -679,7 +670,7 @@ bool openWork(std::string_view kind, int unit, const std::string& name, std::str
     int opened = 0;
     if (!openNew(kind, unit, name, form, opened, err)) return false;
     if (opened == 0) {
-        fail(failure, err);
+        kTrace.fail(failure, err);
         return false;
     }
     open = 1;
@@ -699,7 +690,7 @@ void pqonru(RunFileArgs& a, ErrMsg& err)
     for (const auto& [word, desc] : order) {
         int unit = 0;
         zvuni2("new", unit, std::string_view(desc), err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         if (word > 0) un(word) = unit;
         else if (word == 0) rdti().unit = unit;
         else e2wk().unit = unit;
@@ -720,12 +711,12 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     Ctx c{a};
     c.servant = mslave().isslave != 0;
     c.cs = zvbnf1("case-sensitive file names", err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     c.slWriteType = trimmed(zvbas1().programslfilewritetype);
     c.eqWriteType = trimmed(zvbas1().programeqfilewritetype);
     if (a.commandFile != 0) {
         pqcmrt2(c.servant ? mslave().mastercmffile : zvbas1().cmdfil, c.isCmf, c.root, c.rootLength, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     Pqun1& un = pqun1();
     Pqlg1& lg = pqlg1();
@@ -752,7 +743,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     }
     // Solution and coefficient files.
     zvtdc(c.stamp, err);
-    if (failed(err)) return;
+    if (kTrace.failed(err)) return;
     if (a.simulating != 0 && !solutionFile(c, err)) return;
     if (!coefficientFiles(c, err) || !runCopies(c, err)) return;
 
@@ -766,7 +757,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             std::string yes = blanks(1);
             int found = 0;
             cmpsoc("extrapolation accuracy file =", 5, "yn", found, yes, err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
             if (found != 0 && (yes[0] == 'y' || yes[0] == 'Y')) {
                 assign(a.xacName, stem + ".xac");
                 if (!openWork("Extrapolation Accuracy file", un(18), trimmed(a.xacName), "formatted",
@@ -795,9 +786,9 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                     }
                 }
                 zviefn(un(18), un(18), "This Extrapolation Accuracy file is", e);
-                if (!failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(18), a.creationText, "print", err);
-                if (!failed(err)) zviefn(0, un(18), "Extrapolation Accuracy file is", err);
-                if (failed(err)) return;
+                if (!kTrace.failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(18), a.creationText, "print", err);
+                if (!kTrace.failed(err)) zviefn(0, un(18), "Extrapolation Accuracy file is", err);
+                if (kTrace.failed(err)) return;
             }
         }
         zvsefo(0);
@@ -806,12 +797,12 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         int opened = 0;
         if (c.servant) {
             opflpn(un(11), a.swkName, "old", "unformatted", opened, err);
-            if (failed(err)) return;
-            if (opened == 0) return fail("E-Unable to open SWK file", err);
+            if (kTrace.failed(err)) return;
+            if (opened == 0) return kTrace.fail("E-Unable to open SWK file", err);
             lg(14) = 1;
             opflpn(un(25), a.pwkName, "wro", "unformatted", opened, err);
-            if (failed(err)) return;
-            if (opened == 0) return fail("E-Unable to open PWK file", err);
+            if (kTrace.failed(err)) return;
+            if (opened == 0) return kTrace.fail("E-Unable to open PWK file", err);
             lg(25) = 1;
         } else {
             if (!openWork("shock work file", un(11), trimmed(a.swkName), "unformatted", "E-Unable to open SWK file",
@@ -836,32 +827,32 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                         say(R"(\n Then Display file will be given same root name as %s.))",
                             R"~((Alternatively, change Command file name suffix to ".CMF".)~", "", "the Command file", "",
                             "", err);
-                    if (failed(err)) return;
-                    return fail("E-Display file name not specified", err);
+                    if (kTrace.failed(err)) return;
+                    return kTrace.fail("E-Display file name not specified", err);
                 }
                 assign(a.displayName, trimmed(c.root) + ".dis");
             }
             int opened = 0;
             if (!openNew("Display file", un(3), trimmed(a.displayName), "formatted", opened, err)) return;
-            if (opened == 0) return fail("E-Display file not opened", err);
+            if (opened == 0) return kTrace.fail("E-Display file not opened", err);
             zviefn(0, un(3), "Display file is", err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
         } else {
             say(R"( Name of the Display file \n%s)", "", "", " ------------------------", "", "", err);
             int opened = 0;
-            if (!failed(err)) opfile(un(3), "new", "formatted", a.displayName, opened, err);
-            if (failed(err)) return;
-            if (opened == 0) return fail("E-Display file not opened", err);
+            if (!kTrace.failed(err)) opfile(un(3), "new", "formatted", a.displayName, opened, err);
+            if (kTrace.failed(err)) return;
+            if (opened == 0) return kTrace.fail("E-Display file not opened", err);
         }
         a.displayLength = std::max<int>(1, static_cast<int>(nblen(a.displayName)));
         lg(5) = 1;
         lg(19) = 1;
         zviefn(un(3), un(3), "This Display file is", err);
-        if (!failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(3), a.creationText, "print", err);
+        if (!kTrace.failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(3), a.creationText, "print", err);
         int unit = un(3);
-        if (!failed(err)) zvunit("w" + std::to_string(pqdspi()(1)), unit, err);
-        if (!failed(err)) zvfnrp("display file", un(3), err);
-        if (failed(err)) return;
+        if (!kTrace.failed(err)) zvunit("w" + std::to_string(pqdspi()(1)), unit, err);
+        if (!kTrace.failed(err)) zvfnrp("display file", un(3), err);
+        if (kTrace.failed(err)) return;
         ++niouf().count;
     }
     // RDT file and the assertion and arithmetic failure file.
@@ -878,12 +869,12 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             if (isBlank(name) || attempt > 1) {
                 // A temporary name is taken by creating the file exclusively.
                 zvtmpn(".rdt", name, err);
-                if (failed(err)) return;
+                if (kTrace.failed(err)) return;
             }
             assign(a.rdtName, trimmedView(name));
             if (!openNew("RDT file", rdti().unit, trimmed(name), "header", opened, err)) return;
         }
-        if (opened == 0) return fail("E-Unable to open RDT file", err);
+        if (opened == 0) return kTrace.fail("E-Unable to open RDT file", err);
         rdti().open = 1;
     }
     {
@@ -899,7 +890,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         tail += ".har";
         if (base.size() + tail.size() > 512) base.resize(512 - tail.size());
         zvuni2("new", b.assertfailunit, std::string_view("ASFLUN"), err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         assign(b.assertfailfilename, base + tail);
         int open = 0;
         if (!openWork("assertion and arithmetic failure file", b.assertfailunit, base + tail, "header",
@@ -914,12 +905,12 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         assign(a.dwkName, stem + ".dwk");
         std::string key = "mmrdr";
         const int recl = zvbnf1(key, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         int opened = 0;
         pqoutck("Data Work file", a.dwkName, err);
-        if (!failed(err)) opdpfn(un(17), a.dwkName, "new", "unformatted", 0, recl, 0, opened, err);
-        if (failed(err)) return;
-        if (opened == 0) return fail("E-Unable to open DWK file", err);
+        if (!kTrace.failed(err)) opdpfn(un(17), a.dwkName, "new", "unformatted", 0, recl, 0, opened, err);
+        if (kTrace.failed(err)) return;
+        if (opened == 0) return kTrace.fail("E-Unable to open DWK file", err);
         lg(6) = 1;
     }
     if (a.simulating != 0 && (pqpf1()(2) > 1 || aa != 0 || newtrptlog()(2) != 0)) {
@@ -927,8 +918,8 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (c.servant) {
             int opened = 0;
             opflpn(un(23), a.iwkName, "wro", "header", opened, err);
-            if (failed(err)) return;
-            if (opened == 0) return fail("E-Unable to open IWK file", err);
+            if (kTrace.failed(err)) return;
+            if (opened == 0) return kTrace.fail("E-Unable to open IWK file", err);
             lg(9) = 1;
         } else if (!openWork("IWK file", un(23), trimmed(a.iwkName), "header", "E-Unable to open IWK file", lg(9), err)) {
             return;
@@ -946,7 +937,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             if (c.isCmf != 0 && a.commandFile != 0) assign(name, trimmed(c.root) + ".e2k");
             else {
                 zvtmpn(".e2k", name, err);
-                if (failed(err)) return;
+                if (kTrace.failed(err)) return;
             }
             assign(a.e2kName, trimmedView(name));
             int opened = 0;
@@ -963,8 +954,8 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     if (a.usingExistingSlc != 0 && a.sviSwitch != 0) {
         say(R"(\n \%\% Writing SVI file is not allowed when %s.)", "", "", "using existing Equations/BCV files", "", "",
             err);
-        if (failed(err)) return;
-        return fail("E-WRSVI,USOEBC incompatible", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-WRSVI,USOEBC incompatible", err);
     }
     if (tables::hsinc5().nsubto > 0) {
         if (aa != 0 || pqpf1()(2) > 1) {
@@ -981,8 +972,8 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             assign(a.sbtName, trimmedView(mslave().thisslavesbtfile));
             int opened = 0;
             opflpn(un(27), a.sbtName, "old", "unformatted", opened, err);
-            if (failed(err)) return;
-            if (opened == 0) return fail("E-Unable to open SBT file", err);
+            if (kTrace.failed(err)) return;
+            if (opened == 0) return kTrace.fail("E-Unable to open SBT file", err);
             lg(27) = 1;
         }
     }
@@ -994,14 +985,14 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         assign(aal.name, stem + ".aal");
         int unit = 0;
         zvunit("new", unit, err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         int opened = 0;
         if (!openNew("AAL file", unit, trimmed(aal.name), "formatted", opened, err)) return;
-        if (opened == 0) return fail("E-Could not open AAL file", err);
+        if (opened == 0) return kTrace.fail("E-Could not open AAL file", err);
         clseq(unit, "keep", err);
         ErrMsg e;
         zvunit("end", unit, e);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
     }
     if (cplog7().noAccurateRun != 0 && a.simulating != 0
         && !(pqpf1()(7) == 1 && method == "euler" && pqpf1()(2) == 1 && aa == 0)) {
@@ -1011,15 +1002,15 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             say(R"(\n  subinterval without automatic accuracy. Since this\n%t)", "", "",
                 "  not the case here, will not continue.", "", "", err);
         if (!err.isError()) manref::manreftt("zkd3.16.5.6", "[See section 16.5.6 of ZKD-3.]", err);
-        if (failed(err)) return;
-        return fail("E-Problem setting up not to do accurate run", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Problem setting up not to do accurate run", err);
     }
     Pqmemwf& mw = pqmemwf();
     if (a.simulating == 0 && a.saveEquations == 0) {
         if (mw.nzshm != 0 || mw.csshm != 0) {
             say(R"(\n [Memory sharing not relevant since not doing %t.])", "", "", "simulation or saving Equations file",
                 "", "", err);
-            if (failed(err)) return;
+            if (kTrace.failed(err)) return;
         }
         mw.nzshm = 0;
         mw.csshm = 0;
@@ -1027,13 +1018,13 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     if (a.simulating != 0 && a.saveEquations != 0 && mw.nzshm != 0) {
         say(R"(\n \%\% When sharing memory, cannot save an %t)", R"(\n  and do a simulation on the same run. \n %t.)", "",
             "Equations file", "Please choose one or the other", "", err);
-        if (failed(err)) return;
-        return fail("E-Sharing memory. Do sim or save Eq file (not both)", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Sharing memory. Do sim or save Eq file (not both)", err);
     }
     if ((mw.nzshm != 0 || mw.csshm != 0) && a.usingExistingSlc != 0) {
         say(R"(\n \%\% Cannot share memory when use %t.)", "", "", "existing Eq and BCV files", "", "", err);
-        if (failed(err)) return;
-        return fail("E-Sharing memory not compatible with old EQ,BCV files", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Sharing memory not compatible with old EQ,BCV files", err);
     }
     mw.usefgawk = mw.usemvwk = mw.usesol1wk = mw.usemstsolwk = mw.usesimwk = mw.udcshm = mw.vcshm = mw.nzshm;
     if (a.simulating == 0) mw.usefgawk = mw.usemvwk = mw.usesol1wk = mw.usemstsolwk = mw.usesimwk = 0;
@@ -1059,7 +1050,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         w.open = 0;
         if (w.use == 0) continue;
         zvuni2("new", w.unit, std::string_view(w.desc), err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         assign(w.name, stem + w.suffix);
         if (!openWork("memory-sharing work file", w.unit, trimmed(w.name), "unformatted", w.failure, w.open, err))
             return;
@@ -1069,7 +1060,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     a.cssOpen = 0;
     if (a.currentStepSubtotals != 0 && a.simulating != 0) {
         zvuni2("new", a.cssUnit, std::string_view("CSTSUN"), err);
-        if (failed(err)) return;
+        if (kTrace.failed(err)) return;
         assign(a.cssName, stem + ".css");
         if (!openWork("current-step-subtotals file", a.cssUnit, trimmed(a.cssName), "unformatted",
                       "E-Unable to open Current Step Subtotals work file", a.cssOpen, err))

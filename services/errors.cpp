@@ -350,4 +350,29 @@ void tsteqc(std::string_view a, std::string_view b, std::string_view code, ErrMs
     err.at(1) = 'E';
 }
 
+bool RoutineTrace::failed(const ErrMsg& err) const
+{
+    if (!err.isError()) return false;
+    peret(name);
+    return true;
+}
+
+void RoutineTrace::fail(std::string_view message, ErrMsg& err) const
+{
+    err.set(message);
+    peretm(name, err);
+}
+
+bool RoutineTrace::print(std::string_view fmt, ErrMsg& err) const
+{
+    zvto(fmt, err);
+    return !failed(err);
+}
+
+bool RoutineTrace::print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const
+{
+    zvto1(fmt, text, value, err);
+    return !failed(err);
+}
+
 }  // namespace services

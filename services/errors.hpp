@@ -43,6 +43,27 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 // is an internal error whose message is built from the code ("E--TYPE: 1
 // POSITION: 110").  A code not beginning with "E" is a misuse, reported as
 // a warning and an error mark on the message.
+// The error returns of one routine, by its trace name:
+//
+//     constexpr RoutineTrace kTrace{"PQONDF"};
+//     cmpsc(..., err);
+//     if (kTrace.failed(err)) return;          // a callee failed: trace line
+//     if (steps < 1) kTrace.fail("E-Number of steps less than 1", err);
+//     if (!kTrace.print(R"(\n (Method is euler.))", err)) return;
+struct RoutineTrace {
+    std::string_view name;
+
+    // True when err holds an error; then adds the routine's trace line.
+    bool failed(const ErrMsg& err) const;
+    // The routine found the error itself: sets the message and writes it
+    // with the trace line.
+    void fail(std::string_view message, ErrMsg& err) const;
+    // Prints through the output engine; false (with the trace line) when the
+    // printing failed.
+    bool print(std::string_view fmt, ErrMsg& err) const;
+    bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const;
+};
+
 void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a == b
 void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a <= b
 // Texts equal apart from trailing blanks; texts of different declared
