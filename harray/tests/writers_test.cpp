@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <numeric>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "harray/realwrite.hpp"
@@ -234,6 +236,12 @@ struct ChunkCase {
     int splitDim;                          // 1-based
 };
 
+void PrintTo(const ChunkCase& c, std::ostream* os)
+{
+    *os << "sizes";
+    for (std::int32_t n : c.n) *os << ' ' << n;
+}
+
 class Chunking : public Writers, public ::testing::WithParamInterface<ChunkCase> {};
 
 TEST_P(Chunking, RecordsAndRanges)
@@ -270,7 +278,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChunkCase{{100, 50, 1, 1, 1, 1, 1}, {3, 2, 1}, {1, 100}, 1},
                       ChunkCase{{100, 100, 1, 1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 79, 80, 100}, 2},
                       ChunkCase{{10000, 1, 1, 1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 7996, 7997, 10000}, 1},
-                      ChunkCase{{2, 2, 2, 2, 2, 2, 200}, {5, 4, 3, 2, 1}, {1, 124, 125, 200}, 7}));
+                      ChunkCase{{2, 2, 2, 2, 2, 2, 200}, {5, 4, 3, 2, 1}, {1, 124, 125, 200}, 7}),
+    // Named by the sizes, e.g. "100x50".
+    [](const ::testing::TestParamInfo<ChunkCase>& info) {
+        std::string name;
+        for (std::int32_t n : info.param.n) {
+            if (n == 1) continue;
+            name += (name.empty() ? "" : "x") + std::to_string(n);
+        }
+        return name;
+    });
 
 TEST_F(Writers, DebugSwitchKeepsChunkWidth)
 {
