@@ -230,7 +230,7 @@ struct Pass {
     bool wholeLine(std::string_view line, ErrMsg& err)
     {
         std::string w(line.substr(0, sigLen(line)));
-        if (w.empty()) w = " ";
+        if (w.empty()) w.assign(1, ' ');
         const int m = static_cast<int>(w.size());
         if (m > kVerbalLineWidth) {
             int k = 0;

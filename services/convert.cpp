@@ -357,19 +357,19 @@ int lengthFieldExtraBytes(std::uint32_t v)
 
 std::vector<unsigned char> encodeLengthField(std::uint32_t v, char place)
 {
+    // The head byte carries the low six bits and the count of extra bytes;
+    // the extra bytes follow it at a record's start ('s') and precede it,
+    // in reverse order, at its end.
     const int k = lengthFieldExtraBytes(v);
-    std::vector<unsigned char> extra;
-    std::uint32_t q = v / 64;
-    for (int j = 0; j < k; ++j, q /= 256) extra.push_back(static_cast<unsigned char>(q % 256));
     const auto head = static_cast<unsigned char>((v % 64) * 4 + static_cast<std::uint32_t>(k));
-    std::vector<unsigned char> bytes;
-    if (place == 's') {
-        bytes.push_back(head);
-        bytes.insert(bytes.end(), extra.begin(), extra.end());
-    } else {
-        bytes.insert(bytes.end(), extra.rbegin(), extra.rend());
-        bytes.push_back(head);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(k) + 1);
+    std::uint32_t q = v / 64;
+    for (int j = 0; j < k; ++j, q /= 256) {
+        const auto b = static_cast<unsigned char>(q % 256);
+        if (place == 's') bytes[static_cast<std::size_t>(j) + 1] = b;
+        else bytes[static_cast<std::size_t>(k - 1 - j)] = b;
     }
+    bytes[place == 's' ? 0 : static_cast<std::size_t>(k)] = head;
     return bytes;
 }
 
