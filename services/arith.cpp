@@ -3,6 +3,9 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
@@ -53,11 +56,27 @@ void mxcsr_init()
     flagsReady = true;
 }
 
+namespace {
+
+// Clears all six exception flags.  <cfenv> leaves out the x86 denormal-
+// operand flag, which is cleared in the SSE control and status register
+// directly.
+void clearAllFlags()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr unsigned kSseExceptionFlags = 0x3Fu;
+    _mm_setcsr(_mm_getcsr() & ~kSseExceptionFlags);
+#endif
+}
+
+}  // namespace
+
 void zvaprb(int clear, int& any, std::string& names, ErrMsg& /*err*/)
 {
     if (!flagsReady) mxcsr_init();
     const int raised = std::fetestexcept(kReportedFlags);
-    if (clear != 0) std::feclearexcept(FE_ALL_EXCEPT);
+    if (clear != 0) clearAllFlags();
 
     any = raised != 0 ? 1 : 0;
     std::string text;

@@ -3,6 +3,9 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -64,6 +67,22 @@ TEST_F(ArithTest, ProblemTextNamesFlagsInOrder)
     zvaprb(1, any, names, err);
     EXPECT_EQ(any, 0);
     EXPECT_TRUE(isBlank(names));
+}
+
+TEST_F(ArithTest, ClearingClearsEveryFlag)
+{
+    volatile float tiny = 1e-40f;   // a denormal operand
+    volatile float r = tiny * 3.0f / 7.0f;
+    (void)r;
+    int any = 0;
+    std::string names = blanks(128);
+    ErrMsg err;
+    zvaprb(1, any, names, err);
+    EXPECT_EQ(any, 0);   // underflow, inexact and denormal are not reported
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(_mm_getcsr() & 0x3Fu, 0u);
+#endif
 }
 
 TEST_F(ArithTest, FatalProblemBeforeCalculating)
