@@ -167,16 +167,20 @@ TEST_F(Opening, RecordLengthsOfFormattedFiles)
 
 TEST_F(Opening, UnwritableDirectoryCannotTakeANewFile)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-    fs::create_directory(path("ro"));
-    fs::permissions(path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+    // Root writes everywhere but in /proc, which takes no new files.
+    const bool root = ::geteuid() == 0;
+    const std::string dir = root ? "/proc" : path("ro");
+    if (!root) {
+        fs::create_directory(dir);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
     ErrMsg err;
     int opened = 1;
-    opflpn(unit_, path("ro/x.txt"), "new", "formatted", opened, err);
+    opflpn(unit_, dir + "/zvtest-x.txt", "new", "formatted", opened, err);
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(err.blank());
-    EXPECT_TRUE(terminalHas("UNABLE TO CREATE NEW FILE"));
-    fs::permissions(path("ro"), fs::perms::owner_all);
+    EXPECT_TRUE(terminalHas("UNABLE TO CREATE NEW FILE")) << terminalText();
+    if (!root) fs::permissions(dir, fs::perms::owner_all);
 }
 
 TEST_F(Opening, CreationRecordFailureIsAWarning)

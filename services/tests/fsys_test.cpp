@@ -59,19 +59,25 @@ TEST_F(FileSystem, ExistenceAndDeletion)
 
 TEST_F(FileSystem, DeletionThatCannotSucceedIsReported)
 {
-    // A directory of that name is no file to the existence test, so make
-    // a file inside a directory that refuses changes.
-    if (::geteuid() == 0) GTEST_SKIP() << "root may delete anything";
-    fs::create_directory(path("locked"));
-    const std::string p = touch("locked/f.txt");
-    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-    ErrMsg err;
-    zvd1fl(p, true, err);
-    EXPECT_EQ(err.trimmed(), "E-Unable to delete file");
-    err.clear();
-    zvd1fl(p, false, err);
-    EXPECT_TRUE(err.blank());
-    fs::permissions(path("locked"), fs::perms::owner_all);
+    // A file inside a directory that refuses changes; root may delete
+    // anything but the files of /proc.
+    const bool root = ::geteuid() == 0;
+    std::string p = "/proc/version";
+    if (!root) {
+        fs::create_directory(path("locked"));
+        p = touch("locked/f.txt");
+        fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    // The second try opens the file and closes it with "delete": that close
+    // fails, which is an error whether or not failures are to be reported.
+    for (const bool report : {true, false}) {
+        ErrMsg err;
+        zvd1fl(p, report, err);
+        EXPECT_EQ(err.trimmed(), "E-Error closing unit") << report;
+        EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: ZVD1FL)"));
+    }
+    EXPECT_TRUE(fs::exists(p));
+    if (!root) fs::permissions(path("locked"), fs::perms::owner_all);
 }
 
 TEST_F(FileSystem, CopyReportsFailure)
