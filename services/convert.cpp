@@ -506,6 +506,32 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
     peretm("ZVLAHTMN", err);
 }
 
+// Whether the file has the record framing of the other compiler: the
+// query pass of the conversion over its first record.  fujitsuBuild tells
+// which framing this build writes.  Failures carry the caller's trace name.
+bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
+{
+    const std::string code(buildCode(err));
+    if (err.isError()) {
+        peret(routine);
+        return false;
+    }
+    if (!convertingCode(code)) {
+        internalError(routine, "E-Unexpected CMPILE", err);
+        return false;
+    }
+    fujitsuBuild = code == "LF90";
+    bool finished = false;
+    bool matched = false;
+    Mismatch why;
+    convertFraming(fujitsuBuild ? "fuq" : "laq", name, " ", " ", finished, matched, why, err);
+    if (err.isError()) {
+        peret(routine);
+        return false;
+    }
+    return finished && matched;
+}
+
 void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& nameToOpen, ErrMsg& err)
 {
     converted = false;
@@ -514,26 +540,13 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
         return;
     }
     assign(nameToOpen, name);
-    const std::string code(buildCode(err));
-    if (err.isError()) {
-        peret("ZVLAHCVB");
-        return;
-    }
-    if (!convertingCode(code)) {
-        internalError("ZVLAHCVB", "E-Unexpected CMPILE", err);
-        return;
-    }
-    const bool fujitsuBuild = code == "LF90";
+    bool fujitsuBuild = false;
+    const bool other = hasOtherFraming("ZVLAHCVB", name, fujitsuBuild, err);
+    if (err.isError() || !other) return;
+
     bool finished = false;
     bool matched = false;
     Mismatch why;
-    convertFraming(fujitsuBuild ? "fuq" : "laq", name, " ", " ", finished, matched, why, err);
-    if (err.isError()) {
-        peret("ZVLAHCVB");
-        return;
-    }
-    if (!finished || !matched) return;
-
     std::string temp = blanks(kMaxFileName);
     zvlahtmn(".tmg", temp, err);
     if (err.isError()) {
@@ -609,25 +622,8 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
         return;
     }
     if (!on) return;
-    const std::string code(buildCode(err));
-    if (err.isError()) {
-        peret("ZVLAHTBF");
-        return;
-    }
-    if (!convertingCode(code)) {
-        internalError("ZVLAHTBF", "E-Unexpected CMPILE", err);
-        return;
-    }
-    const bool fujitsuBuild = code == "LF90";
-    bool finished = false;
-    bool matched = false;
-    Mismatch why;
-    convertFraming(fujitsuBuild ? "fuq" : "laq", name, " ", " ", finished, matched, why, err);
-    if (err.isError()) {
-        peret("ZVLAHTBF");
-        return;
-    }
-    if (finished && matched) answer = fujitsuBuild ? 21 : 22;
+    bool fujitsuBuild = false;
+    if (hasOtherFraming("ZVLAHTBF", name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
 }
 
 }  // namespace services
