@@ -443,21 +443,39 @@ void originalFiles(Run& r, ErrMsg& err)
 // ---------------------------------------------------------------------------
 // Updated versions (step D).
 
+// The next statement that begins with the key: its logical file name (the
+// word after the key, ending at word position end) and that name's number k
+// in the file table (found 0 when it is no file of the table).  False when
+// none is left, or on error with the trace.
+bool nextFileStatement(const tables::Hsinc5& t, std::string_view key, std::int32_t& s, std::string& logical,
+                       std::int32_t& end, std::int32_t& found, std::int32_t& k, ErrMsg& err)
+{
+    cmgnck(key, s, err);
+    if (err.isError()) {
+        peret("PQOADF");
+        return false;
+    }
+    if (s == 0) return false;
+    cmgnwc(logical, s, 1, 2, end, err);
+    if (err.isError()) {
+        peret("PQOADF");
+        return false;
+    }
+    gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
+    if (err.isError()) {
+        peret("PQOADF");
+        return false;
+    }
+    return true;
+}
+
 void updatedStatements(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
     for (;;) {
-        std::int32_t s = 0;
-        cmgnck("updated file", s, err);
-        if (err.isError()) return peret("PQOADF");
-        if (s == 0) return;
+        std::int32_t s = 0, end = 0, found = 0, k = 0;
         std::string logical(kMaxStatementWord, ' ');
-        std::int32_t end = 0;
-        cmgnwc(logical, s, 1, 2, end, err);
-        if (err.isError()) return peret("PQOADF");
-        std::int32_t found = 0, k = 0;
-        gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
-        if (err.isError()) return peret("PQOADF");
+        if (!nextFileStatement(t, "updated file", s, logical, end, found, k, err)) return;
         auto refuse = [&](std::string_view f1, std::string_view f2, std::string_view text, std::string_view message) {
             cmsep("sm", s, zvcm().start(s), err);
             if (!err.isError()) say(f1, f2, "", text, "", "", err);
@@ -699,17 +717,9 @@ void intermediateStatements(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
     for (;;) {
-        std::int32_t s = 0;
-        cmgnck("intermediate file", s, err);
-        if (err.isError()) return peret("PQOADF");
-        if (s == 0) return;
+        std::int32_t s = 0, end = 0, found = 0, k = 0;
         std::string logical(kMaxStatementWord, ' ');
-        std::int32_t end = 0;
-        cmgnwc(logical, s, 1, 2, end, err);
-        if (err.isError()) return peret("PQOADF");
-        std::int32_t found = 0, k = 0;
-        gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
-        if (err.isError()) return peret("PQOADF");
+        if (!nextFileStatement(t, "intermediate file", s, logical, end, found, k, err)) return;
         if (found == 0 || nblen(t.afn(k, 3)) > 0) {
             cmsep("sm", s, zvcm().start(s), err);
             if (!err.isError()) {

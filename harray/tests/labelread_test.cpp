@@ -22,22 +22,7 @@ struct Written {
     std::vector<std::int32_t> elad{1, 1, 5, 0};
     std::vector<std::string> stel{"food", "mfg", "svcs", "usa", "eu", "row"};
     std::vector<float> values = std::vector<float>(18);
-    Labelling lab()
-    {
-        Labelling l;
-        l.labelling = true;
-        l.argCountIsDims = true;
-        l.acdim = 4;
-        l.coefName = "SHARES";
-        l.setInfo = true;
-        l.stname = stname;
-        l.stelst = stelst;
-        l.eltNumbers = numbers;
-        l.elad = elad;
-        l.mmel = static_cast<std::int32_t>(stel.size());
-        l.stel = stel;
-        return l;
-    }
+    Labelling lab() { return testing::labelled("SHARES", stname, stelst, numbers, elad, stel); }
 };
 
 class LabelRead : public testing::HaReadFixture {

@@ -182,4 +182,23 @@ void closeUnit(int unit)
     services::zvunit("end", unit, err);
 }
 
+Labelling labelled(std::string_view coefName, std::span<const std::string> sets,
+                   std::span<const std::string> status, std::span<const std::int32_t> numbers,
+                   std::span<const std::int32_t> elad, std::span<const std::string> stel)
+{
+    Labelling l;
+    l.labelling = true;
+    l.argCountIsDims = true;
+    l.acdim = static_cast<std::int32_t>(sets.size());
+    l.coefName = coefName;
+    l.setInfo = true;
+    l.stname = sets;
+    l.stelst = status;
+    l.eltNumbers = numbers;
+    l.elad = elad;
+    l.mmel = static_cast<std::int32_t>(stel.size());
+    l.stel = stel;
+    return l;
+}
+
 }  // namespace harray::testing

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "harray/realwrite.hpp"
 
 namespace harray::testing {
 
@@ -74,5 +77,12 @@ inline std::string goldenPath(const std::string& name) { return std::string(ZV_T
 // a Header Array file when ha is true; returns the unit (0 on failure).
 int openUnit(const std::string& path, bool create, bool ha = true);
 void closeUnit(int unit);
+
+// The labelling of an "RE" array with one argument per dimension over the
+// given sets: status letters, element numbers and positions in the element
+// table stel.  The spans must outlive the result.
+Labelling labelled(std::string_view coefName, std::span<const std::string> sets,
+                   std::span<const std::string> status, std::span<const std::int32_t> numbers,
+                   std::span<const std::int32_t> elad, std::span<const std::string> stel);
 
 }  // namespace harray::testing
