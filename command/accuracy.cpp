@@ -274,18 +274,18 @@ void readInitialValuesRangeTest(ErrMsg& err)
     if (!lowerWord("range test initial values", 6, given, value, err)) return;
     constexpr std::string_view kWarn = "(Range test of initial values will produce warnings.)";
     if (!given) {
-        kTrace.print(automatic ? "(Will range test initial values.)" : kWarn, err);
+        if (!kTrace.print(automatic ? "(Will range test initial values.)" : kWarn, err)) return;
         return;
     }
     if (value == "yes") {
         tests.initialValues = 'y';
-        kTrace.print("(Will range test initial values.)", err);
+        if (!kTrace.print("(Will range test initial values.)", err)) return;
     } else if (value == "no") {
         tests.initialValues = 'n';
-        kTrace.print("(Will not range test initial values.)", err);
+        if (!kTrace.print("(Will not range test initial values.)", err)) return;
     } else if (value == "warn") {
         tests.initialValues = 'w';
-        kTrace.print(kWarn, err);
+        if (!kTrace.print(kWarn, err)) return;
     } else {
         if (!kTrace.print1(R"( \%\% Unexpected "range test initial values =" value.\n %s.)", "   Expect 'yes' or 'no' or 'warn'",
                     0, err))

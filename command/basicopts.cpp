@@ -213,7 +213,7 @@ void storingOn(Selection& s, ErrMsg& err)
     s.batch = 1;
     services::zvsrec(0);
     writeLine(unit, "%t", kStoredInputFirstLine, 0, err);
-    kTrace.failed(err);
+    if (kTrace.failed(err)) return;
 }
 
 void logOn(Selection& s, ErrMsg& err)
@@ -279,7 +279,7 @@ void logOn(Selection& s, ErrMsg& err)
         if (kTrace.failed(err)) return;
         s.tempLogInUse = 0;
         services::zvslog(1, unit, letter, err);
-        kTrace.failed(err);
+        if (kTrace.failed(err)) return;
         return;
     }
     services::zvslog(1, unit, letter, err);
@@ -293,7 +293,7 @@ void logOn(Selection& s, ErrMsg& err)
     services::zvtog("f", unit, R"(\n This VARNOCK log file was created %t by the program)",
                     R"(\n  %t\n which accesses some of the routines in)", R"( the VARNOCK software release\n  %t\n)",
                     stamp, s.identity, release, 0, 0, 0.0f, 0.0f, err);
-    kTrace.failed(err);
+    if (kTrace.failed(err)) return;
 }
 
 void reportOn(Selection& s, ErrMsg& err)
@@ -320,7 +320,7 @@ void reportOn(Selection& s, ErrMsg& err)
         // A Report file is never essential: the run goes on without one.
         s.describe("(Not writing a report file)");
         giveBack(unit, err);
-        kTrace.failed(err);
+        if (kTrace.failed(err)) return;
         return;
     }
     s.describe("Writing a report file");
@@ -346,7 +346,7 @@ void reportOn(Selection& s, ErrMsg& err)
     services::zvccmp(compiler, err);
     if (kTrace.failed(err)) return;
     writeLine(unit, "Compiler = %t", compiler, 0, err);
-    kTrace.failed(err);
+    if (kTrace.failed(err)) return;
 }
 
 void deleteFileOn(bool onError, Selection& s, ErrMsg& err)
@@ -371,13 +371,13 @@ void deleteFileOn(bool onError, Selection& s, ErrMsg& err)
     if (opened == 0) {
         s.describe("(Could not open file to delete)");
         giveBack(unit, err);
-        kTrace.failed(err);
+        if (kTrace.failed(err)) return;
         return;
     }
     s.describe(onError ? "Deleting specified file if run with error" : "Deleting specified file if run ok");
     int on = 1;
     services::zvdfro(onError ? "se" : "so", on, unit, name, err);
-    kTrace.failed(err);
+    if (kTrace.failed(err)) return;
 }
 
 void storingOff(Selection& s, ErrMsg& err)

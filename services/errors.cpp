@@ -357,9 +357,31 @@ bool RoutineTrace::failed(const ErrMsg& err) const
     return true;
 }
 
+void RoutineTrace::trace() const { peret(name); }
+
 void RoutineTrace::fail(std::string_view message, ErrMsg& err) const
 {
     err.set(message);
+    peretm(name, err);
+}
+
+bool RoutineTrace::checkFailed(const ErrMsg& err) const
+{
+    if (!err.isError()) return false;
+    peretm(name, err);
+    return true;
+}
+
+void RoutineTrace::internal(std::string_view message, ErrMsg& err) const
+{
+    err.set(message);
+    zvpger(0);
+    peretm(name, err);
+}
+
+void RoutineTrace::noMemory(ErrMsg& err, int status) const
+{
+    zvaerr(status, err);
     peretm(name, err);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "services/core/memory.hpp"
 
 namespace services {
 
@@ -43,25 +44,45 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 // is an internal error whose message is built from the code ("E--TYPE: 1
 // POSITION: 110").  A code not beginning with "E" is a misuse, reported as
 // a warning and an error mark on the message.
-// The error returns of one routine, by its trace name:
+// The error returns of one routine: the one vocabulary every routine uses.
+// The routine's name is fixed when the trace is made and each verb takes
+// only the message, so a name and a message can never be swapped.
 //
 //     constexpr RoutineTrace kTrace{"PQONDF"};
 //     cmpsc(..., err);
-//     if (kTrace.failed(err)) return;          // a callee failed: trace line
-//     if (steps < 1) kTrace.fail("E-Number of steps less than 1", err);
+//     if (kTrace.failed(err)) return;              // a callee failed: pass it on
+//     if (steps < 1) return kTrace.fail("E-Number of steps less than 1", err);
 //     if (!kTrace.print(R"(\n (Method is euler.))", err)) return;
+//
+// Which verb serves which case:
+//   failed(err)         a callee failed: adds the trace line (peret) and is
+//                       true; false (and nothing printed) on success.
+//   trace()             the same trace line, in tail position where the
+//                       caller already knows the callee failed.
+//   fail(msg, err)      this routine found the error: sets the message and
+//                       writes it with the trace (peretm).
+//   checkFailed(err)    a consistency check (tsteqi, tstlei ...) failed: the
+//                       check set the message, this writes it (peretm) and
+//                       is true; false when the check passed.
+//   internal(msg, err)  an error that cannot happen if the program is
+//                       right: the internal-error banner (zvpger), then as
+//                       fail; the run ends with exit code 4.
+//   noMemory(err)       an allocation failed: "E-Insufficient memory"
+//                       (zvaerr with status 5014, or the status given), then
+//                       the trace with the message (peretm).
+//   print(fmt, err)     prints through the output engine; false (with the
+//                       trace line) when printing failed.
 struct RoutineTrace {
     std::string_view name;
 
-    // True when err holds an error; then adds the routine's trace line.
-    bool failed(const ErrMsg& err) const;
-    // The routine found the error itself: sets the message and writes it
-    // with the trace line.
+    [[nodiscard]] bool failed(const ErrMsg& err) const;
+    void trace() const;
     void fail(std::string_view message, ErrMsg& err) const;
-    // Prints through the output engine; false (with the trace line) when the
-    // printing failed.
-    bool print(std::string_view fmt, ErrMsg& err) const;
-    bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const;
+    [[nodiscard]] bool checkFailed(const ErrMsg& err) const;
+    void internal(std::string_view message, ErrMsg& err) const;
+    void noMemory(ErrMsg& err, int status = kNoMemoryStatus) const;
+    [[nodiscard]] bool print(std::string_view fmt, ErrMsg& err) const;
+    [[nodiscard]] bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const;
 };
 
 void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err);   // a == b

@@ -33,14 +33,16 @@ FailAllocations::FailAllocations(std::int64_t count, std::int64_t skip)
 
 FailAllocations::~FailAllocations() { detail::allocationSeam() = saved_; }
 
-bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product)
+bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product, std::int64_t bound)
 {
+    if (bound < 0) return false;
     std::int64_t p = 1;
     for (std::int64_t s : sizes) {
         if (s < 0) return false;
-        if (s != 0 && p > std::numeric_limits<std::int64_t>::max() / s) return false;
+        if (s != 0 && p > bound / s) return false;
         p *= s;
     }
+    if (p > bound) return false;
     product = p;
     return true;
 }

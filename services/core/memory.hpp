@@ -57,8 +57,13 @@ bool tryAllocate(std::vector<T>& v, std::int64_t n, const T& fill = T())
     return true;
 }
 
-// Product of sizes in 64-bit arithmetic; false when it overflows or a size is
-// negative.
-bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product);
+// The one size product: every product of sizes, counts or extents (from a
+// caller or read from a file) goes through it.  Refuses a negative size and
+// checks against the bound before each multiplication, so nothing ever
+// wraps; false (product unchanged) when a size is negative or the product
+// would exceed the bound.  A file format that limits its own sizes passes
+// its limit as the bound.
+bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product,
+                    std::int64_t bound = std::numeric_limits<std::int64_t>::max());
 
 }  // namespace services
