@@ -26,7 +26,7 @@ TEST_F(RunTablesTest, AllocatedTableStartsBlankWithNoStatus)
             EXPECT_EQ(t.afn(i, v), std::string(512, ' '));
             EXPECT_EQ(t.afs(i, v), 'n');
         }
-        EXPECT_EQ(t.fltempcopy[static_cast<std::size_t>(i - 1)], 'n');
+        EXPECT_EQ(t.fltempcopy(i), 'n');
     }
     // Versions of one entry and entries of one version are distinct cells.
     t.afn(2, 3) = "x";
@@ -43,7 +43,8 @@ TEST_F(RunTablesTest, AllocationFailureReportsInsufficientMemory)
         tables::allfl(3, err);
     }
     EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
-    EXPECT_EQ(tables::hsinc5().mmnfl, 0);
+    EXPECT_FALSE(tables::hsinc5().afnTable.allocated());
+    EXPECT_FALSE(tables::hsinc5().fltempcopy.allocated());
 }
 
 TEST_F(RunTablesTest, ResetPutsTablesBack)
@@ -53,7 +54,7 @@ TEST_F(RunTablesTest, ResetPutsTablesBack)
     tables::hsinc1().method = "gragg ";
     services::resetRunContext();
     EXPECT_EQ(tables::hsinc5().mmnfl, 0);
-    EXPECT_TRUE(tables::hsinc5().afnStore.empty());
+    EXPECT_FALSE(tables::hsinc5().afnTable.allocated());
     EXPECT_EQ(tables::hsinc1().method, "      ");
 }
 
