@@ -1,0 +1,212 @@
+#include "tables/setexpstore.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "command/blocks/pqbas1.hpp"
+#include "services/core/farray.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+
+namespace tables {
+
+using services::ErrMsg;
+using services::FArray;
+using services::RoutineTrace;
+
+namespace {
+
+// A first allocation: the array must not be allocated yet.
+template <class T>
+bool allocateFresh(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::int32_t n, const T& fill,
+                   ErrMsg& err)
+{
+    word = n;
+    if (a.allocated() || !a.allocate({std::max<std::int64_t>(n, 0)}, fill)) {
+        trace.noMemory(err);
+        return false;
+    }
+    return true;
+}
+
+// Enlarges a to n entries keeping the old ones; the size word changes once
+// the new array exists.
+template <class T>
+bool enlarge(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::int32_t n, const T& fill,
+             std::string_view notAllocated, ErrMsg& err)
+{
+    if (!a.allocated()) {
+        trace.internal(notAllocated, err);
+        return false;
+    }
+    if (n <= word) {
+        trace.internal("E-Expect to be increasing size", err);
+        return false;
+    }
+    FArray<T> fresh;
+    if (!fresh.allocate({n}, fill)) {
+        trace.noMemory(err);
+        return false;
+    }
+    std::copy_n(a.data(), std::min<std::int64_t>(a.size(), n), fresh.data());
+    a = std::move(fresh);
+    word = n;
+    return true;
+}
+
+constexpr RoutineTrace kPqantermssetexp{"PQANTERMSSETEXP"};
+constexpr RoutineTrace kPqanumsetsingleton{"PQANUMSETSINGLETON"};
+constexpr RoutineTrace kPqantermnsing{"PQANTERMNSING"};
+constexpr RoutineTrace kPqasetexparray{"PQASETEXPARRAY"};
+constexpr RoutineTrace kPqasetsingletonarray{"PQASETSINGLETONARRAY"};
+constexpr RoutineTrace kPqasetexpstack{"PQASETEXPSTACK"};
+constexpr RoutineTrace kPqrantermssetexp{"PQRANTERMSSETEXP"};
+constexpr RoutineTrace kPqranumsetsingleton{"PQRANUMSETSINGLETON"};
+constexpr RoutineTrace kPqrantermnsing{"PQRANTERMNSING"};
+constexpr RoutineTrace kPqrasetexparray{"PQRASETEXPARRAY"};
+constexpr RoutineTrace kPqrasetsingletonarray{"PQRASETSINGLETONARRAY"};
+constexpr RoutineTrace kPqrasetexpstack{"PQRASETEXPSTACK"};
+constexpr RoutineTrace kPqrasetexpeltstack{"PQRASETEXPELTSTACK"};
+constexpr RoutineTrace kPqrasetexpopstack{"PQRASETEXPOPSTACK"};
+
+const std::string kBlankName(12, ' ');
+
+}  // namespace
+
+void pqantermssetexp(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    allocateFresh(kPqantermssetexp, b.nTermsSetExp, b.dimNTermsSetExp, n, std::int32_t{0}, err);
+}
+
+void pqanumsetsingleton(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    allocateFresh(kPqanumsetsingleton, b.numSetSingleton, b.dimNumSetSingleton, n, std::int32_t{0}, err);
+}
+
+void pqantermnsing(std::int32_t n, ErrMsg& err)
+{
+    pqantermssetexp(n, err);
+    if (kPqantermnsing.failed(err)) return;
+    pqanumsetsingleton(n, err);
+    if (kPqantermnsing.failed(err)) return;
+}
+
+void pqasetexparray(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    allocateFresh(kPqasetexparray, b.setExpArray, b.dimSetExpArray, n, std::int32_t{0}, err);
+}
+
+void pqasetsingletonarray(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    allocateFresh(kPqasetsingletonarray, b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName, err);
+}
+
+void pqasetexpstack(std::int32_t small, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    const std::int32_t nop = small != 0 ? 2 : kSetExpStackSize;
+    const std::int32_t nel = small != 0 ? 2 : kSetExpEltStackSize;
+    const std::int32_t nopr = small != 0 ? 2 : kSetExpOpStackSize;
+    std::int32_t w = 0;
+    if (!allocateFresh(kPqasetexpstack, b.setExpStartStack, b.dimSetExpStack, nop, std::int32_t{0}, err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpSizeStack, w, nop, std::int32_t{0}, err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpStPosStack, w, nop, std::int32_t{0}, err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpEndPosStack, w, nop, std::int32_t{0}, err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpEltStack, b.dimSetExpEltStack, nel, kBlankName, err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpOpStack, b.dimSetExpOpStack, nopr, ' ', err) ||
+        !allocateFresh(kPqasetexpstack, b.setExpOpPosStack, w, nopr, std::int32_t{0}, err))
+        return;
+}
+
+void pqrantermssetexp(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    enlarge(kPqrantermssetexp, b.nTermsSetExp, b.dimNTermsSetExp, n, std::int32_t{0},
+            "E-Expect NTermsSetExp to be allocated", err);
+}
+
+void pqranumsetsingleton(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    enlarge(kPqranumsetsingleton, b.numSetSingleton, b.dimNumSetSingleton, n, std::int32_t{0},
+            "E-Expect NumSetSingleton to be allocated", err);
+}
+
+void pqrantermnsing(std::int32_t n, ErrMsg& err)
+{
+    pqrantermssetexp(n, err);
+    if (kPqrantermnsing.failed(err)) return;
+    pqranumsetsingleton(n, err);
+    if (kPqrantermnsing.failed(err)) return;
+}
+
+void pqrasetexparray(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    enlarge(kPqrasetexparray, b.setExpArray, b.dimSetExpArray, n, std::int32_t{0},
+            "E-Expect SetExpArray to be allocated", err);
+}
+
+void pqrasetsingletonarray(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    enlarge(kPqrasetsingletonarray, b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName,
+            "E-Expect SetSingletonArray to be allocated", err);
+}
+
+void pqrasetexpstack(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    // The four operand arrays share one size word: it changes with the last.
+    std::int32_t w = b.dimSetExpStack;
+    constexpr std::string_view kNot = "E-Expect already allocated";
+    if (!enlarge(kPqrasetexpstack, b.setExpStartStack, w, n, std::int32_t{0}, kNot, err)) return;
+    w = b.dimSetExpStack;
+    if (!enlarge(kPqrasetexpstack, b.setExpSizeStack, w, n, std::int32_t{0}, kNot, err)) return;
+    w = b.dimSetExpStack;
+    if (!enlarge(kPqrasetexpstack, b.setExpStPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    w = b.dimSetExpStack;
+    if (!enlarge(kPqrasetexpstack, b.setExpEndPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    b.dimSetExpStack = n;
+}
+
+void pqrasetexpeltstack(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    enlarge(kPqrasetexpeltstack, b.setExpEltStack, b.dimSetExpEltStack, n, kBlankName,
+            "E-Expect already allocated", err);
+}
+
+void pqrasetexpopstack(std::int32_t n, ErrMsg& err)
+{
+    auto& b = command::pqbas1();
+    std::int32_t w = b.dimSetExpOpStack;
+    constexpr std::string_view kNot = "E-Expect already allocated";
+    if (!enlarge(kPqrasetexpopstack, b.setExpOpStack, w, n, ' ', kNot, err)) return;
+    w = b.dimSetExpOpStack;
+    if (!enlarge(kPqrasetexpopstack, b.setExpOpPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    b.dimSetExpOpStack = n;
+}
+
+std::int64_t setExpCodesBefore(std::int32_t setno)
+{
+    const auto& b = command::pqbas1();
+    std::int64_t t = 0;
+    for (std::int32_t s = 1; s < setno; ++s) t += b.nTermsSetExp(s);
+    return t;
+}
+
+std::int64_t setExpSingletonsBefore(std::int32_t setno)
+{
+    const auto& b = command::pqbas1();
+    std::int64_t u = 0;
+    for (std::int32_t s = 1; s < setno; ++s) u += b.numSetSingleton(s);
+    return u;
+}
+
+}  // namespace tables
