@@ -70,7 +70,7 @@ void addStatementInputs(std::vector<RunInputName>& out)
 {
     const Zvcm& store = zvcm();
     const tables::Hsinc5& t = tables::hsinc5();
-    if (!store.allocated) return;
+    if (!store.allocated()) return;
     // Before the model's tables are loaded every named file counts: an
     // output must not take the name of a new data file either.
     const bool tableLoaded = t.numfl > 0 && t.fltyp.size() >= t.numfl;
