@@ -2,6 +2,7 @@
 
 #include "services/arrayutil.hpp"
 #include "services/errors.hpp"
+#include "tables/modelaccess.hpp"
 
 namespace tables {
 
@@ -25,7 +26,8 @@ bool usable(std::int32_t i, std::int32_t c, std::int32_t s, std::int32_t checked
     if (big == 0 || big == s) return false;
     if (q.skipPostsim != 0) {
         char flag = ' ';
-        q.postsimFlag(i, flag, err);
+        if (q.postsimFlag) q.postsimFlag(i, flag, err);
+        else qbsssp(i, flag, err);
         if (err.isError()) {
             ok = false;
             return false;

@@ -25,7 +25,7 @@ struct SubsetChainSearch {
     std::span<const std::int32_t> ssltsn;
     std::span<const std::int32_t> ssbgsn;
     int skipPostsim = 0;
-    SubsetPostsimFlag postsimFlag;      // used when skipPostsim != 0
+    SubsetPostsimFlag postsimFlag;      // when skipPostsim != 0; empty: qbsssp
     std::span<std::int32_t> path;
     std::int32_t pathSize = 0;
     std::string_view pathName;
