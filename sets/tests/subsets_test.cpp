@@ -217,11 +217,12 @@ TEST_F(Subsets, ElementNumbersChecked)
         const std::int32_t small = std::string(c.what) == "matrix" ? 7 : 3;
         const std::string path =
             writeDataFile("n" + std::to_string(ss) + ".har", {}, {{"NUMS", c.rows, c.cols, c.values}});
-        nameDataFile(2, path);
-        tables::hsinc5().lfnord = 0;
+        // Files 1 and 2 in turn, so that every case attaches its own file.
+        const std::int32_t file = 1 + ss % 2;
+        nameDataFile(file, path);
         defineSubset(ss, small, 1);
         auto r = subsetRecord(ss, small, 1, 'n', "REST", "ALL");
-        r.fileNo = 2;
+        r.fileNo = file;
         r.header = "NUMS";
         const ErrMsg err = runOne(header(ss, 'n', small, 'n'), r);
         EXPECT_EQ(err.trimmed(), c.message) << c.what;
