@@ -12,6 +12,7 @@
 #include "sets/setstatements.hpp"
 #include "sets/subsets.hpp"
 #include "sets/due.hpp"
+#include "sets/extrastatements.hpp"
 #include "tables/runtables.hpp"
 #include "tables/setexpstore.hpp"
 #include "tables/statementrecords.hpp"
@@ -163,11 +164,8 @@ ErrMsg SetsFixture::runExtraStatements(int unit)
             if ((kind == 'C' || settp == 'n') && subsetStatementDue(tables::hsinc5().sspostsim(ssno)) && prelim)
                 reserveSubsetRoom(ssno, small, err);
             if (err.isError()) return err;
-            pqrssi(unit, 0, ssno, settp, small, kind, err);
-            if (err.isError()) return err;
-            if (kind == 'C') pqssc("hs", unit, ssno, small, err);
-            else if (settp == 'n') pqniss("hs", unit, ssno, err);
-            else pqiss("hs", unit, ssno, err);
+            std::string done(2, ' ');
+            pqdeac("pq", unit, "ss", ExtraStatementSettings{}, done, number, err);
         } else {
             err.set("E-Unexpected ThisACTP on extra (EXS) file");
         }
