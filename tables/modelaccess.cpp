@@ -2,16 +2,15 @@
 
 #include <utility>
 
-#include "services/core/context.hpp"
 #include "services/errors.hpp"
 
 namespace tables {
 
 namespace {
 
-ModelAccessServices g_services;
 // The table belongs to the program, not to one run: a test's reset leaves
 // an installed layer in place.
+ModelAccessServices g_services;
 
 void notInstalled(std::string_view name, ErrMsg& err)
 {

@@ -95,7 +95,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
         if (keep) {
             for (GroupArray* const* g = arrays; g != end; ++g) {
                 if (!(*g)->saveContents()) {
-                    std::for_each(arrays, g, [](GroupArray* s) { s->restoreContents(); });
+                    std::for_each(arrays, g, [](GroupArray* s) { s->dropContents(); });
                     trace.noMemory(err);
                     return false;
                 }
@@ -115,10 +115,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
     bool ok = allocateAll(arrays, count, false);
     if (!ok && keep) ok = allocateAll(arrays, count, true);
     if (!ok) {
-        // Drop the scratch copies: the group is gone.
-        std::for_each(arrays, end, [](GroupArray* g) {
-            g->restoreContents();
-        });
+        std::for_each(arrays, end, [](GroupArray* g) { g->dropContents(); });
         trace.noMemory(err);
         return false;
     }

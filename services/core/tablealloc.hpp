@@ -84,9 +84,11 @@ public:
     std::int64_t elementsAt(std::int64_t n) const;
     // Allocates at size n (filled); false when it cannot be had.
     virtual bool allocateAt(std::int64_t n) = 0;
-    // Scratch copy of the contents ("d" keeping contents), and back.
+    // Scratch copy of the contents ("d" keeping contents), back into the
+    // array (the entries that fit), or dropped.
     virtual bool saveContents() = 0;
     virtual void restoreContents() = 0;
+    virtual void dropContents() = 0;
 
     std::int64_t wanted() const { return wanted_; }
     const std::int32_t* fallback() const { return fallback_; }
@@ -135,6 +137,7 @@ public:
         std::copy_n(saved_.data(), n, array_.data());
         saved_.deallocate();
     }
+    void dropContents() override { saved_.deallocate(); }
 
 private:
     FArray<T>& array_;
