@@ -183,7 +183,9 @@ std::string SetsFixture::writeDataFile(const std::string& name, const std::vecto
     ErrMsg err;
     services::setzvishafile(unit, 1, err);
     for (const auto& c : chars) {
-        harray::putcv(unit, c.header, c.strings, c.width, 1, static_cast<std::int32_t>(c.strings.size()), c.width,
+        // An empty list still needs an array to take its string length from.
+        const Names strings = c.strings.empty() ? Names{std::string(static_cast<std::size_t>(c.width), ' ')} : c.strings;
+        harray::putcv(unit, c.header, strings, c.width, 1, static_cast<std::int32_t>(c.strings.size()), c.width,
                       "names", err);
     }
     for (const auto& a : ints) harray::putiv(unit, a.header, a.values, 1, a.rows, a.cols, "numbers", err);
