@@ -1,6 +1,8 @@
 #include "tables/runtables.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "services/core/context.hpp"
 #include "services/core/tablealloc.hpp"
@@ -45,6 +47,17 @@ Hsinc5& hsinc5()
 {
     (void)g_registered;
     return g_hsinc5;
+}
+
+int Hsinc5::checkedFile(int i, int v) const
+{
+    if (!afnTable.allocated() || !afsTable.allocated() || i < 1 || i > afnTable.extent(1) || v < 1
+        || v > kFileVersions) {
+        std::fprintf(stderr, "file table index (%d,%d) outside 1..%lld x 1..%d\n", i, v,
+                     static_cast<long long>(afnTable.extent(1)), kFileVersions);
+        std::abort();
+    }
+    return i;
 }
 
 Hscomp& hscomp()

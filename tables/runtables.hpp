@@ -296,10 +296,16 @@ struct Hsinc5 {
     std::array<std::int32_t, 3> mstsl{};   // MSTSL: steps of each multi-step calculation
     std::int32_t nsubto = 0;               // NSUBTO: number of subtotals
 
-    std::string& afn(int i, int v) { return afnTable(i, v); }
-    const std::string& afn(int i, int v) const { return afnTable(i, v); }
-    char& afs(int i, int v) { return afsTable(i, v); }
-    char afs(int i, int v) const { return afsTable(i, v); }
+    // An entry or version outside the table is a fault of the calling
+    // code, never of the user's input: these stop at once, in every build,
+    // rather than touch other memory.
+    std::string& afn(int i, int v) { return afnTable(checkedFile(i, v), v); }
+    const std::string& afn(int i, int v) const { return afnTable(checkedFile(i, v), v); }
+    char& afs(int i, int v) { return afsTable(checkedFile(i, v), v); }
+    char afs(int i, int v) const { return afsTable(checkedFile(i, v), v); }
+
+private:
+    int checkedFile(int i, int v) const;
 };
 
 // Module hscomp: the complementarities.
