@@ -52,6 +52,7 @@ TEST_F(ArraySizeTest, ProductsAtTheLimit)
             EXPECT_EQ(err.trimmed(), "E-One array too large");
             EXPECT_TRUE(terminalHas("It seems that the array for Coefficient ABC has size")) << terminalText();
             EXPECT_TRUE(terminalHas("larger than 2147483647. At present VARNOCK does not allow such arrays."));
+            EXPECT_TRUE(terminalHas("4.1.1"));   // the manual reference
             EXPECT_TRUE(terminalHas("PQTARSZ"));
             EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
         }

@@ -42,6 +42,15 @@ TEST_F(RunTablesTest, AllocatedTableStartsBlankWithNoStatus)
     EXPECT_EQ(t.afs(4, 8), 'n');
 }
 
+TEST_F(RunTablesTest, FileTableIndexOutsideTheTableStops)
+{
+    ErrMsg err;
+    tables::allfl(2, err);
+    auto& t = tables::hsinc5();
+    EXPECT_DEATH(t.afn(3, 1), "outside");
+    EXPECT_DEATH(t.afs(1, 10), "outside");
+}
+
 TEST_F(RunTablesTest, AllocationFailureReportsInsufficientMemory)
 {
     ErrMsg err;
