@@ -6,13 +6,13 @@
 #include <span>
 #include <string>
 
-#include "command/blocks/cplog1.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
 #include "command/datafiles.hpp"
 #include "command/runfiles.hpp"
 #include "services/core/context.hpp"
@@ -36,6 +36,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/blocks/e2wk.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqslc2.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqslc2.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
 #include "command/runfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -28,6 +28,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <span>
 
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
@@ -40,6 +40,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 OriginalDataFiles& originalDataFiles() { return sharedBlock<OriginalDataFiles>(); }
 

@@ -6,23 +6,23 @@
 #include <vector>
 #include <memory>
 
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/e2wk.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/newtrptlog.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqaal.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqslc2.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqaal.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqslc2.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
@@ -53,6 +53,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
 #include "command/closedata.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfaccess.hpp"
@@ -26,6 +26,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/cmfroot.hpp"
 #include "command/hooks.hpp"
 #include "command/optscreen.hpp"
@@ -17,6 +17,9 @@
 #include "services/units.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

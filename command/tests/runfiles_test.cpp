@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
 #include "command/hooks.hpp"
 #include "command/tests/cmf_fixture.hpp"
@@ -22,6 +22,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;
