@@ -15,6 +15,7 @@
 #include "blocks/pqun1.hpp"
 #include "command/datafiles.hpp"
 #include "command/runfiles.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -129,8 +130,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         t.lfnord = 0;
     }
     if (t.lfnowr != 0) {
-        RunFileServices& sv = runFileServices();
-        if (t.lffowr == 'h' && sv.clnwhf) sv.clnwhf(wrun, "keep", err);
+        if (t.lffowr == 'h') harray::clnwhf(wrun, "keep", err);
         else clseq(wrun, "keep", err);
         if (err.isError()) return peret("PQCDF");
         if (t.wrfsno >= 1 && t.wrfsno <= 9)

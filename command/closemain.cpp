@@ -13,6 +13,7 @@
 #include "blocks/pqun1.hpp"
 #include "blocks/rdti.hpp"
 #include "command/runfiles.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -166,9 +167,8 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             ErrMsg e;
             zvrpt(rpt, rptUnit, e);
             if (!e.isError() && rpt != 0) summary(a, rptUnit);
-            RunFileServices& sv = runFileServices();
-            if (equalTrimmed(zvbas1().programslfilewritetype, "ha") && sv.clnwhf) {
-                c.step([&](ErrMsg& x) { sv.clnwhf(unit, "keep", x); });
+            if (equalTrimmed(zvbas1().programslfilewritetype, "ha")) {
+                c.step([&](ErrMsg& x) { harray::clnwhf(unit, "keep", x); });
                 open(lg1::kSolutionOpen) = 0;
             } else {
                 c.close(unit, "keep", open(lg1::kSolutionOpen));

@@ -16,6 +16,8 @@
 #include "command/prompts.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
+#include "harray/creation.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -424,10 +426,9 @@ void originalFiles(Run& r, ErrMsg& err)
                 sv.txtbgf(unit, err);
                 if (err.isError()) return peret("PQOADF");
             }
-            if (!sv.wrcref) return internalError("E-Run file service not installed: wrcref", err);
-            sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
+            harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
             if (err.isError()) return peret("PQOADF");
-            if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);
+            if (fm == 'h') harray::clnwhf(unit, "keep", err);
             else clseq(unit, "keep", err);
             if (err.isError()) return peret("PQOADF");
             t.afs(i, 1) = 'd';

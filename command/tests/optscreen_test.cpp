@@ -8,7 +8,7 @@
 #include "blocks/pqdspl.hpp"
 #include "blocks/pqpf1.hpp"
 #include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "command/optscreen.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/core/context.hpp"
@@ -30,8 +30,7 @@ protected:
     void SetUp() override
     {
         CmfFixture::SetUp();
-        installPromptServices();
-        installCommandFileRootServices();
+        install();
         services::zvsrec(1);
     }
     void TearDown() override

@@ -1,14 +1,17 @@
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 
 #include <string>
 
 #include "command/basichelp.hpp"
+#include "command/basicopts.hpp"
+#include "command/cmfroot.hpp"
 #include "command/prompts.hpp"
+#include "command/startchecks.hpp"
 #include "services/filenames.hpp"
 
 namespace command {
 
-void installPromptServices()
+void install()
 {
     services::CommandFileServices svc = services::commandFileServices();
     svc.zvincs = [](std::string& answer, ErrMsg& err) { zvincs(answer, err); };
@@ -23,6 +26,16 @@ void installPromptServices()
         all = allPages != 0;
     };
     svc.zvbhop = [](std::string_view option, bool all, ErrMsg& err) { zvbhop(option, all ? 1 : 0, err); };
+    svc.pqcmrt = [](bool& ok, std::string& root, int& rootLength, ErrMsg& err) {
+        int isCmf = 0;
+        pqcmrt(isCmf, root, rootLength, err);
+        ok = isCmf != 0;
+    };
+    svc.zvreps = [](std::string_view code, bool allowed, std::string_view replacement, std::string& name,
+                    ErrMsg& err) { zvreps(code, allowed ? 1 : 0, replacement, name, err); };
+    svc.zvpbop = zvpbop;
+    svc.zvdbop = zvdbop;
+    svc.pqoutck = pqoutck;
     services::setCommandFileServices(std::move(svc));
 }
 
