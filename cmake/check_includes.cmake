@@ -156,6 +156,6 @@ foreach(_folder IN LISTS _layers)
 endforeach()
 
 if(_errors GREATER 0)
-  message(FATAL_ERROR "include check: ${_errors} include(s) break the layering of docs/DESIGN.md")
+  message(FATAL_ERROR "include check: ${_errors} break(s) of the layering of docs/DESIGN.md")
 endif()
 message(STATUS "include check: ${_checked} files, every include follows docs/DESIGN.md")

@@ -86,7 +86,7 @@ void zvdfnm(bool& tryAgain, ErrMsg& err);
 void zvfnrp(std::string_view label, int unit, ErrMsg& err);
 
 // ---- Services of the Command-file subsystem used here. ----
-// That subsystem installs them at start-up.
+// command::install() fills them at a program's start-up.
 //   pqcmrt: whether the Command file's name ends in ".cmf", and its root.
 //   zvreps: replaces every "<code>" (any case) in the name by the
 //           replacement, refusing when replacement is not allowed.
