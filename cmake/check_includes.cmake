@@ -81,17 +81,22 @@ if(_listErrors GREATER 0)
   message(FATAL_ERROR "include check: the include-edges list in docs/DESIGN.md is not well formed")
 endif()
 
-# ---- The folders of the source tree: every top-level folder that is built ----
+# ---- The folders of the source tree ----
+# Every top-level folder is a possible target of an include; one that is
+# built (a CMakeLists.txt in it or in a folder of its own, as programs/<name>/)
+# must have a line.
 file(GLOB _top RELATIVE "${ZV_SOURCE_DIR}" "${ZV_SOURCE_DIR}/*")
 set(_folders "")
 set(_errors 0)
 foreach(_entry IN LISTS _top)
-  if(IS_DIRECTORY "${ZV_SOURCE_DIR}/${_entry}" AND EXISTS "${ZV_SOURCE_DIR}/${_entry}/CMakeLists.txt")
-    list(APPEND _folders "${_entry}")
-    if(NOT _entry IN_LIST _layers AND NOT _entry IN_LIST _notLayers)
-      message(NOTICE "${_entry}/: folder has no line in the include-edges list of docs/DESIGN.md")
-      math(EXPR _errors "${_errors} + 1")
-    endif()
+  if(NOT IS_DIRECTORY "${ZV_SOURCE_DIR}/${_entry}" OR _entry MATCHES "^\\.")
+    continue()
+  endif()
+  list(APPEND _folders "${_entry}")
+  file(GLOB _built "${ZV_SOURCE_DIR}/${_entry}/CMakeLists.txt" "${ZV_SOURCE_DIR}/${_entry}/*/CMakeLists.txt")
+  if(_built AND NOT _entry IN_LIST _layers AND NOT _entry IN_LIST _notLayers)
+    message(NOTICE "${_entry}/: folder has no line in the include-edges list of docs/DESIGN.md")
+    math(EXPR _errors "${_errors} + 1")
   endif()
 endforeach()
 
