@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "command/blocks/cplog1.hpp"
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/core/records.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/headersearch.hpp"
@@ -304,7 +304,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     if (!carryOut || !(updated ? toUpdatedFiles : toNewFiles)) return;
     // The approximate run of a complementarity model leaves the transfers
     // to the accurate run that follows it.
-    if (command::cplog1().keepIntermediate != 0 && command::cplog7().noAccurateRun == 0) return;
+    if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0) return;
 
     if (letterOf(files.flfm, from) != 'h') {
         detail::internalError(kPqtrhd, "E-FLFM(FLN1) problem", err);
@@ -350,8 +350,8 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     }
 
     // Source on the read unit.
-    const int readUnit = command::pqun1()(6);
-    const int writeUnit = command::pqun1()(7);
+    const int readUnit = blocks::pqun1()(6);
+    const int writeUnit = blocks::pqun1()(7);
     if (files.lfnord != from) {
         attach(readUnit, files.lfnord, files.rdfsno, ' ', 'r', from, readEntry, err);
         if (passOn(kPqtrhd, err)) return;

@@ -1,6 +1,6 @@
 #include "sets/datafile.hpp"
 
-#include "command/blocks/pqun1.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/statementfiles.hpp"
 #include "services/errors.hpp"
 #include "tables/runtables.hpp"
@@ -9,7 +9,7 @@ namespace sets {
 
 using services::ErrMsg;
 
-int readUnit() { return command::pqun1()(6); }
+int readUnit() { return blocks::pqun1()(6); }
 
 void attachReadFile(std::int32_t fileNo, ErrMsg& err)
 {

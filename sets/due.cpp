@@ -1,17 +1,17 @@
 #include "sets/due.hpp"
 
-#include "command/blocks/fstpas.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqprei.hpp"
+#include "blocks/fstpas.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
 
 namespace sets {
 
 bool setStatementDue(char postsim)
 {
-    const bool first = command::fstpas().firstPass != 0;
-    const bool prelim = command::pqprei().inPreliminaryPass != 0;
-    const bool layoutFixed = command::pqprei().layoutFixed != 0;
-    const bool postsimNow = command::pqpostsim1().postsimStatements != 0;
+    const bool first = blocks::fstpas().firstPass != 0;
+    const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
+    const bool layoutFixed = blocks::pqprei().layoutFixed != 0;
+    const bool postsimNow = blocks::pqpostsim1().postsimStatements != 0;
     if (postsim == 'n') return (first && !layoutFixed) || (!first && prelim);
     if (postsim == 'y') return postsimNow && (!first || !layoutFixed);
     return !first || !layoutFixed;
@@ -20,10 +20,10 @@ bool setStatementDue(char postsim)
 bool subsetStatementDue(char postsim)
 {
     if (postsim == 'n') {
-        if (command::pqprei().hasPreliminaryPass != 0) return command::pqprei().inPreliminaryPass != 0;
-        return command::fstpas().firstPass != 0;
+        if (blocks::pqprei().hasPreliminaryPass != 0) return blocks::pqprei().inPreliminaryPass != 0;
+        return blocks::fstpas().firstPass != 0;
     }
-    if (postsim == 'y') return command::pqpostsim1().postsimStatements != 0;
+    if (postsim == 'y') return blocks::pqpostsim1().postsimStatements != 0;
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command/blocks/pqtpei.hpp"
+#include "blocks/pqtpei.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/memory.hpp"
 #include "services/errors.hpp"
@@ -50,7 +50,7 @@ void pqrfe(int tableUnit, int& elementsUnit, ErrMsg& err)
         return kTrace.noMemory(err);
     harray::getcvc(tableUnit, "STEL", names, kNameLength, 1, static_cast<std::int32_t>(nf), kNameLength, longName, err);
     if (kTrace.failed(err)) return;
-    command::pqtpei().namesInUse = static_cast<std::int32_t>(nf);
+    blocks::pqtpei().namesInUse = static_cast<std::int32_t>(nf);
     for (std::int32_t i = 1; i <= t.numst; ++i) {
         if (t.stelst(i) != 'f' || t.elad(i) <= 0 || t.szub(i) <= 0) continue;
         // Only the names the header holds can be parked.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/serzqd.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/serzqd.hpp"
 #include "harray/typedio.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/errors.hpp"
@@ -25,7 +25,7 @@ constexpr RoutineTrace kPqst{"PQST"};
 constexpr std::size_t kNameLength = 12;
 constexpr std::int64_t kMaxInt32 = 2147483647;
 
-bool noFixedMaximum() { return command::pqtpei().noFixedMaximum != 0; }
+bool noFixedMaximum() { return blocks::pqtpei().noFixedMaximum != 0; }
 
 void tooManyNames(const tables::SetRecord& r, std::int32_t nf, ErrMsg& err)
 {
@@ -126,7 +126,7 @@ void namesRead(const tables::SetRecord& r, std::int32_t setno, std::int32_t nf, 
         std::string& name = stel(elad + i);
         name = services::padded(name, kNameLength);
     }
-    const bool strict = command::serzqd().strictElementRead == 1;
+    const bool strict = blocks::serzqd().strictElementRead == 1;
     for (std::int32_t i = 1; i <= size; ++i) {
         const std::string& name = stel(elad + i - 1);
         if (services::isBlank(name)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "command/blocks/pqbas1.hpp"
+#include "blocks/pqbas1.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/memory.hpp"
@@ -38,7 +38,7 @@ constexpr std::int64_t kMaxInt32 = 2147483647;
 class Evaluation {
 public:
     Evaluation(const SetExpRequest& rq, ErrMsg& err)
-        : rq_(rq), err_(err), b_(command::pqbas1()), t_(tables::hsinc5()), pq_(rq.caller == "pq")
+        : rq_(rq), err_(err), b_(blocks::pqbas1()), t_(tables::hsinc5()), pq_(rq.caller == "pq")
     {
     }
 
@@ -73,7 +73,7 @@ private:
 
     const SetExpRequest& rq_;
     ErrMsg& err_;
-    command::Pqbas1& b_;
+    blocks::Pqbas1& b_;
     tables::Hsinc5& t_;
     bool pq_;
     bool reported_ = false;
@@ -456,7 +456,7 @@ void pqstexp(const SetExpRequest& rq, bool& doneOK, std::string& errorType, std:
 void pqstexp1(std::int64_t firstPos, std::int64_t singletonOffset, std::int64_t stPos, std::int64_t endPos,
               bool& oneSet, std::string& text, ErrMsg& err)
 {
-    const auto& b = command::pqbas1();
+    const auto& b = blocks::pqbas1();
     const auto& t = tables::hsinc5();
     const std::size_t room = text.size();
     std::fill(text.begin(), text.end(), ' ');
@@ -494,7 +494,7 @@ void pqstexp1(std::int64_t firstPos, std::int64_t singletonOffset, std::int64_t 
 
 void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     std::string buffer(4, ' ');
     std::int32_t found = 0;
     harray::psfils(unit, "NTSE", buffer, found, err);
@@ -537,7 +537,7 @@ void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
 
 void pqwrsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
 {
-    const auto& b = command::pqbas1();
+    const auto& b = blocks::pqbas1();
     auto all = [](const auto& a) { return std::span(a.data(), static_cast<std::size_t>(a.size())); };
     const std::int64_t nterms = tables::setExpCodesBefore(numst + 1);
     const std::int64_t nsing = tables::setExpSingletonsBefore(numst + 1);

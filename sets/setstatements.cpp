@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/pqtpsi.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/pqtpsi.hpp"
 #include "harray/recordgroups.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "sets/due.hpp"
 #include "sets/elementnames.hpp"
 #include "sets/setexpr.hpp"
-#include "command/blocks/pqbas1.hpp"
+#include "blocks/pqbas1.hpp"
 #include "tables/arraysize.hpp"
 #include "tables/modelaccess.hpp"
 #include "tables/productsets.hpp"
@@ -107,7 +107,7 @@ bool storeConsistent(ErrMsg& err)
 bool makeRoom(std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
-    auto& tp = command::pqtpei();
+    auto& tp = blocks::pqtpei();
     const std::int32_t n = t.ssz(setno);
     if (n < 0) return kPqst.internal("E-SSZ(SETNO) problem", err), false;
     const std::int64_t oldTop = tp.namesInUse;
@@ -229,9 +229,9 @@ bool conditionSize(const SetRecord& r, std::int32_t setno, ErrMsg& err)
         if (ssmp(start + j - 1) == 1) ssmp(w++) = static_cast<std::int32_t>(j);
     if (w - start != count) return kPqst.internal("E-ELPOS problem", err), false;
     for (; w <= start + n - 1; ++w) ssmp(w) = 0;
-    const bool byActual = command::pqtpsi().advanceByActualSize != 0 &&
-                          (command::pqprei().inPreliminaryPass != 0 || command::pqpostsim1().postsimStatements != 0);
-    command::pqtpsi().nssmp += byActual ? count : r.szub0;
+    const bool byActual = blocks::pqtpsi().advanceByActualSize != 0 &&
+                          (blocks::pqprei().inPreliminaryPass != 0 || blocks::pqpostsim1().postsimStatements != 0);
+    blocks::pqtpsi().nssmp += byActual ? count : r.szub0;
     return true;
 }
 
@@ -240,7 +240,7 @@ bool conditionSize(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 bool expressionSize(std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
-    const auto& b = command::pqbas1();
+    const auto& b = blocks::pqbas1();
     const std::int64_t first = tables::setExpCodesBefore(setno);
     if (b.nTermsSetExp(setno) == 3 && first + 3 <= b.dimSetExpArray) {
         const std::int32_t big = b.setExpArray(first + 1);
@@ -441,10 +441,10 @@ void pqst(std::string_view caller, int axsun, std::int32_t& setno, ErrMsg& err)
     if (t.ssz(setno) < 0) return sizeRefused(r, " Specified set size is negative.", t.ssz(setno), err);
 
     // Step 11: room in the element store.
-    const bool prelim = command::pqprei().inPreliminaryPass != 0;
-    const bool postsimNow = command::pqpostsim1().postsimStatements != 0;
+    const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
+    const bool postsimNow = blocks::pqpostsim1().postsimStatements != 0;
     const bool storesNames = std::string_view("ripEF=R").find(r.elst) != std::string_view::npos;
-    if ((prelim || postsimNow) && command::pqtpei().makeRoom != 0 && (prelim || (postsimNow && sizeOnEntry == -1)) &&
+    if ((prelim || postsimNow) && blocks::pqtpei().makeRoom != 0 && (prelim || (postsimNow && sizeOnEntry == -1)) &&
         storesNames) {
         if (!makeRoom(setno, err)) return;
     }
@@ -471,7 +471,7 @@ void pqst(std::string_view caller, int axsun, std::int32_t& setno, ErrMsg& err)
     }
 
     // Step 13: the maximum, then the report.
-    if (command::pqtpei().noFixedMaximum == 0 && t.ssz(setno) > r.szub0)
+    if (blocks::pqtpei().noFixedMaximum == 0 && t.ssz(setno) > r.szub0)
         return sizeRefused(r, " Specified size %i exceeds maximum size %i.", t.ssz(setno), err);
     if (t.elad(setno) > 0 && !growElementStore(t.elad(setno), err)) return;
     if (!say("  [Set has size %i.]", "", t.ssz(setno), err)) return;

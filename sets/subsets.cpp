@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command/blocks/pqtpsi.hpp"
+#include "blocks/pqtpsi.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "manref/zvmanref.hpp"
@@ -296,7 +296,7 @@ void reserveSubsetRoom(std::int32_t ssno, std::int32_t smallSet, ErrMsg& err)
     if (t.ssmpst(ssno) > 0) return;
     const std::int32_t n = t.ssz(smallSet);
     if (n < 0) return kReserve.internal("E-Subset's small set has no size", err);
-    auto& top = command::pqtpsi().nssmp;
+    auto& top = blocks::pqtpsi().nssmp;
     const std::int64_t need = static_cast<std::int64_t>(top) + std::max(n, 1);
     if (need > 2147483647) return kReserve.noMemory(err);
     t.ssmpst(ssno) = top + 1;

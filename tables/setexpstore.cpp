@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "command/blocks/pqbas1.hpp"
+#include "blocks/pqbas1.hpp"
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -76,13 +76,13 @@ const std::string kBlankName(12, ' ');
 
 void pqantermssetexp(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     allocateFresh(kPqantermssetexp, b.nTermsSetExp, b.dimNTermsSetExp, n, std::int32_t{0}, err);
 }
 
 void pqanumsetsingleton(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     allocateFresh(kPqanumsetsingleton, b.numSetSingleton, b.dimNumSetSingleton, n, std::int32_t{0}, err);
 }
 
@@ -96,19 +96,19 @@ void pqantermnsing(std::int32_t n, ErrMsg& err)
 
 void pqasetexparray(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     allocateFresh(kPqasetexparray, b.setExpArray, b.dimSetExpArray, n, std::int32_t{0}, err);
 }
 
 void pqasetsingletonarray(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     allocateFresh(kPqasetsingletonarray, b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName, err);
 }
 
 void pqasetexpstack(std::int32_t small, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     const std::int32_t nop = small != 0 ? 2 : kSetExpStackSize;
     const std::int32_t nel = small != 0 ? 2 : kSetExpEltStackSize;
     const std::int32_t nopr = small != 0 ? 2 : kSetExpOpStackSize;
@@ -125,14 +125,14 @@ void pqasetexpstack(std::int32_t small, ErrMsg& err)
 
 void pqrantermssetexp(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     enlarge(kPqrantermssetexp, b.nTermsSetExp, b.dimNTermsSetExp, n, std::int32_t{0},
             "E-Expect NTermsSetExp to be allocated", err);
 }
 
 void pqranumsetsingleton(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     enlarge(kPqranumsetsingleton, b.numSetSingleton, b.dimNumSetSingleton, n, std::int32_t{0},
             "E-Expect NumSetSingleton to be allocated", err);
 }
@@ -147,21 +147,21 @@ void pqrantermnsing(std::int32_t n, ErrMsg& err)
 
 void pqrasetexparray(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     enlarge(kPqrasetexparray, b.setExpArray, b.dimSetExpArray, n, std::int32_t{0},
             "E-Expect SetExpArray to be allocated", err);
 }
 
 void pqrasetsingletonarray(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     enlarge(kPqrasetsingletonarray, b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName,
             "E-Expect SetSingletonArray to be allocated", err);
 }
 
 void pqrasetexpstack(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     // The four operand arrays share one size word: it changes with the last.
     std::int32_t w = b.dimSetExpStack;
     constexpr std::string_view kNot = "E-Expect already allocated";
@@ -177,14 +177,14 @@ void pqrasetexpstack(std::int32_t n, ErrMsg& err)
 
 void pqrasetexpeltstack(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     enlarge(kPqrasetexpeltstack, b.setExpEltStack, b.dimSetExpEltStack, n, kBlankName,
             "E-Expect already allocated", err);
 }
 
 void pqrasetexpopstack(std::int32_t n, ErrMsg& err)
 {
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     std::int32_t w = b.dimSetExpOpStack;
     constexpr std::string_view kNot = "E-Expect already allocated";
     if (!enlarge(kPqrasetexpopstack, b.setExpOpStack, w, n, ' ', kNot, err)) return;
@@ -195,7 +195,7 @@ void pqrasetexpopstack(std::int32_t n, ErrMsg& err)
 
 std::int64_t setExpCodesBefore(std::int32_t setno)
 {
-    const auto& b = command::pqbas1();
+    const auto& b = blocks::pqbas1();
     std::int64_t t = 0;
     for (std::int32_t s = 1; s < setno; ++s) t += b.nTermsSetExp(s);
     return t;
@@ -203,7 +203,7 @@ std::int64_t setExpCodesBefore(std::int32_t setno)
 
 std::int64_t setExpSingletonsBefore(std::int32_t setno)
 {
-    const auto& b = command::pqbas1();
+    const auto& b = blocks::pqbas1();
     std::int64_t u = 0;
     for (std::int32_t s = 1; s < setno; ++s) u += b.numSetSingleton(s);
     return u;

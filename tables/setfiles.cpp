@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpei.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
 #include "services/arrayutil.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
@@ -39,12 +39,12 @@ bool readRecords(int unit, std::int64_t first, std::int64_t count, ErrMsg& err)
 
 void pqtem(int& unit, ErrMsg& err)
 {
-    const std::int32_t top = command::pqtpei().namesInUse;
+    const std::int32_t top = blocks::pqtpei().namesInUse;
     allel("p", top, err);
     if (kPqtem.failed(err)) return;
     const auto& t = hsinc5();
     const std::int32_t mmel = hsinc3().mmel;
-    if (command::pqprei().hasPreliminaryPass != 0 && command::pqtpei().makeRoom != 0) {
+    if (blocks::pqprei().hasPreliminaryPass != 0 && blocks::pqtpei().makeRoom != 0) {
         if (!readRecords(unit, 1, top, err)) return kPqtem.trace();
     } else {
         for (std::int32_t i = 1; i <= t.numst; ++i) {

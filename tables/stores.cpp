@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "command/blocks/pqincf.hpp"
+#include "blocks/pqincf.hpp"
 #include "services/core/context.hpp"
 #include "services/core/tablealloc.hpp"
 #include "services/core/text.hpp"
@@ -49,13 +49,13 @@ Stores& stores()
 // switch is on (the integer memories take it truncated toward zero).
 float realFill()
 {
-    const auto& f = command::pqincf();
+    const auto& f = blocks::pqincf();
     return f.initialise != 0 ? f.value : 0.0f;
 }
 
 std::int32_t integerFill()
 {
-    const auto& f = command::pqincf();
+    const auto& f = blocks::pqincf();
     if (f.initialise == 0) return 0;
     const float v = std::trunc(f.value);
     // A value no 32-bit integer can hold leaves the store at 0 rather than

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/cplog1.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/creation.hpp"
 #include "harray/headerlist.hpp"
@@ -184,8 +184,8 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     int writeUnit = 0;
     services::zvunit("new", readUnit, err);
     services::zvunit("new", writeUnit, err);
-    command::pqun1()(6) = readUnit;
-    command::pqun1()(7) = writeUnit;
+    blocks::pqun1()(6) = readUnit;
+    blocks::pqun1()(7) = writeUnit;
     auto& t = tables::hsinc5();
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError()) << err.text() << terminalText();
@@ -204,12 +204,12 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
 
     // The approximate run of a complementarity model leaves transfers to
     // the accurate run: the records are read, nothing is copied.
-    command::cplog1().keepIntermediate = 1;
+    blocks::cplog1().keepIntermediate = 1;
     clearOutput();
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError());
     EXPECT_FALSE(terminalHas("Transferring"));
-    command::cplog1().keepIntermediate = 0;
+    blocks::cplog1().keepIntermediate = 0;
 
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError()) << err.text() << terminalText();

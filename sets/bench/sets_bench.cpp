@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/pqtpsi.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -88,14 +88,14 @@ void start(std::int32_t sets, std::int32_t subsets)
     }
     t.numst = sets;
     t.numss = subsets;
-    command::pqprei().hasPreliminaryPass = 1;
-    command::pqprei().inPreliminaryPass = 1;
-    command::pqtpei().makeRoom = 1;
-    command::pqtpei().noFixedMaximum = 1;
-    command::pqtpsi().advanceByActualSize = 1;
+    blocks::pqprei().hasPreliminaryPass = 1;
+    blocks::pqprei().inPreliminaryPass = 1;
+    blocks::pqtpei().makeRoom = 1;
+    blocks::pqtpei().noFixedMaximum = 1;
+    blocks::pqtpsi().advanceByActualSize = 1;
     int rdun = 0;
     services::zvuni2("new", rdun, "RDUN  ", err);
-    command::pqun1()(6) = rdun;
+    blocks::pqun1()(6) = rdun;
     if (err.isError()) std::fprintf(stderr, "start-up failed: %s\n", err.trimmed().c_str());
 }
 
@@ -103,7 +103,7 @@ void start(std::int32_t sets, std::int32_t subsets)
 void giveNames(std::int32_t i, std::int32_t n, const std::string& prefix, std::int32_t offset = 0)
 {
     auto& t = tables::hsinc5();
-    auto& top = command::pqtpei().namesInUse;
+    auto& top = blocks::pqtpei().namesInUse;
     ErrMsg err;
     tables::pqincp(top + std::max(n, 1), tables::hsinc3().mmel, "MMEL", err);
     t.elad(i) = top + 1;
@@ -160,7 +160,7 @@ void expression(benchmark::State& state, std::int32_t op)
     start(3, 1);
     giveNames(1, n, "e");
     giveNames(2, n, "E", n / 2);   // letter case differs: still equal names
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     b.nTermsSetExp(3) = 3;
     b.setExpArray(1) = 1;
     b.setExpArray(2) = op;
@@ -222,10 +222,10 @@ void subset(benchmark::State& state, bool byNumbers)
         const auto t0 = Clock::now();
         if (byNumbers) {
             t.lfnord = 0;
-            command::pqun1()(6) = command::pqun1()(6);
+            blocks::pqun1()(6) = blocks::pqun1()(6);
             sets::pqssen(1, "NUMS", n, 2 * n, n, dest, err);
             services::IoStatus st;
-            services::closeUnit(command::pqun1()(6), true, st);
+            services::closeUnit(blocks::pqun1()(6), true, st);
             t.lfnord = 0;
         } else {
             sets::pqssel(2, 1, n, dest, err);
@@ -298,7 +298,7 @@ void BM_PreliminaryPass5000(benchmark::State& state)
         }
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         state.PauseTiming();
-        if (err.isError() || command::pqtpei().namesInUse != 20 * n) state.SkipWithError("pass failed");
+        if (err.isError() || blocks::pqtpei().namesInUse != 20 * n) state.SkipWithError("pass failed");
         services::closeUnit(unit, true, st);
         services::zvunit("end", unit, err);
         state.ResumeTiming();

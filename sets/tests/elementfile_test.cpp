@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqtpei.hpp"
+#include "blocks/pqtpei.hpp"
 #include "harray/typedio.hpp"
 #include "services/recfile.hpp"
 #include "services/units.hpp"
@@ -45,7 +45,7 @@ TEST_F(ElementFile, NamesParkedAndBroughtBackWithoutTouchingTheUsersFiles)
     sets::pqrfe(table, elements, err);
     ASSERT_TRUE(err.blank()) << err.text();
     ASSERT_NE(elements, 0);
-    EXPECT_EQ(command::pqtpei().namesInUse, 3);
+    EXPECT_EQ(blocks::pqtpei().namesInUse, 3);
     EXPECT_EQ(tables::hsinc5().elad(3), 3);
     std::string name, access;
     services::inquireUnit(elements, name, access);
@@ -73,7 +73,7 @@ TEST_F(ElementFile, NoFixedNamesAndNamesBeyondTheHeader)
     int elements = 0;
     sets::pqrfe(table, elements, err);
     ASSERT_TRUE(err.blank()) << err.text();
-    EXPECT_EQ(command::pqtpei().namesInUse, 0);
+    EXPECT_EQ(blocks::pqtpei().namesInUse, 0);
     tables::hsinc3().stel.deallocate();
     tables::pqtem(elements, err);
     ASSERT_TRUE(err.blank()) << err.text();

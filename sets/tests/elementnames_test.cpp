@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/serzqd.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/serzqd.hpp"
 #include "sets/setstatements.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -40,7 +40,7 @@ protected:
         defineSet(1, "R", 'n', 'k', szub0);
         tables::hsinc5().ssz(1) = -1;
         tables::hsinc5().elad(1) = 0;
-        command::pqtpei().namesInUse = 0;
+        blocks::pqtpei().namesInUse = 0;
         tables::testing::StatementFileBuilder b;
         b.type("st").add(readRecord(1, szub0, szst, file)).type("dn");
         return runExtraStatements(openStatements(b, "r" + std::to_string(files_) + ".axs"));
@@ -90,8 +90,8 @@ TEST_F(ElementNames, NamesTested)
     };
     for (const Case& c : cases) {
         clearOutput();
-        command::serzqd().strictElementRead = c.strict;
-        command::pqtpei().noFixedMaximum = c.noFixedMaximum;
+        blocks::serzqd().strictElementRead = c.strict;
+        blocks::pqtpei().noFixedMaximum = c.noFixedMaximum;
         const ErrMsg err = readSet(c.names, c.szst, c.szub0);
         EXPECT_EQ(err.trimmed(), c.message) << c.what;
         if (*c.line != 0) {
@@ -150,8 +150,8 @@ TEST_F(ElementNames, EqualSetsConvertOnlyBracketedNames)
     for (std::int32_t s : {3, 4}) {
         auto& t = tables::hsinc5();
         t.ssz(s) = 2;
-        t.elad(s) = command::pqtpei().namesInUse + 1;
-        command::pqtpei().namesInUse += 2;
+        t.elad(s) = blocks::pqtpei().namesInUse + 1;
+        blocks::pqtpei().namesInUse += 2;
         SetRecord r;
         r.opset1 = s - 2;
         sets::convertedCopy(r, s, err);

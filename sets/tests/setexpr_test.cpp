@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqtpei.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqtpei.hpp"
 #include "services/fileopen.hpp"
 #include "services/units.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
@@ -37,7 +37,7 @@ protected:
     // The expression of set 5 (sets 1 to 4 have none).
     void expression(const std::vector<std::int32_t>& codes, const Names& singletons = {})
     {
-        auto& b = command::pqbas1();
+        auto& b = blocks::pqbas1();
         ErrMsg err;
         if (static_cast<std::int32_t>(codes.size()) > b.dimSetExpArray)
             tables::pqrasetexparray(static_cast<std::int32_t>(codes.size()), err);
@@ -97,25 +97,25 @@ TEST_F(SetExpressions, OperatorsAndGrouping)
     };
     for (int small : {0, 1}) {
         if (small == 1) {
-            command::pqbas1().setExpStartStack.deallocate();
-            command::pqbas1().setExpSizeStack.deallocate();
-            command::pqbas1().setExpStPosStack.deallocate();
-            command::pqbas1().setExpEndPosStack.deallocate();
-            command::pqbas1().setExpEltStack.deallocate();
-            command::pqbas1().setExpOpStack.deallocate();
-            command::pqbas1().setExpOpPosStack.deallocate();
+            blocks::pqbas1().setExpStartStack.deallocate();
+            blocks::pqbas1().setExpSizeStack.deallocate();
+            blocks::pqbas1().setExpStPosStack.deallocate();
+            blocks::pqbas1().setExpEndPosStack.deallocate();
+            blocks::pqbas1().setExpEltStack.deallocate();
+            blocks::pqbas1().setExpOpStack.deallocate();
+            blocks::pqbas1().setExpOpPosStack.deallocate();
             ErrMsg err;
             tables::pqasetexpstack(1, err);
             ASSERT_TRUE(err.blank());
         }
         for (const Case& c : cases) {
-            const std::int32_t top = command::pqtpei().namesInUse;
+            const std::int32_t top = blocks::pqtpei().namesInUse;
             expression(c.codes, c.singletons);
             const Result r = evaluate();
             EXPECT_TRUE(r.err.blank()) << c.what << r.err.text();
             EXPECT_TRUE(r.doneOK) << c.what;
             EXPECT_EQ(r.names, c.names) << c.what << " small stacks " << small;
-            command::pqtpei().namesInUse = top;
+            blocks::pqtpei().namesInUse = top;
         }
     }
 }

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/fstpas.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpsi.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/fstpas.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpsi.hpp"
 #include "services/recfile.hpp"
 #include "tables/setexpstore.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
@@ -155,8 +155,8 @@ TEST_F(SetStatements, EveryKindOfSetStatement)
     EXPECT_EQ(tb.stist(9), 0);
     EXPECT_EQ(mappingOf(1), (std::vector<std::int32_t>{1, 3, 4}));
     EXPECT_EQ(tables::hsinc6().ssmp(4), 0);
-    EXPECT_EQ(command::pqtpsi().nssmp, 3);         // advanced by the actual size
-    EXPECT_EQ(command::pqtpei().namesInUse, 27);
+    EXPECT_EQ(blocks::pqtpsi().nssmp, 3);         // advanced by the actual size
+    EXPECT_EQ(blocks::pqtpei().namesInUse, 27);
     EXPECT_TRUE(terminalHas("  [Converting intertemporal set to non-intertemporal]"));
     EXPECT_TRUE(terminalHas(" Set 'PROD'"));
     EXPECT_TRUE(terminalHas("   [Set has size 4.]"));
@@ -197,7 +197,7 @@ TEST_F(SetStatements, ExpressionSetsStoreTheirNames)
     defineSet(2, "B");
     giveNames(2, {"Y", "z"});
     defineSet(3, "AUB", 'n', 'k', 3);
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     ErrMsg err;
     tables::pqrasetexparray(3, err);
     b.nTermsSetExp(3) = 3;
@@ -229,10 +229,10 @@ TEST_F(SetStatements, DueOrNotTheFileStaysInStep)
         defineSet(1, "S", 'n', 'u', 3, c.postsim);
         tables::hsinc5().ssz(1) = -1;
         tables::hsinc5().szub(1) = 3;
-        command::fstpas().firstPass = c.first;
-        command::pqprei().inPreliminaryPass = c.prelim;
-        command::pqprei().layoutFixed = c.layoutFixed;
-        command::pqpostsim1().postsimStatements = c.postsimNow;
+        blocks::fstpas().firstPass = c.first;
+        blocks::pqprei().inPreliminaryPass = c.prelim;
+        blocks::pqprei().layoutFixed = c.layoutFixed;
+        blocks::pqpostsim1().postsimStatements = c.postsimNow;
         auto r = setRecord(1, "S", 3, 'n', 'f', 'u');
         r.postsim = c.postsim;
         tables::testing::StatementFileBuilder b;
@@ -263,7 +263,7 @@ TEST_F(SetStatements, SizeChecks)
     };
     for (const Case& c : cases) {
         clearOutput();
-        command::pqtpei().noFixedMaximum = c.noFixedMaximum;
+        blocks::pqtpei().noFixedMaximum = c.noFixedMaximum;
         defineSet(1, "S", 'n', 'u', 3);
         tables::hsinc5().ssz(1) = -1;
         access.intValues[2] = {c.value};

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/fstpas.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpsi.hpp"
+#include "blocks/fstpas.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpsi.hpp"
 #include "services/recfile.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -107,7 +107,7 @@ TEST_F(Subsets, EveryKindOfSubsetStatement)
     err = runOne(header(4, 'n', 5, 'C'), comp);
     ASSERT_TRUE(err.blank()) << err.text();
     EXPECT_EQ(mappingOf(4), (std::vector<std::int32_t>{1, 3, 5}));
-    EXPECT_EQ(command::pqtpsi().nssmp, 2 + 3 + 1 + 3);
+    EXPECT_EQ(blocks::pqtpsi().nssmp, 2 + 3 + 1 + 3);
 }
 
 TEST_F(Subsets, IntertemporalOffsets)
@@ -246,10 +246,10 @@ TEST_F(Subsets, DueRulesAndPostSimulationSubsets)
     std::int32_t ss = 0;
     for (const Case& c : cases) {
         ++ss;
-        command::pqprei().hasPreliminaryPass = c.hasPrelim;
-        command::pqprei().inPreliminaryPass = c.prelim;
-        command::fstpas().firstPass = c.first;
-        command::pqpostsim1().postsimStatements = c.postsimNow;
+        blocks::pqprei().hasPreliminaryPass = c.hasPrelim;
+        blocks::pqprei().inPreliminaryPass = c.prelim;
+        blocks::fstpas().firstPass = c.first;
+        blocks::pqpostsim1().postsimStatements = c.postsimNow;
         defineSubset(ss, 2, 1, c.postsim);
         // The room is reserved by hand: the main program reserves it only in
         // a preliminary or post-simulation pass.
@@ -281,7 +281,7 @@ TEST_F(Subsets, ComplementCountCheckedBeforeWriting)
     comp.outSet = 2;
     comp.nchain = 1;
     comp.chain = {1};
-    const std::int32_t after = command::pqtpsi().nssmp + 2;
+    const std::int32_t after = blocks::pqtpsi().nssmp + 2;
     err = runOne(header(2, 'n', 5, 'C'), comp);
     EXPECT_EQ(err.trimmed(), "E--TYPE: 1  POSITION: 100");
     EXPECT_EQ(tables::hsinc5().ssmpst(2) + 1, after - 1 + 1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqbas1.hpp"
+#include "blocks/pqbas1.hpp"
 #include "services/core/memory.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -24,7 +24,7 @@ TEST_F(SetExpStoreTest, AllocatorsSizeAndZeroAndRefuseASecondCall)
     ErrMsg err;
     tables::pqantermnsing(3, err);
     ASSERT_TRUE(err.blank());
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     EXPECT_EQ(b.dimNTermsSetExp, 3);
     EXPECT_EQ(b.dimNumSetSingleton, 3);
     EXPECT_EQ(b.nTermsSetExp(3), 0);
@@ -37,7 +37,7 @@ TEST_F(SetExpStoreTest, AllocatorsSizeAndZeroAndRefuseASecondCall)
         std::int32_t operands, names, operators;
     };
     for (const Case& c : {Case{0, 100, 20000, 100}, Case{1, 2, 2, 2}}) {
-        b = command::Pqbas1{};
+        b = blocks::Pqbas1{};
         err.clear();
         tables::pqasetexpstack(c.small, err);
         ASSERT_TRUE(err.blank());
@@ -61,7 +61,7 @@ TEST_F(SetExpStoreTest, EnlargersKeepEntriesAndRefuseWrongUse)
 
     err.clear();
     tables::pqantermnsing(2, err);
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     b.nTermsSetExp(1) = 3;
     b.numSetSingleton(2) = 1;
     tables::pqrantermnsing(4, err);
@@ -94,7 +94,7 @@ TEST_F(SetExpStoreTest, FailedEnlargementKeepsTheOldArray)
 {
     ErrMsg err;
     tables::pqasetsingletonarray(2, err);
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     b.setSingletonArray(1) = "food        ";
     {
         services::FailAllocations fail(1);
@@ -109,7 +109,7 @@ TEST_F(SetExpStoreTest, CodesAndSingletonsBeforeASet)
 {
     ErrMsg err;
     tables::pqantermnsing(3, err);
-    auto& b = command::pqbas1();
+    auto& b = blocks::pqbas1();
     b.nTermsSetExp(1) = 3;
     b.nTermsSetExp(2) = 5;
     b.numSetSingleton(2) = 2;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpei.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
 #include "services/fileopen.hpp"
 #include "services/recfile.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -114,9 +114,9 @@ TEST_F(SetFiles, StoreFilledFromTheElementsFileWhichIsDeleted)
         services::opdpfn(unit, path, "new", "unformatted", 12, 0, 0, opened, err);
         ASSERT_EQ(opened, 1) << err.text();
         for (int r = 1; r <= 3; ++r) tables::qbptrc(unit, r, std::string(1, char('a' + r - 1)) + "           ", err);
-        command::pqtpei().namesInUse = 3;
-        command::pqtpei().makeRoom = c.wholeFile;
-        command::pqprei().hasPreliminaryPass = 1;
+        blocks::pqtpei().namesInUse = 3;
+        blocks::pqtpei().makeRoom = c.wholeFile;
+        blocks::pqprei().hasPreliminaryPass = 1;
         tables::pqtem(unit, err);
         ASSERT_TRUE(err.blank()) << err.text();
         EXPECT_EQ(unit, 0);

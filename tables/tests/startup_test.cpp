@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqbas1.hpp"
+#include "blocks/pqbas1.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -80,7 +80,7 @@ TEST_F(StartupTest, SizesMakeRoomForTheExtraStatements)
     EXPECT_EQ(t.mmnwr, 2);
     EXPECT_EQ(t.mmntr, 1);
     EXPECT_EQ(t.mmnfl, 2 + 1 + 3);
-    EXPECT_EQ(command::pqbas1().dimNTermsSetExp, t.mmnst);
+    EXPECT_EQ(blocks::pqbas1().dimNTermsSetExp, t.mmnst);
     const auto& m = hsinc1();
     EXPECT_EQ(m.mmncs, 6);
     EXPECT_EQ(m.cspos.size(), 6);

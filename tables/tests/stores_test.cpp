@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "command/blocks/pqincf.hpp"
+#include "blocks/pqincf.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -23,8 +23,8 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
-        command::pqincf().initialise = 1;
-        command::pqincf().value = 0.0f;
+        blocks::pqincf().initialise = 1;
+        blocks::pqincf().value = 0.0f;
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(StoresTest, GrowingTheElementStoreKeepsNamesAndBlanksTheRest)
 TEST_F(StoresTest, CoefficientMemoriesTakeTheInitialisationValue)
 {
     ErrMsg err;
-    command::pqincf().value = -2.75f;
+    blocks::pqincf().value = -2.75f;
     allrcm("p", 2, err);
     allicm("p", 2, err);
     EXPECT_EQ(hsinc4().rcmem(2), -2.75f);
@@ -86,7 +86,7 @@ TEST_F(StoresTest, QueryKeepsAStoreThatIsLargeEnough)
     ErrMsg err;
     allicm("p", 5, err);
     hsinc4().icmem(4) = 44;
-    command::pqincf().value = 9.0f;
+    blocks::pqincf().value = 9.0f;
     allicm("?", 5, err);
     allicm("?", 3, err);
     ASSERT_TRUE(err.blank());

@@ -1,10 +1,10 @@
 #include "sets/tests/support/sets_fixture.hpp"
 
-#include "command/blocks/fstpas.hpp"
-#include "command/blocks/pqprei.hpp"
-#include "command/blocks/pqtpei.hpp"
-#include "command/blocks/pqtpsi.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/fstpas.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/typedio.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
@@ -58,15 +58,15 @@ void SetsFixture::SetUp()
         t.ssbgsn(s) = 0;
         t.sspostsim(s) = 'n';
     }
-    command::pqprei().hasPreliminaryPass = 1;
-    command::pqprei().inPreliminaryPass = 1;
-    command::pqtpei().makeRoom = 1;
-    command::pqtpei().noFixedMaximum = 1;
-    command::pqtpsi().advanceByActualSize = 1;
-    command::fstpas().firstPass = 0;
+    blocks::pqprei().hasPreliminaryPass = 1;
+    blocks::pqprei().inPreliminaryPass = 1;
+    blocks::pqtpei().makeRoom = 1;
+    blocks::pqtpei().noFixedMaximum = 1;
+    blocks::pqtpsi().advanceByActualSize = 1;
+    blocks::fstpas().firstPass = 0;
     int rdun = 0;
     services::zvuni2("new", rdun, "RDUN  ", err);
-    command::pqun1()(6) = rdun;
+    blocks::pqun1()(6) = rdun;
     clearOutput();
 }
 
@@ -87,7 +87,7 @@ void SetsFixture::defineSet(std::int32_t i, const std::string& name, char type, 
 void SetsFixture::giveNames(std::int32_t i, const Names& names)
 {
     auto& t = tables::hsinc5();
-    auto& top = command::pqtpei().namesInUse;
+    auto& top = blocks::pqtpei().namesInUse;
     const auto n = static_cast<std::int32_t>(names.size());
     ErrMsg err;
     tables::pqincp(top + std::max(n, 1), tables::hsinc3().mmel, "MMEL", err);
@@ -160,7 +160,7 @@ ErrMsg SetsFixture::runExtraStatements(int unit)
             char kind = ' ';
             pqrssi(unit, 1, ssno, settp, small, kind, err);
             if (err.isError()) return err;
-            const bool prelim = command::pqprei().inPreliminaryPass != 0;
+            const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
             if ((kind == 'C' || settp == 'n') && subsetStatementDue(tables::hsinc5().sspostsim(ssno)) && prelim)
                 reserveSubsetRoom(ssno, small, err);
             if (err.isError()) return err;
