@@ -1,5 +1,7 @@
 #include "sets/setstatements.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "command/blocks/pqbas1.hpp"
@@ -291,6 +293,117 @@ TEST_F(SetStatements, ProductTooLargeIsRefusedNotWrapped)
     const ErrMsg err = run({r});
     EXPECT_EQ(err.trimmed(), "E-One array too large");
     EXPECT_TRUE(terminalHas("Set AB"));
+}
+
+TEST_F(SetStatements, RoomOpenedInFrontOfALaterSetMovesIt)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1"});
+    defineSet(2, "NEW", 'i', 'k', 2);
+    defineSet(3, "LATER");
+    giveNames(3, {"l1", "l2", "l3"});
+    tables::hsinc5().ssz(2) = -1;
+    auto r = setRecord(2, "NEW", 2, 'i', ' ', 'i');
+    r.isin = 1;
+    r.iein = 2;
+    r.istem = services::padded("n", 6);
+    const ErrMsg err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    const auto& t = tables::hsinc5();
+    EXPECT_EQ(t.elad(2), 2);
+    EXPECT_EQ(t.elad(3), 4);
+    EXPECT_EQ(namesOf(2), (Names{"n[1]", "n[2]"}));
+    EXPECT_EQ(namesOf(3), (Names{"l1", "l2", "l3"}));
+    EXPECT_EQ(command::pqtpei().namesInUse, 6);
+}
+
+TEST_F(SetStatements, InternalErrorsOfTheRecordAndTheStore)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SetRecord&)> change;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"room differs", [](SetRecord& r) { r.szub0 = 5; }, "E-SZUB0 problem", "SZUB0=5, SZUB(SETNO)=2"},
+        {"intertemporal product", [](SetRecord& r) { r.type = 'i'; r.iscomp = 'p'; },
+         "E-Unexpected ISCOMP/SETCND,TYPE", ""},
+        {"unknown kind", [](SetRecord& r) { r.szst = 'q'; }, "E-Unexpected TYPE, SZST and/or ELST",
+         R"(TYPE="n", SZST="q")"},
+        {"condition without results", [](SetRecord& r) { r.setcnd = 1; r.elst = 'F'; r.opset1 = 1; r.opset2 = 2; },
+         "E-Condition results outside SSMP", ""},
+        {"size coefficient missing", [](SetRecord& r) { r.szst = 'c'; }, "E-Unexpected SZCN", ""},
+    };
+    for (const Case& c : cases) {
+        clearOutput();
+        defineSet(1, "BIG");
+        giveNames(1, {"a", "b"});
+        defineSet(2, "S", 'n', 'k', 2);
+        tables::hsinc5().ssz(2) = -1;
+        defineSubset(2, 2, 1);
+        auto r = setRecord(2, "S", 2, 'n', 'f', 'u');
+        c.change(r);
+        const ErrMsg err = run({r});
+        EXPECT_EQ(err.trimmed(), c.message) << c.what;
+        EXPECT_TRUE(terminalHas("A fatal error has occurred")) << c.what;
+        if (*c.line != 0) {
+            EXPECT_TRUE(terminalHas(c.line)) << c.what;
+        }
+        command::pqtpei().namesInUse = 0;
+    }
+}
+
+TEST_F(SetStatements, StoreConsistencyCheckedAfterEachSet)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1", "a2"});
+    defineSet(2, "B");
+    giveNames(2, {"b1"});
+    tables::hsinc5().elad(2) = 5;   // should follow A at 3
+    defineSet(3, "S", 'n', 'u', 1);
+    tables::hsinc5().ssz(3) = -1;
+    const ErrMsg err = run({setRecord(3, "S", 1, 'n', 'f', 'u')});
+    EXPECT_EQ(err.trimmed(), "E-ELAD,SSZ,STELST not consistent");
+    EXPECT_TRUE(terminalHas("For set number 2, ELAD is 5 but it should be"));
+}
+
+TEST_F(SetStatements, EqualSetsOfTheSameTypeSayNothing)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1"});
+    defineSet(2, "B", 'n', 'k', 1);
+    tables::hsinc5().ssz(2) = -1;
+    auto r = setRecord(2, "B", 1, 'n', ' ', '=');
+    r.iscomp = '=';
+    r.opset1 = 1;
+    const ErrMsg err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(namesOf(2), (Names{"a1"}));
+    EXPECT_FALSE(terminalHas("Converting"));
+}
+
+TEST_F(SetStatements, ReadAheadStepsBack)
+{
+    auto r = setRecord(7, "X", 1, 'n', 'f', 'u');
+    r.szcn = 3;
+    r.iscn = 4;
+    r.iecn = 5;
+    tables::testing::StatementFileBuilder b;
+    b.type("st").add(r).type("dn");
+    const int unit = openStatements(b, "ahead.axs");
+    std::int32_t setno = 0, szcn = 0, iscn = 0, iecn = 0;
+    ErrMsg err;
+    sets::pqrsti("pq", unit, setno, szcn, iscn, iecn, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(setno, 7);
+    EXPECT_EQ(szcn + iscn + iecn, 12);
+    EXPECT_EQ(nextType(unit), "st");
+    tables::testing::StatementFileBuilder bad;
+    bad.type("ss").add(r);
+    const int other = openStatements(bad, "bad.axs");
+    sets::pqrsti("pq", other, setno, szcn, iscn, iecn, err);
+    EXPECT_EQ(err.trimmed(), "E-Expected ST");
 }
 
 }  // namespace
