@@ -406,4 +406,43 @@ TEST_F(SetStatements, ReadAheadStepsBack)
     EXPECT_EQ(err.trimmed(), "E-Expected ST");
 }
 
+TEST_F(SetStatements, InterpreterTakesValuesFromTheMemories)
+{
+    ErrMsg err;
+    tables::allcs(3, err);
+    tables::allcspos(err);
+    auto& h1 = tables::hsinc1();
+    h1.cspos(2) = 2;
+    h1.cspostsim(2) = 'n';
+    tables::allrcm("d", 4, err);
+    tables::allicm("d", 4, err);
+    const float values[] = {0.0f, 3.0f, 1.0f, 2.0f};
+    for (int k = 0; k < 4; ++k) tables::hsinc4().rcmem(k + 1) = values[k];
+    tables::hsinc4().icmem(2) = 2;
+    ASSERT_TRUE(err.blank()) << err.text();
+    defineSet(1, "C");
+    giveNames(1, {"c1", "c2", "c3"});
+    defineSet(2, "UP", 'n', 'k', 3);
+    defineSet(3, "CS", 'n', 'u', 9);
+    auto up = setRecord(2, "UP", 3, 'n', ' ', 'R');
+    up.iscomp = 'r';
+    up.isin = 1;
+    up.iein = 2;
+    up.istem = services::padded("u", 6);
+    auto cs = setRecord(3, "CS", 9, 'n', 'c', 'u');
+    cs.szcn = 2;
+    tables::testing::StatementFileBuilder b;
+    b.add(up).add(cs);
+    const int unit = openStatements(b, "hs.axs");
+    std::int32_t setno = 0;
+    sets::pqst("hs", unit, setno, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(setno, 2);
+    EXPECT_EQ(namesOf(2), (Names{"c2", "c3", "c1"}));
+    sets::pqst("hs", unit, setno, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(tables::hsinc5().ssz(3), 2);
+    EXPECT_TRUE(access.calls.empty());
+}
+
 }  // namespace
