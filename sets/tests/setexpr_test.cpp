@@ -249,6 +249,12 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     EXPECT_EQ(services::trimmed(type), "disj union");
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].statement, 12);
+
+    // Without the statement language's report installed: an internal error
+    // naming it.
+    sets::setQbsme2Service(nullptr);
+    sets::pqstexp(rq, done, type, size, err);
+    EXPECT_EQ(err.trimmed(), "E-No qbsme2 service installed");
 }
 
 TEST_F(SetExpressions, HeadersWrittenAndReadBack)

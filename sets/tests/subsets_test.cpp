@@ -167,12 +167,14 @@ TEST_F(Subsets, ElementMissingFromTheBigSet)
     giveNames(5, {"zz"});
     defineSet(6, "PART");
     giveNames(6, {"a", "zz"});
+    defineSet(7, "s@", 'n', 'k');
+    giveNames(7, {"zz"});
     struct Case {
         std::int32_t small;
         bool note;
     };
     std::int32_t ss = 0;
-    for (const Case& c : {Case{5, true}, Case{6, false}}) {
+    for (const Case& c : {Case{5, true}, Case{6, false}, Case{7, false}}) {
         clearOutput();
         defineSubset(++ss, c.small, 1);
         const ErrMsg err =
