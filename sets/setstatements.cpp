@@ -134,7 +134,7 @@ bool makeRoom(std::int32_t setno, ErrMsg& err)
     for (std::int32_t k = j; k <= t.numst; ++k)
         if (t.elad(k) > 0) end = std::max<std::int64_t>(end, static_cast<std::int64_t>(t.elad(k)) + t.szub(k) - 1);
     const std::int64_t from = t.elad(j);
-    if (end + n > tables::hsinc3().mmel) return kPqst.internal("E-Later rooms beyond the element store", err), false;
+    if (!growElementStore(end + n, err)) return false;
     if (n > 0 && end >= from) {
         auto& stel = tables::hsinc3().stel;
         std::string* base = stel.data();
