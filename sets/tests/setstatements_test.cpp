@@ -445,4 +445,61 @@ TEST_F(SetStatements, InterpreterTakesValuesFromTheMemories)
     EXPECT_TRUE(access.calls.empty());
 }
 
+TEST_F(SetStatements, PostSimulationSetsMakeRoomOnlyWhenNew)
+{
+    command::pqprei().inPreliminaryPass = 0;
+    command::pqprei().layoutFixed = 1;
+    command::pqpostsim1().postsimStatements = 1;
+    defineSet(1, "A");
+    giveNames(1, {"a1", "a2"});
+    // New (size -1): room at the top.  Worked out before (its room after A):
+    // the names go back into that room and no new room is made.
+    struct Case {
+        std::int32_t sizeOnEntry;
+        std::int32_t eladOnEntry;
+        std::int32_t topOnEntry;
+    };
+    for (const Case& c : {Case{-1, 0, 2}, Case{2, 3, 4}}) {
+        defineSet(2, "PS", 'n', 'k', 2, 'y');
+        auto& t = tables::hsinc5();
+        t.ssz(2) = c.sizeOnEntry;
+        t.elad(2) = c.eladOnEntry;
+        command::pqtpei().namesInUse = c.topOnEntry;
+        auto r = setRecord(2, "PS", 2, 'n', ' ', '=');
+        r.iscomp = '=';
+        r.opset1 = 1;
+        r.postsim = 'y';
+        const ErrMsg err = run({r});
+        ASSERT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(t.elad(2), 3) << c.sizeOnEntry;
+        EXPECT_EQ(command::pqtpei().namesInUse, 4) << c.sizeOnEntry;
+        EXPECT_EQ(namesOf(2), (Names{"a1", "a2"}));
+    }
+}
+
+TEST_F(SetStatements, ConditionSetAdvancesTheMappingTopByItsRoomWhenAsked)
+{
+    command::pqtpsi().advanceByActualSize = 0;
+    defineSet(1, "BIG");
+    giveNames(1, {"a", "b", "c"});
+    defineSet(2, "C", 'n', 'k', 3);
+    tables::hsinc5().ssz(2) = -1;
+    defineSubset(1, 2, 1);
+    ErrMsg err;
+    tables::pqincp(3, tables::hsinc6().dssmp, "DSSMP", err);
+    tables::hsinc5().ssmpst(1) = 1;
+    tables::hsinc6().ssmp(1) = 0;
+    tables::hsinc6().ssmp(2) = 1;
+    tables::hsinc6().ssmp(3) = 0;
+    auto r = setRecord(2, "C", 3, 'n', ' ', 'F');
+    r.setcnd = 1;
+    r.opset1 = 1;
+    r.opset2 = 1;
+    err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(namesOf(2), (Names{"b"}));
+    EXPECT_EQ(mappingOf(1), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(command::pqtpsi().nssmp, 3);
+}
+
 }  // namespace
