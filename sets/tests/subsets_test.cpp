@@ -296,4 +296,21 @@ TEST_F(Subsets, ComplementCountCheckedBeforeWriting)
     EXPECT_EQ(err.trimmed(), "E-Chain subset has no mapping");
 }
 
+TEST_F(Subsets, ComplementWithAnEmptyChain)
+{
+    // X's k-th element is Y's k-th: ALL without its first two elements.
+    defineSet(5, "FIRST2", 'n', 'k');
+    giveNames(5, {"a", "b"});
+    defineSet(6, "LAST3", 'n', 'k');
+    giveNames(6, {"c", "d", "e"});
+    defineSubset(1, 6, 1);
+    tables::ComplementRecord comp;
+    comp.bigSet = 1;
+    comp.outSet = 5;
+    comp.nchain = 0;
+    const ErrMsg err = runOne(header(1, 'n', 6, 'C'), comp);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(mappingOf(1), (std::vector<std::int32_t>{3, 4, 5}));
+}
+
 }  // namespace
