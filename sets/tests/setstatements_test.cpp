@@ -502,4 +502,29 @@ TEST_F(SetStatements, ConditionSetAdvancesTheMappingTopByItsRoomWhenAsked)
     EXPECT_EQ(command::pqtpsi().nssmp, 3);
 }
 
+TEST_F(SetStatements, DamagedOrMissingRecordsAreReadErrors)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::byte> body;
+        bool withData;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short data record", {std::byte{' '}, std::byte{' '}, std::byte{' '}}, true, "E--READ ERROR"},
+        {"no data record", {}, false, "E--END OF FILE DURING READ"},
+    };
+    for (const Case& c : cases) {
+        tables::testing::StatementFileBuilder b;
+        b.type("st");
+        if (c.withData) b.raw(c.body);
+        const int unit = openStatements(b, std::string(c.what) + ".axs");
+        std::int32_t setno = 0;
+        ErrMsg err;
+        sets::pqst("pq", unit, setno, err);
+        EXPECT_EQ(err.trimmed(), c.message) << c.what;
+        EXPECT_TRUE(terminalHas("PQRSTI")) << c.what;
+    }
+}
+
 }  // namespace
