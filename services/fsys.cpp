@@ -274,10 +274,19 @@ const std::vector<std::string>& programArguments() { return arguments(); }
 
 void zvcml(std::string& commandLine, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCML"};
+    constexpr std::size_t kMaxArgument = 512;
     std::string line = " ";
     for (const auto& a : arguments()) {
-        std::string_view arg = a;
-        if (arg.size() > 512) arg = arg.substr(0, 512);
+        std::string_view arg = std::string_view(a).substr(0, sigLen(a));
+        // Cut short, a file name could name another file, which the run
+        // would then read, replace or delete: the argument is refused whole.
+        if (arg.size() > kMaxArgument) {
+            assign(commandLine, "");
+            ErrMsg shown;
+            zvto1(R"(\n Command-line argument longer than 512 characters:\n %t)", arg, 0, shown);
+            return kTrace.fail("E-Command-line argument longer than 512 characters: " + std::string(arg), err);
+        }
         arg = trimmedView(arg);
         if (arg.find(' ') == std::string_view::npos) {
             line += ' ';
@@ -290,9 +299,7 @@ void zvcml(std::string& commandLine, ErrMsg& err)
     }
     if (sigLen(line) > commandLine.size()) {
         assign(commandLine, "");
-        err.set("E-Command line too long");
-        peretm("ZVCML", err);
-        return;
+        return kTrace.fail("E-Command line too long", err);
     }
     assign(commandLine, line);
 }

@@ -171,6 +171,25 @@ TEST_F(FileSystem, ShowingTheFileOfAUnit)
     EXPECT_TRUE(terminal().empty());
 }
 
+// An argument is taken whole up to 512 characters and refused beyond:
+// trailing blanks do not count.
+TEST_F(FileSystem, CommandLineArgumentsAreNeverCut)
+{
+    std::string line = blanks(1024);
+    ErrMsg err;
+    setProgramArguments({std::string(512, 'x') + "   "});
+    zvcml(line, err);
+    EXPECT_TRUE(err.blank());
+    EXPECT_EQ(trimmed(line), "  " + std::string(512, 'x'));
+
+    setProgramArguments({"-log", std::string(513, 'y')});
+    zvcml(line, err);
+    EXPECT_EQ(err.trimmed(), ("E-Command-line argument longer than 512 characters: " + std::string(18, 'y')));
+    EXPECT_TRUE(isBlank(line));
+    EXPECT_TRUE(terminalHas(" Command-line argument longer than 512 characters:")) << terminalText();
+    setProgramArguments({});
+}
+
 TEST_F(FileSystem, CommandLineAndEndOfFile)
 {
     setProgramArguments({"-cmf", "my sim.cmf", "x   "});
