@@ -81,6 +81,13 @@ const bool kRegistered = registerReset([] {
 });
 
 // Existence by name.  False with inquiryFailed when the system cannot tell.
+// Runs its action when the scope ends, on every return.
+template <class F>
+struct AtExit {
+    F action;
+    ~AtExit() { action(); }
+};
+
 bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
@@ -237,7 +244,23 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     // A temporary name this run reserved is taken over as it is: deleting
     // and re-creating it would open a gap in which another run could take
     // the name.
-    const bool reserved = isNew(st) && takeReservedTempName(path);
+    const bool reserved = isNew(st) && isReservedTempName(path);
+    // The open takes a reserved name over, or gives it back with its file
+    // when it fails: a run that cannot write leaves no empty files behind.
+    AtExit settleReservation{[&] {
+        if (!reserved) return;
+        if (opened) {
+            takeReservedTempName(path);
+            return;
+        }
+        // A probe line the disk refused keeps the file on the unit: drop it
+        // with its unwritten line.
+        if (unit >= kFirstUnit && unit <= kLastUnit) {
+            UnitEntry& entry = zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)];
+            if (entry.file && entry.file->path() == path) entry.file.reset();
+        }
+        giveBackTempName(path);
+    }};
     auto& o = oseqBlock();
 
     for (int attempt = 1; attempt <= 4; ++attempt) {

@@ -215,10 +215,13 @@ void zvstop(ErrMsg err)
     int logUnit = 0;
     int silent = 0;
     {
-        ErrMsg step;
+        // These queries see the final message: a run that failed before its
+        // command line was read has the silence flag still unset, which is
+        // then reset quietly and the first error stands.
+        ErrMsg step = err;
         zvlog(letter, logUnit, step);
         takeFailure(step, err);
-        step.clear();
+        step = err;
         zvsil(silent, step);
         takeFailure(step, err);
         if (silent == 0 && letter == "l") {
