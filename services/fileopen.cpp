@@ -765,6 +765,17 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     if (isOld) {
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, io);
     } else {
+        // A new file replaces an existing one of its name, but never one of
+        // the run's input files.
+        bool inquiryFailed = false;
+        int inqStatus = 0;
+        if (existsByName(path, inquiryFailed, inqStatus)) {
+            command::pqoutck("new file", name, err);
+            if (err.isError()) {
+                peret("OPDIR");
+                return;
+            }
+        }
         IoStatus dio;
         if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {

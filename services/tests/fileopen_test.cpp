@@ -165,6 +165,32 @@ TEST_F(Opening, RecordLengthsOfFormattedFiles)
     close();
 }
 
+// A new direct-access file never replaces one of the run's inputs, as no
+// other new file does.
+TEST_F(Opening, ANewDirectAccessFileNeverReplacesAnInput)
+{
+    const std::string cmf = path("sim.cmf");
+    writeTextFile(cmf, {"! the user's Command file"});
+    assign(zvbas1().cmdfil, cmf);
+    ErrMsg err;
+    int opened = 1;
+    opdir(unit_, cmf, "new", "unformatted", 0, 4, 0, opened, err);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(err.trimmed(), "E-new file is same as for another file");
+    EXPECT_TRUE(terminalHas("must be different from the name")) << terminalText();
+    EXPECT_EQ(readTextFile(cmf), (testing::Lines{"! the user's Command file"}));
+    EXPECT_EQ(unitFile(unit_), nullptr);
+
+    // Any other existing file is replaced as before.
+    const std::string other = path("work.bin");
+    writeTextFile(other, {"old contents"});
+    err.clear();
+    opdir(unit_, other, "new", "unformatted", 0, 4, 0, opened, err);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(terminalHas("has been deleted.")) << terminalText();
+}
+
 TEST_F(Opening, UnwritableDirectoryCannotTakeANewFile)
 {
     // Root writes everywhere but in /proc, which takes no new files.
