@@ -221,7 +221,7 @@ void fileStatements(Run& r, ErrMsg& err)
             if (err.isError()) return peret("PQOADF");
             return fail("E-Original file name specified twice", err);
         }
-        cmgnwc(r.t.afn(k, 1), s, 1, 3, end, err);
+        cmvalw(r.t.afn(k, 1), s, 3, end, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(r.t.afn(k, 1), err);
         if (err.isError()) return;
@@ -493,7 +493,7 @@ void updatedStatements(Run& r, ErrMsg& err)
                           R"(\n  has been specified twice on the Command file.)", trimmedView(r.fllnam(k)),
                           "E-Updated file name specified twice");
         cmexwd("=", 1, end, 3, s, err);
-        if (!err.isError()) cmgnwc(t.afn(k, 2), s, 1, 4, end, err);
+        if (!err.isError()) cmvalw(t.afn(k, 2), s, 4, end, err);
         if (!err.isError()) cmexwd(";", 1, end, 5, s, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(t.afn(k, 2), err);
@@ -575,7 +575,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 terminalStatementRead = true;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated terminal data", "c", 5, found, t.afn(i, 2), iv, rv, err);
+                cmpsc("updated terminal data =", "c", 5, found, t.afn(i, 2), iv, rv, err);
                 if (err.isError()) return peret("PQOADF");
                 if (found != 0) {
                     r.replaceCmf(t.afn(i, 2), err);
@@ -612,7 +612,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 int found = 0;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated formula initial data", "c", 6, found, *name, iv, rv, err);
+                cmpsc("updated formula initial data =", "c", 6, found, *name, iv, rv, err);
                 if (err.isError()) return peret("PQOADF");
                 if (found != 0) {
                     r.replaceCmf(*name, err);
@@ -732,7 +732,7 @@ void intermediateStatements(Run& r, ErrMsg& err)
             if (err.isError()) return peret("PQOADF");
             return fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
         }
-        cmgnwc(t.afn(k, 3), s, 1, 4, end, err);
+        cmvalw(t.afn(k, 3), s, 4, end, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(t.afn(k, 3), err);
         if (err.isError()) return;
@@ -799,7 +799,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             std::int32_t iv = 0;
             float rv = 0.0f;
             std::string word = blanks(512);
-            cmpsc("intermediate extra data", "c", 5, found, word, iv, rv, err);
+            cmpsc("intermediate extra data =", "c", 5, found, word, iv, rv, err);
             if (err.isError()) return peret("PQOADF");
             if (found != 0) {
                 r.replaceCmf(word, err);

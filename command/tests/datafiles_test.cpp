@@ -264,6 +264,56 @@ TEST_F(DataFilesTest, StatementErrors)
     }
 }
 
+// A statement whose file name is missing is a user's typo: refused with the
+// statement shown, never an internal error and never a file named ";".
+TEST_F(DataFilesTest, AMissingFileNameIsRefusedWithTheStatementShown)
+{
+    struct Case {
+        Lines cmf;
+        std::vector<LogicalFile> files;
+        int terminalUpdate;
+        int formulaInitial;
+        const char* message;
+        const char* shown;
+        const char* marked;
+    };
+    const char* const noValue = "E-Expected word in Command file statement";
+    const char* const noEquals = "E-Error in Command file statement";
+    const std::vector<Case> cases = {
+        {{"file base = base.har ;", "updated file base = ;"}, {{"base", "old", 'h', 'y'}}, 0, 0, noValue,
+         R"(Expected word after "updated file base =".)", ";"},
+        {{"file base = base.har ;", "file out = ;"}, {{"base", "old", 'h', 'n'}, {"out", "new", 'h', 'n'}}, 0, 0,
+         noValue, R"(Expected word after "file out =".)", ";"},
+        {{"file base = base.har ;", "updated file base = u.har ;", "intermediate file base = ;"},
+         {{"base", "old", 'h', 'y'}}, 0, 0, noValue, R"(Expected word after "intermediate file base =".)", ";"},
+        {{"file base = base.har ;", "updated terminal data = ;"}, {{"base", "old", 'h', 'n'}}, 1, 0, noValue,
+         R"(Expected word after "updated terminal data =".)", ";"},
+        {{"file base = base.har ;", "updated terminal data ;"}, {{"base", "old", 'h', 'n'}}, 1, 0, noEquals,
+         "Expected '=' but found ';'.", ";"},
+        {{"file base = base.har ;", "updated formula initial data ;"}, {{"base", "old", 'h', 'n'}}, 0, 1, noEquals,
+         "Expected '=' but found ';'.", ";"},
+        {{"file base = base.har ;", "updated formula initial data = ;"}, {{"base", "old", 'h', 'n'}}, 0, 1, noValue,
+         R"(Expected word after "updated formula initial data =".)", ";"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmf.back());
+        services::resetRunContext();
+        SetUp();
+        writeRecords("base.har", {"XXCR"});
+        model(c.cmf, c.files);
+        DataFileArgs a = updating();
+        a.terminalRead = c.terminalUpdate;
+        a.terminalUpdate = c.terminalUpdate;
+        a.formulaInitial = c.formulaInitial;
+        a.sui = a.suiAsSet = c.formulaInitial;
+        EXPECT_EQ(run(a).trimmed(), c.message);
+        EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+        EXPECT_EQ(markedWord(), c.marked) << terminalText();
+        EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+        EXPECT_FALSE(exists(";"));
+    }
+}
+
 TEST_F(DataFilesTest, IntermediateVersionsAreNamedTestedAndRemoved)
 {
     writeRecords("base.har", {"XXCR"});
