@@ -96,6 +96,10 @@ void addStatementInputs(std::vector<RunInputName>& out)
             if (equalTrimmedNoCase(t.fllnam[k], logical) && equalTrimmed(t.fltyp[k], "old")) input = true;
         }
         if (!input) continue;
+        // A name holding "<cmf>" without a ".cmf" Command file names no
+        // file: the statement's own reader refuses it, and this check, which
+        // runs before every output, must not print that refusal each time.
+        if (isCmf == 0 && foldCase(std::string(rest)).find("<cmf>") != std::string::npos) continue;
         std::string name = blanks(1024);
         assign(name, rest);
         ErrMsg rerr;

@@ -489,5 +489,19 @@ TEST_F(DataFilesTest, OutputCheckRefusesInputsNamedOnlyInStatements)
     EXPECT_FALSE(err.isError());
 }
 
+// The guard reads the "file" statements only to learn the inputs: a name it
+// cannot form ("<cmf>" without a ".cmf" Command file) is the statement's own
+// reader's to refuse, and the guard prints nothing when it refuses nothing.
+TEST_F(DataFilesTest, OutputCheckIsSilentWhenItRefusesNothing)
+{
+    model({"file base = <cmf>-in.har ;"}, {{"base", "old", 'h', 'n'}});
+    services::assign(services::zvbas1().cmdfil, tempPath("run.txt"));
+    clearOutput();
+    ErrMsg err;
+    for (int i = 0; i < 3; ++i) pqoutck("Solution file", tempPath("run.sl4"), err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_TRUE(terminal().empty()) << terminalText();
+}
+
 }  // namespace
 }  // namespace command
