@@ -368,6 +368,9 @@ void originalFiles(Run& r, ErrMsg& err)
                         return;
                     }
                 }
+                // Nor the name of any other output of the run.
+                pqoutck("new data file", t.afn(i, 1), err);
+                if (err.isError()) return peret("PQOADF");
             }
         }
         int opened = 0;
@@ -634,6 +637,11 @@ void updatedFiles(Run& r, ErrMsg& err)
         if (!r.servant) {
             const std::string logical = kind == EntryKind::Data ? r.fllnam(i) : std::string();
             if (r.cmf != 0 && r.clashesWithInput(*name, logical, err)) return;
+            // Nor the name of another output of the run (a new data file, the
+            // Solution file ...), which the test open would empty.  Updated
+            // versions among themselves are compared below.
+            pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
+            if (err.isError()) return peret("PQOADF");
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {

@@ -219,6 +219,34 @@ TEST_F(DataFilesTest, TwoNewFilesOfOneNameAreRefused)
     EXPECT_EQ(created.size(), 1u);
 }
 
+// Two outputs of one run never share a name: the updated file's test open
+// would empty the new data file, and the Solution file would replace it.
+TEST_F(DataFilesTest, AnUpdatedFileNeverTakesTheNameOfAnotherOutput)
+{
+    writeRecords("base.har", {"XXCR", "DATA"});
+    model({"file base = base.har ;", "updated file base = out.har ;", "file out = out.har ;"},
+          {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    EXPECT_EQ(err.trimmed(), "E-updated data file is same as for another file");
+    EXPECT_TRUE(terminalHas("The name of the new data file")) << terminalText();
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+
+    // A later output of another kind is refused the same way.
+    services::resetRunContext();
+    SetUp();
+    writeRecords("base.har", {"XXCR", "DATA"});
+    model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
+    a = updating();
+    ASSERT_FALSE(run(a).isError());
+    err.clear();
+    pqoutck("Solution file", "upd.har", err);
+    EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
+    err.clear();
+    pqoutck("Solution file", "run.sl4", err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+}
+
 TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
 {
     services::testing::RunFixture::writeTextFile("base.txt", {"1 2 3"});
