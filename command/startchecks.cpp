@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/datafiles.hpp"
@@ -304,7 +304,7 @@ struct RunOutputs {
     std::vector<RunOutputName> names;
 };
 
-RunOutputs& runOutputs() { return sharedBlock<RunOutputs>(); }
+RunOutputs& runOutputs() { return blocks::sharedBlock<RunOutputs>(); }
 
 // The generic check that every "new" open makes on an existing file knows
 // nothing of the file's use: it looks at the inputs only.

@@ -774,7 +774,12 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         bool inquiryFailed = false;
         int inqStatus = 0;
         if (existsByName(path, inquiryFailed, inqStatus)) {
-            command::pqoutck("new file", name, err);
+            const auto& svc = commandFileServices();
+            if (!svc.pqoutck) {
+                RoutineTrace{"OPDIR"}.internal("E-Command-file services not installed", err);
+                return;
+            }
+            svc.pqoutck("new file", name, err);
             if (err.isError()) {
                 peret("OPDIR");
                 return;

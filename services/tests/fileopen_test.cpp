@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,19 +149,25 @@ TEST_F(Opening, RecordLengthsOfFormattedFiles)
     close();
 }
 
-// A new direct-access file never replaces one of the run's inputs, as no
-// other new file does.
+// A new direct-access file that exists is checked against the run's inputs
+// before it is replaced, as every other new file is.
 TEST_F(Opening, ANewDirectAccessFileNeverReplacesAnInput)
 {
     const std::string cmf = path("sim.cmf");
     writeTextFile(cmf, {"! the user's Command file"});
-    assign(zvbas1().cmdfil, cmf);
+    std::vector<std::string> checked;
+    CommandFileServices svc;
+    svc.pqoutck = [&](std::string_view kind, std::string_view name, ErrMsg& e) {
+        checked.push_back(std::string(kind) + ":" + trimmed(name));
+        if (trimmed(name) == cmf) e.set("E-new file is same as for another file");
+    };
+    setCommandFileServices(svc);
     ErrMsg err;
     int opened = 1;
     opdir(unit_, cmf, "new", "unformatted", 0, 4, 0, opened, err);
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(err.trimmed(), "E-new file is same as for another file");
-    EXPECT_TRUE(terminalHas("must be different from the name")) << terminalText();
+    EXPECT_EQ(checked, (std::vector<std::string>{"new file:" + cmf}));
     EXPECT_EQ(readTextFile(cmf), (testing::Lines{"! the user's Command file"}));
     EXPECT_EQ(unitFile(unit_), nullptr);
 
