@@ -140,6 +140,23 @@ TEST_F(FileSystem, MakingDirectories)
     EXPECT_TRUE(err.isError());
 }
 
+// Only a directory zvmkdir made in this run counts as the run's own: not one
+// that existed, not a link to the run's own.
+TEST_F(FileSystem, DirectoriesMadeByThisRunAreKnownByWhatTheyAre)
+{
+    ErrMsg err;
+    zvmkdir(path("made"), err);
+    fs::create_directory(path("found"));
+    zvmkdir(path("found"), err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    fs::create_directory_symlink(path("made"), path("link"));
+    EXPECT_TRUE(madeByThisRun(path("made")));
+    EXPECT_TRUE(madeByThisRun(path("found/../made") + "   "));
+    EXPECT_FALSE(madeByThisRun(path("found")));
+    EXPECT_FALSE(madeByThisRun(path("link")));
+    EXPECT_FALSE(madeByThisRun(path("absent")));
+}
+
 TEST_F(FileSystem, ShowingTheFileOfAUnit)
 {
     ErrMsg err;
