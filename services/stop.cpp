@@ -36,9 +36,13 @@ std::string rightAligned(std::int64_t value, int width)
     return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
 }
 
+// A run already failing closes its files quietly and keeps its first error;
+// in a run that has not failed, a close that fails (lines the disk refused)
+// makes it fail.
 void closeUnit(int unit, std::string_view status, ErrMsg& err)
 {
     ErrMsg step;
+    if (err.isError()) step = err;
     clseq(unit, status, step);
     takeFailure(step, err);
 }

@@ -262,6 +262,12 @@ TEST_F(RunFrame, AReportFileThatCannotBeClosedFailsTheRun)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("** ERROR closing file attached to unit number"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+
+    // A run already failing keeps its own error and closes quietly.
+    const RunResult failed = run({"report=/dev/full", "fail"});
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_EQ(failed.output.find("ERROR closing"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("(The program terminated with an error.)"), std::string::npos) << failed.output;
 }
 
 // A start that cannot make its temporary log ends with that error (exit
