@@ -80,9 +80,12 @@ struct FileIdentity {
     ino_t ino = 0;
 };
 
-std::map<std::string, FileIdentity>& reservedTempNames()
+// Looked up by the name's view, so that giving a name back allocates nothing.
+using ReservedNames = std::map<std::string, FileIdentity, std::less<>>;
+
+ReservedNames& reservedTempNames()
 {
-    static std::map<std::string, FileIdentity> s;
+    static ReservedNames s;
     return s;
 }
 
@@ -332,18 +335,22 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
 
 bool isReservedTempName(std::string_view name)
 {
-    return reservedTempNames().count(std::string(trimmedView(name))) != 0;
+    return reservedTempNames().find(trimmedView(name)) != reservedTempNames().end();
 }
 
 bool takeReservedTempName(std::string_view name)
 {
-    return reservedTempNames().erase(std::string(trimmedView(name))) != 0;
+    auto& reserved = reservedTempNames();
+    const auto it = reserved.find(trimmedView(name));
+    if (it == reserved.end()) return false;
+    reserved.erase(it);
+    return true;
 }
 
 void giveBackTempName(std::string_view name)
 {
     auto& reserved = reservedTempNames();
-    const auto it = reserved.find(std::string(trimmedView(name)));
+    const auto it = reserved.find(trimmedView(name));
     if (it == reserved.end()) return;
     struct stat sb {};
     if (::stat(it->first.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)

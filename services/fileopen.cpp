@@ -79,7 +79,6 @@ const bool kRegistered = registerReset([] {
     zvcvnmBlock() = Zvcvnm{};
 });
 
-// Existence by name.  False with inquiryFailed when the system cannot tell.
 // Runs its action when the scope ends, on every return.
 template <class F>
 struct AtExit {
@@ -87,6 +86,7 @@ struct AtExit {
     ~AtExit() { action(); }
 };
 
+// Existence by name.  False with inquiryFailed when the system cannot tell.
 bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
