@@ -50,4 +50,36 @@ struct TableIdentitySpec {
 };
 void writeTableIdentity(int unit, const TableIdentitySpec& spec, services::ErrMsg& err);
 
+// The model tables of an Auxiliary Table file, in the order the readers
+// find them.  Fields left empty are written with the counts the others
+// imply (blanks, "n", 0); the head that goes with them comes from head().
+struct ModelTablesSpec {
+    std::vector<std::string> igtp;            // statement types
+    std::vector<std::int32_t> ncsrig;         // coefficient entries of each statement
+    std::vector<std::int32_t> csrig;
+    std::vector<std::string> csnam;           // coefficients
+    std::vector<std::int32_t> csnind;         // their argument counts
+    std::vector<std::int32_t> csstn;          // their argument sets
+    std::string csow;                         // one letter each, "y" when empty
+    std::vector<std::string> stnm;            // sets
+    std::int32_t numss = 0;                   // subsets (small set 1, big set 1)
+    std::vector<std::string> fileNames;       // logical names of the model's files
+    std::string flsm;                         // one letter each
+    bool simulationPart = false;              // switch 2: variables and equations
+    std::vector<std::string> vcnam;           // variables
+    std::vector<std::int32_t> vcnind;
+    std::vector<std::int32_t> vcstn;
+    std::vector<std::string> eqnam;           // equations
+    std::vector<std::int32_t> eqnind;
+    std::vector<std::int32_t> eqstn;
+    std::int32_t numcp = 0;
+    std::string creation = "at 11:32:05 on 20-MAY-2014";
+    // Headers left out, to damage the file.
+    std::vector<std::string> missing;
+
+    // The head that matches: every count as these tables imply.
+    StatementHeadSpec head() const;
+};
+void writeModelTables(int unit, const ModelTablesSpec& spec, services::ErrMsg& err);
+
 }  // namespace auxfiles::testing
