@@ -257,6 +257,26 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     EXPECT_EQ(err.trimmed(), "E-No qbsme2 service installed");
 }
 
+TEST_F(SetExpressions, StatementLanguageEvaluatesTheSetItIsAdding)
+{
+    // The statement language evaluates the expression of the set it is
+    // adding, numbered NUMST + 1, before NUMST counts it.
+    tables::hsinc5().numst = 4;
+    expression({1, PLUS, 2});
+    sets::SetExpRequest rq;
+    rq.caller = "qb";
+    rq.setno = 5;
+    rq.justDoSize = true;
+    bool done = false;
+    std::string type(20, ' ');
+    std::int32_t size = 0;
+    ErrMsg err;
+    sets::pqstexp(rq, done, type, size, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(size, 5);
+}
+
 TEST_F(SetExpressions, HeadersWrittenAndReadBack)
 {
     expression({1, U, -20, I, OPEN, 2, CLOSE}, {"food"});
