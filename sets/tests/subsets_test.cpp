@@ -237,6 +237,21 @@ TEST_F(Subsets, ElementNumbersChecked)
     }
 }
 
+TEST_F(Subsets, FileSwitchFailureTracesTheSubsetRoutines)
+{
+    // Logical file 1 has no actual name: the failure is traced through the
+    // subset routines only, never through the set statement's.
+    tables::hsinc5().rdfsno = 1;
+    defineSubset(1, 3, 1);
+    auto r = subsetRecord(1, 3, 1, 'n', "REST", "ALL");
+    r.fileNo = 1;
+    r.header = "NUMS";
+    const ErrMsg err = runOne(header(1, 'n', 3, 'n'), r);
+    EXPECT_EQ(err.trimmed(), "E-AFN problem");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: PQSSEN)"));
+    EXPECT_FALSE(terminalHas("(ERROR RETURN FROM ROUTINE: PQST)"));
+}
+
 TEST_F(Subsets, DueRulesAndPostSimulationSubsets)
 {
     struct Case {
