@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "linear/solve.hpp"
 #include "services/core/context.hpp"
 
 namespace linear::testing {
@@ -65,6 +66,101 @@ AnalyseResult analyse(const Columns& c, const AnalyseOptions& o)
     }
     r.finalLa = la;
     return r;
+}
+
+FactoriseOptions::FactoriseOptions()
+{
+    cntl(1) = 0.4f;
+    cntl(2) = 0.1f;
+    cntl(3) = 0.0f;
+    cntl(4) = 0.0f;
+    icntl(4) = 3;
+    icntl(5) = 32;
+}
+
+namespace {
+
+void callFactorise(Factors& f, const Columns& c, std::int32_t job, const FactoriseOptions& o)
+{
+    const std::int32_t ne = static_cast<std::int32_t>(c.row.size());
+    const std::int32_t* debg = services::pqdebg().debg.data();
+    f.hold.holdInt(1) = 0;
+    f.resumes = 0;
+    for (;;) {
+        if (o.plain) {
+            ma50b(f.m, f.n, ne, job, c.val.data(), c.row.data(), c.start.data(), o.cntl, o.icntl, f.ip.data(),
+                  f.iq.data(), f.np, static_cast<std::int32_t>(f.lfact), f.fact.data(), f.irnf.data(),
+                  f.iptrl.data(), f.iptru.data(), f.w.data(), f.iw.data(), f.info, f.rinfo);
+            return;
+        }
+        ma50bg(f.m, f.n, ne, job, c.val.data(), c.row.data(), c.start.data(), o.cntl, o.icntl, f.ip.data(),
+               f.iq.data(), f.np, static_cast<std::int32_t>(f.lfact), f.fact.data(), f.irnf.data(),
+               f.iptrl.data(), f.iptru.data(), f.w.data(), f.iw.data(), f.info, f.rinfo, 400, debg, f.hold,
+               f.err);
+        if (f.err.isError() || f.info(1) != 11 || f.resumes >= o.maxResumes) return;
+        ++f.resumes;
+        if (!o.enlarge) continue;
+        const std::int64_t need = f.hold.holdInt(33);
+        f.lfact = o.growBy < 0 ? need : need + o.growBy;
+        // The arrays move, with their first LFACT positions kept.
+        std::vector<float> fact(static_cast<std::size_t>(f.lfact), -99.0f);
+        std::vector<std::int32_t> irnf(static_cast<std::size_t>(f.lfact), -99);
+        std::copy(f.fact.begin(), f.fact.end(), fact.begin());
+        std::copy(f.irnf.begin(), f.irnf.end(), irnf.begin());
+        f.fact.swap(fact);
+        f.irnf.swap(irnf);
+    }
+}
+
+}  // namespace
+
+Factors factorise(const Columns& c, const std::vector<std::int32_t>& ip, const std::vector<std::int32_t>& iq,
+                  std::int32_t np, const FactoriseOptions& o)
+{
+    Factors f;
+    f.m = c.m;
+    f.n = c.n;
+    f.np = np;
+    f.ip = ip;
+    f.iq = iq;
+    const std::int64_t ne = static_cast<std::int64_t>(c.row.size());
+    f.lfact = o.lfact > 0 ? o.lfact
+                          : std::max<std::int64_t>(ne + 2, c.m) + 2 * (std::int64_t{c.m} + c.n) +
+                                std::min<std::int64_t>(std::int64_t{c.m} * c.n + std::int64_t{c.m} * c.n / 2, 60000000);
+    f.fact.assign(static_cast<std::size_t>(f.lfact), -99.0f);
+    f.irnf.assign(static_cast<std::size_t>(f.lfact), -99);
+    f.iptrl.assign(static_cast<std::size_t>(c.n), 0);
+    f.iptru.assign(static_cast<std::size_t>(c.n), 0);
+    f.w.assign(static_cast<std::size_t>(std::max(c.m, c.n)), 0.0f);
+    f.iw.assign(static_cast<std::size_t>(c.m) + 2 * static_cast<std::size_t>(c.n), 0);
+    f.irnf[0] = 0;
+    callFactorise(f, c, 1, o);
+    return f;
+}
+
+void refactorise(Factors& f, const Columns& c, std::int32_t job, const FactoriseOptions& o)
+{
+    callFactorise(f, c, job, o);
+}
+
+std::vector<float> solve(const Factors& f, const std::vector<float>& b, bool trans, std::int32_t method)
+{
+    std::vector<float> x(static_cast<std::size_t>(std::max(f.m, f.n)), 0.0f);
+    std::vector<float> w(x.size(), 0.0f);
+    std::vector<float> rhs(b);
+    rhs.resize(x.size(), 0.0f);
+    Ma50Icntl icntl;
+    icntl(5) = method;
+    std::int32_t info = 0;
+    ma50c(f.m, f.n, icntl, f.iq.data(), f.np, trans, static_cast<std::int32_t>(f.lfact), f.fact.data(),
+          f.irnf.data(), f.iptrl.data(), f.iptru.data(), rhs.data(), x.data(), w.data(), info);
+    return x;
+}
+
+Factors analyseAndFactorise(const Columns& c, const AnalyseOptions& a, const FactoriseOptions& o)
+{
+    const AnalyseResult r = analyse(c, a);
+    return factorise(c, r.ip, r.iq, r.np, o);
 }
 
 }  // namespace linear::testing

@@ -9,6 +9,7 @@
 
 #include "linear/analyse.hpp"
 #include "linear/controls.hpp"
+#include "linear/factorise.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "services/core/errmsg.hpp"
 
@@ -41,5 +42,40 @@ struct AnalyseResult {
 };
 
 AnalyseResult analyse(const Columns& c, const AnalyseOptions& options);
+
+struct FactoriseOptions {
+    Ma50Cntl cntl;
+    Ma50Icntl icntl;
+    std::int64_t lfact = 0;     // 0: room enough for any fill of the case
+    std::int64_t growBy = -1;   // on INFO(1) = 11: -1 exactly the need, else need + growBy
+    bool enlarge = true;
+    bool plain = false;
+    int maxResumes = 10000;
+
+    FactoriseOptions();
+};
+
+// Factors of one block with everything the solve needs.
+struct Factors {
+    std::int32_t m = 0, n = 0, np = 0;
+    std::vector<float> fact, w;
+    std::vector<std::int32_t> irnf, iptrl, iptru, ip, iq, iw;
+    Ma50Info info;
+    float rinfo = 0;
+    int resumes = 0;
+    std::int64_t lfact = 0;
+    Ma50bHold hold;
+    services::ErrMsg err;
+};
+
+// JOB 1 along the pivot order of an analysis (ip: recommended positions).
+Factors factorise(const Columns& c, const std::vector<std::int32_t>& ip,
+                  const std::vector<std::int32_t>& iq, std::int32_t np, const FactoriseOptions& o);
+// JOB 2 or 3 on factors held, with the values of c.
+void refactorise(Factors& f, const Columns& c, std::int32_t job, const FactoriseOptions& o);
+// x with A x = b (trans false) or A^T x = b; max(M, N) entries.
+std::vector<float> solve(const Factors& f, const std::vector<float>& b, bool trans, std::int32_t method = 32);
+// Analyse then factorise with the default controls.
+Factors analyseAndFactorise(const Columns& c, const AnalyseOptions& a, const FactoriseOptions& o);
 
 }  // namespace linear::testing
