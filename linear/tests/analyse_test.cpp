@@ -183,7 +183,9 @@ TEST_F(AnalyseTest, ResumedAnalysisEqualsOneCallWithALargeArray)
             // the length needed.
             plain.la = static_cast<std::int64_t>(cols.row.size()) + 2;
             const AnalyseResult q = testing::analyse(cols, plain);
-            if (c == 0) EXPECT_EQ(q.info(1), -3);
+            if (c == 0) {
+                EXPECT_EQ(q.info(1), -3);
+            }
             if (q.info(1) == -3) EXPECT_GT(q.info(3), plain.la);
             else EXPECT_EQ(q.info(5), ref.info(5));
         }
