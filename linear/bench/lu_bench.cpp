@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,30 @@ Triplets strongCore(const Triplets& t)
         if (i != 0 && j != 0) core.add(i, j, p.val[e]);
     }
     return core;
+}
+
+// A random irreducible matrix whose entries lie near the diagonal: a
+// diagonal, a cycle through all columns, and a few random entries per
+// column within a band (plain random sparse matrices fill in almost
+// completely, for every sparse LU code).
+Triplets randomIrreducible(std::int32_t n, std::int32_t band, std::uint64_t seed)
+{
+    Generator g(seed);
+    Triplets t;
+    t.m = t.n = n;
+    std::uniform_int_distribution<std::int32_t> off(-band, band);
+    std::vector<std::pair<std::int32_t, std::int32_t>> seen;
+    for (std::int32_t j = 1; j <= n; ++j) {
+        std::vector<std::int32_t> rows = {j, j % n + 1};
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t i = j + off(g.rng());
+            if (i >= 1 && i <= n) rows.push_back(i);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (auto i : rows) t.add(i, j, i == j ? 4.0f * g.value() : g.value());
+    }
+    return t;
 }
 
 // 5-point convection-diffusion operator on a k x k grid.
@@ -463,10 +488,10 @@ int main(int argc, char** argv)
 
     Generator g(2026);
     if (smoke) {
-        registerSparse(makeCase("random1000", strongCore(g.blockTriangular({1000}, 3.0, true))), 1);
+        registerSparse(makeCase("random1000", randomIrreducible(1000, 30, 1000)), 1);
     } else {
         for (int n : {1000, 10000, 100000})
-            registerSparse(makeCase("random" + std::to_string(n), g.blockTriangular({n}, 3.0, true)), 0);
+            registerSparse(makeCase("random" + std::to_string(n), randomIrreducible(n, 30, static_cast<std::uint64_t>(n))), 0);
         for (auto [r, c] : {std::pair{5, 50}, std::pair{10, 250}, std::pair{25, 1000}}) {
             Triplets core = strongCore(g.cge(r, c));
             registerSparse(makeCase("cgecore" + std::to_string(core.n), std::move(core)), 0);
