@@ -392,3 +392,78 @@ TEST(Ma50d, PacksListsWithHolesInTheirOrder)
 
 }  // namespace
 }  // namespace linear
+
+namespace linear {
+namespace {
+
+// With a given column order, a column that is empty waits for its turn with
+// a start that another column may share; compressions must leave it out.
+TEST_F(AnalyseTest, GivenOrderWithEmptyColumnsSurvivesCompression)
+{
+    Generator g(61);
+    Triplets t = g.randomWithTransversal(120, 120, 3.0);
+    // Empty some columns (their entries removed), so that starts coincide.
+    Triplets e;
+    e.m = e.n = 120;
+    for (std::size_t k = 0; k < t.row.size(); ++k)
+        if (t.col[k] % 9 != 0) e.add(t.row[k], t.col[k], t.val[k]);
+    const Columns cols = testing::toColumns(e);
+    AnalyseOptions o;
+    o.icntl(7) = 2;
+    o.icntl(4) = 1;
+    o.cntl(1) = 1.0f;
+    o.ip.resize(120);
+    o.ifirst.resize(120);
+    for (int k = 0; k < 120; ++k) {
+        o.ip[static_cast<std::size_t>(k)] = k + 1;
+        o.ifirst[static_cast<std::size_t>(k)] = 120 - k;
+    }
+    const AnalyseResult ref = testing::analyse(cols, o);
+    ASSERT_GE(ref.info(1), 0);
+    for (const char* setting : {"yes", "few"}) {
+        AnalyseOptions small = o;
+        small.compress = setting;
+        small.la = static_cast<std::int64_t>(cols.row.size()) + 30;
+        const AnalyseResult r = testing::analyse(cols, small);
+        ASSERT_TRUE(r.err.blank()) << r.err.trimmed();
+        ASSERT_GE(r.info(1), 0);
+        EXPECT_GT(r.info(2), 0);
+        // The columns are pivoted in the given order whatever the room.
+        EXPECT_EQ(r.iq, ref.iq) << setting;
+        EXPECT_EQ(r.info(5), ref.info(5)) << setting;
+        expectThresholdPivots(e, r, o.cntl(2));
+    }
+}
+
+// The factor length of a large full block, in 64 bits: the warning from
+// 46340 rows left, and a length beyond 2^31 - 1 refused rather than wrapped.
+TEST_F(AnalyseTest, FactorLengthOfALargeFullBlock)
+{
+    // 46340 rows left beside 100 columns: the warning, a length in range.
+    // 46341 x 46341: the length is beyond the range and refused.
+    for (auto [m, n] : {std::pair{46340, 100}, std::pair{46341, 46341}}) {
+        startRun();
+        Triplets t;
+        t.m = m;
+        t.n = n;
+        for (int i = 1; i <= n; ++i) t.add(i, i, 1.0f);
+        setFullSwitchRowLimitForTesting(50000);
+        AnalyseOptions o;
+        o.cntl(1) = 1e-9f;   // full at once
+        const AnalyseResult r = testing::analyse(testing::toColumns(t), o);
+        EXPECT_TRUE(terminalHas("WARNING. May have integer overflow calculating INFO(4)")) << terminalText();
+        EXPECT_TRUE(terminalHas("since M-MORD=" + std::to_string(m) + " in routine MA50AG.")) << terminalText();
+        if (m != n) {
+            EXPECT_EQ(r.err.trimmed(), "W-May have integer overflow calculating INFO(4) in MA50AG");
+            EXPECT_EQ(r.info(7), m);
+            EXPECT_EQ(r.info(4), 2 * m + 2 + m * n);
+        } else {
+            EXPECT_EQ(r.err.trimmed(), "E-MinMMNZ too large");
+            EXPECT_TRUE(terminalHas("It seems that there has been integer overflow when")) << terminalText();
+            EXPECT_TRUE(terminalHas("calculating minimum size of MMNZ for LU decomposition.")) << terminalText();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace linear

@@ -129,6 +129,32 @@ TEST_F(FactoriseTest, SolvesAgainstTheDoubleOracleAndTheTransposedMatrix)
             }
 }
 
+// Large cases, with the arrays grown on demand: the scaled residual computed
+// in double from the sparse matrix.
+TEST_F(FactoriseTest, LargeCasesSolveToTheScaledResidual)
+{
+    Generator g(404);
+    const bool small = testing::kSmallCases;
+    const std::vector<Triplets> cases = {small ? g.cge(3, 150) : g.cge(5, 200),
+                                         small ? g.randomWithTransversal(4000, 4000, 1.0)
+                                               : g.randomWithTransversal(20000, 20000, 1.0)};
+    for (const Triplets& t : cases) {
+        SCOPED_TRACE(t.n);
+        FactoriseOptions o;
+        o.lfact = 4 * static_cast<std::int64_t>(t.ne()) + 2 * t.n;
+        o.growBy = 20 * static_cast<std::int64_t>(t.ne());
+        AnalyseOptions a;
+        a.la = 3 * static_cast<std::int64_t>(t.ne());
+        a.growBy = 20 * static_cast<std::int64_t>(t.ne());
+        Factors f = testing::analyseAndFactorise(testing::toColumns(t), a, o);
+        ASSERT_TRUE(f.err.blank()) << f.err.trimmed();
+        ASSERT_EQ(f.info(1), 0);
+        const auto b = randomVector(t.m, g);
+        EXPECT_LT(sparseResidual(t, testing::solve(f, b, false), b), 4.0 * t.n * kEps);
+        EXPECT_LT(sparseResidual(transpose(t), testing::solve(f, b, true), b), 4.0 * t.n * kEps);
+    }
+}
+
 TEST_F(FactoriseTest, RectangularSystemsAreSolvedWhereConsistent)
 {
     Generator g(31);
