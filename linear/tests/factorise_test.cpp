@@ -94,6 +94,10 @@ TEST_F(FactoriseTest, SolvesAgainstTheDoubleOracleAndTheTransposedMatrix)
                 ASSERT_EQ(f.info(1), 0);
                 EXPECT_EQ(f.info(5), t.n);
                 EXPECT_TRUE(wIsZero(f));
+                // P A Q = L U, rebuilt from the stored factors.
+                const double expand = testing::expandError(f, testing::toColumns(t));
+                EXPECT_GE(expand, 0.0);
+                EXPECT_LT(expand, 1e-5);
                 const auto b = randomVector(t.m, g);
                 const auto x = testing::solve(f, b, false, dense);
                 const double res = sparseResidual(t, x, b);
@@ -165,6 +169,10 @@ TEST_F(FactoriseTest, RectangularSystemsAreSolvedWhereConsistent)
         ASSERT_GE(f.info(1), 0);
         EXPECT_EQ(f.info(5), std::min(m, n));
         EXPECT_TRUE(wIsZero(f));
+        const double expand = testing::expandError(f, testing::toColumns(t));
+        if (expand >= 0.0) {
+            EXPECT_LT(expand, 1e-5);
+        }
         // b = A x0: consistent in both shapes.
         const auto x0 = randomVector(n, g);
         std::vector<float> b(static_cast<std::size_t>(m), 0.0f);
@@ -208,6 +216,11 @@ TEST_F(FactoriseTest, ResumedFactorisationEqualsOneCallBitForBit)
     const auto r = testing::analyse(c, AnalyseOptions());
     const Factors ref = testing::factorise(c, r.ip, r.iq, r.np, FactoriseOptions());
     ASSERT_EQ(ref.info(1), 0);
+    EXPECT_LT(testing::expandError(ref, c), 1e-5);
+    // The rebuild notices a wrong factor entry.
+    Factors bad = ref;
+    bad.fact[static_cast<std::size_t>(bad.iptrl[0] - 1)] *= 2.0f;
+    EXPECT_GT(testing::expandError(bad, c), 1e-3);
     const std::int32_t used = ref.info(4);
     for (std::int64_t growBy : {-1, 0, 1, 100}) {
         FactoriseOptions o;

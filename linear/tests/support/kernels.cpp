@@ -1,6 +1,7 @@
 #include "linear/tests/support/kernels.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "linear/solve.hpp"
 #include "services/core/context.hpp"
@@ -155,6 +156,76 @@ std::vector<float> solve(const Factors& f, const std::vector<float>& b, bool tra
     ma50c(f.m, f.n, icntl, f.iq.data(), f.np, trans, static_cast<std::int32_t>(f.lfact), f.fact.data(),
           f.irnf.data(), f.iptrl.data(), f.iptru.data(), rhs.data(), x.data(), w.data(), info);
     return x;
+}
+
+double expandError(const Factors& f, const Columns& c)
+{
+    const std::int32_t m = f.m, n = f.n, np = f.np;
+    auto F = [&](std::int64_t p) { return static_cast<double>(f.fact[static_cast<std::size_t>(p - 1)]); };
+    auto I = [&](std::int64_t p) { return f.irnf[static_cast<std::size_t>(p - 1)]; };
+    auto L = [&](std::int32_t k) { return k == 0 ? 2 : f.iptrl[static_cast<std::size_t>(k - 1)]; };
+    auto U = [&](std::int32_t k) { return f.iptru[static_cast<std::size_t>(k - 1)]; };
+    auto column = [&](std::int32_t k) { return f.iq[0] <= 0 ? k : f.iq[static_cast<std::size_t>(k - 1)]; };
+    // The full part rebuilt from its dense factors (rows in IRNF order).
+    const std::int32_t mf = I(2), nf = n - np;
+    const std::int64_t if1 = L(n) + 1;
+    std::vector<double> d(static_cast<std::size_t>(mf) * static_cast<std::size_t>(std::max(nf, 0)), 0.0);
+    if (mf > 0 && nf > 0) {
+        const std::int32_t r = std::min(mf, nf);
+        for (std::int32_t k = 1; k <= nf; ++k)
+            if (I(if1 + mf + k - 1) < 1) return -1.0;
+        auto Fd = [&](std::int32_t i, std::int32_t j) { return F(if1 + std::int64_t{j - 1} * mf + (i - 1)); };
+        for (std::int32_t j = 1; j <= nf; ++j)
+            for (std::int32_t i = 1; i <= mf; ++i) {
+                double s = 0;
+                for (std::int32_t k = 1; k <= std::min({i, j, r}); ++k) s += (k == i ? 1.0 : Fd(i, k)) * Fd(k, j);
+                d[static_cast<std::size_t>(j - 1) * mf + (i - 1)] = s;
+            }
+        for (std::int32_t k = r; k >= 1; --k) {
+            const std::int32_t p = I(if1 + mf + k - 1);
+            if (p != k)
+                for (std::int32_t j = 1; j <= nf; ++j)
+                    std::swap(d[static_cast<std::size_t>(j - 1) * mf + (k - 1)], d[static_cast<std::size_t>(j - 1) * mf + (p - 1)]);
+        }
+    }
+    double amax = 0, err = 0;
+    for (float v : c.val) amax = std::max(amax, std::fabs(double(v)));
+    std::vector<double> col(static_cast<std::size_t>(m), 0.0), mag(col.size(), 0.0);
+    auto add = [&](std::int32_t row, double v) {
+        col[static_cast<std::size_t>(row - 1)] += v;
+        mag[static_cast<std::size_t>(row - 1)] += std::fabs(v);
+    };
+    double magmax = 0;
+    for (std::int32_t K = 1; K <= n; ++K) {
+        std::fill(col.begin(), col.end(), 0.0);
+        std::fill(mag.begin(), mag.end(), 0.0);
+        // U part: U(k,K) times column k of L (unit at the pivot row).
+        for (std::int64_t p = L(K - 1) + 1; p <= U(K); ++p) {
+            const std::int32_t k = I(p);
+            const std::int64_t ck = U(k) + 1;
+            const double ukK = -F(p) / F(ck);
+            add(I(ck), ukK);
+            for (std::int64_t q = ck + 1; q <= L(k); ++q) add(I(q), ukK * F(q) * F(ck));
+        }
+        if (K <= np) {
+            if (L(K) == U(K)) continue;   // no pivot: what was left is not kept
+            const std::int64_t cK = U(K) + 1;
+            add(I(cK), 1.0 / F(cK));
+            for (std::int64_t q = cK + 1; q <= L(K); ++q) add(I(q), F(q));
+        } else {
+            for (std::int32_t i = 1; i <= mf; ++i)
+                add(I(if1 + i - 1), d[static_cast<std::size_t>(K - np - 1) * mf + (i - 1)]);
+        }
+        const std::int32_t j = column(K);
+        for (std::int32_t p = c.start[static_cast<std::size_t>(j - 1)]; p < c.start[static_cast<std::size_t>(j)]; ++p)
+            col[static_cast<std::size_t>(c.row[static_cast<std::size_t>(p - 1)] - 1)] -= c.val[static_cast<std::size_t>(p - 1)];
+        for (double v : col) err = std::max(err, std::fabs(v));
+        for (double v : mag) magmax = std::max(magmax, v);
+    }
+    // Relative to the largest of |A| and of the sums |L||U| that rebuild it
+    // (what a backward error bound of the elimination refers to).
+    amax = std::max(amax, magmax);
+    return amax > 0 ? err / amax : err;
 }
 
 Factors analyseAndFactorise(const Columns& c, const AnalyseOptions& a, const FactoriseOptions& o)

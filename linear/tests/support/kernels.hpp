@@ -75,6 +75,11 @@ Factors factorise(const Columns& c, const std::vector<std::int32_t>& ip,
 void refactorise(Factors& f, const Columns& c, std::int32_t job, const FactoriseOptions& o);
 // x with A x = b (trans false) or A^T x = b; max(M, N) entries.
 std::vector<float> solve(const Factors& f, const std::vector<float>& b, bool trans, std::int32_t method = 32);
+// Rebuilds every column of A from the factors (the L and U parts, and the
+// full part from its dense factors) and returns the largest difference to
+// the given entries relative to the largest entry; -1 when the full part is
+// rank deficient (its factors do not determine it).
+double expandError(const Factors& f, const Columns& c);
 // Analyse then factorise with the default controls.
 Factors analyseAndFactorise(const Columns& c, const AnalyseOptions& a, const FactoriseOptions& o);
 
