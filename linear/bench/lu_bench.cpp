@@ -492,7 +492,9 @@ int main(int argc, char** argv)
     } else {
         for (int n : {1000, 10000, 100000})
             registerSparse(makeCase("random" + std::to_string(n), randomIrreducible(n, 30, static_cast<std::uint64_t>(n))), 0);
-        for (auto [r, c] : {std::pair{5, 50}, std::pair{10, 250}, std::pair{25, 1000}}) {
+        // The CGE cores grow dense quickly; a core of 10^5 columns is beyond
+        // every code's reach in reasonable time, so the largest is ~7500.
+        for (auto [r, c] : {std::pair{5, 50}, std::pair{10, 250}}) {
             Triplets core = strongCore(g.cge(r, c));
             registerSparse(makeCase("cgecore" + std::to_string(core.n), std::move(core)), 0);
         }
