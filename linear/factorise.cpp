@@ -500,9 +500,6 @@ Step Ma50bRun::factorColumns(bool resumed)
                 }
                 ip_(r) = -K;
             }
-            if (s.counting && pivotAt != 0) {
-                // Only the L part is kept in counting mode (later columns need it).
-            }
             s.last = lpos;
             iptrl_(K) = lpos;
             lend(K) = lpos;
