@@ -243,6 +243,19 @@ TEST_F(AnalyseTest, TieRulesOfTheColumnSearch)
     auto r5 = testing::analyse(columnsOf(4, 4, {{{1, 1}, {2, 1}}, {{3, 1}, {4, 1}}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{1, 1}, {2, 1}, {3, 1}}}), o);
     EXPECT_EQ(r5.iq[0], 2);
     EXPECT_EQ(rowAt(r5, 1), 4);
+    // ICNTL(4) = 0: in the row search an equal cost never replaces, even
+    // with a larger ratio.  Column 1 gives cost 4; row 5, whose pattern
+    // lists its columns in decreasing order, offers column 3 (cost 3, ratio
+    // 0.5) and then column 2 (cost 3, ratio 1).
+    o.icntl(4) = 0;
+    auto r6 = testing::analyse(columnsOf(5, 5, {{{1, 1}, {2, 1}},
+                                                {{1, 1}, {2, 1}, {3, 1}, {5, 1}},
+                                                {{1, 1}, {2, 1}, {4, 1}, {5, 0.5f}},
+                                                {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
+                                                {{1, 1}, {2, 1}, {3, 1}, {4, 1}}}),
+                               o);
+    EXPECT_EQ(r6.iq[0], 3);
+    EXPECT_EQ(rowAt(r6, 1), 5);
 }
 
 TEST_F(AnalyseTest, EdgeCases)
