@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -22,7 +23,9 @@ float fd05a(std::int32_t inum)
     // A request outside the table is a fault of the program: it must end the
     // run as an internal error, seen by the shell and recorded in the log.
     services::ErrMsg err;
-    services::zvto1(R"(\n INUM =%i OUT OF RANGE IN FD05A.)", "", inum, err);
+    char line[64];
+    std::snprintf(line, sizeof line, " INUM =%3d OUT OF RANGE IN FD05A.", inum);
+    services::zvto(line, err);
     err.clear();
     constexpr services::RoutineTrace kTrace{"FD05A"};
     kTrace.internal("E-INUM out of range in FD05A", err);

@@ -73,7 +73,7 @@ TEST_F(ControlsTest, Fd05aOutOfRangeIsAnInternalErrorWithExitCode4)
         startRun();
         clearOutput();
         EXPECT_EQ(expectExit([&] { (void)fd05a(inum); }), 4) << inum;
-        EXPECT_TRUE(terminalHas(" INUM =" + std::to_string(inum) + " OUT OF RANGE IN FD05A.")) << terminalText();
+        EXPECT_TRUE(terminalHas(" INUM =  " + std::to_string(inum) + " OUT OF RANGE IN FD05A.")) << terminalText();
         EXPECT_TRUE(terminalHas("A fatal error has occurred")) << terminalText();
         EXPECT_TRUE(terminalHas("E-INUM out of range in FD05A")) << terminalText();
     }
