@@ -1,15 +1,18 @@
 #include "auxfiles/install.hpp"
 
+#include "auxfiles/modelid.hpp"
 #include "command/runfiles.hpp"
 
 namespace auxfiles {
 
 void install()
 {
-    // The model identity and the Command-file copy are entries of the run
-    // files' table once their routines join this folder; until then the
-    // table keeps what other folders installed.
-    [[maybe_unused]] command::RunFileServices& sv = command::runFileServices();
+    command::RunFileServices& sv = command::runFileServices();
+    // The identity of an existing Equations file, whose write type the file
+    // itself tells.
+    sv.rmodel = [](int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err) {
+        auxfiles::rmodel(unit, false, "", model, version, identifier, err);
+    };
 }
 
 }  // namespace auxfiles
