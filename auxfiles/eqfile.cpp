@@ -18,6 +18,7 @@
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
+#include "tables/runtables.hpp"
 
 namespace auxfiles {
 
@@ -235,6 +236,89 @@ void rdeq4(int unit, std::span<std::string> names, std::span<std::int32_t> compo
     }
     if (valueStart > 1)
         for (std::int64_t j = pointerStart; j <= pointerStart + r.columns; ++j) P(j) += valueStart - 1;
+}
+
+void vcleStrings(std::span<const std::int32_t> condensed, std::vector<std::string>& strings, std::int32_t& length,
+                 ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"VCLESTRINGS"};
+    const auto& m = tables::hsinc1();
+    const std::int32_t numvc = m.numvc;
+    std::vector<std::string> all;
+    if (!services::tryAllocate(all, numvc, std::string(80, ' '))) return kTrace.noMemory(err);
+    std::size_t longest = 0;
+    for (std::int32_t v = 1; v <= numvc; ++v) {
+        std::string& s = all[static_cast<std::size_t>(v - 1)];
+        const std::int32_t lev = m.vclev(v);
+        std::string code;
+        std::string source;
+        if (lev > 0) {
+            code = m.csdif(lev) == v ? "lv" : "ol";
+            source = m.csnam(lev);
+        } else if (lev == 0) {
+            code = "ln";
+        } else if (lev == -1) {
+            code = "ol";
+            source = services::padded(m.vclevc(v), 16);
+        } else {
+            return kTrace.fail("E-Unexpected VCLEV value", err);
+        }
+        s.replace(1, 2, code);
+        s.replace(4, 15, services::padded(m.vcnam(v), 15));
+        s.replace(20, 60, services::padded(source, 60));
+        longest = std::max(longest, services::sigLen(s));
+    }
+    length = static_cast<std::int32_t>(longest);
+    strings.clear();
+    for (std::int32_t v : condensed) strings.push_back(all[static_cast<std::size_t>(v - 1)].substr(0, longest));
+}
+
+void qbinz(std::string_view kind, std::string_view where, std::int32_t present, std::string_view parameter,
+           std::int32_t nonzeros, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"QBINZ"};
+    if (kind != "eq") return kTrace.internal("E-Unexpected type", err);
+    if (nonzeros <= present) return;
+    auto two = [&](std::string_view f1, std::string_view f2, std::string_view t1, std::string_view t2,
+                   std::int32_t i1 = 0, std::int32_t i2 = 0) {
+        if (!err.isError()) services::zvto2(f1, f2, t1, t2, i1, i2, err);
+    };
+    two(" ** There are %i nonzeros in the Equations file.", R"(\x)", "", "", nonzeros);
+    two(" Not enough room in memory %s", R"(\x)", "has been allocated for these nonzeros.", "");
+    two(R"(\n To rectify this, you must change the PARAMETER '%t')", R"(\x)", parameter, "");
+    if (where == "main")
+        two("  declared in the main program you are %s", R"(\x)", "now running from", "");
+    else if (where == "hs")
+        two("  declared in HESKET Include file HSINC from", R"(\x)", "", "");
+    else
+        two("  declared in subroutine '%t'", " (in the program you are now running) from", where, "");
+    two("    its present value of %i to at least %i.", R"(\x)", "", "", present, nonzeros);
+    two("  If this program can carry out multi-step simulations,%s",
+        R"(\n   probably need to make this parameter twice %s)", " you will", "as large as suggested above,");
+    two(" and you will probably have to increase the value of the %s", R"(\x)", "parameter MMNZ1 set", "");
+    two("   in the same part of the code. MMNZ1 must be at least %s",
+        R"(\n  If you will use MA48 routines, we suggest setting %s)", "as large as MMNZ.", "MMNZ1 equal to MMNZ.");
+    two("  If you will use MA28 routines, as a rough rule of %s",
+        R"(\n   making MMNZ1 about 20 per cent larger than MMNZ.)", "thumb, we suggest", "");
+    if (where == "hs") {
+        two(R"(\n    (Use a text editor to edit Include file HSINC.)",
+            R"(\n     Then recompile and relink HESKET following\n%s)", "     your machine-specific documentation.)", "");
+    } else {
+        two(R"(\n  Either use a text editor to edit this %s)", R"(\n    or rerun QUENDIL and choose Code option CDM.)",
+            "QUENDIL-generated program", "");
+        two("  (In either case you must then recompile and %s", R"(\x)", "relink the program.)", "");
+    }
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Must increase MMNZ", err);
+}
+
+void pqtzz1(std::int32_t mmnz1, std::int32_t mmnz, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQTZZ1"};
+    if (mmnz1 >= mmnz) return;
+    services::zvto2i(R"( \%\% MMNZ1 should be at least as large as MMNZ.)", "  But MMNZ=%i and MMNZ1=%i.", mmnz, mmnz1, err);
+    if (kTrace.failed(err)) return;
+    kTrace.internal("E-MMNZ1 less than MMNZ", err);
 }
 
 }  // namespace auxfiles

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 
@@ -68,5 +69,22 @@ struct EquationsRead {
 void rdeq4(int unit, std::span<std::string> names, std::span<std::int32_t> components, std::int32_t roomRows,
            std::span<float> value, std::span<std::int32_t> row, std::span<std::int32_t> columnPointers,
            std::int32_t valueStart, std::int32_t pointerStart, EquationsRead& read, ErrMsg& err);
+
+// The strings of header "VCLE" (the source of each condensed variable's
+// levels): one per variable in `condensed` (variable numbers in variable
+// order), each " cc name source" with code "lv" (levels coefficient of this
+// variable), "ol" (another's, or ORIG_LEV) or "ln"; length is the longest
+// significant length over all variables' strings, the header's string
+// length.  An unknown VCLEV value is "E-Unexpected VCLEV value".
+void vcleStrings(std::span<const std::int32_t> condensed, std::vector<std::string>& strings, std::int32_t& length,
+                 ErrMsg& err);
+inline constexpr std::string_view kVcleLongName = "Info about levels value of variables lv=levels var, ol=ORIG_LEV";
+
+// Advice when the nonzeros outnumber the room declared for them (kind
+// "eq"; where the parameter is declared: "main", "hs" or a routine's name).
+void qbinz(std::string_view kind, std::string_view where, std::int32_t present, std::string_view parameter,
+           std::int32_t nonzeros, ErrMsg& err);
+// MMNZ1 must be at least MMNZ.
+void pqtzz1(std::int32_t mmnz1, std::int32_t mmnz, ErrMsg& err);
 
 }  // namespace auxfiles

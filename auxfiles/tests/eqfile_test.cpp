@@ -17,6 +17,7 @@
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -270,6 +271,45 @@ TEST_F(EqFileTest, ModelIdentityAndVariablesRoundTrip)
     ErrMsg bad;
     wrvars(unit_, "ha", 'x', names_, 2, components_, bad);
     EXPECT_EQ(msg(bad), "E-Unexpected WhichVar:x");
+}
+
+TEST_F(EqFileTest, LevelsStringsAndRoomAdvice)
+{
+    auto& m = tables::hsinc1();
+    ErrMsg err;
+    tables::allvc(3, err);
+    tables::allcs(2, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    m.numvc = 3;
+    m.vcnam(1) = services::padded("p", 15);
+    m.vcnam(2) = services::padded("x", 15);
+    m.vcnam(3) = services::padded("q", 15);
+    m.csnam(1) = services::padded("LEVP", 12);
+    m.csdif(1) = 1;
+    m.vclev(1) = 1;   // its own levels coefficient
+    m.vclev(2) = 0;   // linear
+    m.vclev(3) = -1;  // ORIG_LEV
+    m.vclevc(3) = services::padded("100", 16);
+    std::vector<std::string> strings;
+    std::int32_t length = 0;
+    vcleStrings(std::vector<std::int32_t>{1, 3}, strings, length, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(length, 24);
+    EXPECT_EQ(strings, (std::vector<std::string>{" lv p               LEVP", " ol q               100 "}));
+    m.vclev(2) = -2;
+    vcleStrings(std::vector<std::int32_t>{1}, strings, length, err);
+    EXPECT_EQ(msg(err), "E-Unexpected VCLEV value");
+
+    ErrMsg room;
+    qbinz("eq", "main", 100, "MMNZ", 100, room);
+    EXPECT_FALSE(room.isError());
+    qbinz("eq", "main", 100, "MMNZ", 250, room);
+    EXPECT_EQ(msg(room), "E-Must increase MMNZ");
+    EXPECT_TRUE(terminalHas("  declared in the main program you are now running from")) << terminalText();
+    EXPECT_TRUE(terminalHas("    its present value of 100 to at least 250."));
+    ErrMsg order;
+    pqtzz1(10, 20, order);
+    EXPECT_EQ(msg(order), "E-MMNZ1 less than MMNZ");
 }
 
 }  // namespace
