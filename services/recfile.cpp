@@ -759,6 +759,18 @@ bool RecordFile::readRecordPrefix(std::span<std::byte> dest, IoStatus& st)
     return succeed(st);
 }
 
+bool RecordFile::peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readHead(len, st)) return false;
+    const std::size_t have = std::min(dest.size(), static_cast<std::size_t>(len));
+    if (!f.readAt(f.pos + 4, dest.data(), have, st)) return false;
+    length = len;
+    return succeed(st);
+}
+
 bool RecordFile::peekRecordLength(std::int64_t& length, IoStatus& st)
 {
     Impl& f = *impl_;

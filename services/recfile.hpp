@@ -133,6 +133,10 @@ public:
     // for the caller to read it another way.  On a damaged frame the pieces
     // may hold bytes of the record.
     bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
+    // The length of the next record and its first dest.size() bytes (fewer
+    // when it is shorter), without moving.  Unlike the reads, it does not
+    // check the length after the body.
+    bool peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st);
     // Length in bytes of the next record, without moving.
     bool peekRecordLength(std::int64_t& length, IoStatus& st);
     // Steps over the next record by seeking.
