@@ -11,6 +11,7 @@
 //   --small=N     number of small arrays of 100 values (default 10000)
 //   --lookups=N   random lookups per repetition (default 10000)
 //   --reps=N      repetitions (default 7)
+//   --peak=0      leaves out the measure of peak memory
 //
 // The peak memory of a large read is printed at the end, measured in a
 // child process: the array plus the most the read held beyond it, as a
@@ -53,6 +54,7 @@ std::int64_t gValues = 1000000;
 std::int64_t gSmall = 10000;
 std::int64_t gLookups = 10000;
 int gReps = 7;
+bool gPeak = true;
 constexpr std::int32_t kSmallValues = 100;
 
 std::string benchDir()
@@ -465,6 +467,8 @@ int main(int argc, char** argv)
             gLookups = std::max<std::int64_t>(1, std::stoll(a.substr(10)));
         else if (a.rfind("--reps=", 0) == 0)
             gReps = std::max(1, std::stoi(a.substr(7)));
+        else if (a.rfind("--peak=", 0) == 0)
+            gPeak = a.substr(7) != "0";
         else
             rest.push_back(argv[k]);
     }
@@ -486,8 +490,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    peakMemory(false);
-    peakMemory(true);
+    if (gPeak) {
+        peakMemory(false);
+        peakMemory(true);
+    }
     std::error_code ec;
     std::filesystem::remove_all(benchDir(), ec);
     return 0;
