@@ -426,7 +426,15 @@ HeaderIndexes& headerIndexes()
 // false when the unit is not allocated (the search then reports it).
 bool haMark(int unit, std::int32_t& mark)
 {
-    for (const services::UnitEntry& e : services::zvbas1().units) {
+    const auto& units = services::zvbas1().units;
+    if (unit >= services::kFirstUnit && unit <= services::kLastUnit) {
+        const services::UnitEntry& e = units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+        if (e.alloc == 1 && e.number == unit) {
+            mark = e.haFile;
+            return true;
+        }
+    }
+    for (const services::UnitEntry& e : units) {
         if (e.alloc == 1 && e.number == unit) {
             mark = e.haFile;
             return true;
@@ -449,8 +457,12 @@ class GroupReader {
 public:
     explicit GroupReader(services::RecordFile& f) : f_(f) {}
 
+    // Where each record read by the last read() starts.
+    std::vector<std::int64_t> starts;
+
     Step read(std::string_view four, std::string& header40)
     {
+        starts.clear();
         std::string dataType;
         std::string storage;
         std::int32_t ndim = 0;
@@ -531,6 +543,7 @@ private:
     // records, which may be of any length).
     Step next(bool labelOnly = false)
     {
+        starts.push_back(f_.position());
         services::IoStatus st;
         std::int64_t length = 0;
         if (!f_.peekRecordLength(length, st)) return failed(st);
@@ -643,20 +656,10 @@ Step extendIndex(services::RecordFile& f, HeaderIndex& index, const Key* wanted,
             // written, so the walk stops before the header for now.
             if (s != Step::Ok) return s;
         }
-        // Every record of the group starts a record the walk may begin at.
-        {
-            const std::int64_t end = f.position();
-            index.starts.push_back(at);
-            services::IoStatus bs;
-            std::vector<std::int64_t> inner;
-            if (!f.seek(after, bs)) return Step::Stop;
-            while (f.position() < end) {
-                inner.push_back(f.position());
-                if (!f.skipRecord(bs)) return Step::Stop;
-            }
-            index.starts.insert(index.starts.end(), inner.begin(), inner.end());
-            index.scanned = end;
-        }
+        // A walk may begin at any record of the group.
+        index.starts.push_back(at);
+        if (index.isHA != 0) index.starts.insert(index.starts.end(), group.starts.begin(), group.starts.end());
+        index.scanned = f.position();
         const Key key = keyOf(header40);
         index.byKey[key].push_back(after);
         index.anyHeader = true;
@@ -672,7 +675,8 @@ Step extendIndex(services::RecordFile& f, HeaderIndex& index, const Key* wanted,
 Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wanted, std::int64_t& matchAfter)
 {
     const std::int64_t from = f.position();
-    const std::string saved = services::zvbas1().iomsgstring;
+    static std::string saved;   // kept, so that its room is too
+    saved = services::zvbas1().iomsgstring;
     const Step s = extendIndex(f, index, wanted, matchAfter);
     services::zvbas1().iomsgstring = saved;
     services::IoStatus st;
