@@ -741,7 +741,8 @@ bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
         if (isHA != 0 && (!wholeFile || target >= 0 || index.anyHeader)) services::zvbas1().tfilpb = "    ";
         // A walk that reached the end of the file left that as the last
         // failed file operation.
-        if (wholeFile) services::assign(services::zvbas1().iomsgstring, services::ioStatusOf(services::kEndOfFile).message);
+        if (wholeFile)
+            services::assign(services::zvbas1().iomsgstring, services::ioStatusOf(services::kEndOfFile).message);
         return true;
     } catch (const std::bad_alloc&) {
         slot.reset();

@@ -336,10 +336,10 @@ bool readSequentialBlocks(std::string_view name, int unit, std::string_view labe
 
         bool placed = false;
         const I64 at = runInOut(box, base, stride);
-        if (at >= 0 && !readValuesInPlace(name, unit, label, indexLeft - 1,
-                                          out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count)),
-                                          placed, style, err))
-            return false;
+        if (at >= 0) {
+            const auto dest = out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count));
+            if (!readValuesInPlace(name, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
+        }
         if (placed) {
             if (indexLeft - 1 == 1) return true;
             left = indexLeft - 1;

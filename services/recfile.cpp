@@ -418,7 +418,8 @@ struct RecordFile::Impl {
         const auto frame = static_cast<std::size_t>(len) + 8;
         if (frame <= kLargeFrame && !inReadBuffer(pos, frame)) {
             if (!fillAt(pos, frame, st, true)) return false;
-            if (!inReadBuffer(pos, frame)) return failCode(st, kBadRecordFrame, atOffset(pos + static_cast<std::int64_t>(rlen)));
+            if (!inReadBuffer(pos, frame))
+                return failCode(st, kBadRecordFrame, atOffset(pos + static_cast<std::int64_t>(rlen)));
         }
         length = len;
         return true;

@@ -647,7 +647,8 @@ TEST_F(RecFile, TwoPieceWritesAndExactReadsAgreeWithAModel)
                 ASSERT_TRUE(f->peekRecordHead(head, length, st)) << st.message;
                 ASSERT_EQ(length, static_cast<std::int64_t>(model[at].size()));
                 const std::size_t have = std::min(head.size(), model[at].size());
-                ASSERT_TRUE(std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(have), model[at].begin()));
+                const auto shown = static_cast<std::ptrdiff_t>(have);
+                ASSERT_TRUE(std::equal(head.begin(), head.begin() + shown, model[at].begin()));
                 ASSERT_EQ(f->position(), starts[at]);
             }
         } else if (op < 9) {
