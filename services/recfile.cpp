@@ -28,17 +28,24 @@ namespace services {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Writes gather in a larger buffer: the file system takes a few large writes
+// much faster than one write a record, even when each record is large and
+// has to be copied into the buffer first (measured: records of 32 KB
+// written one call each took 1.5 to 2 times as long as the same bytes
+// through a buffer of 256 KB, which matched a single write of them all).
+constexpr std::size_t kWriteBufferSize = 256 * 1024;
 // A read that jumps away from the buffered bytes (the frame at the far end of
 // a skipped record, a backspace) loads only this much: enough for the frame
 // and the records that follow it, without dragging in a whole buffer that a
 // walk over large records would throw away at once.
 constexpr std::size_t kProbeSize = 4 * 1024;
-// Records whose frame is larger than this travel between the caller's memory
-// and the file in one system call, framing included, without passing
-// through the buffers: a copy into a buffer would cost more than the call.
-// Smaller ones go through the buffers, and a small frame that does not lie
-// wholly in the read buffer reloads the buffer from the frame's start, so
-// that a walk over small records reads each byte of the file once.
+// Records whose frame is larger than this are read from the file straight
+// into the caller's memory in one system call, framing included, without
+// passing through the read buffer.  Smaller ones go through the buffer, and
+// a small frame that does not lie wholly in it reloads the buffer from the
+// frame's start, so that a walk over small records reads each byte of the
+// file once.  On writing, only records too large for the write buffer go
+// straight to the file.
 constexpr std::size_t kLargeFrame = 16 * 1024;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
 
@@ -90,9 +97,9 @@ bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fai
 // (the caller then goes without the buffer).
 bool reserveBuffer(std::vector<std::byte>& buf)
 {
-    if (buf.capacity() >= kBufferSize) return true;
+    if (buf.capacity() >= kWriteBufferSize) return true;
     try {
-        buf.reserve(kBufferSize);
+        buf.reserve(kWriteBufferSize);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -301,11 +308,11 @@ struct RecordFile::Impl {
         if (off < size) stamp = nextStamp();
         dropReadBufferOver(off, n);
         const bool contiguous = !wbuf.empty() && off == wstart + static_cast<std::int64_t>(wbuf.size());
-        if (contiguous && wbuf.size() + n <= kBufferSize) {
+        if (contiguous && wbuf.size() + n <= kWriteBufferSize) {
             wbuf.insert(wbuf.end(), data, data + n);   // within the reserved buffer
         } else {
             if (!flushWrites(st)) return false;
-            if (n >= kBufferSize || !reserveBuffer(wbuf)) {
+            if (n >= kWriteBufferSize || !reserveBuffer(wbuf)) {
                 if (!pwriteAll(off, data, n, st)) return false;
             } else {
                 wstart = off;
@@ -673,7 +680,7 @@ bool RecordFile::writeRecord(std::span<const std::byte> front, std::span<const s
     const auto n = static_cast<std::int32_t>(total);
     std::byte len[4];
     putLength(len, n);
-    if (total + 8 <= kLargeFrame) {
+    if (total + 8 < kWriteBufferSize) {
         if (!f.writeAt(f.pos, len, 4, st)) return false;
         if (!f.writeAt(f.pos + 4, front.data(), front.size(), st)) return false;
         if (!f.writeAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
