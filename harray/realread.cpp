@@ -691,10 +691,20 @@ void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& 
             if (k == 7) break;
         }
     }
+    // Where the window's leading dimensions are whole columns of the array,
+    // a position counted within them is already an offset: only the
+    // dimensions after them need dividing out.
+    std::size_t columns = 0;
+    I64 lead = 1;
+    while (columns < 7 && sizes[columns] == dims[columns]) lead *= sizes[columns++];
     for (I64 n = 0; n < nonzeros; ++n) {
         I64 rest = positions[static_cast<std::size_t>(n)] - 1;
         I64 off = base;
-        for (std::size_t k = 0; k < 7; ++k) {
+        if (columns > 0) {
+            off += rest % lead;
+            rest /= lead;
+        }
+        for (std::size_t k = columns; k < 7; ++k) {
             const I64 ek = sizes[k];
             off += (rest % ek) * dstride[k];
             rest /= ek;
