@@ -794,6 +794,19 @@ public:
             counter += zeros;
             return zeros;
         }
+        if (bufPos_ == bufCount_ && !is2R_ && n >= kReadApart) {
+            // A block that fits in the run goes there from the file.
+            placed_ = 0;
+            if (!readBlock(false, out, n)) return 0;
+            if (placed_ > 0) {
+                counter += placed_;
+                return placed_;
+            }
+            if (bufCount_ == 0) {
+                internal("E-Expect some to be unused");
+                return 0;
+            }
+        }
         if (bufPos_ == bufCount_) {
             float v = 0.0f;
             if (!next(++counter, v)) return 0;
@@ -907,7 +920,9 @@ private:
         return p;
     }
 
-    bool readBlock(bool empty)
+    // dest, when given, may take the values of a large block straight from
+    // the file, up to room of them (placed_ tells how many went there).
+    bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -933,15 +948,18 @@ private:
             lastPosition_ = last;
         }
         if (box.count >= kReadApart && box.count <= kDimRealTempArray) {
+            const bool there = dest != nullptr && box.count <= room;
+            float* to = there ? dest : values_.data();
             bool placed = false;
             if (!readValuesInPlace(kRd7rbss, unit_, "    ", lastLeft_ - 1,
-                                   std::span<float>(values_.data(), static_cast<std::size_t>(box.count)), placed,
+                                   std::span<float>(to, static_cast<std::size_t>(box.count)), placed,
                                    ReadReport::Standard, err_))
                 return false;
             if (placed) {
                 lastLeft_ = lastLeft_ - 1;
-                bufCount_ = box.count;
+                bufCount_ = there ? 0 : box.count;
                 bufPos_ = 0;
+                placed_ = there ? box.count : 0;
                 return true;
             }
         }
@@ -1023,6 +1041,7 @@ private:
     std::vector<std::int32_t> positions_;
     I64 bufCount_ = 0;
     I64 bufPos_ = 0;
+    I64 placed_ = 0;
     I64 lastLeft_ = 0;
     bool anyRead_ = false;
     bool blockSeen_ = false;
@@ -1135,16 +1154,29 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     I64 counter = 0;
     float* out = array.data();
     // A first dimension without maps sends a column to consecutive places,
-    // which take whole runs of values at once.
+    // which take whole runs of values at once; so do the dimensions after it
+    // as long as each continues the run (a window of whole columns).
     bool consecutive = true;
     for (std::size_t i = 1; i < n1 && consecutive; ++i) consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
+    std::size_t merged = 1;
+    I64 run = static_cast<I64>(n1);
+    while (consecutive && merged < 7) {
+        const std::vector<I64>& o = offsets[merged];
+        bool follows = true;
+        for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        if (!follows) break;
+        run *= walk[merged];
+        idx[merged] = 0;
+        ++merged;
+    }
+    const std::size_t outer = consecutive ? merged : 1;
     for (;;) {
         I64 base = 0;
         for (std::size_t k = 1; k < 7; ++k) base += offsets[k][idx[k]];
         if (consecutive) {
             float* column = out + base + offsets[0][0];
-            for (I64 i = 0; i < static_cast<I64>(n1);) {
-                const I64 got = source.take(counter, column + i, static_cast<I64>(n1) - i);
+            for (I64 i = 0; i < run;) {
+                const I64 got = source.take(counter, column + i, run - i);
                 if (got == 0) return;
                 i += got;
             }
@@ -1155,7 +1187,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
                 out[base + offsets[0][i]] = v;
             }
         }
-        std::size_t k = 1;
+        std::size_t k = outer;
         while (k < 7) {
             if (++idx[k] < static_cast<std::size_t>(walk[k])) break;
             idx[k] = 0;
