@@ -1,6 +1,7 @@
 #include "harray/realrecords.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -111,6 +112,10 @@ public:
     }
 
     bool dim1Mapped() const { return maps_.stx[0] != 0; }
+
+    // Elements r1lo.. of the column at offset off, when dimension 1 has no
+    // maps.
+    const float* column(I64 off, I64 r1lo) const { return b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1); }
 
     // Where the elements of a box (relative indices) lie in the array when
     // they form one unbroken run of it in column-major order, no maps on
@@ -449,7 +454,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         const I64 room = std::max<I64>(count, 1);
         std::vector<std::int32_t> positions;
         std::vector<float> values;
-        if (!services::tryAllocate(positions, room) || !services::tryAllocate(values, room)) {
+        // One more entry than the pairs it can hold: the fast scan below
+        // stores every value and keeps only the nonzero ones, so the entry
+        // after the last pair is scratch.
+        if (!services::tryAllocate(positions, room + 1) || !services::tryAllocate(values, room + 1)) {
             services::zvaerr(services::kNoMemoryStatus, err);
             services::peretm(kWr7rbss, err);
             return;
@@ -459,6 +467,24 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         const bool ok = walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
+                if (!walker.dim1Mapped()) {
+                    // A column in place: without a branch per value, which
+                    // data of scattered zeros would mispredict.
+                    const float* p = walker.column(off, a);
+                    const I64 n = b - a + 1;
+                    std::int32_t* pos = positions.data();
+                    float* val = values.data();
+                    for (I64 i = 0; i < n; ++i) {
+                        const float v = p[i];
+                        const auto slot = static_cast<std::size_t>(std::min(found, room));
+                        pos[slot] = static_cast<std::int32_t>(position + i + 1);
+                        val[slot] = v;
+                        // Not equal to zero, a value that is not a number included.
+                        found += (std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu) != 0 ? 1 : 0;
+                    }
+                    position += n;
+                    return true;
+                }
                 return walker.elements(
                     off, a, b,
                     [&](float v, I64) {
@@ -482,7 +508,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             detail::internalError(kWr7rbss, "E-Bad NUMNZThisHA count", err);
             return;
         }
-        wr1irb(unit, positions, values, 1, count, err);
+        wr1irb(unit, std::span(positions).first(static_cast<std::size_t>(room)),
+               std::span(values).first(static_cast<std::size_t>(room)), 1, count, err);
         if (err.isError()) services::peret(kWr7rbss);
         return;
     }
