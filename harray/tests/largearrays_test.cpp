@@ -5,6 +5,7 @@
 // the record-by-record reader reports them.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,39 @@ TEST_F(LargeArrays, DamagedLargeValueRecordsAreReportedAsBefore)
                     << d.what << (mapped ? " (mapped)" : "");
             }
         }
+    }
+}
+
+
+// The sparse writer keeps a value that is not a number and drops a
+// negative zero, in its count and in its pairs; a count that does not
+// match what it finds is refused, whichever way it is off.
+TEST_F(LargeArrays, SparseWritesKeepNotANumberDropNegativeZeroAndCheckTheCount)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> v(20, 0.0f);
+    v[2] = nan;
+    v[5] = -0.0f;
+    v[7] = 3.5f;
+    v[11] = nan;
+    v[19] = -2.0f;
+    const Sizes7 sizes{20, 1, 1, 1, 1, 1, 1};
+    write("SPRS", sizes, v);
+    FileBytes f;
+    testing::addV1Header(f, "SPRS", "RL", "SPSE", "large", {20, 1, 1, 1, 1, 1, 1});
+    testing::addSparse(f, {3, 8, 12, 20}, {nan, 3.5f, nan, -2.0f});
+    EXPECT_EQ(finish(), f.bytes());
+
+    unit_ = testing::openUnit(path_, true);
+    RealBlock b;
+    b.array = v;
+    b.dims = sizes;
+    b.size = sizes;
+    for (const std::int32_t wrong : {3, 5}) {
+        ErrMsg err;
+        std::int32_t count = wrong;
+        wr7rbss(unit_, "seq", b, CopyRequest{}, SubsetMaps{}, false, true, count, err);
+        EXPECT_EQ(std::string(err.text().substr(0, 23)), "E-Bad NUMNZThisHA count") << wrong;
     }
 }
 
