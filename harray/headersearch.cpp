@@ -347,11 +347,15 @@ namespace {
 // A search walks the file from the position on, reading every record and
 // the data-type records of every header it passes, and wraps round once.
 // The index remembers what such walks found, so that a search jumps to the
-// record the walk would stop at.  It is built lazily, only as far as a
-// search needs (a file holding one large array is never walked past its
-// first header), and covers the bytes [0, scanned) of one state of one
-// file's contents (its content stamp: writes that replace bytes start a new
-// index, writes at the end only leave more to scan).
+// record the walk would stop at.  It is built as searches need it: a search
+// for a header the index has not seen walks on until it finds it (so a file
+// holding one large array is not walked past its first header), and one
+// that starts beyond what the index has seen walks on to the end of the
+// file, as the walk it stands for would, so that the searches after it (a
+// program reading a file's arrays in order) find everything indexed.  It
+// covers the bytes [0, scanned) of one state of one file's contents (its
+// content stamp: writes that replace bytes start a new index, writes at the
+// end only leave more to scan).
 //
 // The index answers only where the walk is certain to see what the index
 // saw: every frame whole, every header's data-type records accepted by the
