@@ -16,6 +16,7 @@
 #include "command/prompts.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
+#include "harray/arraycomments.hpp"
 #include "harray/creation.hpp"
 #include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
@@ -423,10 +424,8 @@ void originalFiles(Run& r, ErrMsg& err)
             }
         }
         if (!isOld) {
-            RunFileServices& sv = runFileServices();
             if (fm == 'g') {
-                if (!sv.txtbgf) return internalError("E-Run file service not installed: txtbgf", err);
-                sv.txtbgf(unit, err);
+                harray::txtbgf("top", unit, err);
                 if (err.isError()) return peret("PQOADF");
             }
             harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);

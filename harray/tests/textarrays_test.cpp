@@ -242,7 +242,7 @@ TEST_F(TextArrays, GoldenLayouts)
         for (const std::string& l : readTextFile(path)) produced.push_back(l);
     }
     const std::string golden = std::string(ZV_TEST_DATA_DIR) + "/text_layouts.golden";
-    if (std::getenv("ZV_UPDATE_GOLDEN") != nullptr) writeTextFile(golden, produced);
+    if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) writeTextFile(golden, produced);
     EXPECT_EQ(produced, readTextFile(golden));
 }
 
@@ -352,7 +352,7 @@ TEST_F(TextArrays, IntegerLayoutsAndSpreadsheetFailureStops)
         close(unit);
     }
     const std::string golden = std::string(ZV_TEST_DATA_DIR) + "/int_layouts.golden";
-    if (std::getenv("ZV_UPDATE_GOLDEN") != nullptr) writeTextFile(golden, produced);
+    if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) writeTextFile(golden, produced);
     EXPECT_EQ(produced, readTextFile(golden));
 }
 
