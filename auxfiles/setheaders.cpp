@@ -1,5 +1,6 @@
 #include "auxfiles/setheaders.hpp"
 
+#include <array>
 #include <vector>
 
 #include "blocks/pqtpsi.hpp"
@@ -12,6 +13,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
 #include "tables/setfiles.hpp"
@@ -367,6 +369,238 @@ void zvhmel(int unit, std::int32_t numst, std::span<const std::int32_t> sizes, b
     for (std::int32_t i = 0; i < numst; ++i)
         if (sizes[static_cast<std::size_t>(i)] >= 0 && status[static_cast<std::size_t>(i)] == "k")
             elements += sizes[static_cast<std::size_t>(i)];
+}
+
+void rdste2(int unit, bool writeTypeKnown, std::string_view writeType, std::int32_t& numst,
+            std::span<const std::int32_t> sizes, ElementTables x, bool& startsFound, bool& elementsFound,
+            std::int32_t& elements, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"RDSTE2"};
+    std::string type = services::padded(writeType, 2);
+    if (!writeTypeKnown) {
+        harray::zvflwt("rd", unit, type, err);
+        if (kTrace.failed(err)) return;
+    }
+    elementsFound = false;
+    startsFound = false;
+    elements = 0;
+    std::string buffer(4, ' ');
+    std::string longName = services::blanks(70);
+    std::int32_t present = 0;
+    if (type == "4b") {
+        harray::psfils(unit, "ELST", buffer, present, err);
+        if (kTrace.failed(err) || present == 0) return;
+        std::int32_t n = 0;
+        harray::r1c1bd(unit, x.setParam, x.status, 1, 1, n, "    ", buffer, err);
+        if (kTrace.failed(err)) return;
+        services::tsteqi(n, numst, "E 1 110", err);
+        if (kTrace.checkFailed(err)) return;
+    } else {
+        std::int32_t length = 0;
+        harray::getcvn(unit, "ELST", x.status, 1, 1, numst, length, longName, err);
+        if (kTrace.failed(err)) return;
+        if (length != 1) return kTrace.internal("E-NCRead problem", err);
+    }
+    auto size = [&](std::int32_t i) { return sizes[static_cast<std::size_t>(i - 1)]; };
+    auto known = [&](std::int32_t i) { return x.status[static_cast<std::size_t>(i - 1)][0] == 'k'; };
+    harray::ps4bfs(unit, "ELAD", present, err);
+    if (kTrace.failed(err)) return;
+    if (present != 0) {
+        harray::getimc(unit, "ELAD", x.elad, static_cast<std::int32_t>(x.elad.size()), 1, numst, 1, longName, err);
+        if (kTrace.failed(err)) return;
+        startsFound = true;
+    } else {
+        std::int32_t position = 1;
+        for (std::int32_t i = 1; i <= numst; ++i) {
+            if (size(i) < 0) return kTrace.internal("E-Expect STSZ at least zero", err);
+            const char c = x.status[static_cast<std::size_t>(i - 1)][0];
+            if (c == 'k') {
+                x.elad[static_cast<std::size_t>(i - 1)] = position;
+                position += size(i);
+            } else if (c == 'u') {
+                x.elad[static_cast<std::size_t>(i - 1)] = 0;
+            } else {
+                return kTrace.internal("E-Unexpected STELST:" + std::string(1, c), err);
+            }
+        }
+    }
+    std::int64_t expected = 0;
+    for (std::int32_t i = 1; i <= numst; ++i)
+        if (size(i) >= 0 && known(i)) expected += size(i);
+    const auto mmel = static_cast<std::int64_t>(x.stel.size());
+    present = 1;
+    if (type == "4b") {
+        harray::ps4bfs(unit, "STEL", present, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (present != 0) {
+        std::int32_t stored = 0;
+        harray::hahmd1(unit, "STEL", stored, err);
+        if (kTrace.failed(err)) return;
+        if (stored < expected) {
+            services::zvto2i("NEltExpect=%i, NEltFound=%i", R"(\x)", static_cast<std::int32_t>(expected), stored, err);
+            return kTrace.internal("E-NEltExpect too large", err);
+        }
+        if (stored > mmel) {
+            services::zvto2i("MMEL=%i, NEltFound=%i", R"(\x)", static_cast<std::int32_t>(mmel), stored, err);
+            return kTrace.internal("E-MMEL not large enough", err);
+        }
+        harray::getcvc(unit, "STEL", x.stel, 12, 1, stored, 12, longName, err);
+        if (kTrace.failed(err)) return;
+        elements = stored;
+        elementsFound = true;
+        return;
+    }
+    for (std::int32_t i = 1; i <= numst; ++i) {
+        if (size(i) < 0 || !known(i)) continue;
+        if (i >= 1000) {
+            services::zvto1("Unable to write header Eddd for set %i", "", i, err);
+            return kTrace.internal("E - too many sets", err);
+        }
+        harray::psfils(unit, elementLabel(i), buffer, present, err);
+        if (kTrace.failed(err) || present == 0) return;
+        const std::int32_t first = x.elad[static_cast<std::size_t>(i - 1)];
+        // The reader refuses a set that would pass the end of the store,
+        // naming the element size parameter.
+        std::int32_t n = 0;
+        harray::r1c1bd(unit, x.elementParam, x.stel, 12, first, n, "    ", buffer, err);
+        if (kTrace.failed(err)) return;
+        services::tsteqi(n, size(i), "E 1 210", err);
+        if (kTrace.checkFailed(err)) return;
+        elements += size(i);
+    }
+    elementsFound = true;
+}
+
+void pqntb1(int unit, std::int32_t numst, std::int32_t numss, std::int32_t& fileSets, std::int32_t& fileSubsets,
+            std::int32_t& fileMappings, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQNTB1"};
+    harray::hahmd1(unit, "SSZ ", fileSets, err);
+    if (!err.isError()) harray::hahmd1(unit, "SSMP", fileMappings, err);
+    if (!err.isError()) harray::hahmd1(unit, "SSIO", fileSubsets, err);
+    if (kTrace.failed(err)) return;
+    if (fileSets >= numst && fileSubsets >= numss) return;
+    services::zvto2(R"(\n The BCV file you are reading is not compatible %s.)", R"(\x)", "the model Auxiliary files", "", 0,
+                    0, err);
+    if (!err.isError() && fileSets < numst)
+        services::zvto2i(" The BCV file has %i sets but the model has %i.", R"(\x)", fileSets, numst, err);
+    if (!err.isError() && fileSubsets < numss)
+        services::zvto2i(" The BCV file has %i subsets but the model has %i.", R"(\x)", fileSubsets, numss, err);
+    if (!err.isError())
+        services::zvto2(R"(\n Rerun this, creating the Equations and BCV %s.\n)", R"(\x)", "files from scratch", "", 0,
+                        0, err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Incompatible BCV file", err);
+}
+
+void pqrtb1(int unit, std::int32_t fileSets, std::int32_t fileMappings, std::int32_t& knownElements, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQRTB1"};
+    auto& t = tables::hsinc5();
+    auto& maps = tables::hsinc6();
+    services::zvseha("off", err);
+    if (kTrace.failed(err)) return;
+    std::string buffer(4, ' ');
+    std::int32_t present = 0;
+    harray::psfils(unit, "VRNO", buffer, present, err);
+    if (kTrace.failed(err)) return;
+    std::array<std::int32_t, 1> version{0};
+    std::string longName = services::blanks(70);
+    if (present != 0) {
+        harray::zvbsp(unit, 1, err);
+        if (!err.isError()) harray::getimc(unit, "VRNO", version, 1, 1, 1, 1, longName, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (present == 0 || version[0] != 6) {
+        services::zvto2(R"(\n \%\% This BCV file cannot be used. It must have been\n%s)", R"(\x)",
+                        "  written by a different release of VARNOCK.", "", 0, 0, err);
+        if (!err.isError()) services::zvto(R"( Rerun this program and create new Equations/BCV files.\n)", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Not current BCV file", err);
+    }
+    std::int32_t sets = 0, subsets = 0;
+    harray::hahmd1(unit, "SSZ ", sets, err);
+    if (!err.isError()) harray::hahmd1(unit, "SSIO", subsets, err);
+    if (kTrace.failed(err)) return;
+    if (sets != fileSets || subsets != t.numss) return kTrace.internal("E-NMSTF/NUMSSF problem", err);
+    auto ints = [&](std::string_view header, FArray<std::int32_t>& a, std::int32_t declared, std::int32_t n) {
+        harray::getimc(unit, header, std::span<std::int32_t>(a.data(), static_cast<std::size_t>(a.size())), declared, 1,
+                       n, 1, longName, err);
+        return !kTrace.failed(err);
+    };
+    auto strings = [&](std::string_view header, FArray<std::string>& a, std::int32_t length, std::int32_t n) {
+        harray::getcvc(unit, header, std::span<std::string>(a.data(), static_cast<std::size_t>(a.size())), length, 1, n,
+                       length, longName, err);
+        return !kTrace.failed(err);
+    };
+    auto letters = [&](std::string_view header, FArray<char>& a, std::int32_t n) {
+        std::vector<std::string> v;
+        if (!services::tryAllocate(v, std::max(n, 1), std::string(1, ' '))) {
+            kTrace.noMemory(err);
+            return false;
+        }
+        harray::getcvc(unit, header, v, 1, 1, n, 1, longName, err);
+        if (kTrace.failed(err)) return false;
+        for (std::int32_t k = 1; k <= n; ++k) a(k) = v[static_cast<std::size_t>(k - 1)][0];
+        return true;
+    };
+    if (fileSets >= 1) {
+        if (!ints("SZUB", t.elad, t.mmnst, fileSets) || !ints("SSZ ", t.ssz, t.mmnst, fileSets) ||
+            !ints("SIST", t.stist, t.mmnst, fileSets) || !strings("STNM", t.stnm, 12, fileSets) ||
+            !letters("STTP", t.sttp, fileSets))
+            return;
+    }
+    if (!ints("SSMP", maps.ssmp, maps.dssmp, fileMappings) || !ints("SSIO", t.ssios, t.mmnss, t.numss) ||
+        !ints("SSMS", t.ssmpst, t.mmnss + 1, t.numss + 1) || !ints("SSLS", t.ssltsn, t.mmnss, t.numss) ||
+        !ints("SSBS", t.ssbgsn, t.mmnss, t.numss))
+        return;
+    std::int32_t n1 = 0;
+    harray::hahmd1(unit, "ELST", n1, err);
+    if (kTrace.failed(err)) return;
+    if (n1 != fileSets) return kTrace.internal("E-N1/NUMSTF problem", err);
+    if (!letters("ELST", t.stelst, fileSets)) return;
+    knownElements = 0;
+    for (std::int32_t i = 1; i <= fileSets; ++i)
+        if (t.stelst(i) == 'k') knownElements += t.ssz(i);
+    services::zvseha(tables::hsinc1().echo1 ? "on" : "off", err);
+    if (kTrace.failed(err)) return;
+}
+
+void pqszub(std::string_view action, std::int32_t fileSets, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSZUB"};
+    auto& t = tables::hsinc5();
+    if (fileSets < t.numst) return kTrace.internal("E-NUMST,NUMSTF problem", err);
+    for (std::int32_t i = 1; i <= fileSets; ++i)
+        if (t.elad(i) < t.ssz(i)) return kTrace.internal("E-SZUBF/SSZ problem", err);
+    if (action != "e" && action != "o") return kTrace.internal("E-Unexpected ACTION " + std::string(action), err);
+    for (std::int32_t i = action == "e" ? 1 : t.numst + 1; i <= fileSets; ++i) t.szub(i) = t.ssz(i);
+    t.numst = fileSets;
+}
+
+void pqrtb2(int unit, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQRTB2"};
+    auto& t = tables::hsinc5();
+    auto& store = tables::hsinc3();
+    services::zvseha("off", err);
+    if (kTrace.failed(err)) return;
+    std::vector<std::string> status;
+    if (!services::tryAllocate(status, std::max(t.numst, 1), std::string(1, ' '))) return kTrace.noMemory(err);
+    bool starts = false, found = false;
+    std::int32_t elements = 0;
+    std::int32_t numst = t.numst;
+    rdste2(unit, true, "ha", numst, whole(t.ssz),
+           ElementTables{status, std::span<std::int32_t>(t.elad.data(), static_cast<std::size_t>(t.elad.size())),
+                         std::span<std::string>(store.stel.data(), static_cast<std::size_t>(store.stel.size())), "MMNST",
+                         "MMEL"},
+           starts, found, elements, err);
+    if (kTrace.failed(err)) return;
+    if (!found) return kTrace.fail("E-RDSTE2:Elements not on BCV file", err);
+    for (std::int32_t i = 1; i <= t.numst; ++i) t.stelst(i) = status[static_cast<std::size_t>(i - 1)][0];
+    services::zvseha(tables::hsinc1().echo1 ? "on" : "off", err);
+    if (kTrace.failed(err)) return;
 }
 
 }  // namespace auxfiles
