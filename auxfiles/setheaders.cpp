@@ -189,7 +189,8 @@ void wrstel(int unit, std::string_view type, bool s1, bool s2, bool writeElad, E
     if (store.stel.size() > 0 && store.stel(1).size() != 12) return w.trace.internal("E-Unexpected size of STEL(1)", err);
     const std::string stelName = "STEL array";
     if (!w.filterSets) {
-        harray::putcv(unit, "STEL", whole(store.stel).empty() ? std::span<const std::string>() : whole(store.stel), 12, 1,
+        const std::vector<std::string> none{std::string(12, ' ')};   // a store not yet allocated: declared size 1
+        harray::putcv(unit, "STEL", store.stel.size() > 0 ? whole(store.stel) : std::span<const std::string>(none), 12, 1,
                       static_cast<std::int32_t>(total), 12, services::padded(stelName, 70), err);
         if (w.trace.failed(err)) return;
     } else {
