@@ -2,6 +2,7 @@
 // bytes, read back; written once only; deleted after a failed write; kept
 // with an empty row.  The model identity and variable headers round-trip.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,6 +254,20 @@ TEST_F(EqFileTest, ModelIdentityAndVariablesRoundTrip)
         EXPECT_EQ(names[1], names_[1]);
         hat::closeUnit(unit_);
         unit_ = 0;
+    }
+    // Goldens of the identity and variable items in both write types.
+    for (const std::string type : {"ha", "4b"}) {
+        const std::string path = tempPath("golden-" + type + ".sl4");
+        unit_ = hat::openUnit(path, true, type == "ha");
+        ErrMsg err;
+        wmodel(unit_, type, "KORVANE ", 7, services::padded("identifier", 60), err);
+        wrvars(unit_, type, 'b', names_, 2, components_, err);
+        hat::closeUnit(unit_);
+        unit_ = 0;
+        const auto got = hat::readFile(path);
+        const std::string golden = hat::goldenPath("model_identity_" + type + ".bin");
+        if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) hat::writeFile(golden, got);
+        EXPECT_EQ(got, hat::readFile(golden)) << type;
     }
     // The version is stored as a left-justified text; the long name names
     // the variables written.

@@ -1,5 +1,6 @@
 // Set, element and subset headers in both write types, with and without the
 // post-simulation filter, read back.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,10 @@ TEST_F(SetHeadersTest, SolutionFileKeepsEverySetInBothWriteTypes)
     for (const std::string type : {"ha", "4b"}) {
         const std::string path = tempPath("sets-" + type + ".sl4");
         writeAll(path, type, false);
+        const auto got = hat::readFile(path);
+        const std::string golden = hat::goldenPath("set_headers_" + type + ".bin");
+        if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) hat::writeFile(golden, got);
+        EXPECT_EQ(got, hat::readFile(golden)) << type;
         const int u = hat::openUnit(path, false, type == "ha");
         ErrMsg err;
         bool found = false;
