@@ -1,5 +1,7 @@
 #include "tables/tests/support/smallmodel.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "services/core/errmsg.hpp"
@@ -93,8 +95,9 @@ std::int32_t SmallModel::variable(const std::string& name, const std::vector<std
     m.vcstat(v) = status;
     m.vcpgch(v) = 'y';
     m.vclev(v) = levels ? 1 : 0;
-    std::int32_t n = 1;
-    for (const std::int32_t s : sets) n *= hsinc5().ssz(s);
+    std::int64_t product = 1;
+    for (const std::int32_t s : sets) product = std::min<std::int64_t>(product * hsinc5().ssz(s), INT32_MAX);
+    const auto n = static_cast<std::int32_t>(product);   // huge test sets: held at the largest integer
     if (status == 'c') {
         const std::int32_t k = ++m.numcvc;
         m.cvcnam(k) = padded(name, 15);
@@ -128,9 +131,10 @@ void SmallModel::sizeVariables()
 {
     Hsinc1& m = hsinc1();
     for (std::int32_t v = 1; v <= m.numvc; ++v) {
-        std::int32_t n = 1;
-        for (std::int32_t k = 0; k < m.vcnind(v); ++k) n *= hsinc5().ssz(m.vcstn(m.vcstnp(v) + k));
-        m.ncp(v) = n;
+        std::int64_t n = 1;
+        for (std::int32_t k = 0; k < m.vcnind(v); ++k)
+            n = std::min<std::int64_t>(n * hsinc5().ssz(m.vcstn(m.vcstnp(v) + k)), INT32_MAX);
+        m.ncp(v) = static_cast<std::int32_t>(n);
     }
 }
 
