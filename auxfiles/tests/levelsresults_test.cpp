@@ -186,3 +186,24 @@ TEST_F(LevelsResultsTest, Failures)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelsResultsTest, WorkStorageThatCannotBeHad)
+{
+    // The counts and the list of the retained components.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        clearOutput();
+        ErrMsg err;
+        services::setzvishafile(unit_, 0, err);
+        {
+            services::FailAllocations fail(1, k);
+            wrlsl4(unit_, "4b", "A", err);
+        }
+        EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
+        EXPECT_TRUE(terminalHas("WRLSL4")) << terminalText();
+    }
+}
+
+}  // namespace

@@ -350,3 +350,44 @@ TEST_F(SimWorkTest, CountChecksAndAGroupNotMovedOut)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemSharingTest, MemoryThatCannotBeHadOnTheWayBackIn)
+{
+    open("mstsol.wk", w.mstsolwkun, w.usemstsolwk);
+    open("sol1.wk", w.sol1wkun, w.usesol1wk);
+    open("mv.wk", w.mvwkun, w.usemvwk);
+    h.tbcol = 2;
+    h.tnummv = 2;
+    ErrMsg err;
+    allbnc(3, err);
+    all_mstsol(3, err);
+    all_sol1(3, err);
+    allmv(2, err);
+    pqwdmstsol(2, false, err);
+    pqwdsol1(2, "euler ", err);
+    pqwdmv(err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
+    const struct {
+        const char* trace;
+        void (*call)(ErrMsg&);
+    } cases[] = {
+        {"PQARMSTSOL", [](ErrMsg& e) { std::int32_t c = 0; pqarmstsol(true, c, false, e); }},
+        {"PQARSOL1", [](ErrMsg& e) { std::int32_t c = 0; pqarsol1(true, c, "euler ", e); }},
+        {"PQARMV", [](ErrMsg& e) { pqarmv(true, e); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        clearOutput();
+        ErrMsg e;
+        {
+            services::FailAllocations fail(1);
+            c.call(e);
+        }
+        EXPECT_EQ(e.trimmed(), "E-Insufficient memory");
+        EXPECT_TRUE(terminalHas(c.trace)) << terminalText();
+    }
+}
+
+}  // namespace
