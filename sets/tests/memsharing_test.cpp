@@ -103,7 +103,8 @@ TEST_F(MemSharingTest, MultiStepSolutionsRoundTripAndSingleVectors)
     for (std::int32_t k = 1; k <= 3; ++k)
         for (std::int32_t i = 1; i <= 5; ++i) h.mstsol(i, 1, k) = static_cast<float>(10 * k + i);
     h.mbncol = 5;
-    pqwdmstsol(4, false, err);
+    pqwdmstsol(4, true, err);   // debug: the whole array printed first
+    EXPECT_TRUE(terminalHas("31.000000       32.000000")) << terminalText();   // DMSTSL x TBCOL x (MMSBT + 1) values
     ASSERT_TRUE(err.blank()) << err.trimmed();
     EXPECT_EQ(h.dim1Mstsol, 1);
     EXPECT_EQ(h.mstsol.size(), 3);
