@@ -46,6 +46,15 @@ struct Elements<std::string> {
     void get(RecIn& r, std::string& v) const { v = r.text(len); }
 };
 
+// One-letter texts held as characters: written and read as strings of
+// length 1, without a copy into strings.
+template <>
+struct Elements<char> {
+    std::size_t bytes() const { return 1; }
+    void put(RecOut& r, const char* v, std::size_t n) const { r.text(std::string_view(v, n)); }
+    void get(RecIn& r, char& v) const { v = r.text(1)[0]; }
+};
+
 template <class T>
 std::int64_t declared(std::span<T> arr)
 {
@@ -231,6 +240,12 @@ void wr1c1(int unit, std::span<const std::string> arr, std::int32_t stringLength
                             {}, err);
 }
 
+void wr1c1(int unit, std::span<const char> arr, std::int32_t start, std::int32_t count, std::int32_t recordLimit,
+           ErrMsg& err)
+{
+    writeSplit<char>("WR1C1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+}
+
 void rd1i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
@@ -283,6 +298,11 @@ void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std:
 {
     readSplit<std::string>("RD1C1", unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
                            RoomCheck::Consistency, {}, err);
+}
+
+void rd1c1(int unit, std::span<char> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
+{
+    readSplit<char>("RD1C1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
 }
 
 void zvrcst(std::string& text, std::string_view oldChar, std::string_view newChar, ErrMsg& err)

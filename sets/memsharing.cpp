@@ -90,18 +90,10 @@ bool writeInts(int unit, std::span<const std::int32_t> v, std::int32_t count, co
     return !trace.failed(err);
 }
 
-// One-letter texts go as strings of length 1.
 bool writeLetters(int unit, const FArray<char>& v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
                   ErrMsg& err)
 {
-    std::vector<std::string> texts;
-    const std::int64_t n = std::min<std::int64_t>(std::max(0, count), v.size());
-    if (!services::tryAllocate(texts, n, std::string(1, ' '))) {
-        trace.noMemory(err);
-        return false;
-    }
-    for (std::int64_t i = 0; i < n; ++i) texts[static_cast<std::size_t>(i)][0] = v.data()[i];
-    harray::wr1c1(unit, texts, 1, 1, count, l.chars, err);
+    harray::wr1c1(unit, std::span<const char>(v.data(), static_cast<std::size_t>(v.size())), 1, count, l.chars, err);
     return !trace.failed(err);
 }
 
@@ -119,16 +111,8 @@ bool readInts(int unit, std::span<std::int32_t> v, std::int32_t& total, const Ro
 
 bool readLetters(int unit, FArray<char>& v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
 {
-    std::vector<std::string> texts;
-    if (!services::tryAllocate(texts, v.size(), std::string(1, ' '))) {
-        trace.noMemory(err);
-        return false;
-    }
-    harray::rd1c1(unit, texts, 1, 1, total, err);
-    if (trace.failed(err)) return false;
-    const std::int64_t n = std::min<std::int64_t>(std::max(0, total), v.size());
-    for (std::int64_t i = 0; i < n; ++i) v.data()[i] = texts[static_cast<std::size_t>(i)][0];
-    return true;
+    harray::rd1c1(unit, std::span<char>(v.data(), static_cast<std::size_t>(v.size())), 1, total, err);
+    return !trace.failed(err);
 }
 
 bool printMstsol(const RoutineTrace& trace, ErrMsg& err)
