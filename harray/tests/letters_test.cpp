@@ -31,7 +31,8 @@ TEST_F(LettersTest, SameBytesAsStringsOfLengthOneAndBack)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
                            bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
 
-    reopen(false);
+    unit_ = harray::testing::openUnit(path_, false, false);
+    ASSERT_NE(unit_, 0);
     std::vector<char> back(9000, ' ');
     std::int32_t total = 0;
     harray::rd1c1(unit_, std::span<char>(back), 1, total, err);
