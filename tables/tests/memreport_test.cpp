@@ -67,6 +67,12 @@ TEST_F(MemReportTest, EstimatesPerSwitchCombination)
     graggScaled.rcowSize = 50;
     graggScaled.multiStep = 2;
     graggScaled.tlval = 0;
+    Pqmem1Input shocksOnly = simulating();
+    shocksOnly.pgdsim = false;
+    shocksOnly.shocks = true;
+    shocksOnly.closure = false;
+    shocksOnly.mmsbt = 0;
+    shocksOnly.tlval = 0;
     struct Case {
         const char* what;
         Pqmem1Input in;
@@ -75,6 +81,10 @@ TEST_F(MemReportTest, EstimatesPerSwitchCombination)
     const Case cases[] = {
         {"coefficients only", coefficientsOnly, 724, 600, 0, 0, 0, 124, 0, 0, 0, 0, 600, 0},
         {"closure only", closureOnly, 1744, 600, 0, 0, 440, 124, 0, 0, 0, 0, 600, 0},
+        // The simulation work arrays are counted whole in the phases though
+        // their column part is not in TMEM1 here: the unshareable part is
+        // negative, as the estimate has always had it.
+        {"shocks without simulation", shocksOnly, 1663, 600, 0, 240, -428, 244, 120, 240, 21, 6, 1221, 147},
         {"simulation, one subinterval", simulating(), 4355, 600, 160, 240, 688, 1468, 240, 240, 21, 6, 1341, 267},
         {"gragg, two subintervals, scaling", graggScaled, 4706, 600, 160, 240, 4706 - 1000 - (630 + 180 + 480 + 480)
                                                                                    - (4 * 197 + 4 * 130)
