@@ -103,7 +103,18 @@ void namesRead(const tables::SetRecord& r, std::int32_t setno, std::int32_t nf, 
 {
     auto& t = tables::hsinc5();
     const std::int64_t elad = t.elad(setno);
-    if (elad < 1) return kPqst.internal("E-Set has no room in the element store", err);
+    if (elad < 1 && nf > 0) return kPqst.internal("E-Set has no room in the element store", err);
+    // The number of names is known from the header: a wrong number is
+    // refused before any name is stored, so that no later set's names are
+    // overwritten.
+    if (nf > r.szub0 && !noFixedMaximum()) return tooManyNames(r, nf, err);
+    const std::int32_t size = t.ssz(setno);
+    if (r.szst != 'e' && size != nf) {
+        ErrMsg print;
+        services::zvtog("t", 0, R"(\n  At header '%s' expected %i)", " names but found %i.", R"(\x)", r.elhd, "", "",
+                        size, nf, 0.0f, 0.0f, print);
+        return kPqst.fail("E-Unexpected number of names", err);
+    }
     if (!growElementStore(elad + nf - 1, err)) return;
     auto& stel = tables::hsinc3().stel;
     std::int32_t n = 0;
@@ -114,14 +125,6 @@ void namesRead(const tables::SetRecord& r, std::int32_t setno, std::int32_t nf, 
     if (kPqst.failed(err)) return;
     services::tsteqi(n, nf, "E 1 642", err);
     if (kPqst.checkFailed(err)) return;
-    if (nf > r.szub0 && !noFixedMaximum()) return tooManyNames(r, nf, err);
-    const std::int32_t size = t.ssz(setno);
-    if (r.szst != 'e' && size != nf) {
-        ErrMsg print;
-        services::zvtog("t", 0, R"(\n  At header '%s' expected %i)", " names but found %i.", R"(\x)", r.elhd, "", "",
-                        size, nf, 0.0f, 0.0f, print);
-        return kPqst.fail("E-Unexpected number of names", err);
-    }
     for (std::int32_t i = 0; i < nf; ++i) {
         std::string& name = stel(elad + i);
         name = services::padded(name, kNameLength);

@@ -339,6 +339,8 @@ bool Evaluation::finish(std::int32_t& size)
 bool Evaluation::run(std::int32_t& size)
 {
     const std::int32_t setno = rq_.setno;
+    if (setno < 1 || setno > b_.dimNTermsSetExp || setno > b_.dimNumSetSingleton || setno > t_.numst)
+        return internal("E-Unexpected SETNO");
     first_ = tables::setExpCodesBefore(setno);
     singOff_ = tables::setExpSingletonsBefore(setno);
     const std::int64_t last = first_ + b_.nTermsSetExp(setno);

@@ -36,6 +36,12 @@ namespace {
 constexpr RoutineTrace kPqst{"PQST"};
 constexpr RoutineTrace kPqrsti{"PQRSTI"};
 
+struct FArrayView {
+    const float* data;
+    std::int64_t size;
+    std::int64_t start;
+};
+
 bool say(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
 {
     services::zvto1(fmt, text, value, err);
@@ -128,7 +134,7 @@ bool makeRoom(std::int32_t setno, ErrMsg& err)
     for (std::int32_t k = j; k <= t.numst; ++k)
         if (t.elad(k) > 0) end = std::max<std::int64_t>(end, static_cast<std::int64_t>(t.elad(k)) + t.szub(k) - 1);
     const std::int64_t from = t.elad(j);
-    if (end + n > tables::hsinc3().mmel) return kPqst.internal("E-Later rooms beyond the element store", err), false;
+    if (!growElementStore(end + n, err)) return false;
     if (n > 0 && end >= from) {
         auto& stel = tables::hsinc3().stel;
         std::string* base = stel.data();
@@ -186,26 +192,50 @@ bool conditionNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
     return true;
 }
 
-bool rankedNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
+// The ranking values of caller "hs", straight from where the interpreter
+// keeps them: a coefficient's in the coefficient memory of the pass (the
+// post-simulation copy in a post-simulation pass), a variable's in the
+// simulation results.
+bool interpreterRankingValues(const SetRecord& r, std::int32_t n, std::span<const float>& values, ErrMsg& err)
+{
+    const auto& h1 = tables::hsinc1();
+    const FArrayView view = [&]() -> FArrayView {
+        if (r.iein < 0) return {tables::simres0().simres.data(), tables::simres0().simres.size(), h1.vcwkst(-r.iein)};
+        if (blocks::pqpostsim1().postsimStatements != 0)
+            return {tables::psimmod2().rcmemps.data(), tables::psimmod2().rcmemps.size(), h1.cspos(r.iein)};
+        return {tables::hsinc4().rcmem.data(), tables::hsinc4().rcmem.size(), h1.cspos(r.iein)};
+    }();
+    if (view.start < 1 || view.start + static_cast<std::int64_t>(n) - 1 > view.size)
+        return kPqst.internal("E-Unexpected CSWKST(IEIN)", err), false;
+    values = std::span<const float>(view.data + (view.start - 1), static_cast<std::size_t>(n));
+    return true;
+}
+
+bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     const std::int32_t n = t.ssz(r.isin);
     if (!namesRoom(setno, n, err)) return false;
-    tables::allrcm("?", std::max(1, n), err);
-    if (kPqst.failed(err)) return false;
-    auto& rc = tables::hsinc4().rcmem;
-    const std::span<float> reals(rc.data(), static_cast<std::size_t>(rc.size()));
-    if (r.iein > 0) tables::ssctri(r.iein, reals, {}, err);
-    else if (r.iein < 0) tables::pqcuvtv("pq", "vc", -r.iein, reals, {}, err);
-    else return kPqst.internal("E-Unexpected IEIN value for ranked set", err), false;
-    if (kPqst.failed(err)) return false;
+    if (r.iein == 0) return kPqst.internal("E-Unexpected IEIN value for ranked set", err), false;
+    std::span<const float> values;
+    if (caller == "pq") {
+        tables::allrcm("?", std::max(1, n), err);
+        if (kPqst.failed(err)) return false;
+        auto& rc = tables::hsinc4().rcmem;
+        const std::span<float> reals(rc.data(), static_cast<std::size_t>(rc.size()));
+        if (r.iein > 0) tables::ssctri(r.iein, reals, {}, err);
+        else tables::pqcuvtv("pq", "vc", -r.iein, reals, {}, err);
+        if (kPqst.failed(err)) return false;
+        values = reals.first(static_cast<std::size_t>(n));
+    } else if (!interpreterRankingValues(r, n, values, err)) {
+        return false;
+    }
     const std::string order = services::trimmed(r.istem);
     if (order != "d" && order != "u")
         return kPqst.internal("E-Unexpected ISTEM value for Set Ranked:" + r.istem, err), false;
     auto& stel = tables::hsinc3().stel;
     tables::pqstrnk(n, order == "d" ? 1 : 0, t.elad(r.isin), t.elad(setno),
-                    std::span(stel.data(), static_cast<std::size_t>(stel.size())), reals.first(static_cast<std::size_t>(n)),
-                    err);
+                    std::span(stel.data(), static_cast<std::size_t>(stel.size())), values, err);
     return !kPqst.failed(err);
 }
 
@@ -467,7 +497,7 @@ void pqst(std::string_view caller, int axsun, std::int32_t& setno, ErrMsg& err)
     } else if (r.elst == 'F') {
         if (!conditionNames(r, setno, err)) return;
     } else if (r.elst == 'R') {
-        if (!rankedNames(r, setno, err)) return;
+        if (!rankedNames(caller, r, setno, err)) return;
     }
 
     // Step 13: the maximum, then the report.

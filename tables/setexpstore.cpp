@@ -6,6 +6,7 @@
 
 #include "blocks/pqbas1.hpp"
 #include "services/core/farray.hpp"
+#include "services/core/tablealloc.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 
@@ -16,19 +17,6 @@ using services::FArray;
 using services::RoutineTrace;
 
 namespace {
-
-// A first allocation: the array must not be allocated yet.
-template <class T>
-bool allocateFresh(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::int32_t n, const T& fill,
-                   ErrMsg& err)
-{
-    word = n;
-    if (a.allocated() || !a.allocate({std::max<std::int64_t>(n, 0)}, fill)) {
-        trace.noMemory(err);
-        return false;
-    }
-    return true;
-}
 
 // Enlarges a to n entries keeping the old ones; the size word changes once
 // the new array exists.
@@ -55,12 +43,7 @@ bool enlarge(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::i
     return true;
 }
 
-constexpr RoutineTrace kPqantermssetexp{"PQANTERMSSETEXP"};
-constexpr RoutineTrace kPqanumsetsingleton{"PQANUMSETSINGLETON"};
 constexpr RoutineTrace kPqantermnsing{"PQANTERMNSING"};
-constexpr RoutineTrace kPqasetexparray{"PQASETEXPARRAY"};
-constexpr RoutineTrace kPqasetsingletonarray{"PQASETSINGLETONARRAY"};
-constexpr RoutineTrace kPqasetexpstack{"PQASETEXPSTACK"};
 constexpr RoutineTrace kPqrantermssetexp{"PQRANTERMSSETEXP"};
 constexpr RoutineTrace kPqranumsetsingleton{"PQRANUMSETSINGLETON"};
 constexpr RoutineTrace kPqrantermnsing{"PQRANTERMNSING"};
@@ -76,14 +59,17 @@ const std::string kBlankName(12, ' ');
 
 void pqantermssetexp(std::int32_t n, ErrMsg& err)
 {
+    static constexpr services::TableAllocator kAllocator{"PQANTERMSSETEXP", ""};
     auto& b = blocks::pqbas1();
-    allocateFresh(kPqantermssetexp, b.nTermsSetExp, b.dimNTermsSetExp, n, std::int32_t{0}, err);
+    services::allocateGroup(kAllocator, "", err, services::groupArray(b.nTermsSetExp, b.dimNTermsSetExp, n, 0));
 }
 
 void pqanumsetsingleton(std::int32_t n, ErrMsg& err)
 {
+    static constexpr services::TableAllocator kAllocator{"PQANUMSETSINGLETON", ""};
     auto& b = blocks::pqbas1();
-    allocateFresh(kPqanumsetsingleton, b.numSetSingleton, b.dimNumSetSingleton, n, std::int32_t{0}, err);
+    services::allocateGroup(kAllocator, "", err,
+                            services::groupArray(b.numSetSingleton, b.dimNumSetSingleton, n, 0));
 }
 
 void pqantermnsing(std::int32_t n, ErrMsg& err)
@@ -96,31 +82,33 @@ void pqantermnsing(std::int32_t n, ErrMsg& err)
 
 void pqasetexparray(std::int32_t n, ErrMsg& err)
 {
+    static constexpr services::TableAllocator kAllocator{"PQASETEXPARRAY", ""};
     auto& b = blocks::pqbas1();
-    allocateFresh(kPqasetexparray, b.setExpArray, b.dimSetExpArray, n, std::int32_t{0}, err);
+    services::allocateGroup(kAllocator, "", err, services::groupArray(b.setExpArray, b.dimSetExpArray, n, 0));
 }
 
 void pqasetsingletonarray(std::int32_t n, ErrMsg& err)
 {
+    static constexpr services::TableAllocator kAllocator{"PQASETSINGLETONARRAY", ""};
     auto& b = blocks::pqbas1();
-    allocateFresh(kPqasetsingletonarray, b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName, err);
+    services::allocateGroup(kAllocator, "", err,
+                            services::groupArray(b.setSingletonArray, b.dimSetSingletonArray, n, kBlankName));
 }
 
 void pqasetexpstack(std::int32_t small, ErrMsg& err)
 {
+    static constexpr services::TableAllocator kAllocator{"PQASETEXPSTACK", ""};
     auto& b = blocks::pqbas1();
     const std::int32_t nop = small != 0 ? 2 : kSetExpStackSize;
     const std::int32_t nel = small != 0 ? 2 : kSetExpEltStackSize;
     const std::int32_t nopr = small != 0 ? 2 : kSetExpOpStackSize;
-    std::int32_t w = 0;
-    if (!allocateFresh(kPqasetexpstack, b.setExpStartStack, b.dimSetExpStack, nop, std::int32_t{0}, err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpSizeStack, w, nop, std::int32_t{0}, err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpStPosStack, w, nop, std::int32_t{0}, err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpEndPosStack, w, nop, std::int32_t{0}, err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpEltStack, b.dimSetExpEltStack, nel, kBlankName, err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpOpStack, b.dimSetExpOpStack, nopr, ' ', err) ||
-        !allocateFresh(kPqasetexpstack, b.setExpOpPosStack, w, nopr, std::int32_t{0}, err))
-        return;
+    services::allocateGroup(kAllocator, "", err, services::groupArray(b.setExpStartStack, b.dimSetExpStack, nop, 0),
+                            services::groupArray(b.setExpSizeStack, b.dimSetExpStack, nop, 0),
+                            services::groupArray(b.setExpStPosStack, b.dimSetExpStack, nop, 0),
+                            services::groupArray(b.setExpEndPosStack, b.dimSetExpStack, nop, 0),
+                            services::groupArray(b.setExpEltStack, b.dimSetExpEltStack, nel, kBlankName),
+                            services::groupArray(b.setExpOpStack, b.dimSetExpOpStack, nopr, ' '),
+                            services::groupArray(b.setExpOpPosStack, b.dimSetExpOpStack, nopr, 0));
 }
 
 void pqrantermssetexp(std::int32_t n, ErrMsg& err)

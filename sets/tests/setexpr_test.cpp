@@ -5,6 +5,7 @@
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqtpei.hpp"
 #include "services/fileopen.hpp"
+#include "services/recfile.hpp"
 #include "services/units.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
 #include "tables/directrecords.hpp"
@@ -248,6 +249,54 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     EXPECT_EQ(services::trimmed(type), "disj union");
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].statement, 12);
+
+    // Without the statement language's report installed: an internal error
+    // naming it.
+    sets::setQbsme2Service(nullptr);
+    sets::pqstexp(rq, done, type, size, err);
+    EXPECT_EQ(err.trimmed(), "E-No qbsme2 service installed");
+}
+
+TEST_F(SetExpressions, HeadersWrittenAndReadBack)
+{
+    expression({1, U, -20, I, OPEN, 2, CLOSE}, {"food"});
+    const std::string path = tempPath("exp.har");
+    int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write, services::FileForm::Unformatted);
+    ErrMsg err;
+    services::setzvishafile(unit, 1, err);
+    sets::pqwrsetexpinfo(5, unit, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    services::IoStatus st;
+    services::closeUnit(unit, true, st);
+    services::zvunit("end", unit, err);
+
+    auto& b = blocks::pqbas1();
+    b = blocks::Pqbas1{};
+    tables::pqantermnsing(5, err);
+    unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+    services::setzvishafile(unit, 1, err);
+    sets::pqrdsetexpinfo(5, unit, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(b.nTermsSetExp(5), 7);
+    EXPECT_EQ(b.dimSetExpArray, 7);
+    EXPECT_EQ(b.setExpArray(3), -20);
+    EXPECT_EQ(b.setExpArray(7), CLOSE);
+    EXPECT_EQ(b.numSetSingleton(5), 1);
+    EXPECT_EQ(b.setSingletonArray(1), "food        ");
+    services::closeUnit(unit, true, st);
+
+    // A file without NTSE: no expressions, one entry each.
+    const std::string other = writeDataFile("plain.har", {{"ABCD", {"x"}, 12}});
+    b = blocks::Pqbas1{};
+    tables::pqantermnsing(5, err);
+    b.nTermsSetExp(2) = 9;
+    unit = attachFile(other, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+    services::setzvishafile(unit, 1, err);
+    sets::pqrdsetexpinfo(5, unit, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(b.nTermsSetExp(2), 0);
+    EXPECT_EQ(b.dimSetExpArray, 1);
+    EXPECT_EQ(b.dimSetSingletonArray, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sets/setstatements.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "blocks/pqbas1.hpp"
@@ -291,6 +293,238 @@ TEST_F(SetStatements, ProductTooLargeIsRefusedNotWrapped)
     const ErrMsg err = run({r});
     EXPECT_EQ(err.trimmed(), "E-One array too large");
     EXPECT_TRUE(terminalHas("Set AB"));
+}
+
+TEST_F(SetStatements, RoomOpenedInFrontOfALaterSetMovesIt)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1"});
+    defineSet(2, "NEW", 'i', 'k', 2);
+    defineSet(3, "LATER");
+    giveNames(3, {"l1", "l2", "l3"});
+    tables::hsinc5().ssz(2) = -1;
+    auto r = setRecord(2, "NEW", 2, 'i', ' ', 'i');
+    r.isin = 1;
+    r.iein = 2;
+    r.istem = services::padded("n", 6);
+    const ErrMsg err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    const auto& t = tables::hsinc5();
+    EXPECT_EQ(t.elad(2), 2);
+    EXPECT_EQ(t.elad(3), 4);
+    EXPECT_EQ(namesOf(2), (Names{"n[1]", "n[2]"}));
+    EXPECT_EQ(namesOf(3), (Names{"l1", "l2", "l3"}));
+    EXPECT_EQ(blocks::pqtpei().namesInUse, 6);
+}
+
+TEST_F(SetStatements, InternalErrorsOfTheRecordAndTheStore)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SetRecord&)> change;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"room differs", [](SetRecord& r) { r.szub0 = 5; }, "E-SZUB0 problem", "SZUB0=5, SZUB(SETNO)=2"},
+        {"intertemporal product", [](SetRecord& r) { r.type = 'i'; r.iscomp = 'p'; },
+         "E-Unexpected ISCOMP/SETCND,TYPE", ""},
+        {"unknown kind", [](SetRecord& r) { r.szst = 'q'; }, "E-Unexpected TYPE, SZST and/or ELST",
+         R"(TYPE="n", SZST="q")"},
+        {"condition without results", [](SetRecord& r) { r.setcnd = 1; r.elst = 'F'; r.opset1 = 1; r.opset2 = 2; },
+         "E-Condition results outside SSMP", ""},
+        {"size coefficient missing", [](SetRecord& r) { r.szst = 'c'; }, "E-Unexpected SZCN", ""},
+    };
+    for (const Case& c : cases) {
+        clearOutput();
+        defineSet(1, "BIG");
+        giveNames(1, {"a", "b"});
+        defineSet(2, "S", 'n', 'k', 2);
+        tables::hsinc5().ssz(2) = -1;
+        defineSubset(2, 2, 1);
+        auto r = setRecord(2, "S", 2, 'n', 'f', 'u');
+        c.change(r);
+        const ErrMsg err = run({r});
+        EXPECT_EQ(err.trimmed(), c.message) << c.what;
+        EXPECT_TRUE(terminalHas("A fatal error has occurred")) << c.what;
+        if (*c.line != 0) {
+            EXPECT_TRUE(terminalHas(c.line)) << c.what;
+        }
+        blocks::pqtpei().namesInUse = 0;
+    }
+}
+
+TEST_F(SetStatements, StoreConsistencyCheckedAfterEachSet)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1", "a2"});
+    defineSet(2, "B");
+    giveNames(2, {"b1"});
+    tables::hsinc5().elad(2) = 5;   // should follow A at 3
+    defineSet(3, "S", 'n', 'u', 1);
+    tables::hsinc5().ssz(3) = -1;
+    const ErrMsg err = run({setRecord(3, "S", 1, 'n', 'f', 'u')});
+    EXPECT_EQ(err.trimmed(), "E-ELAD,SSZ,STELST not consistent");
+    EXPECT_TRUE(terminalHas("For set number 2, ELAD is 5 but it should be"));
+}
+
+TEST_F(SetStatements, EqualSetsOfTheSameTypeSayNothing)
+{
+    defineSet(1, "A");
+    giveNames(1, {"a1"});
+    defineSet(2, "B", 'n', 'k', 1);
+    tables::hsinc5().ssz(2) = -1;
+    auto r = setRecord(2, "B", 1, 'n', ' ', '=');
+    r.iscomp = '=';
+    r.opset1 = 1;
+    const ErrMsg err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(namesOf(2), (Names{"a1"}));
+    EXPECT_FALSE(terminalHas("Converting"));
+}
+
+TEST_F(SetStatements, ReadAheadStepsBack)
+{
+    auto r = setRecord(7, "X", 1, 'n', 'f', 'u');
+    r.szcn = 3;
+    r.iscn = 4;
+    r.iecn = 5;
+    tables::testing::StatementFileBuilder b;
+    b.type("st").add(r).type("dn");
+    const int unit = openStatements(b, "ahead.axs");
+    std::int32_t setno = 0, szcn = 0, iscn = 0, iecn = 0;
+    ErrMsg err;
+    sets::pqrsti("pq", unit, setno, szcn, iscn, iecn, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(setno, 7);
+    EXPECT_EQ(szcn + iscn + iecn, 12);
+    EXPECT_EQ(nextType(unit), "st");
+    tables::testing::StatementFileBuilder bad;
+    bad.type("ss").add(r);
+    const int other = openStatements(bad, "bad.axs");
+    sets::pqrsti("pq", other, setno, szcn, iscn, iecn, err);
+    EXPECT_EQ(err.trimmed(), "E-Expected ST");
+}
+
+TEST_F(SetStatements, InterpreterTakesValuesFromTheMemories)
+{
+    ErrMsg err;
+    tables::allcs(3, err);
+    tables::allcspos(err);
+    auto& h1 = tables::hsinc1();
+    h1.cspos(2) = 2;
+    h1.cspostsim(2) = 'n';
+    tables::allrcm("d", 4, err);
+    tables::allicm("d", 4, err);
+    const float values[] = {0.0f, 3.0f, 1.0f, 2.0f};
+    for (int k = 0; k < 4; ++k) tables::hsinc4().rcmem(k + 1) = values[k];
+    tables::hsinc4().icmem(2) = 2;
+    ASSERT_TRUE(err.blank()) << err.text();
+    defineSet(1, "C");
+    giveNames(1, {"c1", "c2", "c3"});
+    defineSet(2, "UP", 'n', 'k', 3);
+    defineSet(3, "CS", 'n', 'u', 9);
+    auto up = setRecord(2, "UP", 3, 'n', ' ', 'R');
+    up.iscomp = 'r';
+    up.isin = 1;
+    up.iein = 2;
+    up.istem = services::padded("u", 6);
+    auto cs = setRecord(3, "CS", 9, 'n', 'c', 'u');
+    cs.szcn = 2;
+    tables::testing::StatementFileBuilder b;
+    b.add(up).add(cs);
+    const int unit = openStatements(b, "hs.axs");
+    std::int32_t setno = 0;
+    sets::pqst("hs", unit, setno, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(setno, 2);
+    EXPECT_EQ(namesOf(2), (Names{"c2", "c3", "c1"}));
+    sets::pqst("hs", unit, setno, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(tables::hsinc5().ssz(3), 2);
+    EXPECT_TRUE(access.calls.empty());
+}
+
+TEST_F(SetStatements, PostSimulationSetsMakeRoomOnlyWhenNew)
+{
+    blocks::pqprei().inPreliminaryPass = 0;
+    blocks::pqprei().layoutFixed = 1;
+    blocks::pqpostsim1().postsimStatements = 1;
+    defineSet(1, "A");
+    giveNames(1, {"a1", "a2"});
+    // New (size -1): room at the top.  Worked out before (its room after A):
+    // the names go back into that room and no new room is made.
+    struct Case {
+        std::int32_t sizeOnEntry;
+        std::int32_t eladOnEntry;
+        std::int32_t topOnEntry;
+    };
+    for (const Case& c : {Case{-1, 0, 2}, Case{2, 3, 4}}) {
+        defineSet(2, "PS", 'n', 'k', 2, 'y');
+        auto& t = tables::hsinc5();
+        t.ssz(2) = c.sizeOnEntry;
+        t.elad(2) = c.eladOnEntry;
+        blocks::pqtpei().namesInUse = c.topOnEntry;
+        auto r = setRecord(2, "PS", 2, 'n', ' ', '=');
+        r.iscomp = '=';
+        r.opset1 = 1;
+        r.postsim = 'y';
+        const ErrMsg err = run({r});
+        ASSERT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(t.elad(2), 3) << c.sizeOnEntry;
+        EXPECT_EQ(blocks::pqtpei().namesInUse, 4) << c.sizeOnEntry;
+        EXPECT_EQ(namesOf(2), (Names{"a1", "a2"}));
+    }
+}
+
+TEST_F(SetStatements, ConditionSetAdvancesTheMappingTopByItsRoomWhenAsked)
+{
+    blocks::pqtpsi().advanceByActualSize = 0;
+    defineSet(1, "BIG");
+    giveNames(1, {"a", "b", "c"});
+    defineSet(2, "C", 'n', 'k', 3);
+    tables::hsinc5().ssz(2) = -1;
+    defineSubset(1, 2, 1);
+    ErrMsg err;
+    tables::pqincp(3, tables::hsinc6().dssmp, "DSSMP", err);
+    tables::hsinc5().ssmpst(1) = 1;
+    tables::hsinc6().ssmp(1) = 0;
+    tables::hsinc6().ssmp(2) = 1;
+    tables::hsinc6().ssmp(3) = 0;
+    auto r = setRecord(2, "C", 3, 'n', ' ', 'F');
+    r.setcnd = 1;
+    r.opset1 = 1;
+    r.opset2 = 1;
+    err = run({r});
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(namesOf(2), (Names{"b"}));
+    EXPECT_EQ(mappingOf(1), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(blocks::pqtpsi().nssmp, 3);
+}
+
+TEST_F(SetStatements, DamagedOrMissingRecordsAreReadErrors)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::byte> body;
+        bool withData;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"short data record", {std::byte{' '}, std::byte{' '}, std::byte{' '}}, true, "E--READ ERROR"},
+        {"no data record", {}, false, "E--END OF FILE DURING READ"},
+    };
+    for (const Case& c : cases) {
+        tables::testing::StatementFileBuilder b;
+        b.type("st");
+        if (c.withData) b.raw(c.body);
+        const int unit = openStatements(b, std::string(c.what) + ".axs");
+        std::int32_t setno = 0;
+        ErrMsg err;
+        sets::pqst("pq", unit, setno, err);
+        EXPECT_EQ(err.trimmed(), c.message) << c.what;
+        EXPECT_TRUE(terminalHas("PQRSTI")) << c.what;
+    }
 }
 
 }  // namespace

@@ -167,12 +167,14 @@ TEST_F(Subsets, ElementMissingFromTheBigSet)
     giveNames(5, {"zz"});
     defineSet(6, "PART");
     giveNames(6, {"a", "zz"});
+    defineSet(7, "s@", 'n', 'k');
+    giveNames(7, {"zz"});
     struct Case {
         std::int32_t small;
         bool note;
     };
     std::int32_t ss = 0;
-    for (const Case& c : {Case{5, true}, Case{6, false}}) {
+    for (const Case& c : {Case{5, true}, Case{6, false}, Case{7, false}}) {
         clearOutput();
         defineSubset(++ss, c.small, 1);
         const ErrMsg err =
@@ -292,6 +294,23 @@ TEST_F(Subsets, ComplementCountCheckedBeforeWriting)
     defineSubset(3, 3, 1);
     err = runOne(header(3, 'n', 3, 'C'), comp);
     EXPECT_EQ(err.trimmed(), "E-Chain subset has no mapping");
+}
+
+TEST_F(Subsets, ComplementWithAnEmptyChain)
+{
+    // X's k-th element is Y's k-th: ALL without its first two elements.
+    defineSet(5, "FIRST2", 'n', 'k');
+    giveNames(5, {"a", "b"});
+    defineSet(6, "LAST3", 'n', 'k');
+    giveNames(6, {"c", "d", "e"});
+    defineSubset(1, 6, 1);
+    tables::ComplementRecord comp;
+    comp.bigSet = 1;
+    comp.outSet = 5;
+    comp.nchain = 0;
+    const ErrMsg err = runOne(header(1, 'n', 6, 'C'), comp);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(mappingOf(1), (std::vector<std::int32_t>{3, 4, 5}));
 }
 
 }  // namespace

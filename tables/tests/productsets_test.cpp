@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "services/core/text.hpp"
+#include "services/fileopen.hpp"
+#include "services/units.hpp"
+#include "tables/directrecords.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -91,6 +94,35 @@ TEST_F(ProductSets, RankingBothWaysAndEmpty)
     EXPECT_EQ((Names{stel[3], stel[4], stel[5]}), (Names{"c1", "c3", "c2"}));
     tables::pqstrnk(0, 1, 1, 4, stel, {}, err);
     EXPECT_TRUE(err.blank());
+}
+
+TEST_F(ProductSets, NamesInTheElementsFile)
+{
+    enterTempDir();
+    ErrMsg err;
+    int unit = 0;
+    services::zvuni2("new", unit, "EL2UN ", err);
+    int opened = 0;
+    services::opdpfn(unit, tempPath("p.el2"), "new", "unformatted", 12, 0, 0, opened, err);
+    ASSERT_EQ(opened, 1) << err.text();
+    const Names names{"usa", "eu", "food", "manufactures"};
+    for (int r = 1; r <= 4; ++r) tables::qbptrc(unit, r, services::padded(names[std::size_t(r - 1)], 12), err);
+    int done = 0;
+    tables::ProductRepeat repeat;
+    tables::pqelpr(unit, {}, "REG         ", "COM         ", "PROD        ", 1, 3, 5, 2, 2, done, repeat, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(done, 1);
+    Names out;
+    for (int r = 5; r <= 8; ++r) {
+        std::string name(12, ' ');
+        tables::qbgtrc(unit, r, name, err);
+        out.push_back(services::trimmed(name));
+    }
+    EXPECT_EQ(out, (Names{"usa_C1food", "eu_C1food", "usa_C2manufa", "eu_C2manufa"}));
+    // A record beyond the file is a read error with the trace.
+    tables::pqelpr(unit, {}, "REG         ", "COM         ", "PROD        ", 20, 3, 5, 2, 2, done, repeat, err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_TRUE(terminalHas("PQELPR"));
 }
 
 }  // namespace
