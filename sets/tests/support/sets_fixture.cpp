@@ -1,5 +1,6 @@
 #include "sets/tests/support/sets_fixture.hpp"
 
+#include "command/install.hpp"
 #include "blocks/fstpas.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqtpei.hpp"
@@ -25,6 +26,8 @@ using services::ErrMsg;
 void SetsFixture::SetUp()
 {
     RunFixture::SetUp();
+    // Opening new files asks the Command-file subsystem's output check.
+    command::install();
     startRun();
     enterTempDir();
     ErrMsg err;
