@@ -11,6 +11,7 @@
 #include "harray/splitarrays.hpp"
 #include "manref/install.hpp"
 #include "services/arith.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/recfile.hpp"
@@ -299,6 +300,29 @@ TEST_F(ReportTest, IntegerPowerMessageIsCutToTheMessage)
     EXPECT_TRUE(terminalHas("     integer = 2.0000000, negative power = -1.0000000"));
     // No power in the statement: the walk ends without a finding.
     EXPECT_TRUE(terminalHas(" [Extra info about the error not found in QBRWOV2]"));
+}
+
+TEST_F(ReportTest, EveryFailedAllocationEndsInAnError)
+{
+    // Each allocation of the report in turn fails: the report always ends
+    // with an error message, and its own allocations name it.
+    bool ownFailure = false;
+    for (std::int64_t skip = 0; skip < 40; ++skip) {
+        SCOPED_TRACE(skip);
+        const int unit = auxFile(shareFormula());
+        clearOutput();
+        ErrMsg err;
+        {
+            services::FailAllocations fail(1, skip);
+            pqier(2, unit, err);
+        }
+        EXPECT_TRUE(err.isError());
+        if (err.startsWith("E-Insufficient memory") && terminalHas("(ERROR RETURN FROM ROUTINE: PQIER)"))
+            ownFailure = true;
+        services::IoStatus st;
+        services::closeUnit(unit, true, st);
+    }
+    EXPECT_TRUE(ownFailure);
 }
 
 TEST_F(ReportTest, Refusals)
