@@ -1,4 +1,5 @@
 #include "auxfiles/eqfile.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <array>
 #include <vector>
@@ -39,9 +40,8 @@ constexpr std::string_view kCptrName = "Column pointers into arrays of nonzeros 
 
 bool label(int unit, std::string_view name, ErrMsg& err)
 {
-    harray::detail::RecOut rec;
-    rec.text(name, 4);
-    return harray::detail::writeRec(unit, rec, err);
+    writeHeaderRecord(unit, name, err);
+    return !err.isError();
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ void wreq4(int unit, std::string_view writeType, const ModelIdentity& id, const 
     const std::span<const std::int32_t> rows(m.row.data(), m.row.size());
     const std::span<const std::int32_t> pointers(m.columnPointers.data(), m.columnPointers.size());
     if (writeType == "4b") {
-        harray::detail::RecOut nrow;
-        nrow.text("    ", 4).i32(m.rows);
-        if (!label(unit, "NROW", err) || !harray::detail::writeRec(unit, nrow, err)) return kTrace.trace();
+        if (!label(unit, "NROW", err)) return kTrace.trace();
+        writeLabelledInts(unit, "    ", {m.rows}, err);
+        if (kTrace.failed(err)) return;
         if (!label(unit, "NONZ", err)) return kTrace.trace();
         harray::wr1r1b(unit, values, 1, m.nonzeros, mmrlr, "    ", err);
         if (kTrace.failed(err)) return;

@@ -1,4 +1,5 @@
 #include "auxfiles/setheaders.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <array>
 #include <vector>
@@ -81,11 +82,8 @@ struct SetWriter {
 
     bool label(std::string_view name)
     {
-        harray::detail::RecOut rec;
-        rec.text(name, 4);
-        if (harray::detail::writeRec(unit, rec, err)) return true;
-        trace.trace();
-        return false;
+        writeHeaderRecord(unit, name, err);
+        return !trace.failed(err);
     }
     bool strings(std::string_view header, std::string_view label4b, std::span<const std::string> v, std::int32_t n,
                  std::int32_t length, std::string_view longName)
