@@ -288,6 +288,11 @@ TEST_F(EqFileTest, ModelIdentityAndVariablesRoundTrip)
     ErrMsg bad;
     wrvars(unit_, "ha", 'x', names_, 2, components_, bad);
     EXPECT_EQ(msg(bad), "E-Unexpected WhichVar:x");
+    clearOutput();
+    ErrMsg shown;
+    tmodel(0, "KORVANE ", 7, services::padded("identifier", 60), shown);
+    EXPECT_TRUE(terminalHas(" THE UNDERLYING MODEL IS 'KORVANE'.")) << terminalText();
+    EXPECT_TRUE(terminalHas("  VERSION NUMBER IS 7")) << terminalText();
 }
 
 TEST_F(EqFileTest, LevelsStringsAndRoomAdvice)
