@@ -68,6 +68,13 @@ TEST_F(RunFileWiringTest, CommandFileReachesTheSolutionFile)
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDF"), 3);   // the Command file's three lines
     EXPECT_EQ(sl4.size1.at("XXWT"), 1);
+    // The write type stands among the first six labelled records of a new
+    // Solution file, where readers look for it.
+    const int u = harray::testing::openUnit(tempPath("run.sl4"), false);
+    std::string type(2, ' ');
+    harray::zvflwt("rd", u, type, err);
+    EXPECT_EQ(type, "ha");
+    harray::testing::closeUnit(u);
 }
 
 TEST_F(RunFileWiringTest, ExistingEquationsFileIdentity)
