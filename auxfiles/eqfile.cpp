@@ -1,10 +1,12 @@
 #include "auxfiles/eqfile.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <array>
 #include <vector>
 
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/modelid.hpp"
+#include "auxfiles/setheaders.hpp"
 #include "blocks/sharedblock.hpp"
 #include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
@@ -38,9 +40,8 @@ constexpr std::string_view kCptrName = "Column pointers into arrays of nonzeros 
 
 bool label(int unit, std::string_view name, ErrMsg& err)
 {
-    harray::detail::RecOut rec;
-    rec.text(name, 4);
-    return harray::detail::writeRec(unit, rec, err);
+    writeHeaderRecord(unit, name, err);
+    return !err.isError();
 }
 
 }  // namespace
@@ -59,9 +60,9 @@ void wreq4(int unit, std::string_view writeType, const ModelIdentity& id, const 
     const std::span<const std::int32_t> rows(m.row.data(), m.row.size());
     const std::span<const std::int32_t> pointers(m.columnPointers.data(), m.columnPointers.size());
     if (writeType == "4b") {
-        harray::detail::RecOut nrow;
-        nrow.text("    ", 4).i32(m.rows);
-        if (!label(unit, "NROW", err) || !harray::detail::writeRec(unit, nrow, err)) return kTrace.trace();
+        if (!label(unit, "NROW", err)) return kTrace.trace();
+        writeLabelledInts(unit, "    ", {m.rows}, err);
+        if (kTrace.failed(err)) return;
         if (!label(unit, "NONZ", err)) return kTrace.trace();
         harray::wr1r1b(unit, values, 1, m.nonzeros, mmrlr, "    ", err);
         if (kTrace.failed(err)) return;
@@ -319,6 +320,142 @@ void pqtzz1(std::int32_t mmnz1, std::int32_t mmnz, ErrMsg& err)
     services::zvto2i(R"( \%\% MMNZ1 should be at least as large as MMNZ.)", "  But MMNZ=%i and MMNZ1=%i.", mmnz, mmnz1, err);
     if (kTrace.failed(err)) return;
     kTrace.internal("E-MMNZ1 less than MMNZ", err);
+}
+
+namespace {
+
+bool readTypeOf(int unit, int given, std::string_view readType, std::string& type, RoutineTrace trace, ErrMsg& err)
+{
+    type = services::padded(readType, 2);
+    if (given == 0) {
+        harray::zvflwt("rd", unit, type, err);
+        if (trace.failed(err)) return false;
+    }
+    if (type == "4b" || type == "ha") return true;
+    trace.internal("E-Unexpected ThisReadType:" + type, err);
+    return false;
+}
+
+}  // namespace
+
+void rdneqsl(int unit, int readTypeGiven, std::string_view readType, EquationsFileSizes& z, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"RDNEQSL"};
+    std::string type;
+    if (!readTypeOf(unit, readTypeGiven, readType, type, kTrace, err)) return;
+    std::int32_t found = 0;
+    harray::rhmdv2(unit, type, "VARS", 1, found, z.variables, err);
+    if (kTrace.failed(err)) return;
+    {
+        // Work arrays of this call only, freed on every way out.
+        std::vector<std::string> names;
+        std::vector<std::int32_t> components;
+        const std::int64_t n = std::max<std::int32_t>(z.variables, 1);
+        if (!services::tryAllocate(names, n, std::string(15, ' ')) || !services::tryAllocate(components, n, 0))
+            return kTrace.noMemory(err);
+        std::int32_t largest = 0, nvar = 0;
+        rdvars(unit, true, type, "MMNVC - local to this routine", largest, nvar, names, components, err);
+        if (kTrace.failed(err)) return;
+        std::int64_t total = 0;
+        for (std::int32_t k = 0; k < nvar; ++k) total += components[static_cast<std::size_t>(k)];
+        z.components = static_cast<std::int32_t>(total);
+    }
+    std::int32_t stnm = 0, elst = 0, total = 0;
+    harray::rhmdv2(unit, type, "STNM", 1, stnm, z.sets, err);
+    if (!err.isError()) harray::rhmdv2(unit, type, "ELST", 0, elst, total, err);
+    if (kTrace.failed(err)) return;
+    z.setHeaders = stnm != 0 && elst != 0;
+    if (z.setHeaders) {
+        std::vector<std::string> names, labels, status;
+        std::vector<std::int32_t> sizes;
+        const std::int64_t n = std::max<std::int32_t>(z.sets, 1);
+        if (!services::tryAllocate(names, n, std::string(12, ' ')) || !services::tryAllocate(labels, n, std::string(80, ' ')) ||
+            !services::tryAllocate(status, n, std::string(1, ' ')) || !services::tryAllocate(sizes, n, 0))
+            return kTrace.noMemory(err);
+        bool read = false;
+        std::int32_t numst = 0;
+        rdsts(unit, true, type, "MMNST - local to this routine", read, numst, names, sizes, labels, err);
+        if (kTrace.failed(err)) return;
+        zvhmel(unit, numst, sizes, z.elementList, status, z.elementNames, err);
+        if (kTrace.failed(err)) return;
+    }
+    std::int32_t vcar = 0;
+    harray::rhmdv2(unit, type, "VCAR", type == "ha" ? 1 : 0, vcar, z.vcarValues, err);
+    if (kTrace.failed(err)) return;
+    if (vcar == 0) z.vcarValues = 0;
+    if (vcar != 0) {
+        std::int32_t vclb = 0;
+        harray::rhmdv2(unit, type, "VCLB", 0, vclb, total, err);
+        if (kTrace.failed(err)) return;
+        z.vclb = vclb != 0;
+    }
+    std::int32_t subsets = 0;
+    harray::rhmdv2(unit, type, type == "4b" ? "SSI1" : "SSLS", 0, subsets, z.subsets, err);
+    if (kTrace.failed(err)) return;
+    z.subsetHeaders = subsets != 0;
+    if (!z.subsetHeaders) {
+        z.subsets = 0;
+        return;
+    }
+    std::int32_t ssmp = 0;
+    harray::rhmdv2(unit, type, "SSMP", 0, ssmp, z.ssmpValues, err);
+    if (kTrace.failed(err)) return;
+    if (ssmp == 0) z.ssmpValues = 0;
+}
+
+void rdneq(int unit, int readTypeGiven, std::string_view readType, EquationsFileSizes& z, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"RDNEQ"};
+    std::string type;
+    if (!readTypeOf(unit, readTypeGiven, readType, type, kTrace, err)) return;
+    rdneqsl(unit, 1, type, z, err);
+    if (kTrace.failed(err)) return;
+    if (type == "4b") {
+        std::string buffer(4, ' ');
+        harray::posfil(unit, "NROW", buffer, err);
+        if (kTrace.failed(err)) return;
+        harray::detail::RecIn rec;
+        int code = 0;
+        const auto st = harray::detail::readRec(unit, rec, code);
+        if (st != harray::detail::ReadStatus::Ok) {
+            harray::detail::reportRead(unit, st, code, err);
+            services::peretm(kTrace.name, err);
+            return;
+        }
+        rec.skip(4);
+        z.rows = rec.i32();
+        if (rec.isShort()) {
+            services::zvrerr(unit, services::kShortRecord, err);
+            services::peretm(kTrace.name, err);
+            return;
+        }
+    } else {
+        std::array<std::int32_t, 1> n{0};
+        std::string longName = services::blanks(70);
+        harray::getimc(unit, "NROW", n, 1, 1, 1, 1, longName, err);
+        if (kTrace.failed(err)) return;
+        z.rows = n[0];
+    }
+    std::int32_t found = 0, total = 0;
+    harray::rhmdv2(unit, type, "NONZ", 1, found, z.nonzeros, err);
+    if (!err.isError()) harray::rhmdv2(unit, type, "CPTR", 1, found, z.pointers, err);
+    if (kTrace.failed(err)) return;
+    const std::int32_t required = type == "ha" ? 1 : 0;
+    harray::rhmdv2(unit, type, "EQNM", required, found, z.eqnmValues, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) {
+        z.eqnmValues = 0;
+        return;
+    }
+    harray::rhmdv2(unit, type, "EQAR", required, found, z.eqarValues, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) {
+        z.eqarValues = 0;
+        return;
+    }
+    harray::rhmdv2(unit, type, "EQLB", 0, found, total, err);
+    if (kTrace.failed(err)) return;
+    z.eqlb = found != 0;
 }
 
 }  // namespace auxfiles

@@ -70,6 +70,31 @@ void rdeq4(int unit, std::span<std::string> names, std::span<std::int32_t> compo
            std::span<float> value, std::span<std::int32_t> row, std::span<std::int32_t> columnPointers,
            std::int32_t valueStart, std::int32_t pointerStart, EquationsRead& read, ErrMsg& err);
 
+// The sizes stored in an existing Equations (or SLC) file.
+struct EquationsFileSizes {
+    std::int32_t variables = 0;      // VARS
+    std::int32_t vcarValues = 0;     // VCAR
+    std::int32_t components = 0;     // all components of the variables
+    std::int32_t eqnmValues = 0;     // EQNM
+    std::int32_t eqarValues = 0;     // EQAR
+    std::int32_t rows = 0;           // NROW
+    std::int32_t nonzeros = 0;       // NONZ
+    std::int32_t pointers = 0;       // CPTR
+    bool setHeaders = false;         // STNM and ELST
+    std::int32_t sets = 0;
+    std::int32_t elementNames = 0;
+    bool elementList = false;
+    bool vclb = false;
+    bool eqlb = false;
+    bool subsetHeaders = false;
+    std::int32_t subsets = 0;
+    std::int32_t ssmpValues = 0;
+};
+// The sizes of an Equations file (rdneq) or of its set, variable and subset
+// part (rdneqsl); the read type comes from the file when readTypeGiven is 0.
+void rdneq(int unit, int readTypeGiven, std::string_view readType, EquationsFileSizes& sizes, ErrMsg& err);
+void rdneqsl(int unit, int readTypeGiven, std::string_view readType, EquationsFileSizes& sizes, ErrMsg& err);
+
 // The strings of header "VCLE" (the source of each condensed variable's
 // levels): one per variable in `condensed` (variable numbers in variable
 // order), each " cc name source" with code "lv" (levels coefficient of this

@@ -1,4 +1,5 @@
 #include "auxfiles/modelid.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -47,14 +48,11 @@ void wmodel(int unit, std::string_view writeType, std::string_view model, std::i
         harray::putcv(unit, "MODL", strings, 60, 1, 3, 60, "Model name, version number and model identifier", err);
         if (kTrace.failed(err)) return;
     } else if (writeType == "4b") {
-        harray::detail::RecOut label;
-        label.text("MODL", 4);
-        harray::detail::RecOut data;
+        harray::detail::RecOut data;   // name, version and identifier at the caller's lengths
         data.text("    ", 4).text(model).i32(version).text(identifier);
-        if (!harray::detail::writeRec(unit, label, err) || !harray::detail::writeRec(unit, data, err)) {
-            kTrace.trace();
-            return;
-        }
+        writeHeaderRecord(unit, "MODL", err);
+        if (!err.isError() && !harray::detail::writeRec(unit, data, err)) return kTrace.trace();
+        if (kTrace.failed(err)) return;
     }
 }
 
@@ -123,9 +121,8 @@ void wrvars(int unit, std::string_view writeType, char which, std::span<const st
         const std::int32_t mmrli = services::zvbnf1("mmrli", err);
         const std::int32_t mmrlch = services::zvbnf1("mmrlch", err);
         if (kTrace.failed(err)) return;
-        harray::detail::RecOut label;
-        label.text("VARS", 4);
-        if (!harray::detail::writeRec(unit, label, err)) return kTrace.trace();
+        writeHeaderRecord(unit, "VARS", err);
+        if (kTrace.failed(err)) return;
         harray::wr1c1b(unit, names, static_cast<std::int32_t>(kNameLength), 1, nvar, mmrlch, "    ", err);
         if (!err.isError()) harray::wr1i1b(unit, components, 1, nvar, mmrli, "    ", err);
         if (kTrace.failed(err)) return;

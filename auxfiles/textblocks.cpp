@@ -1,4 +1,5 @@
 #include "auxfiles/textblocks.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <algorithm>
 #include <array>
@@ -162,17 +163,13 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             return false;
         };
         if (action == "dto4b" || action == "tto4b") {
-            harray::detail::RecOut rec;
-            rec.text(header, 4);
-            if (!harray::detail::writeRec(binaryUnit, rec, err)) return kTrace.trace();
-            rec.clear();
-            rec.text("    ", 4).i32(nlines).i32(maxlen);
-            if (!harray::detail::writeRec(binaryUnit, rec, err)) return kTrace.trace();
+            writeHeaderRecord(binaryUnit, header, err);
+            if (!err.isError()) writeLabelledInts(binaryUnit, "    ", {nlines, maxlen}, err);
+            if (kTrace.failed(err)) return;
             for (std::int32_t k = 1; k <= nlines; ++k) {
                 if (!again(k, line)) return;
-                rec.clear();
-                rec.text("    ", 4).text(line, static_cast<std::size_t>(maxlen));
-                if (!harray::detail::writeRec(binaryUnit, rec, err)) return kTrace.trace();
+                writeLabelledText(binaryUnit, "    ", line.substr(0, static_cast<std::size_t>(maxlen)), err);
+                if (kTrace.failed(err)) return;
             }
             return;
         }
@@ -203,13 +200,10 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
         if (!countRecord(from, nlines, maxlen, err)) return;
         if (action == "4btod" && recl < maxlen) return kTrace.internal("E-LLDAF,MAXL problem", err);
         if (maxlen > kMaxLine) return kTrace.internal("E-MMLINE is too small", err);
-        harray::detail::RecOut out;
         if (action == "4bto4b") {
-            out.text(header, 4);
-            if (!harray::detail::writeRec(binaryUnit, out, err)) return kTrace.trace();
-            out.clear();
-            out.text("    ", 4).i32(nlines).i32(maxlen);
-            if (!harray::detail::writeRec(binaryUnit, out, err)) return kTrace.trace();
+            writeHeaderRecord(binaryUnit, header, err);
+            if (!err.isError()) writeLabelledInts(binaryUnit, "    ", {nlines, maxlen}, err);
+            if (kTrace.failed(err)) return;
         }
         for (std::int32_t k = 1; k <= nlines; ++k) {
             harray::detail::RecIn rec;
@@ -218,9 +212,9 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             const std::string line = services::padded(rec.text(static_cast<std::size_t>(maxlen)), kMaxLine);
             if (shortRecord(from, rec, err)) return;
             if (action == "4bto4b") {
-                out.clear();
-                out.text("    ", 4).text(line, static_cast<std::size_t>(maxlen));
-                if (!harray::detail::writeRec(binaryUnit, out, err)) return kTrace.trace();
+                writeLabelledText(binaryUnit, "    ", std::string_view(line).substr(0, static_cast<std::size_t>(maxlen)),
+                                  err);
+                if (kTrace.failed(err)) return;
             } else if (!writeLine(lineUnit, direct, recl, k, line, err)) {
                 return;
             }

@@ -1,4 +1,5 @@
 #include "auxfiles/varinfo.hpp"
+#include "auxfiles/labelrecords.hpp"
 
 #include <numeric>
 #include <vector>
@@ -68,9 +69,8 @@ public:
 private:
     bool label(std::string_view header)
     {
-        harray::detail::RecOut rec;
-        rec.text(header, 4);
-        return harray::detail::writeRec(unit_, rec, err_);
+        writeHeaderRecord(unit_, header, err_);
+        return !err_.isError();
     }
     int unit_;
     bool ha_;

@@ -9,7 +9,9 @@
 // "--nonzeros=N" sets the matrix size (default 1000000, short;
 // "--nonzeros=50000000" is the large case); "--coefficients=N" the model
 // size (default 5000; "--coefficients=50000" with 20,000 variables and
-// equations and 5,000 sets is the large case, scaled with it).
+// equations and 5,000 sets is the large case, scaled with it); "--sets=N"
+// the sets of the set-header benchmark, 100 element names each (default
+// 500; "--sets=5000" gives the large case's 500,000 names).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,6 +26,9 @@
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/eqfile.hpp"
 #include "auxfiles/modeltables.hpp"
+#include "auxfiles/setheaders.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 #include "auxfiles/tests/support/auxbuilder.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
@@ -40,6 +45,7 @@ namespace axt = auxfiles::testing;
 
 std::int64_t gNonzeros = 1000000;
 std::int32_t gCoefficients = 5000;
+std::int32_t gSets = 500;   // 100 element names each
 
 std::string benchPath(const std::string& what)
 {
@@ -293,6 +299,72 @@ void BM_ModelTablesRead(benchmark::State& st)
     std::filesystem::remove(axt_);
 }
 
+// The set, element and subset headers of gSets sets of 100 known elements
+// each, written and read back (names, sizes, labels and the element count).
+void BM_SetHeaders(benchmark::State& st, std::string type)
+{
+    const std::string path = benchPath("sets-" + type);
+    const std::int32_t n = gSets, per = 100;
+    auto fill = [&] {
+        start();
+        ErrMsg err;
+        tables::allst("p", n, err);
+        auto& t = tables::hsinc5();
+        t.numst = n;
+        auto& store = tables::hsinc3();
+        store.stel.allocate({static_cast<std::int64_t>(n) * per}, std::string(12, ' '));
+        store.mmel = n * per;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            t.stnm(i) = services::padded("S" + std::to_string(i), 12);
+            t.stlb(i) = services::padded("set", 80);
+            t.ssz(i) = per;
+            t.stelst(i) = 'k';
+            t.elad(i) = (i - 1) * per + 1;
+            t.sttp(i) = 'n';
+            t.stpostsim(i) = 'n';
+        }
+        for (std::int64_t k = 1; k <= store.stel.size(); ++k) store.stel(k) = services::padded("e" + std::to_string(k), 12);
+    };
+    double total = 0.0;
+    std::vector<std::string> names(static_cast<std::size_t>(n), std::string(12, ' ')),
+        labels(static_cast<std::size_t>(n), std::string(80, ' ')), status(static_cast<std::size_t>(n), " ");
+    std::vector<std::int32_t> sizes(static_cast<std::size_t>(n));
+    for (auto _ : st) {
+        st.PauseTiming();
+        fill();
+        st.ResumeTiming();
+        ErrMsg err;
+        const auto t0 = std::chrono::steady_clock::now();
+        int u = hat::openUnit(path, true, type == "ha");
+        std::string wt = type;
+        harray::zvflwt("wr", u, wt, err);
+        auxfiles::wrsts(u, type, true, true, err);
+        auxfiles::wrstel(u, type, true, true, true, err);
+        auxfiles::wrssmp(u, type, true, true, err);
+        hat::closeUnit(u);
+        u = hat::openUnit(path, false, type == "ha");
+        bool found = false, any = false;
+        std::int32_t numst = 0, elements = 0;
+        auxfiles::rdsts(u, false, "", "MMNST", found, numst, names, sizes, labels, err);
+        auxfiles::zvhmel(u, numst, sizes, any, status, elements, err);
+        hat::closeUnit(u);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (err.isError()) st.SkipWithError(std::string(err.text()).c_str());
+    }
+    const double seconds = total / static_cast<double>(st.iterations());
+    st.counters["us_per_set"] = seconds / n * 1e6;
+    st.counters["us_per_element"] = seconds / (static_cast<double>(n) * per) * 1e6;
+    // The plain reference: the file's bytes read back whole.
+    std::vector<char> bytes(static_cast<std::size_t>(std::filesystem::file_size(path)));
+    const auto p0 = std::chrono::steady_clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    st.counters["vs_plain"] = seconds / std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+    st.counters["peak_MB"] = peakMegabytes();
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -302,6 +374,8 @@ int main(int argc, char** argv)
         const std::string a = argv[k];
         if (a.rfind("--nonzeros=", 0) == 0)
             gNonzeros = std::max<std::int64_t>(100, std::stoll(a.substr(11)));
+        else if (a.rfind("--sets=", 0) == 0)
+            gSets = std::max<std::int32_t>(1, std::stoi(a.substr(7)));
         else if (a.rfind("--coefficients=", 0) == 0)
             gCoefficients = std::max<std::int32_t>(10, std::stoi(a.substr(15)));
         else
@@ -318,6 +392,10 @@ int main(int argc, char** argv)
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("EmptyRowsCheck", BM_EmptyRowsCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const std::string type : {"ha", "4b"})
+        benchmark::RegisterBenchmark(("SetHeaders/" + type).c_str(), BM_SetHeaders, type)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("ModelTablesRead", BM_ModelTablesRead)->Unit(benchmark::kMillisecond)->UseRealTime();
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

@@ -224,4 +224,23 @@ TEST_F(AuxFilesTest, ReleaseAndCompiler)
     }
 }
 
+TEST_F(AuxFilesTest, StatusTablesReset)
+{
+    // No files: nothing to do and nothing touched.
+    pqiafs();
+    ErrMsg err;
+    tables::allfl(2, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    auto& t = tables::hsinc5();
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        for (int v = 1; v <= 9; ++v) t.afs(i, v) = 'y';
+        t.fltempcopy(i) = 'y';
+    }
+    pqiafs();
+    for (int i = 1; i <= t.mmnfl; ++i) {
+        for (int v = 1; v <= 9; ++v) EXPECT_EQ(t.afs(i, v), 'n');
+        EXPECT_EQ(t.fltempcopy(i), 'n');
+    }
+}
+
 }  // namespace

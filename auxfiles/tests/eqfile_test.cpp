@@ -2,6 +2,7 @@
 // bytes, read back; written once only; deleted after a failed write; kept
 // with an empty row.  The model identity and variable headers round-trip.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/eqfile.hpp"
 #include "auxfiles/modelid.hpp"
+#include "auxfiles/setheaders.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -252,6 +255,20 @@ TEST_F(EqFileTest, ModelIdentityAndVariablesRoundTrip)
         hat::closeUnit(unit_);
         unit_ = 0;
     }
+    // Goldens of the identity and variable items in both write types.
+    for (const std::string type : {"ha", "4b"}) {
+        const std::string path = tempPath("golden-" + type + ".sl4");
+        unit_ = hat::openUnit(path, true, type == "ha");
+        ErrMsg err;
+        wmodel(unit_, type, "KORVANE ", 7, services::padded("identifier", 60), err);
+        wrvars(unit_, type, 'b', names_, 2, components_, err);
+        hat::closeUnit(unit_);
+        unit_ = 0;
+        const auto got = hat::readFile(path);
+        const std::string golden = hat::goldenPath("model_identity_" + type + ".bin");
+        if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) hat::writeFile(golden, got);
+        EXPECT_EQ(got, hat::readFile(golden)) << type;
+    }
     // The version is stored as a left-justified text; the long name names
     // the variables written.
     const std::string path = tempPath("id.sl4");
@@ -271,6 +288,11 @@ TEST_F(EqFileTest, ModelIdentityAndVariablesRoundTrip)
     ErrMsg bad;
     wrvars(unit_, "ha", 'x', names_, 2, components_, bad);
     EXPECT_EQ(msg(bad), "E-Unexpected WhichVar:x");
+    clearOutput();
+    ErrMsg shown;
+    tmodel(0, "KORVANE ", 7, services::padded("identifier", 60), shown);
+    EXPECT_TRUE(terminalHas(" THE UNDERLYING MODEL IS 'KORVANE'.")) << terminalText();
+    EXPECT_TRUE(terminalHas("  VERSION NUMBER IS 7")) << terminalText();
 }
 
 TEST_F(EqFileTest, LevelsStringsAndRoomAdvice)
@@ -310,6 +332,68 @@ TEST_F(EqFileTest, LevelsStringsAndRoomAdvice)
     ErrMsg order;
     pqtzz1(10, 20, order);
     EXPECT_EQ(msg(order), "E-MMNZ1 less than MMNZ");
+}
+
+TEST_F(EqFileTest, SizesOfAnExistingFile)
+{
+    for (const std::string type : {"ha", "4b"}) {
+        services::resetRunContext();
+        ErrMsg err;
+        services::zvinitRunControl("korvane", 1, err);
+        services::zvseha("off", err);
+        openNew(type);
+        matrix({2, 1, 1, 3, 3});
+        std::int32_t written = 0;
+        // Sets, equations: headers the sizes reader counts, then the matrix.
+        tables::allst("p", 1, err);
+        auto& t = tables::hsinc5();
+        t.numst = 1;
+        t.stnm(1) = services::padded("REG", 12);
+        t.ssz(1) = 3;
+        t.stelst(1) = 'u';
+        t.sttp(1) = 'n';
+        t.stpostsim(1) = 'n';
+        wrsts(unit_, type, true, true, err);
+        wrstel(unit_, type, true, true, true, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        pqoreq(unit_, vars_, m_, id_, written, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        hat::closeUnit(unit_);
+        unit_ = hat::openUnit(path_, false, type == "ha");
+        EquationsFileSizes z;
+        ErrMsg e;
+        rdneq(unit_, 0, "", z, e);
+        if (type == "ha") {
+            // VCAR and EQNM are required on a Header Array file.
+            EXPECT_EQ(msg(e), "E-Header not found") << type;
+        } else {
+            ASSERT_FALSE(e.isError()) << e.text();
+            EXPECT_EQ(z.variables, 2);
+            EXPECT_EQ(z.components, 3);
+            EXPECT_EQ(z.rows, 3);
+            EXPECT_EQ(z.nonzeros, 5);
+            EXPECT_EQ(z.pointers, 3);
+            EXPECT_EQ(z.eqnmValues, 0);
+            EXPECT_FALSE(z.eqlb);
+        }
+        // Every allocation that fails on the way is reported, never taken
+        // for an empty file; the work arrays' own failures are "E-Insufficient
+        // memory".
+        if (type == "4b") {
+            bool ownFailure = false;
+            for (std::int64_t skip = 0; skip < 40; ++skip) {
+                services::FailAllocations fail(1, skip);
+                EquationsFileSizes y;
+                ErrMsg f;
+                rdneqsl(unit_, 1, type, y, f);
+                if (!f.isError()) break;   // no allocation left to fail
+                ownFailure = ownFailure || msg(f) == "E-Insufficient memory";
+            }
+            EXPECT_TRUE(ownFailure);
+        }
+        hat::closeUnit(unit_);
+        unit_ = 0;
+    }
 }
 
 }  // namespace

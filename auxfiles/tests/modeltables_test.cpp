@@ -1,5 +1,6 @@
 // A hand-built Auxiliary pair of a small model opens, passes its checks and
 // loads; damaged tables are refused.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,9 +91,20 @@ protected:
     std::vector<int> units_;
 };
 
+void expectGolden(const std::string& path, const std::string& golden)
+{
+    const auto got = harray::testing::readFile(path);
+    const std::string gp = harray::testing::goldenPath(golden);
+    if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) harray::testing::writeFile(gp, got);
+    EXPECT_EQ(got, harray::testing::readFile(gp)) << golden;
+}
+
 TEST_F(ModelTablesTest, SmallModelLoads)
 {
     const int table = open(smallModel());
+    // The builder's bytes are pinned: a change of the layouts shows here.
+    expectGolden(tempPath("m.axs"), "aux_pair_small.axs");
+    expectGolden(tempPath("m.axt"), "aux_pair_small.axt");
     ErrMsg err;
     std::string creation(40, ' ');
     std::int32_t nucs = -1;

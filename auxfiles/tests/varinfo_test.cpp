@@ -1,5 +1,6 @@
 // Variable and equation information headers in both write types, from a
 // small model's tables.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,26 @@ TEST_F(VarInfoTest, HeadersOfAnEquationsAndASolutionFile)
     harray::getcvc(u, "VCST", status, 1, 1, 2, 1, longName, err);
     EXPECT_EQ(status, (std::vector<std::string>{"c", "b"}));
     hat::closeUnit(u);
+}
+
+TEST_F(VarInfoTest, GoldenBytesInBothWriteTypes)
+{
+    for (const std::string type : {"ha", "4b"}) {
+        const std::string path = tempPath("golden-" + type + ".eq4");
+        const int u = hat::openUnit(path, true, type == "ha");
+        services::zvbas1().programeqfilewritetype = type;
+        ErrMsg err;
+        pqwcva("c", u, type, true, err);
+        pqwcei(u, true, err);
+        const std::vector<std::string> types{"p"};
+        wrvctp(u, type, 'c', 1, types, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        hat::closeUnit(u);
+        const auto got = hat::readFile(path);
+        const std::string golden = hat::goldenPath("variable_info_" + type + ".bin");
+        if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) hat::writeFile(golden, got);
+        EXPECT_EQ(got, hat::readFile(golden)) << type;
+    }
 }
 
 TEST_F(VarInfoTest, LabelledRecordsAndRefusals)
