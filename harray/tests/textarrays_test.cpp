@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/textarrays.hpp"
+#include "harray/textheader.hpp"
 #include "harray/textvalues.hpp"
 #include "harray/textwrite.hpp"
 #include "services/core/text.hpp"
@@ -319,7 +320,7 @@ TEST_F(TextArrays, SpreadsheetRowsReadInFreeForm)
     close(unit);
 }
 
-TEST_F(TextArrays, IntegerLayoutsAndSpreadsheetFailureStops)
+TEST_F(TextArrays, IntegerLayoutsRoundTrip)
 {
     std::vector<std::int32_t> a = {1, -22, 333, 4444, 55555, -666666};   // 2 x 3
     Lines produced;
@@ -354,6 +355,79 @@ TEST_F(TextArrays, IntegerLayoutsAndSpreadsheetFailureStops)
     const std::string golden = std::string(ZV_TEST_DATA_DIR) + "/int_layouts.golden";
     if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) writeTextFile(golden, produced);
     EXPECT_EQ(produced, readTextFile(golden));
+}
+
+TEST_F(TextArrays, AFailedSpreadsheetRowStopsTheIntegerWrite)
+{
+    const std::string path = tempPath("ro.txt");
+    writeTextFile(path, {});
+    const int unit = openFile(path, false);   // open for reading: every write fails
+    std::vector<std::int32_t> a = {1, 2, 3, 4, 5, 6};
+    IntTextTransfer t;
+    t.layout = "sse";
+    t.ndims = 2;
+    t.array = a;
+    t.dim1 = 3;
+    t.dim2 = 2;
+    t.size1 = 3;
+    t.size2 = 2;
+    std::int32_t done = 1;
+    ErrMsg err;
+    rwi2tx("w", unit, t, done, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_EQ(done, 0);   // a later row must not hide the failure
+    const std::string text = terminalText();
+    const std::string report = "Error writing integer data to text file in spreadsheet form.";
+    ASSERT_NE(text.find(report), std::string::npos);
+    EXPECT_EQ(text.find(report), text.rfind(report));   // reported once: the write stopped
+    close(unit);
+}
+
+TEST_F(TextArrays, MatrixCommentsWithAndWithoutNames)
+{
+    services::FArray<std::string> stnm;
+    services::FArray<char> stelst;
+    services::FArray<std::int32_t> elad;
+    services::FArray<std::string> stel;
+    ASSERT_TRUE(stnm.allocate({3}) && stelst.allocate({3}) && elad.allocate({3}) && stel.allocate({2}));
+    stnm(1) = services::padded("COMMODITIES", 12);
+    stnm(2) = services::padded("REGIONSOFTHE", 12);
+    stnm(3) = services::padded("TIME", 12);
+    stelst(1) = stelst(2) = 'u';
+    stelst(3) = 'k';
+    elad(3) = 1;
+    stel(1) = services::padded("y2030", 12);
+    stel(2) = services::padded("y2040", 12);
+    const SetNameTables tables{stnm, stelst, elad, stel};
+    const std::string path = tempPath("m.txt");
+    const int unit = openFile(path, true);
+    const std::vector<std::int32_t> sets = {1, 2, 3};
+    std::vector<std::int32_t> elts = {0, 0, 2};
+    std::string csexp(128, ' ');
+    std::int32_t length = 0;
+    ErrMsg err;
+    txsmhd(1, unit, 3, 1, "LONGCOEFNAME", ',', sets, elts, {1, 2}, {5, 4}, tables, csexp, length, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_EQ(csexp.substr(0, static_cast<std::size_t>(length)), "LONGCOEFNAME(COMMODITIES,REGIONSOFTHE,\"y2040\")");
+    EXPECT_EQ(elts, (std::vector<std::int32_t>{0, 0, 2}));
+    std::vector<std::int32_t> plain = {-1, -1, 3};
+    txsmhd(1, unit, 3, 0, " ", ',', sets, plain, {1, 2}, {5, 4}, tables, csexp, length, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    close(unit);
+    const Lines lines = readTextFile(path);
+    ASSERT_EQ(lines.size(), 3u);
+    auto filled = [](std::string line) { return line + std::string(78 - line.size(), '+'); };
+    EXPECT_EQ(lines[0], filled(" ! The matrix LONGCOEFNAME(%1,%2,\"y2040\") "));
+    EXPECT_EQ(lines[1], filled(" !  with %1 in COMMODITIES and %2 in REGIONSOFTHE. "));
+    EXPECT_EQ(lines[2], filled(" ! The (%1, %2, 3) submatrix with %1=1-5, %2=1-4. "));
+    const std::vector<std::int32_t> sets7 = {1, 2, 3, 3, 3, 3, 3};
+    std::vector<std::int32_t> wide = {-1, -1, 3, 4, 5, 6, 7};
+    txsmhd(1, 0, 7, 0, " ", ',', sets7, wide, {1, 2}, {1234567890, 1234567890}, tables, csexp, length, err);
+    EXPECT_EQ(err.trimmed(), "E-Line too long");
+    err.clear();
+    std::string shortText(20, ' ');
+    txsmhd(0, 0, 3, 1, "LONGCOEFNAME", ',', sets, elts, {1, 2}, {5, 4}, tables, shortText, length, err);
+    EXPECT_EQ(err.trimmed(), "E-CSEXP too short");
 }
 
 TEST_F(TextArrays, WritersAtTheirEdges)
