@@ -64,11 +64,12 @@ void pqlssw(std::int32_t numig, const WriteSearchTables& t, std::int32_t modelCo
 void pqgr7c(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
             const Sizes7& expected, const SubsetMaps& maps, std::int32_t report, std::string& longName,
             std::string_view checkCode, std::string_view coefName, std::int32_t narg,
-            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement, ErrMsg& err)
+            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement,
+            std::int32_t elementRoom, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQGR7C"};
     const bool check = checkCode.substr(0, 4) != "nnnn";
-    SetLabels lab;
+    SetLabels lab = SetLabels::make(7, std::max(elementRoom, 1), 12, "MMRDEL declared in PQSCRS");
     fgr7cess(unit, header, array, dims, start, expected, maps, report, longName, check, lab, err);
     if (kTrace.failed(err)) return;
     if (!check) return;

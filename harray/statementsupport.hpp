@@ -39,10 +39,12 @@ void pqlssw(std::int32_t numig, const WriteSearchTables& t, std::int32_t modelCo
 // A real coefficient of a read statement through fgr7cess; unless the
 // check-on-read code (4 letters) is "nnnn", the labelling found on the file
 // is checked against the coefficient's sets and elements by pqcse.
+// elementRoom is the room for element names the labelling may bring.
 void pqgr7c(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
             const Sizes7& expected, const SubsetMaps& maps, std::int32_t report, std::string& longName,
             std::string_view checkCode, std::string_view coefName, std::int32_t narg,
-            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement, ErrMsg& err);
+            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement,
+            std::int32_t elementRoom, ErrMsg& err);
 
 // The index maps of a section: per dimension a code (0 none; c > 0: c
 // subset maps in turn, p -> SSMP(p + entry); c < 0: p + SSIOS(entry) for

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "harray/realwrite.hpp"
 #include "harray/statementsupport.hpp"
+#include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
@@ -160,6 +162,29 @@ TEST_F(StatementSupport, MappingsAsText)
     const std::string golden = std::string(ZV_TEST_DATA_DIR) + "/mappings.golden";
     if (std::getenv("ZV_WRITE_GOLDEN") != nullptr) writeTextFile(golden, produced);
     EXPECT_EQ(produced, readTextFile(golden));
+}
+
+class CoefficientRead : public testing::HaReadFixture {};
+
+TEST_F(CoefficientRead, NoCheckOnReadWithNnnn)
+{
+    std::vector<float> v(12);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i + 1);
+    RealBlock b;
+    b.array = v;
+    b.dims = {3, 4, 1, 1, 1, 1, 1};
+    b.size = b.dims;
+    ErrMsg err;
+    put7r(unit_, "FULL", b, "three by four", false, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    reopen();
+    std::vector<float> a(12, -1.0f);
+    std::string longName(70, ' ');
+    const std::vector<std::int32_t> sets = {1, 2};
+    const std::vector<std::int32_t> fixed = {0, 0};
+    pqgr7c(unit_, "FULL", a, b.dims, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2, sets, fixed, 10, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_EQ(a, v);
 }
 
 }  // namespace
