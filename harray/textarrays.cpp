@@ -321,7 +321,7 @@ void rwr7tx(std::string_view action, int unit, RealTextTransfer& t, std::int32_t
     if (t.storage != 'a' && t.storage != 'v') return kTrace.internal("E-Unexpected AVCH", err);
     if (unit > 0) {
         int connected = 0;
-        services::zvflatun(unit, 1, "RWR7TX", connected, err);
+        services::zvflatun(unit, 1, "internal", connected, err);
         if (kTrace.failed(err)) return;
     }
     const bool write = action == "w";
