@@ -57,10 +57,19 @@ struct Digits {
 
 Digits sigDigits(double a, int n)
 {
-    std::string buf(static_cast<std::size_t>(n) + 40, '\0');
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a,
-                                 std::chars_format::scientific, n - 1);
-    std::string_view s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+    // A buffer on the stack for the usual precisions: arrays of millions of
+    // values are written through here.
+    char small[96];
+    std::string large;
+    char* first = small;
+    std::size_t room = sizeof small;
+    if (static_cast<std::size_t>(n) + 40 > room) {
+        large.assign(static_cast<std::size_t>(n) + 40, '\0');
+        first = large.data();
+        room = large.size();
+    }
+    const auto r = std::to_chars(first, first + room, a, std::chars_format::scientific, n - 1);
+    std::string_view s(first, static_cast<std::size_t>(r.ptr - first));
     const std::size_t epos = s.find('e');
     Digits out;
     for (std::size_t i = 0; i < epos; ++i)
@@ -74,10 +83,17 @@ Digits sigDigits(double a, int n)
 // a >= 0 with d decimals: "123.45", "0.05"; a point is always written.
 std::string fixedDigits(double a, int d)
 {
-    std::string buf(static_cast<std::size_t>(d) + 60, '\0');
-    const auto r =
-        std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, d);
-    std::string s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+    char small[128];
+    std::string large;
+    char* first = small;
+    std::size_t room = sizeof small;
+    if (static_cast<std::size_t>(d) + 60 > room) {
+        large.assign(static_cast<std::size_t>(d) + 60, '\0');
+        first = large.data();
+        room = large.size();
+    }
+    const auto r = std::to_chars(first, first + room, a, std::chars_format::fixed, d);
+    std::string s(first, static_cast<std::size_t>(r.ptr - first));
     if (d == 0) s += '.';
     return s;
 }
