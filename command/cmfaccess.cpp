@@ -18,13 +18,6 @@ namespace {
 constexpr std::int32_t kWindow = 76;
 constexpr std::int32_t kHalfWindow = 38;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 std::vector<std::string_view> splitWords(std::string_view text)
 {
     std::vector<std::string_view> words;
@@ -83,7 +76,7 @@ void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::
 {
     std::size_t first = 0, last = 0;
     if (!findWord(statement, start, n, first, last)) {
-        internalError("CMGNWC", "E-Word not found", err);
+        RoutineTrace{"CMGNWC"}.internal("E-Word not found", err);
         return;
     }
     const std::string_view text = zvcm().statement(statement);
@@ -94,7 +87,7 @@ void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::
 void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position, ErrMsg& err)
 {
     if (!equalTrimmed(kind, "sm")) {
-        internalError("CMSEP", "E-Unexpected TYPE", err);
+        RoutineTrace{"CMSEP"}.internal("E-Unexpected TYPE", err);
         return;
     }
     const Zvcm& s = zvcm();
@@ -109,7 +102,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
             peret("CMSEP");
             return;
         }
-        internalError("CMSEP", "E-CMCHPS is out of range", err);
+        RoutineTrace{"CMSEP"}.internal("E-CMCHPS is out of range", err);
         return;
     }
     std::int32_t from = S;
@@ -127,7 +120,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
         }
     }
     if (column < 1 || column > kWindow) {
-        internalError("CMSEP", "E-Unexpected LNPOS", err);
+        RoutineTrace{"CMSEP"}.internal("E-Unexpected LNPOS", err);
         return;
     }
     std::string window = blanks(kWindow);
@@ -282,7 +275,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             }
             realValue = number;
         } else {
-            internalError("CMPSC", "E-Unexpected EXVAL", err);
+            RoutineTrace{"CMPSC"}.internal("E-Unexpected EXVAL", err);
             return;
         }
         cmexwd(";", 1, end, valueWord, statement, err);
@@ -354,7 +347,7 @@ void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string
             zvto1(R"(\n (%t.))", noText, 0, err);
         }
     } else {
-        internalError("CMPYN", "E-Unexpected CH", err);
+        RoutineTrace{"CMPYN"}.internal("E-Unexpected CH", err);
         return;
     }
     if (err.isError()) peret("CMPYN");

@@ -65,13 +65,6 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
           0, 0.0f, 0.0f, err);
 }
 
-void internalError(std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm("PQOADF", err);
-}
-
 void fail(std::string_view message, ErrMsg& err)
 {
     err.set(message);
@@ -343,7 +336,7 @@ void originalFiles(Run& r, ErrMsg& err)
         } else if (r.isType(i, "new")) {
             unit = r.wrun;
         } else {
-            return internalError("E-Unexpected FLTYP", err);
+            return RoutineTrace{"PQOADF"}.internal("E-Unexpected FLTYP", err);
         }
         std::int32_t& recl = t.flrls[static_cast<std::size_t>(i - 1)];
         const char fm = r.flfm(i);
@@ -384,7 +377,7 @@ void originalFiles(Run& r, ErrMsg& err)
             orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
         }
         if (zvcvnm().converted == 'y') {
-            if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return internalError("E-AFN not long enough", err);
+            if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return RoutineTrace{"PQOADF"}.internal("E-AFN not long enough", err);
             assign(t.afn(i, 1), zvcvnm().openedName);
             t.fltempcopy[static_cast<std::size_t>(i - 1)] = 'y';
             std::string desc = blanks(6);
@@ -409,7 +402,7 @@ void originalFiles(Run& r, ErrMsg& err)
             const std::string label = "File " + std::to_string(number);
             if (isOld && r.cmf != 0) {
                 const std::string& o = orig.names[static_cast<std::size_t>(i - 1)];
-                if (nblen(o) == 0) return internalError("E-AFNOrig1 is blank", err);
+                if (nblen(o) == 0) return RoutineTrace{"PQOADF"}.internal("E-AFNOrig1 is blank", err);
                 zvtowe("f", r.rptUnit, "a", label + " = " + trimmed(o));
             } else {
                 zvfnrp(label, unit, err);
@@ -419,11 +412,11 @@ void originalFiles(Run& r, ErrMsg& err)
         if (!isOld) {
             RunFileServices& sv = runFileServices();
             if (fm == 'g') {
-                if (!sv.txtbgf) return internalError("E-Run file service not installed: txtbgf", err);
+                if (!sv.txtbgf) return RoutineTrace{"PQOADF"}.internal("E-Run file service not installed: txtbgf", err);
                 sv.txtbgf(unit, err);
                 if (err.isError()) return peret("PQOADF");
             }
-            if (!sv.wrcref) return internalError("E-Run file service not installed: wrcref", err);
+            if (!sv.wrcref) return RoutineTrace{"PQOADF"}.internal("E-Run file service not installed: wrcref", err);
             sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
             if (err.isError()) return peret("PQOADF");
             if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);
@@ -815,7 +808,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
         else {
             generated = true;
             std::string number = extra && r.isCmf == 0 ? std::string() : std::to_string(i);
-            if (number.size() > 4) return internalError("E-LCHINT too large", err);
+            if (number.size() > 4) return RoutineTrace{"PQOADF"}.internal("E-LCHINT too large", err);
             base = r.isCmf != 0 ? trimmed(r.root) + "-" + std::string(kTempStem) + number
                                 : std::string(kTempStem) + number;
             // A made-up base that is in use by another file is replaced by

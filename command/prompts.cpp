@@ -20,17 +20,11 @@ using services::assign;
 using services::blanks;
 using services::peret;
 using services::peretm;
+using services::RoutineTrace;
 
 namespace {
 
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
-
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    services::zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
 
 // Recovery mode as 0/1; false (with the trace line) when the flag cannot be read.
 bool recoveryMode(std::string_view routine, int& recovery, ErrMsg& err)
@@ -164,11 +158,11 @@ bool checkArguments(std::string_view routine, int unit, std::string_view style, 
 {
     const bool zv = style == "zv";
     if (!zv && style != "ft") {
-        internalError(routine, "E-Unexpected STYLE", err);
+        RoutineTrace{routine}.internal("E-Unexpected STYLE", err);
         return false;
     }
     if (unit == 0 && !zv) {
-        internalError(routine, "E-Bad terminal STYLE", err);
+        RoutineTrace{routine}.internal("E-Bad terminal STYLE", err);
         return false;
     }
     const std::int64_t f = first;
@@ -427,7 +421,7 @@ void zvincs(std::string& text, ErrMsg& err)
         peret("ZVINCS");
         return;
     }
-    if (done == 0) internalError("ZVINCS", "E-DONEOK problem", err);
+    if (done == 0) RoutineTrace{"ZVINCS"}.internal("E-DONEOK problem", err);
 }
 
 void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
@@ -504,7 +498,7 @@ void zvinia(std::int32_t arraySize, std::span<std::int32_t> values, std::int32_t
         peret("ZVINIA");
         return;
     }
-    if (done == 0) internalError("ZVINIA", "E-DONEOK problem", err);
+    if (done == 0) RoutineTrace{"ZVINIA"}.internal("E-DONEOK problem", err);
 }
 
 void zvinnt(std::int32_t& value, ErrMsg& err)
@@ -521,7 +515,7 @@ void zvinrl(float& value, ErrMsg& err)
         peret("ZVINRL");
         return;
     }
-    if (done == 0) internalError("ZVINRL", "E-DONEOK error", err);
+    if (done == 0) RoutineTrace{"ZVINRL"}.internal("E-DONEOK error", err);
 }
 
 void zvinim(std::int32_t& value, std::int32_t minimum, ErrMsg& err)

@@ -37,13 +37,6 @@ void say(std::string_view dest, int unit, std::string_view f1, std::string_view 
           t3, i1, 0, 0.0f, 0.0f, err);
 }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 std::string foldCase(std::string s)
 {
     for (char& c : s)
@@ -129,7 +122,7 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
             return;
     }
     if (modelEquations > 0 && equationsFlag == 0) {
-        internalError("QBCDPD", "E-SKPSMD problem", err);
+        RoutineTrace{"QBCDPD"}.internal("E-SKPSMD problem", err);
         return;
     }
     if (displays > 0 && !line("     o can produce " + std::to_string(displays) + " DISPLAYs")) return;
@@ -203,7 +196,7 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
             const std::string& name = t.afn(i, j);
             if (nblen(name) == 0) continue;
             if (displayLength < 1) {
-                internalError("PQNTDS", "E-FLEN/LDSPF problem", err);
+                RoutineTrace{"PQNTDS"}.internal("E-FLEN/LDSPF problem", err);
                 return;
             }
             if (!sameFileName(name, display, cs)) continue;
@@ -218,13 +211,13 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
                     "", 0, err);
             } else if (i <= t.numfl + 2) {
                 if (j == 1) {
-                    internalError("PQNTDS", "E-Unexpected FSNO", err);
+                    RoutineTrace{"PQNTDS"}.internal("E-Unexpected FSNO", err);
                     return;
                 }
                 say("t", 0, R"(\n \%\% The name of the %t file)", "", "",
                     j == 2 ? "updated terminal or formula initial" : "intermediate extra", "", "", 0, err);
             } else {
-                internalError("PQNTDS", "E-Unexpected LFNO", err);
+                RoutineTrace{"PQNTDS"}.internal("E-Unexpected LFNO", err);
                 return;
             }
             if (!err.isError())

@@ -24,13 +24,6 @@ namespace {
 
 constexpr std::string_view kEndWord = "**end";
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 // DESC with `lines` blank lines; false (reported) when memory is short.
 bool allocateDesc(std::int32_t lines)
 {
@@ -89,7 +82,7 @@ void vbdsce(const MethodSummary& summary, ErrMsg& err)
 
 void vbdsc(const MethodSummary& summary, ErrMsg& err)
 {
-    constexpr std::string_view kRoutine = "VBDSC";
+    constexpr RoutineTrace kTrace{"VBDSC"};
     int full = 0;
     zvfprt(full, err);
     if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION)", err);
@@ -106,7 +99,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
     }
     if (!err.isError()) zvto(" ", err);
     if (err.isError()) {
-        peret(kRoutine);
+        kTrace.trace();
         return;
     }
 
@@ -117,7 +110,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
     for (;;) {
         zvincs(line, err);
         if (err.isError()) {
-            peret(kRoutine);
+            kTrace.trace();
             return;
         }
         if (equalTrimmedNoCase(line, kEndWord)) break;
@@ -133,7 +126,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
             zvto(R"(\n Unable to allocate sufficient memory.)", err);
             if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
             if (!err.isError()) err.set("E-Insufficient memory");
-            peretm(kRoutine, err);
+            kTrace.report(err);
             return;
         }
     }
@@ -143,28 +136,28 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
         zvto(R"(\n Unable to allocate sufficient memory.)", err);
         if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
         if (!err.isError()) err.set("E-Insufficient memory");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
     for (std::int32_t k = 0; k < count; ++k) vd.desc[static_cast<std::size_t>(k)] = typed[static_cast<std::size_t>(k)];
     vd.numdes = count;
     if (vd.numdes != vd.mmdesc - 1) {
-        internalError(kRoutine, "E-NUMDES error", err);
+        kTrace.internal("E-NUMDES error", err);
         return;
     }
     typed.clear();
     vbdsce(summary, err);
-    if (err.isError()) peret(kRoutine);
+    if (err.isError()) kTrace.trace();
 }
 
 void xqvdcf(const MethodSummary& summary, ErrMsg& err)
 {
-    constexpr std::string_view kRoutine = "XQVDCF";
+    constexpr RoutineTrace kTrace{"XQVDCF"};
     std::string marker = " ";
     std::int32_t markerLength = 0;
     zvbnfc("npch", marker, markerLength, err);
     if (err.isError()) {
-        peret(kRoutine);
+        kTrace.trace();
         return;
     }
     const char lineBreak = marker[0];
@@ -172,13 +165,13 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     std::int32_t statement = 0;
     cmgnck("verbal", statement, err);
     if (err.isError()) {
-        peret(kRoutine);
+        kTrace.trace();
         return;
     }
     if (statement == 0) {
         zvto(R"(\n Verbal description missing.)", err);
         if (!err.isError()) err.set("E-no verbal description");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
 
@@ -186,18 +179,18 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     std::int32_t end = 0;
     cmgnwc(word, statement, 1, 1, end, err);
     if (err.isError()) {
-        peret(kRoutine);
+        kTrace.trace();
         return;
     }
     const std::string_view text = zvcm().statement(statement);
     // Statement position end + 1 (0-based end) holds the "=".
     const auto equals = static_cast<std::size_t>(end);
     if (equals >= text.size() || text[equals] != '=') {
-        internalError(kRoutine, "E-expected =", err);
+        kTrace.internal("E-expected =", err);
         return;
     }
     if (text.back() != ';') {
-        internalError(kRoutine, "E-expected ;", err);
+        kTrace.internal("E-expected ;", err);
         return;
     }
     const std::string_view body = text.substr(equals + 1, text.size() - equals - 2);
@@ -207,7 +200,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
 
     if (!allocateDesc(lines + 3)) {
         zvaerr(kNoMemoryStatus, err);
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
     VerbalDescription& vd = verbal_description();
@@ -217,7 +210,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
         if (c == lineBreak) {
             ++current;
             if (current > vd.mmdesc) {
-                internalError(kRoutine, "E-CURNUM,MMDES error", err);
+                kTrace.internal("E-CURNUM,MMDES error", err);
                 return;
             }
             vd.desc[static_cast<std::size_t>(current - 1)] = blanks(kDescLineLength);
@@ -233,13 +226,13 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     std::int32_t second = 0;
     cmgnck("verbal", second, err);
     if (err.isError()) {
-        peret(kRoutine);
+        kTrace.trace();
         return;
     }
     if (second != 0) {
         zvto1(R"(\n Found at least two lots of verbal description.\n%s)", "  This is not allowed.", 0, err);
         if (!err.isError()) err.set("E-Repeated verbal description");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
 
@@ -247,7 +240,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION IS AS FOLLOWS:\n)", err);
     if (!err.isError())
         zvtoac("t", 0, vd.mmdesc, std::span<const std::string>(vd.desc), 1, vd.numdes, err);
-    if (err.isError()) peret(kRoutine);
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace command

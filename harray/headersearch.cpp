@@ -286,14 +286,14 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
                            std::string& header, std::int32_t& recordsToStepBack, std::int32_t& atEnd,
                            ErrMsg& err)
 {
-    constexpr std::string_view kName = "GetNextHeaderOn4BFile";
+    constexpr services::RoutineTrace kTrace{"GetNextHeaderOn4BFile"};
     header.assign(header.size(), ' ');
     headerFound = 0;
     recordsToStepBack = 0;
     atEnd = 0;
     std::int32_t isHA = 0;
     services::getzvishafile(unit, isHA, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
 
     std::array<std::byte, 4> first{};
     for (;;) {
@@ -305,7 +305,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
         }
         if (st == ReadStatus::Error) {
             services::zvrerr(unit, code, err);
-            services::peretm(kName, err);
+            kTrace.report(err);
             return;
         }
         if (first[0] != std::byte{' '} || first[1] != std::byte{' '} || first[2] != std::byte{' '} ||
@@ -326,7 +326,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, 7, ndim, sizes, longName, " ", longHeadersAllowed, 0, v2, extra, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     recordsToStepBack = 1;
     if (v2 == 1) {
         services::assign(header, extra.fullHeader);
@@ -337,7 +337,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
 void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
     if (services::isBlank(header)) {
-        detail::internalError("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
+        services::RoutineTrace{"PS4BFS"}.internal("E-INVALID HEADER: ALL BLANKS", err);
         return;
     }
     found = 0;

@@ -16,13 +16,6 @@ using detail::RecOut;
 
 namespace {
 
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
 std::int64_t declared(std::size_t n)
 {
     return std::min<std::int64_t>(static_cast<std::int64_t>(n), detail::kMaxInt32);
@@ -33,7 +26,7 @@ std::int64_t declared(std::size_t n)
 bool matrixFits(std::string_view name, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
     if (dr >= 0 && dc >= 0 && static_cast<std::int64_t>(dr) * dc <= static_cast<std::int64_t>(have)) return true;
-    detail::internalError(name, "E-Matrix smaller than its declared sizes", err);
+    services::RoutineTrace{name}.internal("E-Matrix smaller than its declared sizes", err);
     return false;
 }
 
@@ -90,14 +83,14 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
             --left;
         }
         services::tsteqi(left, 0, "E 4 210", err);
-        fails(name, err);
+        if (err.isError()) services::RoutineTrace{name}.report(err);
         return;
     }
     const std::int64_t blocks = (static_cast<std::int64_t>(m) - 1) / perRecord + 1;
     std::int64_t left = blocks * k;
     // The records-left field is a 4-byte integer: refuse a count it cannot hold.
     services::tstlei(left, detail::kMaxInt32, "E 4 310", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     for (std::int64_t j = 1; j <= k; ++j) {
         const T* col = column(j);
         for (std::int64_t r1 = 1; r1 <= m; r1 += perRecord) {
@@ -109,7 +102,7 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
         }
     }
     services::tsteqi(left, 0, "E 4 310", err);
-    fails(name, err);
+    if (err.isError()) services::RoutineTrace{name}.report(err);
 }
 
 template <class T>
@@ -117,19 +110,19 @@ void xw1(std::string_view name, int unit, std::span<const T> arr, std::int32_t s
          std::int32_t k, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 130", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     if (m > 0 && k > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(m) * k - 1,
                          declared(arr.size()), "E 1 140", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     const T* base = arr.data() + (start - 1);
     writeMatrix<T>(name, unit, m, k, [&](std::int64_t j) { return base + (j - 1) * m; }, p, label, err);
 }
@@ -141,28 +134,28 @@ void xw2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 {
     if (!matrixFits(name, dr, dc, mat.size(), err)) return;
     services::tstlei(0, m, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 160", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     if (m > 0) {
         services::tstlei(1, sr, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(sr, dr, "E 1 130", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sr) + m - 1, dr, "E 1 170", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     if (k > 0) {
         services::tstlei(1, sc, "E 1 120", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(sc, dc, "E 1 140", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sc) + k - 1, dc, "E 1 180", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 190", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     writeMatrix<T>(name, unit, m, k,
                    [&](std::int64_t j) {
                        return mat.data() + (static_cast<std::int64_t>(sc) + j - 2) * dr + (sr - 1);
@@ -204,39 +197,39 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
             return;
         }
         services::tsteqc(buffer, label, "E 2 205", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         if (!first) {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 210", err);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         services::tstlei(1, r1, "E 2 220", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(1, c1, "E 2 230", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         if (m > 0) {
             services::tstlei(r1, r2, "E 2 240", err);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         if (k > 0) {
             services::tstlei(c1, c2, "E 2 250", err);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         services::tstlei(r2, m, "E 2 260", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(c2, k, "E 2 270", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         if (first) {
             firstM = m;
             firstK = k;
             rows = m;
             cols = k;
             roomCheck(m, k);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         services::tsteqi(m, firstM, "E 3 330", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tsteqi(k, firstK, "E 3 340", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         // Only a block that passed every check above is placed: its rows
         // and columns lie inside the matrix and the matrix inside the room.
         for (std::int64_t j = c1; j < c1 + nc; ++j) {
@@ -254,7 +247,7 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         previousLeft = left;
         if (left <= 1) {
             services::tsteqi(count, static_cast<std::int64_t>(firstM) * firstK, "E 4 360", err);
-            fails(name, err);
+            if (err.isError()) services::RoutineTrace{name}.report(err);
             return;
         }
     }
@@ -265,10 +258,10 @@ void xr1(std::string_view name, int unit, std::span<T> arr, std::int32_t start, 
          std::int32_t& cols, std::string_view label, std::string& buffer, ErrMsg& err)
 {
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     const std::int64_t decl = declared(arr.size());
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t m) -> std::int64_t {
         if (i < 1 || j < 1 || (m > 0 && i > m)) return -1;
@@ -288,12 +281,12 @@ void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 {
     if (!matrixFits(name, dr, dc, mat.size(), err)) return;
     services::tstlei(1, sr, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tstlei(1, sc, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t) -> std::int64_t {
         const std::int64_t r = sr + i - 1;
         const std::int64_t c = sc + j - 1;
@@ -314,23 +307,23 @@ void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLengt
             std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
             ErrMsg& err)
 {
-    constexpr std::string_view kName = "XMPWCB";
+    constexpr services::RoutineTrace kTrace{"XMPWCB"};
     const std::int64_t decl = declared(arr.size());
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(0, n, "E 1 130", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(static_cast<std::int64_t>(start) + n - 1, decl, "E 1 140", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, writtenLength, "E 1 142", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(writtenLength, stringLength, "E 1 145", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
     services::tstlei(1, p, "E 1 150", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
 
     std::int64_t left = (static_cast<std::int64_t>(n) - 1) / p + 1;
     std::int64_t remaining = n;
@@ -342,28 +335,28 @@ void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLengt
         rec.text(label).i32(static_cast<std::int32_t>(left)).i32(n).i32(static_cast<std::int32_t>(m));
         for (std::int64_t k = 0; k < m; ++k)
             rec.text(arr[static_cast<std::size_t>(pos - 1 + k)], static_cast<std::size_t>(writtenLength));
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
         --left;
         remaining -= m;
         pos += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std::string_view paramName,
             std::int32_t start, std::int32_t lengthToRead, std::int32_t& n, std::string_view label,
             std::string& buffer, ErrMsg& err)
 {
-    constexpr std::string_view kName = "XMRCBD";
+    constexpr services::RoutineTrace kTrace{"XMRCBD"};
     const std::int64_t decl = declared(arr.size());
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 130",
                      err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, lengthToRead, "E 1 140", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     if (decl > 0 && stringLength < lengthToRead) {
         detail::say(R"(\n  **STOP because of attempt to read)");
         detail::say(R"(  more characters from unit %i)", {}, {}, {}, unit);
@@ -371,7 +364,7 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
         detail::say(R"(    character variables.)");
         detail::say(R"(    LENTOREAD = %i)", {}, {}, {}, lengthToRead);
         detail::say(R"(    LEN(ARR(1)) = %i)", {}, {}, {}, stringLength);
-        detail::plainError(kName, "E-ATTEMPT TO READ TOO MANY CHARACTERS", err);
+        kTrace.fail("E-ATTEMPT TO READ TOO MANY CHARACTERS", err);
         return;
     }
     const auto w = static_cast<std::size_t>(lengthToRead);
@@ -382,13 +375,13 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
     for (bool first = true;; first = false) {
         int code = 0;
         const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(kName, unit, st, code, err); return; }
+        if (st != ReadStatus::Ok) { readFailure(kTrace.name, unit, st, code, err); return; }
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t total = rec.i32();
         const std::int32_t m = rec.i32();
         if (rec.isShort() || (m > 0 && rec.left() / w < static_cast<std::size_t>(m))) {
-            readFailure(kName, unit, ReadStatus::Error, services::kShortRecord, err);
+            readFailure(kTrace.name, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }
         const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
@@ -401,22 +394,22 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
         }
         if (first) n = total;
         services::tstlei(0, m, "E 1 210", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         services::tstlei(m, total, "E 1 220", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         services::tsteqc(buffer, label, "E 2 225", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         if (first) {
             const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
             services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
                              static_cast<std::int32_t>(decl), paramName, err);
-            if (err.isError()) { services::peret(kName); return; }
+            if (kTrace.failed(err)) return;
         } else {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (fails(kName, err)) return;
+            if (kTrace.checkFailed(err)) return;
         }
         services::tsteqi(total, n, "E 4 250", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         sum += m;
         previousLeft = left;
         if (left > 1) {
@@ -424,7 +417,7 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
             continue;
         }
         services::tsteqi(sum, n, "E 4 260", err);
-        fails(kName, err);
+        if (err.isError()) kTrace.report(err);
         return;
     }
 }

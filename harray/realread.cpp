@@ -21,23 +21,16 @@ using Idx7 = std::array<I64, 7>;
 
 namespace {
 
-constexpr std::string_view kRd7rm = "RD7RM";
+constexpr services::RoutineTrace kRd7rm{"RD7RM"};
 constexpr std::string_view kRd7rb1 = "RD7RB1";
 constexpr std::string_view kRd7rs1 = "RD7RS1";
-constexpr std::string_view kRd7rsp = "RD7RSP";
-constexpr std::string_view kRd1irb = "RD1IRB";
-constexpr std::string_view kRd7rbss = "RD7RBSS";
+constexpr services::RoutineTrace kRd7rsp{"RD7RSP"};
+constexpr services::RoutineTrace kRd1irb{"RD1IRB"};
+constexpr services::RoutineTrace kRd7rbss{"RD7RBSS"};
 constexpr std::size_t kMaxLabel = 200;
 // Products of sizes are kept below this bound; anything larger cannot be an
 // array of this format and is treated as "does not fit".
 constexpr I64 kHuge = I64{1} << 62;
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
 
 // Product of sizes, saturating at kHuge; sizes must not be negative.
 I64 product(const Sizes7& s)
@@ -82,7 +75,7 @@ std::string list7(const Sizes7& v)
 bool backed(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
-    detail::internalError(name, "E-Array smaller than its declared sizes", err);
+    services::RoutineTrace{name}.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
@@ -101,7 +94,7 @@ void windowRoom(std::string_view name, const Sizes7& start, const Sizes7& sizes,
     detail::say(R"( Start at positions: %t.)", {}, list7(start));
     detail::say(R"( Data size is: %t.)", {}, list7(sizes));
     detail::say(R"( Array size is: %t.)", {}, list7(dims));
-    detail::plainError(name, "E-Not enough room in array", err);
+    services::RoutineTrace{name}.fail("E-Not enough room in array", err);
 }
 
 bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
@@ -117,13 +110,13 @@ void flatRoom(std::string_view name, std::int32_t start, const Sizes7& sizes, st
     detail::say(R"( Data size is: %t)", {}, list7(sizes));
     detail::say(R"( Array size is %i.)", {}, {}, {},
                 static_cast<std::int32_t>(std::min<I64>(static_cast<I64>(vectorSize), detail::kMaxInt32)));
-    detail::plainError(name, "E-Not enough room in array", err);
+    services::RoutineTrace{name}.fail("E-Not enough room in array", err);
 }
 
 void negativeSizes(std::string_view name, ErrMsg& err)
 {
     detail::say(R"(\n A size of the array on the file is negative.)");
-    detail::plainError(name, "E-Negative size of array on file", err);
+    services::RoutineTrace{name}.fail("E-Negative size of array on file", err);
 }
 
 // How a reader reports a failed read: through the standard reports, or the
@@ -188,7 +181,7 @@ bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
             detail::say(R"(\n Index range %i to %i on the file lies outside the stored array)",
                         R"(\n    (dimension %t).)", std::to_string(k + 1), {}, static_cast<std::int32_t>(b.lo[k]),
                         static_cast<std::int32_t>(b.hi[k]));
-            detail::plainError(name, "E-Bad index range on file", err);
+            services::RoutineTrace{name}.fail("E-Bad index range on file", err);
             return false;
         }
         b.count *= b.hi[k] - b.lo[k] + 1;
@@ -220,7 +213,7 @@ void placeBox(RecIn& rec, const Box& b, I64 base, const Idx7& stride, std::span<
 
 void nrecProblem(std::string_view name, ErrMsg& err)
 {
-    detail::internalError(name, "E-NREC not as expected", err);
+    services::RoutineTrace{name}.internal("E-NREC not as expected", err);
 }
 
 // The dimension record of full storage on a sequential file.
@@ -228,7 +221,7 @@ bool readDimensionRecord(std::string_view name, int unit, std::string_view label
                          ReadReport style, ErrMsg& err)
 {
     if (label.size() > kMaxLabel) {
-        detail::internalError(name, "E-Blanks too long", err);
+        services::RoutineTrace{name}.internal("E-Blanks too long", err);
         return false;
     }
     RecIn rec;
@@ -240,15 +233,15 @@ bool readDimensionRecord(std::string_view name, int unit, std::string_view label
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
     if (shortRecord(name, unit, rec, style, err)) return false;
     if (got != label) {
-        detail::plainError(name, "E-Expected blanks not found", err);
+        services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
         return false;
     }
     if (ndim < 1 || ndim > 7) {
-        detail::internalError(name, "E-DIM out of range", err);
+        services::RoutineTrace{name}.internal("E-DIM out of range", err);
         return false;
     }
     if (ndim != 7) {
-        detail::internalError(name, "E-Unexpected value of DIM", err);
+        services::RoutineTrace{name}.internal("E-Unexpected value of DIM", err);
         return false;
     }
     sizes = read;
@@ -279,7 +272,7 @@ bool readSequentialBlocks(std::string_view name, int unit, std::string_view labe
             return false;
         }
         if (got != label) {
-            detail::plainError(name, "E-Expected blanks not found", err);
+            services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
             return false;
         }
         if (!boxInside(name, box, sizes, err)) return false;
@@ -293,7 +286,7 @@ bool readSequentialBlocks(std::string_view name, int unit, std::string_view labe
             return false;
         }
         if (gotValues != label) {
-            detail::plainError(name, "E-Expected blanks not found", err);
+            services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
             return false;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
@@ -332,27 +325,27 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 {
     RecIn rec;
     I64 record = recordNo;
-    if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
+    if (!readDirectRecord(kRd7rm.name, unit, record, rec, err)) return;
     I64 left = rec.i32();
     const std::int32_t ndim = rec.i32();
     Sizes7 read = kOnes7;
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
-    if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
+    if (shortRecord(kRd7rm.name, unit, rec, ReadReport::Standard, err)) return;
     if (ndim < 1 || ndim > 7) {
-        detail::internalError(kRd7rm, "E-DIM out of range", err);
+        kRd7rm.internal("E-DIM out of range", err);
         return;
     }
     if (ndim != 7) {
-        detail::internalError(kRd7rm, "E-Unexpected value of DIM", err);
+        kRd7rm.internal("E-Unexpected value of DIM", err);
         return;
     }
     sizes = read;
     if (anyNegative(sizes)) {
-        negativeSizes(kRd7rm, err);
+        negativeSizes(kRd7rm.name, err);
         return;
     }
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rm, start, sizes, dims, err);
+        windowRoom(kRd7rm.name, start, sizes, dims, err);
         return;
     }
     const Idx7 stride = strides(dims);
@@ -360,19 +353,19 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
     for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
     for (;;) {
         ++record;
-        if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
+        if (!readDirectRecord(kRd7rm.name, unit, record, rec, err)) return;
         const I64 blockLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
+        if (shortRecord(kRd7rm.name, unit, rec, ReadReport::Standard, err)) return;
         if (blockLeft != left - 1 || blockLeft < 1) {
-            nrecProblem(kRd7rm, err);
+            nrecProblem(kRd7rm.name, err);
             return;
         }
-        if (!boxInside(kRd7rm, box, sizes, err)) return;
+        if (!boxInside(kRd7rm.name, box, sizes, err)) return;
         if (static_cast<I64>(rec.left() / 4) < box.count) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kRd7rm, err);
+            kRd7rm.report(err);
             return;
         }
         placeBox(rec, box, base, stride, array);
@@ -394,13 +387,13 @@ bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err
     if (shortRecord(name, unit, rec, ReadReport::Standard, err)) return false;
     if (kindInt != 4) {
         detail::say(R"( Wrong KIND_INT = %i read from file.\n)", R"( Integer KIND must equal %i.)", {}, {}, kindInt, 4);
-        detail::internalError(name, "E - Wrong KIND_INT on file", err);
+        services::RoutineTrace{name}.internal("E - Wrong KIND_INT on file", err);
         return false;
     }
     if (kindReal != 4) {
         detail::say(R"( Wrong KIND_REAL = %i read from file.\n)", R"( Real KIND should equal %i.)", {}, {}, kindReal,
                     4);
-        detail::internalError(name, "E - Wrong KIND_REAL on file", err);
+        services::RoutineTrace{name}.internal("E - Wrong KIND_REAL on file", err);
         return false;
     }
     return true;
@@ -413,7 +406,7 @@ bool countFits(std::string_view name, I64 nonzeros, const Sizes7& sizes, ErrMsg&
     if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
     detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
                 std::to_string(product(sizes)), {}, static_cast<std::int32_t>(nonzeros));
-    detail::plainError(name, "E-Bad count of nonzero values on file", err);
+    services::RoutineTrace{name}.fail("E-Bad count of nonzero values on file", err);
     return false;
 }
 
@@ -423,7 +416,7 @@ bool positionsInside(std::string_view name, std::span<const std::int32_t> positi
         if (p >= 1 && p <= limit) continue;
         detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
                     std::to_string(limit), {}, p);
-        detail::plainError(name, "E-Sparse position out of range", err);
+        services::RoutineTrace{name}.fail("E-Sparse position out of range", err);
         return false;
     }
     return true;
@@ -460,24 +453,24 @@ void rd7rm(int unit, std::string_view access, std::string_view label, std::int32
     const bool seq = services::equalTrimmed(access, "seq");
     const bool dir = services::equalTrimmed(access, "dir");
     if (!seq && !dir) {
-        detail::plainError(kRd7rm, "E-Unexpected access type", err);
+        kRd7rm.fail("E-Unexpected access type", err);
         return;
     }
-    if (!backed(kRd7rm, dims, array.size(), err)) return;
+    if (!backed(kRd7rm.name, dims, array.size(), err)) return;
     if (dir) {
         rd7rmDirect(unit, recordNo, dims, array, start, sizes, err);
         return;
     }
     I64 left = 0;
-    if (!readDimensionRecord(kRd7rm, unit, label, left, sizes, ReadReport::Standard, err)) return;
+    if (!readDimensionRecord(kRd7rm.name, unit, label, left, sizes, ReadReport::Standard, err)) return;
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rm, start, sizes, dims, err);
+        windowRoom(kRd7rm.name, start, sizes, dims, err);
         return;
     }
     const Idx7 stride = strides(dims);
     I64 base = 0;
     for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
-    readSequentialBlocks(kRd7rm, unit, label, left, sizes, array, base, stride, ReadReport::Standard, err);
+    readSequentialBlocks(kRd7rm.name, unit, label, left, sizes, array, base, stride, ReadReport::Standard, err);
 }
 
 void rd7rb1(int unit, std::string_view label, std::span<float> vector, std::int32_t start, Sizes7& sizes,
@@ -498,41 +491,41 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
 {
     const I64 capacity = static_cast<I64>(std::min(positions.size(), values.size()));
     services::tstlei(1, first, "E 1 110", err);
-    if (fails(kRd1irb, err)) return;
+    if (kRd1irb.checkFailed(err)) return;
     services::tstlei(first, capacity, "E 1 120", err);
-    if (fails(kRd1irb, err)) return;
+    if (kRd1irb.checkFailed(err)) return;
 
     RecIn rec;
     I64 slot = first;
     I64 previousLeft = 0;
     I64 sum = 0;
     for (bool firstRecord = true;; firstRecord = false) {
-        if (!readRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
+        if (!readRecord(kRd1irb.name, unit, rec, ReadReport::Standard, err)) return;
         const std::string label = rec.text(4);
         const I64 left = rec.i32();
         const I64 total = rec.i32();
         const I64 here = rec.i32();
-        if (shortRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
+        if (shortRecord(kRd1irb.name, unit, rec, ReadReport::Standard, err)) return;
         const bool takePairs = nonzeros != 0;
         services::tstlei(0, here, "E 1 210", err);
-        if (fails(kRd1irb, err)) return;
+        if (kRd1irb.checkFailed(err)) return;
         services::tstlei(here, total, "E 1 220", err);
-        if (fails(kRd1irb, err)) return;
+        if (kRd1irb.checkFailed(err)) return;
         services::tsteqc(label, "    ", "E 2 225", err);
-        if (fails(kRd1irb, err)) return;
+        if (kRd1irb.checkFailed(err)) return;
         if (firstRecord) {
             nonzeros = static_cast<std::int32_t>(total);
             services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", err);
-            if (fails(kRd1irb, err)) return;
+            if (kRd1irb.checkFailed(err)) return;
         } else {
             services::tsteqi(left, previousLeft - 1, "E 2 230", err);
-            if (fails(kRd1irb, err)) return;
+            if (kRd1irb.checkFailed(err)) return;
         }
         services::tsteqi(total, nonzeros, "E 4 250", err);
-        if (fails(kRd1irb, err)) return;
+        if (kRd1irb.checkFailed(err)) return;
         if (takePairs && here > 0) {
             if (static_cast<I64>(rec.left() / 8) < here) {
-                readFailed(kRd1irb, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
+                readFailed(kRd1irb.name, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
                 return;
             }
             // Never more than the slots up to the capacity.
@@ -550,7 +543,7 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
             continue;
         }
         services::tsteqi(sum, nonzeros, "E 4 260", err);
-        fails(kRd1irb, err);
+        if (err.isError()) kRd1irb.report(err);
         return;
     }
 }
@@ -584,24 +577,24 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
 void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& start, const Sizes7& sizes,
             ErrMsg& err)
 {
-    if (!backed(kRd7rsp, dims, array.size(), err)) return;
+    if (!backed(kRd7rsp.name, dims, array.size(), err)) return;
     if (anyNegative(sizes)) {
-        negativeSizes(kRd7rsp, err);
+        negativeSizes(kRd7rsp.name, err);
         return;
     }
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rsp, start, sizes, dims, err);
+        windowRoom(kRd7rsp.name, start, sizes, dims, err);
         return;
     }
     std::vector<std::int32_t> positions;
     std::vector<float> values;
     I64 nonzeros = 0;
-    if (!readSparse(kRd7rsp, unit, sizes, positions, values, nonzeros, err)) return;
+    if (!readSparse(kRd7rsp.name, unit, sizes, positions, values, nonzeros, err)) return;
     // The window is filled in stored order, so the positions must ascend;
     // that is decided before any element is written.
     for (I64 k = 1; k < nonzeros; ++k) {
         if (positions[static_cast<std::size_t>(k)] <= positions[static_cast<std::size_t>(k - 1)]) {
-            detail::internalError(kRd7rsp, "E-Have not used all NumNZThisHA values", err);
+            kRd7rsp.internal("E-Have not used all NumNZThisHA values", err);
             return;
         }
     }
@@ -657,11 +650,11 @@ public:
         if (!services::tryAllocate(values_, kDimRealTempArray) ||
             (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
             services::zvaerr(services::kNoMemoryStatus, err_);
-            services::peretm(kRd7rbss, err_);
+            kRd7rbss.report(err_);
             return false;
         }
-        if (sparse_) return readSparseCount(kRd7rbss, unit_, nonzeros_, err_) &&
-                            countFits(kRd7rbss, nonzeros_, stored_, err_);
+        if (sparse_) return readSparseCount(kRd7rbss.name, unit_, nonzeros_, err_) &&
+                            countFits(kRd7rbss.name, nonzeros_, stored_, err_);
         if (is2R_) return true;
         return readDimension();
     }
@@ -716,14 +709,14 @@ public:
 private:
     bool internal(std::string_view message)
     {
-        detail::internalError(kRd7rbss, message, err_);
+        kRd7rbss.internal(message, err_);
         return false;
     }
 
     bool read()
     {
-        return readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_) &&
-               !shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_);
+        return readRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_) &&
+               !shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_);
     }
 
     bool blanksLabel(const std::string& label)
@@ -758,7 +751,7 @@ private:
     bool takeValues(I64 count)
     {
         if (static_cast<I64>(rec_.left() / 4) < count) {
-            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            readFailed(kRd7rbss.name, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
         for (I64 k = 0; k < count; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
@@ -769,14 +762,14 @@ private:
 
     bool readDimension()
     {
-        if (!readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!readRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
         const std::string label = rec_.text(4);
         const I64 left = rec_.i32();
         const std::int32_t ndim = rec_.i32();
         Sizes7 read = kOnes7;
         for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k)
             read[static_cast<std::size_t>(k)] = rec_.i32();
-        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!blanksLabel(label)) return false;
         if (ndim < 1 || ndim > 7) return internal("E-DIM out of range");
         if (ndim != 7) return internal("E-Unexpected value of DIM");
@@ -800,8 +793,8 @@ private:
         const I64 left = rec_.i32();
         Box box;
         readBox(rec_, box);
-        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
-        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
+        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!boxInside(kRd7rbss.name, box, stored_, err_)) return false;
         if (tooMany(box.count)) return false;
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty) {
@@ -821,7 +814,7 @@ private:
         if (!read()) return false;
         const std::string valueLabel = rec_.text(4);
         const I64 valueLeft = rec_.i32();
-        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!countsDown(valueLeft) || !blanksLabel(valueLabel)) return false;
         return takeValues(box.count);
     }
@@ -837,13 +830,13 @@ private:
         const I64 r2 = rec_.i32();
         const I64 c1 = rec_.i32();
         const I64 c2 = rec_.i32();
-        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!anyRead_ && (rows != stored_[0] || cols != stored_[1]))
             return internal("E-TOTROW/TOTCOL problem. 2R case");
         Box box;
         box.lo = {r1, c1, 1, 1, 1, 1, 1};
         box.hi = {r2, c2, 1, 1, 1, 1, 1};
-        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
+        if (!boxInside(kRd7rbss.name, box, stored_, err_)) return false;
         if (tooMany(box.count)) return false;
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty && box.count != 0) return internal("E-Expect NumberThisRecord=0 [Is2R case]");
@@ -857,7 +850,7 @@ private:
         const I64 left = rec_.i32();
         const I64 total = rec_.i32();
         const I64 here = rec_.i32();
-        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!anyRead_ && total != nonzeros_) return internal("E-NTOT/NumNZThisHA problem");
         if (here > kDimIntTempArray) {
             detail::say("NumberThisRecord=%i, DimIntTempArray=%i", {}, {}, {},
@@ -865,18 +858,18 @@ private:
             return internal("E-DimIntTempArray is too small");
         }
         if (here < 0 || here > total) {
-            detail::plainError(kRd7rbss, "E-Bad count of nonzero values on file", err_);
+            kRd7rbss.fail("E-Bad count of nonzero values on file", err_);
             return false;
         }
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty && here != 0) return internal("E-Expect NHere=0 [IsSparse case]");
         if (static_cast<I64>(rec_.left() / 8) < here) {
-            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            readFailed(kRd7rbss.name, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
         for (I64 k = 0; k < here; ++k) positions_[static_cast<std::size_t>(k)] = rec_.i32();
         for (I64 k = 0; k < here; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
-        if (!positionsInside(kRd7rbss,
+        if (!positionsInside(kRd7rbss.name,
                              std::span<const std::int32_t>(positions_.data(), static_cast<std::size_t>(here)),
                              product(stored_), err_))
             return false;
@@ -918,7 +911,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         const std::int32_t code = maps.stx[k];
         const std::size_t entries = static_cast<std::size_t>(code < 0 ? -static_cast<I64>(code) : code);
         if (listPos + entries > maps.list.size()) {
-            detail::internalError(kRd7rbss, "E-Subset map list too short", err);
+            kRd7rbss.internal("E-Subset map list too short", err);
             return false;
         }
         const auto mine = maps.list.subspan(listPos, entries);
@@ -927,7 +920,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         if (code < 0) {
             for (std::int32_t s : mine) {
                 if (s < 1 || static_cast<std::size_t>(s) > maps.ssz.size()) {
-                    detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                    kRd7rbss.internal("E-Subset map outside its table", err);
                     return false;
                 }
                 shift += maps.ssz[static_cast<std::size_t>(s - 1)];
@@ -935,7 +928,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         }
         if (!services::tryAllocate(offsets[k], walk[k])) {
             services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kRd7rbss, err);
+            kRd7rbss.report(err);
             return false;
         }
         for (I64 j = 0; j < walk[k]; ++j) {
@@ -945,12 +938,12 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
             } else {
                 for (std::int32_t m : mine) {
                     if (m < 1 || static_cast<std::size_t>(m) > maps.ssmpst.size()) {
-                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        kRd7rbss.internal("E-Subset map outside its table", err);
                         return false;
                     }
                     const I64 at = static_cast<I64>(maps.ssmpst[static_cast<std::size_t>(m - 1)]) - 1 + t;
                     if (at < 1 || at > static_cast<I64>(maps.ssmp.size())) {
-                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        kRd7rbss.internal("E-Subset map outside its table", err);
                         return false;
                     }
                     t = maps.ssmp[static_cast<std::size_t>(at - 1)];
@@ -959,7 +952,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
             if (t < 1 || t > dims[k]) {
                 detail::say(R"(\n Index %i of dimension %t is mapped outside the array.)", {}, std::to_string(k + 1),
                             {}, static_cast<std::int32_t>(start[k] + j));
-                detail::internalError(kRd7rbss, "E-Mapped index outside the array", err);
+                kRd7rbss.internal("E-Mapped index outside the array", err);
                 return false;
             }
             offsets[k][static_cast<std::size_t>(j)] = (t - 1) * stride[k];
@@ -974,18 +967,18 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
              const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps, ErrMsg& err)
 {
     if (!services::equalTrimmed(access, "seq")) {
-        detail::internalError(kRd7rbss, "E-Unexpected access type", err);
+        kRd7rbss.internal("E-Unexpected access type", err);
         return;
     }
-    if (!backed(kRd7rbss, dims, array.size(), err)) return;
+    if (!backed(kRd7rbss.name, dims, array.size(), err)) return;
     if (anyNegative(stored)) {
-        negativeSizes(kRd7rbss, err);
+        negativeSizes(kRd7rbss.name, err);
         return;
     }
     StoredOrder source(unit, stored, sparse, is2R, err);
     if (!source.prepare()) return;
     if (anyNegative(walk) || !windowFits(start, walk, dims)) {
-        windowRoom(kRd7rbss, start, walk, dims, err);
+        windowRoom(kRd7rbss.name, start, walk, dims, err);
         return;
     }
     I64 mapEntries = 0;
@@ -993,7 +986,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     if (mapEntries > kDimSSMPSK) {
         detail::say("DimSSMPSK=%i, Number of subset maps is %i", R"(\x)", {}, {}, kDimSSMPSK,
                     static_cast<std::int32_t>(std::min<I64>(mapEntries, detail::kMaxInt32)));
-        detail::internalError(kRd7rbss, "E-DimSSMPSK in RD7RBSS is too small", err);
+        kRd7rbss.internal("E-DimSSMPSK in RD7RBSS is too small", err);
         return;
     }
     std::array<std::vector<I64>, 7> offsets;

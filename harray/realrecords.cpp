@@ -21,14 +21,7 @@ using Box = std::array<I64, 7>;
 namespace {
 
 constexpr int kDimSSMPSK = 60;
-constexpr std::string_view kWr7rbss = "WR7RBSS";
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
+constexpr services::RoutineTrace kWr7rbss{"WR7RBSS"};
 
 // Visits a box of a block in column-major order, one column (the run of
 // dimension 1) at a time, with the subset maps applied and every mapped
@@ -47,14 +40,14 @@ public:
         int listed = 0;
         for (int k = 0; k < 7; ++k) {
             if (maps_.stx[k] != 0 && b_.start[k] != 1) {
-                detail::internalError(name, "E-Unexpected STx value", err);
+                services::RoutineTrace{name}.internal("E-Unexpected STx value", err);
                 return false;
             }
             listed += std::abs(maps_.stx[k]);
         }
         if (listed > kDimSSMPSK) {
             detail::say("DimSSMPSK=%i, Number of subset maps is %i", {}, {}, {}, kDimSSMPSK, listed);
-            detail::internalError(name, "E-DimSSMPSK in WR7RBSS is too small", err);
+            services::RoutineTrace{name}.internal("E-DimSSMPSK in WR7RBSS is too small", err);
             return false;
         }
         std::size_t next = 0;
@@ -83,7 +76,7 @@ public:
             if (maps_.stx[k] == 0)
                 inside = b_.start[k] >= 1 && static_cast<I64>(b_.start[k]) + b_.size[k] - 1 <= b_.dims[k];
         if (!inside) {
-            detail::internalError(name, "E-Block outside the array", err);
+            services::RoutineTrace{name}.internal("E-Block outside the array", err);
             return false;
         }
         return true;
@@ -104,7 +97,7 @@ public:
             m += shift_[k];
         }
         if (m < 1 || m > b_.dims[k]) {
-            detail::internalError(name, "E-Block outside the array", err);
+            services::RoutineTrace{name}.internal("E-Block outside the array", err);
             return false;
         }
         return true;
@@ -174,7 +167,7 @@ public:
 private:
     bool badMap(std::string_view name, ErrMsg& err) const
     {
-        detail::internalError(name, "E-Subset map outside its table", err);
+        services::RoutineTrace{name}.internal("E-Subset map outside its table", err);
         return false;
     }
 
@@ -241,20 +234,20 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
 bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, const std::vector<float>& buffer, I64 capacity,
               RecOut& rec, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR7RBSS1";
+    constexpr services::RoutineTrace kTrace{"WR7RBSS1"};
     rec.clear();
     rec.text("    ").i32(static_cast<std::int32_t>(krec));
     putIndexPairs(rec, lo, hi);
-    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return false; }
     --krec;
     if (static_cast<I64>(buffer.size()) > capacity) {
-        detail::internalError(kName, "E-TempAPos too large", err);
+        kTrace.internal("E-TempAPos too large", err);
         return false;
     }
     rec.clear();
     rec.reserve(8 + 4 * buffer.size());
     rec.text("    ").i32(static_cast<std::int32_t>(krec)).f32s(buffer.data(), buffer.size());
-    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return false; }
     --krec;
     return true;
 }
@@ -300,12 +293,12 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 {
     const Sizes7& n = block.size;
     if (!services::equalTrimmed(access, "seq")) {
-        detail::internalError(kWr7rbss, "E-Unexpected access type. Expect sequential here", err);
+        kWr7rbss.internal("E-Unexpected access type. Expect sequential here", err);
         return;
     }
     const int modes = int(countFlag) + int(sparseFlag) + int(copy.copy) + int(copy.copyTo7DimArray);
     if (modes > 1) {
-        detail::internalError(kWr7rbss, "E-Conflicting options selected", err);
+        kWr7rbss.internal("E-Conflicting options selected", err);
         return;
     }
     const bool plain = modes == 0;
@@ -318,15 +311,15 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     if ((plain || sparseFlag || countFlag) && !sizeOk) {
         detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
                     8000);
-        detail::internalError(kWr7rbss, "E-MMRECL too small", err);
+        kWr7rbss.internal("E-MMRECL too small", err);
         return;
     }
     const std::int32_t mmrecl = recordLimit("mmrlr", err);
-    if (fails(kWr7rbss, err)) return;
+    if (kWr7rbss.checkFailed(err)) return;
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
 
     Walker walker(block, maps);
-    if (!walker.prepare(kWr7rbss, err)) return;
+    if (!walker.prepare(kWr7rbss.name, err)) return;
 
     Box lo{};
     Box hi{};
@@ -339,45 +332,45 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
         if (plan.records > detail::kMaxInt32) {
             detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
-            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+            kWr7rbss.internal("E-Unexpected KREC", err);
             return;
         }
         RecOut rec;
         rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
         for (std::int32_t v : n) rec.i32(v);
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
         I64 krec = plan.records - 1;
         std::vector<float> buffer;
         if (!services::tryAllocate(buffer, capacity)) {
             services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kWr7rbss, err);
+            kWr7rbss.report(err);
             return;
         }
         buffer.clear();
         if (plan.kdim == 7) {
             const bool ok = walker.walk(
-                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
-                kWr7rbss, err);
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss.name, err); },
+                kWr7rbss.name, err);
             if (!ok) return;
             rec.clear();
             rec.text("    ").i32(2);
             for (std::int32_t v : n) rec.i32(1).i32(v);
-            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
             rec.clear();
             rec.reserve(8 + 4 * buffer.size());
             rec.text("    ").i32(1).f32s(buffer.data(), buffer.size());
-            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
             return;
         }
         const bool ok = forEachChunk(n, plan, [&](const Box& clo, const Box& chi) {
             buffer.clear();
             if (!walker.walk(
                     clo, chi,
-                    [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
-                    kWr7rbss, err))
+                    [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss.name, err); },
+                    kWr7rbss.name, err))
                 return false;
             if (!wr7rbss1(unit, clo, chi, krec, buffer, capacity, rec, err)) {
-                services::peret(kWr7rbss);
+                kWr7rbss.trace();
                 return false;
             }
             return true;
@@ -385,7 +378,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         if (!ok) return;
         if (krec != 0) {
             detail::say("Expect KREC=0 but KREC=%i.", {}, {}, {}, static_cast<std::int32_t>(krec));
-            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+            kWr7rbss.internal("E-Unexpected KREC", err);
         }
         return;
     }
@@ -395,10 +388,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
-                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
+                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss.name,
                                        err);
             },
-            kWr7rbss, err);
+            kWr7rbss.name, err);
         if (err.isError()) return;
         count = static_cast<std::int32_t>(found);
         return;
@@ -407,13 +400,13 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     if (sparseFlag) {
         RecOut rec;
         rec.text("    ").i32(count).i32(4).i32(4).text("", 80);
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
         const I64 room = std::max<I64>(count, 1);
         std::vector<std::int32_t> positions;
         std::vector<float> values;
         if (!services::tryAllocate(positions, room) || !services::tryAllocate(values, room)) {
             services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kWr7rbss, err);
+            kWr7rbss.report(err);
             return;
         }
         I64 position = 0;
@@ -434,18 +427,18 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                             }
                         }
                     },
-                    kWr7rbss, err);
+                    kWr7rbss.name, err);
             },
-            kWr7rbss, err);
+            kWr7rbss.name, err);
         if (!ok) return;
         if (found != count) {
             detail::say(" Bad count of non-zero values. Found %i but expected %i.", {}, {}, {},
                         static_cast<std::int32_t>(std::min(found, detail::kMaxInt32)), count);
-            detail::internalError(kWr7rbss, "E-Bad NUMNZThisHA count", err);
+            kWr7rbss.internal("E-Bad NUMNZThisHA count", err);
             return;
         }
         wr1irb(unit, positions, values, 1, count, err);
-        if (err.isError()) services::peret(kWr7rbss);
+        if (err.isError()) kWr7rbss.trace();
         return;
     }
 
@@ -457,14 +450,13 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             extent = 1;
             for (int k = 0; k < 7; ++k) {
                 if (n[k] > copy.outAD[k] || copy.outAD[k] > block.dims[k]) {
-                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    kWr7rbss.internal("E-OutAD size problem", err);
                     return;
                 }
                 extent *= copy.outAD[k];
             }
         } else if (!nogaps) {
-            detail::internalError(kWr7rbss, std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle),
-                                  err);
+            kWr7rbss.internal(std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle), err);
             return;
         }
         const I64 dimOut = std::min<I64>(copy.dimOutArray, static_cast<I64>(copy.out.size()));
@@ -475,7 +467,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 detail::say(" So not enough room for array of size %i.", {}, {}, {}, static_cast<std::int32_t>(extent));
             else
                 detail::say(" So not enough room for array of size %t.", {}, detail::itoa64(extent));
-            detail::internalError(kWr7rbss, "E-DimOutArray is too small", err);
+            kWr7rbss.internal("E-DimOutArray is too small", err);
             return;
         }
         float* out = copy.out.data();
@@ -485,10 +477,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             walker.walk(
                 lo, hi,
                 [&](I64 off, const Box&, I64 a, I64 b) {
-                    return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss,
+                    return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss.name,
                                            err);
                 },
-                kWr7rbss, err);
+                kWr7rbss.name, err);
             return;
         }
         // "gaps": every mapped index must lie within the out array's leading
@@ -504,7 +496,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                     if (m[k] > copy.outAD[k]) {
                         detail::say(R"(\n Index %i of dimension %i lies beyond OutAD.)", {}, {}, {},
                                     static_cast<std::int32_t>(m[k]), k + 1);
-                        detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                        kWr7rbss.internal("E-OutAD size problem", err);
                         return false;
                     }
                     colPos += (m[k] - 1) * outStride[k];
@@ -524,62 +516,62 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                         }
                         out[colPos + m1 - 1] = v;
                     },
-                    kWr7rbss, err);
+                    kWr7rbss.name, err);
                 if (!ok) return false;
                 if (!inside) {
-                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    kWr7rbss.internal("E-OutAD size problem", err);
                     return false;
                 }
                 return true;
             },
-            kWr7rbss, err);
+            kWr7rbss.name, err);
         return;
     }
 
     // Copy to a second array of the same declared sizes.
     if (copy.out7Dims != block.dims) {
-        detail::internalError(kWr7rbss, "E-Dims do not matck - CopyTo7DimArray case", err);
+        kWr7rbss.internal("E-Dims do not matck - CopyTo7DimArray case", err);
         return;
     }
     I64 declared = 1;
     for (std::int32_t d : block.dims) declared *= std::max<std::int32_t>(d, 0);
     if (sizeToWrite > 0 && declared > static_cast<I64>(copy.out7.size())) {
-        detail::internalError(kWr7rbss, "E-Block outside the array", err);
+        kWr7rbss.internal("E-Block outside the array", err);
         return;
     }
     float* out7 = copy.out7.data();
     walker.walk(
         lo, hi,
         [&](I64 off, const Box&, I64 a, I64 b) {
-            return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss, err);
+            return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss.name, err);
         },
-        kWr7rbss, err);
+        kWr7rbss.name, err);
 }
 
 void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values, std::int32_t first,
             std::int32_t nnz, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR1IRB";
+    constexpr services::RoutineTrace kTrace{"WR1IRB"};
     const I64 length = static_cast<I64>(std::min(positions.size(), values.size()));
     if (nnz > 0) {
         services::tstlei(1, first, "E 1 110", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         services::tstlei(first, length, "E 1 120", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
     }
     services::tstlei(0, nnz, "E 1 130", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     if (nnz > 0) {
         services::tstlei(static_cast<I64>(first) + nnz - 1, length, "E 1 140", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
     }
     const std::int32_t mmrlr = recordLimit("mmrlr", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const std::int32_t mmrli = recordLimit("mmrli", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const I64 perRecord = std::min(mmrlr, mmrli) / 2 - 4;
     services::tstlei(1, perRecord, "E 1 150", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
 
     I64 left = (static_cast<I64>(nnz) - 1) / perRecord + 1;
     I64 remaining = nnz;
@@ -594,46 +586,46 @@ void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const f
             rec.i32s(positions.data() + at, static_cast<std::size_t>(m));
             rec.f32s(values.data() + at, static_cast<std::size_t>(m));
         }
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
         --left;
         remaining -= m;
         at += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,
            const RealBlock& block, std::int32_t mmrecl, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR7RM  ";
+    constexpr services::RoutineTrace kTrace{"WR7RM  "};
     const Sizes7& n = block.size;
     const bool seq = services::equalTrimmed(access, "seq");
     const bool dir = services::equalTrimmed(access, "dir");
     if (!seq && !dir) {
-        detail::plainError(kName, "E-Unexpected access type", err);
+        kTrace.fail("E-Unexpected access type", err);
         return;
     }
     const I64 limit = static_cast<I64>(mmrecl) - (seq ? 4 : 20);
     if (limit < 1) {
-        detail::internalError(kName, "E-MMRECL too small", err);
+        kTrace.internal("E-MMRECL too small", err);
         return;
     }
     const I64 sizeToWrite = blockSize(n);
     if (anyNegative(n) || sizeToWrite > detail::kMaxInt32) {
         detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
                     mmrecl);
-        detail::internalError(kName, "E-MMRECL too small", err);
+        kTrace.internal("E-MMRECL too small", err);
         return;
     }
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min(sizeToWrite, limit);
     const SubsetMaps none;
     Walker walker(block, none);
-    if (!walker.prepare(kName, err)) return;
+    if (!walker.prepare(kTrace.name, err)) return;
     const ChunkPlan plan = planChunks(n, capacity);
     const I64 records = seq ? plan.records : (plan.kdim == 7 ? 2 : 1 + plan.chunks);
     if (records > detail::kMaxInt32) {
-        detail::internalError(kName, "E-Unexpected KREC", err);
+        kTrace.internal("E-Unexpected KREC", err);
         return;
     }
 
@@ -656,7 +648,7 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     if (seq) rec.text(label);
     rec.i32(static_cast<std::int32_t>(records)).i32(7);
     for (std::int32_t v : n) rec.i32(v);
-    if (!put()) { services::peret(kName); return; }
+    if (!put()) { kTrace.trace(); return; }
     I64 krec = records - 1;
     I64 lastCarried = records;
 
@@ -675,8 +667,8 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
         }
         std::vector<float> values;
         if (!walker.walk(
-                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kName, err); },
-                kName, err))
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kTrace.name, err); },
+                kTrace.name, err))
             return false;
         rec.f32s(values.data(), values.size());
         if (!put()) return false;
@@ -692,11 +684,11 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     }
     const bool ok = plan.kdim == 7 ? chunk(lo, hi) : forEachChunk(n, plan, chunk);
     if (!ok) {
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (lastCarried != 1) {
-        detail::internalError(kName, "E-Unexpected KREC", err);
+        kTrace.internal("E-Unexpected KREC", err);
     }
 }
 

@@ -174,7 +174,7 @@ void posfil(int unit, std::string_view tag, std::string& buffer, ErrMsg& err)
     std::string msg = "E-Header \"";
     msg += tag;
     msg += "\" not found";
-    detail::plainError("POSFIL", msg, err);
+    services::RoutineTrace{"POSFIL"}.fail(msg, err);
 }
 
 void zvbsp(int unit, std::int32_t n, ErrMsg& err)
@@ -188,7 +188,7 @@ void zvbsp(int unit, std::int32_t n, ErrMsg& err)
                     R"(\n     (IOSTAT value is %i.))", {}, {}, unit, code);
         services::zvtun(unit);
         services::zvtios(code);
-        detail::plainError("ZVBSP", "E-ERROR backspacing file", err);
+        services::RoutineTrace{"ZVBSP"}.fail("E-ERROR backspacing file", err);
         return;
     }
 }

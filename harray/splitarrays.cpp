@@ -52,13 +52,6 @@ std::int64_t declared(std::span<T> arr)
     return std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
 }
 
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
 template <class T>
 void writeSplit(std::string_view name, int unit, std::span<const T> arr, const Elements<T>& el,
                 std::int32_t start, std::int32_t count, std::int32_t recordLimit, bool labelled,
@@ -67,21 +60,21 @@ void writeSplit(std::string_view name, int unit, std::span<const T> arr, const E
     const std::int64_t decl = declared(arr);
     if (count > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(start, decl, "E 1 120", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     services::tstlei(0, count, "E 1 130", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     if (count > 0) {
         services::tstlei(static_cast<std::int64_t>(start) + count - 1, decl, "E 1 140", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     const std::int64_t room = static_cast<std::int64_t>(recordLimit) - (labelled ? 4 : 3);
     std::int64_t perRecord = room;
     if constexpr (std::is_same_v<T, std::string>) perRecord = room >= 0 ? room / static_cast<std::int64_t>(el.len) : -1;
     services::tstlei(1, perRecord, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
 
     std::int64_t left = (static_cast<std::int64_t>(count) - 1) / perRecord + 1;
     std::int64_t remaining = count;
@@ -99,7 +92,7 @@ void writeSplit(std::string_view name, int unit, std::span<const T> arr, const E
         pos += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(name, err);
+    if (err.isError()) services::RoutineTrace{name}.report(err);
 }
 
 enum class RoomCheck { Consistency, Parameter };
@@ -111,13 +104,13 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
 {
     const std::int64_t decl = declared(arr);
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (services::RoutineTrace{name}.checkFailed(err)) return;
     if (labelled) {
         services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer->size()),
                          "E 1 130", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
     }
     RecIn rec;
     std::int64_t pos = start;
@@ -147,12 +140,12 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
         for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
 
         services::tstlei(0, m, "E 1 210", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         services::tstlei(m, recTotal, "E 1 220", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         if (labelled) {
             services::tsteqc(*buffer, label, "E 2 225", err);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         if (first) {
             n = recTotal;
@@ -160,7 +153,7 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
             const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
             if (room == RoomCheck::Consistency) {
                 services::tstlei(need, decl, "E 3 240", err);
-                if (fails(name, err)) return;
+                if (services::RoutineTrace{name}.checkFailed(err)) return;
             } else {
                 services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
                                  static_cast<std::int32_t>(decl), paramName, err);
@@ -168,10 +161,10 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
             }
         } else {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (fails(name, err)) return;
+            if (services::RoutineTrace{name}.checkFailed(err)) return;
         }
         services::tsteqi(recTotal, n, "E 4 250", err);
-        if (fails(name, err)) return;
+        if (services::RoutineTrace{name}.checkFailed(err)) return;
         sum += m;
         previousLeft = left;
         if (left > 1) {
@@ -179,7 +172,7 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
             continue;
         }
         services::tsteqi(sum, n, "E 4 260", err);
-        fails(name, err);
+        if (err.isError()) services::RoutineTrace{name}.report(err);
         return;
     }
 }
@@ -288,7 +281,7 @@ void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std:
 void zvrcst(std::string& text, std::string_view oldChar, std::string_view newChar, ErrMsg& err)
 {
     if (oldChar.size() != 1 || newChar.size() != 1) {
-        detail::plainError("ZVRCST", "E-Expect InChar and OutChar to be single characters", err);
+        services::RoutineTrace{"ZVRCST"}.fail("E-Expect InChar and OutChar to be single characters", err);
         return;
     }
     const std::size_t n = services::sigLen(text);

@@ -29,13 +29,6 @@ constexpr std::size_t kCopyBuffer = std::size_t{1} << 20;
 constexpr std::int64_t kMaxFieldValue = (std::int64_t{1} << 30) - 1;
 constexpr int kMaxTempTries = 9999;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 std::string& conversionDirectory()
 {
     static std::string dir;
@@ -138,13 +131,13 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
     const bool inLa = ia == "laq" || ia == "lah";
     const bool inFu = ia == "fuq" || ia == "fuj";
     if (!inLa && !inFu) {
-        internalError("ZVTCLF", "E-Unexpected RDFLTP", err);
+        RoutineTrace{"ZVTCLF"}.internal("E-Unexpected RDFLTP", err);
         return;
     }
     const bool query = ia.back() == 'q';
     const std::string oa = isBlank(outAction) ? std::string() : std::string(trimmedView(outAction));
     if (!oa.empty() && oa != "lah" && oa != "fuj") {
-        internalError("ZVTCLF", "E-Unexpected WRFLTP", err);
+        RoutineTrace{"ZVTCLF"}.internal("E-Unexpected WRFLTP", err);
         return;
     }
     const bool output = !oa.empty() && !query;
@@ -409,7 +402,7 @@ void wr_lse(ByteWriter& out, std::string_view place, std::int32_t value, std::in
 {
     const std::string p(trimmedView(place));
     if (p != "s" && p != "e") {
-        internalError("WR_LSE", "E-Unexpected ACTION", err);
+        RoutineTrace{"WR_LSE"}.internal("E-Unexpected ACTION", err);
         return;
     }
     const auto v = static_cast<std::uint32_t>(value);
@@ -456,7 +449,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 
     const std::int32_t day = zvrun().integer(49);
     if (day < 1 || day > 366) {
-        internalError("ZVLAHTMN", "E-Unexpected DAYNO", err);
+        RoutineTrace{"ZVLAHTMN"}.internal("E-Unexpected DAYNO", err);
         return;
     }
 
@@ -485,7 +478,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
             ::close(fd);
             if (name.size() > tempName.size()) {
                 ::unlink(name.c_str());
-                internalError("ZVLAHTMN", "E-CONVNM not long enough", err);
+                RoutineTrace{"ZVLAHTMN"}.internal("E-CONVNM not long enough", err);
                 return;
             }
             assign(tempName, name);
@@ -517,7 +510,7 @@ bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fuji
         return false;
     }
     if (!convertingCode(code)) {
-        internalError(routine, "E-Unexpected CMPILE", err);
+        RoutineTrace{routine}.internal("E-Unexpected CMPILE", err);
         return false;
     }
     fujitsuBuild = code == "LF90";
@@ -536,7 +529,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
 {
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        internalError("ZVLAHCVB", "E-CONVNM not long enough", err);
+        RoutineTrace{"ZVLAHCVB"}.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);
@@ -574,7 +567,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     }
     if (sigLen(temp) > nameToOpen.size()) {
         removeCopy(temp);
-        internalError("ZVLAHCVB", "E-CONVNM not long enough", err);
+        RoutineTrace{"ZVLAHCVB"}.internal("E-CONVNM not long enough", err);
         return;
     }
     converted = true;
@@ -591,7 +584,7 @@ void zvcvbf(std::string_view name, bool& converted, std::string& nameToOpen, Err
 {
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        internalError("ZVCVBF", "E-CONVNM not long enough", err);
+        RoutineTrace{"ZVCVBF"}.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);

@@ -45,13 +45,6 @@ char dirSep(ErrMsg& err)
     return err.isError() ? '/' : static_cast<char>(code);
 }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // Stores a name that must fit: its significant part may not be cut.
 bool storeName(std::string& out, std::string_view value, std::string_view routine, ErrMsg& err)
 {
@@ -115,8 +108,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             continue;
         }
         if (!windows && !unix) {
-            internalError("ZVFLPN", "E-Unexpected operating system: " + std::string(trimmedView(opsys)),
-                          err);
+            RoutineTrace{"ZVFLPN"}.internal("E-Unexpected operating system: " + std::string(trimmedView(opsys)), err);
             return;
         }
         if (!r.empty() && r.front() == s) {
@@ -153,7 +145,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             zvto2(R"(\n Making full path name. Illegal combination:)",
                   R"(\n DirectoryName="%t", \n RelativeName="%t"\n)", d, r, 0, 0, out);
             assign(full, "");
-            internalError("ZVFLPN", problem, err);
+            RoutineTrace{"ZVFLPN"}.internal(problem, err);
             return;
         }
         const auto i = r.find(s);
@@ -162,7 +154,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             break;
         }
         if (i == 0) {
-            internalError("ZVFLPN", "E-Should not get here: N1=1", err);
+            RoutineTrace{"ZVFLPN"}.internal("E-Should not get here: N1=1", err);
             return;
         }
         std::string nd = d + s + r.substr(0, i);
@@ -222,7 +214,7 @@ int nlfnam(std::string_view name, int /*width*/, ErrMsg& /*err*/)
 void zvomq(std::string& text, ErrMsg& err)
 {
     if (sigLen(text) > 1024) {
-        internalError("ZVOMQ", "E-NEWSTR not long enough", err);
+        RoutineTrace{"ZVOMQ"}.internal("E-NEWSTR not long enough", err);
         return;
     }
     if (text.size() < 3 || text[0] != '"') return;
@@ -239,7 +231,7 @@ void zvadqn(std::string_view name, std::string& quoted, ErrMsg& err)
     std::string result(part);
     if (part.find(' ') != std::string_view::npos) result = '"' + result + '"';
     assign(quoted, result);
-    if (quoted.size() < result.size()) internalError("ZVADQN", "E-OutputString too short", err);
+    if (quoted.size() < result.size()) RoutineTrace{"ZVADQN"}.internal("E-OutputString too short", err);
 }
 
 void zvomsf(std::string& name, std::string_view suffix, ErrMsg& err)
@@ -252,7 +244,7 @@ void zvomsf(std::string& name, std::string_view suffix, ErrMsg& err)
     const std::size_t ls = sigLen(suffix);
     const std::size_t ln = sigLen(name);
     if (ln > 1024) {
-        internalError("ZVOMSF", "E-STR2 too short", err);
+        RoutineTrace{"ZVOMSF"}.internal("E-STR2 too short", err);
         return;
     }
     if (ls >= ln) return;
@@ -316,7 +308,7 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
     const std::size_t need = result.size() - extension.size() + (isBlank(extension) ? 0 : sigLen(extension));
     if (need > newName.size()) {
         assign(newName, result);
-        internalError("ZVCFE", "E-NEWFN not long enough", err);
+        RoutineTrace{"ZVCFE"}.internal("E-NEWFN not long enough", err);
         return;
     }
     assign(newName, result);
@@ -371,7 +363,7 @@ void pqecmf(std::string& name, ErrMsg& err)
 {
     const auto& svc = cmfServices();
     if (!svc.pqcmrt || !svc.zvreps) {
-        internalError("PQECMF", "E-Command-file services not installed", err);
+        RoutineTrace{"PQECMF"}.internal("E-Command-file services not installed", err);
         return;
     }
     bool ok = false;
@@ -392,7 +384,7 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
 {
     valid = false;
     if (sigLen(kind) > 20) {
-        internalError("ZVCHNAME", "E-MaxLenTypeString is too small", err);
+        RoutineTrace{"ZVCHNAME"}.internal("E-MaxLenTypeString is too small", err);
         return;
     }
     struct Limit {
@@ -413,7 +405,7 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
     for (const auto& l : kLimits)
         if (equalTrimmed(lower, l.kind)) maxLen = l.max;
     if (maxLen == 0) {
-        internalError("ZVCHNAME", "E-Unexpected TypeString: " + std::string(kind), err);
+        RoutineTrace{"ZVCHNAME"}.internal("E-Unexpected TypeString: " + std::string(kind), err);
         return;
     }
     std::string kindText(trimmedView(kind));
@@ -464,7 +456,7 @@ void zvdfnm(bool& tryAgain, ErrMsg& err)
     }
     const auto& svc = cmfServices();
     if (!svc.ansck) {
-        internalError("ZVDFNM", "E-Command-file services not installed", err);
+        RoutineTrace{"ZVDFNM"}.internal("E-Command-file services not installed", err);
         return;
     }
     std::string answer = blanks(1);

@@ -50,13 +50,6 @@ Form decodeForm(std::string_view s)
 
 bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 Oseq& oseqBlock()
 {
     static Oseq o;
@@ -153,7 +146,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
         } else if (reason == 0) {
             explainGeneral(err);
         } else {
-            internalError("OPSFPN", "E-Expect OMESS=0. new/nwk cases", err);
+            RoutineTrace{"OPSFPN"}.internal("E-Expect OMESS=0. new/nwk cases", err);
             return false;
         }
     } else {
@@ -179,7 +172,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
             explainGeneral(err);
         } else {
             zvto1(" [OMESS=%i]", "", reason, err);
-            internalError("OPSFPN", "E-Expect OMESS=0. old/wro cases", err);
+            RoutineTrace{"OPSFPN"}.internal("E-Expect OMESS=0. old/wro cases", err);
             return false;
         }
     }
@@ -214,7 +207,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || (fm != Form::Formatted && fm != Form::Unformatted)) {
-        internalError("OPSEQ2", "E-Unexpected STATUS or FORM", err);
+        RoutineTrace{"OPSEQ2"}.internal("E-Unexpected STATUS or FORM", err);
         return;
     }
     const bool formatted = fm == Form::Formatted;
@@ -410,16 +403,15 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || fm == Form::Bad) {
-        internalError("OPSFPN",
-                      "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
+        RoutineTrace{"OPSFPN"}.internal("E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
         return;
     }
     if (fm == Form::Print && !isNew(st)) {
-        internalError("OPSFPN", "E-PRINT FILES CANNOT BE OLD FILES", err);
+        RoutineTrace{"OPSFPN"}.internal("E-PRINT FILES CANNOT BE OLD FILES", err);
         return;
     }
     if (sigLen(name) > kMaxFileName) {
-        internalError("OPSFPN", "E-CONVNM not long enough", err);
+        RoutineTrace{"OPSFPN"}.internal("E-CONVNM not long enough", err);
         return;
     }
     const bool binary = fm == Form::Header || fm == Form::Unformatted;
@@ -461,7 +453,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
             return;
         }
         if (answer != "y") {
-            internalError("OPSFPN", "E-Expect UNDESC=y but found UNDESC=" + answer, err);
+            RoutineTrace{"OPSFPN"}.internal("E-Expect UNDESC=y but found UNDESC=" + answer, err);
             return;
         }
     }
@@ -539,7 +531,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
     opened = 0;
     const std::string_view sfx = suffixGiven ? trimmedView(suffix) : std::string_view();
     if (suffixGiven && (suffix.empty() || isBlank(suffix))) {
-        internalError("OPSFL", "E-Invalid SUFFIX", err);
+        RoutineTrace{"OPSFL"}.internal("E-Invalid SUFFIX", err);
         return;
     }
     bool offerDefault = defaultGiven != 0;
@@ -549,7 +541,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
         bool tookDefault = false;
         if (nameGiven) {
             if (sigLen(name) > kMaxFileName) {
-                internalError("OPSFL", "E-NAMEXS too short", err);
+                RoutineTrace{"OPSFL"}.internal("E-NAMEXS too short", err);
                 return;
             }
             candidate = std::string(trimmedView(name));
@@ -568,11 +560,11 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             if (offerDefault) {
                 if (isBlank(defaultName)) {
-                    internalError("OPSFL", "E-Unexpected DEFNM", err);
+                    RoutineTrace{"OPSFL"}.internal("E-Unexpected DEFNM", err);
                     return;
                 }
                 if (sigLen(defaultName) + sfx.size() > fullName.size()) {
-                    internalError("OPSFL", "E-DEFNM plus SUFFIX too long", err);
+                    RoutineTrace{"OPSFL"}.internal("E-DEFNM plus SUFFIX too long", err);
                     return;
                 }
                 zvto1(R"(   Enter a CARRIAGE-RETURN to use the name \b   '%t'.)", defaultName, 0, err);
@@ -583,7 +575,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             const auto& svc = commandFileServices();
             if (!svc.zvincs) {
-                internalError("OPSFL", "E-Command-file services not installed", err);
+                RoutineTrace{"OPSFL"}.internal("E-Command-file services not installed", err);
                 return;
             }
             std::string answer = blanks(kMaxFileName);
@@ -617,8 +609,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             if (full.size() > fullName.size()) {
                 if (nameGiven) {
-                    internalError("OPSFL", suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long",
-                                  err);
+                    RoutineTrace{"OPSFL"}.internal(suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long", err);
                     return;
                 }
                 // A typed name is never cut: a shorter name is another file.
@@ -633,11 +624,11 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
                 assign(fullName, full);
                 fullNameLength = static_cast<int>(sigLen(fullName));
                 if (fullNameLength < 1) {
-                    internalError("OPSFL", "E-Invalid LUSNAM", err);
+                    RoutineTrace{"OPSFL"}.internal("E-Invalid LUSNAM", err);
                     return;
                 }
                 if (fullNameLength != nlfnam(full, static_cast<int>(full.size()), err)) {
-                    internalError("OPSFL", "E-Unexpected NLFNAM value", err);
+                    RoutineTrace{"OPSFL"}.internal("E-Unexpected NLFNAM value", err);
                     return;
                 }
                 opsfpn(unit, fullName, status, form, requestedRecl, reclUsed, opened, err);

@@ -29,13 +29,6 @@ std::vector<std::string>& arguments()
     return a;
 }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 std::string pathOf(std::string_view name) { return std::string(trimmedView(name)); }
 
 }  // namespace
@@ -74,7 +67,7 @@ void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
     if (!known) {
         zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
              err);
-        internalError("ZVFLEXST", "E-ZVFileExists not implemented", err);
+        RoutineTrace{"ZVFLEXST"}.internal("E-ZVFileExists not implemented", err);
         return;
     }
     exists = found != 0;
@@ -90,7 +83,7 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {
-        internalError("ZVTD1FL", "E-Unexpected MethodToUse " + std::string(method), err);
+        RoutineTrace{"ZVTD1FL"}.internal("E-Unexpected MethodToUse " + std::string(method), err);
         return;
     }
     int echo = 0;
@@ -308,7 +301,7 @@ void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& 
 {
     const auto& svc = commandFileServices();
     if (!svc.zvibop || !svc.zvbhop) {
-        internalError("ZVHOP", "E-Command-file services not installed", err);
+        RoutineTrace{"ZVHOP"}.internal("E-Command-file services not installed", err);
         return;
     }
     bool found = false;

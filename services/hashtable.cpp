@@ -22,13 +22,6 @@ const bool hashReset = registerReset([] {
     dupNameHash().lenhashtable = 0;
 });
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
 // Trailing blanks never take part in a comparison or in the hash.
 std::string_view stripTrailing(std::string_view s)
 {
@@ -44,7 +37,7 @@ void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
     DupNameHash& h = dupNameHash();
     const std::string_view act = stripTrailing(action);
     if (act != "p" && act != "d") {
-        internalError("ALLHST", "E-Unexpected ACTION", err);
+        RoutineTrace{"ALLHST"}.internal("E-Unexpected ACTION", err);
         return;
     }
     if (act == "p" && h.hashtable.allocated()) {
@@ -90,7 +83,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
         lenhashtable >= 1 ? static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(lenhashtable)) + 1
                           : 0;
     if (inx < 1 || inx > lenhashtable || lenhashtable > hashtable.size()) {
-        internalError("ZVHASHPR", "E-Inx out of range", err);
+        RoutineTrace{"ZVHASHPR"}.internal("E-Inx out of range", err);
         return;
     }
 
@@ -103,7 +96,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
             return;
         }
         if (q < 1 || q > known) {
-            internalError("ZVHASHPR", "E-Q out of range", err);
+            RoutineTrace{"ZVHASHPR"}.internal("E-Q out of range", err);
             return;
         }
         const std::string_view other = names[static_cast<std::size_t>(q - 1)];
@@ -116,7 +109,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
         ++probes;
         slot = slot == lenhashtable ? 1 : slot + 1;
         if (slot == inx) {
-            internalError("ZVHASHPR", "E-Hash table full", err);
+            RoutineTrace{"ZVHASHPR"}.internal("E-Hash table full", err);
             return;
         }
     }

@@ -61,13 +61,6 @@ bool writeToUnit(int unit, std::string_view line, IoStatus& st)
     return true;
 }
 
-void internalError(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm("ZVTOW", err);
-}
-
 // Keeps the run time's text of the failed write where the error-text display
 // finds it.
 void noteIoMessage(int status, std::string_view message)
@@ -110,12 +103,12 @@ bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
         return false;
     }
     if (width < 2) {
-        internalError("E - Output line length too short", err);
+        RoutineTrace{"ZVTOW"}.internal("E - Output line length too short", err);
         return false;
     }
     const int usable = mode == 'x' ? width - 1 : width;
     if (static_cast<long long>(body.size()) > usable) {
-        internalError("E - Character string too long", err);
+        RoutineTrace{"ZVTOW"}.internal("E - Character string too long", err);
         return false;
     }
     IoStatus st;
@@ -137,11 +130,11 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
     case 'f': toUnit = true; break;
     case 'b': toTerminal = toUnit = true; break;
     case 'u': (unit == 0 ? toTerminal : toUnit) = true; break;
-    default: internalError("E-Unexpected ACT", err); return;
+    default: RoutineTrace{"ZVTOW"}.internal("E-Unexpected ACT", err); return;
     }
     const char m = letterOf(mode);
     if (m != 'a' && m != 'x') {
-        internalError("E-Unexpected SPACE", err);
+        RoutineTrace{"ZVTOW"}.internal("E-Unexpected SPACE", err);
         return;
     }
     if (toUnit) {
@@ -166,7 +159,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         if (body.size() > kMaxTerminalLine) {
             ErrMsg own;
             zvto1(" N1=%i", " ", static_cast<std::int32_t>(body.size()), own);
-            internalError("E-TempString is too short", err);
+            RoutineTrace{"ZVTOW"}.internal("E-TempString is too short", err);
             return;
         }
         // Control characters would upset the terminal and hide the line in

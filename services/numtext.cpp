@@ -32,13 +32,6 @@ private:
 // time uses the same number for a format it cannot apply.
 constexpr int kBadEditStatus = 5006;
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
 std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
 
 std::string rightJustified(const std::string& body, int w)
@@ -336,13 +329,13 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> array
 void zvpitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
     if (value < 0) {
-        internalError("ZVPITC", "E-Negative integer not allowed here", err);
+        RoutineTrace{"ZVPITC"}.internal("E-Negative integer not allowed here", err);
         return;
     }
     const std::string digits = std::to_string(value);
     assign(text, digits);
     length = static_cast<std::int32_t>(digits.size());
-    if (text.size() < digits.size()) internalError("ZVPITC", "E-CHAR not long enough", err);
+    if (text.size() < digits.size()) RoutineTrace{"ZVPITC"}.internal("E-CHAR not long enough", err);
 }
 
 namespace {
@@ -401,12 +394,12 @@ void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_
              std::int32_t exponentDigits, std::string& text, std::int32_t& length, ErrMsg& err)
 {
     if (static_cast<std::int64_t>(text.size()) < width) {
-        internalError("PQR2DNC", "E-char string too small for field width", err);
+        RoutineTrace{"PQR2DNC"}.internal("E-char string too small for field width", err);
         return;
     }
     if (!(static_cast<std::int64_t>(width) >
           static_cast<std::int64_t>(decimals) + exponentDigits + 2)) {
-        internalError("PQR2DNC", "E-ndecimal+nexponents too big", err);
+        RoutineTrace{"PQR2DNC"}.internal("E-ndecimal+nexponents too big", err);
         return;
     }
     const std::string f = upperAscii(form.substr(0, sigLen(form)));
@@ -418,7 +411,7 @@ void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_
     else if (f == "EN") rf = RealForm::EN;
     else if (f == "ES") rf = RealForm::ES;
     else {
-        internalError("PQR2DNC", "E-illegal formattype", err);
+        RoutineTrace{"PQR2DNC"}.internal("E-illegal formattype", err);
         return;
     }
     const int e = (rf != RealForm::F && exponentDigits >= 1) ? exponentDigits : 0;
@@ -432,7 +425,7 @@ void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_
     const std::size_t lead = field.find_first_not_of(' ');
     assign(text, lead == std::string::npos ? std::string_view{} : std::string_view(field).substr(lead));
     length = static_cast<std::int32_t>(sigLen(text));
-    if (length > width) internalError("PQR2DNC", "E-charstring too long", err);
+    if (length > width) RoutineTrace{"PQR2DNC"}.internal("E-charstring too long", err);
 }
 
 void rtoch(float value, std::int32_t decimals, std::string& text, ErrMsg& err)

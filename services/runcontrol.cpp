@@ -102,13 +102,6 @@ std::string unexpectedValue(int n)
     return "E-UNEXPECTED VALUE OF ZVRCON(" + pos + ":" + pos + ")";
 }
 
-void internalError(std::string_view message, std::string_view routine, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // A "y"/"n" flag read as a logical.
 void queryYesNo(int n, OnBadFlag how, std::string_view message, std::string_view routine, int& on,
                 ErrMsg& err)
@@ -172,7 +165,7 @@ void zvspvi(std::int32_t version) { integer(15) = version; }
 void zvseha(std::string_view word, ErrMsg& err)
 {
     if (word.size() >= 6) {
-        internalError("E-LEN(EHA) problem", "ZVSEHA", err);
+        RoutineTrace{"ZVSEHA"}.internal("E-LEN(EHA) problem", err);
         return;
     }
     if (equalTrimmed(word, "on"))
@@ -182,7 +175,7 @@ void zvseha(std::string_view word, ErrMsg& err)
     else if (equalTrimmed(word, "local"))
         flag(13) = 'l';
     else
-        internalError("E-Unexpected EHA", "ZVSEHA", err);
+        RoutineTrace{"ZVSEHA"}.internal("E-Unexpected EHA", err);
 }
 
 void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
@@ -196,7 +189,7 @@ void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
     if (c == 'l' || c == 'b')
         flag(19) = c;
     else
-        internalError("E-Unexpected OUTCH", "ZVSLOG", err);
+        RoutineTrace{"ZVSLOG"}.internal("E-Unexpected OUTCH", err);
 }
 
 void zvssti(std::string_view letter, int unit, ErrMsg& err)
@@ -206,7 +199,7 @@ void zvssti(std::string_view letter, int unit, ErrMsg& err)
     if (c == 'u' || c == 'a')
         integer(1) = unit;
     else if (c != 'n')
-        internalError("E-Unexpected ISSTI", "ZVSSTI", err);
+        RoutineTrace{"ZVSSTI"}.internal("E-Unexpected ISSTI", err);
 }
 
 void zvsprn(std::string_view name, ErrMsg& err)
@@ -231,7 +224,7 @@ void zvscmp(ErrMsg& err)
             return;
         }
     }
-    internalError("E-Unknown compiler:" + std::string(kBuildCompilerName), "ZVSCMP", err);
+    RoutineTrace{"ZVSCMP"}.internal("E-Unknown compiler:" + std::string(kBuildCompilerName), err);
 }
 
 // ---- Queries. ----
@@ -309,7 +302,7 @@ void zvclf(int& convert, int& second, ErrMsg& err)
 void zveha(std::string& word, ErrMsg& err)
 {
     if (word.size() != 5) {
-        internalError("E-LLEHA problem", "ZVEHA", err);
+        RoutineTrace{"ZVEHA"}.internal("E-LLEHA problem", err);
         return;
     }
     switch (flag(13)) {
@@ -357,7 +350,7 @@ void zvrpt(int& on, int& unit, ErrMsg& err)
 void zvccmp(std::string& name, ErrMsg& err)
 {
     if (name.size() <= 5) {
-        if (!err.isError()) internalError("E-CMPILE not long enough", "ZVCCMP", err);
+        if (!err.isError()) RoutineTrace{"ZVCCMP"}.internal("E-CMPILE not long enough", err);
         return;
     }
     const char code[2] = {flag(27), flag(28)};
@@ -368,7 +361,7 @@ void zvccmp(std::string& name, ErrMsg& err)
             return;
         }
     }
-    internalError("E-Unknown compiler:" + std::string(codeText), "ZVCCMP", err);
+    RoutineTrace{"ZVCCMP"}.internal("E-Unknown compiler:" + std::string(codeText), err);
 }
 
 void zvprn(std::string& name)
@@ -413,7 +406,7 @@ void zvdfro(std::string_view action, int& on, int& unit, std::string& name, ErrM
         return;
     }
     if (err.isError()) return;
-    internalError("E-Unexpected ACTION " + std::string(action), "ZVDFRO", err);
+    RoutineTrace{"ZVDFRO"}.internal("E-Unexpected ACTION " + std::string(action), err);
 }
 
 namespace {
@@ -443,7 +436,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         } else {
             flag(16) = 'd';
             if (!err.isError()) {
-                internalError("E-Unexpected DUPFAT value to set", "ZVDPHS", err);
+                RoutineTrace{"ZVDPHS"}.internal("E-Unexpected DUPFAT value to set", err);
                 return;
             }
         }
@@ -453,7 +446,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
             flag(18) = o;
         } else if (o != ' ') {
             flag(18) = 'n';
-            if (!err.isError()) internalError("E-Unexpected DUPOCC value to set", "ZVDPHS", err);
+            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected DUPOCC value to set", err);
         }
         return;
     }
@@ -475,10 +468,10 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         putLetter(occurred, flag(18));
         if (!validPolicy(flag(16))) {
             flag(16) = 'd';
-            if (!err.isError()) internalError("E-Unexpected value in ZVRCON(16:16)", "ZVDPHS", err);
+            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected value in ZVRCON(16:16)", err);
         } else if (flag(18) != 'y' && flag(18) != 'n') {
             flag(18) = 'n';
-            if (!err.isError()) internalError("E-Unexpected value in ZVRCON(18:18)", "ZVDPHS", err);
+            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected value in ZVRCON(18:18)", err);
         }
         return;
     }
@@ -498,7 +491,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
     }
     default:
         if (err.isError()) return;
-        internalError("E-Unexpected ACTION=" + std::string(action), "ZVDPHS", err);
+        RoutineTrace{"ZVDPHS"}.internal("E-Unexpected ACTION=" + std::string(action), err);
     }
 }
 

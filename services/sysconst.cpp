@@ -65,13 +65,6 @@ constexpr std::int64_t kBytesPerReal = 4;
 // The largest array of reals the library indexes with 4-byte integers.
 constexpr std::int64_t kMaxReals = 2147483647;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // Value of the line "Key:   N kB" of a /proc file, in bytes; -1 when absent.
 std::int64_t procKilobytes(const char* file, std::string_view key)
 {
@@ -140,7 +133,7 @@ bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
     const std::size_t len = sigLen(dir);
     if (len > out.size()) {
         // A cut directory names another place: refuse it.
-        internalError(routine, "E-ENV too short", err);
+        RoutineTrace{routine}.internal("E-ENV too short", err);
         return false;
     }
     assign(out, dir.substr(0, len));
@@ -159,10 +152,10 @@ std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
     if (fileNameCase || k == "dirsep") {
         const std::string os = zvwopsys();
         if (equalTrimmed(os, "unix")) return fileNameCase ? 1 : 47;
-        internalError("ZVBNF1", "E-Unexpected OpSystem:" + trimmed(os), err);
+        RoutineTrace{"ZVBNF1"}.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return 0;
     }
-    internalError("ZVBNF1", "E-Unexpected key", err);
+    RoutineTrace{"ZVBNF1"}.internal("E-Unexpected key", err);
     return 0;
 }
 
@@ -234,7 +227,7 @@ void zveopsys(ErrMsg& err)
 {
     const std::string os = zvwopsys();
     if (!equalTrimmed(os, "unix")) {
-        internalError("ZVEOPSYS", "E-Unexpected OpSystem:" + trimmed(os), err);
+        RoutineTrace{"ZVEOPSYS"}.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return;
     }
     zvto(" Operating system is Unix", err);
@@ -253,7 +246,7 @@ void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, E
     const std::string_view v(raw);
     const std::size_t len = sigLen(v);
     if (len > 5118) {
-        internalError("ZVGETENV", "E-ENV2 too short", err);
+        RoutineTrace{"ZVGETENV"}.internal("E-ENV2 too short", err);
         return;
     }
     assign(value, v.substr(0, len));
@@ -263,7 +256,7 @@ void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, E
 void getzvdir(std::string& directory, std::int32_t& length, ErrMsg& err)
 {
     if (directory.size() < 512) {
-        internalError("GETZVDIR", "E-ENV too short", err);
+        RoutineTrace{"GETZVDIR"}.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
@@ -274,7 +267,7 @@ void getzvdir(std::string& directory, std::int32_t& length, ErrMsg& err)
 void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
 {
     if (folder.size() < 512) {
-        internalError("ZVTEMPDIR", "E-ENV too short", err);
+        RoutineTrace{"ZVTEMPDIR"}.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
@@ -359,7 +352,7 @@ void iarfd(std::int32_t value, std::int32_t listSize, std::span<const std::int32
     const std::int64_t size = std::min<std::int64_t>(listSize, static_cast<std::int64_t>(list.size()));
     const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
     if (last > size) {
-        internalError("IARFD", "E-END too large", err);
+        RoutineTrace{"IARFD"}.internal("E-END too large", err);
         return;
     }
     // Positions before the first of the list hold nothing to find.

@@ -21,13 +21,6 @@ namespace services {
 
 namespace {
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
 std::string_view stripTrailing(std::string_view s)
 {
     std::size_t n = s.size();
@@ -182,7 +175,7 @@ void zvrmcc2(std::string_view text, std::string_view blankSet, std::string_view 
     firstPos = 0;
     count = 0;
     if (makeCopy != 0 && copy.size() < text.size()) {
-        internalError("ZVRMCC2", "E-OUTSTR not long enough", err);
+        RoutineTrace{"ZVRMCC2"}.internal("E-OUTSTR not long enough", err);
         return;
     }
     std::string cleaned(text);
@@ -228,12 +221,12 @@ void zvgnwl(std::string_view line, int start, int& found, int& first, int& last,
 void zvchti(std::string_view digits, std::int32_t& value, ErrMsg& err)
 {
     if (!std::all_of(digits.begin(), digits.end(), isDigit)) {
-        internalError("ZVCHTI", "E-Character is not a digit", err);
+        RoutineTrace{"ZVCHTI"}.internal("E-Character is not a digit", err);
         return;
     }
     std::int64_t v = 0;
     if (!digitsValue(digits, std::numeric_limits<std::int32_t>::max(), v)) {
-        internalError("ZVCHTI", "E-Integer value too large", err);
+        RoutineTrace{"ZVCHTI"}.internal("E-Integer value too large", err);
         return;
     }
     value = static_cast<std::int32_t>(v);
@@ -278,7 +271,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
             return;
         }
         if (maxOk == 0) {
-            internalError("ZVCTIP2", "E-Error converting MaxInt to real", err);
+            RoutineTrace{"ZVCTIP2"}.internal("E-Error converting MaxInt to real", err);
             return;
         }
         int textOk = 0;
@@ -295,7 +288,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
         std::int64_t largest = 0;
         if (!std::all_of(maxInt.begin(), maxInt.end(), isDigit) ||
             !digitsValue(maxInt, std::numeric_limits<std::int32_t>::max(), largest)) {
-            internalError("ZVCTIP2", "E-Error converting MaxInt to real", err);
+            RoutineTrace{"ZVCTIP2"}.internal("E-Error converting MaxInt to real", err);
             return;
         }
         std::int64_t v = 0;
@@ -365,7 +358,7 @@ void zvpli(std::string_view text, int maxCount, int& count, std::span<std::int32
 
         ++count;
         if (count > room) {
-            internalError("ZVPLI", "E-MaxNumValues is not large enough", err);
+            RoutineTrace{"ZVPLI"}.internal("E-MaxNumValues is not large enough", err);
             return;
         }
         int itemOk = 0;
@@ -524,12 +517,12 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     const bool allfirst = act == "allfirst";
     const bool allcontinue = act == "allcontinue";
     if (!first && !allfirst && !allcontinue) {
-        internalError("ZVCDA", std::string("E-Unexpected Action: ") + std::string(act), err);
+        RoutineTrace{"ZVCDA"}.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
         return;
     }
     const std::string_view previous = stripTrailing(saved.previousaction);
     if (allcontinue && previous != "allfirst" && previous != "allcontinue") {
-        internalError("ZVCDA", "E-PreviousAction problem", err);
+        RoutineTrace{"ZVCDA"}.internal("E-PreviousAction problem", err);
         return;
     }
 
@@ -538,7 +531,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     duplicate = 0;
     if (n == 0) return;
     if (n < 0 || static_cast<std::size_t>(n) > names.size()) {
-        internalError("ZVCDA", "E-Number of names out of range", err);
+        RoutineTrace{"ZVCDA"}.internal("E-Number of names out of range", err);
         return;
     }
 
