@@ -152,17 +152,17 @@ T valueOf(const ParsedWord& p)
 
 // The checks every number reader makes before reading; false after
 // reporting the failed one.
-bool checkArguments(std::string_view routine, int unit, std::string_view style, std::int32_t arraySize,
+bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
                     std::size_t room, std::int32_t first, std::int32_t count, std::int32_t stride,
                     ErrMsg& err)
 {
     const bool zv = style == "zv";
     if (!zv && style != "ft") {
-        RoutineTrace{routine}.internal("E-Unexpected STYLE", err);
+        trace.internal("E-Unexpected STYLE", err);
         return false;
     }
     if (unit == 0 && !zv) {
-        RoutineTrace{routine}.internal("E-Bad terminal STYLE", err);
+        trace.internal("E-Bad terminal STYLE", err);
         return false;
     }
     const std::int64_t f = first;
@@ -179,10 +179,7 @@ bool checkArguments(std::string_view routine, int unit, std::string_view style, 
     }
     if (!err.isError() && n > 0)
         services::tstlei(arraySize, static_cast<std::int64_t>(room), "E 1 130", err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -266,7 +263,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
 {
     using Kind = NumberKind<T>;
     const std::string_view routine = Kind::routine;
-    if (!checkArguments(routine, unit, style, arraySize, values.size(), first, count, stride, err)) return;
+    if (!checkArguments(RoutineTrace{routine}, unit, style, arraySize, values.size(), first, count, stride, err)) return;
 
     if (style == "ft") {
         bool readError = false;

@@ -44,10 +44,10 @@ void announceSparse(std::string_view header)
         detail::say(R"( [Reading sparse header "%t".])", {}, header);
 }
 
-void headerNotFound(std::string_view name, std::string_view header, ErrMsg& err)
+void headerNotFound(const services::RoutineTrace& trace, std::string_view header, ErrMsg& err)
 {
     detail::say(R"(\n There is no header '%s' on the file.)", {}, header);
-    services::RoutineTrace{name}.fail("E-HEADER NOT FOUND", err);
+    trace.fail("E-HEADER NOT FOUND", err);
 }
 
 bool beginsXX(std::string_view header)
@@ -66,11 +66,11 @@ bool windowInside(const Sizes7& dims, const Sizes7& start, const Sizes7& sizes)
     return true;
 }
 
-bool arrayBacked(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
+bool arrayBacked(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     const I64 p = product(dims);
     if (p >= 0 && p <= static_cast<I64>(have)) return true;
-    services::RoutineTrace{name}.internal("E-Array smaller than its declared sizes", err);
+    trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
@@ -89,28 +89,28 @@ struct Found {
 // Steps 1 to 7 of the window reads: header, search, header records, type,
 // dimensions and the agreement of the sizes.  exact tells whether they
 // agree position by position.
-bool findAndCheck(std::string_view name, int unit, std::string_view header, const Sizes7& expected,
+bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_view header, const Sizes7& expected,
                   std::string& longName, bool forMaps, Found& f, bool& exact, ErrMsg& err)
 {
     if (header.size() != 4) {
-        services::RoutineTrace{name}.internal("E-UNEXPECTED HEADER LENGTH", err);
+        trace.internal("E-UNEXPECTED HEADER LENGTH", err);
         return false;
     }
     std::int32_t found = 0;
     ps4bfs(unit, header, found, err);
-    if (services::RoutineTrace{name}.failed(err)) return false;
+    if (trace.failed(err)) return false;
     if (found == 0) {
-        headerNotFound(name, header, err);
+        headerNotFound(trace, header, err);
         return false;
     }
     std::int32_t v2 = 0;
     rdr2hav2(unit, f.dataType, f.storage, 7, f.ndim, f.sizes, longName, header, 0, 0, v2, f.extra, err);
-    if (services::RoutineTrace{name}.failed(err)) return false;
+    if (trace.failed(err)) return false;
     f.is2R = f.dataType == "2R";
     f.sparse = f.storage == "SPSE";
     if (f.is2R) {
         if (f.ndim != 2) {
-            services::RoutineTrace{name}.internal("E-Expected NSUM=2", err);
+            trace.internal("E-Expected NSUM=2", err);
             return false;
         }
         for (std::size_t k = 2; k < 7; ++k) f.sizes[k] = 1;
@@ -122,46 +122,46 @@ bool findAndCheck(std::string_view name, int unit, std::string_view header, cons
             detail::say(f.dataType == "2I" ? R"(\n Expected real data, found integer data)"
                                            : R"(\n Expected real data, found character data)",
                         "  at header '%s'.", header);
-            services::RoutineTrace{name}.fail("E-Unexpected data type", err);
+            trace.fail("E-Unexpected data type", err);
         } else {
             detail::say(R"(\n Unexpected data type and storage method)", "  at header '%s'.", header);
-            services::RoutineTrace{name}.internal("E-Unexpected data type and/or storage method", err);
+            trace.internal("E-Unexpected data type and/or storage method", err);
         }
         return false;
     }
     if (forMaps && f.is2R && f.storage != "FULL") {
-        services::RoutineTrace{name}.internal("E-Unexpected STMETH for 2R", err);
+        trace.internal("E-Unexpected STMETH for 2R", err);
         return false;
     }
     if (f.ndim != 7) {
-        services::RoutineTrace{name}.internal("E-Not implemented", err);
+        trace.internal("E-Not implemented", err);
         return false;
     }
     bool same = false;
     zvchmd(expected, f.ndim, f.sizes, same, exact, err);
-    if (services::RoutineTrace{name}.failed(err)) return false;
+    if (trace.failed(err)) return false;
     if (!same) {
         detail::say(" Amount of data at header '%s' is not as expected.", {}, header);
-        services::RoutineTrace{name}.fail("E-Unexpected amount of data", err);
+        trace.fail("E-Unexpected amount of data", err);
         return false;
     }
     return true;
 }
 
-bool windowRoom(std::string_view name, std::string_view header, const Sizes7& dims, const Sizes7& start,
+bool windowRoom(const services::RoutineTrace& trace, std::string_view header, const Sizes7& dims, const Sizes7& start,
                 const Sizes7& expected, ErrMsg& err)
 {
     if (windowInside(dims, start, expected)) return true;
     detail::say(R"(\n  ** Unable to read array with header '%s'.)", {}, header);
     detail::say(" because insufficient memory has been allocated %s", {}, "to read this array.");
-    services::RoutineTrace{name}.fail("E-INSUFFICIENT MEMORY TO READ DATA", err);
+    trace.fail("E-INSUFFICIENT MEMORY TO READ DATA", err);
     return false;
 }
 
-void report(std::string_view name, std::int32_t ndim, const Sizes7& sizes, std::string_view header, ErrMsg& err)
+void report(const services::RoutineTrace& trace, std::int32_t ndim, const Sizes7& sizes, std::string_view header, ErrMsg& err)
 {
     rprwhs("r", "r", ndim, sizes, 1, header, 78, err);
-    if (err.isError()) services::RoutineTrace{name}.trace();
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -212,12 +212,12 @@ void fgr7ce(int unit, std::string_view header, std::span<float> array, const Siz
 {
     Found f;
     bool exact = false;
-    if (!findAndCheck(kFgr7ce.name, unit, header, expected, longName, false, f, exact, err)) return;
+    if (!findAndCheck(kFgr7ce, unit, header, expected, longName, false, f, exact, err)) return;
     bool direct = exact;
     if (f.is2R)
         for (std::size_t k = 2; k < 7; ++k) direct = direct && start[k] == 1;
-    if (!windowRoom(kFgr7ce.name, header, dims, start, expected, err)) return;
-    if (!arrayBacked(kFgr7ce.name, dims, array.size(), err)) return;
+    if (!windowRoom(kFgr7ce, header, dims, start, expected, err)) return;
+    if (!arrayBacked(kFgr7ce, dims, array.size(), err)) return;
     lab.clearTop();
     if (f.dataType == "RE") {
         rdhase(unit, f.sizes, labelSwitch ? 1 : 0, f.extra, lab, err);
@@ -289,7 +289,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> array, const Siz
             }
         }
     }
-    if (reportSwitch != 0) report(kFgr7ce.name, f.ndim, f.sizes, header, err);
+    if (reportSwitch != 0) report(kFgr7ce, f.ndim, f.sizes, header, err);
 }
 
 void fgtr7c(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
@@ -307,8 +307,8 @@ void fgr7cess(int unit, std::string_view header, std::span<float> array, const S
 {
     Found f;
     bool exact = false;
-    if (!findAndCheck(kFgr7cess.name, unit, header, expected, longName, true, f, exact, err)) return;
-    if (!windowRoom(kFgr7cess.name, header, dims, start, expected, err)) return;
+    if (!findAndCheck(kFgr7cess, unit, header, expected, longName, true, f, exact, err)) return;
+    if (!windowRoom(kFgr7cess, header, dims, start, expected, err)) return;
     lab.clearTop();
     if (f.dataType == "RE") {
         rdhase(unit, f.sizes, labelSwitch ? 1 : 0, f.extra, lab, err);
@@ -317,7 +317,7 @@ void fgr7cess(int unit, std::string_view header, std::span<float> array, const S
     if (f.sparse) announceSparse(header);
     rd7rbss(unit, "seq", dims, array, start, expected, f.sizes, f.sparse, f.is2R && !f.sparse, maps, err);
     if (kFgr7cess.failed(err)) return;
-    if (reportSwitch != 0) report(kFgr7cess.name, f.ndim, f.sizes, header, err);
+    if (reportSwitch != 0) report(kFgr7cess, f.ndim, f.sizes, header, err);
 }
 
 void grvdet(int unit, std::string_view header, VectorReadState& state, Sizes7& sizes, std::string& longName,
@@ -327,7 +327,7 @@ void grvdet(int unit, std::string_view header, VectorReadState& state, Sizes7& s
     ps4bfs(unit, header, found, err);
     if (kGrvdet.failed(err)) return;
     if (found == 0) {
-        headerNotFound(kGrvdet.name, header, err);
+        headerNotFound(kGrvdet, header, err);
         return;
     }
     Sizes7 read = kOnes7;
@@ -427,7 +427,7 @@ void grvdeb(int unit, std::string_view header, const VectorReadState& state, std
         return;
     }
     if (reportSwitch != 0 && !beginsXX(header))
-        report(kGrvdeb.name, dt == "2R" ? 2 : static_cast<std::int32_t>(n), sizes, header, err);
+        report(kGrvdeb, dt == "2R" ? 2 : static_cast<std::int32_t>(n), sizes, header, err);
 }
 
 void grvade(int unit, std::string_view header, std::span<float> vector, std::string_view /*vectorName*/,

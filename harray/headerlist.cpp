@@ -26,23 +26,23 @@ constexpr std::size_t kEntry = 40;
 // Calls fn(header) for every header of the file, in file order, from the
 // start; the file is rewound before and after.
 template <class F>
-void eachHeader(std::string_view name, int unit, bool longHeaders, F&& fn, ErrMsg& err)
+void eachHeader(const services::RoutineTrace& trace, int unit, bool longHeaders, F&& fn, ErrMsg& err)
 {
     services::zvrew(unit, err);
-    if (services::RoutineTrace{name}.failed(err)) return;
+    if (trace.failed(err)) return;
     std::string header = services::blanks(kEntry);
     for (;;) {
         std::int32_t headerFound = 0;
         std::int32_t back = 0;
         std::int32_t atEnd = 0;
         getnextheaderon4bfile(unit, longHeaders ? 1 : 0, headerFound, header, back, atEnd, err);
-        if (services::RoutineTrace{name}.failed(err)) return;
+        if (trace.failed(err)) return;
         if (atEnd != 0) break;
         if (headerFound == 0) continue;
         if (!fn(header)) return;
     }
     services::zvrew(unit, err);
-    if (err.isError()) services::RoutineTrace{name}.trace();
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void lsthd2(int unit, std::int32_t countOnly, std::int32_t capacity, std::string
         static_cast<std::size_t>(std::max(capacity, 0)), list.size()));
     count = 0;
     eachHeader(
-        kTrace.name, unit, width >= kEntry,
+        kTrace, unit, width >= kEntry,
         [&](const std::string& header) {
             ++count;
             if (!storing) return true;
@@ -78,7 +78,7 @@ void listHeaders(int unit, std::vector<std::string>& headers, ErrMsg& err)
     constexpr services::RoutineTrace kTrace{"LSTHD2"};
     headers.clear();
     eachHeader(
-        kTrace.name, unit, true,
+        kTrace, unit, true,
         [&](const std::string& header) {
             try {
                 headers.push_back(header);

@@ -23,10 +23,10 @@ std::int64_t declared(std::size_t n)
 
 // A declared matrix must be backed by enough values; anything else is a
 // caller's mistake that would reach outside its storage.
-bool matrixFits(std::string_view name, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
+bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
     if (dr >= 0 && dc >= 0 && static_cast<std::int64_t>(dr) * dc <= static_cast<std::int64_t>(have)) return true;
-    services::RoutineTrace{name}.internal("E-Matrix smaller than its declared sizes", err);
+    trace.internal("E-Matrix smaller than its declared sizes", err);
     return false;
 }
 
@@ -56,7 +56,7 @@ void putValues(RecOut& rec, const T* v, std::size_t n)
 
 // Writes an M x K matrix whose column j (1-based) starts at column(j).
 template <class T>
-void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k,
+void writeMatrix(const services::RoutineTrace& trace, int unit, std::int32_t m, std::int32_t k,
                  const std::function<const T*(std::int64_t)>& column, std::int64_t perRecord,
                  std::string_view label, ErrMsg& err)
 {
@@ -69,7 +69,7 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
     };
     if (m == 0 || k == 0) {
         head(1, 1, m, 1, k);
-        if (!detail::writeRec(unit, rec, err)) services::peret(name);
+        if (!detail::writeRec(unit, rec, err)) trace.trace();
         return;
     }
     if (perRecord >= m) {
@@ -79,84 +79,84 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
             const std::int64_t c2 = std::min<std::int64_t>(c1 + q - 1, k);
             head(left, 1, m, c1, c2);
             for (std::int64_t j = c1; j <= c2; ++j) putValues(rec, column(j), static_cast<std::size_t>(m));
-            if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+            if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
             --left;
         }
         services::tsteqi(left, 0, "E 4 210", err);
-        if (err.isError()) services::RoutineTrace{name}.report(err);
+        if (err.isError()) trace.report(err);
         return;
     }
     const std::int64_t blocks = (static_cast<std::int64_t>(m) - 1) / perRecord + 1;
     std::int64_t left = blocks * k;
     // The records-left field is a 4-byte integer: refuse a count it cannot hold.
     services::tstlei(left, detail::kMaxInt32, "E 4 310", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     for (std::int64_t j = 1; j <= k; ++j) {
         const T* col = column(j);
         for (std::int64_t r1 = 1; r1 <= m; r1 += perRecord) {
             const std::int64_t r2 = std::min<std::int64_t>(r1 + perRecord - 1, m);
             head(left, r1, r2, j, j);
             putValues(rec, col + (r1 - 1), static_cast<std::size_t>(r2 - r1 + 1));
-            if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+            if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
             --left;
         }
     }
     services::tsteqi(left, 0, "E 4 310", err);
-    if (err.isError()) services::RoutineTrace{name}.report(err);
+    if (err.isError()) trace.report(err);
 }
 
 template <class T>
-void xw1(std::string_view name, int unit, std::span<const T> arr, std::int32_t start, std::int32_t m,
+void xw1(const services::RoutineTrace& trace, int unit, std::span<const T> arr, std::int32_t start, std::int32_t m,
          std::int32_t k, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 120", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 130", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     if (m > 0 && k > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(m) * k - 1,
                          declared(arr.size()), "E 1 140", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 150", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     const T* base = arr.data() + (start - 1);
-    writeMatrix<T>(name, unit, m, k, [&](std::int64_t j) { return base + (j - 1) * m; }, p, label, err);
+    writeMatrix<T>(trace, unit, m, k, [&](std::int64_t j) { return base + (j - 1) * m; }, p, label, err);
 }
 
 template <class T>
-void xw2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std::span<const T> mat,
+void xw2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::int32_t dc, std::span<const T> mat,
          std::int32_t sr, std::int32_t sc, std::int32_t m, std::int32_t k, std::int32_t recordLimit,
          std::string_view label, ErrMsg& err)
 {
-    if (!matrixFits(name, dr, dc, mat.size(), err)) return;
+    if (!matrixFits(trace, dr, dc, mat.size(), err)) return;
     services::tstlei(0, m, "E 1 150", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 160", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     if (m > 0) {
         services::tstlei(1, sr, "E 1 110", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(sr, dr, "E 1 130", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sr) + m - 1, dr, "E 1 170", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     if (k > 0) {
         services::tstlei(1, sc, "E 1 120", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(sc, dc, "E 1 140", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sc) + k - 1, dc, "E 1 180", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 190", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
-    writeMatrix<T>(name, unit, m, k,
+    if (trace.checkFailed(err)) return;
+    writeMatrix<T>(trace, unit, m, k,
                    [&](std::int64_t j) {
                        return mat.data() + (static_cast<std::int64_t>(sc) + j - 2) * dr + (sr - 1);
                    },
@@ -168,7 +168,7 @@ void xw2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 using Placer = std::function<std::int64_t(std::int64_t i, std::int64_t j, std::int64_t m)>;
 
 template <class T>
-void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer& place,
+void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out, const Placer& place,
                 const std::function<void(std::int32_t, std::int32_t)>& roomCheck, std::int32_t& rows,
                 std::int32_t& cols, std::string_view label, std::string& buffer, ErrMsg& err)
 {
@@ -180,7 +180,7 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
     for (bool first = true;; first = false) {
         int code = 0;
         const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(name, unit, st, code, err); return; }
+        if (st != ReadStatus::Ok) { readFailure(trace.name, unit, st, code, err); return; }
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t m = rec.i32();
@@ -193,43 +193,43 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
         const std::int64_t values = nr * nc;
         if (rec.isShort() || static_cast<std::int64_t>(rec.left() / 4) < values) {
-            readFailure(name, unit, ReadStatus::Error, services::kShortRecord, err);
+            readFailure(trace.name, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }
         services::tsteqc(buffer, label, "E 2 205", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         if (!first) {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 210", err);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tstlei(1, r1, "E 2 220", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(1, c1, "E 2 230", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         if (m > 0) {
             services::tstlei(r1, r2, "E 2 240", err);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         if (k > 0) {
             services::tstlei(c1, c2, "E 2 250", err);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tstlei(r2, m, "E 2 260", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(c2, k, "E 2 270", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         if (first) {
             firstM = m;
             firstK = k;
             rows = m;
             cols = k;
             roomCheck(m, k);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tsteqi(m, firstM, "E 3 330", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tsteqi(k, firstK, "E 3 340", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         // Only a block that passed every check above is placed: its rows
         // and columns lie inside the matrix and the matrix inside the room.
         for (std::int64_t j = c1; j < c1 + nc; ++j) {
@@ -247,21 +247,21 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         previousLeft = left;
         if (left <= 1) {
             services::tsteqi(count, static_cast<std::int64_t>(firstM) * firstK, "E 4 360", err);
-            if (err.isError()) services::RoutineTrace{name}.report(err);
+            if (err.isError()) trace.report(err);
             return;
         }
     }
 }
 
 template <class T>
-void xr1(std::string_view name, int unit, std::span<T> arr, std::int32_t start, std::int32_t& rows,
+void xr1(const services::RoutineTrace& trace, int unit, std::span<T> arr, std::int32_t start, std::int32_t& rows,
          std::int32_t& cols, std::string_view label, std::string& buffer, ErrMsg& err)
 {
     services::tstlei(1, start, "E 1 110", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     const std::int64_t decl = declared(arr.size());
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t m) -> std::int64_t {
         if (i < 1 || j < 1 || (m > 0 && i > m)) return -1;
@@ -271,22 +271,22 @@ void xr1(std::string_view name, int unit, std::span<T> arr, std::int32_t start, 
     const auto room = [&](std::int32_t m, std::int32_t k) {
         services::tstlei(static_cast<std::int64_t>(m) * k + start - 1, decl, "E 3 310", err);
     };
-    readMatrix<T>(name, unit, arr, place, room, rows, cols, label, buffer, err);
+    readMatrix<T>(trace, unit, arr, place, room, rows, cols, label, buffer, err);
 }
 
 template <class T>
-void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std::span<T> mat, std::int32_t sr,
+void xr2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::int32_t dc, std::span<T> mat, std::int32_t sr,
          std::int32_t sc, std::int32_t& rows, std::int32_t& cols, std::string_view label, std::string& buffer,
          ErrMsg& err)
 {
-    if (!matrixFits(name, dr, dc, mat.size(), err)) return;
+    if (!matrixFits(trace, dr, dc, mat.size(), err)) return;
     services::tstlei(1, sr, "E 1 110", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(1, sc, "E 1 120", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t) -> std::int64_t {
         const std::int64_t r = sr + i - 1;
         const std::int64_t c = sc + j - 1;
@@ -298,7 +298,7 @@ void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
         if (err.isError()) return;
         services::tstlei(static_cast<std::int64_t>(sc) + k - 1, dc, "E 3 320", err);
     };
-    readMatrix<T>(name, unit, mat, place, room, rows, cols, label, buffer, err);
+    readMatrix<T>(trace, unit, mat, place, room, rows, cols, label, buffer, err);
 }
 
 }  // namespace
@@ -425,20 +425,20 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
 void xw1i2b(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t rows,
             std::int32_t cols, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw1<std::int32_t>("XW1I2B", unit, arr, start, rows, cols, recordLimit, label, err);
+    xw1<std::int32_t>(services::RoutineTrace{"XW1I2B"}, unit, arr, start, rows, cols, recordLimit, label, err);
 }
 
 void xw1r2b(int unit, std::span<const float> arr, std::int32_t start, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw1<float>("XW1R2B", unit, arr, start, rows, cols, recordLimit, label, err);
+    xw1<float>(services::RoutineTrace{"XW1R2B"}, unit, arr, start, rows, cols, recordLimit, label, err);
 }
 
 void xw2i2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<const std::int32_t> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw2<std::int32_t>("XW2I2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label,
+    xw2<std::int32_t>(services::RoutineTrace{"XW2I2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label,
                       err);
 }
 
@@ -446,33 +446,33 @@ void xw2r2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<co
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw2<float>("XW2R2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label, err);
+    xw2<float>(services::RoutineTrace{"XW2R2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label, err);
 }
 
 void xr2i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr1<std::int32_t>("XR2I1B", unit, arr, start, rows, cols, label, buffer, err);
+    xr1<std::int32_t>(services::RoutineTrace{"XR2I1B"}, unit, arr, start, rows, cols, label, buffer, err);
 }
 
 void xr2r1b(int unit, std::span<float> arr, std::int32_t start, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr1<float>("XR2R1B", unit, arr, start, rows, cols, label, buffer, err);
+    xr1<float>(services::RoutineTrace{"XR2R1B"}, unit, arr, start, rows, cols, label, buffer, err);
 }
 
 void xr2i2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<std::int32_t> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr2<std::int32_t>("XR2I2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
+    xr2<std::int32_t>(services::RoutineTrace{"XR2I2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
 }
 
 void xr2r2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<float> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr2<float>("XR2R2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
+    xr2<float>(services::RoutineTrace{"XR2R2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
 }
 
 }  // namespace harray

@@ -22,8 +22,8 @@ using Idx7 = std::array<I64, 7>;
 namespace {
 
 constexpr services::RoutineTrace kRd7rm{"RD7RM"};
-constexpr std::string_view kRd7rb1 = "RD7RB1";
-constexpr std::string_view kRd7rs1 = "RD7RS1";
+constexpr services::RoutineTrace kRd7rb1{"RD7RB1"};
+constexpr services::RoutineTrace kRd7rs1{"RD7RS1"};
 constexpr services::RoutineTrace kRd7rsp{"RD7RSP"};
 constexpr services::RoutineTrace kRd1irb{"RD1IRB"};
 constexpr services::RoutineTrace kRd7rbss{"RD7RBSS"};
@@ -72,10 +72,10 @@ std::string list7(const Sizes7& v)
 
 // The caller's array must hold its declared sizes: anything else is a
 // caller's mistake that would send values outside its storage.
-bool backed(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
+bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
-    services::RoutineTrace{name}.internal("E-Array smaller than its declared sizes", err);
+    trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
@@ -88,13 +88,13 @@ bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
     return true;
 }
 
-void windowRoom(std::string_view name, const Sizes7& start, const Sizes7& sizes, const Sizes7& dims, ErrMsg& err)
+void windowRoom(const services::RoutineTrace& trace, const Sizes7& start, const Sizes7& sizes, const Sizes7& dims, ErrMsg& err)
 {
     detail::say(R"(\n Not enough room in array to read data.)");
     detail::say(R"( Start at positions: %t.)", {}, list7(start));
     detail::say(R"( Data size is: %t.)", {}, list7(sizes));
     detail::say(R"( Array size is: %t.)", {}, list7(dims));
-    services::RoutineTrace{name}.fail("E-Not enough room in array", err);
+    trace.fail("E-Not enough room in array", err);
 }
 
 bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
@@ -103,20 +103,20 @@ bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
     return static_cast<I64>(start) + product(sizes) - 1 <= static_cast<I64>(vectorSize);
 }
 
-void flatRoom(std::string_view name, std::int32_t start, const Sizes7& sizes, std::size_t vectorSize, ErrMsg& err)
+void flatRoom(const services::RoutineTrace& trace, std::int32_t start, const Sizes7& sizes, std::size_t vectorSize, ErrMsg& err)
 {
     detail::say(R"(\n Not enough room in array to read data.)");
     detail::say(R"( Start at position %i.)", {}, {}, {}, start);
     detail::say(R"( Data size is: %t)", {}, list7(sizes));
     detail::say(R"( Array size is %i.)", {}, {}, {},
                 static_cast<std::int32_t>(std::min<I64>(static_cast<I64>(vectorSize), detail::kMaxInt32)));
-    services::RoutineTrace{name}.fail("E-Not enough room in array", err);
+    trace.fail("E-Not enough room in array", err);
 }
 
-void negativeSizes(std::string_view name, ErrMsg& err)
+void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err)
 {
     detail::say(R"(\n A size of the array on the file is negative.)");
-    services::RoutineTrace{name}.fail("E-Negative size of array on file", err);
+    trace.fail("E-Negative size of array on file", err);
 }
 
 // How a reader reports a failed read: through the standard reports, or the
@@ -173,7 +173,7 @@ void readBox(RecIn& rec, Box& b)
 
 // Every range must lie in 1..size; an empty range (last = first - 1) is
 // how an array without values is stored.
-bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
+bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
 {
     b.count = 1;
     for (std::size_t k = 0; k < 7; ++k) {
@@ -181,7 +181,7 @@ bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
             detail::say(R"(\n Index range %i to %i on the file lies outside the stored array)",
                         R"(\n    (dimension %t).)", std::to_string(k + 1), {}, static_cast<std::int32_t>(b.lo[k]),
                         static_cast<std::int32_t>(b.hi[k]));
-            services::RoutineTrace{name}.fail("E-Bad index range on file", err);
+            trace.fail("E-Bad index range on file", err);
             return false;
         }
         b.count *= b.hi[k] - b.lo[k] + 1;
@@ -211,42 +211,42 @@ void placeBox(RecIn& rec, const Box& b, I64 base, const Idx7& stride, std::span<
     }
 }
 
-void nrecProblem(std::string_view name, ErrMsg& err)
+void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
 {
-    services::RoutineTrace{name}.internal("E-NREC not as expected", err);
+    trace.internal("E-NREC not as expected", err);
 }
 
 // The dimension record of full storage on a sequential file.
-bool readDimensionRecord(std::string_view name, int unit, std::string_view label, I64& left, Sizes7& sizes,
+bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
                          ReadReport style, ErrMsg& err)
 {
     if (label.size() > kMaxLabel) {
-        services::RoutineTrace{name}.internal("E-Blanks too long", err);
+        trace.internal("E-Blanks too long", err);
         return false;
     }
     RecIn rec;
-    if (!readRecord(name, unit, rec, style, err)) return false;
+    if (!readRecord(trace.name, unit, rec, style, err)) return false;
     const std::string got = rec.text(label.size());
     left = rec.i32();
     const std::int32_t ndim = rec.i32();
     Sizes7 read = kOnes7;
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
-    if (shortRecord(name, unit, rec, style, err)) return false;
+    if (shortRecord(trace.name, unit, rec, style, err)) return false;
     if (got != label) {
-        services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
+        trace.fail("E-Expected blanks not found", err);
         return false;
     }
     if (ndim < 1 || ndim > 7) {
-        services::RoutineTrace{name}.internal("E-DIM out of range", err);
+        trace.internal("E-DIM out of range", err);
         return false;
     }
     if (ndim != 7) {
-        services::RoutineTrace{name}.internal("E-Unexpected value of DIM", err);
+        trace.internal("E-Unexpected value of DIM", err);
         return false;
     }
     sizes = read;
     if (anyNegative(sizes)) {
-        negativeSizes(name, err);
+        negativeSizes(trace, err);
         return false;
     }
     return true;
@@ -254,43 +254,43 @@ bool readDimensionRecord(std::string_view name, int unit, std::string_view label
 
 // Index and value records of full storage on a sequential file, each
 // value of the box going to out[base + sum (i_k - 1) * stride_k].
-bool readSequentialBlocks(std::string_view name, int unit, std::string_view label, I64 left, const Sizes7& sizes,
+bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
                           std::span<float> out, I64 base, const Idx7& stride, ReadReport style, ErrMsg& err)
 {
     RecIn rec;
     for (;;) {
-        if (!readRecord(name, unit, rec, style, err)) return false;
+        if (!readRecord(trace.name, unit, rec, style, err)) return false;
         const std::string got = rec.text(label.size());
         const I64 indexLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(name, unit, rec, style, err)) return false;
+        if (shortRecord(trace.name, unit, rec, style, err)) return false;
         // A block is two records, so an index record leaves at least one
         // more record to come.
         if (indexLeft != left - 1 || indexLeft < 2) {
-            nrecProblem(name, err);
+            nrecProblem(trace, err);
             return false;
         }
         if (got != label) {
-            services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
+            trace.fail("E-Expected blanks not found", err);
             return false;
         }
-        if (!boxInside(name, box, sizes, err)) return false;
+        if (!boxInside(trace, box, sizes, err)) return false;
 
-        if (!readRecord(name, unit, rec, style, err)) return false;
+        if (!readRecord(trace.name, unit, rec, style, err)) return false;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
-        if (shortRecord(name, unit, rec, style, err)) return false;
+        if (shortRecord(trace.name, unit, rec, style, err)) return false;
         if (valueLeft != indexLeft - 1) {
-            nrecProblem(name, err);
+            nrecProblem(trace, err);
             return false;
         }
         if (gotValues != label) {
-            services::RoutineTrace{name}.fail("E-Expected blanks not found", err);
+            trace.fail("E-Expected blanks not found", err);
             return false;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
-            readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+            readFailed(trace.name, unit, ReadStatus::Error, services::kShortRecord, style, err);
             return false;
         }
         placeBox(rec, box, base, stride, out);
@@ -341,11 +341,11 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
     }
     sizes = read;
     if (anyNegative(sizes)) {
-        negativeSizes(kRd7rm.name, err);
+        negativeSizes(kRd7rm, err);
         return;
     }
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rm.name, start, sizes, dims, err);
+        windowRoom(kRd7rm, start, sizes, dims, err);
         return;
     }
     const Idx7 stride = strides(dims);
@@ -359,10 +359,10 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
         readBox(rec, box);
         if (shortRecord(kRd7rm.name, unit, rec, ReadReport::Standard, err)) return;
         if (blockLeft != left - 1 || blockLeft < 1) {
-            nrecProblem(kRd7rm.name, err);
+            nrecProblem(kRd7rm, err);
             return;
         }
-        if (!boxInside(kRd7rm.name, box, sizes, err)) return;
+        if (!boxInside(kRd7rm, box, sizes, err)) return;
         if (static_cast<I64>(rec.left() / 4) < box.count) {
             services::zvrerr(unit, services::kShortRecord, err);
             kRd7rm.report(err);
@@ -375,25 +375,25 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 }
 
 // Sparse count record: the number of nonzeros and the two widths.
-bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err)
+bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
 {
     RecIn rec;
-    if (!readRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    if (!readRecord(trace.name, unit, rec, ReadReport::Standard, err)) return false;
     rec.skip(4);
     nonzeros = rec.i32();
     const std::int32_t kindInt = rec.i32();
     const std::int32_t kindReal = rec.i32();
     rec.skip(80);
-    if (shortRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    if (shortRecord(trace.name, unit, rec, ReadReport::Standard, err)) return false;
     if (kindInt != 4) {
         detail::say(R"( Wrong KIND_INT = %i read from file.\n)", R"( Integer KIND must equal %i.)", {}, {}, kindInt, 4);
-        services::RoutineTrace{name}.internal("E - Wrong KIND_INT on file", err);
+        trace.internal("E - Wrong KIND_INT on file", err);
         return false;
     }
     if (kindReal != 4) {
         detail::say(R"( Wrong KIND_REAL = %i read from file.\n)", R"( Real KIND should equal %i.)", {}, {}, kindReal,
                     4);
-        services::RoutineTrace{name}.internal("E - Wrong KIND_REAL on file", err);
+        trace.internal("E - Wrong KIND_REAL on file", err);
         return false;
     }
     return true;
@@ -401,47 +401,43 @@ bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err
 
 // A sparse array cannot hold more nonzeros than elements; the count also
 // sizes the work arrays, so it is checked before anything is taken.
-bool countFits(std::string_view name, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
+bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
 {
     if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
     detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
                 std::to_string(product(sizes)), {}, static_cast<std::int32_t>(nonzeros));
-    services::RoutineTrace{name}.fail("E-Bad count of nonzero values on file", err);
+    trace.fail("E-Bad count of nonzero values on file", err);
     return false;
 }
 
-bool positionsInside(std::string_view name, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
+bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
         detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
                     std::to_string(limit), {}, p);
-        services::RoutineTrace{name}.fail("E-Sparse position out of range", err);
+        trace.fail("E-Sparse position out of range", err);
         return false;
     }
     return true;
 }
 
 // Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(std::string_view name, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
                 std::vector<float>& values, I64& nonzeros, ErrMsg& err)
 {
-    if (!readSparseCount(name, unit, nonzeros, err)) return false;
-    if (!countFits(name, nonzeros, sizes, err)) return false;
+    if (!readSparseCount(trace, unit, nonzeros, err)) return false;
+    if (!countFits(trace, nonzeros, sizes, err)) return false;
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm(name, err);
+        trace.noMemory(err);
         return false;
     }
     std::int32_t n = static_cast<std::int32_t>(nonzeros);
     rd1irb(unit, positions, values, 1, n, err);
-    if (err.isError()) {
-        services::peret(name);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     nonzeros = n;
-    return positionsInside(name, std::span<const std::int32_t>(positions.data(), static_cast<std::size_t>(n)),
+    return positionsInside(trace, std::span<const std::int32_t>(positions.data(), static_cast<std::size_t>(n)),
                            product(sizes), err);
 }
 
@@ -456,21 +452,21 @@ void rd7rm(int unit, std::string_view access, std::string_view label, std::int32
         kRd7rm.fail("E-Unexpected access type", err);
         return;
     }
-    if (!backed(kRd7rm.name, dims, array.size(), err)) return;
+    if (!backed(kRd7rm, dims, array.size(), err)) return;
     if (dir) {
         rd7rmDirect(unit, recordNo, dims, array, start, sizes, err);
         return;
     }
     I64 left = 0;
-    if (!readDimensionRecord(kRd7rm.name, unit, label, left, sizes, ReadReport::Standard, err)) return;
+    if (!readDimensionRecord(kRd7rm, unit, label, left, sizes, ReadReport::Standard, err)) return;
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rm.name, start, sizes, dims, err);
+        windowRoom(kRd7rm, start, sizes, dims, err);
         return;
     }
     const Idx7 stride = strides(dims);
     I64 base = 0;
     for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
-    readSequentialBlocks(kRd7rm.name, unit, label, left, sizes, array, base, stride, ReadReport::Standard, err);
+    readSequentialBlocks(kRd7rm, unit, label, left, sizes, array, base, stride, ReadReport::Standard, err);
 }
 
 void rd7rb1(int unit, std::string_view label, std::span<float> vector, std::int32_t start, Sizes7& sizes,
@@ -577,19 +573,19 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
 void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& start, const Sizes7& sizes,
             ErrMsg& err)
 {
-    if (!backed(kRd7rsp.name, dims, array.size(), err)) return;
+    if (!backed(kRd7rsp, dims, array.size(), err)) return;
     if (anyNegative(sizes)) {
-        negativeSizes(kRd7rsp.name, err);
+        negativeSizes(kRd7rsp, err);
         return;
     }
     if (!windowFits(start, sizes, dims)) {
-        windowRoom(kRd7rsp.name, start, sizes, dims, err);
+        windowRoom(kRd7rsp, start, sizes, dims, err);
         return;
     }
     std::vector<std::int32_t> positions;
     std::vector<float> values;
     I64 nonzeros = 0;
-    if (!readSparse(kRd7rsp.name, unit, sizes, positions, values, nonzeros, err)) return;
+    if (!readSparse(kRd7rsp, unit, sizes, positions, values, nonzeros, err)) return;
     // The window is filled in stored order, so the positions must ascend;
     // that is decided before any element is written.
     for (I64 k = 1; k < nonzeros; ++k) {
@@ -653,8 +649,8 @@ public:
             kRd7rbss.report(err_);
             return false;
         }
-        if (sparse_) return readSparseCount(kRd7rbss.name, unit_, nonzeros_, err_) &&
-                            countFits(kRd7rbss.name, nonzeros_, stored_, err_);
+        if (sparse_) return readSparseCount(kRd7rbss, unit_, nonzeros_, err_) &&
+                            countFits(kRd7rbss, nonzeros_, stored_, err_);
         if (is2R_) return true;
         return readDimension();
     }
@@ -794,7 +790,7 @@ private:
         Box box;
         readBox(rec_, box);
         if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
-        if (!boxInside(kRd7rbss.name, box, stored_, err_)) return false;
+        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
         if (tooMany(box.count)) return false;
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty) {
@@ -836,7 +832,7 @@ private:
         Box box;
         box.lo = {r1, c1, 1, 1, 1, 1, 1};
         box.hi = {r2, c2, 1, 1, 1, 1, 1};
-        if (!boxInside(kRd7rbss.name, box, stored_, err_)) return false;
+        if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
         if (tooMany(box.count)) return false;
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty && box.count != 0) return internal("E-Expect NumberThisRecord=0 [Is2R case]");
@@ -869,7 +865,7 @@ private:
         }
         for (I64 k = 0; k < here; ++k) positions_[static_cast<std::size_t>(k)] = rec_.i32();
         for (I64 k = 0; k < here; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
-        if (!positionsInside(kRd7rbss.name,
+        if (!positionsInside(kRd7rbss,
                              std::span<const std::int32_t>(positions_.data(), static_cast<std::size_t>(here)),
                              product(stored_), err_))
             return false;
@@ -970,15 +966,15 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
         kRd7rbss.internal("E-Unexpected access type", err);
         return;
     }
-    if (!backed(kRd7rbss.name, dims, array.size(), err)) return;
+    if (!backed(kRd7rbss, dims, array.size(), err)) return;
     if (anyNegative(stored)) {
-        negativeSizes(kRd7rbss.name, err);
+        negativeSizes(kRd7rbss, err);
         return;
     }
     StoredOrder source(unit, stored, sparse, is2R, err);
     if (!source.prepare()) return;
     if (anyNegative(walk) || !windowFits(start, walk, dims)) {
-        windowRoom(kRd7rbss.name, start, walk, dims, err);
+        windowRoom(kRd7rbss, start, walk, dims, err);
         return;
     }
     I64 mapEntries = 0;

@@ -35,19 +35,19 @@ public:
     }
 
     // Checks the maps and the block against the array; fills the tables.
-    bool prepare(std::string_view name, ErrMsg& err)
+    bool prepare(const services::RoutineTrace& trace, ErrMsg& err)
     {
         int listed = 0;
         for (int k = 0; k < 7; ++k) {
             if (maps_.stx[k] != 0 && b_.start[k] != 1) {
-                services::RoutineTrace{name}.internal("E-Unexpected STx value", err);
+                trace.internal("E-Unexpected STx value", err);
                 return false;
             }
             listed += std::abs(maps_.stx[k]);
         }
         if (listed > kDimSSMPSK) {
             detail::say("DimSSMPSK=%i, Number of subset maps is %i", {}, {}, {}, kDimSSMPSK, listed);
-            services::RoutineTrace{name}.internal("E-DimSSMPSK in WR7RBSS is too small", err);
+            trace.internal("E-DimSSMPSK in WR7RBSS is too small", err);
             return false;
         }
         std::size_t next = 0;
@@ -56,10 +56,10 @@ public:
             for (int j = 0; j < s; ++j, ++next) {
                 const I64 sub = next < maps_.list.size() ? maps_.list[next] : 0;
                 if (maps_.stx[k] > 0) {
-                    if (sub < 1 || sub > static_cast<I64>(maps_.ssmpst.size())) return badMap(name, err);
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssmpst.size())) return badMap(trace, err);
                     offsets_[k].push_back(static_cast<I64>(maps_.ssmpst[static_cast<std::size_t>(sub - 1)]) - 1);
                 } else {
-                    if (sub < 1 || sub > static_cast<I64>(maps_.ssz.size())) return badMap(name, err);
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssz.size())) return badMap(trace, err);
                     shift_[k] += maps_.ssz[static_cast<std::size_t>(sub - 1)];
                 }
             }
@@ -76,28 +76,28 @@ public:
             if (maps_.stx[k] == 0)
                 inside = b_.start[k] >= 1 && static_cast<I64>(b_.start[k]) + b_.size[k] - 1 <= b_.dims[k];
         if (!inside) {
-            services::RoutineTrace{name}.internal("E-Block outside the array", err);
+            trace.internal("E-Block outside the array", err);
             return false;
         }
         return true;
     }
 
     // The mapped index of dimension k (0-based) for relative index r.
-    bool map(int k, I64 r, I64& m, std::string_view name, ErrMsg& err) const
+    bool map(int k, I64 r, I64& m, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         m = b_.start[k] + r - 1;
         if (maps_.stx[k] == 0) return true;
         if (maps_.stx[k] > 0) {
             for (I64 off : offsets_[k]) {
                 const I64 at = off + m;
-                if (at < 1 || at > static_cast<I64>(maps_.ssmp.size())) return badMap(name, err);
+                if (at < 1 || at > static_cast<I64>(maps_.ssmp.size())) return badMap(trace, err);
                 m = maps_.ssmp[static_cast<std::size_t>(at - 1)];
             }
         } else {
             m += shift_[k];
         }
         if (m < 1 || m > b_.dims[k]) {
-            services::RoutineTrace{name}.internal("E-Block outside the array", err);
+            trace.internal("E-Block outside the array", err);
             return false;
         }
         return true;
@@ -108,7 +108,7 @@ public:
 
     // column(offset of (1, m2..m7), m, r1lo, r1hi) for every column of the box.
     template <class F>
-    bool walk(const Box& lo, const Box& hi, F&& column, std::string_view name, ErrMsg& err) const
+    bool walk(const Box& lo, const Box& hi, F&& column, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         for (int k = 0; k < 7; ++k)
             if (hi[k] < lo[k]) return true;
@@ -117,7 +117,7 @@ public:
         for (;;) {
             I64 off = 0;
             for (int k = 1; k < 7; ++k) {
-                if (!map(k, r[k], m[k], name, err)) return false;
+                if (!map(k, r[k], m[k], trace, err)) return false;
                 off += (m[k] - 1) * stride_[k];
             }
             if (!column(off, m, lo[0], hi[0])) return false;
@@ -136,7 +136,7 @@ public:
 
     // Calls fn(value, m1) for elements r1lo..r1hi of the column at offset off.
     template <class F>
-    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, std::string_view name, ErrMsg& err) const
+    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         const float* a = b_.array.data();
         if (!dim1Mapped()) {
@@ -146,7 +146,7 @@ public:
         }
         for (I64 r1 = r1lo; r1 <= r1hi; ++r1) {
             I64 m1 = 0;
-            if (!map(0, r1, m1, name, err)) return false;
+            if (!map(0, r1, m1, trace, err)) return false;
             fn(a[off + m1 - 1], m1);
         }
         return true;
@@ -154,20 +154,20 @@ public:
 
     // Appends elements r1lo..r1hi of a column to a buffer (the fast path of
     // full storage: an unmapped column is one copy).
-    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, std::string_view name, ErrMsg& err) const
+    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         if (!dim1Mapped()) {
             const float* p = b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1);
             buf.insert(buf.end(), p, p + (r1hi - r1lo + 1));
             return true;
         }
-        return elements(off, r1lo, r1hi, [&](float v, I64) { buf.push_back(v); }, name, err);
+        return elements(off, r1lo, r1hi, [&](float v, I64) { buf.push_back(v); }, trace, err);
     }
 
 private:
-    bool badMap(std::string_view name, ErrMsg& err) const
+    bool badMap(const services::RoutineTrace& trace, ErrMsg& err) const
     {
-        services::RoutineTrace{name}.internal("E-Subset map outside its table", err);
+        trace.internal("E-Subset map outside its table", err);
         return false;
     }
 
@@ -319,7 +319,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
 
     Walker walker(block, maps);
-    if (!walker.prepare(kWr7rbss.name, err)) return;
+    if (!walker.prepare(kWr7rbss, err)) return;
 
     Box lo{};
     Box hi{};
@@ -349,8 +349,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         buffer.clear();
         if (plan.kdim == 7) {
             const bool ok = walker.walk(
-                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss.name, err); },
-                kWr7rbss.name, err);
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
+                kWr7rbss, err);
             if (!ok) return;
             rec.clear();
             rec.text("    ").i32(2);
@@ -366,8 +366,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             buffer.clear();
             if (!walker.walk(
                     clo, chi,
-                    [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss.name, err); },
-                    kWr7rbss.name, err))
+                    [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, buffer, kWr7rbss, err); },
+                    kWr7rbss, err))
                 return false;
             if (!wr7rbss1(unit, clo, chi, krec, buffer, capacity, rec, err)) {
                 kWr7rbss.trace();
@@ -388,10 +388,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
-                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss.name,
+                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
                                        err);
             },
-            kWr7rbss.name, err);
+            kWr7rbss, err);
         if (err.isError()) return;
         count = static_cast<std::int32_t>(found);
         return;
@@ -427,9 +427,9 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                             }
                         }
                     },
-                    kWr7rbss.name, err);
+                    kWr7rbss, err);
             },
-            kWr7rbss.name, err);
+            kWr7rbss, err);
         if (!ok) return;
         if (found != count) {
             detail::say(" Bad count of non-zero values. Found %i but expected %i.", {}, {}, {},
@@ -477,10 +477,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             walker.walk(
                 lo, hi,
                 [&](I64 off, const Box&, I64 a, I64 b) {
-                    return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss.name,
+                    return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss,
                                            err);
                 },
-                kWr7rbss.name, err);
+                kWr7rbss, err);
             return;
         }
         // "gaps": every mapped index must lie within the out array's leading
@@ -516,7 +516,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                         }
                         out[colPos + m1 - 1] = v;
                     },
-                    kWr7rbss.name, err);
+                    kWr7rbss, err);
                 if (!ok) return false;
                 if (!inside) {
                     kWr7rbss.internal("E-OutAD size problem", err);
@@ -524,7 +524,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 }
                 return true;
             },
-            kWr7rbss.name, err);
+            kWr7rbss, err);
         return;
     }
 
@@ -543,9 +543,9 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     walker.walk(
         lo, hi,
         [&](I64 off, const Box&, I64 a, I64 b) {
-            return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss.name, err);
+            return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss, err);
         },
-        kWr7rbss.name, err);
+        kWr7rbss, err);
 }
 
 void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values, std::int32_t first,
@@ -621,7 +621,7 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min(sizeToWrite, limit);
     const SubsetMaps none;
     Walker walker(block, none);
-    if (!walker.prepare(kTrace.name, err)) return;
+    if (!walker.prepare(kTrace, err)) return;
     const ChunkPlan plan = planChunks(n, capacity);
     const I64 records = seq ? plan.records : (plan.kdim == 7 ? 2 : 1 + plan.chunks);
     if (records > detail::kMaxInt32) {
@@ -667,8 +667,8 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
         }
         std::vector<float> values;
         if (!walker.walk(
-                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kTrace.name, err); },
-                kTrace.name, err))
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kTrace, err); },
+                kTrace, err))
             return false;
         rec.f32s(values.data(), values.size());
         if (!put()) return false;

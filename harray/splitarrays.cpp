@@ -53,28 +53,28 @@ std::int64_t declared(std::span<T> arr)
 }
 
 template <class T>
-void writeSplit(std::string_view name, int unit, std::span<const T> arr, const Elements<T>& el,
+void writeSplit(const services::RoutineTrace& trace, int unit, std::span<const T> arr, const Elements<T>& el,
                 std::int32_t start, std::int32_t count, std::int32_t recordLimit, bool labelled,
                 std::string_view label, ErrMsg& err)
 {
     const std::int64_t decl = declared(arr);
     if (count > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(start, decl, "E 1 120", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     services::tstlei(0, count, "E 1 130", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     if (count > 0) {
         services::tstlei(static_cast<std::int64_t>(start) + count - 1, decl, "E 1 140", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t room = static_cast<std::int64_t>(recordLimit) - (labelled ? 4 : 3);
     std::int64_t perRecord = room;
     if constexpr (std::is_same_v<T, std::string>) perRecord = room >= 0 ? room / static_cast<std::int64_t>(el.len) : -1;
     services::tstlei(1, perRecord, "E 1 150", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
 
     std::int64_t left = (static_cast<std::int64_t>(count) - 1) / perRecord + 1;
     std::int64_t remaining = count;
@@ -86,31 +86,31 @@ void writeSplit(std::string_view name, int unit, std::span<const T> arr, const E
         if (labelled) rec.text(label);
         rec.i32(static_cast<std::int32_t>(left)).i32(count).i32(static_cast<std::int32_t>(m));
         if (m > 0) el.put(rec, arr.data() + (pos - 1), static_cast<std::size_t>(m));
-        if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+        if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
         --left;
         remaining -= m;
         pos += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    if (err.isError()) services::RoutineTrace{name}.report(err);
+    if (err.isError()) trace.report(err);
 }
 
 enum class RoomCheck { Consistency, Parameter };
 
 template <class T>
-void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements<T>& el, std::int32_t start,
+void readSplit(const services::RoutineTrace& trace, int unit, std::span<T> arr, const Elements<T>& el, std::int32_t start,
                std::int32_t& total, bool labelled, std::string_view label, std::string* buffer,
                RoomCheck room, std::string_view paramName, ErrMsg& err)
 {
     const std::int64_t decl = declared(arr);
     services::tstlei(1, start, "E 1 110", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
-    if (services::RoutineTrace{name}.checkFailed(err)) return;
+    if (trace.checkFailed(err)) return;
     if (labelled) {
         services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer->size()),
                          "E 1 130", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
     }
     RecIn rec;
     std::int64_t pos = start;
@@ -122,7 +122,7 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
         const ReadStatus st = detail::readRec(unit, rec, code);
         if (st != ReadStatus::Ok) {
             detail::reportRead(unit, st, code, err);
-            services::peretm(name, err);
+            trace.report(err);
             return;
         }
         if (labelled) *buffer = rec.text(buffer->size());
@@ -132,7 +132,7 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
         if (!rec.isShort() && m > 0 && rec.left() / el.bytes() < static_cast<std::size_t>(m)) rec.skip(rec.left() + 1);
         if (rec.isShort()) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(name, err);
+            trace.report(err);
             return;
         }
         // Never store beyond the declared size, whatever the record says.
@@ -140,12 +140,12 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
         for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
 
         services::tstlei(0, m, "E 1 210", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(m, recTotal, "E 1 220", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         if (labelled) {
             services::tsteqc(*buffer, label, "E 2 225", err);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         if (first) {
             n = recTotal;
@@ -153,18 +153,18 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
             const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
             if (room == RoomCheck::Consistency) {
                 services::tstlei(need, decl, "E 3 240", err);
-                if (services::RoutineTrace{name}.checkFailed(err)) return;
+                if (trace.checkFailed(err)) return;
             } else {
                 services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
                                  static_cast<std::int32_t>(decl), paramName, err);
-                if (err.isError()) { services::peret(name); return; }
+                if (trace.failed(err)) return;
             }
         } else {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (services::RoutineTrace{name}.checkFailed(err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tsteqi(recTotal, n, "E 4 250", err);
-        if (services::RoutineTrace{name}.checkFailed(err)) return;
+        if (trace.checkFailed(err)) return;
         sum += m;
         previousLeft = left;
         if (left > 1) {
@@ -172,7 +172,7 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
             continue;
         }
         services::tsteqi(sum, n, "E 4 260", err);
-        if (err.isError()) services::RoutineTrace{name}.report(err);
+        if (err.isError()) trace.report(err);
         return;
     }
 }
@@ -189,66 +189,66 @@ Elements<std::string> stringElements(std::int32_t len)
 void wr1i1b(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t count,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<std::int32_t>("WR1I1B", unit, arr, {}, start, count, recordLimit, true, label, err);
+    writeSplit<std::int32_t>(services::RoutineTrace{"WR1I1B"}, unit, arr, {}, start, count, recordLimit, true, label, err);
 }
 
 void wr1r1b(int unit, std::span<const float> arr, std::int32_t start, std::int32_t count,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<float>("WR1R1B", unit, arr, {}, start, count, recordLimit, true, label, err);
+    writeSplit<float>(services::RoutineTrace{"WR1R1B"}, unit, arr, {}, start, count, recordLimit, true, label, err);
 }
 
 void wr1c1b(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
             std::int32_t count, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<std::string>("WR1C1B", unit, arr, stringElements(stringLength), start, count, recordLimit, true,
+    writeSplit<std::string>(services::RoutineTrace{"WR1C1B"}, unit, arr, stringElements(stringLength), start, count, recordLimit, true,
                             label, err);
 }
 
 void wr1i1(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t count,
            std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<std::int32_t>("WR1I1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+    writeSplit<std::int32_t>(services::RoutineTrace{"WR1I1"}, unit, arr, {}, start, count, recordLimit, false, {}, err);
 }
 
 void wr1r1(int unit, std::span<const float> arr, std::int32_t start, std::int32_t count,
            std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<float>("WR1R1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+    writeSplit<float>(services::RoutineTrace{"WR1R1"}, unit, arr, {}, start, count, recordLimit, false, {}, err);
 }
 
 void wr1c1(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t count, std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<std::string>("WR1C1", unit, arr, stringElements(stringLength), start, count, recordLimit, false,
+    writeSplit<std::string>(services::RoutineTrace{"WR1C1"}, unit, arr, stringElements(stringLength), start, count, recordLimit, false,
                             {}, err);
 }
 
 void rd1i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::int32_t>("RD1I1B", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Consistency,
+    readSplit<std::int32_t>(services::RoutineTrace{"RD1I1B"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Consistency,
                             {}, err);
 }
 
 void rd1c1b(int unit, std::span<std::string> arr, std::int32_t stringLength, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::string>("RD1C1B", unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
+    readSplit<std::string>(services::RoutineTrace{"RD1C1B"}, unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
                            RoomCheck::Consistency, {}, err);
 }
 
 void r1i1bd(int unit, std::string_view paramName, std::span<std::int32_t> arr, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::int32_t>("R1I1BD", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
+    readSplit<std::int32_t>(services::RoutineTrace{"R1I1BD"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
                             paramName, err);
 }
 
 void r1r1bd(int unit, std::string_view paramName, std::span<float> arr, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<float>("R1R1BD", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
+    readSplit<float>(services::RoutineTrace{"R1R1BD"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
                      paramName, err);
 }
 
@@ -256,25 +256,25 @@ void r1c1bd(int unit, std::string_view paramName, std::span<std::string> arr, st
             std::int32_t start, std::int32_t& total, std::string_view label, std::string& buffer,
             ErrMsg& err)
 {
-    readSplit<std::string>("R1C1BD", unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
+    readSplit<std::string>(services::RoutineTrace{"R1C1BD"}, unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
                            RoomCheck::Parameter, paramName, err);
 }
 
 void rd1i1(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
 {
-    readSplit<std::int32_t>("RD1I1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency,
+    readSplit<std::int32_t>(services::RoutineTrace{"RD1I1"}, unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency,
                             {}, err);
 }
 
 void rd1r1(int unit, std::span<float> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
 {
-    readSplit<float>("RD1R1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
+    readSplit<float>(services::RoutineTrace{"RD1R1"}, unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
 }
 
 void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t& total, ErrMsg& err)
 {
-    readSplit<std::string>("RD1C1", unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
+    readSplit<std::string>(services::RoutineTrace{"RD1C1"}, unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
                            RoomCheck::Consistency, {}, err);
 }
 

@@ -52,7 +52,7 @@ enum class Want { Character, Integer, Real };
 
 // What a reader says when the array at the header is of another type; true
 // when the type is the one wanted.
-bool typeIs(Want want, std::string_view name, std::string_view dataType, std::string_view header, bool banner,
+bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
             ErrMsg& err)
 {
     std::string_view line;
@@ -82,30 +82,30 @@ bool typeIs(Want want, std::string_view name, std::string_view dataType, std::st
         message = "E-" + std::string(line.substr(3));
     }
     if (banner)
-        services::RoutineTrace{name}.internal(message, err);
+        trace.internal(message, err);
     else
-        services::RoutineTrace{name}.fail(message, err);
+        trace.fail(message, err);
     return false;
 }
 
 // Finds the header and reads its data-type records.
-bool findAndDescribe(int unit, std::string_view name, std::string_view header, std::string& dataType,
+bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
                      std::string& storage, std::array<std::int32_t, 7>& sizes, std::int32_t& ndim,
                      std::string& longName, ErrMsg& err)
 {
     std::int32_t found = 0;
     ps4bfs(unit, header, found, err);
-    if (err.isError()) { services::peret(name); return false; }
+    if (trace.failed(err)) return false;
     if (found == 0) {
         say(R"(\n There is no header '%s' on the file.)", {}, header);
-        services::RoutineTrace{name}.fail("E-HEADER NOT FOUND", err);
+        trace.fail("E-HEADER NOT FOUND", err);
         return false;
     }
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     sizes.fill(1);
     rdr2hav2(unit, dataType, storage, 7, ndim, sizes, longName, header, 1, 0, v2, extra, err);
-    if (err.isError()) { services::peret(name); return false; }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -124,28 +124,28 @@ void roomTail()
 }
 
 template <class T>
-void getMatrix(std::string_view name, Want want, int unit, std::string_view header, std::span<T> mat,
+void getMatrix(const services::RoutineTrace& trace, Want want, int unit, std::string_view header, std::span<T> mat,
                std::int32_t dr, std::int32_t dc, std::int32_t sr, std::int32_t sc, std::int32_t m, std::int32_t k,
                std::string& longName, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 110", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     services::tstlei(0, k, "E 1 120", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     std::string dataType(2, ' ');
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, name, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(want, name, dataType, header, true, err)) return;
-    if (storage != "FULL") { services::RoutineTrace{name}.internal("E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (!findAndDescribe(unit, trace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(want, trace, dataType, header, true, err)) return;
+    if (storage != "FULL") { trace.internal("E-UNEXPECTED STORAGE METHOD", err); return; }
     const bool isInt = want == Want::Integer;
     if (sizes[0] != m || sizes[1] != k) {
         say(R"(\n  ** Unable to read matrix with header '%s'.)", {}, header);
         say(isInt ? "  The integer matrix on the file has " : "  The real matrix on the file has ",
             R"(\n    %i rows and %i columns.)", {}, {}, sizes[0], sizes[1]);
         say("  This does not match the specified size of", R"(\n    %i rows and %i columns.)", {}, {}, m, k);
-        services::RoutineTrace{name}.fail("E-SIZES DO NOT MATCH", err);
+        trace.fail("E-SIZES DO NOT MATCH", err);
         return;
     }
     const std::int64_t needRows = static_cast<std::int64_t>(sr) + m - 1;
@@ -161,7 +161,7 @@ void getMatrix(std::string_view name, Want want, int unit, std::string_view head
             static_cast<std::int32_t>(std::min(needRows, detail::kMaxInt32)),
             static_cast<std::int32_t>(std::min(needCols, detail::kMaxInt32)));
         roomTail();
-        services::RoutineTrace{name}.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
+        trace.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
         return;
     }
     std::int32_t rows = 0;
@@ -170,18 +170,18 @@ void getMatrix(std::string_view name, Want want, int unit, std::string_view head
         xr2r2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
     else
         xr2i2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     services::tsteqi(rows, m, "E 3 510", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     services::tsteqi(cols, k, "E 3 520", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " read. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 template <class T>
-void getVector(std::string_view name, Want want, bool typeBanner, int unit, std::string_view header,
+void getVector(const services::RoutineTrace& trace, Want want, bool typeBanner, int unit, std::string_view header,
                std::span<T> arr, std::int32_t start, std::int32_t& m, std::int32_t& k, std::string& longName,
                ErrMsg& err)
 {
@@ -189,13 +189,13 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, name, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(want, name, dataType, header, typeBanner, err)) return;
-    if (storage != "FULL") { services::RoutineTrace{name}.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (!findAndDescribe(unit, trace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(want, trace, dataType, header, typeBanner, err)) return;
+    if (storage != "FULL") { trace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     services::tstlei(0, sizes[0], "E 3 340", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     services::tstlei(0, sizes[1], "E 3 350", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     const bool isInt = want == Want::Integer;
     const std::int64_t need = static_cast<std::int64_t>(sizes[0]) * sizes[1] + start - 1;
     const std::int64_t decl = std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
@@ -208,7 +208,7 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
         say(" This can only be remedied by increasing the size of the");
         say("  vector in (ii) to at least %i.", {}, {}, {}, static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)));
         roomTail();
-        services::RoutineTrace{name}.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
+        trace.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
         return;
     }
     std::int32_t rows = 0;
@@ -217,16 +217,16 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
         xr2r1b(unit, arr, start, rows, cols, "    ", services::zvbas1().tfilpb, err);
     else
         xr2i1b(unit, arr, start, rows, cols, "    ", services::zvbas1().tfilpb, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     services::tsteqi(rows, sizes[0], "E 3 510", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     services::tsteqi(cols, sizes[1], "E 3 520", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (err.isError()) { trace.report(err); return; }
     m = rows;
     k = cols;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " read. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 template <class T>
@@ -358,8 +358,8 @@ void getcvc(int unit, std::string_view header, std::span<std::string> arr, std::
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, kTrace.name, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(Want::Character, kTrace.name, dataType, header, true, err)) return;
+    if (!findAndDescribe(unit, kTrace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(Want::Character, kTrace, dataType, header, true, err)) return;
     if (storage != "FULL") { kTrace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     services::tstlei(0, sizes[0], "E 3 340", err);
     if (kTrace.checkFailed(err)) return;
@@ -430,7 +430,7 @@ void getisc(int unit, std::string_view header, std::span<std::int32_t> mat, std:
             std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows,
             std::int32_t cols, std::string& longName, ErrMsg& err)
 {
-    getMatrix<std::int32_t>("GETISC", Want::Integer, unit, header, mat, declRows, declCols, startRow, startCol, rows,
+    getMatrix<std::int32_t>(services::RoutineTrace{"GETISC"}, Want::Integer, unit, header, mat, declRows, declCols, startRow, startCol, rows,
                             cols, longName, err);
 }
 
@@ -438,7 +438,7 @@ void getrsc(int unit, std::string_view header, std::span<float> mat, std::int32_
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::string& longName, ErrMsg& err)
 {
-    getMatrix<float>("GETRSC", Want::Real, unit, header, mat, declRows, declCols, startRow, startCol, rows, cols,
+    getMatrix<float>(services::RoutineTrace{"GETRSC"}, Want::Real, unit, header, mat, declRows, declCols, startRow, startCol, rows, cols,
                      longName, err);
 }
 
@@ -459,13 +459,13 @@ void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err)
 {
-    getVector<std::int32_t>("GETIVN", Want::Integer, true, unit, header, arr, start, rows, cols, longName, err);
+    getVector<std::int32_t>(services::RoutineTrace{"GETIVN"}, Want::Integer, true, unit, header, arr, start, rows, cols, longName, err);
 }
 
 void getrvn(int unit, std::string_view header, std::span<float> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err)
 {
-    getVector<float>("GETRVN", Want::Real, false, unit, header, arr, start, rows, cols, longName, err);
+    getVector<float>(services::RoutineTrace{"GETRVN"}, Want::Real, false, unit, header, arr, start, rows, cols, longName, err);
 }
 
 void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t returnToHeader,

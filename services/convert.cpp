@@ -502,15 +502,12 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 // Whether the file has the record framing of the other compiler: the
 // query pass of the conversion over its first record.  fujitsuBuild tells
 // which framing this build writes.  Failures carry the caller's trace name.
-bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
+bool hasOtherFraming(const RoutineTrace& trace, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
 {
     const std::string code(buildCode(err));
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     if (!convertingCode(code)) {
-        RoutineTrace{routine}.internal("E-Unexpected CMPILE", err);
+        trace.internal("E-Unexpected CMPILE", err);
         return false;
     }
     fujitsuBuild = code == "LF90";
@@ -518,10 +515,7 @@ bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fuji
     bool matched = false;
     Mismatch why;
     convertFraming(fujitsuBuild ? "fuq" : "laq", name, " ", " ", finished, matched, why, err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return finished && matched;
 }
 
@@ -534,7 +528,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     }
     assign(nameToOpen, name);
     bool fujitsuBuild = false;
-    const bool other = hasOtherFraming("ZVLAHCVB", name, fujitsuBuild, err);
+    const bool other = hasOtherFraming(services::RoutineTrace{"ZVLAHCVB"}, name, fujitsuBuild, err);
     if (err.isError() || !other) return;
 
     bool finished = false;
@@ -616,7 +610,7 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
     }
     if (!on) return;
     bool fujitsuBuild = false;
-    if (hasOtherFraming("ZVLAHTBF", name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
+    if (hasOtherFraming(services::RoutineTrace{"ZVLAHTBF"}, name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
 }
 
 }  // namespace services

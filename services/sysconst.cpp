@@ -128,12 +128,12 @@ bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& k
 
 // Hands a directory to the caller's text of at least 512 characters.
 bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
-                   std::string_view routine, ErrMsg& err)
+                   const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t len = sigLen(dir);
     if (len > out.size()) {
         // A cut directory names another place: refuse it.
-        RoutineTrace{routine}.internal("E-ENV too short", err);
+        trace.internal("E-ENV too short", err);
         return false;
     }
     assign(out, dir.substr(0, len));
@@ -261,7 +261,7 @@ void getzvdir(std::string& directory, std::int32_t& length, ErrMsg& err)
     }
     auto& b = zvbas1();
     if (!keptEnvironmentValue("ZVDIR", b.envvaluezvdirknown, b.envvaluezvdirasstring, "GETZVDIR", err)) return;
-    giveDirectory(b.envvaluezvdirasstring, directory, length, "GETZVDIR", err);
+    giveDirectory(b.envvaluezvdirasstring, directory, length, services::RoutineTrace{"GETZVDIR"}, err);
 }
 
 void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
@@ -273,13 +273,13 @@ void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
     auto& b = zvbas1();
     if (!keptEnvironmentValue("TEMP", b.envvaluetempknown, b.envvaluetempasstring, "ZVTEMPDIR", err)) return;
     if (!isBlank(b.envvaluetempasstring)) {
-        giveDirectory(b.envvaluetempasstring, folder, length, "ZVTEMPDIR", err);
+        giveDirectory(b.envvaluetempasstring, folder, length, services::RoutineTrace{"ZVTEMPDIR"}, err);
         return;
     }
     std::error_code ec;
     std::string system = std::filesystem::temp_directory_path(ec).string();
     if (ec || system.empty()) system = ".";
-    giveDirectory(system, folder, length, "ZVTEMPDIR", err);
+    giveDirectory(system, folder, length, services::RoutineTrace{"ZVTEMPDIR"}, err);
 }
 
 void zvcmn(std::string_view month, std::int32_t& number, std::int32_t& recognised)
