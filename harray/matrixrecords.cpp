@@ -31,7 +31,7 @@ bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32
 }
 
 // The read reports of these readers are their own.
-void readFailure(std::string_view name, int unit, ReadStatus st, int code, ErrMsg& err)
+void readFailure(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ErrMsg& err)
 {
     if (st == ReadStatus::EndOfFile) {
         detail::say(R"(\n  **STOP since end of file reached during)",
@@ -42,7 +42,7 @@ void readFailure(std::string_view name, int unit, ReadStatus st, int code, ErrMs
                     R"(\n     (IOSTAT value is %i.))", {}, {}, unit, code);
         err.set("E--READ ERROR");
     }
-    services::peretm(name, err);
+    trace.report(err);
 }
 
 template <class T>
@@ -180,7 +180,7 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
     for (bool first = true;; first = false) {
         int code = 0;
         const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(trace.name, unit, st, code, err); return; }
+        if (st != ReadStatus::Ok) { readFailure(trace, unit, st, code, err); return; }
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t m = rec.i32();
@@ -193,7 +193,7 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
         const std::int64_t values = nr * nc;
         if (rec.isShort() || static_cast<std::int64_t>(rec.left() / 4) < values) {
-            readFailure(trace.name, unit, ReadStatus::Error, services::kShortRecord, err);
+            readFailure(trace, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }
         services::tsteqc(buffer, label, "E 2 205", err);
@@ -375,13 +375,13 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
     for (bool first = true;; first = false) {
         int code = 0;
         const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(kTrace.name, unit, st, code, err); return; }
+        if (st != ReadStatus::Ok) { readFailure(kTrace, unit, st, code, err); return; }
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t total = rec.i32();
         const std::int32_t m = rec.i32();
         if (rec.isShort() || (m > 0 && rec.left() / w < static_cast<std::size_t>(m))) {
-            readFailure(kTrace.name, unit, ReadStatus::Error, services::kShortRecord, err);
+            readFailure(kTrace, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }
         const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;

@@ -123,7 +123,7 @@ void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err)
 // "**STOP" lines of the flat full-storage reader.
 enum class ReadReport { Standard, Stop };
 
-void readFailed(std::string_view name, int unit, ReadStatus st, int code, ReadReport style, ErrMsg& err)
+void readFailed(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ReadReport style, ErrMsg& err)
 {
     if (style == ReadReport::Standard) {
         detail::reportRead(unit, st, code, err);
@@ -136,23 +136,23 @@ void readFailed(std::string_view name, int unit, ReadStatus st, int code, ReadRe
                     {}, {}, unit, code);
         err.set("E--READ ERROR");
     }
-    services::peretm(name, err);
+    trace.report(err);
 }
 
-bool readRecord(std::string_view name, int unit, RecIn& rec, ReadReport style, ErrMsg& err)
+bool readRecord(const services::RoutineTrace& trace, int unit, RecIn& rec, ReadReport style, ErrMsg& err)
 {
     int code = 0;
     const ReadStatus st = detail::readRec(unit, rec, code);
     if (st == ReadStatus::Ok) return true;
-    readFailed(name, unit, st, code, style, err);
+    readFailed(trace, unit, st, code, style, err);
     return false;
 }
 
 // A record that ended before the fields it must hold.
-bool shortRecord(std::string_view name, int unit, const RecIn& rec, ReadReport style, ErrMsg& err)
+bool shortRecord(const services::RoutineTrace& trace, int unit, const RecIn& rec, ReadReport style, ErrMsg& err)
 {
     if (!rec.isShort()) return false;
-    readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+    readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
     return true;
 }
 
@@ -225,13 +225,13 @@ bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::str
         return false;
     }
     RecIn rec;
-    if (!readRecord(trace.name, unit, rec, style, err)) return false;
+    if (!readRecord(trace, unit, rec, style, err)) return false;
     const std::string got = rec.text(label.size());
     left = rec.i32();
     const std::int32_t ndim = rec.i32();
     Sizes7 read = kOnes7;
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
-    if (shortRecord(trace.name, unit, rec, style, err)) return false;
+    if (shortRecord(trace, unit, rec, style, err)) return false;
     if (got != label) {
         trace.fail("E-Expected blanks not found", err);
         return false;
@@ -259,12 +259,12 @@ bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::st
 {
     RecIn rec;
     for (;;) {
-        if (!readRecord(trace.name, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return false;
         const std::string got = rec.text(label.size());
         const I64 indexLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(trace.name, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return false;
         // A block is two records, so an index record leaves at least one
         // more record to come.
         if (indexLeft != left - 1 || indexLeft < 2) {
@@ -277,10 +277,10 @@ bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::st
         }
         if (!boxInside(trace, box, sizes, err)) return false;
 
-        if (!readRecord(trace.name, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return false;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
-        if (shortRecord(trace.name, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return false;
         if (valueLeft != indexLeft - 1) {
             nrecProblem(trace, err);
             return false;
@@ -290,7 +290,7 @@ bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::st
             return false;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
-            readFailed(trace.name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+            readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
             return false;
         }
         placeBox(rec, box, base, stride, out);
@@ -300,7 +300,7 @@ bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::st
 }
 
 // One record of a direct-access file, whole.
-bool readDirectRecord(std::string_view name, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
+bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
 {
     rec.restart();
     services::RecordFile* f = detail::fileOn(unit);
@@ -316,7 +316,7 @@ bool readDirectRecord(std::string_view name, int unit, I64 recordNo, RecIn& rec,
     detail::say(R"(\n \%\% Error reading record number %i.)", {}, {}, {},
                 static_cast<std::int32_t>(std::min<I64>(recordNo, detail::kMaxInt32)));
     services::zvrerr(unit, code, err);
-    services::peretm(name, err);
+    trace.report(err);
     return false;
 }
 
@@ -325,12 +325,12 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 {
     RecIn rec;
     I64 record = recordNo;
-    if (!readDirectRecord(kRd7rm.name, unit, record, rec, err)) return;
+    if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
     I64 left = rec.i32();
     const std::int32_t ndim = rec.i32();
     Sizes7 read = kOnes7;
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
-    if (shortRecord(kRd7rm.name, unit, rec, ReadReport::Standard, err)) return;
+    if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
     if (ndim < 1 || ndim > 7) {
         kRd7rm.internal("E-DIM out of range", err);
         return;
@@ -353,11 +353,11 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
     for (std::size_t k = 0; k < 7; ++k) base += (static_cast<I64>(start[k]) - 1) * stride[k];
     for (;;) {
         ++record;
-        if (!readDirectRecord(kRd7rm.name, unit, record, rec, err)) return;
+        if (!readDirectRecord(kRd7rm, unit, record, rec, err)) return;
         const I64 blockLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(kRd7rm.name, unit, rec, ReadReport::Standard, err)) return;
+        if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
         if (blockLeft != left - 1 || blockLeft < 1) {
             nrecProblem(kRd7rm, err);
             return;
@@ -378,13 +378,13 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
 {
     RecIn rec;
-    if (!readRecord(trace.name, unit, rec, ReadReport::Standard, err)) return false;
+    if (!readRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
     rec.skip(4);
     nonzeros = rec.i32();
     const std::int32_t kindInt = rec.i32();
     const std::int32_t kindReal = rec.i32();
     rec.skip(80);
-    if (shortRecord(trace.name, unit, rec, ReadReport::Standard, err)) return false;
+    if (shortRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
     if (kindInt != 4) {
         detail::say(R"( Wrong KIND_INT = %i read from file.\n)", R"( Integer KIND must equal %i.)", {}, {}, kindInt, 4);
         trace.internal("E - Wrong KIND_INT on file", err);
@@ -496,12 +496,12 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
     I64 previousLeft = 0;
     I64 sum = 0;
     for (bool firstRecord = true;; firstRecord = false) {
-        if (!readRecord(kRd1irb.name, unit, rec, ReadReport::Standard, err)) return;
+        if (!readRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
         const std::string label = rec.text(4);
         const I64 left = rec.i32();
         const I64 total = rec.i32();
         const I64 here = rec.i32();
-        if (shortRecord(kRd1irb.name, unit, rec, ReadReport::Standard, err)) return;
+        if (shortRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
         const bool takePairs = nonzeros != 0;
         services::tstlei(0, here, "E 1 210", err);
         if (kRd1irb.checkFailed(err)) return;
@@ -521,7 +521,7 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
         if (kRd1irb.checkFailed(err)) return;
         if (takePairs && here > 0) {
             if (static_cast<I64>(rec.left() / 8) < here) {
-                readFailed(kRd1irb.name, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
+                readFailed(kRd1irb, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
                 return;
             }
             // Never more than the slots up to the capacity.
@@ -711,8 +711,8 @@ private:
 
     bool read()
     {
-        return readRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_) &&
-               !shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_);
+        return readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_) &&
+               !shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_);
     }
 
     bool blanksLabel(const std::string& label)
@@ -747,7 +747,7 @@ private:
     bool takeValues(I64 count)
     {
         if (static_cast<I64>(rec_.left() / 4) < count) {
-            readFailed(kRd7rbss.name, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
         for (I64 k = 0; k < count; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
@@ -758,14 +758,14 @@ private:
 
     bool readDimension()
     {
-        if (!readRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (!readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         const std::string label = rec_.text(4);
         const I64 left = rec_.i32();
         const std::int32_t ndim = rec_.i32();
         Sizes7 read = kOnes7;
         for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k)
             read[static_cast<std::size_t>(k)] = rec_.i32();
-        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!blanksLabel(label)) return false;
         if (ndim < 1 || ndim > 7) return internal("E-DIM out of range");
         if (ndim != 7) return internal("E-Unexpected value of DIM");
@@ -789,7 +789,7 @@ private:
         const I64 left = rec_.i32();
         Box box;
         readBox(rec_, box);
-        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!boxInside(kRd7rbss, box, stored_, err_)) return false;
         if (tooMany(box.count)) return false;
         if (!countsDown(left) || !blanksLabel(label)) return false;
@@ -810,7 +810,7 @@ private:
         if (!read()) return false;
         const std::string valueLabel = rec_.text(4);
         const I64 valueLeft = rec_.i32();
-        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!countsDown(valueLeft) || !blanksLabel(valueLabel)) return false;
         return takeValues(box.count);
     }
@@ -826,7 +826,7 @@ private:
         const I64 r2 = rec_.i32();
         const I64 c1 = rec_.i32();
         const I64 c2 = rec_.i32();
-        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!anyRead_ && (rows != stored_[0] || cols != stored_[1]))
             return internal("E-TOTROW/TOTCOL problem. 2R case");
         Box box;
@@ -846,7 +846,7 @@ private:
         const I64 left = rec_.i32();
         const I64 total = rec_.i32();
         const I64 here = rec_.i32();
-        if (shortRecord(kRd7rbss.name, unit_, rec_, ReadReport::Standard, err_)) return false;
+        if (shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         if (!anyRead_ && total != nonzeros_) return internal("E-NTOT/NumNZThisHA problem");
         if (here > kDimIntTempArray) {
             detail::say("NumberThisRecord=%i, DimIntTempArray=%i", {}, {}, {},
@@ -860,7 +860,7 @@ private:
         if (!countsDown(left) || !blanksLabel(label)) return false;
         if (empty && here != 0) return internal("E-Expect NHere=0 [IsSparse case]");
         if (static_cast<I64>(rec_.left() / 8) < here) {
-            readFailed(kRd7rbss.name, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
+            readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
         for (I64 k = 0; k < here; ++k) positions_[static_cast<std::size_t>(k)] = rec_.i32();

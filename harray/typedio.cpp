@@ -230,19 +230,19 @@ void getVector(const services::RoutineTrace& trace, Want want, bool typeBanner, 
 }
 
 template <class T>
-void putMatrix(std::string_view name, bool isInt, int unit, std::string_view header, std::string_view longName,
+void putMatrix(const services::RoutineTrace& trace, bool isInt, int unit, std::string_view header, std::string_view longName,
                std::int32_t m, std::int32_t k, const std::function<void(std::int32_t, ErrMsg&)>& data, ErrMsg& err)
 {
     const std::int32_t r = limit(isInt ? "mmrli" : "mmrlr", err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     std::int32_t version = 0;
     writer2ham(unit, header, isInt ? "2I" : "2R", "FULL", longName, m, k, version, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     data(r, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " written. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -269,14 +269,14 @@ void putcv(int unit, std::string_view header, std::span<const std::string> arr, 
 void putiv(int unit, std::string_view header, std::span<const std::int32_t> arr, std::int32_t start,
            std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    putMatrix<std::int32_t>("PUTIV", true, unit, header, longName, rows, cols,
+    putMatrix<std::int32_t>(services::RoutineTrace{"PUTIV"}, true, unit, header, longName, rows, cols,
                             [&](std::int32_t r, ErrMsg& e) { xw1i2b(unit, arr, start, rows, cols, r, "    ", e); }, err);
 }
 
 void putrv(int unit, std::string_view header, std::span<const float> arr, std::int32_t start, std::int32_t rows,
            std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    putMatrix<float>("PUTRV", false, unit, header, longName, rows, cols,
+    putMatrix<float>(services::RoutineTrace{"PUTRV"}, false, unit, header, longName, rows, cols,
                      [&](std::int32_t r, ErrMsg& e) { xw1r2b(unit, arr, start, rows, cols, r, "    ", e); }, err);
 }
 
@@ -284,7 +284,7 @@ void putis(int unit, std::string_view header, std::span<const std::int32_t> mat,
            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
            std::string_view longName, ErrMsg& err)
 {
-    putMatrix<std::int32_t>("PUTIS", true, unit, header, longName, rows, cols,
+    putMatrix<std::int32_t>(services::RoutineTrace{"PUTIS"}, true, unit, header, longName, rows, cols,
                             [&](std::int32_t r, ErrMsg& e) {
                                 xw2i2b(unit, declRows, declCols, mat, startRow, startCol, rows, cols, r, "    ", e);
                             },
@@ -295,7 +295,7 @@ void putrs(int unit, std::string_view header, std::span<const float> mat, std::i
            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
            std::string_view longName, ErrMsg& err)
 {
-    putMatrix<float>("PUTRS", false, unit, header, longName, rows, cols,
+    putMatrix<float>(services::RoutineTrace{"PUTRS"}, false, unit, header, longName, rows, cols,
                      [&](std::int32_t r, ErrMsg& e) {
                          xw2r2b(unit, declRows, declCols, mat, startRow, startCol, rows, cols, r, "    ", e);
                      },
