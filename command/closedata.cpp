@@ -60,26 +60,27 @@ bool fileNameOnUnit(int unit, std::string& name)
 // record; an empty file (or one whose first record cannot be read) is left.
 void truncateAtCreation(int unit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDF"};
     RecordFile* f = unitFile(unit);
     if (f == nullptr) return;
     zvrew(unit, err);
-    if (err.isError()) return peret("PQCDF");
+    if (kTrace.failed(err)) return;
     IoStatus st;
     std::array<std::byte, 4> buf{};
     if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
         clseq(unit, "keep", err);
-        if (err.isError()) peret("PQCDF");
+        if (err.isError()) kTrace.trace();
         return;
     }
     zvrew(unit, err);
-    if (err.isError()) return peret("PQCDF");
+    if (kTrace.failed(err)) return;
     for (;;) {
         st.clear();
         buf.fill(std::byte{' '});
         if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
             if (st.endOfFile()) zveofe(unit, err);
             else zvrerr(unit, st.code, err);
-            peret("PQCDF");
+            kTrace.trace();
             return;
         }
         std::string tag(4, ' ');
@@ -89,12 +90,12 @@ void truncateAtCreation(int unit, ErrMsg& err)
     st.clear();
     if (!f->backspace(st)) {
         zvrerr(unit, st.code, err);
-        peret("PQCDF");
+        kTrace.trace();
         return;
     }
     zvwndf(unit, err);
     if (!err.isError()) clseq(unit, "keep", err);
-    if (err.isError()) peret("PQCDF");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace
@@ -103,13 +104,14 @@ void pqipfl() { pqlg1().word.fill(0); }
 
 void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDF"};
     tables::Hsinc5& t = tables::hsinc5();
     const int rdun = pqun1()(6);
     const int wrun = pqun1()(7);
     const bool servant = mslave().isslave != 0;
     if (t.lfnord != 0) {
         clseq(rdun, "keep", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (pqpostsim1().postsimPass1 != 0) {
             if (t.rdfsno != 3) return RoutineTrace{"PQCDF"}.internal("E-Expect RDFSNO=3 during PostsimPass1", err);
             char& s = t.afs(t.lfnord, 3);
@@ -124,7 +126,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         RunFileServices& sv = runFileServices();
         if (t.lffowr == 'h' && sv.clnwhf) sv.clnwhf(wrun, "keep", err);
         else clseq(wrun, "keep", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (t.wrfsno >= 1 && t.wrfsno <= 9)
             t.afs(t.lfnowr, t.wrfsno) = t.wrfsno >= 3 && t.wrfsno <= 7 && !servant ? 'd' : 'k';
         t.lfnowr = 0;
@@ -151,7 +153,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         && (stepVersions || (action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) {
         handled = t.numfl + 1;
         tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
     }
     const int m = pqpf1()(1);
     const int nsub = pqpf1()(2);
@@ -174,13 +176,13 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         }
         if (extra && v == 2 && nblen(t.afn(t.numfl + 1, 2)) == 0) continue;
         pqcfn(i, v, err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         // The original of a file that is read but not updated serves as its
         // versions 8 and 9: it is never opened for writing here.
         if (isOriginalDataFile(t.afn(i, v))) continue;
         int opened = 0;
         opflpn(wrun, t.afn(i, v), "wro", "unformatted", opened, err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (opened == 0) continue;
         if (action == 'e' && aa != 0 && v == 2 && accepted == 0 && flfm(i) == 'h') {
             truncateAtCreation(wrun, err);
@@ -188,17 +190,18 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
             continue;
         }
         clseq(wrun, "delete", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         t.afs(i, v) = 'n';
         int echo = 0;
         zvefo(echo, err);
         if (!err.isError() && echo != 0) zvto("      ... and has now been deleted.", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
     }
 }
 
 void pqcdfe(int terminalData, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDFE"};
     tables::Hsinc5& t = tables::hsinc5();
     const ErrMsg saved = err;
     const bool failed = saved.isError();
@@ -208,7 +211,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
     int spare = 0;
     zvunit("new", spare, err);
     if (err.isError()) {
-        peret("PQCDFE");
+        kTrace.trace();
         if (!failed) return;
         err = saved;
         return;
@@ -221,7 +224,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
             clseq(rdun, "keep", e);
             if (!failed && e.isError()) {
                 err = e;
-                peret("PQCDFE");
+                kTrace.trace();
                 return;
             }
             t.lfnord = 0;
@@ -233,7 +236,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         if (e.isError()) {
             if (!failed) {
                 err = e;
-                peret("PQCDFE");
+                kTrace.trace();
                 return;
             }
             continue;
@@ -243,7 +246,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         closeDeleting(spare, e);
         if (!failed && e.isError()) {
             err = e;
-            peret("PQCDFE");
+            kTrace.trace();
             return;
         }
         copy = 'n';

@@ -86,6 +86,7 @@ void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::
 
 void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMSEP"};
     if (!equalTrimmed(kind, "sm")) {
         RoutineTrace{"CMSEP"}.internal("E-Unexpected TYPE", err);
         return;
@@ -98,10 +99,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
     if (p > E || p < S) {
         zvto2(R"(\n \%\% START=%i, END=%i)", R"(\x)", " ", " ", S, E, err);
         if (!err.isError()) zvto1(" but CMCHPS=%i", " ", position, err);
-        if (err.isError()) {
-            peret("CMSEP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         RoutineTrace{"CMSEP"}.internal("E-CMCHPS is out of range", err);
         return;
     }
@@ -131,25 +129,20 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
     if (!err.isError())
         zvto2(R"( \%\% %t error in Command file statement number %i near)", R"(\n      character number %i.)", "Semantic",
               " ", statement, p - S + 1, err);
-    if (err.isError()) peret("CMSEP");
+    if (err.isError()) kTrace.trace();
 }
 
 void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, std::int32_t n,
             std::int32_t statement, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMEXWD"};
     std::string found(kMaxStatementWord, ' ');
     std::int32_t after = 0;
     cmgnwc(found, statement, start, n, after, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     bool equal = false;
     icceq2(expected, found, equal, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (equal) {
         end = after;
         return;
@@ -168,17 +161,14 @@ void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, st
     cmsep("sm", statement, p, err);
     if (!err.isError())
         zvto2(" Expected '%t' but found '%t'.", R"(\x)", trimmedView(expected), trimmedView(found), 0, 0, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
-    err.set("E-Error in Command file statement");
-    peretm("CMEXWD", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Error in Command file statement", err);
 }
 
 void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueWord, int& found,
            std::string& wordValue, std::int32_t& integerValue, float& realValue, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSC"};
     found = 0;
     assign(wordValue, "");
     integerValue = -1;
@@ -190,43 +180,29 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
     const auto fail = [&](std::int32_t statement, std::string_view fmt, std::string_view message) {
         cmsep("sm", statement, zvcm().start(statement) + keyLength + 1, err);
         if (!err.isError()) zvto1(fmt, keys, 0, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
-        err.set(message);
-        peretm("CMPSC", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail(message, err);
     };
 
     for (;;) {
         std::int32_t statement = 0;
         cmgnck(keys, statement, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (statement == 0) return;
         if (found != 0) {
             cmsep("sm", statement, zvcm().start(statement), err);
             if (!err.isError())
                 zvto2(R"(\%\% Found more than one command beginning with \n '%t')", R"(\n This should not happen.)", keys,
                       " ", 0, 0, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
-            err.set("E-Repeated command not allowed here");
-            peretm("CMPSC", err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Repeated command not allowed here", err);
             return;
         }
         found = 1;
         std::string value(kMaxStatementWord, ' ');
         std::int32_t end = 0;
         cmgnwc(value, statement, 1, valueWord - 1, end, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         const std::string_view v = trimmedView(value);
         if (k == 'c') {
             if (v == ";") {
@@ -239,10 +215,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             std::string reason(80, ' ');
             std::int32_t number = -1;
             zvctip2(v, allDigits, tooBig, reason, number, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (allDigits == 0) {
                 fail(statement, R"(Expected integer after \b"%t".)", "E-Expected integer in Command file statement");
                 return;
@@ -251,12 +224,8 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
                 cmsep("sm", statement, zvcm().start(statement) + keyLength + 1, err);
                 if (!err.isError()) zvto2(R"(  After "%t", %t.)", R"(\x)", keys, trimmedView(reason), 0, 0, err);
                 if (!err.isError()) manref::manreftt("zkd9.4.1.1", "[See section 4.1.1 of ZKD-9.]", err);
-                if (err.isError()) {
-                    peret("CMPSC");
-                    return;
-                }
-                err.set("E-Integer is too large");
-                peretm("CMPSC", err);
+                if (kTrace.failed(err)) return;
+                kTrace.fail("E-Integer is too large", err);
                 return;
             }
             integerValue = number;
@@ -264,10 +233,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             int ok = 0;
             float number = -1.0f;
             zvchtr(v, ok, number, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (ok == 0) {
                 fail(statement, R"(Expected real number after \b"%t".)",
                      "E-Expected real number in Command file statement");
@@ -279,24 +245,19 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             return;
         }
         cmexwd(";", 1, end, valueWord, statement, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void cmpsoc(std::string_view keyWords, std::int32_t valueWord, std::string_view allowedLetters, int& found,
             std::string& letter, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSOC"};
     std::string value(kMaxStatementWord, ' ');
     std::int32_t integerValue = 0;
     float realValue = 0.0f;
     cmpsc(keyWords, "c", valueWord, found, value, integerValue, realValue, err);
-    if (err.isError()) {
-        peret("CMPSOC");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found == 0) return;
     const char first = value[0];
     for (const char a : allowedLetters) {
@@ -311,26 +272,20 @@ void cmpsoc(std::string_view keyWords, std::int32_t valueWord, std::string_view 
           valueWord, 0, err);
     if (!err.isError()) manref::manreftt("zkd3.18", "[See ZKD-3 for allowed options for this statement.]", err);
     if (!err.isError()) manref::manreftt("zkd3.14", "[See chapter 14 of ZKD-3]", err);
-    if (err.isError()) {
-        peret("CMPSOC");
-        return;
-    }
-    err.set("E-Unexpected option " + std::string(v) + " in Command file statement");
-    peretm("CMPSOC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unexpected option " + std::string(v) + " in Command file statement", err);
 }
 
 void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string_view noText, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPYN"};
     std::int32_t blanksInCode = 0;
     for (const char c : trimmedView(code))
         if (c == ' ') ++blanksInCode;
     int found = 0;
     std::string letter = " ";
     cmpsoc(trimmedView(code), blanksInCode + 1 + 2, "yn", found, letter, err);
-    if (err.isError()) {
-        peret("CMPYN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found == 0) return;
     if (letter == "y") {
         sw = 1;
@@ -350,7 +305,7 @@ void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string
         RoutineTrace{"CMPYN"}.internal("E-Unexpected CH", err);
         return;
     }
-    if (err.isError()) peret("CMPYN");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace command

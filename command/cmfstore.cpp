@@ -144,19 +144,16 @@ std::int32_t Zvcm::takeNext(const std::vector<std::string_view>& keyWords)
 
 void zvalcm(std::string_view action, std::int32_t statements, std::int32_t characters, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVALCM"};
     Zvcm& s = zvcm();
     const std::string_view a = trimmedView(action);
     if (a == "d") {
         if (!s.allocated) {
-            zvpger(0);
-            err.set("E-Command-file store not allocated");
-            peretm("ZVALCM", err);
+            kTrace.internal("E-Command-file store not allocated", err);
             return;
         }
     } else if (a != "p") {
-        zvpger(0);
-        err.set("E-Unexpected ACTION");
-        peretm("ZVALCM", err);
+        kTrace.internal("E-Unexpected ACTION", err);
         return;
     }
     std::vector<char> ch;
@@ -164,8 +161,7 @@ void zvalcm(std::string_view action, std::int32_t statements, std::int32_t chara
     std::vector<std::int32_t> en;
     if (statements < 0 || characters < 0 || !tryAllocate(st, statements, std::int32_t{0}) ||
         !tryAllocate(en, statements, std::int32_t{0}) || !tryAllocate(ch, characters, ' ')) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ZVALCM", err);
+        kTrace.noMemory(err);
         return;
     }
     s.adopt(std::move(ch), std::move(st), std::move(en));

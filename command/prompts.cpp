@@ -412,37 +412,27 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
 
 void zvincs(std::string& text, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINCS"};
     int done = 0;
     services::zvinc2(0, text, done, err);
-    if (err.isError()) {
-        peret("ZVINCS");
-        return;
-    }
-    if (done == 0) RoutineTrace{"ZVINCS"}.internal("E-DONEOK problem", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK problem", err);
 }
 
 void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ANSCK"};
     services::tsteqi(static_cast<std::int64_t>(answer.size()), 1, "E 1 130", err);
-    if (err.isError()) {
-        peret("ANSCK");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int recovery = 0;
     if (!recoveryMode("ANSCK", recovery, err)) return;
     for (;;) {
         zvincs(answer, err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (choices.find(answer[0]) != std::string_view::npos) return;
         std::string swapped = blanks(1);
         services::chcs(answer, swapped, err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (choices.find(swapped[0]) != std::string_view::npos) {
             answer = swapped;
             return;
@@ -457,20 +447,13 @@ void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
             }
             if (!err.isError()) services::zvto1("%s", list, 0, err);
         }
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set("E-Unexpected choice in batch");
-            peretm("ANSCK", err);
+            kTrace.fail("E-Unexpected choice in batch", err);
             return;
         }
         services::zvto("Please enter your choice again.", err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
@@ -489,13 +472,11 @@ void zvinra(int unit, std::string_view style, std::int32_t arraySize, std::span<
 void zvinia(std::int32_t arraySize, std::span<std::int32_t> values, std::int32_t first,
             std::int32_t count, std::int32_t stride, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINIA"};
     int done = 0;
     zvini2(0, "zv", arraySize, values, first, count, stride, done, err);
-    if (err.isError()) {
-        peret("ZVINIA");
-        return;
-    }
-    if (done == 0) RoutineTrace{"ZVINIA"}.internal("E-DONEOK problem", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK problem", err);
 }
 
 void zvinnt(std::int32_t& value, ErrMsg& err)
@@ -506,59 +487,43 @@ void zvinnt(std::int32_t& value, ErrMsg& err)
 
 void zvinrl(float& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINRL"};
     int done = 0;
     zvinra(0, "zv", 1, std::span<float>(&value, 1), 1, 1, 1, done, err);
-    if (err.isError()) {
-        peret("ZVINRL");
-        return;
-    }
-    if (done == 0) RoutineTrace{"ZVINRL"}.internal("E-DONEOK error", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK error", err);
 }
 
 void zvinim(std::int32_t& value, std::int32_t minimum, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINIM"};
     int recovery = 0;
     if (!recoveryMode("ZVINIM", recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (value >= minimum) return;
         services::zvto1(R"(\n Your response must be greater than or equal to %i.)", " ", minimum, err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set(kNonRecovery);
-            peretm("ZVINIM", err);
+            kTrace.fail(kNonRecovery, err);
             return;
         }
         services::zvto(" Please enter your response again.", err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void zvbet(std::int32_t lower, std::int32_t upper, std::int32_t& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBET"};
     services::tstlei(lower, upper, "E 1 110", err);
-    if (err.isError()) {
-        peret("ZVBET");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int recovery = 0;
     if (!recoveryMode("ZVBET", recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (value >= lower && value <= upper) return;
         if (value < lower)
             services::zvto2(R"(\n Your input %i is lower than expected.)", R"(\n  It must be at least %i.)", " ",
@@ -566,22 +531,15 @@ void zvbet(std::int32_t lower, std::int32_t upper, std::int32_t& value, ErrMsg& 
         else
             services::zvto2(R"(\n Your input %i is larger than expected.)", R"(\n  It must not be more than %i.)",
                             " ", " ", value, upper, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set("E-INVALID INPUT IN NON-RECOVERY MODE");
-            peretm("ZVBET", err);
+            kTrace.fail("E-INVALID INPUT IN NON-RECOVERY MODE", err);
             return;
         }
         services::zvto(R"(\n Please input the integer again.)", err);
         if (!err.isError())
             services::zvto2(R"(\n  (It must be between %i and %i.))", R"(\x)", " ", " ", lower, upper, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 

@@ -106,13 +106,14 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
             std::int32_t displays, std::int32_t writes, std::int32_t assertions, std::int32_t transfers,
             int equationsFlag, int simulating, int stopWhenIdle, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"QBCDPD"};
     bool any = false;
     auto line = [&](const std::string& text) {
         std::string l = blanks(78);
         assign(l, text);
         say("u", unit, "%t", "", "", l, "", "", 0, err);
         any = true;
-        if (err.isError()) peret("QBCDPD");
+        if (err.isError()) kTrace.trace();
         return !err.isError();
     };
     if (equationsFlag != 0 && modelEquations > 0) {
@@ -137,17 +138,14 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
     if (!line("     o can carry out no actions (as yet)")) return;
     if (stopWhenIdle != 0) {
         say("u", unit, R"(\n \%\% Stopping because are no actions to carry out.)", "", "", "", "", "", 0, err);
-        if (err.isError()) {
-            peret("QBCDPD");
-            return;
-        }
-        err.set("E-No actions to carry out");
-        peretm("QBCDPD", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail("E-No actions to carry out", err);
     }
 }
 
 void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, char ssl, char sup, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCAA"};
     std::string_view format;
     std::string_view text;
     std::string_view message;
@@ -172,23 +170,17 @@ void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, cha
         return;
     }
     say("t", 0, format, "", "", text, "", "", 0, err);
-    if (err.isError()) {
-        peret("PQCAA");
-        return;
-    }
-    err.set(message);
-    peretm("PQCAA", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail(message, err);
 }
 
 void pqntds(int displayOpen, std::string_view displayName, int displayLength, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQNTDS"};
     const tables::Hsinc5& t = tables::hsinc5();
     if (displayOpen == 0 || t.mmnfl <= 0) return;
     const int cs = zvbnf1("case-sensitive file names", err);
-    if (err.isError()) {
-        peret("PQNTDS");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string_view display =
         displayName.substr(0, std::min<std::size_t>(displayName.size(), static_cast<std::size_t>(std::max(0, displayLength))));
     for (int i = 1; i <= t.mmnfl; ++i) {
@@ -224,12 +216,8 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
                 say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the Display file.)", "",
                     display, "", "", 0, err);
             if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
-            if (err.isError()) {
-                peret("PQNTDS");
-                return;
-            }
-            err.set("E-Display file is same as for another file");
-            peretm("PQNTDS", err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Display file is same as for another file", err);
             return;
         }
     }
@@ -280,12 +268,10 @@ std::vector<RunInputName> runInputNames()
 
 void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQOUTCK"};
     if (nblen(name) == 0) return;
     const int cs = zvbnf1("case-sensitive file names", err);
-    if (err.isError()) {
-        peret("PQOUTCK");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     for (const RunInputName& in : runInputNames()) {
         if (!sameFileName(in.name, name, cs)) continue;
         if (in.commandFile)
@@ -299,12 +285,8 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name), kind,
                 "", 0, err);
         if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
-        if (err.isError()) {
-            peret("PQOUTCK");
-            return;
-        }
-        err.set("E-" + std::string(kind) + " is same as for another file");
-        peretm("PQOUTCK", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail("E-" + std::string(kind) + " is same as for another file", err);
         return;
     }
 }

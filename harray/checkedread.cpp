@@ -169,6 +169,7 @@ void report(const services::RoutineTrace& trace, std::int32_t ndim, const Sizes7
 void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std::string_view kind, bool& same,
              bool& exact, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVCHMD2"};
     const auto n = static_cast<std::size_t>(std::clamp(nFile, 0, 7));
     for (std::size_t k = n; k < 7; ++k) fileSizes[k] = 1;
     exact = true;
@@ -191,13 +192,13 @@ void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std:
     zvcxsz(static_cast<std::int32_t>(want.size()), want, wantText, used, err);
     if (!err.isError())
         zvcxsz(static_cast<std::int32_t>(n), std::span<const std::int32_t>(fileSizes.data(), n), haveText, used, err);
-    if (services::RoutineTrace{"ZVCHMD2"}.failed(err)) return;
+    if (kTrace.failed(err)) return;
     services::zvto2(R"(\n Expecting %t of size %s but found)", R"(\x)", kind, services::trimmedView(wantText), 0, 0,
                     err);
     if (!err.isError())
         services::zvto2(R"(     %t of size %s on the file.)", R"(\x)", kind, services::trimmedView(haveText), 0, 0,
                         err);
-    if (err.isError()) services::RoutineTrace{"ZVCHMD2"}.trace();
+    if (err.isError()) kTrace.trace();
 }
 
 void zvchmd(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, bool& same, bool& exact, ErrMsg& err)
@@ -434,11 +435,12 @@ void grvade(int unit, std::string_view header, std::span<float> vector, std::str
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName, bool labelSwitch,
             SetLabels& lab, std::int32_t reportSwitch, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"GRVADE"};
     VectorReadState state;
     grvdet(unit, header, state, sizes, longName, labelSwitch, lab, err);
-    if (services::RoutineTrace{"GRVADE"}.failed(err)) return;
+    if (kTrace.failed(err)) return;
     grvdeb(unit, header, state, vector, start, sizes, numSizeEntries, labelSwitch, lab, reportSwitch, err);
-    if (err.isError()) services::RoutineTrace{"GRVADE"}.trace();
+    if (err.isError()) kTrace.trace();
 }
 
 void gtrvad(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
@@ -556,10 +558,11 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
 void r7rdc(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<float> array, const Sizes7& start,
            const Sizes7& expected, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"R7RDC"};
     Sizes7 found = kOnes7;
     rd7rm(unit, "dir", " ", recordNo, dims, array, start, found, err);
-    if (services::RoutineTrace{"R7RDC"}.failed(err)) return;
-    if (found != expected) services::RoutineTrace{"R7RDC"}.fail("E-Sizes not as expected", err);
+    if (kTrace.failed(err)) return;
+    if (found != expected) kTrace.fail("E-Sizes not as expected", err);
 }
 
 }  // namespace harray

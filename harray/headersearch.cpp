@@ -336,6 +336,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
 
 void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"PS4BFS"};
     if (services::isBlank(header)) {
         services::RoutineTrace{"PS4BFS"}.internal("E-INVALID HEADER: ALL BLANKS", err);
         return;
@@ -349,30 +350,31 @@ void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
             std::int32_t back = 0;
             std::int32_t atEnd = 0;
             getnextheaderon4bfile(unit, 1, headerFound, got, back, atEnd, err);
-            if (err.isError()) { services::peret("PS4BFS"); return; }
+            if (kTrace.failed(err)) return;
             if (atEnd == 1) break;
             bool equal = false;
             services::iccheq(wanted, got, equal, err);
-            if (err.isError()) { services::peret("PS4BFS"); return; }
+            if (kTrace.failed(err)) return;
             if (equal) {
                 zvbsp(unit, back, err);
-                if (err.isError()) { services::peret("PS4BFS"); return; }
+                if (kTrace.failed(err)) return;
                 found = 1;
                 return;
             }
         }
         services::zvrew(unit, err);
-        if (err.isError()) { services::peret("PS4BFS"); return; }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void ps4bfsbs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"PS4BFSBS"};
     ps4bfs(unit, header, found, err);
-    if (err.isError()) { services::peret("PS4BFSBS"); return; }
+    if (kTrace.failed(err)) return;
     if (found == 1) {
         zvbsp(unit, 1, err);
-        if (err.isError()) services::peret("PS4BFSBS");
+        if (err.isError()) kTrace.trace();
     }
 }
 

@@ -342,13 +342,11 @@ void rdhseb(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtr
 void rdhase(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"RDHASE"};
     rdhset(unit, sizes, readSwitch, extra, lab, err);
-    if (err.isError()) {
-        services::peret("RDHASE");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     rdhseb(unit, sizes, readSwitch, extra, lab, err);
-    if (err.isError()) services::peret("RDHASE");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace harray

@@ -211,23 +211,21 @@ const bool registered = services::registerReset([] { zvmanref() = Zvmanref{}; })
 
 void zvmrcdps(std::int32_t DateInt, std::string& PString, std::int32_t& lenPString, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVMRCDPS"};
     std::fill(PString.begin(), PString.end(), ' ');
     if (PString.size() < static_cast<std::size_t>(MMLenPString)) {
         services::zvto("  Date string not long enough", err);
-        if (err.isError()) {
-            services::peret("ZVMRCDPS");
-            return;
-        }
-        services::RoutineTrace{"ZVMRCDPS"}.internal("E-Length PString must be at least MMLenPString", err);
+        if (kTrace.failed(err)) return;
+        kTrace.internal("E-Length PString must be at least MMLenPString", err);
         return;
     }
     std::string text;
     switch (dateText(DateInt, text)) {
     case DateProblem::NotEightDigits:
-        services::RoutineTrace{"ZVMRCDPS"}.internal("E-DateInt must be exactly 8 digits", err);
+        kTrace.internal("E-DateInt must be exactly 8 digits", err);
         return;
     case DateProblem::BadMonth:
-        services::RoutineTrace{"ZVMRCDPS"}.internal("E-Month identifier must be one of 01,...,12", err);
+        kTrace.internal("E-Month identifier must be one of 01,...,12", err);
         return;
     case DateProblem::None:
         break;

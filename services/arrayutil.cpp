@@ -151,12 +151,12 @@ void zveqr7(const Dims7& sizes, std::span<const float> source, std::span<float> 
 std::int64_t qbdfor(int n, const std::array<std::int64_t, 10>& indices,
                     const std::array<std::int64_t, 10>& sizes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"QBDFOR"};
     if (n == 0) return 1;
     if (n < 0 || n > 10) {
         zvto1(R"(\n Not implemented for N = %i.)", " ", n, err);
-        if (err.isError()) { peret("QBDFOR"); return 0; }
-        err.set("E-NOT YET IMPLEMENTED");
-        peretm("QBDFOR", err);
+        if (err.isError()) { kTrace.trace(); return 0; }
+        kTrace.fail("E-NOT YET IMPLEMENTED", err);
         return 0;
     }
     std::int64_t pos = 1;
@@ -169,8 +169,7 @@ std::int64_t qbdfor(int n, const std::array<std::int64_t, 10>& indices,
         if (k + 1 < n) overflow = overflow || __builtin_mul_overflow(stride, sizes[k], &stride);
     }
     if (overflow) {
-        err.set("E-Position too large");
-        peretm("QBDFOR", err);
+        kTrace.fail("E-Position too large", err);
         return 0;
     }
     return pos;
@@ -205,23 +204,23 @@ void zvrank(std::int32_t n, int descending, std::span<const float> values, std::
 void inttot(std::int32_t /*arrayLength*/, std::int32_t n, std::span<const std::int32_t> values,
             std::int64_t& total, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"INTTOT"};
     tstlei(0, n, "E 1 110", err);
-    if (err.isError()) { peret("INTTOT"); return; }
+    if (kTrace.failed(err)) return;
     tstlei(n, static_cast<std::int64_t>(values.size()), "E 1 120", err);
-    if (err.isError()) { peret("INTTOT"); return; }
+    if (kTrace.failed(err)) return;
     total = 0;
     for (std::int32_t k = 0; k < n; ++k) total += values[k];
 }
 
 void incpar(std::int32_t required, std::int32_t current, std::string_view name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"INCPAR"};
     if (current >= required) return;
     zvto2(R"(\n (Parameter problem with '%t'.))", R"(\n (Current value is %i but should be at least %i.)\n)",
           name, " ", current, required, err);
-    if (err.isError()) { peret("INCPAR"); return; }
-    err.set("E-Parameter value problem");
-    zvpger(0);
-    peretm("INCPAR", err);
+    if (kTrace.failed(err)) return;
+    kTrace.internal("E-Parameter value problem", err);
 }
 
 }  // namespace services

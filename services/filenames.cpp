@@ -96,6 +96,7 @@ void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, Er
 void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,
                std::string_view relative, std::string& full, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFLPN"};
     const char s = separator;
     const bool windows = equalTrimmed(opsys, "windows");
     const bool unix = equalTrimmed(opsys, "unix");
@@ -108,7 +109,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             continue;
         }
         if (!windows && !unix) {
-            RoutineTrace{"ZVFLPN"}.internal("E-Unexpected operating system: " + std::string(trimmedView(opsys)), err);
+            kTrace.internal("E-Unexpected operating system: " + std::string(trimmedView(opsys)), err);
             return;
         }
         if (!r.empty() && r.front() == s) {
@@ -145,7 +146,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             zvto2(R"(\n Making full path name. Illegal combination:)",
                   R"(\n DirectoryName="%t", \n RelativeName="%t"\n)", d, r, 0, 0, out);
             assign(full, "");
-            RoutineTrace{"ZVFLPN"}.internal(problem, err);
+            kTrace.internal(problem, err);
             return;
         }
         const auto i = r.find(s);
@@ -154,7 +155,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             break;
         }
         if (i == 0) {
-            RoutineTrace{"ZVFLPN"}.internal("E-Should not get here: N1=1", err);
+            kTrace.internal("E-Should not get here: N1=1", err);
             return;
         }
         std::string nd = d + s + r.substr(0, i);
@@ -171,8 +172,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
         ErrMsg out;
         zvto2("Length %i of output name is %t %i.", R"(\x)", "larger than the allowed maximum of", "",
               static_cast<std::int32_t>(result.size()), static_cast<std::int32_t>(limit), out);
-        err.set("E-Output name too long: " + result);
-        peretm("ZVFLPN", err);
+        kTrace.fail("E-Output name too long: " + result, err);
         return;
     }
     assign(full, result);
@@ -236,15 +236,13 @@ void zvadqn(std::string_view name, std::string& quoted, ErrMsg& err)
 
 void zvomsf(std::string& name, std::string_view suffix, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVOMSF"};
     zvomq(name, err);
-    if (err.isError()) {
-        peret("ZVOMSF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::size_t ls = sigLen(suffix);
     const std::size_t ln = sigLen(name);
     if (ln > 1024) {
-        RoutineTrace{"ZVOMSF"}.internal("E-STR2 too short", err);
+        kTrace.internal("E-STR2 too short", err);
         return;
     }
     if (ls >= ln) return;
@@ -284,16 +282,14 @@ void zvfplc(std::string_view text, std::string_view character, bool& found, int&
 
 void zvcfe(std::string_view name, std::string_view extension, std::string& newName, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCFE"};
     bool found = false;
     int p = 0;
     zvfplc(name, ".", found, p, err);
     // A point inside a directory part is no extension: "run.new/sim" keeps
     // its directory and becomes "run.new/sim.log".
     const char s = dirSep(err);
-    if (err.isError()) {
-        peret("ZVCFE");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto lastSep = name.rfind(s);
     if (found && lastSep != std::string_view::npos && static_cast<std::size_t>(p) <= lastSep + 1)
         found = false;
@@ -308,7 +304,7 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
     const std::size_t need = result.size() - extension.size() + (isBlank(extension) ? 0 : sigLen(extension));
     if (need > newName.size()) {
         assign(newName, result);
-        RoutineTrace{"ZVCFE"}.internal("E-NEWFN not long enough", err);
+        kTrace.internal("E-NEWFN not long enough", err);
         return;
     }
     assign(newName, result);
@@ -361,6 +357,7 @@ void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)
 
 void pqecmf(std::string& name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQECMF"};
     const auto& svc = cmfServices();
     if (!svc.pqcmrt || !svc.zvreps) {
         RoutineTrace{"PQECMF"}.internal("E-Command-file services not installed", err);
@@ -370,21 +367,19 @@ void pqecmf(std::string& name, ErrMsg& err)
     std::string root = blanks(kMaxFileName);
     int rootLength = 0;
     svc.pqcmrt(ok, root, rootLength, err);
-    if (err.isError()) {
-        peret("PQECMF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     svc.zvreps("cmf", ok, std::string_view(root).substr(0, static_cast<std::size_t>(std::max(rootLength, 0))),
                name, err);
-    if (err.isError()) peret("PQECMF");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvchname(std::string_view kind, std::string_view name, bool checkCharacters, bool& valid,
               std::string& explanation, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCHNAME"};
     valid = false;
     if (sigLen(kind) > 20) {
-        RoutineTrace{"ZVCHNAME"}.internal("E-MaxLenTypeString is too small", err);
+        kTrace.internal("E-MaxLenTypeString is too small", err);
         return;
     }
     struct Limit {
@@ -405,7 +400,7 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
     for (const auto& l : kLimits)
         if (equalTrimmed(lower, l.kind)) maxLen = l.max;
     if (maxLen == 0) {
-        RoutineTrace{"ZVCHNAME"}.internal("E-Unexpected TypeString: " + std::string(kind), err);
+        kTrace.internal("E-Unexpected TypeString: " + std::string(kind), err);
         return;
     }
     std::string kindText(trimmedView(kind));
@@ -437,23 +432,17 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
 
 void zvdfnm(bool& tryAgain, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVDFNM"};
     tryAgain = false;
     int recovery = 0;
     zvrec(recovery, err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!recovery) {
-        err.set("E-Unexpected input in non-recovery mode");
-        peretm("ZVDFNM", err);
+        kTrace.fail("E-Unexpected input in non-recovery mode", err);
         return;
     }
     zvto(R"(\n Do you wish to enter a different file name?    [Y/n])", err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto& svc = cmfServices();
     if (!svc.ansck) {
         RoutineTrace{"ZVDFNM"}.internal("E-Command-file services not installed", err);
@@ -461,20 +450,18 @@ void zvdfnm(bool& tryAgain, ErrMsg& err)
     }
     std::string answer = blanks(1);
     svc.ansck(answer, " yn", err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (answer[0] == 'y' || answer[0] == ' ') {
         tryAgain = true;
         return;
     }
     zvto("  (Not attempting again to open the file.)", err);
-    if (err.isError()) peret("ZVDFNM");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvfnrp(std::string_view label, int unit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFNRP"};
     bool pending = err.isError();
     int on = 0;
     int reportUnit = 0;
@@ -483,7 +470,7 @@ void zvfnrp(std::string_view label, int unit, ErrMsg& err)
         int stopping = 0;
         zvistp(stopping);
         if (!stopping) {
-            peret("ZVFNRP");
+            kTrace.trace();
             return;
         }
         pending = true;
@@ -496,8 +483,7 @@ void zvfnrp(std::string_view label, int unit, ErrMsg& err)
         zvtowe("t", 0, "x", "");
         zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
         zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
-        err.set("E-INQUIRE ERROR");
-        peretm("ZVFNRP", err);
+        kTrace.fail("E-INQUIRE ERROR", err);
         return;
     }
     std::string line = std::string(label) + " = " + name;

@@ -126,6 +126,7 @@ void explainGeneral(ErrMsg& err)
 // The explanation of a failed general open; false when an error ended it.
 bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFPN"};
     const int reason = oseqBlock().omess;
     if (isNew(status)) {
         zvto1(R"(\n \%\% UNABLE TO CREATE NEW FILE \b'%t'.)", name, 0, err);
@@ -146,7 +147,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
         } else if (reason == 0) {
             explainGeneral(err);
         } else {
-            RoutineTrace{"OPSFPN"}.internal("E-Expect OMESS=0. new/nwk cases", err);
+            kTrace.internal("E-Expect OMESS=0. new/nwk cases", err);
             return false;
         }
     } else {
@@ -172,7 +173,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
             explainGeneral(err);
         } else {
             zvto1(" [OMESS=%i]", "", reason, err);
-            RoutineTrace{"OPSFPN"}.internal("E-Expect OMESS=0. old/wro cases", err);
+            kTrace.internal("E-Expect OMESS=0. old/wro cases", err);
             return false;
         }
     }
@@ -201,6 +202,7 @@ void opnofh(std::string_view /*name*/, int /*nameLength*/, int /*iostat*/)
 void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, int /*ignored*/, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSEQ2"};
     oseqBlock() = Oseq{};
     opened = 0;
     reclUsed = 0;
@@ -214,17 +216,11 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     const FileForm fileForm = formatted ? FileForm::Formatted : FileForm::Unformatted;
     if (formatted && requestedRecl > 0) {
         const std::int32_t maxRecl = zvbnf1("mxrecl", err);
-        if (err.isError()) {
-            peret("OPSEQ2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         reclUsed = std::max(std::min(requestedRecl, maxRecl), 80);
         int u = unit;
         zvunit(reclUsed >= 1000 ? std::string("w999") : "w" + std::to_string(reclUsed), u, err);
-        if (err.isError()) {
-            peret("OPSEQ2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     const std::string path(trimmedView(name));
     // A temporary name this run reserved is taken over as it is: deleting
@@ -263,10 +259,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 }
                 if (st == Status::Old && !formatted) {
                     zvlahtbf(name, o.omess, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                     if (o.omess != 0) {
                         tryOk = false;
                         break;
@@ -316,10 +309,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     // one of the run's input files (the Command file, the
                     // Stored-input file, an original data file).
                     command::pqoutck("new file", name, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                     IoStatus dio;
                     bool inquiryAgain = false;
                     const bool removed =
@@ -334,10 +324,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         break;
                     }
                     zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                 }
             }
             if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm,
@@ -377,7 +364,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             opened = 1;
             if (attempt > 1) {
                 zvto1(R"( [OPSEQ2. Success with ThisTry=%i. File="%t"])", path, attempt, err);
-                if (err.isError()) peret("OPSEQ2");
+                if (err.isError()) kTrace.trace();
             }
             return;
         }
@@ -398,6 +385,7 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFPN"};
     opened = 0;
     oseqBlock().omess = 0;
     const Status st = decodeStatus(status);
@@ -419,10 +407,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     std::string toOpen = padded(name, kMaxFileName);
     if (st == Status::Old && binary) {
         zvcvbf(name, converted, toOpen, err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     auto& cv = zvcvnmBlock();
     cv.converted = converted ? 'y' : 'n';
@@ -431,27 +416,21 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
 
     opseq2(unit, toOpen, status, binary ? "unformatted" : "formatted", requestedRecl, reclUsed, opened, 0,
            err);
-    if (err.isError()) {
-        peret("OPSFPN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!opened) {
         // A copy that could not be opened is of no further use.
         if (converted) {
             ::unlink(std::string(trimmedView(toOpen)).c_str());
             releaseConversionDirectory();
         }
-        if (!explainFailure(name, st, err)) peret("OPSFPN");
+        if (!explainFailure(name, st, err)) kTrace.trace();
         return;
     }
     if (converted) {
         zvuni2("tempcopy", unit, std::string_view(), err);
         std::string answer = blanks(1);
         if (!err.isError()) zvuni2("tempc?", unit, answer, err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (answer != "y") {
             RoutineTrace{"OPSFPN"}.internal("E-Expect UNDESC=y but found UNDESC=" + answer, err);
             return;
@@ -463,31 +442,25 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     int echoInput = 0;
     if (!err.isError()) zvefo(echo, err);
     if (!err.isError()) zveci(echoInput, err);
-    if (err.isError()) {
-        peret("OPSFPN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string word = fm == Form::Header        ? "header"
                              : fm == Form::Unformatted ? "binary"
                              : fm == Form::Formatted   ? "text"
                                                        : "print";
     if (isNew(st)) {
         if (echo) zviefn(0, unit, "Opened new " + word + " file", err);
-        if (err.isError()) peret("OPSFPN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (st == Status::Wro) {
         if (echo) zviefn(0, unit, "Opened, for writing, " + word + " file", err);
         if (!err.isError() && fm == Form::Header) zvrew(unit, err);
-        if (err.isError()) peret("OPSFPN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (echo) {
         zviefn(0, unit, "Opened, as " + word + ", existing file", err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     if (creationReader()) {
         ErrMsg cerr;
@@ -508,7 +481,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         zvrew(unit, rerr);
         if (rerr.isError()) {
             err = rerr;
-            peret("OPSFPN");
+            kTrace.trace();
         }
     }
 }
@@ -526,6 +499,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
            std::string_view defaultName, int requestedRecl, int& reclUsed, std::string& fullName,
            int& fullNameLength, int essential, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFL"};
     assign(fullName, "");
     fullNameLength = 1;
     opened = 0;
@@ -554,10 +528,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             } else {
                 zvto(R"(\n Input the full name (INCLUDING suffix) of this file.)", err);
             }
-            if (err.isError()) {
-                peret("OPSFL");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (offerDefault) {
                 if (isBlank(defaultName)) {
                     RoutineTrace{"OPSFL"}.internal("E-Unexpected DEFNM", err);
@@ -568,10 +539,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
                     return;
                 }
                 zvto1(R"(   Enter a CARRIAGE-RETURN to use the name \b   '%t'.)", defaultName, 0, err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
             }
             const auto& svc = commandFileServices();
             if (!svc.zvincs) {
@@ -580,19 +548,13 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             std::string answer = blanks(kMaxFileName);
             svc.zvincs(answer, err);
-            if (err.isError()) {
-                peret("OPSFL");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (offerDefault && isBlank(answer)) {
                 candidate = std::string(trimmedView(defaultName));
                 tookDefault = true;
             } else if (!offerDefault && !answer.empty() && answer[0] == ' ') {
                 zvto(" Filenames should not begin with a blank character.", err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 failedOpen = true;
             } else {
                 candidate = std::string(trimmedView(answer));
@@ -615,10 +577,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
                 // A typed name is never cut: a shorter name is another file.
                 zvto1(R"( The name "%t" is too long for this file (at most %i characters).)", full,
                       static_cast<std::int32_t>(fullName.size()), err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 failedOpen = true;
             } else {
                 assign(fullName, full);
@@ -632,37 +591,26 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
                     return;
                 }
                 opsfpn(unit, fullName, status, form, requestedRecl, reclUsed, opened, err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 if (opened) return;
             }
         }
 
         if (essential) {
-            err.set("E-Unable to open an essential file");
-            peretm("OPSFL", err);
+            kTrace.fail("E-Unable to open an essential file", err);
             return;
         }
         int recovery = 0;
         zvrec(recovery, err);
-        if (err.isError()) {
-            peret("OPSFL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!recovery) {
-            err.set("E-Unexpected input in non-recovery mode");
-            peretm("OPSFL", err);
+            kTrace.fail("E-Unexpected input in non-recovery mode", err);
             return;
         }
         if (nameGiven) return;
         bool tryAgain = false;
         zvdfnm(tryAgain, err);
-        if (err.isError()) {
-            peret("OPSFL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!tryAgain) return;
         if (tookDefault) offerDefault = false;
     }
@@ -717,13 +665,13 @@ bool decodeDirect(std::string_view status, std::string_view form, int characters
 void opdir(int unit, std::string_view name, std::string_view status, std::string_view form,
            int characters, int integers, int reals, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPDIR"};
     opened = 0;
     bool isOld = false;
     bool formatted = false;
     std::int64_t recl = 0;
     if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
-        err.set("E-Unexpected STATUS or FORM");
-        peretm("OPDIR", err);
+        kTrace.fail("E-Unexpected STATUS or FORM", err);
         return;
     }
     const std::string path(trimmedView(name));
@@ -737,10 +685,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {
                 zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
-                if (err.isError()) {
-                    peret("OPDIR");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
             } else if (unitFile(unit) != nullptr) {
                 IoStatus ignored;
                 closeUnit(unit, true, ignored);
@@ -755,31 +700,28 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     recordIoFailure(io);
     opnofh(name, static_cast<int>(sigLen(name)), io.code);
     zvto1("     (IOSTAT value is %i.)", "", io.code, err);
-    if (err.isError()) peret("OPDIR");
+    if (err.isError()) kTrace.trace();
 }
 
 void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int characters, int integers, int reals, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPDPFN"};
     opened = 0;
     bool isOld = false;
     bool formatted = false;
     std::int64_t recl = 0;
     if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
-        err.set("E-UNEXPECTED STATUS OR TYPE");
-        peretm("OPDPFN", err);
+        kTrace.fail("E-UNEXPECTED STATUS OR TYPE", err);
         return;
     }
     opdir(unit, name, status, form, characters, integers, reals, opened, err);
-    if (err.isError()) {
-        peret("OPDPFN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (opened) {
         int echo = 0;
         zvefo(echo, err);
         if (!err.isError() && echo) zviefn(0, unit, isOld ? "Opened existing file" : "Opened new file", err);
-        if (err.isError()) peret("OPDPFN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     zvto1(R"(\n **UNABLE TO OPEN FILE \b'%t'. )", name, 0, err);
@@ -787,7 +729,7 @@ void opdpfn(int unit, std::string_view name, std::string_view status, std::strin
         zvto2(R"(\n This may be because this file does not exist, or)",
               R"(\n  because this is not a legal file name, or\n%s)", "   for one of several other reasons.",
               "", 0, 0, err);
-    if (err.isError()) peret("OPDPFN");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

@@ -57,17 +57,15 @@ bool inquireUnitFileName(int unit, std::string& name, int& status)
 
 void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFLEXST"};
     int known = 0;
     int found = 0;
     zvfileexists(name, known, found, err);
-    if (err.isError()) {
-        peret("ZVFLEXST");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!known) {
         zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
              err);
-        RoutineTrace{"ZVFLEXST"}.internal("E-ZVFileExists not implemented", err);
+        kTrace.internal("E-ZVFileExists not implemented", err);
         return;
     }
     exists = found != 0;
@@ -75,6 +73,7 @@ void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
 
 void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTD1FL"};
     if (equalTrimmed(method, "opsys")) {
         // The system's own removal of the one name: a missing file or a
         // failure is found by the existence test that follows.
@@ -88,65 +87,41 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
     }
     int echo = 0;
     zvefo(echo, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     zvsefo(0);
     int unit = 0;
     std::string desc = "DELFIL";
     zvuni2("new", unit, desc, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int opened = 0;
     opflpn(unit, name, "old", "formatted", opened, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (opened) {
         clseq(unit, "delete", err);
-        if (err.isError()) {
-            peret("ZVTD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     zvunit("end", unit, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     zvsefo(echo);
 }
 
 void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVD1FL"};
     for (int attempt = 1; attempt <= 6; ++attempt) {
         zvtd1fl(name, attempt % 2 == 1 ? std::string_view("opsys") : kDeleteByOpening, err);
-        if (err.isError()) {
-            peret("ZVD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvsleep(12);
         bool exists = true;
         zvflexst(name, exists, err);
-        if (err.isError()) {
-            peret("ZVD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!exists) return;
         if (attempt < 6) zvsleep(28);
     }
     if (!reportFailure) return;
     zvto1(R"(\n Unable to delete file "%t")", name, 0, err);
-    if (err.isError()) {
-        peret("ZVD1FL");
-        return;
-    }
-    err.set("E-Unable to delete file");
-    peretm("ZVD1FL", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unable to delete file", err);
 }
 
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
@@ -299,6 +274,7 @@ void zvcpmt(ErrMsg& err)
 
 void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHOP"};
     const auto& svc = commandFileServices();
     if (!svc.zvibop || !svc.zvbhop) {
         RoutineTrace{"ZVHOP"}.internal("E-Command-file services not installed", err);
@@ -307,16 +283,13 @@ void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& 
     bool found = false;
     bool all = false;
     svc.zvibop(line, longestCode, option, found, all, err);
-    if (err.isError()) {
-        peret("ZVHOP");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!found && !all) {
         zvto1(" Either '%t' is not an option or no help is available yet.", option, 0, err);
     } else {
         svc.zvbhop(option, all, err);
     }
-    if (err.isError()) peret("ZVHOP");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

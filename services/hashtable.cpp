@@ -34,6 +34,7 @@ std::string_view stripTrailing(std::string_view s)
 
 void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ALLHST"};
     DupNameHash& h = dupNameHash();
     const std::string_view act = stripTrailing(action);
     if (act != "p" && act != "d") {
@@ -41,8 +42,7 @@ void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
         return;
     }
     if (act == "p" && h.hashtable.allocated()) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ALLHST", err);
+        kTrace.noMemory(err);
         return;
     }
     if (act == "d") {
@@ -51,8 +51,7 @@ void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
     }
     const std::int64_t slots = std::max<std::int64_t>(size, 1);
     if (!h.hashtable.allocate({slots}, -1)) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ALLHST", err);
+        kTrace.noMemory(err);
         return;
     }
     h.lenhashtable = slots;
@@ -74,6 +73,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
               int ignoreCase, const FArray<std::int32_t>& hashtable, std::int64_t lenhashtable,
               std::int64_t& result, int& status, std::int64_t& probes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHASHPR"};
     const std::string key = ignoreCase != 0 ? upperAscii(stripTrailing(name))
                                             : std::string(stripTrailing(name));
     // A position is usable only when the caller's list really holds it.
@@ -83,7 +83,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
         lenhashtable >= 1 ? static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(lenhashtable)) + 1
                           : 0;
     if (inx < 1 || inx > lenhashtable || lenhashtable > hashtable.size()) {
-        RoutineTrace{"ZVHASHPR"}.internal("E-Inx out of range", err);
+        kTrace.internal("E-Inx out of range", err);
         return;
     }
 
@@ -96,7 +96,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
             return;
         }
         if (q < 1 || q > known) {
-            RoutineTrace{"ZVHASHPR"}.internal("E-Q out of range", err);
+            kTrace.internal("E-Q out of range", err);
             return;
         }
         const std::string_view other = names[static_cast<std::size_t>(q - 1)];
@@ -109,7 +109,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
         ++probes;
         slot = slot == lenhashtable ? 1 : slot + 1;
         if (slot == inx) {
-            RoutineTrace{"ZVHASHPR"}.internal("E-Hash table full", err);
+            kTrace.internal("E-Hash table full", err);
             return;
         }
     }

@@ -96,19 +96,17 @@ void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
 // The width checks of a log or unit line, then the write.
 bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOW"};
     int width = 0;
     zvwide(unit, width, err);
-    if (err.isError()) {
-        peret("ZVTOW");
-        return false;
-    }
+    if (kTrace.failed(err)) return false;
     if (width < 2) {
-        RoutineTrace{"ZVTOW"}.internal("E - Output line length too short", err);
+        kTrace.internal("E - Output line length too short", err);
         return false;
     }
     const int usable = mode == 'x' ? width - 1 : width;
     if (static_cast<long long>(body.size()) > usable) {
-        RoutineTrace{"ZVTOW"}.internal("E - Character string too long", err);
+        kTrace.internal("E - Character string too long", err);
         return false;
     }
     IoStatus st;
@@ -123,6 +121,7 @@ bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
 
 void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_view text, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOW"};
     bool toTerminal = false;
     bool toUnit = false;
     switch (letterOf(dest)) {
@@ -140,10 +139,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
     if (toUnit) {
         int connected = 0;
         zvflatun(unit, 1, "internal", connected, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (connected == 0) return;
     }
     const std::string_view body = text.substr(0, sigLen(text));
@@ -152,10 +148,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         std::string setting(1, ' ');
         int logUnit = 0;
         zvlog(setting, logUnit, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (body.size() > kMaxTerminalLine) {
             ErrMsg own;
             zvto1(" N1=%i", " ", static_cast<std::int32_t>(body.size()), own);
@@ -169,10 +162,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         int firstPos = 0;
         int count = 0;
         zvrmcc2(body, "", "", '?', 1, clean, found, firstPos, count, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvtoxx().count += count;
         const char s = setting[0];
         if (s == 'n' || s == 'b') {

@@ -164,8 +164,9 @@ void zvspvi(std::int32_t version) { integer(15) = version; }
 
 void zvseha(std::string_view word, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVSEHA"};
     if (word.size() >= 6) {
-        RoutineTrace{"ZVSEHA"}.internal("E-LEN(EHA) problem", err);
+        kTrace.internal("E-LEN(EHA) problem", err);
         return;
     }
     if (equalTrimmed(word, "on"))
@@ -175,7 +176,7 @@ void zvseha(std::string_view word, ErrMsg& err)
     else if (equalTrimmed(word, "local"))
         flag(13) = 'l';
     else
-        RoutineTrace{"ZVSEHA"}.internal("E-Unexpected EHA", err);
+        kTrace.internal("E-Unexpected EHA", err);
 }
 
 void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
@@ -349,8 +350,9 @@ void zvrpt(int& on, int& unit, ErrMsg& err)
 
 void zvccmp(std::string& name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCCMP"};
     if (name.size() <= 5) {
-        if (!err.isError()) RoutineTrace{"ZVCCMP"}.internal("E-CMPILE not long enough", err);
+        if (!err.isError()) kTrace.internal("E-CMPILE not long enough", err);
         return;
     }
     const char code[2] = {flag(27), flag(28)};
@@ -361,7 +363,7 @@ void zvccmp(std::string& name, ErrMsg& err)
             return;
         }
     }
-    RoutineTrace{"ZVCCMP"}.internal("E-Unknown compiler:" + std::string(codeText), err);
+    kTrace.internal("E-Unknown compiler:" + std::string(codeText), err);
 }
 
 void zvprn(std::string& name)
@@ -427,6 +429,7 @@ std::string nameOfFileOnUnit(int unit)
 void zvdphs(std::string_view action, std::string& policy, std::string& occurred, int unit,
             ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVDPHS"};
     const char act = letterOf(action);
     switch (act) {
     case 's': {
@@ -436,7 +439,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         } else {
             flag(16) = 'd';
             if (!err.isError()) {
-                RoutineTrace{"ZVDPHS"}.internal("E-Unexpected DUPFAT value to set", err);
+                kTrace.internal("E-Unexpected DUPFAT value to set", err);
                 return;
             }
         }
@@ -446,7 +449,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
             flag(18) = o;
         } else if (o != ' ') {
             flag(18) = 'n';
-            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected DUPOCC value to set", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected DUPOCC value to set", err);
         }
         return;
     }
@@ -458,8 +461,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         }
         putLetter(policy, flag(16));
         if ((flag(16) == 'd' || flag(16) == 'k') && !err.isError()) {
-            err.set("E-Duplicate headers");
-            peretm("ZVDPHS", err);
+            kTrace.fail("E-Duplicate headers", err);
         }
         return;
     }
@@ -468,10 +470,10 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         putLetter(occurred, flag(18));
         if (!validPolicy(flag(16))) {
             flag(16) = 'd';
-            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected value in ZVRCON(16:16)", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected value in ZVRCON(16:16)", err);
         } else if (flag(18) != 'y' && flag(18) != 'n') {
             flag(18) = 'n';
-            if (!err.isError()) RoutineTrace{"ZVDPHS"}.internal("E-Unexpected value in ZVRCON(18:18)", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected value in ZVRCON(18:18)", err);
         }
         return;
     }
@@ -491,7 +493,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
     }
     default:
         if (err.isError()) return;
-        RoutineTrace{"ZVDPHS"}.internal("E-Unexpected ACTION=" + std::string(action), err);
+        kTrace.internal("E-Unexpected ACTION=" + std::string(action), err);
     }
 }
 
@@ -499,11 +501,12 @@ void zvclog(int& value) { value = value != 0 ? 1 : 0; }
 
 void zvinitRunControl(std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINITRUNCONTROL"};
     zvrun().reset();
     zvspvi(programVersion);
     zvsapn(" ");
     zvsprn(programKind, err);
-    if (err.isError()) { peret("ZVINITRUNCONTROL"); return; }
+    if (kTrace.failed(err)) return;
     zvsstp(0);
     std::int32_t zero = 0;
     zvwrn("st", zero);
@@ -528,11 +531,11 @@ void zvinitRunControl(std::string_view programKind, std::int32_t programVersion,
     zvdfro("so", off, noUnit, noName, err);
     zvdfro("se", off, noUnit, noName, err);
     zvscmp(err);
-    if (err.isError()) { peret("ZVINITRUNCONTROL"); return; }
+    if (kTrace.failed(err)) return;
     std::string policy = "d";
     std::string occurred = "n";
     zvdphs("s", policy, occurred, 0, err);
-    if (err.isError()) peret("ZVINITRUNCONTROL");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

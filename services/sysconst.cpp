@@ -145,6 +145,7 @@ bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
 
 std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBNF1"};
     const std::string_view k = key.substr(0, sigLen(key));
     for (const auto& c : kIntConstants)
         if (c.key == k) return c.value;
@@ -152,15 +153,16 @@ std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
     if (fileNameCase || k == "dirsep") {
         const std::string os = zvwopsys();
         if (equalTrimmed(os, "unix")) return fileNameCase ? 1 : 47;
-        RoutineTrace{"ZVBNF1"}.internal("E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return 0;
     }
-    RoutineTrace{"ZVBNF1"}.internal("E-Unexpected key", err);
+    kTrace.internal("E-Unexpected key", err);
     return 0;
 }
 
 void zvbnfc(std::string_view key, std::string& value, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBNFC"};
     const std::string_view k = key.substr(0, sigLen(key));
     for (const auto& c : kTextConstants) {
         if (c.key == k) {
@@ -170,9 +172,8 @@ void zvbnfc(std::string_view key, std::string& value, std::int32_t& length, ErrM
         }
     }
     zvto1(R"(\n Unexpected KEY '%t'.)", key, 0, err);
-    if (err.isError()) { peret("ZVBNFC"); return; }
-    err.set("E-Unexpected key");
-    peretm("ZVBNFC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unexpected key", err);
 }
 
 std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceRoom)
@@ -184,16 +185,17 @@ std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceR
 
 void zvhmem(std::string_view moment, float& megabytes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHMEM"};
     const std::int32_t chprl = zvbnf1("chprl", err);
-    if (err.isError()) { peret("ZVHMEM"); return; }
+    if (kTrace.failed(err)) return;
     const std::int64_t reals = zvhmemReals(availableBytes(), addressSpaceRoom());
     // Computed in single precision, as every figure the runs report.
     megabytes = static_cast<float>(chprl) * static_cast<float>(reals) * 0x1p-20f;
     std::string text = blanks(9);
     rtoch(megabytes, 1, text, err);
-    if (err.isError()) { peret("ZVHMEM"); return; }
+    if (kTrace.failed(err)) return;
     zvto2(R"(\n (Are approx %t Mb of allocatable memory available)", R"(\n %t.))", text, moment, 0, 0, err);
-    if (err.isError()) peret("ZVHMEM");
+    if (err.isError()) kTrace.trace();
 }
 
 float zvcpu()
@@ -225,13 +227,14 @@ std::string zvwopsys() { return padded("unix", 7); }
 
 void zveopsys(ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVEOPSYS"};
     const std::string os = zvwopsys();
     if (!equalTrimmed(os, "unix")) {
-        RoutineTrace{"ZVEOPSYS"}.internal("E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return;
     }
     zvto(" Operating system is Unix", err);
-    if (err.isError()) peret("ZVEOPSYS");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, ErrMsg& err)
@@ -309,12 +312,13 @@ void gicfd(std::string_view text, std::int32_t listSize, std::span<const std::st
            std::int32_t first, std::int32_t count, std::int32_t& found, std::int32_t& position,
            ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"GICFD"};
     found = 0;
     tstlei(1, first, "E 1 110", err);
-    if (err.isError()) { peret("GICFD"); return; }
+    if (kTrace.failed(err)) return;
     const std::int64_t size = std::min<std::int64_t>(listSize, static_cast<std::int64_t>(list.size()));
     tstlei(static_cast<std::int64_t>(first) + count - 1, size, "E 1 120", err);
-    if (err.isError()) { peret("GICFD"); return; }
+    if (kTrace.failed(err)) return;
     if (count <= 0) return;
 
     const std::size_t len = sigLen(text);
@@ -325,9 +329,9 @@ void gicfd(std::string_view text, std::int32_t listSize, std::span<const std::st
     constexpr std::int32_t kMaxNameLength = 200;   // MMLEN
     if (len > static_cast<std::size_t>(kMaxNameLength)) {
         zvto2(R"(\n Must increase parameter MMLEN )", "declared locally in subroutine '%t'.", "GICFD", " ", 0, 0, err);
-        if (err.isError()) { peret("GICFD"); return; }
+        if (kTrace.failed(err)) return;
         incpar(static_cast<std::int32_t>(len), kMaxNameLength, "MMLEN", err);
-        if (err.isError()) peret("GICFD");
+        if (err.isError()) kTrace.trace();
         return;
     }
     for (std::int64_t p = first; p < static_cast<std::int64_t>(first) + count; ++p) {
