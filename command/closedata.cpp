@@ -30,11 +30,6 @@
 
 namespace command {
 
-namespace {
-// Length of a name up to its last non-blank character; 0 for a blank name.
-std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
-}  // namespace
-
 using namespace services;
 
 namespace {

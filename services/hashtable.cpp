@@ -22,14 +22,6 @@ const bool hashReset = registerReset([] {
     dupNameHash().lenhashtable = 0;
 });
 
-// Trailing blanks never take part in a comparison or in the hash.
-std::string_view stripTrailing(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
 }  // namespace
 
 void allhst(std::string_view action, std::int64_t size, ErrMsg& err)

@@ -37,6 +37,13 @@ bool isBlank(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
+std::string_view stripTrailing(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
 std::string upperAscii(std::string_view s)
 {
     std::string out(s);
@@ -50,15 +57,6 @@ std::string lowerAscii(std::string_view s)
     for (char& c : out) c = lowerAscii(c);
     return out;
 }
-
-namespace {
-std::string_view stripTrailing(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-}  // namespace
 
 bool equalTrimmed(std::string_view a, std::string_view b)
 {

@@ -45,6 +45,19 @@ TEST(Text, SignificantLengthAndAssignment)
     EXPECT_EQ(upperAscii("a\xe9z1"), "A\xe9Z1");
 }
 
+// Unlike sigLen, a blank name has no length at all: callers test for 0.
+TEST(Text, StrippedLengthOfBlankTextIsZero)
+{
+    const struct {
+        std::string_view text;
+        std::string_view stripped;
+    } cases[] = {{"", ""}, {"   ", ""}, {"ab  ", "ab"}, {" a b", " a b"}, {"a\t ", "a\t"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(stripTrailing(c.text), c.stripped) << '"' << c.text << '"';
+        EXPECT_EQ(nblen(c.text), c.stripped.size()) << '"' << c.text << '"';
+    }
+}
+
 TEST(FArray, OneBasedColumnMajor)
 {
     FArray<int> a;
