@@ -31,9 +31,12 @@ struct Member {
     T fill;
     std::int64_t factor = 1;
 
+    // -1 (refused by the allocation) when the product cannot be held.
     std::int64_t elements(std::int32_t size) const
     {
-        return size < 1 ? 0 : static_cast<std::int64_t>(size) * factor;
+        std::int64_t n = -1;
+        if (size < 1) return 0;
+        return services::checkedProduct({size, factor}, n) ? n : -1;
     }
     bool allocate(std::int32_t size) const { return array->allocate({elements(size)}, fill); }
 };

@@ -53,7 +53,8 @@ void allfl(int mmnfl, services::ErrMsg& err)
 {
     Hsinc5 fresh;
     const std::int64_t n = mmnfl < 0 ? -1 : mmnfl;
-    const std::int64_t nv = n < 0 ? -1 : n * kFileVersions;
+    std::int64_t nv = -1;
+    if (n >= 0 && !services::checkedProduct({n, kFileVersions}, nv)) nv = -1;
     using services::tryAllocate;
     const bool ok = tryAllocate(fresh.fllnam, n, blanks(kLogicalNameLength))
                  && tryAllocate(fresh.flanam, n, blanks(40))
