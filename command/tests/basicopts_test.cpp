@@ -46,7 +46,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         services::zvinitRunControl("tester", 3, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
         installPromptServices();
     }
 
@@ -236,7 +236,7 @@ TEST_F(BasicOptionsTest, Screen)
     ErrMsg err;
     zvdbop("VARNOCK", "top", 0, 0, "n", 0, 0, err);
     zvdbop("VARNOCK", "bot", 0, 0, "n", 0, 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     const Lines expected = {
         "  ",
         "  ",
@@ -363,7 +363,7 @@ TEST_F(BasicOptionsTest, LogFileTakesOverTheTemporaryLog)
     ErrMsg err;
     services::zvssil(0);
     services::zvtlog("TESTPROG", err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     services::zvto(" Written before the log was chosen.", err);
     tempLog = 1;
     const std::string name = path("run.log");

@@ -73,7 +73,7 @@ TEST_F(CloseMainTest, SuccessfulSimulationKeepsResultsDeletesWorkFilesAndWritesS
     pqbas1().assertfailopen = 1;
     ErrMsg err;
     pqcmf(simulation(), err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
     EXPECT_TRUE(exists("sim.sl4"));
     EXPECT_FALSE(exists("sim.swk"));
     EXPECT_FALSE(exists("sim.ewk"));
@@ -108,7 +108,7 @@ TEST_F(CloseMainTest, WorkFilesKeptWithDebugSwitchButScratchFilesStillDeleted)
     ErrMsg err;
     MainFileArgs a;
     pqcmf(a, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(exists("sim.swk"));
     EXPECT_TRUE(exists("sim.pwk"));
     EXPECT_TRUE(exists("sim.en0"));
@@ -153,7 +153,7 @@ TEST_F(CloseMainTest, RunStoppedAfterClosureDeletesSolutionFile)
     a.stoppedAfterClosure = 1;
     ErrMsg ok;
     pqcmf(a, ok);
-    EXPECT_FALSE(ok.isError());
+    EXPECT_OK(ok);
     EXPECT_FALSE(exists("sim.sl4"));
 }
 

@@ -84,7 +84,7 @@ TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
     a.simulating = 1;
     a.displaySwitch = 1;
     ErrMsg err = start({"slc file = no ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(services::trimmed(a.solutionName), "sim.sl4");
     EXPECT_EQ(services::trimmed(a.slcName), "sim.slc");
     EXPECT_EQ(services::trimmed(a.displayName), "sim.dis");
@@ -103,7 +103,7 @@ TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
     RunFileArgs a;
     a.simulating = 1;
     ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(pieces["CMDL"], 16u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
     RunFileServices& sv = runFileServices();
     sv.rmodel = [](int, std::string&, std::int32_t&, std::string&, ErrMsg&) {};
     ErrMsg err = start({"use equations file Sim ;", "solution file = sim ;"}, "sim.cmf", a);
-    EXPECT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_OK(err) << terminalText();
     EXPECT_EQ(a.usingExistingSlc, 1);
 }
 

@@ -15,6 +15,7 @@
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
 #include "services/units.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {
@@ -55,7 +56,7 @@ protected:
         services::zvbas1().writesparseha = sparse;
         ErrMsg err;
         put7r(unit_, "ARR", block(v, n), "an array", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
 };
@@ -82,7 +83,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         ErrMsg err;
         atData("ARR");
         rd7rm(unit_, "seq", "    ", 0, dims, window, start, got, err);
-        ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(got, n);
         for (std::int64_t k = 0; k < count(n); ++k) {
             const std::int64_t i1 = k % n[0];
@@ -97,7 +98,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         std::vector<float> flat(static_cast<std::size_t>(count(n) + 5), kGuard);
         atData("ARR");
         rd7rb1(unit_, "    ", flat, 4, got, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         EXPECT_TRUE(std::equal(v.begin(), v.end(), flat.begin() + 3));
         EXPECT_EQ(flat[2], kGuard);
 
@@ -105,7 +106,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         std::vector<float> mapped(static_cast<std::size_t>(count(n)), kGuard);
         atData("ARR");
         rd7rbss(unit_, "seq", n, mapped, kOnes7, n, n, false, false, SubsetMaps{}, err);
-        ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(mapped, v);
         testing::closeUnit(unit_);
         unit_ = testing::openUnit(path_, true);
@@ -125,7 +126,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     Sizes7 got{};
     ErrMsg err;
     rd7rs1(unit_, flat, n, 2, got, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(std::equal(v.begin(), v.end(), flat.begin() + 1));
     EXPECT_EQ(flat[0], kGuard);
     EXPECT_EQ(flat[10001], kGuard);
@@ -133,7 +134,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     std::vector<float> window(101 * 100, kGuard);
     atData("ARR");
     rd7rsp(unit_, {101, 100, 1, 1, 1, 1, 1}, window, {2, 1, 1, 1, 1, 1, 1}, n, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     for (std::size_t j = 0; j < 100; ++j) {
         EXPECT_EQ(window[j * 101], kGuard);
         ASSERT_TRUE(std::equal(v.begin() + static_cast<long>(j * 100), v.begin() + static_cast<long>(j * 100 + 100),
@@ -143,7 +144,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     std::vector<float> mapped(10000, kGuard);
     atData("ARR");
     rd7rbss(unit_, "seq", n, mapped, kOnes7, n, n, true, false, SubsetMaps{}, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(mapped, v);
 }
 
@@ -165,7 +166,7 @@ TEST_F(RealRead, AllZeroSparseArrayReadsItsSinglePairRecord)
         if (reader == 2)
             rd7rbss(unit_, "seq", {4, 1, 1, 1, 1, 1, 1}, out, kOnes7, {4, 1, 1, 1, 1, 1, 1}, {4, 1, 1, 1, 1, 1, 1},
                     true, false, SubsetMaps{}, err);
-        ASSERT_FALSE(err.isError()) << reader << err.text();
+        ASSERT_OK(err) << reader;
         EXPECT_EQ(out, std::vector<float>(4, 0.0f));
         // The reader stopped at the end of the array.
         std::int32_t found = 0;
@@ -197,7 +198,7 @@ TEST_F(RealRead, BlocksInAnotherOrder)
     ErrMsg err;
     atData("SWAP");
     rd7rm(unit_, "seq", "    ", 0, n, out, kOnes7, got, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4}));
     atData("SWAP");
     std::fill(out.begin(), out.end(), kGuard);
@@ -235,7 +236,7 @@ TEST_F(RealRead, MappedReaderPlacesThroughMaps)
     ErrMsg err;
     atData("MAP");
     rd7rbss(unit_, "seq", dims, out, kOnes7, {2, 2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}, false, false, maps, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     // (1,1)->(3,2)  (2,1)->(1,2)  (1,2)->(3,3)  (2,2)->(1,3)
     EXPECT_EQ(out, (std::vector<float>{kGuard, kGuard, kGuard, 2, kGuard, 1, 4, kGuard, 3}));
 
@@ -255,7 +256,7 @@ TEST_F(RealRead, MappedReaderPlacesThroughMaps)
     atData("MAT");
     rd7rbss(unit_, "seq", {2, 2, 1, 1, 1, 1, 1}, m, kOnes7, {2, 2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}, false, true,
             SubsetMaps{}, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(m, mat);
 }
 
@@ -274,12 +275,12 @@ TEST_F(RealRead, DirectAccessWorkFile)
     ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
     const std::vector<float> v = ramp(60);
     wr7rm(unit_, "dir", " ", 3, block(v, {6, 10, 1, 1, 1, 1, 1}), 40, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
 
     std::vector<float> out(60, kGuard);
     std::int32_t record = 3;
     r7rdc(unit_, record, {6, 10, 1, 1, 1, 1, 1}, out, kOnes7, {6, 10, 1, 1, 1, 1, 1}, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(out, v);
     EXPECT_EQ(record, 3);
     r7rdc(unit_, record, {6, 10, 1, 1, 1, 1, 1}, out, kOnes7, {6, 1, 10, 1, 1, 1, 1}, err);
@@ -446,7 +447,7 @@ TEST_F(RealRead, RoomIsCheckedBeforeAnyValueIsPlaced)
         atData("ARR");
         rd7rm(unit_, "seq", "    ", 0, dims, out, {1, 2, 1, 1, 1, 1, 1}, got, err);
         if (exact == 1) {
-            EXPECT_FALSE(err.isError()) << err.text();
+            EXPECT_OK(err);
         } else {
             EXPECT_EQ(err.trimmed(), "E-Not enough room in array");
             EXPECT_TRUE(terminalHas("  Start at positions:       1      2      1      1      1      1      1.")) << terminalText();

@@ -14,6 +14,7 @@
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {
@@ -55,7 +56,7 @@ protected:
         const std::vector<float> prices{1.5f, 2.5f};
         put7re(unit_, "PRIC", block(prices, {2, 1, 1, 1, 1, 1, 1}), lab, "prices", false, err);
         for (const char* h : extraHeaders) put7r(unit_, h, block(prices, {2, 1, 1, 1, 1, 1, 1}), "extra", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
     int newTarget(const std::string& path)
@@ -74,7 +75,7 @@ TEST_F(Transfer, CopiesEveryTypeWithLongNameAndLabelling)
     ErrMsg err;
     for (const char* h : {"INTS", "STRS", "MATR", "SPAR", "PRIC"}) {
         zvtrhd(h, unit_, to, err);
-        ASSERT_FALSE(err.isError()) << h << err.text() << terminalText();
+        ASSERT_OK(err) << h << terminalText();
     }
     testing::closeUnit(to);
     const int in = testing::openUnit(target, false);
@@ -96,7 +97,7 @@ TEST_F(Transfer, CopiesEveryTypeWithLongNameAndLabelling)
     std::vector<float> prices(2);
     fgr7ce(in, "PRIC", prices, {2, 1, 1, 1, 1, 1, 1}, kOnes7, {2, 1, 1, 1, 1, 1, 1}, 0, longName, true, lab, work,
            1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(prices, (std::vector<float>{1.5f, 2.5f}));
     EXPECT_EQ(lab.coefName, "PRICE       ");
     EXPECT_EQ(lab.eltNames[1], "mfg         ");
@@ -179,18 +180,18 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     services::zvunit("new", units.readUnit, err);
     services::zvunit("new", units.writeUnit, err);
     pqtrhd("hs", su, true, true, true, true, units, t.view, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring unread from file 'IN' to file 'OUT'")) << terminalText();
     EXPECT_EQ(units.fileOnReadUnit, 1);
     EXPECT_EQ(units.fileOnWriteUnit, 2);
 
     pqtrhd("pq", su, true, true, true, true, units, t.view, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring \"STRS\" from file 'IN' to updated file")) << terminalText();
     EXPECT_EQ(t.transferred[0], 1);
 
     pqtrhd("hs", su, true, true, true, true, units, t.view, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" [Header \"NONE\" does not exist. Nothing to transfer.]")) << terminalText();
 
     // OUT got the unread headers except the one written to it and the file

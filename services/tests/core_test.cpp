@@ -5,6 +5,7 @@
 #include "services/core/farray.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace services {
 namespace {
@@ -20,7 +21,7 @@ TEST(ErrMsg, SetCutsAndPadsTo70)
     e.set(std::string(80, 'x'));
     EXPECT_EQ(e.trimmed(), std::string(70, 'x'));
     e.set("W-Careful");
-    EXPECT_FALSE(e.isError());
+    EXPECT_OK(e);
     EXPECT_TRUE(e.isWarning());
     EXPECT_TRUE(e == "W-Careful");
 }

@@ -24,7 +24,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         zvinitRunControl("LWTEST", 1, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
     }
 
     // A unit handed out by the allocator with a new text file of the given
@@ -34,7 +34,7 @@ protected:
         ErrMsg err;
         int unit = 0;
         zvunit("new", unit, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         const std::string path = tempDir() + "/" + name;
         if (action == FileAction::Read) std::ofstream(path) << "";
         OpenSpec request;
@@ -48,7 +48,7 @@ protected:
         zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
         int u = unit;
         zvunit("w" + std::to_string(width), u, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         paths_[unit] = path;
         return unit;
     }
@@ -68,7 +68,7 @@ protected:
     {
         ErrMsg err;
         zvslog(1, unit, setting, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
     }
 
     std::map<int, std::string> paths_;

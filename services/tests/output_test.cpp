@@ -26,7 +26,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         zvinitRunControl("OUTTEST", 1, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
     }
 
     int openUnit(const std::string& name, int width)
@@ -34,7 +34,7 @@ protected:
         ErrMsg err;
         int unit = 0;
         zvunit("new", unit, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         OpenSpec request;
         request.path = tempDir() + "/" + name;
         request.form = FileForm::Formatted;
@@ -46,7 +46,7 @@ protected:
         zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
         int u = unit;
         zvunit("w" + std::to_string(width), u, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         paths_[unit] = request.path;
         return unit;
     }

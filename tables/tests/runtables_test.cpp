@@ -17,7 +17,7 @@ TEST_F(RunTablesTest, AllocatedTableStartsBlankWithNoStatus)
     ErrMsg err;
     tables::hsinc5().numfl = 2;
     tables::allfl(4, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     auto& t = tables::hsinc5();
     EXPECT_EQ(t.mmnfl, 4);
     EXPECT_EQ(t.numfl, 2);

@@ -20,6 +20,7 @@
 #include "services/core/errmsg.hpp"
 #include "services/core/platform.hpp"
 #include "services/recfile.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace services::testing {
 
