@@ -7,7 +7,6 @@
 #include "command/cmfstore.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/units.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace command {
 namespace {

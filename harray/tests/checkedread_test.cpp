@@ -11,7 +11,6 @@
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

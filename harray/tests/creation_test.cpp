@@ -10,7 +10,6 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

@@ -9,7 +9,6 @@
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/errors.hpp"
 #include "services/runcontrol.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

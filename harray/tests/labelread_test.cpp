@@ -8,7 +8,6 @@
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/context.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

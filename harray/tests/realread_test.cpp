@@ -15,7 +15,6 @@
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
 #include "services/units.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

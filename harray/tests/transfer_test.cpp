@@ -14,7 +14,6 @@
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
-#include "services/tests/support/errmsg_expect.hpp"
 
 namespace harray {
 namespace {

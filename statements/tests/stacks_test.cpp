@@ -11,6 +11,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "statements/formulastacks.hpp"
 #include "statements/parserstacks.hpp"
@@ -91,6 +92,39 @@ TEST_F(StacksTest, EveryAllocatorFollowsTheProtocol)
         c.alloc("p", 30, 30, again);
         EXPECT_EQ(again.trimmed(), "E-Insufficient memory");
         EXPECT_EQ(c.size(), 30);
+    }
+}
+
+// Every allocation of every allocator, failed in turn: "p" must report the
+// lack of memory; "d" either reports it or recovers at the fallback size.
+TEST_F(StacksTest, EveryAllocationFailureIsReported)
+{
+    using services::testing::AllocationSweep;
+    using services::testing::sweepAllocationFailures;
+    for (const Case& c : allCases()) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = [this] { startRun(); };
+        EXPECT_EQ(sweepAllocationFailures(fresh, [&] {
+                      ErrMsg err;
+                      c.alloc("p", 5, 0, err);
+                      return err;
+                  }),
+                  c.arrays);
+        const auto allocated = [&] {
+            startRun();
+            ErrMsg err;
+            c.alloc("p", 5, 0, err);
+            ASSERT_OK(err);
+        };
+        // Scratch copies of the old contents, then the group at the wanted size.
+        EXPECT_EQ(sweepAllocationFailures(allocated,
+                                          [&] {
+                                              ErrMsg err;
+                                              c.alloc("d", 12, 6, err);
+                                              return err;
+                                          },
+                                          AllocationSweep{.mayRecover = true}),
+                  2 * c.arrays);
     }
 }
 

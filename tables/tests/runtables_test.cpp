@@ -4,6 +4,7 @@
 
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -44,6 +45,21 @@ TEST_F(RunTablesTest, AllocationFailureReportsInsufficientMemory)
     }
     EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
     EXPECT_EQ(tables::hsinc5().mmnfl, 0);
+}
+
+// Each of the table's columns failed in turn: the lack of memory is
+// reported and the table is left unallocated.
+TEST_F(RunTablesTest, EveryAllocationFailureLeavesNoTable)
+{
+    const auto made = services::testing::sweepAllocationFailures(services::resetRunContext, [] {
+        ErrMsg err;
+        tables::allfl(3, err);
+        if (err.isError()) {
+            EXPECT_EQ(tables::hsinc5().mmnfl, 0);
+        }
+        return err;
+    });
+    EXPECT_EQ(made, 13);
 }
 
 TEST_F(RunTablesTest, ResetPutsTablesBack)
