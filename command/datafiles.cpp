@@ -986,8 +986,7 @@ void pqoadf(DataFileArgs& a, ErrMsg& err)
     if (kPqoadf.failed(err)) return;
     auto& orig = originalDataFiles();
     if (!tryAllocate(orig.names, t.mmnfl, blanks(512)) || !tryAllocate(orig.logical, t.mmnfl, blanks(20))) {
-        zvaerr(kNoMemoryStatus, err);
-        return kPqoadf.report(err);
+        return kPqoadf.noMemory(err);
     }
     if (t.numfl != 0 || a.terminalRead != 0) {
         if (pqpf1()(17) == 0) {

@@ -199,8 +199,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
         if (c == lineBreak) ++lines;
 
     if (!allocateDesc(lines + 3)) {
-        zvaerr(kNoMemoryStatus, err);
-        kTrace.report(err);
+        kTrace.noMemory(err);
         return;
     }
     VerbalDescription& vd = verbal_description();

@@ -481,8 +481,7 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
     std::vector<float> work;
     if (count < 0 || count > detail::kMaxInt32 || !services::tryAllocate(whole, count) ||
         !services::tryAllocate(work, count)) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        kGtrslc.report(err);
+        kGtrslc.noMemory(err);
         return;
     }
     SetLabels lab = SetLabels::make(7, std::max(top.totalNames, 1), 12, "tempmmel");

@@ -83,8 +83,7 @@ void listHeaders(int unit, std::vector<std::string>& headers, ErrMsg& err)
             try {
                 headers.push_back(header);
             } catch (const std::bad_alloc&) {
-                services::zvaerr(services::kNoMemoryStatus, err);
-                kTrace.report(err);
+                kTrace.noMemory(err);
                 return false;
             }
             return true;
@@ -109,8 +108,7 @@ void duphd(std::int32_t count, std::span<const std::string> list, std::int32_t& 
             groups[keys[i]].push_back(static_cast<std::int32_t>(i + 1));
         }
     } catch (const std::bad_alloc&) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm("DUPHD", err);
+        services::RoutineTrace{"DUPHD"}.noMemory(err);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {

@@ -142,8 +142,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
     if (reading) {
         const std::size_t width = v2 ? kLongestName : kV1Name;
         if (!services::tryAllocate(work, std::max<std::int64_t>(capacity, 1), services::blanks(width))) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            kRdhse.report(err);
+            kRdhse.noMemory(err);
             return;
         }
     }

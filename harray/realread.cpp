@@ -645,8 +645,7 @@ public:
     {
         if (!services::tryAllocate(values_, kDimRealTempArray) ||
             (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
-            services::zvaerr(services::kNoMemoryStatus, err_);
-            kRd7rbss.report(err_);
+            kRd7rbss.noMemory(err_);
             return false;
         }
         if (sparse_) return readSparseCount(kRd7rbss, unit_, nonzeros_, err_) &&
@@ -923,8 +922,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
             }
         }
         if (!services::tryAllocate(offsets[k], walk[k])) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            kRd7rbss.report(err);
+            kRd7rbss.noMemory(err);
             return false;
         }
         for (I64 j = 0; j < walk[k]; ++j) {

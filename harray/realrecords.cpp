@@ -342,8 +342,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         I64 krec = plan.records - 1;
         std::vector<float> buffer;
         if (!services::tryAllocate(buffer, capacity)) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            kWr7rbss.report(err);
+            kWr7rbss.noMemory(err);
             return;
         }
         buffer.clear();
@@ -405,8 +404,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         std::vector<std::int32_t> positions;
         std::vector<float> values;
         if (!services::tryAllocate(positions, room) || !services::tryAllocate(values, room)) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            kWr7rbss.report(err);
+            kWr7rbss.noMemory(err);
             return;
         }
         I64 position = 0;

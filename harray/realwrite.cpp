@@ -259,8 +259,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
     const std::size_t tableWidth = version == 1 ? 12 : 40;
     std::vector<std::string> table;
     if (!services::tryAllocate(table, std::max<std::int64_t>(lab.mmel, 0))) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        kTrace.report(err);
+        kTrace.noMemory(err);
         return;
     }
     for (std::int64_t p = 1; p <= lab.mmel; ++p)

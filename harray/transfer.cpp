@@ -430,8 +430,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
                           collect(tables.subsetElements, from, read))) &&
                         (updated || (collect(tables.writes, to, written) && collect(tables.transfers, to, written)));
         if (!ok) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            kPqtrhd.report(err);
+            kPqtrhd.noMemory(err);
             return;
         }
         for (const std::string& h : headers) {

@@ -75,11 +75,10 @@ void allocateGroup(std::string_view name, std::string_view action, std::int32_t 
                    Member<T>... members)
 {
     using services::equalTrimmed;
+    const services::RoutineTrace trace{name};
     const bool enlarge = equalTrimmed(action, "d");
     if (!enlarge && !equalTrimmed(action, "p")) {
-        err.set("E-Unexpected ACTION");
-        services::zvpger(0);
-        services::peretm(name, err);
+        trace.internal("E-Unexpected ACTION", err);
         return;
     }
 
@@ -96,7 +95,7 @@ void allocateGroup(std::string_view name, std::string_view action, std::int32_t 
         if (missing > 0) {
             forEach(group, [](auto& m) { m.array->deallocate(); });
             services::zvderr(missing, err);
-            services::peretm(name, err);
+            trace.report(err);
             return;
         }
         if (old > 0) {
@@ -120,8 +119,7 @@ void allocateGroup(std::string_view name, std::string_view action, std::int32_t 
                 },
                 scratch);
             if (!ok) {
-                services::zvaerr(services::kNoMemoryStatus, err);
-                services::peretm(name, err);
+                trace.noMemory(err);
                 return;
             }
         }
@@ -141,8 +139,7 @@ void allocateGroup(std::string_view name, std::string_view action, std::int32_t 
         ok = allocateAll(group, size);
     }
     if (!ok) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm(name, err);
+        trace.noMemory(err);
         return;
     }
 

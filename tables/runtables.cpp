@@ -70,8 +70,7 @@ void allfl(int mmnfl, services::ErrMsg& err)
                  && tryAllocate(fresh.afnStore, nv, blanks(kFileNameLength))
                  && tryAllocate(fresh.afsStore, nv, 'n');
     if (!ok) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm("ALLFL", err);
+        services::RoutineTrace{"ALLFL"}.noMemory(err);
         return;
     }
     Hsinc5& t = hsinc5();

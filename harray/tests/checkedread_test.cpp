@@ -7,6 +7,7 @@
 
 #include "harray/checkedread.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -16,17 +17,8 @@ namespace harray {
 namespace {
 
 using testing::FileBytes;
-
-constexpr float kGuard = -7.0f;
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
+using testing::block;
+using testing::kGuard;
 
 class CheckedRead : public testing::HaReadFixture {
 protected:

@@ -11,9 +11,11 @@
 #include "harray/matrixrecords.hpp"
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/units.hpp"
 
 namespace harray {
@@ -21,17 +23,8 @@ namespace {
 
 using testing::Body;
 using testing::FileBytes;
-
-constexpr float kGuard = -7.0f;
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
+using testing::block;
+using testing::kGuard;
 
 std::int64_t count(const Sizes7& n)
 {
@@ -452,6 +445,38 @@ TEST_F(RealRead, RoomIsCheckedBeforeAnyValueIsPlaced)
             EXPECT_TRUE(terminalHas("  Start at positions:       1      2      1      1      1      1      1.")) << terminalText();
             EXPECT_EQ(out, std::vector<float>(out.size(), kGuard));
         }
+    }
+}
+
+// Every work array of the sparse readers failed in turn: each failure is the
+// lack of memory, and with all of them granted the array reads whole.
+TEST_F(RealRead, SparseReadersReportEveryAllocationFailure)
+{
+    const Sizes7 n{100, 100, 1, 1, 1, 1, 1};
+    std::vector<float> v(10000, 0.0f);
+    for (std::size_t k = 0; k < 3997; ++k) v[k * 2 + 1] = static_cast<float>(k) + 0.5f;
+    writeOne(v, n, true);
+    std::vector<float> out;
+    const auto readers = std::vector<std::pair<const char*, std::function<void(ErrMsg&)>>>{
+        {"RD7RS1", [&](ErrMsg& e) { Sizes7 got{}; rd7rs1(unit_, out, n, 1, got, e); }},
+        {"RD7RSP", [&](ErrMsg& e) { rd7rsp(unit_, n, out, kOnes7, n, e); }},
+        {"RD7RBSS", [&](ErrMsg& e) { rd7rbss(unit_, "seq", n, out, kOnes7, n, n, true, false, SubsetMaps{}, e); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        const auto made = services::testing::sweepAllocationFailures(
+            [&] {
+                atData("ARR");
+                out.assign(10000, kGuard);
+            },
+            [&] {
+                ErrMsg err;
+                read(err);
+                return err;
+            },
+            services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E-Read error"}});
+        EXPECT_GT(made, 0);
+        EXPECT_EQ(out, v);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "harray/creation.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "harray/transfer.hpp"
 #include "harray/typedio.hpp"
@@ -20,15 +21,7 @@ namespace {
 
 using testing::Body;
 using testing::FileBytes;
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
+using testing::block;
 
 class Transfer : public testing::HaReadFixture {
 protected:

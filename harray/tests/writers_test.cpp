@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_fixture.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -19,6 +20,7 @@ namespace {
 using testing::Body;
 using testing::Bytes;
 using testing::FileBytes;
+using testing::block;
 
 // The records of a file: bodies only.
 std::vector<Bytes> recordsOf(const Bytes& b)
@@ -54,15 +56,6 @@ protected:
         EXPECT_EQ(got, testing::readFile(gp)) << golden;
     }
 };
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
 
 TEST_F(Writers, FullRealArrayVersion1)
 {

@@ -1,5 +1,7 @@
 #include "services/tests/support/allocation_sweep.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "services/core/memory.hpp"
@@ -25,9 +27,9 @@ std::int64_t sweepAllocationFailures(const std::function<void()>& setUp,
             return err.isError() ? -1 : k - 1;
         }
         if (how.mayRecover && !err.isError()) continue;
-        if (err.trimmed() != how.message) {
+        if (std::find(how.messages.begin(), how.messages.end(), err.trimmed()) == how.messages.end()) {
             ADD_FAILURE() << "allocation " << k << " failed: message \"" << err.trimmed()
-                          << "\", expected \"" << how.message << '"';
+                          << "\", expected \"" << how.messages.front() << '"';
             return -1;
         }
     }

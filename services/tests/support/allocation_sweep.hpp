@@ -15,14 +15,17 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 
 namespace services::testing {
 
 struct AllocationSweep {
-    // The message every forced failure must end in.
-    std::string_view message = "E-Insufficient memory";
+    // The messages a forced failure may end in: the lack of memory, and for
+    // a routine that reads records also "E-Read error" (a record buffer that
+    // cannot be had is a read that failed, with the status ENOMEM).
+    std::vector<std::string_view> messages{"E-Insufficient memory"};
     // A routine that falls back to a smaller request may also recover from
     // a failure: success is then accepted too.
     bool mayRecover = false;
