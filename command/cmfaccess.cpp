@@ -249,6 +249,24 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
     }
 }
 
+bool integerValue(const RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord, int& found,
+                  std::int32_t& value, ErrMsg& err)
+{
+    std::string word = blanks(kMaxStatementWord);
+    float real = 0.0f;
+    cmpsc(keyWords, "i", valueWord, found, word, value, real, err);
+    return !trace.failed(err);
+}
+
+bool realValue(const RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord, int& found,
+               float& value, ErrMsg& err)
+{
+    std::string word = blanks(kMaxStatementWord);
+    std::int32_t integer = 0;
+    cmpsc(keyWords, "r", valueWord, found, word, integer, value, err);
+    return !trace.failed(err);
+}
+
 void cmpsoc(std::string_view keyWords, std::int32_t valueWord, std::string_view allowedLetters, int& found,
             std::string& letter, ErrMsg& err)
 {
