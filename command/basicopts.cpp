@@ -21,14 +21,11 @@ namespace command {
 
 using services::assign;
 using services::blanks;
-using services::peret;
-using services::peretm;
 using services::zvbas1;
 
 namespace {
 
-constexpr std::string_view kRoutine = "ZVPBOP";
-constexpr services::RoutineTrace kTrace{kRoutine};
+constexpr services::RoutineTrace kTrace{"ZVPBOP"};
 
 const bool kUnitsRegistered = services::registerReset([] { basicOptionUnits() = BasicOptionUnits{}; });
 
@@ -61,12 +58,7 @@ struct Selection {
     }
 };
 
-void nonRecoveryError(ErrMsg& err)
-{
-    err.set("E-Unexpected input in non-recovery mode");
-    peretm(kRoutine, err);
-}
-
+void nonRecoveryError(ErrMsg& err) { kTrace.fail("E-Unexpected input in non-recovery mode", err); }
 
 // A new unit described for the unit table; 0 on failure.
 int newUnit(std::string_view desc, ErrMsg& err)
@@ -469,84 +461,103 @@ void invalidOption(Selection& s, ErrMsg& err)
     s.describe("Invalid option");
 }
 
-void turnOff(const std::string& code, Selection& s, ErrMsg& err)
+// Deselecting an option that cannot be undone in mid-run: refused where
+// nobody can answer again.
+void cannotTurnOff(std::string_view report, std::string_view description, Selection& s, ErrMsg& err)
 {
-    if (code == "bat") {
-        s.batch = 0;
-        s.describe("Not running in batch");
-    } else if (code == "bpr") {
-        s.brief = 0;
-        s.describe("Full prompts");
-    } else if (code == "sti") {
-        if (s.modeLetter() != 'n') {
-            services::zvto(R"(\n Cannot turn off Stored-input file input.)", err);
-            if (kTrace.failed(err)) return;
-            nonRecoveryError(err);
-            return;
-        }
-        s.describe("Not taking inputs from a Stored-input file");
-    } else if (code == "asi") {
-        if (s.modeLetter() != 'n') {
-            services::zvto(R"(\n Cannot turn off adding to Stored-input file.)", err);
-            if (kTrace.failed(err)) return;
-            nonRecoveryError(err);
-            return;
-        }
-        s.describe("Not adding to an incomplete Stored-input file");
-    } else if (code == "sif") {
-        storingOff(s, err);
-    } else if (code == "log") {
-        logOff(s, err);
-    } else if (code == "rpt") {
-        reportOff(s, err);
-    } else if (code == "klg") {
-        s.keepTempLog = 0;
-        s.describe("Not keeping temporary log file");
-    } else if (code == "whs") {
-        zvbas1().writesparseha = false;
-        s.describe("Not writing Header Arrays in sparse format");
-    } else if (code == "esh") {
-        zvbas1().echosparseheaderreadswrites = false;
-        s.describe("Not echoing sparse header reads and writes");
-    } else {
-        invalidOption(s, err);
+    if (s.modeLetter() != 'n') {
+        services::zvto(report, err);
+        if (kTrace.failed(err)) return;
+        nonRecoveryError(err);
+        return;
     }
+    s.describe(description);
 }
 
-void turnOn(const std::string& code, Selection& s, ErrMsg& err)
+using OptionAction = void (*)(Selection&, ErrMsg&);
+
+// What each option does when selected ("+") and deselected ("-"); an option
+// without one of them is invalid that way.
+struct BasicOption {
+    std::string_view code;
+    OptionAction on;
+    OptionAction off;
+};
+
+constexpr BasicOption kOptions[] = {
+    {"bat",
+     [](Selection& s, ErrMsg&) {
+         s.batch = 1;
+         s.describe("Running in batch");
+     },
+     [](Selection& s, ErrMsg&) {
+         s.batch = 0;
+         s.describe("Not running in batch");
+     }},
+    {"bpr",
+     [](Selection& s, ErrMsg&) {
+         s.brief = 1;
+         s.describe("Brief prompts");
+     },
+     [](Selection& s, ErrMsg&) {
+         s.brief = 0;
+         s.describe("Full prompts");
+     }},
+    {"sti", [](Selection& s, ErrMsg& err) { storedInputOn(false, s, err); },
+     [](Selection& s, ErrMsg& err) {
+         cannotTurnOff(R"(\n Cannot turn off Stored-input file input.)", "Not taking inputs from a Stored-input file", s,
+                       err);
+     }},
+    {"asi", [](Selection& s, ErrMsg& err) { storedInputOn(true, s, err); },
+     [](Selection& s, ErrMsg& err) {
+         cannotTurnOff(R"(\n Cannot turn off adding to Stored-input file.)",
+                       "Not adding to an incomplete Stored-input file", s, err);
+     }},
+    {"sif", storingOn, storingOff},
+    {"log", logOn, logOff},
+    {"rpt", reportOn, reportOff},
+    {"klg",
+     [](Selection& s, ErrMsg&) {
+         s.keepTempLog = 1;
+         s.describe("Keeping temporary log file");
+     },
+     [](Selection& s, ErrMsg&) {
+         s.keepTempLog = 0;
+         s.describe("Not keeping temporary log file");
+     }},
+    {"whs",
+     [](Selection& s, ErrMsg&) {
+         zvbas1().writesparseha = true;
+         s.describe("Writing Header Arrays in sparse format");
+     },
+     [](Selection& s, ErrMsg&) {
+         zvbas1().writesparseha = false;
+         s.describe("Not writing Header Arrays in sparse format");
+     }},
+    {"rh2", [](Selection& s, ErrMsg&) { reportV2Policy(s); }, nullptr},
+    {"sh2", setV2Policy, nullptr},
+    {"esh",
+     [](Selection& s, ErrMsg&) {
+         zvbas1().echosparseheaderreadswrites = true;
+         s.describe("Echoing sparse header reads and writes");
+     },
+     [](Selection& s, ErrMsg&) {
+         zvbas1().echosparseheaderreadswrites = false;
+         s.describe("Not echoing sparse header reads and writes");
+     }},
+    {"dro", [](Selection& s, ErrMsg& err) { deleteFileOn(false, s, err); }, nullptr},
+    {"dre", [](Selection& s, ErrMsg& err) { deleteFileOn(true, s, err); }, nullptr},
+};
+
+void select(bool on, const std::string& code, Selection& s, ErrMsg& err)
 {
-    if (code == "bat") {
-        s.batch = 1;
-        s.describe("Running in batch");
-    } else if (code == "bpr") {
-        s.brief = 1;
-        s.describe("Brief prompts");
-    } else if (code == "sti" || code == "asi") {
-        storedInputOn(code == "asi", s, err);
-    } else if (code == "sif") {
-        storingOn(s, err);
-    } else if (code == "log") {
-        logOn(s, err);
-    } else if (code == "rpt") {
-        reportOn(s, err);
-    } else if (code == "klg") {
-        s.keepTempLog = 1;
-        s.describe("Keeping temporary log file");
-    } else if (code == "whs") {
-        zvbas1().writesparseha = true;
-        s.describe("Writing Header Arrays in sparse format");
-    } else if (code == "rh2") {
-        reportV2Policy(s);
-    } else if (code == "sh2") {
-        setV2Policy(s, err);
-    } else if (code == "esh") {
-        zvbas1().echosparseheaderreadswrites = true;
-        s.describe("Echoing sparse header reads and writes");
-    } else if (code == "dro" || code == "dre") {
-        deleteFileOn(code == "dre", s, err);
-    } else {
-        invalidOption(s, err);
+    for (const BasicOption& option : kOptions) {
+        if (code != option.code) continue;
+        const OptionAction action = on ? option.on : option.off;
+        if (action != nullptr) return action(s, err);
+        break;
     }
+    invalidOption(s, err);
 }
 
 std::string_view marker(bool selected) { return selected ? "-->" : "   "; }
@@ -574,20 +585,16 @@ void zvpbop(std::string_view sign, std::string_view code, int& batch, int& brief
     Selection s{batch, brief, mode, storing, log, description, identity, tempLogInUse, report, keepTempLog};
     const std::string c = services::padded(code, 3);
     const char on = sign.empty() ? ' ' : sign[0];
-    if (on == '-') {
-        turnOff(c, s, err);
-    } else if (on == '+') {
-        turnOn(c, s, err);
-    } else {
-        services::zvpger(0);
-        err.set("E-Unexpcted ONOFF");
-        peretm(kRoutine, err);
-    }
+    if (on == '-' || on == '+')
+        select(on == '+', c, s, err);
+    else
+        kTrace.internal("E-Unexpcted ONOFF", err);
 }
 
 void zvdbop(std::string_view title, std::string_view part, int batch, int brief, std::string_view mode,
             int storing, int log, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kZvdbop{"ZVDBOP"};
     const char letter = mode.empty() ? ' ' : mode[0];
     if (services::equalTrimmed(part, "top")) {
         services::zvto2c(R"(\n\n %s%s)", R"(\x)", std::string(49, '+'), std::string(11, '+'), err);
@@ -610,12 +617,9 @@ void zvdbop(std::string_view title, std::string_view part, int batch, int brief,
             services::zvto1(R"( Redisplay options  : /%s\n)", "           Finish option selection : Carriage return",
                             0, err);
     } else {
-        services::zvpger(0);
-        err.set("E-Unexpected PART");
-        peretm("ZVDBOP", err);
-        return;
+        return kZvdbop.internal("E-Unexpected PART", err);
     }
-    if (err.isError()) peret("ZVDBOP");
+    if (err.isError()) kZvdbop.trace();
 }
 
 }  // namespace command
