@@ -12,6 +12,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 
@@ -44,7 +45,7 @@ bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.figures;
         if (!kTrace.print1("[Automatic accuracy figures set to %i (command line).]", " ", value, err)) return false;
-    } else if (!integerValue(kTrace, "accuracy figures", 4, given, value, err)) {
+    } else if (!integerValue(kTrace, "accuracy figures =", 4, given, value, err)) {
         return false;
     }
     if (!given) return kTrace.print1("(Using default accuracy figures value of %i.)", " ", s.figures, err);
@@ -67,7 +68,7 @@ bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.percent;
         if (!printReal("[Automatic accuracy percent set to %r (command line).]", value, err)) return false;
-    } else if (!realValue(kTrace, "accuracy percent", 4, given, value, err)) {
+    } else if (!realValue(kTrace, "accuracy percent =", 4, given, value, err)) {
         return false;
     }
     if (!given) {

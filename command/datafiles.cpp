@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <span>
 
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/prompts.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
+#include "harray/creation.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -35,6 +37,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 OriginalDataFiles& originalDataFiles() { return sharedBlock<OriginalDataFiles>(); }
 
@@ -206,7 +209,7 @@ void fileStatements(Run& r, ErrMsg& err)
             if (kPqoadf.failed(err)) return;
             return kPqoadf.fail("E-Original file name specified twice", err);
         }
-        cmgnwc(r.t.afn(k, 1), s, 1, 3, end, err);
+        cmvalw(r.t.afn(k, 1), s, 3, end, err);
         if (kPqoadf.failed(err)) return;
         r.replaceCmf(r.t.afn(k, 1), err);
         if (err.isError()) return;
@@ -353,6 +356,9 @@ void originalFiles(Run& r, ErrMsg& err)
                         return;
                     }
                 }
+                // Nor the name of any other output of the run.
+                pqoutck("new data file", t.afn(i, 1), err);
+                if (kPqoadf.failed(err)) return;
             }
         }
         int opened = 0;
@@ -408,10 +414,9 @@ void originalFiles(Run& r, ErrMsg& err)
                 sv.txtbgf(unit, err);
                 if (kPqoadf.failed(err)) return;
             }
-            if (!sv.wrcref) return kPqoadf.internal("E-Run file service not installed: wrcref", err);
-            sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
+            harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
             if (kPqoadf.failed(err)) return;
-            if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);
+            if (fm == 'h') harray::clnwhf(unit, "keep", err);
             else clseq(unit, "keep", err);
             if (kPqoadf.failed(err)) return;
             t.afs(i, 1) = 'd';
@@ -469,7 +474,7 @@ void updatedStatements(Run& r, ErrMsg& err)
                           R"(\n  has been specified twice on the Command file.)", trimmedView(r.fllnam(k)),
                           "E-Updated file name specified twice");
         cmexwd("=", 1, end, 3, s, err);
-        if (!err.isError()) cmgnwc(t.afn(k, 2), s, 1, 4, end, err);
+        if (!err.isError()) cmvalw(t.afn(k, 2), s, 4, end, err);
         if (!err.isError()) cmexwd(";", 1, end, 5, s, err);
         if (kPqoadf.failed(err)) return;
         r.replaceCmf(t.afn(k, 2), err);
@@ -493,7 +498,7 @@ void notNamed(std::string_view f1, std::string_view f2, std::string_view f2text,
     say(f1, f2, "", f2text, "", "", err);
     if (!err.isError())
         say(" (Put a statement of the form", statement, R"(\n in your Command file.))", "", "", "", err);
-    if (err.isError()) return kPqoadf.trace();
+    if (kPqoadf.failed(err)) return;
     kPqoadf.fail(message, err);
 }
 
@@ -551,7 +556,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 terminalStatementRead = true;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated terminal data", "c", 5, found, t.afn(i, 2), iv, rv, err);
+                cmpsc("updated terminal data =", "c", 5, found, t.afn(i, 2), iv, rv, err);
                 if (kPqoadf.failed(err)) return;
                 if (found != 0) {
                     r.replaceCmf(t.afn(i, 2), err);
@@ -588,7 +593,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 int found = 0;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated formula initial data", "c", 6, found, *name, iv, rv, err);
+                cmpsc("updated formula initial data =", "c", 6, found, *name, iv, rv, err);
                 if (kPqoadf.failed(err)) return;
                 if (found != 0) {
                     r.replaceCmf(*name, err);
@@ -610,6 +615,11 @@ void updatedFiles(Run& r, ErrMsg& err)
         if (!r.servant) {
             const std::string logical = kind == EntryKind::Data ? r.fllnam(i) : std::string();
             if (r.cmf != 0 && r.clashesWithInput(*name, logical, err)) return;
+            // Nor the name of another output of the run (a new data file, the
+            // Solution file ...), which the test open would empty.  Updated
+            // versions among themselves are compared below.
+            pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
+            if (kPqoadf.failed(err)) return;
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
@@ -708,7 +718,7 @@ void intermediateStatements(Run& r, ErrMsg& err)
             if (kPqoadf.failed(err)) return;
             return kPqoadf.fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
         }
-        cmgnwc(t.afn(k, 3), s, 1, 4, end, err);
+        cmvalw(t.afn(k, 3), s, 4, end, err);
         if (kPqoadf.failed(err)) return;
         r.replaceCmf(t.afn(k, 3), err);
         if (err.isError()) return;
@@ -775,7 +785,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             std::int32_t iv = 0;
             float rv = 0.0f;
             std::string word = blanks(512);
-            cmpsc("intermediate extra data", "c", 5, found, word, iv, rv, err);
+            cmpsc("intermediate extra data =", "c", 5, found, word, iv, rv, err);
             if (kPqoadf.failed(err)) return;
             if (found != 0) {
                 r.replaceCmf(word, err);

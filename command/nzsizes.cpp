@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "command/blocks/pq48or.hpp"
-#include "command/blocks/pqmemwf.hpp"
+#include "blocks/pq48or.hpp"
+#include "blocks/pqmemwf.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfstore.hpp"
 #include "services/core/text.hpp"
@@ -15,6 +15,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 
@@ -61,9 +62,9 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
     int given = 0;
     int given1 = 0;
     int given2 = 0;
-    if (!xq && !readSize("start with MMNZ2", given2, mmnz2, err)) return;
-    if (!readSize("start with MMNZ1", given1, mmnz1, err)) return;
-    if (!readSize("start with MMNZ", given, mmnz, err)) return;
+    if (!xq && !readSize("start with MMNZ2 =", given2, mmnz2, err)) return;
+    if (!readSize("start with MMNZ1 =", given1, mmnz1, err)) return;
+    if (!readSize("start with MMNZ =", given, mmnz, err)) return;
 
     const bool any = given || given1 || given2;
     if (given) {

@@ -1,8 +1,5 @@
 #include "services/cmdline.hpp"
 
-#include "command/basicopts.hpp"
-#include "command/prompts.hpp"
-
 #include <string>
 #include <vector>
 
@@ -209,7 +206,16 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
         int found = 0, first = 0, last = 0;
         zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
         if (kZvpcml.failed(err)) return;
-        if (found == 0) break;
+        if (found == 0) {
+            // The word reader gives up at a quote without its partner (and
+            // has shown where): the rest of the line is not silently dropped.
+            if (p.pos <= static_cast<int>(p.line.size()) &&
+                !isBlank(p.line.substr(static_cast<std::size_t>(std::max(p.pos, 1) - 1)))) {
+                fail("E-No matching quote on command line", err);
+                return;
+            }
+            break;
+        }
         std::string_view typed = p.line.substr(static_cast<std::size_t>(first - 1),
                                                static_cast<std::size_t>(last - first + 1));
         p.pos = last + 1;
@@ -229,6 +235,17 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             p.pos = static_cast<int>(close) + 2;
         }
 
+        // An argument holding a blank comes whole between double quotes: an
+        // input or output name with a blank ("-in=my data.har") is still
+        // one, under the rules of such names.
+        if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"') {
+            const std::string_view inner = typed.substr(1, typed.size() - 2);
+            const std::string innerLower = lowerAscii(inner);
+            if (innerLower.starts_with("-in=") || innerLower.starts_with("-out=")) {
+                if (!inOutWord(p, inner, innerLower.starts_with("-in="), err)) return;
+                continue;
+            }
+        }
         const std::string lower = lowerAscii(typed);
         bool ok = true;
         if (lower == "-log" || lower == "-lon" || lower == "-los" || lower == "-sti") {
@@ -277,7 +294,14 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
 
 void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommandLine, ErrMsg& err)
 {
-    constexpr RoutineTrace kZvpcml{"ZVCBOP"};
+    constexpr RoutineTrace kZvcbop{"ZVCBOP"};
+    // The options, their screen and the answer reader belong to the
+    // Command-file subsystem.
+    const CommandFileServices& svc = commandFileServices();
+    if (!svc.zvpbop || !svc.zvdbop || !svc.zvincs) {
+        kZvcbop.internal("E-Command-file services not installed", err);
+        return;
+    }
     const Zvbas1& b = zvbas1();
     int batch = 0;
     int brief = 0;
@@ -296,7 +320,7 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
     bool fromCommandLine = false;
     if (commandLineMode != 0 && (b.sticml || b.cmfcml || logKey)) {
         zvto(R"(\n (Processing command line options.)\n)", err);
-        if (kZvpcml.failed(err)) return;
+        if (kZvcbop.failed(err)) return;
         if (b.sticml || b.cmfcml) batch = 1;
         if (logKey) automatic.push_back("log");
         if (b.sticml) automatic.push_back("sti");
@@ -304,31 +328,31 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
     }
 
     const auto apply = [&](std::string_view sign, std::string_view code) {
-        command::zvpbop(sign, code, batch, brief, mode, storing, log, description, identity, tempLogInUse,
-                        report, keepTempLog, err);
+        svc.zvpbop(sign, code, batch, brief, mode, storing, log, description, identity, tempLogInUse, report,
+                   keepTempLog, err);
         if (err.isError()) return false;
         zvto1(R"(%t\n)", description, 0, err);
         return !err.isError();
     };
     const auto showScreen = [&]() {
-        command::zvdbop("VARNOCK", "top", batch, brief, mode, storing, log, err);
-        if (!err.isError()) command::zvdbop(" ", "bot", batch, brief, mode, storing, log, err);
+        svc.zvdbop("VARNOCK", "top", batch, brief, mode, storing, log, err);
+        if (!err.isError()) svc.zvdbop(" ", "bot", batch, brief, mode, storing, log, err);
         return !err.isError();
     };
 
     for (const std::string& code : automatic) {
-        if (!apply("+", code)) { kZvpcml.trace(); return; }
+        if (!apply("+", code)) { kZvcbop.trace(); return; }
     }
     bool finished = fromCommandLine && stopAfterCommandLine != 0;
     bool show = true;
     while (!finished) {
-        if (show && !showScreen()) { kZvpcml.trace(); return; }
+        if (show && !showScreen()) { kZvcbop.trace(); return; }
         show = false;
         zvto("Your selection >", err);
-        if (kZvpcml.failed(err)) return;
+        if (kZvcbop.failed(err)) return;
         std::string answer = blanks(70);
-        command::zvincs(answer, err);
-        if (kZvpcml.failed(err)) return;
+        svc.zvincs(answer, err);
+        if (kZvcbop.failed(err)) return;
         answer = lowerAscii(answer);
         if (isBlank(answer)) break;
         if (answer[0] == '/') {
@@ -338,47 +362,47 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
         if (answer[0] == '?') {
             std::string option = blanks(3);
             zvhop(std::string_view(answer).substr(1), 3, option, err);
-            if (kZvpcml.failed(err)) return;
+            if (kZvcbop.failed(err)) return;
             continue;
         }
         const bool off = answer[0] == '-';
         if (!apply(off ? "-" : "+", std::string_view(answer).substr(off ? 1 : 0, 3))) {
-            kZvpcml.trace();
+            kZvcbop.trace();
             return;
         }
     }
 
     zvsbop(batch, brief, err);
-    if (kZvpcml.failed(err)) return;
+    if (kZvcbop.failed(err)) return;
     if (!(finished && !logKey)) {
         zvtlg(tempLogInUse, keepTempLog, err);
-        if (err.isError()) kZvpcml.trace();
+        if (err.isError()) kZvcbop.trace();
     }
 }
 
 void zvsbop(int batch, int brief, ErrMsg& err)
 {
-    constexpr RoutineTrace kZvpcml{"ZVSBOP"};
+    constexpr RoutineTrace kZvsbop{"ZVSBOP"};
     if (batch != 0) zvsrec(0);
     if (brief != 0) zvsfpr(0);
     pqdebg() = Pqdebg{};
     int on = 0;
     int unit = 0;
     zvrpt(on, unit, err);
-    if (kZvpcml.failed(err)) return;
+    if (kZvsbop.failed(err)) return;
     if (on != 0) {
         std::string release = blanks(70);
         relinf(release, err);
         zvtog("f", unit, "Release = %t", R"(\x)", R"(\x)", release.substr(18), " ", " ", 0, 0, 0.0f, 0.0f, err);
-        if (kZvpcml.failed(err)) return;
+        if (kZvsbop.failed(err)) return;
     }
     std::string letter = blanks(1);
     int stiUnit = 0;
     zvsti(letter, stiUnit, err);
-    if (kZvpcml.failed(err)) return;
+    if (kZvsbop.failed(err)) return;
     if (letter == "u") zvfnrp("STI file", stiUnit, err);
     else if (letter == "a") zvfnrp("ASI file", stiUnit, err);
-    if (err.isError()) kZvpcml.trace();
+    if (err.isError()) kZvsbop.trace();
 }
 
 }  // namespace services

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/cplog8.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/newtrptlog.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqclospluszeros.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqincf.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/cplog8.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqclospluszeros.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/genopts.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/core/text.hpp"
@@ -24,6 +24,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;
@@ -339,6 +342,32 @@ TEST_F(GeneralOptionsTest, RefusedStatements)
     SetUp();
     options.callerCode = "xx";
     EXPECT_EQ(run({"CPU = yes ;"}).trimmed(), "E-Unexpected CALLER");
+}
+
+// A statement that stops before its value is a user's typo, refused as a
+// missing value is, never an internal error.
+TEST_F(GeneralOptionsTest, AStatementWithoutItsValueIsAnOrdinaryRefusal)
+{
+    for (const std::string statement : {"pivots modify MA48 ;", "pivots keep adding MA48 ;"}) {
+        SetUp();
+        const ErrMsg err = run({statement});
+        EXPECT_EQ(err.trimmed(), "E-Expected word in Command file statement") << statement;
+        EXPECT_TRUE(terminalHas("Expected word after")) << terminalText();
+        EXPECT_FALSE(terminalHas("A fatal error has occurred")) << terminalText();
+        EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+    }
+}
+
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(GeneralOptionsTest, ABadValueIsMarkedAfterTheWholeKey)
+{
+    for (const std::string keys : {"RQF =", "display width =", "display length =", "display decimals ="}) {
+        SetUp();
+        const ErrMsg err = run({keys + " x ;"});
+        EXPECT_EQ(err.trimmed(), "E-Expected integer in Command file statement") << keys;
+        EXPECT_TRUE(terminalHas("Expected integer after \"" + keys + "\".")) << terminalText();
+        EXPECT_EQ(markedWord(), "x") << terminalText();
+    }
 }
 
 TEST_F(GeneralOptionsTest, LogFileYesIsNamedAfterTheCommandFile)

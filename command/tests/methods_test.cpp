@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/newti.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
+#include "blocks/newti.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
 #include "command/tests/cmf_fixture.hpp"
@@ -16,6 +16,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;
@@ -254,6 +257,14 @@ TEST_F(Methods, NewtonCorrectionsPerPass)
     state.method = "gragg";
     pqnewt(state, thisPass, kind, corrections, passes, err);
     EXPECT_EQ(err.trimmed(), "E - Newton solution needs Euler method");
+}
+
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(Methods, ABadSubintervalCountIsMarkedAfterTheWholeKey)
+{
+    EXPECT_EQ(run({"steps = 2 4 ;", "subintervals = x ;"}).trimmed(), "E-Expected integer in Command file statement");
+    EXPECT_TRUE(terminalHas(R"(Expected integer after "subintervals =".)")) << terminalText();
+    EXPECT_EQ(markedWord(), "x") << terminalText();
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pq48or.hpp"
+#include "blocks/pq48or.hpp"
 #include "command/nzsizes.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;
@@ -91,6 +94,18 @@ TEST_F(StartingSizes, RefusalsAndNoCommandFile)
     EXPECT_OK(err);
     EXPECT_EQ(sizes, (Sizes{-1, -1, -1}));
     EXPECT_TRUE(terminal().empty());
+}
+
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(StartingSizes, ABadSizeIsMarkedAfterTheWholeKey)
+{
+    for (const std::string keys : {"start with MMNZ =", "start with MMNZ1 =", "start with MMNZ2 ="}) {
+        SetUp();
+        Sizes sizes{};
+        EXPECT_EQ(run({keys + " x ;"}, "pq", 1, sizes).trimmed(), "E-Expected integer in Command file statement");
+        EXPECT_TRUE(terminalHas("Expected integer after \"" + keys + "\".")) << terminalText();
+        EXPECT_EQ(markedWord(), "x") << terminalText();
+    }
 }
 
 }  // namespace
