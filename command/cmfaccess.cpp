@@ -70,6 +70,7 @@ bool findWord(std::int32_t statement, std::int32_t start, std::int32_t n, std::s
 // refused rather than left unread.
 void refuseWithoutEquals(std::string_view keys, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSC"};
     const std::string_view shorter = trimmedView(keys.substr(0, keys.size() - 1));
     const std::vector<std::string_view> words = splitWords(shorter);
     const std::int32_t statement = zvcm().takeNext(words);
@@ -82,12 +83,8 @@ void refuseWithoutEquals(std::string_view keys, ErrMsg& err)
     const std::string_view found = there ? zvcm().statement(statement).substr(first, last - first + 1) : "";
     cmsep("sm", statement, there ? S + static_cast<std::int32_t>(first) : zvcm().cmen(statement), err);
     if (!err.isError()) zvto2(" Expected '%t' but found '%t'.", R"(\x)", "=", found, 0, 0, err);
-    if (err.isError()) {
-        peret("CMPSC");
-        return;
-    }
-    err.set("E-Error in Command file statement");
-    peretm("CMPSC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Error in Command file statement", err);
 }
 
 }  // namespace
