@@ -33,10 +33,7 @@ void reportControlZ(std::int32_t position, std::int32_t lineNo, ErrMsg& err)
     if (!err.isError())
         zvtog("t", 0, R"([Having such a character before the end of the file will)",
               R"(  confuse some compilers and editors.]\n)", R"(\x)", " ", " ", " ", 0, 0, 0.0f, 0.0f, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     kTrace.fail("E-Control character in Command file", err);
 }
 
@@ -46,10 +43,7 @@ void reportControlCharacter(std::int32_t position, std::int32_t lineNo, int code
     if (!err.isError()) zvto2(R"(\n   at character position %i of line number %i.)", R"(\x)", " ", " ", position, lineNo, err);
     if (!err.isError()) zvto(R"(\n   Please remove this character and try again.\n)", err);
     if (!err.isError()) zvto1(R"(   [The offending character has ICHAR value %i.]\n)", " ", code, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     kTrace.fail("E-Control character in Command file", err);
 }
 
@@ -292,10 +286,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     if (!err.isError()) zvbnfc("npch", npch, npchLength, err);
     if (storing && !err.isError()) zvto(R"(\n --> Reading the Command file.)", err);
     if (!err.isError()) zvrew(unit, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
 
     Zvcm& s = zvcm();
     s.ncm = 0;
@@ -321,10 +312,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         if (!st.ok()) {
             zvto1(R"(\n  **STOP since error during read from unit number %i.)", " ", unit, err);
             if (!err.isError()) zvto1(R"(\n     (IOSTAT value is %i.)", " ", st.code, err);
-            if (err.isError()) {
-                kTrace.trace();
-                return;
-            }
+            if (kTrace.failed(err)) return;
             kTrace.fail("E--READ ERROR", err);
             return;
         }
@@ -342,10 +330,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         std::string cleaned = blanks(kCommandLineBuffer);
         int found = 0, position = 0;
         zvrmcc(std::string_view(line).substr(0, static_cast<std::size_t>(length)), tabSet, "", cleaned, found, position, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (found != 0) {
             const int code = static_cast<unsigned char>(line[static_cast<std::size_t>(position - 1)]);
             if (code == ctrlZ && position == length) {
@@ -363,10 +348,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
 
         if (storing) {
             zvto1("%t", std::string_view(cleaned).substr(0, static_cast<std::size_t>(length)), 0, err);
-            if (err.isError()) {
-                kTrace.trace();
-                return;
-            }
+            if (kTrace.failed(err)) return;
         }
 
         int n = length;
@@ -378,10 +360,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
             zvto(R"(\n \%\% This line of the Command file is too long.)", err);
             if (!err.isError()) zvto1(R"(\n  At most %i characters are allowed in each line.)", " ", kMaxCommandLine, err);
             if (!err.isError()) zvto1(R"(\n The line in question ends with \n  '%t'.)", kept.substr(kept.size() - 41), 0, err);
-            if (err.isError()) {
-                kTrace.trace();
-                return;
-            }
+            if (kTrace.failed(err)) return;
             kTrace.fail("E-Line too long", err);
             return;
         }
@@ -399,10 +378,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         for (;;) {
             int wfound = 0, first = 0, last = 0;
             zvgnw3(text, start, 1, "=;", 1, wfound, first, last, err);
-            if (err.isError()) {
-                kTrace.trace();
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (wfound == 0) break;
             start = last + 1;
             if (!pass.word(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)), err)) {

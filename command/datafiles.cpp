@@ -65,7 +65,6 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
           0, 0.0f, 0.0f, err);
 }
 
-
 std::string underline(std::size_t length)
 {
     std::string u = " " + std::string(74, '-');
@@ -151,10 +150,7 @@ struct Run {
         say(R"(\n \%\% The same name has been given for files with)", R"(\n  logical names '%t' and '%t'.)", "",
             trimmedView(logicalI), trimmedView(logicalK), "", err);
         if (!err.isError()) say(format, "", "", text, "", "", err);
-        if (err.isError()) {
-            kPqoadf.trace();
-            return;
-        }
+        if (kPqoadf.failed(err)) return;
         kPqoadf.fail("E-File name conflict", err);
     }
 

@@ -99,10 +99,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
         zvto1(" (Type '%t' to end it.)", kEndWord, 0, err);
     }
     if (!err.isError()) zvto(" ", err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
 
     VerbalDescription& vd = verbal_description();
     vd.numdes = 0;
@@ -110,10 +107,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
     std::string line = blanks(kDescLineLength);
     for (;;) {
         zvincs(line, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (equalTrimmedNoCase(line, kEndWord)) break;
         bool stored = !detail::allocationMustFail();
         if (stored) {
@@ -157,18 +151,12 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     std::string marker = " ";
     std::int32_t markerLength = 0;
     zvbnfc("npch", marker, markerLength, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const char lineBreak = marker[0];
 
     std::int32_t statement = 0;
     cmgnck("verbal", statement, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (statement == 0) {
         zvto(R"(\n Verbal description missing.)", err);
         if (!err.isError()) err.set("E-no verbal description");
@@ -179,10 +167,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     std::string word = blanks(128);
     std::int32_t end = 0;
     cmgnwc(word, statement, 1, 1, end, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string_view text = zvcm().statement(statement);
     // Statement position end + 1 (0-based end) holds the "=".
     const auto equals = static_cast<std::size_t>(end);
@@ -225,10 +210,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
 
     std::int32_t second = 0;
     cmgnck("verbal", second, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (second != 0) {
         zvto1(R"(\n Found at least two lots of verbal description.\n%s)", "  This is not allowed.", 0, err);
         if (!err.isError()) err.set("E-Repeated verbal description");

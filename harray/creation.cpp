@@ -299,10 +299,7 @@ void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& er
     } else {
         formattedCreation(unit, t, found, err);
     }
-    if (err.isError()) {
-        kRcrepw.trace();
-        return;
-    }
+    if (kRcrepw.failed(err)) return;
     if (found == 0) {
         services::zvrew(unit, err);
         if (kRcrepw.failed(err)) return;

@@ -176,10 +176,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                     const std::int32_t w = v2 ? extra.elementNameLength : static_cast<std::int32_t>(kV1Name);
                     xmrcbd(unit, work, static_cast<std::int32_t>(work.front().size()), lab.eltCapacityName,
                            static_cast<std::int32_t>(namesSoFar + 1), w, n, "    ", services::zvbas1().tfilpb, err);
-                    if (err.isError()) {
-                        kRdhse.trace();
-                        return;
-                    }
+                    if (kRdhse.failed(err)) return;
                     const std::int64_t last = std::min<std::int64_t>(namesSoFar + n, capacity);
                     for (std::int64_t p = namesSoFar; p < last; ++p)
                         services::assign(lab.eltNames[static_cast<std::size_t>(p)], work[static_cast<std::size_t>(p)]);
@@ -203,10 +200,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                 services::incpar(static_cast<std::int32_t>(std::min<std::int64_t>(namesSoFar, detail::kMaxInt32)),
                                  static_cast<std::int32_t>(std::min<std::int64_t>(capacity, detail::kMaxInt32)),
                                  lab.eltCapacityName, err);
-                if (err.isError()) {
-                    kRdhse.trace();
-                    return;
-                }
+                if (kRdhse.failed(err)) return;
                 services::assign(lab.eltNames[static_cast<std::size_t>(namesSoFar - 1)],
                                  lab.fixedNames[static_cast<std::size_t>(fixedCount - 1)]);
                 lab.eltStart[i] = static_cast<std::int32_t>(namesSoFar);

@@ -129,9 +129,9 @@ void getMatrix(const services::RoutineTrace& trace, Want want, int unit, std::st
                std::string& longName, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 110", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 120", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     std::string dataType(2, ' ');
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
@@ -172,9 +172,9 @@ void getMatrix(const services::RoutineTrace& trace, Want want, int unit, std::st
         xr2i2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
     if (trace.failed(err)) return;
     services::tsteqi(rows, m, "E 3 510", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     services::tsteqi(cols, k, "E 3 520", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " read. Header '%s')", header, m, k, err);
     if (err.isError()) trace.trace();
@@ -193,9 +193,9 @@ void getVector(const services::RoutineTrace& trace, Want want, bool typeBanner, 
     if (!typeIs(want, trace, dataType, header, typeBanner, err)) return;
     if (storage != "FULL") { trace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     services::tstlei(0, sizes[0], "E 3 340", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, sizes[1], "E 3 350", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     const bool isInt = want == Want::Integer;
     const std::int64_t need = static_cast<std::int64_t>(sizes[0]) * sizes[1] + start - 1;
     const std::int64_t decl = std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
@@ -219,9 +219,9 @@ void getVector(const services::RoutineTrace& trace, Want want, bool typeBanner, 
         xr2i1b(unit, arr, start, rows, cols, "    ", services::zvbas1().tfilpb, err);
     if (trace.failed(err)) return;
     services::tsteqi(rows, sizes[0], "E 3 510", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     services::tsteqi(cols, sizes[1], "E 3 520", err);
-    if (err.isError()) { trace.report(err); return; }
+    if (trace.checkFailed(err)) return;
     m = rows;
     k = cols;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",

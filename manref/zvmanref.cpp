@@ -266,24 +266,15 @@ void zvimanrefs(ErrMsg& err)
         return;
     }
     zvmrcdps(m.manref_creation_date, m.mr_cd_pstring, m.len_mr_cd_pstring, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     m.havehtmmanrefs = false;
     bool found = false;
     zvreadhtmmanrefs(found, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found) {
         m.havehtmmanrefs = true;
         zvmrcdps(m.htm_manref_creation_date, m.htm_mr_cd_pstring, m.len_htm_mr_cd_pstring, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
@@ -299,10 +290,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     std::string directory = blanks(512);
     std::int32_t length = 0;
     services::getzvdir(directory, length, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     std::string full(kManualFileName);
     if (!isBlank(directory)) {
         std::string dir(upToSig(directory));
@@ -318,10 +306,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
 
     int known = 0, exists = 0;
     services::zvfileexists(full, known, exists, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (known == 0 || exists == 0) return;
 
     services::OpenSpec request;
@@ -383,10 +368,7 @@ void zvwhichmanref(std::string_view TopicID, std::string& SectionNo, std::string
 
     std::int32_t r = 0;
     zvfindmanrefid(TopicID, r, err);
-    if (err.isError()) {
-        kTrace.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto row = static_cast<std::size_t>(r - 1);
     assign(SectionNo, m.manref_sectionno[row]);
     assign(Title, m.manref_text[row]);
@@ -420,10 +402,7 @@ void zvwhichmanref(std::string_view TopicID, std::string& SectionNo, std::string
         // The local manual lacks the topic: the table's reference stands,
         // with a warning and the note that the local manual differs.
         warnMissingTopic(TopicID, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     HaveNote = true;
     note(0, dated);
@@ -445,10 +424,7 @@ void zvfmtmrtts(std::string_view TopicID, std::string_view SectionNo, std::strin
     const std::int32_t maxLL = ReqMaxLL == 0 ? defaultMaxLL : ReqMaxLL;
     if (maxLL < kMinMaxLL || maxLL > defaultMaxLL) {
         services::zvto1("ZVFMTMRTTS: ReqMaxLL=%i", "", maxLL, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         kTrace.internal("E-ReqMaxLL out of allowed range", err);
         return;
     }
@@ -547,10 +523,7 @@ void zvfmtmrtts(std::string_view TopicID, std::string_view SectionNo, std::strin
             services::zvto1(R"(lenManRefMess2=%i\nManRefMess2=%t)",
                             std::string_view(ManRefMess2).substr(0, static_cast<std::size_t>(lenManRefMess2)),
                             lenManRefMess2, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         kTrace.internal("E-lenManReffMess1/2 too big, something went wrong", err);
     }
 }
@@ -571,16 +544,10 @@ void manreftt(std::string_view TopicID, std::string_view OldManRef, ErrMsg& err)
         std::string section = blanks(12);
         std::string title = blanks(70);
         zvwhichmanref(TopicID, section, title, haveNote, kNoteLines, notes, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvfmtmrtts(TopicID, section, title, m.zvmanref_writetopicid, defaultMaxLL, Indent1, mess1, len1,
                    Indent2, mess2, len2, twoLines, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
     } else {
         const std::size_t n = sigLen(OldManRef);
         if (n >= 80) {
@@ -622,17 +589,11 @@ void manrefr2l(std::string_view TopicID, std::string_view OldManRef, std::int32_
         bool haveNote = false;
         std::vector<std::string> notes(kNoteLines, blanks(kNoteWidth));
         zvwhichmanref(TopicID, section, title, haveNote, kNoteLines, notes, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         bool twoLines = false;
         zvfmtmrtts(TopicID, section, title, m.zvmanref_writetopicid, ReqMaxLL, indent1, ManRefMess1,
                    lenManRefMess1, indent2, ManRefMess2, lenManRefMess2, twoLines, err);
-        if (err.isError()) {
-            kTrace.trace();
-            return;
-        }
+        if (kTrace.failed(err)) return;
         ManRefMess1 = printable(ManRefMess1);
         ManRefMess2 = printable(ManRefMess2);
     } else {
