@@ -433,8 +433,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
         peret("PQRCMF");
         return;
     }
-    err.set("E-Error in command file input");
-    peretm("PQRCMF", err);
+    RoutineTrace{"PQRCMF"}.fail("E-Error in command file input", err);
 }
 
 void readCommandFile(int unit, ErrMsg& err)

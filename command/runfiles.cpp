@@ -73,8 +73,7 @@ RunFileServices& runFileServices() { return sharedBlock<InstalledRunFileServices
 void pqcfn(int i, int v, ErrMsg& err)
 {
     if (v < 1 || v > tables::kFileVersions) {
-        err.set("E-ARG2 problem");
-        peretm("PQCFN", err);
+        RoutineTrace{"PQCFN"}.fail("E-ARG2 problem", err);
         return;
     }
     if (nblen(tables::hsinc5().afn(i, v)) > 0) return;
@@ -83,8 +82,7 @@ void pqcfn(int i, int v, ErrMsg& err)
         peret("PQCFN");
         return;
     }
-    err.set("E-AFN problem");
-    peretm("PQCFN", err);
+    RoutineTrace{"PQCFN"}.fail("E-AFN problem", err);
 }
 
 void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err)

@@ -323,8 +323,7 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             peret("PQOUTCK");
             return;
         }
-        err.set("E-" + std::string(kind) + " is same as for another file");
-        peretm("PQOUTCK", err);
+        RoutineTrace{"PQOUTCK"}.fail("E-" + std::string(kind) + " is same as for another file", err);
         return;
     }
     runOutputs().names.push_back({trimmed(name), std::string(kind)});

@@ -145,8 +145,7 @@ void zvrew(int unit, ErrMsg& err)
     zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(io.code, 6) + ".)");
     assign(zvbas1().iomsgstring, io.message);
     zvtios(io.code);
-    err.set("E-ERROR REWINDING FILE");
-    peretm("ZVREW", err);
+    RoutineTrace{"ZVREW"}.fail("E-ERROR REWINDING FILE", err);
 }
 
 void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)

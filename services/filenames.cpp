@@ -100,8 +100,7 @@ void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, Er
             return;
         }
     }
-    err.set("E-Unknown codeword");
-    peretm("ZVSUF", err);
+    RoutineTrace{"ZVSUF"}.fail("E-Unknown codeword", err);
 }
 
 void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,
@@ -270,8 +269,7 @@ void zvchsf(std::string_view name, std::string_view oldSuffix, std::string_view 
     const std::size_t b = sigLen(name);
     const std::size_t c = sigLen(oldSuffix);
     if (c > b || !equalTrimmed(name.substr(b - c), oldSuffix)) {
-        err.set("E-OrigFileName does not end with OrigFileSuffix");
-        peretm("ZVCHSF", err);
+        RoutineTrace{"ZVCHSF"}.fail("E-OrigFileName does not end with OrigFileSuffix", err);
         return;
     }
     std::string result(name.substr(0, b - c));
@@ -375,8 +373,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // The directory cannot be written: the caller's open explains.
         return;
     }
-    err.set("E-Cannot find new temporary file name");
-    peretm("ZVTMN2", err);
+    RoutineTrace{"ZVTMN2"}.fail("E-Cannot find new temporary file name", err);
 }
 
 void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)

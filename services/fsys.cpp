@@ -157,8 +157,7 @@ void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
     ErrMsg out;
     zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", from, to, 0, 0, out);
     zvto1(" (%t)", ec.message(), 0, out);
-    err.set("E-Unable to copy file");
-    peretm("ZVCPFL", err);
+    RoutineTrace{"ZVCPFL"}.fail("E-Unable to copy file", err);
 }
 
 void zvdfld(std::string_view directory, ErrMsg& err)
@@ -187,8 +186,7 @@ void zvdfld(std::string_view directory, ErrMsg& err)
         failed = true;
     }
     if (!failed) return;
-    err.set("E-Unable to delete the files of directory " + dir);
-    peretm("ZVDFLD", err);
+    RoutineTrace{"ZVDFLD"}.fail("E-Unable to delete the files of directory " + dir, err);
 }
 
 void zvmkdir(std::string_view directory, ErrMsg& err)
@@ -204,8 +202,7 @@ void zvmkdir(std::string_view directory, ErrMsg& err)
     ErrMsg out;
     zvto2(R"(\n Unable to make directory "%t")", " (%t)", dir,
           ec ? ec.message() : std::string("a file of that name exists"), 0, 0, out);
-    err.set("E-Unable to make directory " + dir);
-    peretm("ZVMKDIR", err);
+    RoutineTrace{"ZVMKDIR"}.fail("E-Unable to make directory " + dir, err);
 }
 
 bool madeByThisRun(std::string_view directory)
@@ -239,8 +236,7 @@ void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err)
         zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
         zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
         zvtios(status);
-        err.set("E-INQUIRE ERROR");
-        peretm("ZVIEFN", err);
+        RoutineTrace{"ZVIEFN"}.fail("E-INQUIRE ERROR", err);
         return;
     }
     const std::string_view nm = trimmedView(name);

@@ -89,14 +89,12 @@ void refuseLine(std::string_view sourceWord, bool ctrlZ, bool earlierCtrlZ, std:
         zvto2(R"([Having such a character before the end of the file will)",
               R"(  confuse some compilers and editors.]\n)", " ", " ", 0, 0, e);
     }
-    err.set("E-Control character in Stored-input file/terminal input");
-    peretm("ZVINC2", err);
+    RoutineTrace{"ZVINC2"}.fail("E-Control character in Stored-input file/terminal input", err);
 }
 
 void nonRecoveryError(ErrMsg& err)
 {
-    err.set("E-Unexpected input in non-recovery mode");
-    peretm("ZVINC2", err);
+    RoutineTrace{"ZVINC2"}.fail("E-Unexpected input in non-recovery mode", err);
 }
 
 }  // namespace
@@ -127,9 +125,7 @@ void zvstil(std::string_view action, std::string_view source, char& character, s
         default: break;
         }
     }
-    err.set("E-Unexpected ACTION=" + std::string(action));
-    zvpger(0);
-    peretm("ZVSTIL", err);
+    RoutineTrace{"ZVSTIL"}.internal("E-Unexpected ACTION=" + std::string(action), err);
 }
 
 void zvisex(std::string& line, int& length)

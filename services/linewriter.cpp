@@ -75,8 +75,7 @@ void reportTerminalWriteFailure(int status, ErrMsg& err)
     zvtowe("t", 0, "x", "     (IOSTAT value is " + rightJustified12(status) + ".)");
     noteIoMessage(status, {});
     zvtios(status);
-    err.set("E-WRITE ERROR in ZVTOW ");
-    peretm("ZVTOW", err);
+    RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
@@ -89,8 +88,7 @@ void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
     zvtun(unit);
     noteIoMessage(status, st.message);
     zvtios(status);
-    err.set("E-WRITE ERROR in ZVTOW ");
-    peretm("ZVTOW", err);
+    RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 // The width checks of a log or unit line, then the write.

@@ -328,9 +328,7 @@ struct PassSpec {
 
 void ownFailure(std::string_view message, ErrMsg& err)
 {
-    err.set(message);
-    zvpger(0);
-    peretm("ZVTOG", err);
+    RoutineTrace{"ZVTOG"}.internal(message, err);
 }
 
 }  // namespace

@@ -152,8 +152,7 @@ void zvislt(char c, bool& flag) { flag = isLetter(c); }
 void initch(std::string& text, std::string_view fill, ErrMsg& err)
 {
     if (fill.size() != 1) {
-        err.set("E-LEN(CH) not 1");
-        peretm("INITCH", err);
+        RoutineTrace{"INITCH"}.fail("E-LEN(CH) not 1", err);
         return;
     }
     std::fill(text.begin(), text.end(), fill[0]);

@@ -244,9 +244,7 @@ void setzvishafile(int unit, int mark, ErrMsg& err)
 {
     UnitEntry* e = allocatedEntry(unit);
     if (e == nullptr) {
-        err.set("E-Unit not allocated");
-        zvpger(0);
-        peretm("SETZVISHAFILE", err);
+        RoutineTrace{"SETZVISHAFILE"}.internal("E-Unit not allocated", err);
         return;
     }
     e->haFile = mark != 0 ? 1 : 0;
@@ -257,9 +255,7 @@ void getzvishafile(int unit, int& mark, ErrMsg& err)
     mark = 0;
     const UnitEntry* e = allocatedEntry(unit);
     if (e == nullptr) {
-        err.set("E-Unit not allocated");
-        zvpger(0);
-        peretm("GETZVISHAFILE", err);
+        RoutineTrace{"GETZVISHAFILE"}.internal("E-Unit not allocated", err);
         return;
     }
     mark = e->haFile;
