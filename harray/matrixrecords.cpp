@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/arrayutil.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -28,21 +29,6 @@ bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32
     if (dr >= 0 && dc >= 0 && static_cast<std::int64_t>(dr) * dc <= static_cast<std::int64_t>(have)) return true;
     trace.internal("E-Matrix smaller than its declared sizes", err);
     return false;
-}
-
-// The read reports of these readers are their own.
-void readFailure(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ErrMsg& err)
-{
-    if (st == ReadStatus::EndOfFile) {
-        detail::say(R"(\n  **STOP since end of file reached during)",
-                    R"(\n    a read statement from unit number %i.)", {}, {}, unit, 0);
-        err.set("E--END OF FILE DURING READ");
-    } else {
-        detail::say(R"(\n  **STOP since error during read from unit number %i.)",
-                    R"(\n     (IOSTAT value is %i.))", {}, {}, unit, code);
-        err.set("E--READ ERROR");
-    }
-    trace.report(err);
 }
 
 template <class T>
@@ -178,9 +164,7 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
     std::int32_t previousLeft = 0;
     std::int64_t count = 0;
     for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(trace, unit, st, code, err); return; }
+        if (!detail::readRecord(trace, unit, rec, detail::ReadReport::Stop, err)) return;
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t m = rec.i32();
@@ -193,7 +177,7 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
         const std::int64_t values = nr * nc;
         if (rec.isShort() || static_cast<std::int64_t>(rec.left() / 4) < values) {
-            readFailure(trace, unit, ReadStatus::Error, services::kShortRecord, err);
+            detail::readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, detail::ReadReport::Stop, err);
             return;
         }
         services::tsteqc(buffer, label, "E 2 205", err);
@@ -368,23 +352,22 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
         return;
     }
     const auto w = static_cast<std::size_t>(lengthToRead);
-    RecIn rec;
-    std::int64_t pos = start;
-    std::int64_t sum = 0;
-    std::int32_t previousLeft = 0;
-    for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(kTrace, unit, st, code, err); return; }
-        buffer = rec.text(buffer.size());
-        const std::int32_t left = rec.i32();
-        const std::int32_t total = rec.i32();
-        const std::int32_t m = rec.i32();
-        if (rec.isShort() || (m > 0 && rec.left() / w < static_cast<std::size_t>(m))) {
-            readFailure(kTrace, unit, ReadStatus::Error, services::kShortRecord, err);
-            return;
-        }
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
+    detail::SplitRecords how;
+    how.label = label;
+    how.labelRead = &buffer;
+    how.elementBytes = w;
+    how.style = detail::ReadReport::Stop;
+    how.placeBeforeChecks = true;
+    how.room = [&](std::int64_t total, ErrMsg& e) {
+        n = static_cast<std::int32_t>(total);
+        const std::int64_t need = static_cast<std::int64_t>(start) + total - 1;
+        services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)), static_cast<std::int32_t>(decl),
+                         paramName, e);
+        return !kTrace.failed(e);
+    };
+    how.take = [&](RecIn& rec, std::int64_t element, std::int64_t here) {
+        const std::int64_t pos = start + element - 1;
+        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(here, decl - pos + 1) : 0;
         for (std::int64_t k = 0; k < fit; ++k) {
             std::string& s = arr[static_cast<std::size_t>(pos - 1 + k)];
             if (s.size() < static_cast<std::size_t>(std::max(stringLength, 0)))
@@ -392,34 +375,9 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
             const std::string piece = rec.text(w);
             s.replace(0, std::min(w, s.size()), piece, 0, std::min(w, s.size()));
         }
-        if (first) n = total;
-        services::tstlei(0, m, "E 1 210", err);
-        if (kTrace.checkFailed(err)) return;
-        services::tstlei(m, total, "E 1 220", err);
-        if (kTrace.checkFailed(err)) return;
-        services::tsteqc(buffer, label, "E 2 225", err);
-        if (kTrace.checkFailed(err)) return;
-        if (first) {
-            const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
-            services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
-                             static_cast<std::int32_t>(decl), paramName, err);
-            if (kTrace.failed(err)) return;
-        } else {
-            services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (kTrace.checkFailed(err)) return;
-        }
-        services::tsteqi(total, n, "E 4 250", err);
-        if (kTrace.checkFailed(err)) return;
-        sum += m;
-        previousLeft = left;
-        if (left > 1) {
-            pos += m;
-            continue;
-        }
-        services::tsteqi(sum, n, "E 4 260", err);
-        if (err.isError()) kTrace.report(err);
-        return;
-    }
+    };
+    std::int64_t total = 0;
+    detail::readSplitRecords(kTrace, unit, how, total, err);
 }
 
 void xw1i2b(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t rows,

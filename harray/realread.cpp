@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -14,7 +15,11 @@
 
 namespace harray {
 
+using detail::ReadReport;
 using detail::ReadStatus;
+using detail::readFailed;
+using detail::readRecord;
+using detail::shortRecord;
 using detail::RecIn;
 using I64 = std::int64_t;
 using Idx7 = std::array<I64, 7>;
@@ -121,41 +126,6 @@ void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err)
 
 // How a reader reports a failed read: through the standard reports, or the
 // "**STOP" lines of the flat full-storage reader.
-enum class ReadReport { Standard, Stop };
-
-void readFailed(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ReadReport style, ErrMsg& err)
-{
-    if (style == ReadReport::Standard) {
-        detail::reportRead(unit, st, code, err);
-    } else if (st == ReadStatus::EndOfFile) {
-        detail::say(R"(\n  **STOP since end of file reached during)", R"(\n    a read statement from unit number %i.)",
-                    {}, {}, unit);
-        err.set("E--END OF FILE DURING READ");
-    } else {
-        detail::say(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
-                    {}, {}, unit, code);
-        err.set("E--READ ERROR");
-    }
-    trace.report(err);
-}
-
-bool readRecord(const services::RoutineTrace& trace, int unit, RecIn& rec, ReadReport style, ErrMsg& err)
-{
-    int code = 0;
-    const ReadStatus st = detail::readRec(unit, rec, code);
-    if (st == ReadStatus::Ok) return true;
-    readFailed(trace, unit, st, code, style, err);
-    return false;
-}
-
-// A record that ended before the fields it must hold.
-bool shortRecord(const services::RoutineTrace& trace, int unit, const RecIn& rec, ReadReport style, ErrMsg& err)
-{
-    if (!rec.isShort()) return false;
-    readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
-    return true;
-}
-
 // The box of an index record: seven (first, last) pairs.
 struct Box {
     Idx7 lo{};
@@ -491,57 +461,30 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
     services::tstlei(first, capacity, "E 1 120", err);
     if (kRd1irb.checkFailed(err)) return;
 
-    RecIn rec;
-    I64 slot = first;
-    I64 previousLeft = 0;
-    I64 sum = 0;
-    for (bool firstRecord = true;; firstRecord = false) {
-        if (!readRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
-        const std::string label = rec.text(4);
-        const I64 left = rec.i32();
-        const I64 total = rec.i32();
-        const I64 here = rec.i32();
-        if (shortRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
-        const bool takePairs = nonzeros != 0;
-        services::tstlei(0, here, "E 1 210", err);
-        if (kRd1irb.checkFailed(err)) return;
-        services::tstlei(here, total, "E 1 220", err);
-        if (kRd1irb.checkFailed(err)) return;
-        services::tsteqc(label, "    ", "E 2 225", err);
-        if (kRd1irb.checkFailed(err)) return;
-        if (firstRecord) {
-            nonzeros = static_cast<std::int32_t>(total);
-            services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", err);
-            if (kRd1irb.checkFailed(err)) return;
-        } else {
-            services::tsteqi(left, previousLeft - 1, "E 2 230", err);
-            if (kRd1irb.checkFailed(err)) return;
-        }
-        services::tsteqi(total, nonzeros, "E 4 250", err);
-        if (kRd1irb.checkFailed(err)) return;
-        if (takePairs && here > 0) {
-            if (static_cast<I64>(rec.left() / 8) < here) {
-                readFailed(kRd1irb, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
-                return;
-            }
+    detail::SplitRecords how;
+    how.label = "    ";
+    how.elementBytes = 8;   // a position and a value
+    how.room = [&](I64 total, ErrMsg& e) {
+        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
+        return !kRd1irb.checkFailed(e);
+    };
+    if (nonzeros != 0) {
+        how.take = [&](RecIn& rec, I64 element, I64 here) {
             // Never more than the slots up to the capacity.
+            const I64 slot = first + element - 1;
             const I64 fit = std::max<I64>(std::min(here, capacity - slot + 1), 0);
             const std::size_t at = rec.position();
             for (I64 k = 0; k < fit; ++k) positions[static_cast<std::size_t>(slot - 1 + k)] = rec.i32();
             rec.restart();
             rec.skip(at + static_cast<std::size_t>(4 * here));
             for (I64 k = 0; k < fit; ++k) values[static_cast<std::size_t>(slot - 1 + k)] = rec.f32();
-        }
-        sum += here;
-        previousLeft = left;
-        if (left > 1) {
-            slot += here;
-            continue;
-        }
-        services::tsteqi(sum, nonzeros, "E 4 260", err);
-        if (err.isError()) kRd1irb.report(err);
-        return;
+        };
     }
+    // The total on file once the first record's counts passed; a failure
+    // reports itself.
+    I64 total = nonzeros;
+    detail::readSplitRecords(kRd1irb, unit, how, total, err);
+    nonzeros = static_cast<std::int32_t>(total);
 }
 
 void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32_t start, Sizes7& sizesOut,

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -112,69 +113,32 @@ void readSplit(const services::RoutineTrace& trace, int unit, std::span<T> arr, 
                          "E 1 130", err);
         if (trace.checkFailed(err)) return;
     }
-    RecIn rec;
-    std::int64_t pos = start;
-    std::int64_t n = 0;
-    std::int64_t sum = 0;
-    std::int32_t previousLeft = 0;
-    for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) {
-            detail::reportRead(unit, st, code, err);
-            trace.report(err);
-            return;
-        }
-        if (labelled) *buffer = rec.text(buffer->size());
-        const std::int32_t left = rec.i32();
-        const std::int32_t recTotal = rec.i32();
-        const std::int32_t m = rec.i32();
-        if (!rec.isShort() && m > 0 && rec.left() / el.bytes() < static_cast<std::size_t>(m)) rec.skip(rec.left() + 1);
-        if (rec.isShort()) {
-            services::zvrerr(unit, services::kShortRecord, err);
-            trace.report(err);
-            return;
-        }
-        // Never store beyond the declared size, whatever the record says.
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
-        for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
-
-        services::tstlei(0, m, "E 1 210", err);
-        if (trace.checkFailed(err)) return;
-        services::tstlei(m, recTotal, "E 1 220", err);
-        if (trace.checkFailed(err)) return;
-        if (labelled) {
-            services::tsteqc(*buffer, label, "E 2 225", err);
-            if (trace.checkFailed(err)) return;
-        }
-        if (first) {
-            n = recTotal;
-            total = recTotal;
-            const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
-            if (room == RoomCheck::Consistency) {
-                services::tstlei(need, decl, "E 3 240", err);
-                if (trace.checkFailed(err)) return;
-            } else {
-                services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
-                                 static_cast<std::int32_t>(decl), paramName, err);
-                if (trace.failed(err)) return;
-            }
-        } else {
-            services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (trace.checkFailed(err)) return;
-        }
-        services::tsteqi(recTotal, n, "E 4 250", err);
-        if (trace.checkFailed(err)) return;
-        sum += m;
-        previousLeft = left;
-        if (left > 1) {
-            pos += m;
-            continue;
-        }
-        services::tsteqi(sum, n, "E 4 260", err);
-        if (err.isError()) trace.report(err);
-        return;
+    detail::SplitRecords how;
+    if (labelled) {
+        how.label = label;
+        how.labelRead = buffer;
     }
+    how.elementBytes = el.bytes();
+    how.placeBeforeChecks = true;
+    how.room = [&](std::int64_t n, ErrMsg& e) {
+        total = static_cast<std::int32_t>(n);
+        const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
+        if (room == RoomCheck::Consistency) {
+            services::tstlei(need, decl, "E 3 240", e);
+            return !trace.checkFailed(e);
+        }
+        services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)), static_cast<std::int32_t>(decl),
+                         paramName, e);
+        return !trace.failed(e);
+    };
+    how.take = [&](RecIn& rec, std::int64_t element, std::int64_t here) {
+        // Never store beyond the declared size, whatever the record says.
+        const std::int64_t pos = start + element - 1;
+        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(here, decl - pos + 1) : 0;
+        for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
+    };
+    std::int64_t n = 0;
+    detail::readSplitRecords(trace, unit, how, n, err);
 }
 
 Elements<std::string> stringElements(std::int32_t len)
