@@ -6,7 +6,7 @@
 #include "command/accuracy.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {

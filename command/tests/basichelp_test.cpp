@@ -7,6 +7,7 @@
 
 #include "command/basicopts.hpp"
 #include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
@@ -18,17 +19,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class BasicHelpTest : public services::testing::RunFixture {
+class BasicHelpTest : public testing::PromptFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("tester", 1, err);
-        ASSERT_OK(err);
-        install();
-    }
-
     int count(const std::string& piece) const
     {
         int n = 0;

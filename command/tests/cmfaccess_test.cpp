@@ -6,7 +6,7 @@
 #include "command/cmfaccess.hpp"
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 
 namespace command {
 namespace {

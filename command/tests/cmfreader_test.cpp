@@ -5,7 +5,7 @@
 
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/units.hpp"
 
 namespace command {

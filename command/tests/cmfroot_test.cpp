@@ -7,7 +7,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 
 namespace command {
 namespace {

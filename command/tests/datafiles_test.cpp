@@ -18,7 +18,7 @@
 #include "command/install.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"

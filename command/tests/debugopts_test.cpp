@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command/debugopts.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {

@@ -7,7 +7,7 @@
 #include "command/displayopts.hpp"
 #include "command/install.hpp"
 #include "command/opthelp.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
 
@@ -17,20 +17,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class DisplayOptions : public testing::CmfFixture {
+class DisplayOptions : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg run(const Lines& typed, int batch = 0)
     {
         typeLines(typed);

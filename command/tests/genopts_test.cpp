@@ -18,7 +18,7 @@
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
 #include "command/genopts.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"

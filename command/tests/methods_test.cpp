@@ -10,7 +10,7 @@
 #include "blocks/pqrcw1.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"

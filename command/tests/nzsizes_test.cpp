@@ -6,7 +6,7 @@
 
 #include "blocks/pq48or.hpp"
 #include "command/nzsizes.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {

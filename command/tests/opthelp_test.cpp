@@ -6,7 +6,7 @@
 
 #include "command/install.hpp"
 #include "command/opthelp.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
@@ -17,20 +17,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class OptionHelp : public testing::CmfFixture {
+class OptionHelp : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg ask(const std::string& afterQuestionMark, const Lines& typed = {})
     {
         typeLines(typed);

@@ -10,7 +10,7 @@
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
 #include "command/optscreen.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
@@ -25,20 +25,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class OptionsScreen : public testing::CmfFixture {
+class OptionsScreen : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg run(const Lines& typed, std::string_view caller = "pq")
     {
         typeLines(typed);

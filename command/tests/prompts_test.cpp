@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/fileopen.hpp"
 #include "services/runcontrol.hpp"
@@ -20,17 +21,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class PromptsTest : public services::testing::RunFixture {
+class PromptsTest : public testing::PromptFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("tester", 1, err);
-        ASSERT_OK(err);
-        install();
-    }
-
     // Recovery mode on (interactive) or off (batch).
     void interactive(bool on) { services::zvsrec(on ? 1 : 0); }
 

@@ -15,7 +15,7 @@
 #include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "command/verbal.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
