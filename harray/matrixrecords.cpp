@@ -365,9 +365,9 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
                          paramName, e);
         return !kTrace.failed(e);
     };
-    how.take = [&](RecIn& rec, std::int64_t element, std::int64_t here) {
-        const std::int64_t pos = start + element - 1;
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(here, decl - pos + 1) : 0;
+    how.start = start;
+    how.capacity = decl;
+    how.take = [&](RecIn& rec, std::int64_t pos, std::int64_t fit, std::int64_t) {
         for (std::int64_t k = 0; k < fit; ++k) {
             std::string& s = arr[static_cast<std::size_t>(pos - 1 + k)];
             if (s.size() < static_cast<std::size_t>(std::max(stringLength, 0)))

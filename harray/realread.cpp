@@ -464,15 +464,15 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
     detail::SplitRecords how;
     how.label = "    ";
     how.elementBytes = 8;   // a position and a value
+    how.start = first;
+    how.capacity = capacity;
     how.room = [&](I64 total, ErrMsg& e) {
         services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
         return !kRd1irb.checkFailed(e);
     };
     if (nonzeros != 0) {
-        how.take = [&](RecIn& rec, I64 element, I64 here) {
-            // Never more than the slots up to the capacity.
-            const I64 slot = first + element - 1;
-            const I64 fit = std::max<I64>(std::min(here, capacity - slot + 1), 0);
+        how.take = [&](RecIn& rec, I64 slot, I64 fit, I64 here) {
+            // The positions, then the values, of the pairs.
             const std::size_t at = rec.position();
             for (I64 k = 0; k < fit; ++k) positions[static_cast<std::size_t>(slot - 1 + k)] = rec.i32();
             rec.restart();

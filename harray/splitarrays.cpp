@@ -131,10 +131,9 @@ void readSplit(const services::RoutineTrace& trace, int unit, std::span<T> arr, 
                          paramName, e);
         return !trace.failed(e);
     };
-    how.take = [&](RecIn& rec, std::int64_t element, std::int64_t here) {
-        // Never store beyond the declared size, whatever the record says.
-        const std::int64_t pos = start + element - 1;
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(here, decl - pos + 1) : 0;
+    how.start = start;
+    how.capacity = decl;
+    how.take = [&](RecIn& rec, std::int64_t pos, std::int64_t fit, std::int64_t) {
         for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
     };
     std::int64_t n = 0;

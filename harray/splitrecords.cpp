@@ -1,5 +1,7 @@
 #include "harray/splitrecords.hpp"
 
+#include <algorithm>
+
 #include "services/recfile.hpp"
 
 namespace harray::detail {
@@ -54,7 +56,9 @@ bool readSplitRecords(const services::RoutineTrace& trace, int unit, const Split
             readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, how.style, err);
             return false;
         }
-        how.take(rec, next, here);
+        const std::int64_t pos = how.start + next - 1;
+        const std::int64_t fit = pos <= how.capacity ? std::min(here, how.capacity - pos + 1) : 0;
+        how.take(rec, pos, fit, here);
         return true;
     };
     for (bool first = true;; first = false) {

@@ -45,9 +45,13 @@ struct SplitRecords {
     // After the first record's counts passed: whether its total fits the
     // caller's room; false when it does not (the check reported it).
     std::function<bool(std::int64_t total, ErrMsg& err)> room;
-    // Takes the `here` elements of a record, the first of them element
-    // number `first` of the array (1-based).
-    std::function<void(RecIn& rec, std::int64_t first, std::int64_t here)> take;
+    // The elements go to positions start, start+1 ... (1-based) of the
+    // caller's array of `capacity` elements, and never beyond it.
+    std::int64_t start = 1;
+    std::int64_t capacity = 0;
+    // Takes a record's `here` elements: the first `fit` of them go to
+    // positions pos ... of the array, the rest have no place.
+    std::function<void(RecIn& rec, std::int64_t pos, std::int64_t fit, std::int64_t here)> take;
     // The readers that read a record whole, as one read statement, place
     // what fits before its counts are checked (a record whose total does
     // not fit the room still fills it); the others place only the elements
