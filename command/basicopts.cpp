@@ -476,83 +476,70 @@ void cannotTurnOff(std::string_view report, std::string_view description, Select
 
 using OptionAction = void (*)(Selection&, ErrMsg&);
 
-// What each option does when selected ("+") and deselected ("-"); an option
-// without one of them is invalid that way.
+// What selecting ("+") and deselecting ("-") each option does.  A switch
+// is set and described; any other option has an action each way, and none
+// where it is invalid that way.
 struct BasicOption {
     std::string_view code;
-    OptionAction on;
-    OptionAction off;
+    void (*set)(Selection&, bool) = nullptr;
+    std::string_view onText{};
+    std::string_view offText{};
+    OptionAction on = nullptr;
+    OptionAction off = nullptr;
 };
 
 constexpr BasicOption kOptions[] = {
-    {"bat",
-     [](Selection& s, ErrMsg&) {
-         s.batch = 1;
-         s.describe("Running in batch");
-     },
-     [](Selection& s, ErrMsg&) {
-         s.batch = 0;
-         s.describe("Not running in batch");
-     }},
-    {"bpr",
-     [](Selection& s, ErrMsg&) {
-         s.brief = 1;
-         s.describe("Brief prompts");
-     },
-     [](Selection& s, ErrMsg&) {
-         s.brief = 0;
-         s.describe("Full prompts");
-     }},
-    {"sti", [](Selection& s, ErrMsg& err) { storedInputOn(false, s, err); },
-     [](Selection& s, ErrMsg& err) {
-         cannotTurnOff(R"(\n Cannot turn off Stored-input file input.)", "Not taking inputs from a Stored-input file", s,
-                       err);
-     }},
-    {"asi", [](Selection& s, ErrMsg& err) { storedInputOn(true, s, err); },
-     [](Selection& s, ErrMsg& err) {
-         cannotTurnOff(R"(\n Cannot turn off adding to Stored-input file.)",
-                       "Not adding to an incomplete Stored-input file", s, err);
-     }},
-    {"sif", storingOn, storingOff},
-    {"log", logOn, logOff},
-    {"rpt", reportOn, reportOff},
-    {"klg",
-     [](Selection& s, ErrMsg&) {
-         s.keepTempLog = 1;
-         s.describe("Keeping temporary log file");
-     },
-     [](Selection& s, ErrMsg&) {
-         s.keepTempLog = 0;
-         s.describe("Not keeping temporary log file");
-     }},
-    {"whs",
-     [](Selection& s, ErrMsg&) {
-         zvbas1().writesparseha = true;
-         s.describe("Writing Header Arrays in sparse format");
-     },
-     [](Selection& s, ErrMsg&) {
-         zvbas1().writesparseha = false;
-         s.describe("Not writing Header Arrays in sparse format");
-     }},
-    {"rh2", [](Selection& s, ErrMsg&) { reportV2Policy(s); }, nullptr},
-    {"sh2", setV2Policy, nullptr},
-    {"esh",
-     [](Selection& s, ErrMsg&) {
-         zvbas1().echosparseheaderreadswrites = true;
-         s.describe("Echoing sparse header reads and writes");
-     },
-     [](Selection& s, ErrMsg&) {
-         zvbas1().echosparseheaderreadswrites = false;
-         s.describe("Not echoing sparse header reads and writes");
-     }},
-    {"dro", [](Selection& s, ErrMsg& err) { deleteFileOn(false, s, err); }, nullptr},
-    {"dre", [](Selection& s, ErrMsg& err) { deleteFileOn(true, s, err); }, nullptr},
+    {.code = "bat",
+     .set = [](Selection& s, bool on) { s.batch = on ? 1 : 0; },
+     .onText = "Running in batch",
+     .offText = "Not running in batch"},
+    {.code = "bpr",
+     .set = [](Selection& s, bool on) { s.brief = on ? 1 : 0; },
+     .onText = "Brief prompts",
+     .offText = "Full prompts"},
+    {.code = "sti",
+     .on = [](Selection& s, ErrMsg& err) { storedInputOn(false, s, err); },
+     .off =
+         [](Selection& s, ErrMsg& err) {
+             cannotTurnOff(R"(\n Cannot turn off Stored-input file input.)",
+                           "Not taking inputs from a Stored-input file", s, err);
+         }},
+    {.code = "asi",
+     .on = [](Selection& s, ErrMsg& err) { storedInputOn(true, s, err); },
+     .off =
+         [](Selection& s, ErrMsg& err) {
+             cannotTurnOff(R"(\n Cannot turn off adding to Stored-input file.)",
+                           "Not adding to an incomplete Stored-input file", s, err);
+         }},
+    {.code = "sif", .on = storingOn, .off = storingOff},
+    {.code = "log", .on = logOn, .off = logOff},
+    {.code = "rpt", .on = reportOn, .off = reportOff},
+    {.code = "klg",
+     .set = [](Selection& s, bool on) { s.keepTempLog = on ? 1 : 0; },
+     .onText = "Keeping temporary log file",
+     .offText = "Not keeping temporary log file"},
+    {.code = "whs",
+     .set = [](Selection&, bool on) { zvbas1().writesparseha = on; },
+     .onText = "Writing Header Arrays in sparse format",
+     .offText = "Not writing Header Arrays in sparse format"},
+    {.code = "rh2", .on = [](Selection& s, ErrMsg&) { reportV2Policy(s); }},
+    {.code = "sh2", .on = setV2Policy},
+    {.code = "esh",
+     .set = [](Selection&, bool on) { zvbas1().echosparseheaderreadswrites = on; },
+     .onText = "Echoing sparse header reads and writes",
+     .offText = "Not echoing sparse header reads and writes"},
+    {.code = "dro", .on = [](Selection& s, ErrMsg& err) { deleteFileOn(false, s, err); }},
+    {.code = "dre", .on = [](Selection& s, ErrMsg& err) { deleteFileOn(true, s, err); }},
 };
 
 void select(bool on, const std::string& code, Selection& s, ErrMsg& err)
 {
     for (const BasicOption& option : kOptions) {
         if (code != option.code) continue;
+        if (option.set != nullptr) {
+            option.set(s, on);
+            return s.describe(on ? option.onText : option.offText);
+        }
         const OptionAction action = on ? option.on : option.off;
         if (action != nullptr) return action(s, err);
         break;

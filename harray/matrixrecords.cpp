@@ -360,10 +360,7 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
     how.placeBeforeChecks = true;
     how.room = [&](std::int64_t total, ErrMsg& e) {
         n = static_cast<std::int32_t>(total);
-        const std::int64_t need = static_cast<std::int64_t>(start) + total - 1;
-        services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)), static_cast<std::int32_t>(decl),
-                         paramName, e);
-        return !kTrace.failed(e);
+        return detail::parameterRoom(kTrace, start, total, decl, paramName, e);
     };
     how.start = start;
     how.capacity = decl;

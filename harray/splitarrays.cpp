@@ -122,14 +122,9 @@ void readSplit(const services::RoutineTrace& trace, int unit, std::span<T> arr, 
     how.placeBeforeChecks = true;
     how.room = [&](std::int64_t n, ErrMsg& e) {
         total = static_cast<std::int32_t>(n);
-        const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
-        if (room == RoomCheck::Consistency) {
-            services::tstlei(need, decl, "E 3 240", e);
-            return !trace.checkFailed(e);
-        }
-        services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)), static_cast<std::int32_t>(decl),
-                         paramName, e);
-        return !trace.failed(e);
+        if (room == RoomCheck::Parameter) return detail::parameterRoom(trace, start, n, decl, paramName, e);
+        services::tstlei(static_cast<std::int64_t>(start) + n - 1, decl, "E 3 240", e);
+        return !trace.checkFailed(e);
     };
     how.start = start;
     how.capacity = decl;

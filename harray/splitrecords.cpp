@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/arrayutil.hpp"
 #include "services/recfile.hpp"
 
 namespace harray::detail {
@@ -37,6 +38,15 @@ bool shortRecord(const services::RoutineTrace& trace, int unit, const RecIn& rec
     if (!rec.isShort()) return false;
     readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
     return true;
+}
+
+bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std::int64_t total,
+                   std::int64_t declared, std::string_view parameter, ErrMsg& err)
+{
+    const std::int64_t need = start + total - 1;
+    services::incpar(static_cast<std::int32_t>(std::min(need, kMaxInt32)), static_cast<std::int32_t>(declared),
+                     parameter, err);
+    return !trace.failed(err);
 }
 
 bool readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,

@@ -59,6 +59,12 @@ struct SplitRecords {
     bool placeBeforeChecks = false;
 };
 
+// The room check of a reader whose room is a size parameter the user can
+// raise: positions start .. start+total-1 against the declared size, by
+// incpar, which names the parameter; false (with the trace) when short.
+bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std::int64_t total,
+                   std::int64_t declared, std::string_view parameter, ErrMsg& err);
+
 // Walks the records of one split array; total receives the total count.
 // False (with the trace) when a read or a check failed.
 bool readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
