@@ -6,6 +6,7 @@
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/units.hpp"
 
 namespace command {
@@ -143,6 +144,18 @@ TEST_F(Reader, EchoesEveryLineAndFramesTheStoringPass)
     EXPECT_TRUE(terminalHas("(Finished reading the command file.)"));
     // The storing pass closes the file and keeps it; the unit stays with its owner.
     EXPECT_EQ(services::unitFile(unit_), nullptr);
+}
+
+// Every allocation of reading a Command file failed in turn: the lack of
+// memory is reported, and with all granted the statements are stored.
+TEST_F(Reader, EveryAllocationFailureIsReported)
+{
+    const auto made = services::testing::sweepAllocationFailures(
+        [this] { SetUp(); },
+        [this] { return load({"steps = 2 ;", "verbal description =", "A cut.", "end ;", "method = euler ;"}); },
+        services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E--READ ERROR"}});
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(statements().size(), 3u);
 }
 
 TEST_F(Reader, ControlCharacterStopsTheCountingPassWithItsPlace)

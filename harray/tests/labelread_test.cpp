@@ -8,6 +8,7 @@
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace harray {
 namespace {
@@ -90,6 +91,30 @@ TEST_F(LabelRead, BothHalvesReadWhatWasWritten)
         EXPECT_EQ(lab.namesPerList[0], 3);
         expectDataNext();
     }
+}
+
+// The work list of element names failed in turn: the lack of memory is
+// reported, and with it granted the labelling reads whole.
+TEST_F(LabelRead, EveryAllocationFailureIsReported)
+{
+    writeLabelled();
+    SetLabels lab = SetLabels::make(7, 10);
+    Head head;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            lab = SetLabels::make(7, 10);
+            head = atData("SHR");
+        },
+        [&] {
+            ErrMsg err;
+            rdhase(unit_, head.sizes, 1, head.extra, lab, err);
+            return err;
+        },
+        // A record buffer that cannot be had is a failed read, reported as
+        // the reader of that record reports one.
+        services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E-Read error", "E--READ ERROR"}});
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(lab.eltNames[2], "svcs        ");
 }
 
 TEST_F(LabelRead, Version2WidthsKeepLongNames)

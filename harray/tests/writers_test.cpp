@@ -13,6 +13,7 @@
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace harray {
 namespace {
@@ -79,6 +80,25 @@ TEST_F(Writers, SparseDecisionAtFourOfTen)
     testing::addV1Header(want, "SPAR", "RL", "SPSE", "sparse", {10, 1, 1, 1, 1, 1, 1});
     testing::addSparse(want, {2, 5, 9, 10}, {2, 5, 9, 1});
     expectBytes(finish(), want, "rl_sparse_v1.bin");
+}
+
+// Every allocation of the sparse writer failed in turn, on a fresh file
+// each time: the lack of memory is reported, never a crash.
+TEST_F(Writers, SparseWriterReportsEveryAllocationFailure)
+{
+    std::vector<float> v(5000, 0.0f);
+    for (std::size_t k = 0; k < v.size(); k += 3) v[k] = static_cast<float>(k) + 0.5f;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            testing::closeUnit(unit_);
+            unit_ = testing::openUnit(path_, true);
+        },
+        [&] {
+            ErrMsg err;
+            put7r(unit_, "SPAR", block(v, {100, 50, 1, 1, 1, 1, 1}), "sparse", false, err);
+            return err;
+        });
+    EXPECT_GT(made, 0);
 }
 
 TEST_F(Writers, FiveOfTenAndSparseOffAreFull)
