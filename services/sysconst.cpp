@@ -14,6 +14,7 @@
 
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/numtext.hpp"
@@ -97,8 +98,8 @@ std::int64_t availableBytes()
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages < 0 || pageSize <= 0) return 0;
-    if (pages > INT64_MAX / pageSize) return INT64_MAX;
-    return static_cast<std::int64_t>(pages) * pageSize;
+    std::int64_t bytes = 0;
+    return checkedProduct({pages, pageSize}, bytes) ? bytes : INT64_MAX;
 }
 
 // What the address-space limit still leaves; -1 when there is no limit.
