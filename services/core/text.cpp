@@ -22,8 +22,7 @@ void assign(std::string& dst, std::string_view src)
 std::size_t sigLen(std::string_view s)
 {
     if (s.empty()) return 0;
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
+    const std::size_t n = stripTrailing(s).size();
     return n == 0 ? 1 : n;
 }
 
