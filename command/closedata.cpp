@@ -110,10 +110,10 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         clseq(rdun, "keep", err);
         if (kTrace.failed(err)) return;
         if (pqpostsim1().postsimPass1 != 0) {
-            if (t.rdfsno != 3) return RoutineTrace{"PQCDF"}.internal("E-Expect RDFSNO=3 during PostsimPass1", err);
+            if (t.rdfsno != 3) return kTrace.internal("E-Expect RDFSNO=3 during PostsimPass1", err);
             char& s = t.afs(t.lfnord, 3);
             if (s == 'r') s = 'k';
-            else if (s != 'k') return RoutineTrace{"PQCDF"}.internal("E-Unexpected AFS(,3) value", err);
+            else if (s != 'k') return kTrace.internal("E-Unexpected AFS(,3) value", err);
         } else if (t.rdfsno >= 1 && t.rdfsno <= 9) {
             t.afs(t.lfnord, t.rdfsno) = t.rdfsno >= 3 && t.rdfsno <= 7 ? 'd' : 'k';
         }
@@ -128,7 +128,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         t.lfnowr = 0;
         t.lffowr = ' ';
     }
-    if (action != 'c' && action != 'u' && action != 'e') return RoutineTrace{"PQCDF"}.internal("E-Unexpected PHASE", err);
+    if (action != 'c' && action != 'u' && action != 'e') return kTrace.internal("E-Unexpected PHASE", err);
     const int aa = pqrcw1().automaticAccuracy;
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;

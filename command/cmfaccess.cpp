@@ -140,7 +140,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
 {
     constexpr RoutineTrace kTrace{"CMSEP"};
     if (!equalTrimmed(kind, "sm")) {
-        RoutineTrace{"CMSEP"}.internal("E-Unexpected TYPE", err);
+        kTrace.internal("E-Unexpected TYPE", err);
         return;
     }
     const Zvcm& s = zvcm();
@@ -152,7 +152,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
         zvto2(R"(\n \%\% START=%i, END=%i)", R"(\x)", " ", " ", S, E, err);
         if (!err.isError()) zvto1(" but CMCHPS=%i", " ", position, err);
         if (kTrace.failed(err)) return;
-        RoutineTrace{"CMSEP"}.internal("E-CMCHPS is out of range", err);
+        kTrace.internal("E-CMCHPS is out of range", err);
         return;
     }
     std::int32_t from = S;
@@ -170,7 +170,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
         }
     }
     if (column < 1 || column > kWindow) {
-        RoutineTrace{"CMSEP"}.internal("E-Unexpected LNPOS", err);
+        kTrace.internal("E-Unexpected LNPOS", err);
         return;
     }
     std::string window = blanks(kWindow);
@@ -311,7 +311,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             }
             realValue = number;
         } else {
-            RoutineTrace{"CMPSC"}.internal("E-Unexpected EXVAL", err);
+            kTrace.internal("E-Unexpected EXVAL", err);
             return;
         }
         cmexwd(";", 1, end, valueWord, statement, err);
@@ -390,7 +390,7 @@ void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string
             zvto1(R"(\n (%t.))", noText, 0, err);
         }
     } else {
-        RoutineTrace{"CMPYN"}.internal("E-Unexpected CH", err);
+        kTrace.internal("E-Unexpected CH", err);
         return;
     }
     if (err.isError()) kTrace.trace();

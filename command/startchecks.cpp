@@ -122,7 +122,7 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
             return;
     }
     if (modelEquations > 0 && equationsFlag == 0) {
-        RoutineTrace{"QBCDPD"}.internal("E-SKPSMD problem", err);
+        kTrace.internal("E-SKPSMD problem", err);
         return;
     }
     if (displays > 0 && !line("     o can produce " + std::to_string(displays) + " DISPLAYs")) return;
@@ -187,7 +187,7 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
             const std::string& name = t.afn(i, j);
             if (nblen(name) == 0) continue;
             if (displayLength < 1) {
-                RoutineTrace{"PQNTDS"}.internal("E-FLEN/LDSPF problem", err);
+                kTrace.internal("E-FLEN/LDSPF problem", err);
                 return;
             }
             if (!sameFileName(name, display, cs)) continue;
@@ -201,13 +201,13 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
                     "", 0, err);
             } else if (i <= t.numfl + 2) {
                 if (j == 1) {
-                    RoutineTrace{"PQNTDS"}.internal("E-Unexpected FSNO", err);
+                    kTrace.internal("E-Unexpected FSNO", err);
                     return;
                 }
                 say("t", 0, R"(\n \%\% The name of the %t file)", "", "",
                     j == 2 ? "updated terminal or formula initial" : "intermediate extra", "", "", 0, err);
             } else {
-                RoutineTrace{"PQNTDS"}.internal("E-Unexpected LFNO", err);
+                kTrace.internal("E-Unexpected LFNO", err);
                 return;
             }
             if (!err.isError())
@@ -320,7 +320,7 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             peret("PQOUTCK");
             return;
         }
-        RoutineTrace{"PQOUTCK"}.fail("E-" + std::string(kind) + " is same as for another file", err);
+        kTrace.fail("E-" + std::string(kind) + " is same as for another file", err);
         return;
     }
     runOutputs().names.push_back({trimmed(name), std::string(kind)});

@@ -338,7 +338,7 @@ void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
     constexpr services::RoutineTrace kTrace{"PS4BFS"};
     if (services::isBlank(header)) {
-        services::RoutineTrace{"PS4BFS"}.internal("E-INVALID HEADER: ALL BLANKS", err);
+        kTrace.internal("E-INVALID HEADER: ALL BLANKS", err);
         return;
     }
     found = 0;

@@ -132,13 +132,13 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
     const bool inLa = ia == "laq" || ia == "lah";
     const bool inFu = ia == "fuq" || ia == "fuj";
     if (!inLa && !inFu) {
-        RoutineTrace{"ZVTCLF"}.internal("E-Unexpected RDFLTP", err);
+        kTrace.internal("E-Unexpected RDFLTP", err);
         return;
     }
     const bool query = ia.back() == 'q';
     const std::string oa = isBlank(outAction) ? std::string() : std::string(trimmedView(outAction));
     if (!oa.empty() && oa != "lah" && oa != "fuj") {
-        RoutineTrace{"ZVTCLF"}.internal("E-Unexpected WRFLTP", err);
+        kTrace.internal("E-Unexpected WRFLTP", err);
         return;
     }
     const bool output = !oa.empty() && !query;
@@ -447,7 +447,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 
     const std::int32_t day = zvrun().integer(49);
     if (day < 1 || day > 366) {
-        RoutineTrace{"ZVLAHTMN"}.internal("E-Unexpected DAYNO", err);
+        kTrace.internal("E-Unexpected DAYNO", err);
         return;
     }
 
@@ -476,7 +476,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
             ::close(fd);
             if (name.size() > tempName.size()) {
                 ::unlink(name.c_str());
-                RoutineTrace{"ZVLAHTMN"}.internal("E-CONVNM not long enough", err);
+                kTrace.internal("E-CONVNM not long enough", err);
                 return;
             }
             assign(tempName, name);
@@ -521,7 +521,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     constexpr RoutineTrace kTrace{"ZVLAHCVB"};
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        RoutineTrace{"ZVLAHCVB"}.internal("E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);
@@ -552,7 +552,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     }
     if (sigLen(temp) > nameToOpen.size()) {
         removeCopy(temp);
-        RoutineTrace{"ZVLAHCVB"}.internal("E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     converted = true;
@@ -570,7 +570,7 @@ void zvcvbf(std::string_view name, bool& converted, std::string& nameToOpen, Err
     constexpr RoutineTrace kTrace{"ZVCVBF"};
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        RoutineTrace{"ZVCVBF"}.internal("E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);

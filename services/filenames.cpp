@@ -387,7 +387,7 @@ void pqecmf(std::string& name, ErrMsg& err)
     constexpr RoutineTrace kTrace{"PQECMF"};
     const auto& svc = cmfServices();
     if (!svc.pqcmrt || !svc.zvreps) {
-        RoutineTrace{"PQECMF"}.internal("E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     bool ok = false;
@@ -472,7 +472,7 @@ void zvdfnm(bool& tryAgain, ErrMsg& err)
     if (kTrace.failed(err)) return;
     const auto& svc = cmfServices();
     if (!svc.ansck) {
-        RoutineTrace{"ZVDFNM"}.internal("E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     std::string answer = blanks(1);

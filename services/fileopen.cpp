@@ -215,7 +215,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || (fm != Form::Formatted && fm != Form::Unformatted)) {
-        RoutineTrace{"OPSEQ2"}.internal("E-Unexpected STATUS or FORM", err);
+        kTrace.internal("E-Unexpected STATUS or FORM", err);
         return;
     }
     const bool formatted = fm == Form::Formatted;
@@ -418,15 +418,15 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || fm == Form::Bad) {
-        RoutineTrace{"OPSFPN"}.internal("E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
+        kTrace.internal("E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
         return;
     }
     if (fm == Form::Print && !isNew(st)) {
-        RoutineTrace{"OPSFPN"}.internal("E-PRINT FILES CANNOT BE OLD FILES", err);
+        kTrace.internal("E-PRINT FILES CANNOT BE OLD FILES", err);
         return;
     }
     if (sigLen(name) > kMaxFileName) {
-        RoutineTrace{"OPSFPN"}.internal("E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     const bool binary = fm == Form::Header || fm == Form::Unformatted;
@@ -459,7 +459,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         if (!err.isError()) zvuni2("tempc?", unit, answer, err);
         if (kTrace.failed(err)) return;
         if (answer != "y") {
-            RoutineTrace{"OPSFPN"}.internal("E-Expect UNDESC=y but found UNDESC=" + answer, err);
+            kTrace.internal("E-Expect UNDESC=y but found UNDESC=" + answer, err);
             return;
         }
     }
@@ -532,7 +532,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
     opened = 0;
     const std::string_view sfx = suffixGiven ? trimmedView(suffix) : std::string_view();
     if (suffixGiven && (suffix.empty() || isBlank(suffix))) {
-        RoutineTrace{"OPSFL"}.internal("E-Invalid SUFFIX", err);
+        kTrace.internal("E-Invalid SUFFIX", err);
         return;
     }
     bool offerDefault = defaultGiven != 0;
@@ -542,7 +542,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
         bool tookDefault = false;
         if (nameGiven) {
             if (sigLen(name) > kMaxFileName) {
-                RoutineTrace{"OPSFL"}.internal("E-NAMEXS too short", err);
+                kTrace.internal("E-NAMEXS too short", err);
                 return;
             }
             candidate = std::string(trimmedView(name));
@@ -558,11 +558,11 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             if (kTrace.failed(err)) return;
             if (offerDefault) {
                 if (isBlank(defaultName)) {
-                    RoutineTrace{"OPSFL"}.internal("E-Unexpected DEFNM", err);
+                    kTrace.internal("E-Unexpected DEFNM", err);
                     return;
                 }
                 if (sigLen(defaultName) + sfx.size() > fullName.size()) {
-                    RoutineTrace{"OPSFL"}.internal("E-DEFNM plus SUFFIX too long", err);
+                    kTrace.internal("E-DEFNM plus SUFFIX too long", err);
                     return;
                 }
                 zvto1(R"(   Enter a CARRIAGE-RETURN to use the name \b   '%t'.)", defaultName, 0, err);
@@ -570,7 +570,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             const auto& svc = commandFileServices();
             if (!svc.zvincs) {
-                RoutineTrace{"OPSFL"}.internal("E-Command-file services not installed", err);
+                kTrace.internal("E-Command-file services not installed", err);
                 return;
             }
             std::string answer = blanks(kMaxFileName);
@@ -598,7 +598,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             if (full.size() > fullName.size()) {
                 if (nameGiven) {
-                    RoutineTrace{"OPSFL"}.internal(suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long", err);
+                    kTrace.internal(suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long", err);
                     return;
                 }
                 // A typed name is never cut: a shorter name is another file.
@@ -610,11 +610,11 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
                 assign(fullName, full);
                 fullNameLength = static_cast<int>(sigLen(fullName));
                 if (fullNameLength < 1) {
-                    RoutineTrace{"OPSFL"}.internal("E-Invalid LUSNAM", err);
+                    kTrace.internal("E-Invalid LUSNAM", err);
                     return;
                 }
                 if (fullNameLength != nlfnam(full, static_cast<int>(full.size()), err)) {
-                    RoutineTrace{"OPSFL"}.internal("E-Unexpected NLFNAM value", err);
+                    kTrace.internal("E-Unexpected NLFNAM value", err);
                     return;
                 }
                 opsfpn(unit, fullName, status, form, requestedRecl, reclUsed, opened, err);
@@ -715,7 +715,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (existsByName(path, inquiryFailed, inqStatus)) {
             const auto& svc = commandFileServices();
             if (!svc.pqoutck) {
-                RoutineTrace{"OPDIR"}.internal("E-Command-file services not installed", err);
+                kTrace.internal("E-Command-file services not installed", err);
                 return;
             }
             svc.pqoutck("new file", name, err);

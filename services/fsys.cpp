@@ -99,7 +99,7 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {
-        RoutineTrace{"ZVTD1FL"}.internal("E-Unexpected MethodToUse " + std::string(method), err);
+        kTrace.internal("E-Unexpected MethodToUse " + std::string(method), err);
         return;
     }
     int echo = 0;
@@ -311,7 +311,7 @@ void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& 
     constexpr RoutineTrace kTrace{"ZVHOP"};
     const auto& svc = commandFileServices();
     if (!svc.zvibop || !svc.zvbhop) {
-        RoutineTrace{"ZVHOP"}.internal("E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     bool found = false;

@@ -127,11 +127,11 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
     case 'f': toUnit = true; break;
     case 'b': toTerminal = toUnit = true; break;
     case 'u': (unit == 0 ? toTerminal : toUnit) = true; break;
-    default: RoutineTrace{"ZVTOW"}.internal("E-Unexpected ACT", err); return;
+    default: kTrace.internal("E-Unexpected ACT", err); return;
     }
     const char m = letterOf(mode);
     if (m != 'a' && m != 'x') {
-        RoutineTrace{"ZVTOW"}.internal("E-Unexpected SPACE", err);
+        kTrace.internal("E-Unexpected SPACE", err);
         return;
     }
     if (toUnit) {
@@ -150,7 +150,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         if (body.size() > kMaxTerminalLine) {
             ErrMsg own;
             zvto1(" N1=%i", " ", static_cast<std::int32_t>(body.size()), own);
-            RoutineTrace{"ZVTOW"}.internal("E-TempString is too short", err);
+            kTrace.internal("E-TempString is too short", err);
             return;
         }
         // Control characters would upset the terminal and hide the line in

@@ -258,7 +258,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
         zvchtr(maxInt, maxOk, maxReal, err);
         if (kTrace.failed(err)) return;
         if (maxOk == 0) {
-            RoutineTrace{"ZVCTIP2"}.internal("E-Error converting MaxInt to real", err);
+            kTrace.internal("E-Error converting MaxInt to real", err);
             return;
         }
         int textOk = 0;
@@ -272,7 +272,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
         std::int64_t largest = 0;
         if (!std::all_of(maxInt.begin(), maxInt.end(), isDigit) ||
             !digitsValue(maxInt, std::numeric_limits<std::int32_t>::max(), largest)) {
-            RoutineTrace{"ZVCTIP2"}.internal("E-Error converting MaxInt to real", err);
+            kTrace.internal("E-Error converting MaxInt to real", err);
             return;
         }
         std::int64_t v = 0;
@@ -493,12 +493,12 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     const bool allfirst = act == "allfirst";
     const bool allcontinue = act == "allcontinue";
     if (!first && !allfirst && !allcontinue) {
-        RoutineTrace{"ZVCDA"}.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
+        kTrace.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
         return;
     }
     const std::string_view previous = stripTrailing(saved.previousaction);
     if (allcontinue && previous != "allfirst" && previous != "allcontinue") {
-        RoutineTrace{"ZVCDA"}.internal("E-PreviousAction problem", err);
+        kTrace.internal("E-PreviousAction problem", err);
         return;
     }
 
@@ -507,7 +507,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     duplicate = 0;
     if (n == 0) return;
     if (n < 0 || static_cast<std::size_t>(n) > names.size()) {
-        RoutineTrace{"ZVCDA"}.internal("E-Number of names out of range", err);
+        kTrace.internal("E-Number of names out of range", err);
         return;
     }
 
