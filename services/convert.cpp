@@ -526,7 +526,7 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     }
     assign(nameToOpen, name);
     bool fujitsuBuild = false;
-    const bool other = hasOtherFraming(services::RoutineTrace{"ZVLAHCVB"}, name, fujitsuBuild, err);
+    const bool other = hasOtherFraming(RoutineTrace{"ZVLAHCVB"}, name, fujitsuBuild, err);
     if (err.isError() || !other) return;
 
     bool finished = false;
@@ -596,7 +596,7 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
     }
     if (!on) return;
     bool fujitsuBuild = false;
-    if (hasOtherFraming(services::RoutineTrace{"ZVLAHTBF"}, name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
+    if (hasOtherFraming(RoutineTrace{"ZVLAHTBF"}, name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
 }
 
 }  // namespace services

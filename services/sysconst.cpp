@@ -115,13 +115,13 @@ std::int64_t addressSpaceRoom()
 
 // A kept environment value (ZVDIR, TEMP), read at the first call of the run.
 bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
-                          std::string_view routine, ErrMsg& err)
+                          const RoutineTrace& trace, ErrMsg& err)
 {
     if (known) return true;
     std::string value = blanks(5120);
     std::int32_t length = 0;
     zvgetenv(variable, value, length, err);
-    if (err.isError()) { peret(routine); return false; }
+    if (trace.failed(err)) return false;
     assign(kept, value);
     known = true;
     return true;
@@ -259,31 +259,33 @@ void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, E
 
 void getzvdir(std::string& directory, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"GETZVDIR"};
     if (directory.size() < 512) {
-        RoutineTrace{"GETZVDIR"}.internal("E-ENV too short", err);
+        kTrace.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
-    if (!keptEnvironmentValue("ZVDIR", b.envvaluezvdirknown, b.envvaluezvdirasstring, "GETZVDIR", err)) return;
-    giveDirectory(b.envvaluezvdirasstring, directory, length, services::RoutineTrace{"GETZVDIR"}, err);
+    if (!keptEnvironmentValue("ZVDIR", b.envvaluezvdirknown, b.envvaluezvdirasstring, kTrace, err)) return;
+    giveDirectory(b.envvaluezvdirasstring, directory, length, kTrace, err);
 }
 
 void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTEMPDIR"};
     if (folder.size() < 512) {
-        RoutineTrace{"ZVTEMPDIR"}.internal("E-ENV too short", err);
+        kTrace.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
-    if (!keptEnvironmentValue("TEMP", b.envvaluetempknown, b.envvaluetempasstring, "ZVTEMPDIR", err)) return;
+    if (!keptEnvironmentValue("TEMP", b.envvaluetempknown, b.envvaluetempasstring, kTrace, err)) return;
     if (!isBlank(b.envvaluetempasstring)) {
-        giveDirectory(b.envvaluetempasstring, folder, length, services::RoutineTrace{"ZVTEMPDIR"}, err);
+        giveDirectory(b.envvaluetempasstring, folder, length, kTrace, err);
         return;
     }
     std::error_code ec;
     std::string system = std::filesystem::temp_directory_path(ec).string();
     if (ec || system.empty()) system = ".";
-    giveDirectory(system, folder, length, services::RoutineTrace{"ZVTEMPDIR"}, err);
+    giveDirectory(system, folder, length, kTrace, err);
 }
 
 void zvcmn(std::string_view month, std::int32_t& number, std::int32_t& recognised)
