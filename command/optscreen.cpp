@@ -38,12 +38,10 @@ const ScreenCode* findScreenCode(std::string_view code)
     return nullptr;
 }
 
-bool callerKnown(std::string_view caller, std::string_view routine, ErrMsg& err)
+bool callerKnown(std::string_view caller, const RoutineTrace& trace, ErrMsg& err)
 {
     if (caller == "pq" || caller == "hs") return true;
-    zvpger(0);
-    err.set("E-Unexpected CALLER");
-    peretm(routine, err);
+    trace.internal("E-Unexpected CALLER", err);
     return false;
 }
 
@@ -201,7 +199,7 @@ void finish(OptionsScreenSwitches& sw, const OptionsScreenState& st, ErrMsg& err
 
 void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const OptionsScreenState& st, ErrMsg& err)
 {
-    if (!callerKnown(caller, "PQDOP", err)) return;
+    if (!callerKnown(caller, services::RoutineTrace{"PQDOP"}, err)) return;
     const std::string_view kind = caller == "pq" ? "QUENDIL-GENERATED PROGRAM" : "HESKET";
     zvdbop(kind, "top", st.batch, st.brief, st.storedInput, st.storing, st.log, err);
     for (const ScreenRow& row : kScreenRows) {
@@ -215,7 +213,7 @@ void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const Optio
 void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view identity, std::int32_t debugSize,
            std::span<std::int32_t> debg, ErrMsg& err)
 {
-    if (!callerKnown(caller, kTrace.name, err)) return;
+    if (!callerKnown(caller, kTrace, err)) return;
     const Zvbas1& b = zvbas1();
     const bool logOnCommandLine = b.logcml || b.loncml;
 

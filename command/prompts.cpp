@@ -27,13 +27,10 @@ namespace {
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
 // Recovery mode as 0/1; false (with the trace line) when the flag cannot be read.
-bool recoveryMode(std::string_view routine, int& recovery, ErrMsg& err)
+bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
 {
     services::zvrec(recovery, err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -262,22 +259,19 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                  std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err)
 {
     using Kind = NumberKind<T>;
-    const std::string_view routine = Kind::routine;
-    if (!checkArguments(RoutineTrace{routine}, unit, style, arraySize, values.size(), first, count, stride, err)) return;
+    const RoutineTrace trace{Kind::routine};
+    if (!checkArguments(trace, unit, style, arraySize, values.size(), first, count, stride, err)) return;
 
     if (style == "ft") {
         bool readError = false;
         bool endOfFile = false;
         freeFormatRead<T>(unit, values, first, count, stride, readError, endOfFile, err);
-        if (err.isError()) {
-            peret(routine);
-            return;
-        }
+        if (trace.failed(err)) return;
         if (readError || endOfFile) {
             services::zvto1(readError ? R"(\n  There was an error reading %s)"
                                       : R"(\n  End of file reached unexpectedly while reading %s)",
                             "data from a text file.", 0, err);
-            if (err.isError()) peret(routine);
+            if (err.isError()) trace.trace();
             return;
         }
         done = 1;
@@ -285,7 +279,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
     }
 
     int recovery = 0;
-    if (!recoveryMode(routine, recovery, err)) return;
+    if (!recoveryMode(trace, recovery, err)) return;
 
     std::string line = blanks(kNumberLineBuffer);
     for (;;) {   // one attempt at all the values
@@ -310,10 +304,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             }
             int lineDone = 0;
             services::zvinc2(unit, line, lineDone, err);
-            if (err.isError()) {
-                peret(routine);
-                return;
-            }
+            if (trace.failed(err)) return;
             if (lineDone == 0) {
                 done = 0;
                 return;
@@ -329,10 +320,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                 if (!err.isError())
                     services::zvto2(R"( Positions %i to %i in this line are \n '%s')", R"(\x)",
                                     std::string_view(line).substr(459, 51), " ", 460, 510, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 break;
             }
 
@@ -341,10 +329,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             for (;;) {   // the words of the line
                 int found = 0, wf = 0, wl = 0;
                 services::zvgnw2(line, pos, 1, ",", found, wf, wl, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 if (found == 0) break;
                 if (afterValue && wf == wl && line[static_cast<std::size_t>(wf - 1)] == ',') {
                     // The comma that ends a value.
@@ -355,10 +340,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                 const std::string_view word = std::string_view(line).substr(
                     static_cast<std::size_t>(wf - 1), static_cast<std::size_t>(wl - wf + 1));
                 const ParsedWord p = parseWord<T>(word, wf, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 lastFirst = wf;
                 lastLast = wl;
                 if (!p.ok) {
@@ -383,14 +365,10 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
 
         if (problem) {
             reportProblem(unit, line, lastFirst, lastLast, errorPos, message, err);
-            if (err.isError()) {
-                peret(routine);
-                return;
-            }
+            if (trace.failed(err)) return;
         }
         if (recovery == 0) {
-            err.set(kNonRecovery);
-            peretm(routine, err);
+            trace.fail(kNonRecovery, err);
             return;
         }
         if (unit != 0) {
@@ -401,10 +379,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             services::zvto(Kind::againOne, err);
         else
             services::zvto1(Kind::againMany, " ", count, err);
-        if (err.isError()) {
-            peret(routine);
-            return;
-        }
+        if (trace.failed(err)) return;
     }
 }
 
@@ -425,7 +400,7 @@ void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
     services::tsteqi(static_cast<std::int64_t>(answer.size()), 1, "E 1 130", err);
     if (kTrace.failed(err)) return;
     int recovery = 0;
-    if (!recoveryMode("ANSCK", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ANSCK"}, recovery, err)) return;
     for (;;) {
         zvincs(answer, err);
         if (kTrace.failed(err)) return;
@@ -498,7 +473,7 @@ void zvinim(std::int32_t& value, std::int32_t minimum, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"ZVINIM"};
     int recovery = 0;
-    if (!recoveryMode("ZVINIM", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ZVINIM"}, recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
         if (kTrace.failed(err)) return;
@@ -520,7 +495,7 @@ void zvbet(std::int32_t lower, std::int32_t upper, std::int32_t& value, ErrMsg& 
     services::tstlei(lower, upper, "E 1 110", err);
     if (kTrace.failed(err)) return;
     int recovery = 0;
-    if (!recoveryMode("ZVBET", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ZVBET"}, recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
         if (kTrace.failed(err)) return;

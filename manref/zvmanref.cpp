@@ -167,15 +167,12 @@ void warnMissingTopic(std::string_view topic, ErrMsg& err)
 
 // Initialises the module on the first reference of a run (and again after a
 // failed initialisation).
-bool ensureInitialised(std::string_view name, ErrMsg& err)
+bool ensureInitialised(const services::RoutineTrace& trace, ErrMsg& err)
 {
     Zvmanref& m = zvmanref();
     if (m.zvrefinitialised) return true;
     zvimanrefs(err);
-    if (err.isError()) {
-        services::peret(name);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     m.zvrefinitialised = true;
     return true;
 }
@@ -540,7 +537,7 @@ void manreftt(std::string_view TopicID, std::string_view OldManRef, ErrMsg& err)
     std::vector<std::string> notes(kNoteLines, blanks(kNoteWidth));
 
     if (m.use_zvmanref) {
-        if (!ensureInitialised(kTrace.name, err)) return;
+        if (!ensureInitialised(kTrace, err)) return;
         std::string section = blanks(12);
         std::string title = blanks(70);
         zvwhichmanref(TopicID, section, title, haveNote, kNoteLines, notes, err);
@@ -583,7 +580,7 @@ void manrefr2l(std::string_view TopicID, std::string_view OldManRef, std::int32_
     lenManRefMess2 = 0;
 
     if (m.use_zvmanref) {
-        if (!ensureInitialised(kTrace.name, err)) return;
+        if (!ensureInitialised(kTrace, err)) return;
         std::string section = blanks(12);
         std::string title = blanks(70);
         bool haveNote = false;

@@ -23,16 +23,16 @@ std::string checkCode(int kind, int dimension)
 }
 
 template <class T>
-void blockCopy(std::string_view routine, const Dims7& sizes, std::span<const T> source,
+void blockCopy(const RoutineTrace& trace, const Dims7& sizes, std::span<const T> source,
                std::span<T> target, const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
     for (int k = 0; k < 7; ++k) {
         tstlei(1, starts[k], checkCode(1, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     for (int k = 0; k < 7; ++k) {
         tstlei(0, counts[k], checkCode(2, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     for (int k = 0; k < 7; ++k) {
         // s + c - 1 without overflow (s >= 1 and c >= 0 here).
@@ -40,16 +40,16 @@ void blockCopy(std::string_view routine, const Dims7& sizes, std::span<const T> 
         const std::int64_t c = counts[k];
         const std::int64_t last = (c > INT64_MAX - s) ? INT64_MAX : s + c - 1;
         tstlei(last, sizes[k], checkCode(3, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     // Every size is at least 0 now (a last index of at least 0 fits in it).
     std::int64_t total = 0;
     if (!checkedProduct({sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]}, total))
         total = INT64_MAX;
     tstlei(total, static_cast<std::int64_t>(source.size()), checkCode(4, 1), err);
-    if (err.isError()) { peret(routine); return; }
+    if (trace.failed(err)) return;
     tstlei(total, static_cast<std::int64_t>(target.size()), checkCode(4, 2), err);
-    if (err.isError()) { peret(routine); return; }
+    if (trace.failed(err)) return;
 
     for (int k = 0; k < 7; ++k)
         if (counts[k] == 0) return;
@@ -126,13 +126,13 @@ void quickSort(std::span<float> v, std::span<std::int32_t> ix, std::int64_t lo, 
 void zveqai(const Dims7& sizes, std::span<const std::int32_t> source,
             std::span<std::int32_t> target, const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
-    blockCopy<std::int32_t>("ZVEQAI", sizes, source, target, starts, counts, err);
+    blockCopy<std::int32_t>(services::RoutineTrace{"ZVEQAI"}, sizes, source, target, starts, counts, err);
 }
 
 void zveqar(const Dims7& sizes, std::span<const float> source, std::span<float> target,
             const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
-    blockCopy<float>("ZVEQAR", sizes, source, target, starts, counts, err);
+    blockCopy<float>(services::RoutineTrace{"ZVEQAR"}, sizes, source, target, starts, counts, err);
 }
 
 void zveqi7(const Dims7& sizes, std::span<const std::int32_t> source,

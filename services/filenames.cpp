@@ -47,13 +47,12 @@ char dirSep(ErrMsg& err)
 }
 
 // Stores a name that must fit: its significant part may not be cut.
-bool storeName(std::string& out, std::string_view value, std::string_view routine, ErrMsg& err)
+bool storeName(std::string& out, std::string_view value, const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t need = isBlank(value) ? 0 : sigLen(value);
     if (need > out.size()) {
         assign(out, "");
-        err.set("E-Name too long for its text: " + std::string(trimmedView(value)));
-        peretm(routine, err);
+        trace.fail("E-Name too long for its text: " + std::string(trimmedView(value)), err);
         return false;
     }
     assign(out, value);
@@ -213,7 +212,7 @@ void zvshfn(std::string_view full, std::string& shortName, ErrMsg& err)
     }
     const auto last = full.rfind(s);
     const std::string_view part = last == std::string_view::npos ? full : full.substr(last + 1);
-    storeName(shortName, part, "ZVSHFN", err);
+    storeName(shortName, part, services::RoutineTrace{"ZVSHFN"}, err);
 }
 
 int nlfnam(std::string_view name, int /*width*/, ErrMsg& /*err*/)
@@ -274,7 +273,7 @@ void zvchsf(std::string_view name, std::string_view oldSuffix, std::string_view 
     }
     std::string result(name.substr(0, b - c));
     result += newSuffix;
-    storeName(newName, result, "ZVCHSF", err);
+    storeName(newName, result, services::RoutineTrace{"ZVCHSF"}, err);
 }
 
 void zvfplc(std::string_view text, std::string_view character, bool& found, int& position,
@@ -348,7 +347,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 {
     std::string stem = "zvxxx";
     std::string candidate = stem + std::string(suffix);
-    if (!storeName(name, candidate, "ZVTMN2", err)) return;
+    if (!storeName(name, candidate, services::RoutineTrace{"ZVTMN2"}, err)) return;
     for (int n = 1; n <= 99; ++n) {
         const std::string digits = std::to_string(n);
         std::string s = stem;

@@ -68,30 +68,28 @@ enum class OnBadFlag {
     ResetBanner,        // flag reset to "n"; internal error unless an error is pending
 };
 
-void badFlag(OnBadFlag how, int n, std::string_view message, std::string_view routine, ErrMsg& err)
+void badFlag(OnBadFlag how, int n, std::string_view message, const RoutineTrace& trace, ErrMsg& err)
 {
     switch (how) {
     case OnBadFlag::BannerOverwrite:
         err.set(message);
         zvpger(0);
-        peretm(routine, err);
+        trace.report(err);
         return;
     case OnBadFlag::PlainOverwrite:
-        err.set(message);
-        peretm(routine, err);
+        trace.fail(message, err);
         return;
     case OnBadFlag::ResetQuiet:
         flag(n) = 'n';
         if (err.isError()) return;
-        err.set(message);
-        peretm(routine, err);
+        trace.fail(message, err);
         return;
     case OnBadFlag::ResetBanner:
         flag(n) = 'n';
         if (err.isError()) return;
         err.set(message);
         zvpger(0);
-        peretm(routine, err);
+        trace.report(err);
         return;
     }
 }
@@ -103,14 +101,14 @@ std::string unexpectedValue(int n)
 }
 
 // A "y"/"n" flag read as a logical.
-void queryYesNo(int n, OnBadFlag how, std::string_view message, std::string_view routine, int& on,
+void queryYesNo(int n, OnBadFlag how, std::string_view message, const RoutineTrace& trace, int& on,
                 ErrMsg& err)
 {
     const char c = flag(n);
     if (c == 'y') { on = 1; return; }
     on = 0;
     if (c == 'n') return;
-    badFlag(how, n, message, routine, err);
+    badFlag(how, n, message, trace, err);
 }
 
 }  // namespace
@@ -235,7 +233,7 @@ void zvrec(int& on, ErrMsg& err)
     const char c = flag(1);
     on = c == 'r' ? 1 : 0;
     if (c == 'r' || c == 'n') return;
-    badFlag(OnBadFlag::ResetQuiet, 1, unexpectedValue(1), "ZVREC", err);
+    badFlag(OnBadFlag::ResetQuiet, 1, unexpectedValue(1), services::RoutineTrace{"ZVREC"}, err);
 }
 
 void zvapn(std::string& letter)
@@ -250,12 +248,12 @@ void zvfprt(int& full, ErrMsg& err)
     const char c = flag(5);
     full = c == 'f' ? 1 : 0;
     if (c == 'f' || c == 'b') return;
-    badFlag(OnBadFlag::PlainOverwrite, 5, unexpectedValue(5), "ZVFPRT", err);
+    badFlag(OnBadFlag::PlainOverwrite, 5, unexpectedValue(5), services::RoutineTrace{"ZVFPRT"}, err);
 }
 
 void zvcmdf(int& on, ErrMsg& err)
 {
-    queryYesNo(7, OnBadFlag::BannerOverwrite, unexpectedValue(7), "ZVCMDF", on, err);
+    queryYesNo(7, OnBadFlag::BannerOverwrite, unexpectedValue(7), services::RoutineTrace{"ZVCMDF"}, on, err);
 }
 
 void zvsil(int& on, ErrMsg& err)
@@ -263,7 +261,7 @@ void zvsil(int& on, ErrMsg& err)
     const char c = flag(8);
     on = c == 's' ? 1 : 0;
     if (c == 's' || c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 8, "E-Unexpected Report info in ZVRCON(8:8)", "ZVSIL", err);
+    badFlag(OnBadFlag::ResetBanner, 8, "E-Unexpected Report info in ZVRCON(8:8)", services::RoutineTrace{"ZVSIL"}, err);
 }
 
 void zvsti(std::string& letter, int& unit, ErrMsg& err)
@@ -276,18 +274,18 @@ void zvsti(std::string& letter, int& unit, ErrMsg& err)
     }
     putLetter(letter, 'n');
     if (c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 9, "E-Unexpected STI info in ZVRCON(9:9)", "ZVSTI", err);
+    badFlag(OnBadFlag::ResetBanner, 9, "E-Unexpected STI info in ZVRCON(9:9)", services::RoutineTrace{"ZVSTI"}, err);
 }
 
 void zvtlf(int& on, ErrMsg& err)
 {
-    queryYesNo(10, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(10:10)", "ZVTLF", on,
+    queryYesNo(10, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(10:10)", services::RoutineTrace{"ZVTLF"}, on,
                err);
 }
 
 void zvsif(int& on, int& unit, ErrMsg& err)
 {
-    queryYesNo(11, OnBadFlag::ResetBanner, "E-Unexpected SIF info in ZVRCON(11:11)", "ZVSIF", on, err);
+    queryYesNo(11, OnBadFlag::ResetBanner, "E-Unexpected SIF info in ZVRCON(11:11)", services::RoutineTrace{"ZVSIF"}, on, err);
     if (on != 0) unit = integer(2);
 }
 
@@ -297,7 +295,7 @@ void zvclf(int& convert, int& second, ErrMsg& err)
     convert = (c == 'y' || c == 'Y') ? 1 : 0;
     second = c == 'Y' ? 1 : 0;
     if (c == 'n' || c == 'y' || c == 'Y') return;
-    badFlag(OnBadFlag::ResetBanner, 12, "E-Unexpected Report info in ZVRCON(12:12)", "ZVCLF", err);
+    badFlag(OnBadFlag::ResetBanner, 12, "E-Unexpected Report info in ZVRCON(12:12)", services::RoutineTrace{"ZVCLF"}, err);
 }
 
 void zveha(std::string& word, ErrMsg& err)
@@ -312,18 +310,18 @@ void zveha(std::string& word, ErrMsg& err)
     case 'l': assign(word, "local"); return;
     default:
         assign(word, "");
-        badFlag(OnBadFlag::BannerOverwrite, 13, unexpectedValue(13), "ZVEHA", err);
+        badFlag(OnBadFlag::BannerOverwrite, 13, unexpectedValue(13), services::RoutineTrace{"ZVEHA"}, err);
     }
 }
 
 void zvefo(int& on, ErrMsg& err)
 {
-    queryYesNo(15, OnBadFlag::BannerOverwrite, unexpectedValue(15), "ZVEFO", on, err);
+    queryYesNo(15, OnBadFlag::BannerOverwrite, unexpectedValue(15), services::RoutineTrace{"ZVEFO"}, on, err);
 }
 
 void zveci(int& on, ErrMsg& err)
 {
-    queryYesNo(17, OnBadFlag::BannerOverwrite, unexpectedValue(17), "ZVECI", on, err);
+    queryYesNo(17, OnBadFlag::BannerOverwrite, unexpectedValue(17), services::RoutineTrace{"ZVECI"}, on, err);
 }
 
 void zvlog(std::string& letter, int& unit, ErrMsg& err)
@@ -336,14 +334,14 @@ void zvlog(std::string& letter, int& unit, ErrMsg& err)
     }
     putLetter(letter, 'n');
     if (c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 19, "E-Unexpected LOG info in ZVRCON(19:19)", "ZVLOG", err);
+    badFlag(OnBadFlag::ResetBanner, 19, "E-Unexpected LOG info in ZVRCON(19:19)", services::RoutineTrace{"ZVLOG"}, err);
 }
 
 void zvistp(int& on) { on = flag(21) == 'y' ? 1 : 0; }
 
 void zvrpt(int& on, int& unit, ErrMsg& err)
 {
-    queryYesNo(23, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(23:23)", "ZVRPT", on,
+    queryYesNo(23, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(23:23)", services::RoutineTrace{"ZVRPT"}, on,
                err);
     if (on != 0) unit = integer(5);
 }
