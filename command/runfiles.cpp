@@ -230,10 +230,10 @@ bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::strin
 
 bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
-    if (!need(sv.zvflwt, "zvflwt", err) || !need(sv.zvflnb, "zvflnb", err)) return false;
-    sv.zvflwt(unit, writeType, err);
-    if (!kTrace.failed(err)) sv.zvflnb(unit, 4, err);
+    std::string type(writeType);
+    harray::zvflwt("wr", unit, type, err);
+    std::int32_t blanks = 4;
+    if (!kTrace.failed(err)) harray::zvflnb("wr", unit, blanks, err);
     return !kTrace.failed(err);
 }
 
@@ -583,7 +583,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
     if (kTrace.failed(err)) return false;
-    bool ok = need(sv.rdtmdt, "rdtmdt", err);
+    bool ok = true;
     auto copy = [&](std::string_view header, int to) {
         std::int32_t found = 0;
         harray::ps4bfs(table, header, found, err);
@@ -592,12 +592,12 @@ bool runCopies(Ctx& c, ErrMsg& err)
     };
     if (ok) ok = copy("QBFL", main) && (a.simulating == 0 || copy("STFL", main));
     if (ok) {
-        int found = 0;
+        bool found = false;
         std::string stamp = blanks(40);
         std::string longName = blanks(70);
-        sv.rdtmdt(table, "unformatted", "DTXT", found, stamp, longName, err);
+        harray::rdtmdt(table, "unformatted", "DTXT", found, stamp, longName, err);
         if (kTrace.failed(err)) ok = false;
-        else if (found == 0) {
+        else if (!found) {
             kTrace.internal("E-Time/date stamp not found on AXT/HST file", err);
             ok = false;
         }

@@ -16,6 +16,7 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 
@@ -655,14 +656,30 @@ void fndarr(int unit, std::string_view header, std::string& dataType, std::int32
     found = true;
 }
 
+namespace {
+
+constexpr std::string_view kWriteTypeName = "How this file is written - ha or 4b";
+constexpr std::string_view kBlanksName = "How many blanks before each non-header record on this file";
+
+bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
+
+}  // namespace
+
 void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& err)
 {
-    constexpr services::RoutineTrace kTrace{"ZVFLWT"};
-    if (action != "rd" && action != "wr") {
-        kTrace.fail("E-Unexpected ACTION:" + std::string(action), err);
+    constexpr std::string_view kName = "ZVFLWT";
+    constexpr services::RoutineTrace kTrace{kName};
+    if (action != "rd" && action != "wr")
+        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    if (action == "wr") {
+        std::string type = services::padded(writeType, 2);
+        const std::vector<std::string> value{type};
+        putcv(unit, "XXWT", value, 2, 1, 1, 2, services::padded(kWriteTypeName, 70), err);
+        if (kTrace.failed(err)) return;
+        // Written before the check: the reader's own check names the value.
+        if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
         return;
     }
-    if (action == "wr") return;
     services::zvrew(unit, err);
     if (kTrace.failed(err)) return;
     std::string type = "4b";
@@ -680,6 +697,7 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         }
         std::string four(4, ' ');
         for (std::size_t k = 0; k < 4; ++k) four[k] = static_cast<char>(first[k]);
+        services::zvbas1().tfilpb = four;
         if (services::isBlank(four)) continue;
         ++named;
         if (four == "XXWT") {
@@ -694,13 +712,127 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         if (kTrace.failed(err)) return;
         type = value[0];
     }
-    if (type != "ha" && type != "4b") {
-        kTrace.internal("E-Unexpected WriteType:" + type, err);
-        return;
-    }
+    if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
     services::assign(writeType, type);
     services::zvrew(unit, err);
     if (err.isError()) kTrace.trace();
+}
+
+void zvflnb(std::string_view action, int unit, std::int32_t& blanks, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"ZVFLNB"};
+    const std::string longName = services::padded(kBlanksName, 70);
+    if (action == "wr") {
+        const std::array<std::int32_t, 1> value{blanks};
+        putiv(unit, "XXNB", value, 1, 1, 1, longName, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    if (action != "rd") return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    std::string label(4, ' ');
+    std::int32_t found = 0;
+    psfils(unit, "XXNB", label, found, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) {
+        blanks = 4;
+        return;
+    }
+    // Back onto the header record, so the reader finds it without a wrap.
+    zvbsp(unit, 1, err);
+    if (kTrace.failed(err)) return;
+    std::array<std::int32_t, 1> value{4};
+    std::string readName = services::blanks(70);
+    getimc(unit, "XXNB", value, 1, 1, 1, 1, readName, err);
+    if (kTrace.failed(err)) return;
+    blanks = value[0];
+}
+
+void wrtmdt(int unit, std::string_view fileKind, std::string_view stamp, std::string_view header,
+            std::string_view longName, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"WRTMDT"};
+    if (stamp.size() != 40) return kTrace.internal("E-Unexpected TMDATE length", err);
+    if (fileKind == "unformatted") {
+        const std::vector<std::string> value{std::string(stamp)};
+        putcv(unit, header, value, 40, 1, 1, 40, longName, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    if (fileKind != "formatted") return kTrace.internal("E-Unexpected FILTYP", err);
+    services::RecordFile* file = services::unitFile(unit);
+    for (std::string_view line : {header, stamp}) {
+        services::IoStatus st;
+        if (file == nullptr || !file->writeLine(line, st)) {
+            services::zvwerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
+            services::peretm("WRTMDT", err);
+            return;
+        }
+    }
+}
+
+void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& found, std::string& stamp,
+            std::string& longName, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"RDTMDT"};
+    if (stamp.size() != 40) return kTrace.internal("E-Unexpected TMDATE length", err);
+    found = false;
+    services::assign(stamp, "??");
+    services::assign(longName, "?");
+    if (fileKind == "unformatted") {
+        std::string label(4, ' ');
+        std::int32_t present = 0;
+        psfils(unit, header, label, present, err);
+        if (kTrace.failed(err)) return;
+        if (present == 0) return;
+        zvbsp(unit, 1, err);
+        if (kTrace.failed(err)) return;
+        std::vector<std::string> value{std::string(40, ' ')};
+        std::string name = services::blanks(70);
+        getcvc(unit, header, value, 40, 1, 1, 40, name, err);
+        if (kTrace.failed(err)) return;
+        stamp = services::padded(value[0], 40);
+        services::assign(longName, name);
+        found = true;
+        return;
+    }
+    if (fileKind != "formatted") return kTrace.internal("E-Unexpected FILTYP", err);
+    services::zvrew(unit, err);
+    if (kTrace.failed(err)) return;
+    if (header.size() >= 80) return kTrace.internal("E-TEMPLN too short", err);
+    services::RecordFile* file = services::unitFile(unit);
+    std::string line;
+    services::IoStatus st;
+    for (;;) {
+        if (file == nullptr || !file->readLine(line, st)) {
+            if (file != nullptr && st.endOfFile()) return;
+            services::zvrerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
+            services::peretm("RDTMDT", err);
+            return;
+        }
+        if (services::equalTrimmed(services::padded(line, 80), header)) break;
+    }
+    if (!file->readLine(line, st)) {
+        if (st.endOfFile())
+            services::zveofe(unit, err);
+        else
+            services::zvrerr(unit, st.code, err);
+        services::peretm("RDTMDT", err);
+        return;
+    }
+    found = true;
+    stamp = services::padded(line, 40);
+}
+
+void wrhist(int unit, std::int32_t declared, std::span<const std::string> lines, std::int32_t count, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"WRHIST"};
+    for (std::int32_t k = 0; k < count && static_cast<std::size_t>(k) < lines.size(); ++k)
+        if (lines[static_cast<std::size_t>(k)].size() != 60)
+            return kTrace.fail("E-UNEXPECTED LENGTH OF HISTORY RECORDS", err);
+    const auto held = std::min(lines.size(), static_cast<std::size_t>(std::max(declared, 0)));
+    putcv(unit, "XXHS", lines.first(held), 60, 1, count, 60,
+          services::padded("HISTORY OF THIS HEADER ARRAY FILE", 70), err);
+    if (kTrace.failed(err)) return;
 }
 
 }  // namespace harray

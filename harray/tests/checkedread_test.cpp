@@ -194,7 +194,7 @@ TEST_F(CheckedRead, ReportOnlyWhileHeaderEchoIsOn)
     services::zvseha("on", err);
     fgtr7c(unit_, "FULL", a, {3, 4, 1, 1, 1, 1, 1}, kOnes7, {3, 4, 1, 1, 1, 1, 1}, 1, longName, work, 1, err);
     ASSERT_OK(err);
-    EXPECT_TRUE(terminalHas(" (Read real array, size 3x4x1x1x1x1x1, header \"FULL\".)")) << terminalText();
+    EXPECT_TRUE(terminalHas(" (Read real array, size 3x4, header \"FULL\".)")) << terminalText();
 }
 
 TEST_F(CheckedRead, VectorReads)
