@@ -265,7 +265,20 @@ TEST_F(MemReportTest, SharingNeedsEveryGroupInUseAndSmallWorkFilesAreNotMentione
     w.coeffmem = 0.1f * 1048576.0f;
     clearOutput();
     pqtmem(in, err);
-    EXPECT_TRUE(terminalHas("[Total size of work files used to share memory is about 0.1 MB.]")) << terminalText();
+    // The size is written in a field of ten with one decimal, its leading
+    // blanks kept.
+    EXPECT_TRUE(terminalHas("[Total size of work files used to share memory is about " + std::string(7, ' ') +
+                            "0.1 MB.]"))
+        << terminalText();
+}
+
+TEST_F(MemReportTest, CodeMemoryLineIsAlwaysShown)
+{
+    // Also in a program that neither simulates nor assembles equations.
+    ErrMsg err;
+    pqtmem(PqtmemInput{}, err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
+    EXPECT_TRUE(terminalHas("[Add about 5-10 megabytes for the memory used by the code.]")) << terminalText();
 }
 
 }  // namespace
