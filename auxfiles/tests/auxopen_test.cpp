@@ -11,7 +11,7 @@
 #include "blocks/mslave.hpp"
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqun1.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"

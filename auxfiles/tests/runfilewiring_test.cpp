@@ -11,7 +11,7 @@
 #include "blocks/pqun1.hpp"
 #include "command/install.hpp"
 #include "command/runfiles.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "harray/typedio.hpp"

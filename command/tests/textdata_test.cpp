@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/textarrays.hpp"
 #include "services/core/text.hpp"
 #include "services/numtext.hpp"
