@@ -1,0 +1,88 @@
+#include "statements/diagnostics.hpp"
+
+#include "command/cmfaccess.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+#include "statements/pflgl.hpp"
+#include "statements/placeholders.hpp"
+#include "statements/qbsdec.hpp"
+#include "statements/units1.hpp"
+
+namespace statements {
+
+namespace {
+
+// Shows the statement with the "?" under the position.  The kind is "sm"
+// for syntax errors too, so both are announced as "Semantic".
+void showAndFail(const StatementPlace& place, const services::RoutineTrace& trace, ErrMsg& err)
+{
+    command::cmsep("sm", place.statement, place.position, err);
+    if (trace.failed(err)) return;
+    qbsdec().zvok = false;
+    pflgl().noerr = 0;
+}
+
+}  // namespace
+
+StatementPlace placeAt(std::int32_t position, std::int32_t statement)
+{
+    StatementPlace p;
+    p.lineNumber = qbsdec().rdlno;
+    p.position = position;
+    p.statement = statement;
+    p.extras = 1;
+    return p;
+}
+
+void qbsse2(const StatementPlace& place, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"QBSSE2"};
+    if (place.extras == 0) {
+        qbsse(err);
+        kTrace.trace();
+        return;
+    }
+    showAndFail(place, kTrace, err);
+    if (err.isError()) return;
+    qbsdec().zvsyok = false;
+    ++qbsdec().nsyer;
+}
+
+void qbsme2(const StatementPlace& place, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"QBSME2"};
+    if (pflgl().semchk == 0) {
+        kTrace.internal("E-Cannot be semantic error if SEMCHK is FALSE", err);
+        if (units1().information != 0) services::zvpger(units1().information);
+        return;
+    }
+    if (place.extras == 0) {
+        qbsme(err);
+        kTrace.trace();
+        return;
+    }
+    showAndFail(place, kTrace, err);
+    if (err.isError()) return;
+    ++qbsdec().nsmer;
+}
+
+void qbssrp(ErrMsg&)
+{
+    Qbsdec& q = qbsdec();
+    q.stlno = q.rdlno;
+    q.stcpos = q.rdcpos;
+    q.stlin = q.rdlin;
+    q.stlen = q.rdlen;
+    q.stok = true;
+}
+
+bool explain(std::string_view routine, std::string_view fmt1, std::string_view fmt2,
+             std::string_view text, std::int32_t value, ErrMsg& err)
+{
+    services::zvtog("b", units1().information, fmt1, fmt2, R"(\x)", text, "", "", value, 0, 0.0f, 0.0f, err);
+    if (!err.isError()) return true;
+    services::peret(routine);
+    return false;
+}
+
+}  // namespace statements
