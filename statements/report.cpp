@@ -97,23 +97,56 @@ const char* const kNumberLines[7] = {" [ErrorDivNo=%i]",   " [ErrorPowerNo=%i]",
 std::string q(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // The list of coefficients (numbers) and variables (minus numbers) whose
-// values are written.
-bool updateEntries(std::int32_t completion, std::vector<std::int32_t>& list, ErrMsg& err)
+// values are written; its room is allocated once, before it is filled.
+struct EntryList {
+    std::vector<std::int32_t> entries;
+    std::int32_t count = 0;
+
+    bool reserve(std::int64_t room, ErrMsg& err)
+    {
+        if (!tryAllocate(entries, std::max<std::int64_t>(room, 1))) {
+            kTrace.noMemory(err);
+            return false;
+        }
+        return true;
+    }
+    bool add(std::int32_t e, ErrMsg& err)
+    {
+        if (count >= static_cast<std::int32_t>(entries.size())) {
+            kTrace.internal("E-NumCoefVar problem", err);
+            return false;
+        }
+        entries[static_cast<std::size_t>(count++)] = e;
+        return true;
+    }
+    bool holds(std::int32_t e) const
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+            if (entries[static_cast<std::size_t>(k)] == e) return true;
+        return false;
+    }
+};
+
+// The entries of the update statements completed under `completion`, in
+// order of first appearance, each once.
+bool updateEntries(std::int32_t completion, EntryList& list, ErrMsg& err)
 {
     const tables::Hsinc1& t1 = tables::hsinc1();
+    std::int64_t room = 0;
+    for (std::int32_t u = 1; u <= t1.numud; ++u)
+        if (t1.udlscn(u) == completion) room += t1.udncvi(u);
+    if (!list.reserve(room, err)) return false;
     std::int64_t at = 0;
     for (std::int32_t u = 1; u <= t1.numud; ++u) {
         const std::int32_t n = t1.udncvi(u);
         if (t1.udlscn(u) == completion) {
-            if (at + n > t1.dimudcvi) {
+            if (n < 0 || at + n > t1.dimudcvi) {
                 kTrace.internal("E-UDCVISkip problem", err);
                 return false;
             }
             for (std::int32_t k = 1; k <= n; ++k) {
                 const std::int32_t e = t1.udcvi(at + k);
-                bool seen = false;
-                for (std::int32_t x : list) seen = seen || x == e;
-                if (!seen) list.push_back(e);
+                if (!list.holds(e) && !list.add(e, err)) return false;
             }
         }
         at += n;
@@ -191,7 +224,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
         }
     }
 
-    std::vector<std::int32_t> list;
+    EntryList list;
     const std::string_view kind = trimmedView(ae.currentIGTP);
     if (code != -120) {
         if (!(kind == "fm" || kind == "ud" || kind == "sm" || kind == "bs" || kind == "as" || kind == "st"))
@@ -276,8 +309,10 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
             }
             from = p;
         }
-        std::vector<char> csUsed(static_cast<std::size_t>(std::max(t1.numcs, 1)), 'n');
-        std::vector<char> vcUsed(static_cast<std::size_t>(std::max(t1.numvc, 1)), 'n');
+        std::vector<char> csUsed, vcUsed;
+        if (!tryAllocate(csUsed, std::max(t1.numcs, 1), 'n') || !tryAllocate(vcUsed, std::max(t1.numvc, 1), 'n'))
+            return kTrace.noMemory(err);
+        if (!list.reserve(static_cast<std::int64_t>(t1.numcs) + t1.numvc, err)) return;
         if (from <= n) {
             qbtoix(0, buffer, from, n, "rv", 'y', t1.numcs, csUsed, err);
             if (kTrace.failed(err)) return;
@@ -289,9 +324,9 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
             }
         }
         for (std::int32_t c = 1; c <= t1.numcs; ++c)
-            if (csUsed[static_cast<std::size_t>(c - 1)] == 'y') list.push_back(c);
+            if (csUsed[static_cast<std::size_t>(c - 1)] == 'y' && !list.add(c, err)) return;
         for (std::int32_t v = 1; v <= t1.numvc; ++v)
-            if (vcUsed[static_cast<std::size_t>(v - 1)] == 'y') list.push_back(-v);
+            if (vcUsed[static_cast<std::size_t>(v - 1)] == 'y' && !list.add(-v, err)) return;
     } else if (!updateEntries(value, list, err)) {
         return;
     }
@@ -301,7 +336,8 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
     std::int32_t coefficients = 0, variables = 0;
     std::string firstHeader, lastHeader;
     bool sorry = false;
-    for (std::int32_t e : list) {
+    for (std::int32_t k = 0; k < list.count; ++k) {
+        const std::int32_t e = list.entries[static_cast<std::size_t>(k)];
         if (e == 0) return kTrace.internal("E-Unexpected ThisCVNO=0", err);
         const std::string name = e > 0 ? (e <= t1.csnam.size() ? t1.csnam(e) : blanks(12))
                                        : (-e <= t1.vcnam.size() ? t1.vcnam(-e) : blanks(15));

@@ -32,6 +32,7 @@ constexpr RoutineTrace kTrace{"PQRFTD"};
 struct SelectionWork {
     std::vector<std::int64_t> listStart;   // first CSRIG entry of each statement, from 0
     std::vector<std::int32_t> writeNumber; // k of WRVLTP(k) for each "wr" statement
+    std::vector<char> kind;                // statement kind as one letter (below)
     std::vector<char> forwardLetter;       // DOIG after the last forward walk
     // Link keys of two-entry reads: open addressing, key -> latest
     // selected statement (0: none yet).
@@ -89,6 +90,9 @@ private:
     {
         return t5_.csrig(w_.listStart[static_cast<std::size_t>(ig)] + k);
     }
+    // The statement's kind: 'r' read, 'f' formula, 'w' write, 'd' display,
+    // 's' set, 'z' zero-divide default, blank any other.
+    char kindOf(std::int32_t ig) const { return w_.kind[static_cast<std::size_t>(ig)]; }
     bool isMapping(std::int32_t c) const
     {
         return c >= 1 && c <= t1_.numcs && t1_.csmpdm(c) > 0 && t1_.csmpcd(c) > 0;
@@ -120,6 +124,7 @@ bool Selector::prepare(ErrMsg& err)
     const std::int32_t n = t5_.numig;
     if (!ensure(w_.listStart, static_cast<std::int64_t>(n) + 2) ||
         !ensure(w_.writeNumber, static_cast<std::int64_t>(n) + 1) ||
+        !ensure(w_.kind, static_cast<std::int64_t>(n) + 1) ||
         !ensure(w_.forwardLetter, static_cast<std::int64_t>(n) + 1) ||
         !ensure(w_.mvcStart, static_cast<std::int64_t>(t1_.numvc) + 2)) {
         kTrace.noMemory(err);
@@ -130,7 +135,16 @@ bool Selector::prepare(ErrMsg& err)
     for (std::int32_t ig = 1; ig <= n; ++ig) {
         w_.listStart[static_cast<std::size_t>(ig)] = start;
         start += t5_.ncsrig(ig);
-        if (t5_.igtp(ig) == "wr") ++writes;
+        const std::string& tp = t5_.igtp(ig);
+        char k = ' ';
+        if (tp == "rd") k = 'r';
+        else if (tp == "fm") k = 'f';
+        else if (tp == "wr") k = 'w';
+        else if (tp == "ds") k = 'd';
+        else if (tp == "st") k = 's';
+        else if (tp == "zd") k = 'z';
+        w_.kind[static_cast<std::size_t>(ig)] = k;
+        if (k == 'w') ++writes;
         w_.writeNumber[static_cast<std::size_t>(ig)] = writes;
         w_.forwardLetter[static_cast<std::size_t>(ig)] = 'n';
     }
@@ -260,17 +274,17 @@ bool Selector::backward(ErrMsg& err)
     for (std::int32_t ig = t5_.numig; ig >= 1; --ig) {
         const bool postsim = t5_.igpostsim(ig) == 'y';
         if (postsim != postsimPass) continue;
-        const std::string& kind = t5_.igtp(ig);
+        const char kind = kindOf(ig);
         const std::int32_t n = t5_.ncsrig(ig);
-        if (kind == "wr" || kind == "ds") {
+        if (kind == 'w' || kind == 'd') {
             tsteqi(n, 1, "E 1 110", err);
             if (kTrace.checkFailed(err)) return false;
         }
-        if (kind == "ds") {
+        if (kind == 'd') {
             const bool sel = outputSelected(ig, postsim, sw_.displays, sw_.modelDisplay, sw_.allStepsDisplays);
             t5_.doig(ig) = sel ? 'y' : 'n';
             if (sel) mark(entry(ig, 1));
-        } else if (kind == "wr") {
+        } else if (kind == 'w') {
             const bool sel = outputSelected(ig, postsim, sw_.writes, sw_.modelWrite, sw_.allStepsWrites);
             if (sel && entry(ig, 1) > 0) {
                 const std::int32_t k = w_.writeNumber[static_cast<std::size_t>(ig)];
@@ -282,16 +296,16 @@ bool Selector::backward(ErrMsg& err)
                 }
             }
             t5_.doig(ig) = sel ? 'y' : 'n';
-        } else if (kind == "zd") {
+        } else if (kind == 'z') {
             if (n > 1) {
                 kTrace.internal("E-NCSIV/zd problem", err);
                 return false;
             }
             if (n == 1) mark(entry(ig, 1));
-        } else if (kind == "st") {
+        } else if (kind == 's') {
             if ((p.prelim && !postsim) || (p.pp2 && postsim))
                 for (std::int32_t k = 1; k <= n; ++k) mark(entry(ig, k));
-        } else if (kind == "rd") {
+        } else if (kind == 'r') {
             const std::int32_t c = n >= 1 ? entry(ig, 1) : 0;
             bool sel = false;
             if (isMapping(c)) {
@@ -302,7 +316,7 @@ bool Selector::backward(ErrMsg& err)
             }
             if (sel) t5_.doig(ig) = 'y';
             if (t5_.doig(ig) == 'y' && c > 0) mark(c);
-        } else if (kind == "fm") {
+        } else if (kind == 'f') {
             if (!formula(ig, postsim, err)) return false;
         }
     }
@@ -324,14 +338,14 @@ void Selector::linkReads()
         return s;
     };
     for (std::int32_t ig = 1; ig <= t5_.numig; ++ig) {
-        if (t5_.igtp(ig) != "rd" || t5_.ncsrig(ig) != 2 || t5_.doig(ig) != 'y') continue;
+        if (kindOf(ig) != 'r' || t5_.ncsrig(ig) != 2 || t5_.doig(ig) != 'y') continue;
         const std::size_t s = find(entry(ig, 2));
         w_.linkUsed[s] = 1;
         w_.linkKey[s] = entry(ig, 2);
         w_.linkLast[s] = ig;
     }
     for (std::int32_t ig = 1; ig <= t5_.numig; ++ig) {
-        if (t5_.igtp(ig) != "rd" || t5_.ncsrig(ig) != 2) continue;
+        if (kindOf(ig) != 'r' || t5_.ncsrig(ig) != 2) continue;
         const std::size_t s = find(entry(ig, 2));
         if (!w_.linkUsed[s]) continue;
         if (pass_.prelim || ig < w_.linkLast[s]) t5_.doig(ig) = 'y';
@@ -351,9 +365,9 @@ bool Selector::forward()
         const bool postsim = t5_.igpostsim(ig) == 'y';
         const bool wrongPass = (p.prelim && postsim) || (p.pp2 && !postsim);
         const std::int32_t n = t5_.ncsrig(ig);
-        const std::string& kind = t5_.igtp(ig);
+        const char kind = kindOf(ig);
         char& letter = t5_.doig(ig);
-        if (kind == "fm" && n >= 1 && entry(ig, 1) == -100) {
+        if (kind == 'f' && n >= 1 && entry(ig, 1) == -100) {
             bool available = true;
             for (std::int32_t k = 2; k <= n && available; ++k) {
                 const std::int32_t c = entry(ig, k);
@@ -361,7 +375,7 @@ bool Selector::forward()
                 else if (c > 0 && t1_.cspostsim(c) == 'y') available = calculated(c);
             }
             letter = (wrongPass || nonAssert || !available) ? 'n' : 'y';
-        } else if (kind == "wr") {
+        } else if (kind == 'w') {
             if (wrongPass || !sw_.writes) letter = 'n';
             else if (n >= 1 && entry(ig, 1) > 0) letter = calculated(entry(ig, 1)) ? 'y' : 'n';
         } else {

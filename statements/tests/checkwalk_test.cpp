@@ -142,6 +142,20 @@ TEST_F(CheckWalkTest, ConditionalSumBecomesOneValue)
                                       "I1  ", "XESU"}));
 }
 
+TEST_F(CheckWalkTest, ConditionalExpressionClosedBySumEnd)
+{
+    // IF(i IN set 1, b) / c, its end written by the compiler as ESUM.
+    TokenListBuilder b;
+    b.op("BFM").cs(1).op(":=").op("BCE").op("BCOND").token("in", 1).op("IN").token("st", 1).op("ECOND");
+    b.cs(2).op("ESUM").op("/").cs(3).op("EFM");
+    ErrMsg err;
+    const WalkResult r = walk(b, "fm", ArithErrorType::Divz, 1, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_EQ(r.found, 1);
+    EXPECT_EQ(firstOperand(r), (Texts{"OBCE", "XBCO", "I1  ", "OIN ", "S1  ", "XECO", "C2  ", "OECE"}));
+    EXPECT_EQ(secondOperand(r), (Texts{"C3  "}));
+}
+
 TEST_F(CheckWalkTest, RasMatrixEndsTheWalk)
 {
     TokenListBuilder b;

@@ -11,6 +11,7 @@
 #include "harray/splitarrays.hpp"
 #include "manref/install.hpp"
 #include "services/arith.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/recfile.hpp"
@@ -129,34 +130,59 @@ TEST_F(ReportTest, DivisionByZeroWithTwoActiveIndices)
     pqier(2, unit, err);
     const std::string t = terminalText();
     EXPECT_TRUE(err.startsWith("E-Division by zero")) << err.text() << t;
-    const std::vector<std::string> inOrder = {
-        "     Arithmetic error report\n     -----------------------\n",
+    // The whole transcript, line by line.
+    const Lines expected = {
+        "  ",
+        "     Arithmetic error report",
+        "     -----------------------",
+        "  ",
         R"(  %% Error doing formula for coefficient "SHARE",)",
         "     at line 12 in the ZQD file.",
-        "     Division by zero when this is not allowed.\n     This occurred first when:\n",
-        "     numerator=3",
+        "  ",
+        "     Division by zero when this is not allowed.",
+        "     This occurred first when:",
+        "  ",
+        "     numerator=3.0000000",
         "     (There are 2 active indices)",
         R"(     index "c" from set "COM", value "food" (element 2))",
         R"(     index "r" from set "REG", value "usa" (element 1))",
-        "     Expression for numerator is:\n",
+        "  ",
+        "     Expression for numerator is:",
+        "  ",
         "       VALUE(c,r)",
-        "     Expression for the denominator is:\n",
+        "  ",
+        "  ",
+        "     Expression for the denominator is:",
+        "  ",
         "       TOTAL(r,r)",
-        "     Expression being evaluated is:\n",
+        "  ",
+        "  ",
+        "     Expression being evaluated is:",
+        "  ",
         "       SHARE(c,r) = VALUE(c,r) / TOTAL(r,r)",
-        R"( [Have written Coefficient values to headers "0001" to "0002")",
-        R"(  of file "sj-assert-arith-fail.har".])",
-        "     This occurred doing formula for coefficient \"SHARE\",\n     at line 12 in the ZQD file.",
-        R"(     If you have a log file search for "Arithmetic error report" to locate the)",
-        "     End of arithmetic error report\n     ------------------------------",
-        "(ERROR RETURN FROM ROUTINE: PQIER)",
+        "  ",
+        R"(  [Have written Coefficient values to headers "0001" to "0002")",
+        R"(   of file "sj-assert-arith-fail.har".])",
+        "  ",
+        R"(     This occurred doing formula for coefficient "SHARE",)",
+        "     at line 12 in the ZQD file.",
     };
-    std::size_t at = 0;
-    for (const auto& piece : inOrder) {
-        const std::size_t f = t.find(piece, at);
-        ASSERT_NE(f, std::string::npos) << "missing in order: " << piece << "\n" << t;
-        at = f + piece.size();
-    }
+    ASSERT_GE(terminal().size(), expected.size());
+    EXPECT_EQ(Lines(terminal().begin(), terminal().begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    const Lines ending = {
+        "  ",
+        R"(     If you have a log file search for "Arithmetic error report" to locate the)",
+        "     start of the report.",
+        "  ",
+        "     End of arithmetic error report",
+        "     ------------------------------",
+        "  ",
+        "   (ERROR RETURN FROM ROUTINE: PQIER)",
+        "   (E-Division by zero)",
+    };
+    ASSERT_GE(terminal().size(), ending.size());
+    EXPECT_EQ(Lines(terminal().end() - static_cast<std::ptrdiff_t>(ending.size()), terminal().end()), ending);
+    EXPECT_TRUE(terminalHas("[TopicID:zkd9.7.4]"));
     EXPECT_EQ(written, (std::vector<std::string>{"cs2 77 0001 Values of VALUE", "cs3 77 0002 Values of TOTAL"}));
     EXPECT_EQ(blocks::pqbas1().assertfailheaders, 2);
 }
@@ -259,6 +285,44 @@ TEST_F(ReportTest, SubmatrixIsNotWalked)
     EXPECT_TRUE(terminalHas("     Negative number raised to non-integer power."));
     EXPECT_FALSE(terminalHas("Expression for"));
     EXPECT_EQ(written, (std::vector<std::string>{"cs2 77 0001 Values of VALUE"}));
+}
+
+TEST_F(ReportTest, IntegerPowerMessageIsCutToTheMessage)
+{
+    aritherror().errorRVal1 = 2.0f;
+    aritherror().errorRVal2 = -1.0f;
+    aritherror().errorPowerNo = 1;
+    const int unit = auxFile(shareFormula());
+    ErrMsg err;
+    pqier(24, unit, err);
+    EXPECT_EQ(err.trimmed(), "E-integer raised to negative power in int expression");
+    EXPECT_TRUE(terminalHas("     Integer raised to negative power in an integer expression."));
+    EXPECT_TRUE(terminalHas("     integer = 2.0000000, negative power = -1.0000000"));
+    // No power in the statement: the walk ends without a finding.
+    EXPECT_TRUE(terminalHas(" [Extra info about the error not found in QBRWOV2]"));
+}
+
+TEST_F(ReportTest, EveryFailedAllocationEndsInAnError)
+{
+    // Each allocation of the report in turn fails: the report always ends
+    // with an error message, and its own allocations name it.
+    bool ownFailure = false;
+    for (std::int64_t skip = 0; skip < 40; ++skip) {
+        SCOPED_TRACE(skip);
+        const int unit = auxFile(shareFormula());
+        clearOutput();
+        ErrMsg err;
+        {
+            services::FailAllocations fail(1, skip);
+            pqier(2, unit, err);
+        }
+        EXPECT_TRUE(err.isError());
+        if (err.startsWith("E-Insufficient memory") && terminalHas("(ERROR RETURN FROM ROUTINE: PQIER)"))
+            ownFailure = true;
+        services::IoStatus st;
+        services::closeUnit(unit, true, st);
+    }
+    EXPECT_TRUE(ownFailure);
 }
 
 TEST_F(ReportTest, Refusals)

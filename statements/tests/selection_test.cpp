@@ -12,6 +12,7 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "statements/selection.hpp"
@@ -203,6 +204,26 @@ TEST_F(SelectionTest, PassNeedsMarkTheirCoefficients)
     sw.firstPassCoefficientFile = 1;
     pqrftd(sw, err);
     EXPECT_EQ(cscalc(), "yyyyyyyyynyn");
+    EXPECT_FALSE(err.isError()) << err.text();
+}
+
+TEST_F(SelectionTest, NoRoomForTheWorkingStore)
+{
+    ErrMsg err;
+    {
+        services::FailAllocations fail(1);
+        pqrftd(sw, err);
+    }
+    EXPECT_TRUE(err.startsWith("E-Insufficient memory")) << err.text();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: PQRFTD)"));
+    // Once the store is had, later passes need no more.
+    err.clear();
+    pqrftd(sw, err);
+    ASSERT_FALSE(err.isError());
+    {
+        services::FailAllocations fail(1);
+        pqrftd(sw, err);
+    }
     EXPECT_FALSE(err.isError()) << err.text();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "services/core/errmsg.hpp"
+#include "services/recfile.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "statements/parserstacks.hpp"
 #include "statements/tests/support/tokenlists.hpp"
@@ -284,6 +285,35 @@ TEST_F(TokensTest, IndexWithOffsetReadsAsIndex)
     EXPECT_EQ(t.tkint, 3);
     EXPECT_EQ(t.offset, -1);
     EXPECT_EQ(t.next, 3);
+}
+
+TEST_F(TokensTest, DirectAccessFileHoldsTheSameRecords)
+{
+    services::OpenSpec spec;
+    spec.path = tempPath("tokens.bin");
+    spec.access = services::FileAccess::Direct;
+    spec.status = services::FileStatus::Replace;
+    spec.recl = 4;
+    services::IoStatus st;
+    const int unit = 78;
+    ASSERT_TRUE(services::openUnit(unit, spec, st)) << st.message;
+    TokenRecords none;
+    ErrMsg err;
+    std::int32_t nrec = 0, pos = 1;
+    qbttk0(unit, 0, "MMREC", none, pos, "rv", 12345, "", nrec, true, err);
+    EXPECT_EQ(nrec, 0);   // counting needs the array store
+    qbttk(unit, 0, "MMREC", none, pos, "rv", 12345, "", nrec, err);
+    pos += nrec;
+    qbttk(unit, 0, "MMREC", none, pos, "fn", 0, "LOGE", nrec, err);
+    pos += nrec;
+    ASSERT_FALSE(err.isError()) << err.text();
+    Token t;
+    qbnxpt2(unit, none, 1, pos - 1, t, err);
+    EXPECT_EQ(t.tkint, 12345);
+    qbnxpt2(unit, none, t.next, pos - 1, t, err);
+    EXPECT_EQ(t.tkcha2.substr(0, static_cast<std::size_t>(t.length)), "LOGE  ");
+    EXPECT_EQ(t.next, pos);
+    EXPECT_FALSE(err.isError()) << err.text();
 }
 
 // ---- Items -------------------------------------------------------------------
