@@ -85,4 +85,13 @@ bool explain(std::string_view routine, std::string_view fmt1, std::string_view f
     return false;
 }
 
+bool explain3(std::string_view routine, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
+              std::string_view text1, std::string_view text2, std::string_view text3, ErrMsg& err)
+{
+    services::zvtog("b", units1().information, fmt1, fmt2, fmt3, text1, text2, text3, 0, 0, 0.0f, 0.0f, err);
+    if (!err.isError()) return true;
+    services::peret(routine);
+    return false;
+}
+
 }  // namespace statements

@@ -44,5 +44,8 @@ void qbssrp(ErrMsg& err);
 // with the trace line of `routine`.
 bool explain(std::string_view routine, std::string_view fmt1, std::string_view fmt2,
              std::string_view text, std::int32_t value, ErrMsg& err);
+// The same with three format segments and three texts.
+bool explain3(std::string_view routine, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
+              std::string_view text1, std::string_view text2, std::string_view text3, ErrMsg& err);
 
 }  // namespace statements
