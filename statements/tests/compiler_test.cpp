@@ -302,3 +302,62 @@ TEST_F(Compiler, StatementTable)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// A typo gives a counted error, never an internal one: statements made of
+// random words, operators and texts of the FILE, TRANSFER and POSTSIM
+// grammars end either compiled or with the counted-errors stop.
+TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
+{
+    const std::vector<std::string> words{"(",    ")",      ",",         "=",     "-",      "+",     "in",
+                                         "out",  "txt",    "new",       "old",   "text",   "gams",  "header",
+                                         "sse",  "from",   "file",      "to",    "updated", "unread", "unwritten",
+                                         "\"h\"", "\"abcdef\"", "#info#", "separator", "\"tab\"", "begin", "end",
+                                         "ifheaderexists", "12",    "1.5",    ".",     "$pos",   "!",     "%",
+                                         "\"open",  "spreadsheet", "for_updates", "f1", "f1", "col_order"};
+    const std::vector<std::string> keywords{"xfile", "xtransfer", "xpostsim"};
+    std::uint32_t seed = 12345;
+    int counted = 0;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> statements;
+        for (int s = 0; s < 4; ++s) {
+            std::string text = keywords[next() % keywords.size()];
+            const int n = 1 + static_cast<int>(next() % 9);
+            for (int k = 0; k < n; ++k) text += " " + words[next() % words.size()];
+            statements.push_back(text + " ;");
+        }
+        services::resetRunContext();
+        command::install();
+        ErrMsg setup;
+        services::zvinitRunControl("PQPROG", 41000, setup);
+        tables::allfl(40, setup);
+        tables::alltr(8, setup);
+        tables::allig(8, setup);
+        tables::allwr(2, setup);
+        file(1, "IN", "old", 'h');
+        file(2, "OUT", "new", 'h');
+        file(3, "TXT", "new", 't');
+        tables::hsinc5().numfl = 3;
+        run_ = ExtraCompilation{};
+        const ErrMsg err = compile(statements);
+        std::string all;
+        for (const auto& s : statements) all += s + "\n";
+        EXPECT_TRUE(err.blank() || err.trimmed() == R"(E-Errors found in "extra" statements on Command file)")
+            << all << err.text() << "\n" << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << all << terminalText();
+        counted += err.isError() ? 1 : 0;
+        services::IoStatus st;
+        if (run_.exsOpen) services::closeUnit(run_.exsUnit, false, st);
+        clearOutput();
+    }
+    EXPECT_GT(counted, 100);   // the statements do reach the error paths
+}
+
+}  // namespace
+}  // namespace statements
