@@ -21,6 +21,7 @@
 #include "statements/parsecontext.hpp"
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/subsetparser.hpp"
 #include "statements/transferparser.hpp"
 #include "statements/units1.hpp"
 #include "tables/runtables.hpp"
@@ -35,6 +36,7 @@ constexpr services::RoutineTrace kEnd{"PQPEND"};
 constexpr services::RoutineTrace kPs{"QBSPS"};
 constexpr services::RoutineTrace kEfl{"PQPEFL"};
 constexpr services::RoutineTrace kEtr{"PQPETR"};
+constexpr services::RoutineTrace kEss{"PQPESS"};
 
 constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsubset", "xwrite",
                                                     "xdisplay", "xtransfer", "xpostsim"};
@@ -228,6 +230,31 @@ void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     run.exsWritten = 1;
 }
 
+void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
+{
+    SubsetStatement out;
+    qbsss(out, st, err);
+    if (kEss.failed(err)) return;
+    if (out.endOfText) return kEss.internal("E-EOF error", err);
+    if (!qbsdec().zvok) return;
+    tables::Hsinc5& t = tables::hsinc5();
+    const std::int32_t q = t.numss;
+    t.ssenfn(q) = out.file;
+    t.ssenhd(q) = services::padded(out.header, 4);
+    const std::int32_t small = t.ssltsn(q);
+    SubsetStatementFacts facts;
+    facts.kind = out.kind;
+    facts.elementFile = out.file;
+    facts.elementHeader = out.header;
+    facts.iscn = t.stiscn(small);
+    facts.iecn = t.stiecn(small);
+    facts.isin = t.stisin(small);
+    facts.iein = t.stiein(small);
+    qbcdss(run.exsUnit, q, qbsdec().dfPostsim, facts, err);
+    if (kEss.failed(err)) return;
+    run.exsWritten = 1;
+}
+
 void pqpeac(ExtraCompilation& run, ErrMsg& err)
 {
     int infUnit = 0;
@@ -289,6 +316,18 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
             pqpefl(st, err);
             if (err.isError()) return errorExit();
             t.ncsrig(n) = 0;
+        } else if (word == "xsubset") {
+            t.igtp(n) = "ss";
+            t.igpostsim(n) = q.dfPostsim;
+            services::incpar(t.numss + 1, t.mmnss, "MMNSS", err);
+            if (err.isError()) return errorExit();
+            const std::int32_t before = t.numss;
+            pqpess(run, st, err);
+            if (err.isError()) return errorExit();
+            t.ncsrig(n) = 0;
+            // Only a subset the statement entered takes the letter: after
+            // an error NUMSS still names an earlier subset.
+            if (t.numss != before) t.sspostsim(t.numss) = q.dfPostsim;
         } else if (word == "xtransfer") {
             t.igtp(n) = "tr";
             t.igpostsim(n) = q.dfPostsim;
@@ -303,8 +342,8 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
             if (err.isError()) return errorExit();
             t.ncsrig(n) = 0;
         } else {
-            // SET, SUBSET, WRITE and DISPLAY statements are compiled by
-            // parsers still to be added.
+            // SET, WRITE and DISPLAY statements are compiled by parsers
+            // still to be added.
             kEac.internal("E-Statement kind not yet supported", err);
             return errorExit();
         }

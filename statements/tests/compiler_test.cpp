@@ -271,7 +271,7 @@ TEST_F(Compiler, StatementTable)
         ErrMsg err;
         int inf = attachFile(tempPath("case.inx"), services::FileStatus::Replace, services::FileAction::Write);
         units1().information = inf;
-        const std::string_view word = c.statement.substr(0, c.statement.find(' '));
+        const std::string word = c.statement.substr(0, c.statement.find(' '));
         StatementText st;
         st.statement = 1;
         st.last = starts[0] + static_cast<std::int32_t>(c.statement.size()) - 1;
@@ -357,6 +357,173 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
         clearOutput();
     }
     EXPECT_GT(counted, 100);   // the statements do reach the error paths
+}
+
+}  // namespace
+}  // namespace statements
+
+#include "services/fileopen.hpp"
+#include "services/units.hpp"
+#include "statements/subsetparser.hpp"
+#include "tables/directrecords.hpp"
+#include "tables/tests/support/modelaccess_double.hpp"
+
+namespace statements {
+namespace {
+
+// SUBSET statements against sets whose names are on the elements file.
+class Subsets : public Compiler {
+protected:
+    void SetUp() override
+    {
+        Compiler::SetUp();
+        ErrMsg err;
+        tables::allst("p", 10, err);
+        tables::allss("p", 10, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        int unit = 0;
+        services::zvuni2("new", unit, "EL2UN ", err);
+        int opened = 0;
+        services::opdpfn(unit, tempPath("x.el2"), "new", "unformatted", 12, 0, 0, opened, err);
+        ASSERT_EQ(opened, 1);
+        units1().directWork = unit;
+        set(1, "REG", 'n', 'f', {"usa", "eu", "row"});
+        set(2, "SUB", 'n', 'f', {"EU", "usa"});
+        set(3, "BAD", 'n', 'f', {"usa", "xx", "yy"});
+        set(4, "UNK", 'n', 'u', {});
+        set(5, "TIME", 'i', 'i', {});
+        set(6, "T2", 'i', 'i', {});
+        set(7, "PS", 'n', 'f', {"usa"});
+        auto& t = tables::hsinc5();
+        t.stistm(5) = services::padded("t", 6);
+        t.stistm(6) = services::padded("s", 6);
+        t.numss = 0;
+        access_.setPostsimFlags[7] = 'y';
+        run_.exsUnit = attachFile(tempPath("ss.exs"), services::FileStatus::New, services::FileAction::Write,
+                                  services::FileForm::Unformatted);
+    }
+    void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
+    {
+        auto& t = tables::hsinc5();
+        t.numst = std::max(t.numst, s);
+        t.stnm(s) = services::padded(name, 12);
+        t.sttp(s) = type;
+        t.stelst(s) = state;
+        t.szub(s) = static_cast<std::int32_t>(names.size());
+        t.elad(s) = next_;
+        t.stiscn(s) = t.stiecn(s) = -1;
+        t.stisin(s) = t.stiein(s) = 0;
+        t.stpostsim(s) = 'n';
+        ErrMsg err;
+        for (const auto& n : names) tables::qbptrc(units1().directWork, next_++, services::padded(n, 12), err);
+    }
+
+    tables::testing::ModelAccessDouble access_;
+    std::int32_t next_ = 1;
+};
+
+TEST_F(Subsets, StatementTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+    };
+    const std::vector<Case> cases{
+        {"xsubset sub is subset of reg ;", {}, true},
+        {"xsubset SUB IS SUBSET OF REG ;", {" This subset declaration has been made before."}, false},
+        {"xsubset bad is subset of reg ;",
+         {" Element 'xx' of the first set is not in this set.", " Element 'yy' of the first set is not in this set."},
+         false},
+        {"xsubset unk is subset of reg ;",
+         {" Cannot be a subset (BY_ELEMENTS) as no elements of it have been specified."}, false},
+        {"xsubset reg is subset of reg ;", {"Declaration of 'REG' as a SUBSET of 'REG'.", " Information only."},
+         true},
+        {"xsubset (by_numbers) sub is subset of reg ;",
+         {" Cannot be 'BY_NUMBERS' as both sets have elements specified.", " Expecting 'READ'."}, false},
+        {"xsubset (by_numbers) time is subset of unk ;",
+         {" Intertemporal sets are not allowed in SUBSET (BY_NUMBERS)."}, false},
+        {"xsubset time is subset of reg ;",
+         {" Sets 'TIME' and 'REG' are of different types; one is", "  intertemporal, the other is not."}, false},
+        {"xsubset time is subset of t2 ;", {" The sets have different intertemporal elements stems."}, false},
+        {"xsubset nosuch is subset of reg ;", {" Unknown set."}, false},
+        {"xsubset ps is subset of reg ;", {R"( This set "ps" is a Postsim one, so is  only allowed in Postsim statements.)"},
+         false},
+        {"xsubset sub subset of reg ;", {" Expecting 'IS'."}, false},
+        {"xsubset sub is subset of reg read ;", {" Expecting ';'."}, false},
+        {"xsubset (by_sizes) sub is subset of reg ;",
+         {" Expecting a SUBSET qualifier (BY_ELEMENTS or BY_NUMBERS)."}, false},
+        {"xsubset sub is subset of + ;", {" Expecting name of the big set."}, false},
+    };
+    std::int32_t entered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        const auto starts = testing::putStatements({c.statement});
+        const int inf = attachFile(tempPath("case.inx"), services::FileStatus::Replace, services::FileAction::Write);
+        testing::startCheck(inf);
+        StatementText st;
+        st.statement = 1;
+        st.last = starts[0] + static_cast<std::int32_t>(c.statement.size()) - 1;
+        qbsdec().rdcpos = starts[0] + 7;
+        ErrMsg err;
+        pqpess(run_, st, err);
+        EXPECT_FALSE(err.isError()) << err.text();
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (c.entered) ++entered;
+        EXPECT_EQ(tables::hsinc5().numss, entered);
+        services::IoStatus ios;
+        services::closeUnit(inf, true, ios);
+    }
+    const std::string I1 = R"(\x01\x00\x00\x00)";
+    const std::string I2 = R"(\x02\x00\x00\x00)";
+    EXPECT_EQ(exsRecords(), (Lines{"    ss", "    " + I1 + "n" + I2 + "e",
+                                   "    " + I1 + I2 + I1 + "e" + std::string(R"(\x00\x00\x00\x00)") +
+                                       "    SUB         REG         n",
+                                   "    ss", "    " + I2 + "n" + I1 + "e",
+                                   "    " + I2 + I1 + I1 + "e" + std::string(R"(\x00\x00\x00\x00)") +
+                                       "    REG         REG         n"}));
+}
+
+}  // namespace
+}  // namespace statements
+
+#include "command/scans.hpp"
+
+namespace statements {
+namespace {
+
+// The start-up sizes the tables from the counts of the extra statements;
+// the compilation never takes more rows than those counts.
+TEST_F(Subsets, TablesStayWithinTheSizesCountedAtStartUp)
+{
+    const std::vector<std::string> statements{
+        "xpostsim ( begin ) ;",   "xfile (new) out2 ;", "xsubset sub is subset of reg ;",
+        "xtransfer unread from file in to file out2 ;", "xsubset reg is subset of reg ;", "xpostsim ( end ) ;",
+        "xfile f3 ;",             "steps = 2 ;"};
+    testing::putStatements(statements);
+    tables::ExtraStatementCounts counts;
+    services::Pqdebg debg;
+    ErrMsg err;
+    command::pqcexs(1, counts, debg, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    auto& t = tables::hsinc5();
+    const std::int32_t ig = t.numig, fl = t.numfl, ss = t.numss, tr = t.numtr;
+    services::IoStatus st;
+    services::closeUnit(run_.exsUnit, true, st);
+    run_ = ExtraCompilation{};
+    run_.elementUnit = units1().directWork;
+    pqpeac(run_, err);
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    EXPECT_EQ(t.numfl - fl, 2);
+    EXPECT_EQ(t.numss - ss, 2);
+    EXPECT_LE(t.numig - ig, counts.nexig);
+    EXPECT_LE(t.numfl - fl, counts.nexfl);
+    EXPECT_LE(t.numss - ss, counts.nexss);
+    EXPECT_LE(t.numtr - tr, counts.nextr);
+    EXPECT_EQ(t.sspostsim(1), 'y');
+    EXPECT_EQ(t.sspostsim(2), 'y');
 }
 
 }  // namespace
