@@ -7,6 +7,7 @@
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
+#include "statements/location.hpp"
 #include "statements/parsecontext.hpp"
 #include "statements/qbsdec.hpp"
 #include "statements/units1.hpp"
@@ -97,6 +98,10 @@ void qbsss(SubsetStatement& out, const StatementText& st, services::ErrMsg& err)
     bool qualifierSeen = false;
     int state = 1;
     LexToken tok;
+    Location location;
+    location.kind = 'r';
+    location.headerArrayRequired = true;
+    bool reexamine = false;   // the location left its last token to state 6
 
     auto stateLine = [&](ErrMsg& e) {
         switch (state) {
@@ -131,7 +136,8 @@ void qbsss(SubsetStatement& out, const StatementText& st, services::ErrMsg& err)
     };
 
     for (;;) {
-        if (!pc.next(tok, err)) return;
+        if (!reexamine && !pc.next(tok, err)) return;
+        reexamine = false;
         if (tok.kind == 'f') {
             out.endOfText = true;
             return syntax(err);
@@ -254,10 +260,18 @@ void qbsss(SubsetStatement& out, const StatementText& st, services::ErrMsg& err)
             break;
         case 13:
             if (!keyword("NUMBERS", 14)) return;
+            location.substate = 1;
             break;
         case 14:
-            // The read location's parser is still to be added.
-            return kSs.internal("E-READ ELEMENT NUMBERS not yet supported", err);
+            qbsloc(location, tok, st, err);
+            if (kSs.failed(err)) return;
+            if (location.bad) return;
+            if (!location.done) break;
+            out.file = location.file;
+            out.header = location.header;
+            state = 6;
+            reexamine = !location.used;
+            break;
         case 6: {
             if (!tok.isOperator(";")) return syntax(err);
             if (!q.zvok) return;

@@ -454,6 +454,19 @@ TEST_F(Subsets, StatementTable)
         {"xsubset (by_sizes) sub is subset of reg ;",
          {" Expecting a SUBSET qualifier (BY_ELEMENTS or BY_NUMBERS)."}, false},
         {"xsubset sub is subset of + ;", {" Expecting name of the big set."}, false},
+        {"xsubset (by_numbers) unk is subset of reg read element numbers from file in header \"nums\" ;", {}, true},
+        {"xsubset (by_numbers) unk is subset of sub read element numbers from terminal ;",
+         {" Header Array file required here.", " Expecting 'FILE' or 'TERMINAL'."}, false},
+        {"xsubset (by_numbers) unk is subset of sub read element numbers from file in ;",
+         {" Header not specified but file is Header Array file."}, false},
+        {"xsubset (by_numbers) unk is subset of sub read element numbers from file out header \"xxab\" ;",
+         {" Wrong file type to read from.", " Headers beginning with XX are reserved for system use."}, false},
+        {"xsubset (by_numbers) unk is subset of sub read element numbers from file txt header \"abcde\" ;",
+         {" Wrong file type to read from.", " Header Array file expected.",
+          " Header specified but file is not Header Array file.", " Headers must not have more than 4 characters."},
+         false},
+        {"xsubset (by_numbers) unk is subset of sub read element numbers from file in header \"ab\" longname ;",
+         {" Expecting ';'."}, false},
     };
     std::int32_t entered = 0;
     for (const auto& c : cases) {
@@ -483,7 +496,13 @@ TEST_F(Subsets, StatementTable)
                                        "    SUB         REG         n",
                                    "    ss", "    " + I2 + "n" + I1 + "e",
                                    "    " + I2 + I1 + I1 + "e" + std::string(R"(\x00\x00\x00\x00)") +
-                                       "    REG         REG         n"}));
+                                       "    REG         REG         n",
+                                   "    ss", "    " + std::string(R"(\x03\x00\x00\x00)") + "n" +
+                                       std::string(R"(\x04\x00\x00\x00)") + "n",
+                                   "    " + std::string(R"(\x03\x00\x00\x00\x04\x00\x00\x00)") + I1 + "n" + I1 +
+                                       "nums" + "UNK         REG         n"}));
+    EXPECT_EQ(tables::hsinc5().ssenfn(3), 1);
+    EXPECT_EQ(tables::hsinc5().ssenhd(3), "nums");
 }
 
 }  // namespace
