@@ -547,3 +547,49 @@ TEST_F(Subsets, TablesStayWithinTheSizesCountedAtStartUp)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// Random SUBSET statements (and the location clause) also end compiled or
+// with the counted-errors stop.
+TEST_F(Subsets, RandomSubsetStatementsNeverGiveAnInternalError)
+{
+    const std::vector<std::string> words{"(", ")", "by_numbers", "by_elements", "reg", "sub", "bad", "unk", "time",
+                                         "t2", "ps", "is", "subset", "of", "read", "element", "numbers", "from",
+                                         "file", "terminal", "in", "out", "txt", "header", "\"nums\"", "\"xx\"",
+                                         "longname", "\"\"", "=", ",", "12", "#x#", "nosuch"};
+    std::uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    int counted = 0;
+    const int inf = attachFile(tempPath("random.inx"), services::FileStatus::Replace, services::FileAction::Write);
+    for (int round = 0; round < 300; ++round) {
+        std::string text = "xsubset";
+        // Half the statements start from a valid form, so later states are reached.
+        const bool valid = round % 2 == 0;
+        if (valid) text += " (by_numbers) unk is subset of reg read element numbers";
+        const int n = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < n; ++k) text += " " + words[next() % words.size()];
+        text += " ;";
+        const auto starts = testing::putStatements({text});
+        testing::startCheck(inf);
+        StatementText st;
+        st.statement = 1;
+        st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
+        qbsdec().rdcpos = starts[0] + 7;
+        tables::hsinc5().numss = 0;
+        ErrMsg err;
+        pqpess(run_, st, err);
+        EXPECT_FALSE(err.isError()) << text << "\n" << err.text() << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << text;
+        counted += qbsdec().zvok ? 0 : 1;
+        clearOutput();
+    }
+    EXPECT_GT(counted, 100);
+}
+
+}  // namespace
+}  // namespace statements
