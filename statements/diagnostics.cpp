@@ -1,6 +1,11 @@
 #include "statements/diagnostics.hpp"
 
+#include <span>
+
 #include "command/cmfaccess.hpp"
+#include "services/sysconst.hpp"
+#include "tables/modelaccess.hpp"
+#include "tables/runtables.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "statements/pflgl.hpp"
@@ -64,6 +69,40 @@ void qbsme2(const StatementPlace& place, ErrMsg& err)
     showAndFail(place, kTrace, err);
     if (err.isError()) return;
     ++qbsdec().nsmer;
+}
+
+void qbsmcv(std::string_view name, bool& found, char& kind, std::int32_t& number, char& postsim, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"QBSMCV"};
+    found = false;
+    kind = ' ';
+    number = 0;
+    postsim = ' ';
+    const tables::Hsinc1& m = tables::hsinc1();
+    std::int32_t hit = 0, position = 0;
+    if (m.numcs > 0) {
+        services::gicfd(name, m.numcs, std::span<const std::string>(&m.csnam(1), std::size_t(m.numcs)), 1, m.numcs,
+                        hit, position, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (hit != 0) {
+        found = true;
+        kind = 'c';
+        number = position;
+        tables::qbscsp(position, postsim, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    if (m.numvc > 0) {
+        services::gicfd(name, m.numvc, std::span<const std::string>(&m.vcnam(1), std::size_t(m.numvc)), 1, m.numvc,
+                        hit, position, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (hit != 0) {
+        found = true;
+        kind = 'v';
+        number = position;
+    }
 }
 
 void qbssrp(ErrMsg&)

@@ -36,6 +36,12 @@ void qbsme2(const StatementPlace& place, ErrMsg& err);
 // The place of the statement being compiled at a store position.
 StatementPlace placeAt(std::int32_t position, std::int32_t statement);
 
+// A name among the model's coefficients or, failing that, its variables:
+// kind 'c' or 'v' and the number, with a coefficient's post-simulation
+// letter ('y' or 'n'; blank otherwise).  Not found: kind blank, number 0,
+// and nothing shown (reporting it is the caller's business).
+void qbsmcv(std::string_view name, bool& found, char& kind, std::int32_t& number, char& postsim, ErrMsg& err);
+
 // Saves the read position (the restore is qbsrrp of the lexer).
 void qbssrp(ErrMsg& err);
 

@@ -14,6 +14,8 @@
 #include "statements/qbsdec.hpp"
 #include "statements/tests/support/commandtext.hpp"
 #include "statements/units1.hpp"
+#include "tables/runtables.hpp"
+#include "tables/tests/support/modelaccess_double.hpp"
 
 namespace statements {
 namespace {
@@ -253,6 +255,44 @@ TEST_F(Lexer, ReportsAndPlaceholdersThatCannotBeReachedHere)
         EXPECT_EQ(err.trimmed(), "E-Routine should not be called");
     }
     EXPECT_TRUE(terminalHas("Subroutine 'QBSAOR' should not be called in this setting."));
+}
+
+TEST_F(Lexer, CoefficientOrVariable)
+{
+    tables::testing::ModelAccessDouble access;
+    access.coefficientPostsimFlags[2] = 'y';
+    ErrMsg err;
+    tables::allcs(3, err);
+    tables::allvc(2, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    auto& m = tables::hsinc1();
+    m.numcs = 2;
+    m.csnam(1) = services::padded("PRICE", 12);
+    m.csnam(2) = services::padded("BOTH", 12);
+    m.numvc = 2;
+    m.vcnam(1) = services::padded("both", 15);
+    m.vcnam(2) = services::padded("qo", 15);
+    struct Case {
+        const char* name;
+        bool found;
+        char kind;
+        std::int32_t number;
+        char postsim;
+    };
+    // A name that is both a coefficient and a variable is the coefficient.
+    for (const Case& c : {Case{"price", true, 'c', 1, 'n'}, Case{"Both", true, 'c', 2, 'y'},
+                          Case{"QO", true, 'v', 2, ' '}, Case{"nothing", false, ' ', 0, ' '}}) {
+        bool found = !c.found;
+        char kind = '?', postsim = '?';
+        std::int32_t number = -1;
+        qbsmcv(c.name, found, kind, number, postsim, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        EXPECT_EQ(found, c.found) << c.name;
+        EXPECT_EQ(kind, c.kind) << c.name;
+        EXPECT_EQ(number, c.number) << c.name;
+        EXPECT_EQ(postsim, c.postsim) << c.name;
+    }
+    EXPECT_TRUE(terminal().empty() || !terminalHas("Semantic"));
 }
 
 }  // namespace
