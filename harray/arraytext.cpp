@@ -20,7 +20,7 @@ void zvcxsz(std::int32_t ndim, std::span<const std::int32_t> sizes, std::string&
         s += std::to_string(sizes[static_cast<std::size_t>(k)]);
     }
     if (s.size() > text.size()) {
-        detail::internalError("ZVCXSZ", "E-CHAR is not long enough (case 1)", err);
+        services::RoutineTrace{"ZVCXSZ"}.internal("E-CHAR is not long enough (case 1)", err);
         return;
     }
     services::assign(text, s);
@@ -42,10 +42,10 @@ void zvcxsz2(std::int32_t& ndim, std::span<const std::int32_t> sizes, std::strin
 void rprwhs(std::string_view action, std::string_view type, std::int32_t ndim, std::span<const std::int32_t> sizes,
             std::int32_t nameHeader, std::string_view header, std::int32_t lineWidth, ErrMsg& err)
 {
-    constexpr std::string_view kName = "RPRWHS";
+    constexpr services::RoutineTrace kTrace{"RPRWHS"};
     std::string echo(5, ' ');
     services::zveha(echo, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     if (services::equalTrimmed(echo, "off")) return;
     std::string line;
     if (action == "r")
@@ -59,14 +59,14 @@ void rprwhs(std::string_view action, std::string_view type, std::int32_t ndim, s
     else
         line.clear();
     if (line.empty() || (action != "r" && action != "w")) {
-        detail::internalError(kName, "E-ACT or TYPE incorrect", err);
+        kTrace.internal("E-ACT or TYPE incorrect", err);
         return;
     }
     std::string sizeText(200, ' ');
     std::int32_t used = 0;
     std::int32_t nd = std::min(ndim, 7);
     zvcxsz2(nd, sizes, sizeText, used, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     line += sizeText.substr(0, static_cast<std::size_t>(used));
     if (nameHeader != 0) {
         line += ", header \"";
@@ -75,24 +75,24 @@ void rprwhs(std::string_view action, std::string_view type, std::int32_t ndim, s
     }
     line += ".)";
     if (static_cast<std::int32_t>(line.size()) > lineWidth) {
-        detail::internalError(kName, "E-LINWID too small", err);
+        kTrace.internal("E-LINWID too small", err);
         return;
     }
     services::zvto1("%t", line, 0, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 void zvcdt(std::string_view expected, std::string_view found, std::int32_t& equal, ErrMsg& err)
 {
-    constexpr std::string_view kName = "ZVCDT";
+    constexpr services::RoutineTrace kTrace{"ZVCDT"};
     auto word = [](std::string_view k) -> std::string_view {
         if (k == "r") return "real";
         if (k == "i") return "integer";
         if (k == "c") return "character";
         return {};
     };
-    if (word(expected).empty()) { detail::internalError(kName, "E-Unexpected EXTP", err); return; }
-    if (word(found).empty()) { detail::internalError(kName, "E-Unexpected NEWTP", err); return; }
+    if (word(expected).empty()) { kTrace.internal("E-Unexpected EXTP", err); return; }
+    if (word(found).empty()) { kTrace.internal("E-Unexpected NEWTP", err); return; }
     if (expected == found) {
         equal = 1;
         return;
@@ -100,7 +100,7 @@ void zvcdt(std::string_view expected, std::string_view found, std::int32_t& equa
     equal = 0;
     services::zvto2(R"( \nExpected %t data but found %t data on the file.)", R"(\x)", word(expected), word(found), 0,
                     0, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace harray

@@ -120,7 +120,7 @@ bool explain(std::string_view routine, std::string_view fmt1, std::string_view f
 {
     services::zvtog("b", units1().information, fmt1, fmt2, R"(\x)", text, "", "", value, 0, 0.0f, 0.0f, err);
     if (!err.isError()) return true;
-    services::peret(routine);
+    services::RoutineTrace{routine}.trace();
     return false;
 }
 
@@ -129,7 +129,7 @@ bool explain3(std::string_view routine, std::string_view fmt1, std::string_view 
 {
     services::zvtog("b", units1().information, fmt1, fmt2, fmt3, text1, text2, text3, 0, 0, 0.0f, 0.0f, err);
     if (!err.isError()) return true;
-    services::peret(routine);
+    services::RoutineTrace{routine}.trace();
     return false;
 }
 

@@ -155,8 +155,8 @@ void qbcdtr(int exsUnit, std::int32_t entry, ErrMsg& err)
     r.fromFile = t.trfln1(entry);
     r.toFile = t.trfln2(entry);
     r.ifHeaderExists = t.trifheaderexists(entry);
-    if (!tables::writeTypeRecord(exsUnit, "tr", err)) return services::peretm(kTr.name, err);
-    if (!tables::writeStatementRecord(exsUnit, r, err)) return services::peretm(kTr.name, err);
+    if (!tables::writeTypeRecord(exsUnit, "tr", err)) return kTr.report(err);
+    if (!tables::writeStatementRecord(exsUnit, r, err)) return kTr.report(err);
 }
 
 void qbcddn(int exsUnit, ErrMsg& err)

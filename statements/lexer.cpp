@@ -255,10 +255,8 @@ void qbsrrp(ErrMsg& err)
 {
     Qbsdec& q = qbsdec();
     if (!q.stok) {
-        err.set("E-values not stored");
-        services::zvpger(0);
+        kRrp.internal("E-values not stored", err);
         if (units1().information != 0) services::zvpger(units1().information);
-        services::peretm("QBSRRP", err);
         return;
     }
     q.rdlno = q.stlno;

@@ -65,7 +65,7 @@ private:
     bool traced(ErrMsg& err) const
     {
         if (!err.isError()) return false;
-        services::peret(routine_);
+        services::RoutineTrace{routine_}.trace();
         return true;
     }
     StatementText st_;

@@ -11,7 +11,7 @@ namespace {
 void notHere(std::string_view name, services::ErrMsg& err)
 {
     zvncal(name, err);
-    services::peret(name);
+    services::RoutineTrace{name}.trace();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "blocks/pqun1.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/context.hpp"
@@ -79,7 +79,7 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     MethodAndFiles r;
     const ErrMsg err = run({"method = gragg ;", "steps = 2 4 6 ;", "slc file = no ;",
                             "extrapolation accuracy file = yes ;"}, r);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(r.method.extrapolating, 1);
     EXPECT_EQ(r.files.extrapolating, 1);
     EXPECT_EQ(services::trimmed(r.files.solutionName), "sim.sl4");
@@ -112,7 +112,7 @@ TEST_F(PqondfTest, OneCalculationHasNoExtrapolationAccuracyFile)
     // Asked for, but only an extrapolated run has the file.
     const ErrMsg err = run({"method = euler ;", "steps = 3 ;", "slc file = no ;",
                             "extrapolation accuracy file = yes ;"}, r);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(r.method.extrapolating, 0);
     EXPECT_TRUE(fs::exists("sim.sl4"));
     EXPECT_FALSE(fs::exists("sim.xac"));

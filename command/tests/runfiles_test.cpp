@@ -15,7 +15,7 @@
 #include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
@@ -82,7 +82,7 @@ protected:
     {
         ErrMsg err;
         services::clseq(pqun1()(12), "keep", err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         return harray::testing::readHeaderArrayContents(name);
     }
 };
@@ -93,7 +93,7 @@ TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
     a.simulating = 1;
     a.displaySwitch = 1;
     ErrMsg err = start({"slc file = no ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(services::trimmed(a.solutionName), "sim.sl4");
     EXPECT_EQ(services::trimmed(a.slcName), "sim.slc");
     EXPECT_EQ(services::trimmed(a.displayName), "sim.dis");
@@ -114,7 +114,7 @@ TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
     RunFileArgs a;
     a.simulating = 1;
     ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     const auto sl4 = solutionFile("sim.sl4");
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDL"), 16);
@@ -167,7 +167,7 @@ TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
     RunFileServices& sv = runFileServices();
     sv.rmodel = [](int, std::string&, std::int32_t&, std::string&, ErrMsg&) {};
     ErrMsg err = start({"use equations file Sim ;", "solution file = sim ;"}, "sim.cmf", a);
-    EXPECT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_OK(err) << terminalText();
     EXPECT_EQ(a.usingExistingSlc, 1);
 }
 
