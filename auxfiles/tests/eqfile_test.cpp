@@ -184,6 +184,58 @@ TEST_F(EqFileTest, WrittenOnceDeletedOnFailureKeptWithEmptyRow)
     unit_ = 0;
 }
 
+// The records that follow a "4b" label record up to the next label
+// record: a label record holds exactly its four characters.
+int recordsAfterLabel(const hat::Bytes& bytes, const std::string& label)
+{
+    auto length = [&](std::size_t at) {
+        return static_cast<std::size_t>(bytes[at]) | static_cast<std::size_t>(bytes[at + 1]) << 8 |
+               static_cast<std::size_t>(bytes[at + 2]) << 16 | static_cast<std::size_t>(bytes[at + 3]) << 24;
+    };
+    int count = -1;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t n = length(at);
+        const std::string body(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + n));
+        at += n + 8;
+        if (n == 4) {
+            if (count >= 0) return count;
+            if (body == label) count = 0;
+        } else if (count >= 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(EqFileTest, NonzerosSplitIntoRecordsOf7996Values)
+{
+    for (const std::int32_t n : {7996, 7997}) {
+        openNew("4b");
+        std::vector<float> values(static_cast<std::size_t>(n), 1.5f);
+        std::vector<std::int32_t> rows(static_cast<std::size_t>(n), 1), pointers{1, n + 1};
+        std::vector<std::string> names{services::padded("p", 15)};
+        std::vector<std::int32_t> components{1};
+        EquationsMatrix m;
+        m.rows = 1;
+        m.columns = 1;
+        m.nonzeros = n;
+        m.value = values;
+        m.row = rows;
+        m.columnPointers = pointers;
+        ErrMsg err;
+        wreq4(unit_, "4b", id_, CondensedVariables{1, names, components}, m, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        hat::closeUnit(unit_);
+        unit_ = 0;
+        const auto bytes = hat::readFile(path_);
+        const int expected = n == 7996 ? 1 : 2;
+        EXPECT_EQ(recordsAfterLabel(bytes, "NONZ"), expected) << n;
+        EXPECT_EQ(recordsAfterLabel(bytes, "RPOS"), expected) << n;
+        EXPECT_EQ(recordsAfterLabel(bytes, "CPTR"), 1) << n;
+    }
+}
+
 TEST_F(EqFileTest, ReaderRefusesBadRowsAndPointers)
 {
     struct Case {
