@@ -39,9 +39,11 @@ Vec1<float> vec(std::int32_t v)
     return Vec1<float>(b.reals.data() + static_cast<std::int64_t>(v) * b.order, b.order);
 }
 
-// Ends the run when the buffer cannot be had: a solve cannot go on without
-// it, and its caller has no way to report a failure.
-void reserveOrStop(std::int32_t n, std::string_view routine)
+}  // namespace
+
+// A solve cannot go on without the buffer, and its caller has no way to be
+// told of a failure.
+void ma48ReserveOrStop(std::int32_t n, std::string_view routine)
 {
     if (ma48SolveReserve(n)) return;
     services::ErrMsg err;
@@ -51,6 +53,10 @@ void reserveOrStop(std::int32_t n, std::string_view routine)
     services::peretm(routine, stop);
     services::zvstop(stop);
 }
+
+std::int32_t* ma48Iqb() { return solveBuffer().iqb.data(); }
+
+namespace {
 
 // The 1-norm estimate's stage, kept between calls.
 struct Mc41State {
@@ -180,7 +186,7 @@ void ma48d(std::int32_t n, std::int32_t /*ne*/, std::int32_t lfact, const float*
            const std::int32_t* blocks, const std::int32_t* iptrl, const std::int32_t* iptru, std::int32_t nb,
            float* rhsData, float* xData, bool trans, const Ma50Icntl& icntl50, float* w)
 {
-    reserveOrStop(n, "MA48D");
+    ma48ReserveOrStop(n, "MA48D");
     std::int32_t* iqb = solveBuffer().iqb.data();
     iqb[0] = 0;
     const Vec1<const std::int32_t> iptrd(iptrdData, n + 1), iptro(iptroData, n + 1), irn(irnData, INT32_MAX);
@@ -239,7 +245,7 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
            Ma48Info& info)
 {
     const std::int32_t big = std::max(m, n);
-    reserveOrStop(std::max(big, 1), "MA48C");
+    ma48ReserveOrStop(std::max(big, 1), "MA48C");
     if (m < 1 || n < 1) {
         info(1) = -1;
         return;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "linear/controls.hpp"
 
@@ -23,6 +24,12 @@ namespace linear {
 // Makes the per-run solve buffer hold order n; false when the memory cannot
 // be had.
 bool ma48SolveReserve(std::int32_t n);
+// IQB of the buffer (valid after a successful reserve of at least n).
+std::int32_t* ma48Iqb();
+// Reserves order n, or prints " %% Problem allocating IQB in <routine>.
+// Must stop" and ends the run through the stop operation as an allocation
+// failure (a routine whose caller cannot be told).
+void ma48ReserveOrStop(std::int32_t n, std::string_view routine);
 
 // ma48c: m, n, trans, job (1 to 4), la, a, irn, keep, cntl (CNTL(5) used),
 // icntl (ICNTL(9) used), rhs (M entries; N with trans; overwritten with the
