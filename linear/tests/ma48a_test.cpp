@@ -1,0 +1,223 @@
+#include "linear/ma48a.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "linear/ma48b.hpp"
+#include "linear/ma48solve.hpp"
+#include "linear/pqmnz.hpp"
+#include "linear/tests/support/oracle.hpp"
+#include "linear/tests/support/sparse_cases.hpp"
+#include "services/core/context.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace linear {
+namespace {
+
+using testing::Generator;
+using testing::Triplets;
+
+struct Analysis {
+    std::int32_t n = 0, ne = 0;
+    std::vector<std::int32_t> keep, iw;
+    Ma48Info info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    std::int32_t la = 0;
+};
+
+Analysis analyse(const Triplets& t, std::int64_t la, std::int32_t job = 1)
+{
+    Analysis r;
+    r.n = t.n;
+    r.ne = t.ne();
+    Pqmnz& z = pqmnz();
+    z.eqcoef.release();
+    z.eqrow.release();
+    z.eqcol.release();
+    services::ErrMsg err;
+    allmnz2("p", static_cast<std::int32_t>(la), static_cast<std::int32_t>(la), static_cast<std::int32_t>(la), err);
+    EXPECT_FALSE(err.isError());
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::copy(t.row.begin(), t.row.end(), z.eqrow.data());
+    std::copy(t.col.begin(), t.col.end(), z.eqcol.data());
+    r.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    r.iw.assign(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    ma48ag(t.m, t.n, r.ne, job, r.keep.data(), cntl, icntl, r.iw.data(), r.info, r.rinfo, 400,
+           services::pqdebg().debg.data(), r.err);
+    r.la = std::min({z.eqcoef.size(), z.eqrow.size(), z.eqcol.size()});
+    return r;
+}
+
+// Factorise with ma48bg and solve with ma48c; the relative error against
+// the oracle.
+double factoriseAndSolve(const Triplets& t, Analysis& an)
+{
+    Pqmnz& z = pqmnz();
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(static_cast<std::size_t>(t.n) * 4);
+    std::vector<std::int32_t> iw(static_cast<std::size_t>(t.n) * 9);
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::int32_t job = 1;
+    Ma48Info info = an.info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    ma48bg(t.n, t.n, an.ne, job, z.eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), info, rinfo, 400,
+           services::pqdebg().debg.data(), err);
+    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(info(1), 0);
+    std::vector<float> b(static_cast<std::size_t>(t.n)), x(b.size());
+    for (std::int32_t i = 0; i < t.n; ++i) b[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i % 4);
+    std::array<float, 3> error{};
+    Ma48Info sinfo;
+    std::vector<float> rhs = b;
+    ma48c(t.n, t.n, false, 1, std::min(z.eqcoef.size(), z.eqrow.size()), z.eqcoef.data(), z.eqrow.data(),
+          an.keep.data(), cntl, icntl, rhs.data(), x.data(), error, w.data(), iw.data(), sinfo);
+    std::vector<double> xd(b.begin(), b.end());
+    EXPECT_TRUE(testing::denseSolveDouble(t.n, testing::toDense(t), xd));
+    double e = 0.0, s = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        e = std::max(e, std::fabs(double(x[i]) - xd[i]));
+        s = std::max(s, std::fabs(xd[i]));
+    }
+    // Forward error grows with the condition: a loose bound on it, and the
+    // scaled residual in double, which single precision must meet.
+    EXPECT_LT(e / s, 5e-2);
+    std::vector<double> r(b.begin(), b.end()), sx(b.size(), 0.0);
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        const auto i = static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)] - 1);
+        const double ax = double(t.val[static_cast<std::size_t>(k)]) * x[static_cast<std::size_t>(t.col[static_cast<std::size_t>(k)] - 1)];
+        r[i] -= ax;
+        sx[i] += std::fabs(ax);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) worst = std::max(worst, std::fabs(r[i]) / (sx[i] + std::fabs(double(b[i]))));
+    return worst;
+}
+
+class Ma48aTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        setNzMemoryEstimateForTesting(512LL << 20);
+    }
+    void TearDown() override
+    {
+        setNzMemoryEstimateForTesting(-1);
+        RunFixture::TearDown();
+    }
+};
+
+TEST_F(Ma48aTest, AnalysesIntoBlockFormThatFactorisesAndSolves)
+{
+    Generator g(48);
+    std::vector<Triplets> cases{g.randomWithTransversal(20, 20, 3.0), g.blockTriangular({1, 4, 1, 1, 12, 3, 1}, 2.0),
+                                g.cge(3, 5), g.withDenseBlock(120, 15, 2.0), g.randomWithTransversal(600, 600, 4.0)};
+    for (const Triplets& t : cases) {
+        SCOPED_TRACE(t.n);
+        Analysis an = analyse(t, 40LL * t.ne() + 2000);
+        ASSERT_FALSE(an.err.isError()) << an.err.text();
+        ASSERT_GE(an.info(1), 0);
+        // A(1..NE) as given; the permutations are permutations.
+        EXPECT_EQ(std::memcmp(pqmnz().eqcoef.data(), t.val.data(), t.val.size() * sizeof(float)), 0);
+        std::vector<char> seenRow(static_cast<std::size_t>(t.n) + 1, 0), seenCol(seenRow);
+        for (std::int32_t i = 1; i <= t.n; ++i) {
+            ++seenRow[static_cast<std::size_t>(an.keep[static_cast<std::size_t>(i - 1)])];
+            ++seenCol[static_cast<std::size_t>(an.keep[static_cast<std::size_t>(t.n + i - 1)])];
+        }
+        for (std::int32_t i = 1; i <= t.n; ++i) {
+            EXPECT_EQ(seenRow[static_cast<std::size_t>(i)], 1);
+            EXPECT_EQ(seenCol[static_cast<std::size_t>(i)], 1);
+        }
+        // JCN maps every given entry onto a stored position holding its
+        // permuted row.
+        KeepLayout L;
+        ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L));
+        const std::int32_t end = an.keep[static_cast<std::size_t>(L.kblock - 1)];
+        EXPECT_EQ(end, t.ne() + 1);
+        for (std::int32_t k = 0; k < t.ne(); ++k) {
+            const std::int32_t p = pqmnz().eqcol(k + 1);
+            ASSERT_GE(p, 1);
+            ASSERT_LT(p, end);
+            EXPECT_EQ(pqmnz().eqrow(p), an.keep[static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)] - 1)]);
+        }
+        EXPECT_LT(factoriseAndSolve(t, an), 1e-4);
+    }
+}
+
+TEST_F(Ma48aTest, GrowthFromTwiceNeGivesTheSameAnalysis)
+{
+    Generator g(5);
+    const Triplets t = g.withDenseBlock(200, 30, 3.0);
+    Analysis big = analyse(t, 60LL * t.ne());
+    ASSERT_EQ(big.info(1), 0);
+    const std::vector<std::int32_t> rowsBig(pqmnz().eqrow.data(), pqmnz().eqrow.data() + t.ne());
+    const std::vector<std::int32_t> mapBig(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+    clearOutput();
+    Analysis small = analyse(t, 2LL * t.ne());
+    ASSERT_FALSE(small.err.isError()) << small.err.text();
+    ASSERT_EQ(small.info(1), 0);
+    EXPECT_GE(std::count_if(terminal().begin(), terminal().end(),
+                            [](const std::string& l) { return l.find("[Exit from MA50AG since must increase") != std::string::npos; }),
+              1)
+        << terminalText();
+    EXPECT_EQ(small.keep, big.keep);
+    EXPECT_TRUE(std::equal(rowsBig.begin(), rowsBig.end(), pqmnz().eqrow.data()));
+    EXPECT_TRUE(std::equal(mapBig.begin(), mapBig.end(), pqmnz().eqcol.data()));
+    for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(small.info(i), big.info(i)) << i;
+}
+
+TEST_F(Ma48aTest, EdgeCases)
+{
+    // A diagonal matrix: one triangular block, no kernel call.
+    Triplets d;
+    d.m = d.n = 5;
+    for (std::int32_t i = 1; i <= 5; ++i) d.add(i, 6 - i == i ? i : i, i == 3 ? 0.0f : 1.0f + static_cast<float>(i));
+    Analysis an = analyse(d, 100);
+    ASSERT_GE(an.info(1), 0);
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(5, 5, 1, L));
+    EXPECT_EQ(an.keep[static_cast<std::size_t>(L.kblock + 3 - 1)], 1);
+    EXPECT_EQ(an.keep[static_cast<std::size_t>(L.mblock + 3 - 1)], -5);
+    EXPECT_EQ(an.info(5), 4);
+    EXPECT_EQ(pqma48a().nzmax, 0);
+    EXPECT_EQ(pqma48a().jbmax, -1);
+    EXPECT_EQ(pqma48a().nztri, 5);
+    // LA one short; a duplicate under JOB 1; structural singularity.
+    an = analyse(d, 9);
+    EXPECT_EQ(an.info(1), -3);
+    EXPECT_EQ(an.info(3), 10);
+    EXPECT_TRUE(terminalHas(" [MA48AG. Minimum value of MMNZ to analyse is 10.")) << terminalText();
+    Triplets dup = d;
+    dup.add(2, 2, 1.0f);
+    an = analyse(dup, 100);
+    EXPECT_EQ(services::trimmedView(an.err.text()), "E-Duplicate entry");
+    an = analyse(dup, 100, 3);
+    EXPECT_FALSE(an.err.isError());
+    EXPECT_EQ(an.info(11), 1);
+    EXPECT_EQ(an.info(1) % 2, 1);
+    EXPECT_LT(pqmnz().eqcol(1), 0);
+    Triplets s;
+    s.m = s.n = 3;
+    s.add(1, 1, 1.0f);
+    s.add(2, 1, 1.0f);
+    s.add(3, 3, 1.0f);
+    an = analyse(s, 100);
+    EXPECT_EQ(an.info(1), -4);
+}
+
+}  // namespace
+}  // namespace linear
