@@ -30,20 +30,23 @@ const bool pqma48aRegistered = services::registerReset([] { pqma48a() = Pqma48a{
 constexpr RoutineTrace kTrace{"MA48AG"};
 constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
-}  // namespace
-
-void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t* keepData,
-            const Ma48Cntl& cntl, const Ma48Icntl& icntl, std::int32_t* iwData, Ma48Info& info, float& rinfo,
-            std::int32_t ndebg, const std::int32_t* debg, ErrMsg& err)
+// The analysis of both forms.  plain: the caller's arrays (a, irn, jcn of
+// length la), never grown; out-of-range and duplicate entries are warnings;
+// the plain kernel; nothing printed.  Otherwise the module's arrays.
+void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jcnArg, std::int64_t laArg,
+                 std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t* keepData,
+                 const Ma48Cntl& cntl, const Ma48Icntl& icntl, std::int32_t* iwData, Ma48Info& info, float& rinfo,
+                 std::int32_t ndebg, const std::int32_t* debg, ErrMsg& err)
 {
     Pqmnz& z = pqmnz();
     services::Zvbas1& bas = services::zvbas1();
-    auto debug = [&](int k) { return debg != nullptr && k <= ndebg && debg[k - 1] != 0; };
+    auto debug = [&](int k) { return !plain && debg != nullptr && k <= ndebg && debg[k - 1] != 0; };
     // The arrays, taken afresh after every enlargement.
-    float* a = nullptr;
-    std::int32_t *irn = nullptr, *jcn = nullptr;
-    std::int64_t la = 0;
+    float* a = aArg;
+    std::int32_t *irn = irnArg, *jcn = jcnArg;
+    std::int64_t la = laArg;
     auto refresh = [&]() {
+        if (plain) return;
         a = z.eqcoef.data();
         irn = z.eqrow.data();
         jcn = z.eqcol.data();
@@ -60,6 +63,7 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
     std::int32_t reallocations = 0;
     bool timesArmed = false;
     auto closing = [&]() {
+        if (plain) return;
         services::zvto2(R"( [%t. Minimum value of MMNZ to analyse is %i.\n%t %i.])", R"(\x)", "MA48AG",
                         "    Estimate of minimum value to factorise is", info(3), info(4), err);
         if (kTrace.failed(err)) return;
@@ -145,6 +149,11 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
         const std::int32_t i = IRN(k), j = JCN(k);
         if (i < 1 || i > m || j < 1 || j > n) {
             ++info(12);
+            if (plain) {
+                // Left out of every later step.
+                JCN(k) = 0;
+                continue;
+            }
             services::zvtog("t", 0, R"(\n Index out of range for entry in position %i.)",
                             R"(\n Row and column indices are %i and %r while N=%r.)", R"(\x)", " ", " ", " ", k, i,
                             static_cast<float>(j), static_cast<float>(n), err);
@@ -175,6 +184,8 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
                 const std::int32_t i = IRN(k);
                 if (mark(i) == j) {
                     ++info(11);
+                    // Merged with its first occurrence by the sort below.
+                    if (plain) continue;
                     services::zvtog("t", 0, R"(\n Duplicate entry in position %i with indices %i and %r)", R"(\x)",
                                     R"(\x)", " ", " ", " ", static_cast<std::int32_t>(pos + 1), i,
                                     static_cast<float>(j), 0.0f, err);
@@ -362,6 +373,14 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
             float rinfo5 = 0.0f;
             std::int32_t np = 0;
             for (;;) {
+                if (plain) {
+                    ma50a(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
+                          iwData + m + jfirst - 1, cntl5, icntl5, iwData + jfirst - 1, np, iwData + m + 2LL * n,
+                          iwData + 2LL * m + 2LL * n, iwData + 3LL * m + 2LL * n, iwData + 4LL * m + 2LL * n,
+                          iwData + 5LL * m + 2LL * n, iwData + m + n + jfirst - 1, keepData + iptru + done,
+                          keepData + iptrl + done, iwData + 6LL * m + 2LL * n, info5, rinfo5);
+                    break;
+                }
                 ma50ag(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
                        iwData + m + jfirst - 1, cntl5, icntl5, iwData + jfirst - 1, np, iwData + m + 2LL * n,
                        iwData + 2LL * m + 2LL * n, iwData + 3LL * m + 2LL * n, iwData + 4LL * m + 2LL * n,
@@ -464,10 +483,8 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
         for (std::int32_t k = 1; k <= ne; ++k) JCN(k) = IRN(ne + JCN(k));
         IRN(ne) = saved;
     }
-    if (info(11) > 0) {
-        ++info(1);
-        JCN(1) = -JCN(1);
-    }
+    if (info(11) > 0 || info(12) > 0) ++info(1);
+    if (info(11) > 0) JCN(1) = -JCN(1);
     if (info(10) < info(5)) {
         info(5) = info(10);
         if (!(info(1) == 2 || info(1) == 3 || info(1) >= 6)) info(1) += 2;
@@ -481,6 +498,24 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
     stats.nztri = nztri;
     stats.nzoff = std::max(KEEP(iptro + n + 1) - KEEP(iptrd + n + 1), 0);
     closing();
+}
+
+}  // namespace
+
+void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t* keep,
+            const Ma48Cntl& cntl, const Ma48Icntl& icntl, std::int32_t* iw, Ma48Info& info, float& rinfo,
+            std::int32_t ndebg, const std::int32_t* debg, ErrMsg& err)
+{
+    analyseCore(false, nullptr, nullptr, nullptr, 0, m, n, ne, job, keep, cntl, icntl, iw, info, rinfo, ndebg, debg,
+                err);
+}
+
+void ma48a(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t la, float* a,
+           std::int32_t* irn, std::int32_t* jcn, std::int32_t* keep, const Ma48Cntl& cntl, const Ma48Icntl& icntl,
+           std::int32_t* iw, Ma48Info& info, float& rinfo)
+{
+    ErrMsg err;
+    analyseCore(true, a, irn, jcn, la, m, n, ne, job, keep, cntl, icntl, iw, info, rinfo, 0, nullptr, err);
 }
 
 }  // namespace linear

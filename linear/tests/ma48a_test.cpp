@@ -219,5 +219,67 @@ TEST_F(Ma48aTest, EdgeCases)
     EXPECT_EQ(an.info(1), -4);
 }
 
+// The plain form on copies of the entries.
+struct Plain {
+    std::vector<float> a;
+    std::vector<std::int32_t> irn, jcn, keep, iw;
+    Ma48Info info;
+    float rinfo = 0.0f;
+};
+
+Plain analysePlain(const Triplets& t, std::int32_t la, std::int32_t job = 1)
+{
+    Plain p;
+    p.a.assign(static_cast<std::size_t>(la), 0.0f);
+    p.irn.assign(p.a.size(), 0);
+    p.jcn.assign(p.a.size(), 0);
+    std::copy(t.val.begin(), t.val.end(), p.a.begin());
+    std::copy(t.row.begin(), t.row.end(), p.irn.begin());
+    std::copy(t.col.begin(), t.col.end(), p.jcn.begin());
+    p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    p.iw.assign(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    ma48a(t.m, t.n, t.ne(), job, la, p.a.data(), p.irn.data(), p.jcn.data(), p.keep.data(), cntl, icntl, p.iw.data(),
+          p.info, p.rinfo);
+    return p;
+}
+
+TEST_F(Ma48aTest, PlainFormAgreesAndWarns)
+{
+    Generator g(12);
+    const Triplets t = g.blockTriangular({1, 6, 1, 9, 2}, 2.0);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    const Plain p = analysePlain(t, 40 * t.ne());
+    ASSERT_EQ(p.info(1), 0);
+    EXPECT_EQ(p.keep, an.keep);
+    EXPECT_TRUE(std::equal(p.jcn.begin(), p.jcn.begin() + t.ne(), pqmnz().eqcol.data()));
+    EXPECT_TRUE(std::equal(p.irn.begin(), p.irn.begin() + t.ne(), pqmnz().eqrow.data()));
+
+    // A row index 0: left out, counted, mapped to NE.
+    Triplets o = t;
+    o.row[3] = 0;
+    clearOutput();
+    Plain q = analysePlain(o, 40 * o.ne());
+    EXPECT_EQ(q.info(12), 1);
+    EXPECT_GE(q.info(1), 1);
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L));
+    EXPECT_EQ(q.keep[static_cast<std::size_t>(L.kblock - 1)], o.ne());
+    EXPECT_EQ(q.jcn[3], o.ne());
+    EXPECT_TRUE(terminal().empty()) << terminalText();
+
+    // A duplicate under JOB 1: summed, a warning.
+    Triplets d = t;
+    d.add(t.row[0], t.col[0], 1.0f);
+    q = analysePlain(d, 40 * d.ne());
+    EXPECT_EQ(q.info(11), 1);
+    EXPECT_EQ(q.info(1), 1);
+    EXPECT_LT(q.jcn[0], 0);
+    EXPECT_EQ(std::abs(q.jcn[0]), q.jcn[static_cast<std::size_t>(d.ne() - 1)]);
+}
+
 }  // namespace
 }  // namespace linear
