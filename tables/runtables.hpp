@@ -125,6 +125,10 @@ struct Hsinc1 {
     FArray<std::string> rdhd;        // RDHD, 4
 
     // Update-statement table (allud) and its pool (alludcvi).
+    // UDLSCN: must hold the number that the update routines pass when
+    // they complete an update (the updated coefficient's number), since
+    // the arithmetic-error report of a completed update (-120) selects the
+    // update statements whose UDLSCN equals it.
     FArray<std::int32_t> udlscn;     // UDLSCN
     FArray<std::int32_t> udncvi;     // UDNCVI
     FArray<std::int32_t> udcvip;     // UDCVIP
