@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/ma28.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
@@ -217,6 +218,98 @@ TEST_F(Ma48aTest, EdgeCases)
     s.add(3, 3, 1.0f);
     an = analyse(s, 100);
     EXPECT_EQ(an.info(1), -4);
+}
+
+TEST_F(Ma48aTest, BlocksAreTheStrongComponents)
+{
+    Generator g(77);
+    Triplets t = g.blockTriangular({1, 1, 7, 1, 12, 1, 1, 5}, 2.0);
+    // A zero-free diagonal makes the components of the plain pattern the
+    // blocks of any block triangular form.
+    std::vector<char> hasDiag(static_cast<std::size_t>(t.n) + 1, 0);
+    for (std::int32_t k = 0; k < t.ne(); ++k)
+        if (t.row[static_cast<std::size_t>(k)] == t.col[static_cast<std::size_t>(k)]) hasDiag[static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)])] = 1;
+    for (std::int32_t i = 1; i <= t.n; ++i)
+        if (!hasDiag[static_cast<std::size_t>(i)]) t.add(i, i, 3.0f);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    std::int32_t ncomp = 0;
+    const std::vector<std::int32_t> comp = testing::strongComponents(t, ncomp);
+    // Non-triangular blocks are the components of more than one node.
+    std::vector<std::int32_t> sizes(static_cast<std::size_t>(ncomp) + 1, 0);
+    for (std::int32_t v : comp) ++sizes[static_cast<std::size_t>(v)];
+    const auto big = std::count_if(sizes.begin(), sizes.end(), [](std::int32_t s) { return s > 1; });
+    KeepLayout L0;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L0));
+    const std::int32_t nb = an.keep[static_cast<std::size_t>(L0.kblock + 3 - 1)];
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, nb, L));
+    auto K = [&](std::int64_t i) { return an.keep[static_cast<std::size_t>(i - 1)]; };
+    std::int32_t nontri = 0;
+    std::vector<std::int32_t> blockOf(static_cast<std::size_t>(t.n) + 1);
+    std::int32_t j1 = 1;
+    for (std::int32_t jb = 1; jb <= nb; ++jb) {
+        const std::int32_t nc = K(L.nblock + 3 * jb);
+        if (K(L.mblock + 3 * jb) >= 0) ++nontri;
+        for (std::int32_t j = j1; j < j1 + nc; ++j) blockOf[static_cast<std::size_t>(j)] = jb;
+        j1 += nc;
+    }
+    EXPECT_EQ(nontri, big);
+    // Block upper triangular: diagonal parts in the column's block,
+    // off-diagonal parts in earlier blocks; pointers monotone.
+    for (std::int32_t j = 1; j <= t.n; ++j) {
+        EXPECT_LE(K(L.iptrd + j), K(L.iptrd + j + 1));
+        EXPECT_LE(K(L.iptro + j), K(L.iptro + j + 1));
+        for (std::int32_t p = K(L.iptrd + j); p < K(L.iptrd + j + 1); ++p)
+            EXPECT_EQ(blockOf[static_cast<std::size_t>(pqmnz().eqrow(p))], blockOf[static_cast<std::size_t>(j)]);
+        for (std::int32_t p = K(L.iptro + j); p < K(L.iptro + j + 1); ++p)
+            EXPECT_LT(blockOf[static_cast<std::size_t>(pqmnz().eqrow(p))], blockOf[static_cast<std::size_t>(j)]);
+    }
+    EXPECT_EQ(K(L.iptro + 1), K(L.iptrd + t.n + 1));
+}
+
+TEST_F(Ma48aTest, Ma48AndMa28SolutionsAgree)
+{
+    Generator g(90);
+    const Triplets t = g.cge(3, 6);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    ASSERT_LT(factoriseAndSolve(t, an), 1e-4);
+    Pqmnz& z = pqmnz();
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> b(static_cast<std::size_t>(t.n)), x48(b.size()), w(4 * b.size());
+    for (std::int32_t i = 0; i < t.n; ++i) b[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i % 4);
+    std::vector<std::int32_t> iw(9 * b.size());
+    std::array<float, 3> error{};
+    Ma48Info info;
+    std::vector<float> rhs = b;
+    ma48c(t.n, t.n, false, 1, std::min(z.eqcoef.size(), z.eqrow.size()), z.eqcoef.data(), z.eqrow.data(),
+          an.keep.data(), cntl, icntl, rhs.data(), x48.data(), error, w.data(), iw.data(), info);
+
+    bdma28();
+    bdma30();
+    bdmc23();
+    const std::int32_t licn = 20 * t.ne(), lirn = 10 * t.ne();
+    std::vector<float> a(static_cast<std::size_t>(licn)), w28(b.size());
+    std::vector<std::int32_t> irn(static_cast<std::size_t>(lirn)), icn(a.size()), ikeep(5 * b.size()), iw28(8 * b.size());
+    std::copy(t.val.begin(), t.val.end(), a.begin());
+    std::copy(t.row.begin(), t.row.end(), irn.begin());
+    std::copy(t.col.begin(), t.col.end(), icn.begin());
+    std::int32_t iflag = 0;
+    services::ErrMsg err;
+    ma28ax(t.n, t.ne(), a.data(), licn, irn.data(), lirn, icn.data(), 0.1f, ikeep.data(), iw28.data(), w28.data(),
+           iflag, err);
+    ASSERT_EQ(iflag, 0);
+    std::vector<float> x28 = b, work(b.size());
+    ma28c(t.n, a.data(), licn, icn.data(), ikeep.data(), x28.data(), work.data(), 1);
+    double diff = 0.0, scale = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        diff = std::max(diff, std::fabs(double(x48[i]) - x28[i]));
+        scale = std::max(scale, std::fabs(double(x48[i])));
+    }
+    EXPECT_LT(diff, 1e-3 * scale);
 }
 
 // The plain form on copies of the entries.
