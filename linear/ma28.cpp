@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "auxfiles/colsort.hpp"
 #include "linear/transversal.hpp"
 #include "linear/vec1.hpp"
 #include "services/core/context.hpp"
@@ -751,19 +753,19 @@ void ma28ax(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, st
     if (iflag < 0) return;
 
     try {
-        // Row order, duplicates summed into their first occurrence.
+        // Row order by the in-place sort shared with the Equations file (rows
+        // as its key, columns moving with the values; IW column 1 receives
+        // the row starts), then duplicates summed into their first
+        // occurrence.
+        auxfiles::mc20a<float>(n, nz, std::span<float>(aData, static_cast<std::size_t>(nz)),
+                               std::span<std::int32_t>(icnData, static_cast<std::size_t>(nz)),
+                               std::span<std::int32_t>(iwData, static_cast<std::size_t>(n)),
+                               std::span<std::int32_t>(irnData, static_cast<std::size_t>(nz)), 0);
         std::vector<std::int32_t> rowStart(static_cast<std::size_t>(n) + 2, 0);
-        for (std::int32_t k = 1; k <= nz; ++k) ++rowStart[static_cast<std::size_t>(irn(k)) + 1];
-        rowStart[1] = 1;
-        for (std::int32_t i = 1; i <= n; ++i) rowStart[static_cast<std::size_t>(i) + 1] += rowStart[static_cast<std::size_t>(i)];
-        std::vector<std::int32_t> fill(rowStart.begin(), rowStart.end());
-        std::vector<std::int32_t> cols(static_cast<std::size_t>(nz));
-        std::vector<float> vals(static_cast<std::size_t>(nz));
-        for (std::int32_t k = 1; k <= nz; ++k) {
-            const std::int32_t pos = fill[static_cast<std::size_t>(irn(k))]++;
-            cols[static_cast<std::size_t>(pos - 1)] = icn(k);
-            vals[static_cast<std::size_t>(pos - 1)] = a(k);
-        }
+        for (std::int32_t i = 1; i <= n; ++i) rowStart[static_cast<std::size_t>(i)] = iwData[i - 1];
+        rowStart[static_cast<std::size_t>(n) + 1] = nz + 1;
+        std::vector<std::int32_t> cols(icnData, icnData + nz);
+        std::vector<float> vals(aData, aData + nz);
         std::vector<std::int32_t> seen(static_cast<std::size_t>(n) + 1, 0), offset(static_cast<std::size_t>(n) + 1, 0);
         std::int32_t move = 0, out = 0;
         b.themax = 0.0f;
