@@ -167,7 +167,9 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
         else if (key == "creation") p.creation = value;
         else if (key == "modelfile") p.modelFile = value;
         else if (key == "infofile") p.infoFile = value;
-        else if (key == "count5") { if (!number(p.count5)) return; }
+        else if (key.starts_with("count") && parseInt(std::string_view(key).substr(5), k) && k >= 1 && k <= 5) {
+            if (!number(p.counts[static_cast<std::size_t>(k - 1)])) return;
+        }
         else if (key == "TPCR") { if (!number(p.tpcr)) return; }
         else if (key == "NUMIG") { if (!number(p.numigFloor)) return; }
         else if (key.starts_with("switch") && parseInt(std::string_view(key).substr(6), k) && k >= 1 && k <= 17) {

@@ -24,7 +24,7 @@ struct ProgramInfo {
     std::string name, identity, creation, modelFile, infoFile;
     std::array<bool, 17> switches{};
     std::array<std::string, 17> switchReasons;
-    std::int32_t count5 = 0;
+    std::array<std::int32_t, 5> counts{};   // record 10 of the head: what a run without simulation does
     std::int32_t tpcr = 0;
     std::array<std::int32_t, 12> pgcn{};   // entry 11 is never given
     std::int32_t numigFloor = 0;

@@ -1,0 +1,96 @@
+// The toy manifest's head and tables are written and read back by the
+// Auxiliary-file readers with every count equal.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "auxfiles/auxhead.hpp"
+#include "auxfiles/modeltables.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/derive.hpp"
+#include "standin/manifest.hpp"
+#include "standin/writer.hpp"
+#include "tables/runtables.hpp"
+#include "tables/startup.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using namespace standin;
+
+class WriterTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        services::zvinitRunControl("korvane", 1, err);
+        services::zvseha("on", err);
+        clearOutput();
+    }
+};
+
+TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
+{
+    Manifest m;
+    Derived d;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m, err);
+    ASSERT_OK(err);
+    deriveAll(m, d, err);
+    ASSERT_OK(err);
+
+    int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
+    writeStatementHead(u, m, d, err);
+    harray::testing::closeUnit(u);
+    ASSERT_OK(err);
+    u = harray::testing::openUnit(tempPath("toy.axt"), true);
+    writeTableFile(u, m, d, err);
+    harray::testing::closeUnit(u);
+    ASSERT_OK(err);
+
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(head.numig, 5);
+    EXPECT_EQ(head.csrigCount, 5);   // two reads, then SHARE := f(FLOW, POP)
+    EXPECT_EQ(head.numfm, 1);
+    EXPECT_EQ(head.numcs, 3);
+    EXPECT_EQ(head.numst, 2);
+    EXPECT_EQ(head.numfl, 2);
+    EXPECT_EQ(head.numrd, 2);
+    EXPECT_EQ(head.ncsstn, 3);
+    EXPECT_TRUE(head.switchOn(1));
+    EXPECT_EQ(head.creation, services::padded("at 10:00:00 on 20-MAY-2014", 40));
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = -1;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(creation, head.creation);
+    EXPECT_EQ(nucs, 3);
+    const auto& mt = tables::hsinc1();
+    const auto& rt = tables::hsinc5();
+    EXPECT_EQ(mt.rdcsn(1), 2);   // FLOW read first
+    EXPECT_EQ(mt.rdcsn(2), 1);
+    EXPECT_EQ((std::vector<std::int32_t>{mt.csstnp(1), mt.csstnp(2), mt.csstnp(3)}),
+              (std::vector<std::int32_t>{1, 1, 3}));
+    EXPECT_EQ(services::trimmed(mt.csnam(3)), "SHARE");
+    EXPECT_EQ(services::trimmed(rt.stnm(2)), "MRG");
+    auxfiles::pqrxt2(t, "pq", head, err);
+    EXPECT_OK(err);
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Writes the head of the Auxiliary Statement file and the model tables of
+// the Auxiliary Table file of a manifest, from its derived tables.  The
+// statement records of the reads-and-formulas phase are not written yet.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "services/core/errmsg.hpp"
+#include "standin/derive.hpp"
+#include "standin/manifest.hpp"
+
+namespace standin {
+
+// The counts of records 2 to 10 of the head, as the derived tables imply.
+struct HeadCounts {
+    std::array<std::int32_t, 4> benf{};
+    std::array<std::int32_t, 3> statements{};
+    std::int32_t numin = 0, numfm = 0;
+    std::array<std::int32_t, 2> occurrences{};
+    std::array<std::int32_t, 15> counts{};
+};
+HeadCounts headCounts(const Manifest& m, const Derived& d);
+
+// Head records 1 to 12 with their tags, on a sequential binary unit.
+void writeStatementHead(int unit, const Manifest& m, const Derived& d, services::ErrMsg& err);
+
+// The identity headers and model tables, on a Header Array unit, in the
+// order the readers find them.
+void writeTableFile(int unit, const Manifest& m, const Derived& d, services::ErrMsg& err);
+
+}  // namespace standin
