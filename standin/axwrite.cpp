@@ -9,6 +9,7 @@
 #include "blocks/identities.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/validate.hpp"
 
 namespace standin {
 
@@ -122,6 +123,8 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
     if (kTrace.failed(err)) return;
     Derived d;
     deriveAll(m, d, err);
+    if (kTrace.failed(err)) return;
+    validate(m, d, err);
     if (kTrace.failed(err)) return;
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.out, ec)) return kTrace.fail("E-No output folder " + opt.out, err);
