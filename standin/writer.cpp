@@ -8,6 +8,8 @@
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/runcontrol.hpp"
+#include "services/startup.hpp"
 
 namespace standin {
 
@@ -19,13 +21,19 @@ namespace {
 
 constexpr RoutineTrace kTrace{"AXWRITER"};
 
-// The release of the compiler recorded in XXPR and its kind in XXCP.
-constexpr std::int32_t kCompilerRelease = 110000;
-constexpr std::string_view kCompilerKind = "GF64";
-
 std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 
+// The creation text of a damaged variant: another time on the same day.
+constexpr std::string_view kOtherCreation = "at 00:00:01 on 20-MAY-2014";
+
 }  // namespace
+
+bool knownVariant(std::string_view v)
+{
+    for (std::string_view k : {"", "version61", "version63", "nobenf", "creation-axt", "creation-axs", "90cd-n"})
+        if (v == k) return true;
+    return false;
+}
 
 HeadCounts headCounts(const Manifest& m, const Derived& d)
 {
@@ -44,7 +52,7 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     return h;
 }
 
-void writeStatementHead(int unit, const Manifest& m, const Derived& d, ErrMsg& err)
+void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::string_view variant, ErrMsg& err)
 {
     const HeadCounts h = headCounts(m, d);
     auto put = [&](const RecOut& r) { return harray::detail::writeRec(unit, r, err); };
@@ -59,7 +67,7 @@ void writeStatementHead(int unit, const Manifest& m, const Derived& d, ErrMsg& e
         return r;
     };
     RecOut r1 = data(), r2 = data(), r3 = data(), r4 = data(), r5 = data(), r6 = data(), r7 = data();
-    r1.i32(62);
+    r1.i32(variant == "version61" ? 61 : variant == "version63" ? 63 : 62);
     r2.i32s(h.benf.data(), h.benf.size());
     r3.i32s(h.statements.data(), h.statements.size());
     r4.i32(h.numin);
@@ -71,14 +79,14 @@ void writeStatementHead(int unit, const Manifest& m, const Derived& d, ErrMsg& e
     r9.i32s(h.counts.data(), h.counts.size());
     r10.i32s(m.program.counts.data(), m.program.counts.size());
     r11.text(m.program.name + ".inf", 512);
-    r12.text(m.program.creation, 40);
-    const bool ok = tag("XSVN") && put(r1) && tag("BENF") && put(r2) && put(r3) && put(r4) && put(r5) && put(r6) &&
+    r12.text(variant == "creation-axs" ? kOtherCreation : std::string_view(m.program.creation), 40);
+    const bool ok = tag("XSVN") && put(r1) && (variant == "nobenf" || tag("BENF")) && put(r2) && put(r3) && put(r4) && put(r5) && put(r6) &&
                     tag("HSEN") && put(r7) && tag("BPNF") && put(r8) && put(r9) && put(r10) && put(r11) &&
                     put(r12);
     if (!ok) kTrace.trace();
 }
 
-void writeTableFile(int unit, const Manifest& m, const Derived& d, ErrMsg& err)
+void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_view variant, ErrMsg& err)
 {
     // Strings of a declared length; an empty array is written with room for one.
     auto strings = [&](std::string_view header, std::vector<std::string> v, std::int32_t length) {
@@ -101,10 +109,13 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, ErrMsg& err)
     const std::size_t nig = d.statements.size(), ncs = m.coefficients.size(), nst = m.sets.size();
     const std::size_t nfl = m.files.size(), nrd = d.reads.size();
 
-    strings("DTXT", {m.program.creation}, 40);
-    strings("90CD", {"y"}, 1);
-    ints("XXPR", {0, kCompilerRelease}, 1, 2);
-    strings("XXCP", {std::string(kCompilerKind)}, 6);
+    strings("DTXT", {variant == "creation-axt" ? std::string(kOtherCreation) : m.program.creation}, 40);
+    strings("90CD", {variant == "90cd-n" ? "n" : "y"}, 1);
+    // The release and compiler this library records: the ones it compares.
+    ints("XXPR", {0, services::kReleaseInteger}, 2, 1);
+    std::string compiler = services::blanks(6);
+    if (!err.isError()) services::zvccmp(compiler, err);
+    strings("XXCP", {compiler}, 6);
     std::vector<std::string> igtp;
     std::vector<std::int32_t> igln, ncsr, csri, igtn;
     for (const auto& e : d.statements) {

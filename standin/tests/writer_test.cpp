@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/auxcheck.hpp"
 #include "auxfiles/auxhead.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -34,26 +35,31 @@ protected:
         services::zvseha("on", err);
         clearOutput();
     }
+    // Writes the toy's pair (a damaged variant when named) as toy.axs, toy.axt.
+    void writeToy(std::string_view variant = "")
+    {
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m_, err);
+        ASSERT_OK(err);
+        deriveAll(m_, d_, err);
+        ASSERT_OK(err);
+        int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
+        writeStatementHead(u, m_, d_, variant, err);
+        harray::testing::closeUnit(u);
+        ASSERT_OK(err);
+        u = harray::testing::openUnit(tempPath("toy.axt"), true);
+        writeTableFile(u, m_, d_, variant, err);
+        harray::testing::closeUnit(u);
+        ASSERT_OK(err);
+    }
+    Manifest m_;
+    Derived d_;
 };
 
 TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
 {
-    Manifest m;
-    Derived d;
+    writeToy();
     ErrMsg err;
-    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m, err);
-    ASSERT_OK(err);
-    deriveAll(m, d, err);
-    ASSERT_OK(err);
-
-    int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
-    writeStatementHead(u, m, d, err);
-    harray::testing::closeUnit(u);
-    ASSERT_OK(err);
-    u = harray::testing::openUnit(tempPath("toy.axt"), true);
-    writeTableFile(u, m, d, err);
-    harray::testing::closeUnit(u);
-    ASSERT_OK(err);
 
     const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
     const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
@@ -89,8 +95,55 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     EXPECT_EQ(services::trimmed(rt.stnm(2)), "MRG");
     auxfiles::pqrxt2(t, "pq", head, err);
     EXPECT_OK(err);
+    // The release and compiler recorded are this library's.
+    auxfiles::pqcgrn(t, err);
+    EXPECT_OK(err) << terminalText();
+    std::string tableCreation(40, ' ');
+    auxfiles::pqcaxd("pq", head.creation, tableCreation, t, head.creation, err);
+    EXPECT_OK(err) << terminalText();
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
+}
+
+// Each damaged pair is refused by the reader that checks what it damages.
+TEST_F(WriterTest, DamagedVariantsAreRefused)
+{
+    struct Case {
+        const char* variant;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"version61", "E-Incompatible Auxiliary files"},
+        {"version63", "E-Incompatible Auxiliary files"},
+        {"nobenf", "E-Header \"BENF\" not found"},
+        {"creation-axt", "E-AX date problem"},
+        {"creation-axs", "E-AX date problem"},
+        {"90cd-n", "E-Older model code linked with newer libraries"},
+        {"", "E-PG date problem"},   // the true pair, against another program's creation text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        EXPECT_TRUE(knownVariant(c.variant));
+        writeToy(c.variant);
+        const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+        const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+        auxfiles::AuxStatementHead head;
+        bool approx = false;
+        ErrMsg err;
+        auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+        if (!err.isError()) {
+            std::string tableCreation(40, ' ');
+            auxfiles::pqcaxd("pq", head.creation, tableCreation, t, services::padded(m_.program.creation, 40), err);
+        }
+        if (!err.isError()) {
+            std::string tableCreation(40, ' ');
+            auxfiles::pqcaxd("pq", head.creation, tableCreation, t, "at 11:32:05 on 20-MAY-2014", err);
+        }
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+        harray::testing::closeUnit(s);
+        harray::testing::closeUnit(t);
+    }
+    EXPECT_FALSE(knownVariant("version64"));
 }
 
 }  // namespace
