@@ -10,6 +10,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "standin/validate.hpp"
+#include "standin/writer.hpp"
 
 namespace standin {
 
@@ -114,6 +115,12 @@ std::string manifestReport(const Manifest& m, const Derived& d)
 
 void axwrite(const AxwriteOptions& opt, ErrMsg& err)
 {
+    // The damaged pairs exist for the writer's tests; axwrite writes no pair
+    // until the statement records are written too.
+    if (!opt.variant.empty()) {
+        if (!knownVariant(opt.variant)) return kTrace.fail("E-Unknown variant " + opt.variant, err);
+        return kTrace.fail("E-No pair is written yet: --variant is not available", err);
+    }
     Manifest m;
     loadManifest(opt.manifest, m, err);
     if (kTrace.failed(err)) return;

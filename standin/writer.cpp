@@ -30,7 +30,7 @@ constexpr std::string_view kOtherCreation = "at 00:00:01 on 20-MAY-2014";
 
 bool knownVariant(std::string_view v)
 {
-    for (std::string_view k : {"", "version61", "version63", "nobenf", "creation-axt", "creation-axs", "90cd-n"})
+    for (std::string_view k : {"", "version61", "version63", "nobenf", "creation-axt", "creation-axs", "90cd-n", "cnin"})
         if (v == k) return true;
     return false;
 }
@@ -142,7 +142,9 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
             updated.push_back(c.updated ? "y" : "n");
         }
         strings("CSNM", names, 12);
-        list("CNIN", d.cnin);
+        std::vector<std::int32_t> cnin = d.cnin;
+        if (variant == "cnin") cnin[0] += 1;   // argument counts no longer add up
+        list("CNIN", cnin);
         list("CSTN", d.cstn);
         strings("CSOW", fill(ncs, "n"), 1);
         strings("CSSM", fill(ncs, "n"), 1);

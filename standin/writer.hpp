@@ -16,7 +16,8 @@ namespace standin {
 // A damaged pair for the negative tests of the readers: "version61",
 // "version63", "nobenf" (the tag left out), "creation-axt" (another
 // creation text in DTXT only), "creation-axs" (in the Statement file head
-// only), "90cd-n" (older code form).  Blank: the true pair.
+// only), "90cd-n" (older code form), "cnin" (the first argument count one
+// too many).  Blank: the true pair.
 bool knownVariant(std::string_view variant);
 
 // The counts of records 2 to 10 of the head, as the derived tables imply.

@@ -59,6 +59,17 @@ TEST_F(AxwriteTest, FailedRunsLeaveNoFile)
         ErrMsg err;
         axwrite(o, err);
         EXPECT_TRUE(err.startsWith("E-Manifest is of program toy, not korvane")) << err.trimmed();
+        EXPECT_TRUE(outFiles().empty());
+    }
+    for (const char* v : {"version64", "version61"}) {
+        AxwriteOptions o = toy();
+        o.variant = v;
+        ErrMsg err;
+        axwrite(o, err);
+        EXPECT_TRUE(err.startsWith(std::string(v) == "version64" ? "E-Unknown variant version64"
+                                                                 : "E-No pair is written yet"))
+            << err.trimmed();
+        EXPECT_TRUE(outFiles().empty());
     }
     {
         // The final name is taken by a folder: the rename fails and the

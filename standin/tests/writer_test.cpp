@@ -146,4 +146,26 @@ TEST_F(WriterTest, DamagedVariantsAreRefused)
     EXPECT_FALSE(knownVariant("version64"));
 }
 
+// An argument count one too many is the loader's internal error.
+TEST_F(WriterTest, ArgumentCountSlipIsRefusedByTheLoader)
+{
+    EXPECT_TRUE(knownVariant("cnin"));
+    writeToy("cnin");
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    ErrMsg err;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = 0;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    EXPECT_TRUE(err.startsWith("E-Argument counts do not add up on the Auxiliary Table file")) << err.trimmed();
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
 }  // namespace
