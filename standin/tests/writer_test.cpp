@@ -36,10 +36,10 @@ protected:
         clearOutput();
     }
     // Writes the toy's pair (a damaged variant when named) as toy.axs, toy.axt.
-    void writeToy(std::string_view variant = "")
+    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic")
     {
         ErrMsg err;
-        loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m_, err);
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
         ASSERT_OK(err);
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
@@ -164,6 +164,38 @@ TEST_F(WriterTest, ArgumentCountSlipIsRefusedByTheLoader)
     std::int32_t nucs = 0;
     auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
     EXPECT_TRUE(err.startsWith("E-Argument counts do not add up on the Auxiliary Table file")) << err.trimmed();
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+// No coefficients and no files: the empty tables are written and read.
+TEST_F(WriterTest, EmptyTablesAreReadBack)
+{
+    writeToy("", "toy-empty");
+    EXPECT_EQ(m_.program.name, "toyempty");
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    ErrMsg err;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(head.numig, 1);
+    EXPECT_EQ(head.csrigCount, 0);
+    EXPECT_EQ(head.numcs, 0);
+    EXPECT_EQ(head.numfl, 0);
+    EXPECT_EQ(head.numst, 1);
+    EXPECT_FALSE(head.switchOn(1));
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = -1;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(nucs, 0);
+    EXPECT_EQ(services::trimmed(tables::hsinc5().stnm(1)), "STG");
+    auxfiles::pqrxt2(t, "pq", head, err);
+    EXPECT_OK(err);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
