@@ -593,3 +593,188 @@ TEST_F(Subsets, RandomSubsetStatementsNeverGiveAnInternalError)
 
 }  // namespace
 }  // namespace statements
+
+#include "blocks/pqtpei.hpp"
+#include "statements/setparser.hpp"
+
+namespace statements {
+namespace {
+
+// SET statements against the sets of the subset fixture and a few
+// coefficients: NSIZE an integer parameter, RSIZE real, ARGS with an
+// argument, VSIZE an integer that is not a parameter.
+class Sets : public Subsets {
+protected:
+    void SetUp() override
+    {
+        Subsets::SetUp();
+        ErrMsg err;
+        tables::allcs(6, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        coefficient(1, "NSIZE", 'i', 0, 0);
+        coefficient(2, "RSIZE", 'r', 0, 0);
+        coefficient(3, "ARGS", 'i', 1, 0);
+        coefficient(4, "VSIZE", 'i', 0, 1);
+        tables::hsinc1().numcs = 4;
+        blocks::pqtpei().namesInUse = next_ - 1;
+        inf_ = attachFile(tempPath("sets.inx"), services::FileStatus::Replace, services::FileAction::Write);
+    }
+    void coefficient(std::int32_t c, const std::string& name, char type, std::int32_t args, std::int32_t dif)
+    {
+        auto& h = tables::hsinc1();
+        h.csnam(c) = services::padded(name, 12);
+        h.cstp(c) = type;
+        h.csnind(c) = args;
+        h.csdif(c) = dif;
+        h.csow(c) = 0;
+        h.csas(c) = 'a';
+    }
+    // Parses one statement; false when the parser ended with an internal error.
+    bool parse(const std::string& text, SetStatement& out)
+    {
+        const auto starts = testing::putStatements({text});
+        testing::startCheck(inf_);
+        StatementText st;
+        st.statement = 1;
+        st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
+        qbsdec().rdcpos = starts[0] + 4;
+        ErrMsg err;
+        qbsst(out, st, err);
+        EXPECT_FALSE(err.isError()) << err.text();
+        return !err.isError();
+    }
+    std::vector<std::string> namesOf(std::int32_t s)
+    {
+        std::vector<std::string> names;
+        auto& t = tables::hsinc5();
+        for (std::int32_t k = 0; k < t.szub(s); ++k) {
+            std::string n(12, ' ');
+            ErrMsg err;
+            tables::qbgtrc(units1().directWork, t.elad(s) + k, n, err);
+            names.push_back(services::trimmed(n));
+        }
+        return names;
+    }
+    void TearDown() override
+    {
+        services::IoStatus ios;
+        if (inf_ != 0) services::closeUnit(inf_, true, ios);
+        Subsets::TearDown();
+    }
+    int inf_ = 0;
+};
+
+TEST_F(Sets, StatementTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;   // lines the terminal must show, in any order
+        bool entered;
+        char szst = ' ';                  // checked when entered
+        char stelst = ' ';
+        std::int32_t szub = 0;
+        std::vector<std::string> names{};
+    };
+    const std::vector<Case> cases{
+        {"xset empty () ;", {}, true, 'f', 'f', 0},
+        {"xset ten size 10 ;", {}, true, 'f', 'u', 10},
+        {"xset zero size 0 ;", {" At present, size zero is not allowed."}, false},
+        {"xset big size 1234567890 ;", {" Set sizes are restricted to 9 characters."}, false},
+        {"xset nine size 123456789 ;", {}, true, 'f', 'u', 123456789},
+        {"xset dec size 1.5 ;", {" Set sizes cannot contain a decimal point."}, false},
+        {"xset maxi maximum size 5 ;", {" Expecting 'SIZE <coef>' or 'READ ELEMENTS FROM ...'."}, false},
+        {"xset bare ;", {" Looking for information, 'MAXIMUM', 'SIZE' or '('."}, false},
+        {"xset lab # a label # ;", {" Expecting 'MAXIMUM', 'SIZE' or '('."}, false},
+        {"xset sum size 2 ;", {" SUM is reserved as an operator. It cannot be used as a SET name."}, false},
+        {"xset reG size 2 ;", {" This has already been used as a set."}, false},
+        {"xset two #one# #two# size 2 ;", {" More than one lot of information given.  All but the first are ignored."},
+         false},
+        {"xset bycoef size nsize ;", {}, true, 'c', 'u', 0},
+        {"xset byreal size rsize ;", {" This is not an integer coefficient."}, false},
+        {"xset byargs size args ;", {" Set size coefficients must have no arguments."}, false},
+        {"xset byvar size vsize ;", {" Set size coefficients must be parameters."}, false},
+        {"xset bynone size nocoef ;", {" Unknown coefficient."}, false},
+        {"xset (intertemporal) rd read elements from file in header \"abcd\" ;",
+         {R"( "READ ELEMENTS" is not allowed for intertemporal sets.)"}, false},
+        {"xset (intertemporal) tf size 2 ;", {" Expecting '(', ';' or 'READ ELEMENTS FROM ...'."}, false},
+        {"xset (intertemporal) tl (a, b) ;", {}, true, 'f', 'f', 2, {"a", "b"}},
+        {"xset (non_intertemporal) nl (c1 - c3, x) ;", {}, true, 'f', 'f', 4, {"c1", "c2", "c3", "x"}},
+        {"xset (sometimes) q size 2 ;",
+         {" Unexpected SET qualifier. Expected 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.",
+          " Expecting '(', ';' or 'READ ELEMENTS FROM ...'."},
+         false},
+        {"xset (sometimes) q ;",
+         {" Unexpected SET qualifier. Expected 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'.",
+          " Looking for information, 'MAXIMUM', 'SIZE' or '('."},
+         false},
+        {"xset (intertemporal size 2 ;", {R"x( Expecting ")" to end SET qualifier.)x"}, false},
+        {"xset (+) q ;", {" Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'."}, false},
+        {"xset dup (a, b, A) ;",
+         {R"( The same name (ignoring case) "a" has been used for)", "  element numbers 1 and 3 in this set."}, false},
+        {"xset comma (, a) ;", {R"x( Expecting a set element name [or ")" if defining empty set].)x"}, false},
+        {"xset rd2 read elements from file in header \"abcd\" ;", {}, true, 'e', 'r', 0},
+        {"xset rd3 size 4 read elements from file in header \"abcd\" ;", {}, true, 'f', 'r', 4},
+        {"xset rd4 maximum size 9 read elements from file in header \"abcd\" ;", {}, true, 'e', 'r', 9},
+        {"xset rd5 read items from file in ;", {" Expecting 'ELEMENTS'."}, false},
+        {"xset rd6 read $ ;", {" Expecting 'ELEMENTS'."}, false},
+        {"xset rd8 read elements $ ;", {" Expecting a location: 'FROM FILE ...' or 'FROM TERMINAL'."}, false},
+        {"xset rd7 read elements from file in header \"abcd\" x ;", {R"( Expecting ";" to end a SET statement.)"},
+         false},
+        {"xset mc maximum size 9 size nsize ;", {}, true, 'c', 'u', 9},
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        // Each row starts from the fixture's sets.
+        t.numst = known;
+        blocks::pqtpei().namesInUse = names;
+        const std::int32_t numst = t.numst, numss = t.numss, store = blocks::pqtpei().namesInUse;
+        SetStatement out;
+        if (!parse(c.statement, out)) continue;
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_FALSE(out.endOfText);
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        EXPECT_EQ(t.numss, numss);
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, numst);
+            EXPECT_EQ(blocks::pqtpei().namesInUse, store);
+            continue;
+        }
+        ASSERT_EQ(t.numst, numst + 1);
+        EXPECT_EQ(out.facts.szst, c.szst);
+        EXPECT_EQ(t.stelst(t.numst), c.stelst);
+        EXPECT_EQ(t.szub(t.numst), c.szub);
+        if (c.stelst == 'f') {
+            EXPECT_EQ(t.elad(t.numst), store + 1);
+            EXPECT_EQ(blocks::pqtpei().namesInUse, store + c.szub);
+            EXPECT_EQ(namesOf(t.numst), c.names);
+        } else {
+            EXPECT_EQ(blocks::pqtpei().namesInUse, store);
+        }
+    }
+}
+
+TEST_F(Sets, TheEndOfTextIsReportedToTheDriver)
+{
+    SetStatement out;
+    ASSERT_TRUE(parse("xset open size", out));
+    EXPECT_TRUE(out.endOfText);
+    EXPECT_FALSE(qbsdec().zvok);
+}
+
+TEST_F(Sets, LabelAndSizeCoefficientReachTheTablesAndTheRecord)
+{
+    SetStatement out;
+    ASSERT_TRUE(parse("xset Lab # the label # size nsize ;", out));
+    auto& t = tables::hsinc5();
+    EXPECT_EQ(services::trimmed(t.stnm(t.numst)), "Lab");
+    EXPECT_EQ(services::trimmed(t.stlb(t.numst)), " the label");
+    EXPECT_EQ(out.facts.szcn, 1);
+    EXPECT_EQ(out.facts.iscn, -1);
+}
+
+}  // namespace
+}  // namespace statements

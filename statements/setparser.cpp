@@ -1,0 +1,365 @@
+#include "statements/setparser.hpp"
+
+#include <vector>
+
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpei.hpp"
+#include "manref/zvmanref.hpp"
+#include "services/core/text.hpp"
+#include "services/filenames.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+#include "statements/elementlist.hpp"
+#include "statements/location.hpp"
+#include "statements/parsecontext.hpp"
+#include "statements/qbsdec.hpp"
+#include "tables/runtables.hpp"
+
+namespace statements {
+
+namespace {
+
+constexpr services::RoutineTrace kSt{"QBSST"};
+constexpr std::size_t kMaxSizeDigits = 9;
+
+bool isWord(const LexToken& t, std::string_view word)
+{
+    return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
+}
+
+}  // namespace
+
+void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    const tables::Hsinc1& c = tables::hsinc1();
+    Qbsdec& q = qbsdec();
+    ParseContext pc(st, "QBSST");
+    out = SetStatement{};
+    out.facts.szst = 'u';
+    const std::int32_t before[3] = {t.numst, t.numss, t.numig};
+    const std::int32_t s = t.numst + 1;
+    if (s > t.mmnst) return kSt.internal("E-No room in the set table", err);
+    t.stnm(s) = std::string(12, ' ');
+    t.elad(s) = 0;
+    t.szub(s) = 0;
+    t.stelst(s) = 'u';
+    t.stlb(s) = std::string(80, ' ');
+    t.sttp(s) = 'n';
+
+    int state = 1;
+    bool reexamine = false;
+    bool qualifierRead = false, labelRead = false, maximum = false;
+    LexToken tok;
+    Location location;
+    location.kind = 'r';
+    ElementList list;
+
+    // The "Expecting" line of the state the statement ended in.
+    auto expecting = [&](ErrMsg& e) {
+        std::string_view m;
+        const bool ordinary = t.sttp(s) == 'n';
+        switch (state) {
+        case 1: m = qualifierRead ? "Expecting set name." : "Expecting set name or '('."; break;
+        case 2:
+            m = maximum     ? "Expecting 'SIZE'."
+                : labelRead ? "Expecting 'MAXIMUM', 'SIZE' or '('."
+                            : "Looking for information, 'MAXIMUM', 'SIZE' or '('.";
+            break;
+        case 3: m = maximum ? "Expecting set maximum size." : "Expecting set size."; break;
+        case 7:
+            m = ordinary ? (maximum ? "Expecting 'SIZE <coef>' or 'READ ELEMENTS FROM ...'."
+                                    : "Expecting ';' or 'READ ELEMENTS FROM ...'.")
+                         : (maximum ? "Expecting '(', 'SIZE <coef>' or 'READ ELEMENTS FROM ...'."
+                                    : "Expecting '(', ';' or 'READ ELEMENTS FROM ...'.");
+            break;
+        case 8: m = "Expecting integer coefficient name."; break;
+        // States 12 and 13 have no line of their own: name what is missing.
+        case 12: m = "Expecting 'ELEMENTS'."; break;
+        case 13: m = "Expecting a location: 'FROM FILE ...' or 'FROM TERMINAL'."; break;
+        case 20: m = R"(Expecting ";" to end a SET statement.)"; break;
+        case 22: m = "Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'."; break;
+        case 23: m = R"x(Expecting ")" to end SET qualifier.)x"; break;
+        default: return kSt.internal("E-Unexpected message state", e), false;
+        }
+        return pc.say(R"( %s)", kNoSegment, services::padded(m, 75), 0, e);
+    };
+    auto syntax = [&](ErrMsg& e) {
+        if (pc.syntaxAt(tok.column, e)) expecting(e);
+    };
+    auto semantic = [&](std::string_view f1, std::string_view f2 = kNoSegment, std::string_view text = "",
+                        std::int32_t value = 0) { return pc.semantic(tok.column, f1, f2, text, value, err); };
+    auto syntaxSaid = [&](std::string_view f1, std::string_view f2 = kNoSegment, std::string_view text = "",
+                          std::int32_t value = 0) { return pc.syntax(tok.column, f1, f2, text, value, err); };
+
+    auto finish = [&] {
+        if (err.isError()) return;
+        if (!q.zvok && (t.numst != before[0] || t.numss != before[1] || t.numig != before[2]))
+            kSt.internal("E-Must not increase NUMST/SS/IG if ZVOK is false", err);
+    };
+
+    auto complete = [&] {
+        if (q.zvok && t.sttp(s) == 'i') {
+            const char z = out.facts.szst, e = t.stelst(s);
+            const bool accepted = e == '=' || (z == 'f' && (e == 'f' || e == 'i')) || (z == 'i' && e == 'i');
+            if (!accepted) {
+                if (!pc.semantic3(tok.column,
+                                  R"( Intertemporal sets must have fixed elements or intertemporal elements.\n)",
+                                  R"(  Fixed elements should be specified as in case (1) of the reference\n  given here.)",
+                                  R"( Intertemporal elements should be specified as in case (5)\n  of the reference given here.)",
+                                  "", "", "", err))
+                    return;
+                manref::manreftt("zkd2.3.1", "[See Section 3.1 of ZKD-2.]", err);
+                if (kSt.failed(err)) return;
+            }
+        }
+        if (st.extras != 0 && q.zvok) {
+            for (std::int32_t cn : {out.facts.szcn, out.facts.iscn, out.facts.iecn}) {
+                if (cn <= 0 || c.csow(cn) == 0) continue;
+                if (!pc.semantic3(tok.column, R"( Coefficient '%t' cannot be used %s)",
+                                  R"(\n  an "extra" set since it is not in memory.)", kNoSegment,
+                                  services::trimmed(c.csnam(cn)), "in the definition of", "", err))
+                    return;
+            }
+        }
+        if (!q.zvok) return;
+        t.numst = s;
+        if (t.szub(s) < 0) t.szub(s) = 0;
+        if (t.stelst(s) == 'f' || (t.stelst(s) == 'i' && blocks::pqprei().hasPreliminaryPass == 0)) {
+            blocks::Pqtpei& store = blocks::pqtpei();
+            t.elad(s) = store.namesInUse + 1;
+            store.namesInUse += t.szub(s);
+        }
+    };
+
+    for (;;) {
+        if (!reexamine && !pc.next(tok, err)) return;
+        reexamine = false;
+        if (tok.kind == 'f') {
+            out.endOfText = true;
+            syntax(err);
+            return finish();
+        }
+        if (tok.kind == 'e') {
+            expecting(err);
+            return finish();
+        }
+        switch (state) {
+        case 1:
+            if (tok.isOperator("(") && !qualifierRead) {
+                state = 22;
+            } else if (tok.kind == 'n' || tok.kind == 'd') {
+                bool valid = true;
+                std::string why;
+                services::zvchname("set", tok.word(), true, valid, why, err);
+                if (kSt.failed(err)) return;
+                if (!valid && !syntaxSaid(R"( %t)", kNoSegment, services::trimmed(why))) return;
+                std::int32_t found = 0, at = 0;
+                services::gicfd(tok.word(), t.numst, std::span<const std::string>(&t.stnm(1), static_cast<std::size_t>(t.mmnst)), 1,
+                                t.numst, found, at, err);
+                if (kSt.failed(err)) return;
+                if (found != 0 && !semantic(" This has already been used as a set.")) return;
+                t.stnm(s) = services::padded(tok.word().substr(0, std::min<std::size_t>(tok.word().size(), 12)), 12);
+                maximum = labelRead = false;
+                state = 2;
+            } else if (tok.kind == 'o') {
+                if (!syntaxSaid(R"( %t is reserved as an operator.)", R"( It cannot be used as a SET name.)",
+                                tok.word()))
+                    return;
+                manref::manreftt("zkd2.4.2.1", "[See Section 4.2.1 of ZKD-2.]", err);
+                if (kSt.failed(err)) return;
+                return finish();
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 22:
+            if (tok.kind != 'n') {
+                syntax(err);
+                return finish();
+            }
+            if (isWord(tok, "INTERTEMPORAL") || isWord(tok, "NON_INTERTEMPORAL")) {
+                t.sttp(s) = isWord(tok, "INTERTEMPORAL") ? 'i' : 'n';
+            } else {
+                t.sttp(s) = 'u';
+                if (!semantic(" Unexpected SET qualifier. Expected 'INTERTEMPORAL' or", " 'NON_INTERTEMPORAL'."))
+                    return;
+            }
+            state = 23;
+            break;
+        case 23:
+            if (!tok.isOperator(")")) {
+                syntax(err);
+                return finish();
+            }
+            qualifierRead = true;
+            state = 1;
+            break;
+        case 2:
+            if (tok.kind == 'i' && !maximum) {
+                if (labelRead) {
+                    if (!syntaxSaid(" More than one lot of information given.", "  All but the first are ignored."))
+                        return;
+                } else {
+                    labelRead = true;
+                    t.stlb(s) = services::padded(tok.word().substr(0, std::min<std::size_t>(tok.word().size(), 80)), 80);
+                }
+            } else if (isWord(tok, "SIZE")) {
+                if (!maximum) out.facts.szst = 'f';
+                state = 3;
+            } else if (isWord(tok, "MAXIMUM")) {
+                maximum = true;
+            } else if (tok.kind == 'n') {
+                reexamine = true;
+                state = 7;
+            } else if (tok.isOperator("(") && !maximum) {
+                if (t.sttp(s) == 'i') {
+                    // "(" and a stem followed by "[" is an intertemporal
+                    // element, which state 7 takes.
+                    LexToken ahead;
+                    qbssrp(err);
+                    if (kSt.failed(err) || !pc.next(ahead, err) || !pc.next(ahead, err)) return;
+                    qbsrrp(err);
+                    if (kSt.failed(err)) return;
+                    if (ahead.isOperator("[")) {
+                        reexamine = true;
+                        state = 7;
+                        break;
+                    }
+                }
+                out.facts.szst = 'f';
+                t.stelst(s) = 'f';
+                list = ElementList{};
+                list.storeCount = blocks::pqtpei().namesInUse;
+                bool closed = false, endOfText = false;
+                if (!readFixedList(pc, list, closed, endOfText, err)) return;
+                if (endOfText) out.endOfText = true;
+                if (!closed) return finish();
+                t.szub(s) = list.count;
+                state = 20;
+            } else if (tok.isOperator("=") && !maximum) {
+                return kSt.internal("E-Set right-hand sides not yet supported", err);
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 3:
+            if (tok.kind == 'd') {
+                std::int32_t size = 0;
+                if (tok.word().size() > kMaxSizeDigits) {
+                    if (!syntaxSaid(" Set sizes are restricted to %i characters.", kNoSegment, "",
+                                    static_cast<std::int32_t>(kMaxSizeDigits)))
+                        return;
+                } else {
+                    services::zvchti(tok.word(), size, err);
+                    if (kSt.failed(err)) return;
+                    if (size == 0 && !semantic(" At present, size zero is not allowed.")) return;
+                }
+                t.szub(s) = size;
+                state = 7;
+            } else if (tok.kind == 'r') {
+                syntaxSaid(" Set sizes cannot contain a decimal point.");
+                return finish();
+            } else if (tok.kind == 'n') {
+                out.facts.szst = 'c';
+                reexamine = true;
+                state = 8;
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 7:
+            if (t.sttp(s) == 'i' && isWord(tok, "READ")) {
+                if (!syntaxSaid(R"( "READ ELEMENTS" is not allowed for intertemporal sets.)")) return;
+                manref::manreftt("zkd2.3.1", "[See Section 3.1 of ZKD-2.]", err);
+                if (kSt.failed(err)) return;
+                return finish();
+            }
+            if (t.sttp(s) == 'i' && tok.isOperator("(")) {
+                return kSt.internal("E-Intertemporal element lists not yet supported", err);
+            }
+            // A set whose qualifier was not recognised (type "u") has a
+            // semantic error already: every token ends it here.
+            if (t.sttp(s) != 'n') {
+                syntax(err);
+                return finish();
+            }
+            if (tok.isOperator(";") && !maximum) {
+                complete();
+                return finish();
+            }
+            if (isWord(tok, "READ")) {
+                t.stelst(s) = 'r';
+                if (out.facts.szst != 'f') out.facts.szst = 'e';
+                state = 12;
+            } else if (isWord(tok, "SIZE") && maximum) {
+                out.facts.szst = 'c';
+                state = 8;
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 8: {
+            if (tok.kind != 'n') {
+                syntax(err);
+                return finish();
+            }
+            std::int32_t found = 0, cn = 0;
+            if (c.numcs > 0) {
+                services::gicfd(tok.word(), c.numcs, std::span<const std::string>(&c.csnam(1), static_cast<std::size_t>(c.numcs)), 1,
+                                c.numcs, found, cn, err);
+                if (kSt.failed(err)) return;
+            }
+            if (found == 0) {
+                if (!semantic(" Unknown coefficient.")) return;
+            } else {
+                out.facts.szcn = cn;
+                if (c.cstp(cn) != 'i') {
+                    if (!semantic(" This is not an integer coefficient.")) return;
+                } else if (c.csnind(cn) != 0) {
+                    if (!semantic(" Set size coefficients must have no arguments.")) return;
+                } else if (c.csdif(cn) != 0 && q.dfPostsim != 'y') {
+                    if (!semantic(" Set size coefficients must be parameters.")) return;
+                }
+            }
+            state = 20;
+            break;
+        }
+        case 12: {
+            int mismatch = 0;
+            qbsxw(tok, "ELEMENTS", mismatch, st, err);
+            if (kSt.failed(err)) return;
+            if (mismatch != 0) return finish();
+            location = Location{};
+            location.kind = 'r';
+            location.substate = 1;
+            state = 13;
+            break;
+        }
+        case 13:
+            qbsloc(location, tok, st, err);
+            if (kSt.failed(err)) return;
+            if (location.bad) return finish();
+            if (!location.done) break;
+            out.facts.elementFile = location.file;
+            out.facts.elementHeader = location.header;
+            state = 20;
+            reexamine = !location.used;
+            break;
+        case 20:
+            if (!tok.isOperator(";")) {
+                syntax(err);
+                return finish();
+            }
+            complete();
+            return finish();
+        default: return kSt.internal("E-Unexpected state", err);
+        }
+    }
+}
+
+}  // namespace statements
