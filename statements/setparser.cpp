@@ -13,6 +13,8 @@
 #include "statements/location.hpp"
 #include "statements/parsecontext.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/units1.hpp"
+#include "services/output.hpp"
 #include "tables/runtables.hpp"
 
 namespace statements {
@@ -21,6 +23,7 @@ namespace {
 
 constexpr services::RoutineTrace kSt{"QBSST"};
 constexpr std::size_t kMaxSizeDigits = 9;
+constexpr std::size_t kStemLength = 6;
 
 bool isWord(const LexToken& t, std::string_view word)
 {
@@ -54,6 +57,10 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     Location location;
     location.kind = 'r';
     ElementList list;
+    // An intertemporal element list.
+    bool firstElement = true, dashRead = false, integerRead = false, coefficientRead = false;
+    std::int32_t sign = 1;
+    std::string stem(kStemLength, ' ');
 
     // The "Expecting" line of the state the statement ended in.
     auto expecting = [&](ErrMsg& e) {
@@ -78,6 +85,20 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         case 12: m = "Expecting 'ELEMENTS'."; break;
         case 13: m = "Expecting a location: 'FROM FILE ...' or 'FROM TERMINAL'."; break;
         case 20: m = R"(Expecting ";" to end a SET statement.)"; break;
+        case 31: m = "Expecting intertemporal element stem."; break;
+        case 32: m = "Expecting '[' as part of intertemporal element specification."; break;
+        case 33:
+            m = coefficientRead || dashRead ? "Expecting integer as part of intertemporal element."
+                                            : "Expecting coefficient or integer as part of intertemporal element.";
+            break;
+        case 34:
+            m = integerRead ? "Expecting ']' as part of intertemporal element specification."
+                            : "Expecting '+', '-' or ']' as part of intertemporal element.";
+            break;
+        case 35:
+            m = firstElement ? "Expecting '-' or ')' as part of intertemporal element specification."
+                             : "Expecting ')' as part of intertemporal element specification.";
+            break;
         case 22: m = "Expecting a SET qualifier 'INTERTEMPORAL' or 'NON_INTERTEMPORAL'."; break;
         case 23: m = R"x(Expecting ")" to end SET qualifier.)x"; break;
         default: return kSt.internal("E-Unexpected message state", e), false;
@@ -130,6 +151,58 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             t.elad(s) = store.namesInUse + 1;
             store.namesInUse += t.szub(s);
         }
+    };
+
+    // The number of elements from the start and end integers; the indices
+    // have at most 9 digits, so the count stays within 32 bits.
+    auto elementCount = [&] {
+        return static_cast<std::int64_t>(out.facts.iein) - out.facts.isin + 1;
+    };
+    // A semantic error explained with two integers.
+    auto semanticInts = [&](std::string_view f1, std::string_view f2, std::string_view f3, std::int64_t a,
+                            std::int64_t b) {
+        qbsme2(placeAt(tok.column, st.statement), err);
+        if (kSt.failed(err)) return false;
+        services::zvtog("b", units1().information, f1, f2, f3, "", "", "", static_cast<std::int32_t>(a),
+                        static_cast<std::int32_t>(b), 0.0f, 0.0f, err);
+        return !kSt.failed(err);
+    };
+    auto intertemporalCompletion = [&] {
+        if (q.zvok && firstElement) {
+            out.facts.iecn = out.facts.iscn;
+            out.facts.iein = out.facts.isin;
+        }
+        if (q.zvok && out.facts.szst == 'f') {
+            if (out.facts.iscn == out.facts.iecn) {
+                if (elementCount() != t.szub(s) &&
+                    !semanticInts(" Number of elements %i does not agree with set size %i ", "specified.",
+                                  kNoSegment, elementCount(), t.szub(s)))
+                    return false;
+            } else if (!semantic(" Set size fixed but not a fixed number of elements.",
+                                 R"(\n  [ Use 'MAXIMUM SIZE', not 'SIZE'. ])")) {
+                return false;
+            }
+        } else if (out.facts.szst != 'f') {
+            if (out.facts.iscn >= 0 && out.facts.iscn == out.facts.iecn) {
+                out.facts.szst = 'f';
+                const std::int64_t n = elementCount();
+                if (q.zvok && !maximum) {
+                    t.szub(s) = static_cast<std::int32_t>(n);
+                } else if (q.zvok && n != t.szub(s)) {
+                    if (!semanticInts(" The fixed number %i of elements does not agree with the",
+                                      R"(\n  MAXIMUM SIZE %i specified. )", "[ Use just 'SIZE', not 'MAXIMUM SIZE'. ]",
+                                      n, t.szub(s)))
+                        return false;
+                }
+            } else {
+                out.facts.szst = 'i';
+            }
+        }
+        if (q.zvok) {
+            t.stelst(s) = 'i';
+            out.facts.istem = stem;
+        }
+        return true;
     };
 
     for (;;) {
@@ -279,7 +352,9 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                 return finish();
             }
             if (t.sttp(s) == 'i' && tok.isOperator("(")) {
-                return kSt.internal("E-Intertemporal element lists not yet supported", err);
+                firstElement = true;
+                state = 31;
+                break;
             }
             // A set whose qualifier was not recognised (type "u") has a
             // semantic error already: every token ends it here.
@@ -349,6 +424,112 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             out.facts.elementHeader = location.header;
             state = 20;
             reexamine = !location.used;
+            break;
+        case 31: {
+            if (tok.kind != 'n') {
+                syntax(err);
+                return finish();
+            }
+            if (tok.word().size() > kStemLength &&
+                !syntaxSaid(" Intertemporal element stem names are ", "restricted to %i characters.", "",
+                            static_cast<std::int32_t>(kStemLength)))
+                return;
+            const std::string head = services::padded(tok.word().substr(0, std::min(tok.word().size(), kStemLength)), kStemLength);
+            if (firstElement) {
+                stem = head;
+            } else if (!services::equalTrimmedNoCase(head, stem) &&
+                       !semantic(" Intertemporal elements stems are different.")) {
+                return;
+            }
+            state = 32;
+            break;
+        }
+        case 32:
+            if (!tok.isOperator("[")) {
+                syntax(err);
+                return finish();
+            }
+            sign = 1;
+            dashRead = integerRead = coefficientRead = false;
+            state = 33;
+            break;
+        case 33:
+            if (tok.kind == 'n' && !coefficientRead && !dashRead) {
+                bool found = false;
+                char kind = ' ', postsim = ' ';
+                std::int32_t number = 0;
+                qbsmcv(tok.word(), found, kind, number, postsim, err);
+                if (kSt.failed(err)) return;
+                coefficientRead = true;
+                if (found && kind == 'c') {
+                    if (postsim == 'y' && q.currentPostsim == 'n') {
+                        if (!semantic(R"( This coefficient "%t" is a Postsim one, so is)",
+                                      "  only allowed in Postsim statements.", services::trimmed(c.csnam(number))))
+                            return;
+                    } else {
+                        (firstElement ? out.facts.iscn : out.facts.iecn) = number;
+                        (firstElement ? out.facts.isin : out.facts.iein) = 0;
+                        if (c.cstp(number) != 'i') {
+                            if (!semantic(" This is not an integer coefficient.")) return;
+                        } else if (c.csnind(number) != 0) {
+                            if (!semantic(" Set size coefficients must have no arguments.")) return;
+                        } else if (c.csdif(number) != 0 && q.dfPostsim != 'y') {
+                            if (!semantic(" Set size coefficients must be parameters.")) return;
+                        }
+                    }
+                } else if (found) {
+                    if (!semantic(" Variables are not expected here.")) return;
+                } else if (!semantic(" Unknown coefficient.")) {
+                    return;
+                }
+                state = 34;
+            } else if (tok.kind == 'd' && !integerRead) {
+                std::int32_t value = 0;
+                if (tok.word().size() > kMaxSizeDigits) {
+                    // Too long for the element index: a counted error, not
+                    // a conversion failure.
+                    if (!syntaxSaid(" Set sizes are restricted to %i characters.", kNoSegment, "",
+                                    static_cast<std::int32_t>(kMaxSizeDigits)))
+                        return;
+                } else {
+                    services::zvchti(tok.word(), value, err);
+                    if (kSt.failed(err)) return;
+                }
+                value *= sign;
+                (firstElement ? out.facts.isin : out.facts.iein) = value;
+                if (!coefficientRead) (firstElement ? out.facts.iscn : out.facts.iecn) = 0;
+                integerRead = true;
+                state = 34;
+            } else if (tok.isOperator("-") && !dashRead) {
+                sign = -1;
+                dashRead = true;
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 34:
+            if (tok.isOperator("]")) {
+                state = 35;
+            } else if ((tok.isOperator("+") || tok.isOperator("-")) && !integerRead) {
+                sign = tok.isOperator("+") ? 1 : -1;
+                state = 33;
+            } else {
+                syntax(err);
+                return finish();
+            }
+            break;
+        case 35:
+            if (tok.isOperator("-") && firstElement) {
+                firstElement = false;
+                state = 31;
+            } else if (tok.isOperator(")")) {
+                if (!intertemporalCompletion()) return;
+                state = 20;
+            } else {
+                syntax(err);
+                return finish();
+            }
             break;
         case 20:
             if (!tok.isOperator(";")) {

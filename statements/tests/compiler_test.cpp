@@ -747,10 +747,12 @@ TEST_F(Sets, StatementTable)
         EXPECT_EQ(out.facts.szst, c.szst);
         EXPECT_EQ(t.stelst(t.numst), c.stelst);
         EXPECT_EQ(t.szub(t.numst), c.szub);
-        if (c.stelst == 'f') {
+        if (c.stelst == 'f' || c.stelst == 'i') {
             EXPECT_EQ(t.elad(t.numst), store + 1);
             EXPECT_EQ(blocks::pqtpei().namesInUse, store + c.szub);
-            EXPECT_EQ(namesOf(t.numst), c.names);
+            if (c.stelst == 'f') {
+                EXPECT_EQ(namesOf(t.numst), c.names);
+            }
         } else {
             EXPECT_EQ(blocks::pqtpei().namesInUse, store);
         }
@@ -774,6 +776,86 @@ TEST_F(Sets, LabelAndSizeCoefficientReachTheTablesAndTheRecord)
     EXPECT_EQ(services::trimmed(t.stlb(t.numst)), " the label");
     EXPECT_EQ(out.facts.szcn, 1);
     EXPECT_EQ(out.facts.iscn, -1);
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+TEST_F(Sets, IntertemporalElementTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+        char szst = ' ';
+        std::int32_t szub = 0;
+        std::int32_t iscn = 0, iecn = 0, isin = 0, iein = 0;
+    };
+    const std::vector<Case> cases{
+        {"xset (intertemporal) a size 3 (t[0] - t[2]) ;", {}, true, 'f', 3, 0, 0, 0, 2},
+        {"xset (intertemporal) a size 4 (t[0] - t[2]) ;",
+         {" Number of elements 3 does not agree with set size 4 specified."}, false},
+        {"xset (intertemporal) a (t[0] - t[2]) ;", {}, true, 'f', 3, 0, 0, 0, 2},
+        {"xset (intertemporal) a (t[nsize] - T[nsize+5]) ;", {}, true, 'f', 6, 1, 1, 0, 5},
+        {"xset (intertemporal) a (t[0] - t[nsize]) ;", {}, true, 'i', 0, 0, 1, 0, 0},
+        {"xset (intertemporal) a (t[nsize]) ;", {}, true, 'f', 1, 1, 1, 0, 0},
+        {"xset (intertemporal) a (t[-2] - t[nsize-1]) ;", {}, true, 'i', 0, 0, 1, -2, -1},
+        {"xset (intertemporal) a (abcdefg[0]) ;",
+         {" Intertemporal element stem names are restricted to 6 characters."}, false},
+        {"xset (intertemporal) a (t[0] - s[2]) ;", {" Intertemporal elements stems are different."}, false},
+        {"xset (intertemporal) a (t[-nsize]) ;", {" Expecting integer as part of intertemporal element."}, false},
+        {"xset (intertemporal) a (t[0 + 1]) ;", {" Expecting ']' as part of intertemporal element specification."},
+         false},
+        {"xset (intertemporal) a (t[rsize]) ;", {" This is not an integer coefficient."}, false},
+        {"xset (intertemporal) a (t[nocoef]) ;", {" Unknown coefficient."}, false},
+        {"xset (intertemporal) a (t[0] - t[2] - t[4]) ;",
+         {" Expecting ')' as part of intertemporal element specification."}, false},
+        {"xset (intertemporal) a (t[0] - t 2) ;", {" Expecting '[' as part of intertemporal element specification."},
+         false},
+        {"xset (intertemporal) a (t[0] - 2) ;", {" Expecting intertemporal element stem."}, false},
+        {"xset (intertemporal) a (t[] ;", {" Expecting coefficient or integer as part of intertemporal element."},
+         false},
+        {"xset (intertemporal) a (t[nsize ; ", {" Expecting '+', '-' or ']' as part of intertemporal element."},
+         false},
+        {"xset (intertemporal) a (t[0] ;", {" Expecting '-' or ')' as part of intertemporal element specification."},
+         false},
+        {"xset (intertemporal) a maximum size 10 (t[0] - t[9]) ;", {}, true, 'f', 10, 0, 0, 0, 9},
+        {"xset (intertemporal) a maximum size 10 (t[0] - t[4]) ;",
+         {" The fixed number 5 of elements does not agree with the", "  MAXIMUM SIZE 10 specified. "}, false},
+        {"xset (intertemporal) a size 2 (t[0] - t[nsize]) ;",
+         {" Set size fixed but not a fixed number of elements.", "  [ Use 'MAXIMUM SIZE', not 'SIZE'. ]"}, false},
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        t.numst = known;
+        blocks::pqtpei().namesInUse = names;
+        SetStatement out;
+        if (!parse(c.statement, out)) continue;
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, known);
+            continue;
+        }
+        ASSERT_EQ(t.numst, known + 1);
+        EXPECT_EQ(out.facts.szst, c.szst);
+        EXPECT_EQ(t.stelst(t.numst), 'i');
+        EXPECT_EQ(t.szub(t.numst), c.szub);
+        EXPECT_EQ(out.facts.iscn, c.iscn);
+        EXPECT_EQ(out.facts.iecn, c.iecn);
+        EXPECT_EQ(out.facts.isin, c.isin);
+        EXPECT_EQ(out.facts.iein, c.iein);
+        EXPECT_EQ(out.facts.istem, "t     ");
+        // Intertemporal sets take their room in the element store.
+        EXPECT_EQ(blocks::pqtpei().namesInUse, names + c.szub);
+    }
 }
 
 }  // namespace
