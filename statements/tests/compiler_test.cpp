@@ -860,3 +860,47 @@ TEST_F(Sets, IntertemporalElementTable)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// The driver writes one set record for each accepted statement and none
+// for a statement with an error; the set takes the post-simulation letter.
+TEST_F(Sets, TheDriverWritesTheSetRecordOfAnAcceptedStatement)
+{
+    auto& t = tables::hsinc5();
+    ErrMsg room;
+    tables::allrig(4, room);
+    ASSERT_TRUE(room.blank()) << room.text();
+    const std::int32_t known = t.numst;
+    for (const std::string text : {"xset lst (a, b) ;", "xset bad size 0 ;", "xset cs size nsize ;"}) {
+        SCOPED_TRACE(text);
+        const auto starts = testing::putStatements({text});
+        testing::startCheck(inf_);
+        StatementText st;
+        st.statement = 1;
+        st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
+        qbsdec().rdcpos = starts[0] + 4;
+        qbsdec().zvok = true;
+        t.numig = 1;
+        ErrMsg err;
+        pqpest(run_, st, err);
+        EXPECT_FALSE(err.isError()) << err.text();
+    }
+    ASSERT_EQ(t.numst, known + 2);
+    EXPECT_EQ(t.stpostsim(known + 1), 'n');
+    EXPECT_EQ(t.ncsrig(1), 1);
+    EXPECT_EQ(t.csrig(run_.csrigFill), 1);
+    EXPECT_EQ(t.stiscn(known + 2), -1);
+    const Lines records = exsRecords();
+    int sets = 0;
+    for (const auto& r : records) sets += r.size() >= 6 && r.substr(4, 2) == "st" ? 1 : 0;
+    EXPECT_EQ(sets, 2) << ::testing::PrintToString(records);
+    const std::string all = ::testing::PrintToString(records);
+    EXPECT_NE(all.find("lst"), std::string::npos) << all;
+    EXPECT_NE(all.find("cs "), std::string::npos) << all;
+    EXPECT_EQ(all.find("bad"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace statements
