@@ -904,3 +904,42 @@ TEST_F(Sets, TheDriverWritesTheSetRecordOfAnAcceptedStatement)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// Random SET statements (without "=", whose forms are not built yet) end
+// accepted or with counted errors, never with an internal error.
+TEST_F(Sets, RandomSetStatementsNeverGiveAnInternalError)
+{
+    const std::vector<std::string> words{"(", ")", "[", "]", "-", "+", ",", "intertemporal", "non_intertemporal",
+                                         "size", "maximum", "read", "elements", "from", "file", "in", "header",
+                                         "\"abcd\"", "#lab#", "t", "s", "nsize", "rsize", "vsize", "x", "c1", "c10",
+                                         "0", "3", "12", "1.5", "sum", "reg", "$"};
+    std::uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::vector<std::string> starts{"", " a", " (intertemporal) a", " a maximum size 4", " (intertemporal) a ( t ["};
+    int counted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = "xset" + starts[static_cast<std::size_t>(round) % starts.size()];
+        const int n = 1 + static_cast<int>(next() % 8);
+        for (int k = 0; k < n; ++k) text += " " + words[next() % words.size()];
+        if (round % 3 != 0) text += " ;";
+        t.numst = known;
+        blocks::pqtpei().namesInUse = names;
+        clearOutput();
+        SetStatement out;
+        EXPECT_TRUE(parse(text, out)) << text << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << text;
+        counted += qbsdec().zvok ? 0 : 1;
+    }
+    EXPECT_GT(counted, 200);
+}
+
+}  // namespace
+}  // namespace statements
