@@ -238,6 +238,7 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     const tables::Hsinc1& c = tables::hsinc1();
     Qbsdec& q = qbsdec();
     const std::int32_t k0 = t.numig;
+    const std::int32_t s0 = t.numss;
     SetStatement out;
     qbsst(out, st, err);
     if (kEst.failed(err)) return;
@@ -295,6 +296,20 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     qbcdst(run.exsUnit, s, q.dfPostsim, f, err);
     if (kEst.failed(err)) return;
     run.exsWritten = 1;
+    // The subsets the definition implies, each with the statement's letter.
+    if (out.definition != '=' || t.numss == s0) return;
+    for (std::int32_t k = t.numss - 1; k <= t.numss; ++k) {
+        t.sspostsim(k) = q.dfPostsim;
+        const std::int32_t small = t.ssltsn(k);
+        SubsetStatementFacts facts;
+        facts.kind = 'e';
+        facts.iscn = t.stiscn(small);
+        facts.iecn = t.stiecn(small);
+        facts.isin = t.stisin(small);
+        facts.iein = t.stiein(small);
+        qbcdss(run.exsUnit, k, q.dfPostsim, facts, err);
+        if (kEst.failed(err)) return;
+    }
 }
 
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err)

@@ -5,6 +5,7 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
+#include "services/arrayutil.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
 #include "services/sysconst.hpp"
@@ -15,6 +16,8 @@
 #include "statements/qbsdec.hpp"
 #include "statements/units1.hpp"
 #include "services/output.hpp"
+#include "statements/subsetparser.hpp"
+#include "tables/directrecords.hpp"
 #include "tables/runtables.hpp"
 
 namespace statements {
@@ -52,7 +55,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
 
     int state = 1;
     bool reexamine = false;
-    bool qualifierRead = false, labelRead = false, maximum = false;
+    bool qualifierRead = false, explicitQualifier = false, labelRead = false, maximum = false;
     LexToken tok;
     Location location;
     location.kind = 'r';
@@ -61,6 +64,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     bool firstElement = true, dashRead = false, integerRead = false, coefficientRead = false;
     std::int32_t sign = 1;
     std::string stem(kStemLength, ' ');
+    std::int32_t first = 0;   // the set named first after "="
 
     // The "Expecting" line of the state the statement ended in.
     auto expecting = [&](ErrMsg& e) {
@@ -85,6 +89,14 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         case 12: m = "Expecting 'ELEMENTS'."; break;
         case 13: m = "Expecting a location: 'FROM FILE ...' or 'FROM TERMINAL'."; break;
         case 20: m = R"(Expecting ";" to end a SET statement.)"; break;
+        case 41: m = "Expecting first set name as part of set complement statement."; break;
+        case 42: m = R"x(Expecting "x", "ranked" or ";"  in set product/ranked/equality.)x"; break;
+        case 43: m = "Expecting second set name as part of set product statement."; break;
+        case 44: m = R"(Expecting "UP" or "DOWN" as part of Set Ranked statement.)"; break;
+        case 45: m = "Expecting 'BY'."; break;
+        case 46: m = "Expecting Coefficient or Variable name as part of Set Ranked statement."; break;
+        case 51: m = "Expecting set name or element or ( as part of set expression."; break;
+        case 52: m = "Expecting set operator or ) as part of set expression."; break;
         case 31: m = "Expecting intertemporal element stem."; break;
         case 32: m = "Expecting '[' as part of intertemporal element specification."; break;
         case 33:
@@ -205,6 +217,63 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         return true;
     };
 
+    // One implied subset (small, big): a statement entry and a subset entry.
+    auto impliedSubset = [&](std::int32_t small, std::int32_t big) {
+        services::incpar(t.numig + 1, t.mmnig, "MMNIG", err);
+        if (kSt.failed(err)) return false;
+        services::incpar(t.numss + 1, t.mmnss, "MMNSS", err);
+        if (kSt.failed(err)) return false;
+        t.igtp(++t.numig) = "ss";
+        ++t.numss;
+        t.ssltsn(t.numss) = small;
+        t.ssbgsn(t.numss) = big;
+        return true;
+    };
+    // set1 = set2 ;  (set2 is the first set).
+    auto equality = [&] {
+        const std::int32_t s2 = first;
+        if (s2 > 0) {
+            if (t.sttp(s2) == 'i') {
+                if (!explicitQualifier) {
+                    if (!pc.semantic3(tok.column, " Intertemporal sets are only allowed in SET statements",
+                                      R"(\n  of the form "set1 = set2 ;" when an explicit qualifier)",
+                                      R"x(\n   "(INTERTEMPORAL)" or "(NON_INTETEMPORAL)" is included.)x", "", "", "",
+                                      err))
+                        return false;
+                } else if (t.sttp(s) == 'i' &&
+                           !semantic(" Set statments of the form %t",
+                                     R"(\n   where set2 is an intertemporal set are not allowed.)",
+                                     R"("SET (INTERTEMPORAL) set1 = set2 ;")")) {
+                    return false;
+                }
+            }
+            if (t.stelst(s2) == 'u' &&
+                !pc.semantic3(tok.column, " Sets in set equality statements must have %t",
+                              R"(\n   But this set '%t' has unknown elements.)", kNoSegment, "element names.",
+                              services::trimmed(t.stnm(s2)), "", err))
+                return false;
+        }
+        if (!q.zvok) return true;
+        out.facts.szst = '?';
+        t.szub(s) = t.szub(s2);
+        t.stelst(s) = '=';
+        if (t.stelst(s2) == 'f') {
+            t.stelst(s) = 'f';
+            const std::int32_t top = blocks::pqtpei().namesInUse;
+            std::string name(12, ' ');
+            for (std::int32_t k = 0; k < t.szub(s2); ++k) {
+                tables::qbgtrc(units1().directWork, t.elad(s2) + k, name, err);
+                if (kSt.failed(err)) return false;
+                tables::qbptrc(units1().directWork, top + 1 + k, name, err);
+                if (kSt.failed(err)) return false;
+            }
+        }
+        out.facts.iscn = out.facts.iecn = -130;
+        out.facts.isin = out.facts.iein = s2;
+        if (t.sttp(s) == t.sttp(s2)) return impliedSubset(s2, s) && impliedSubset(s, s2);
+        return true;
+    };
+
     for (;;) {
         if (!reexamine && !pc.next(tok, err)) return;
         reexamine = false;
@@ -254,6 +323,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             }
             if (isWord(tok, "INTERTEMPORAL") || isWord(tok, "NON_INTERTEMPORAL")) {
                 t.sttp(s) = isWord(tok, "INTERTEMPORAL") ? 'i' : 'n';
+                explicitQualifier = true;
             } else {
                 t.sttp(s) = 'u';
                 if (!semantic(" Unexpected SET qualifier. Expected 'INTERTEMPORAL' or", " 'NON_INTERTEMPORAL'."))
@@ -312,7 +382,22 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                 t.szub(s) = list.count;
                 state = 20;
             } else if (tok.isOperator("=") && !maximum) {
-                return kSt.internal("E-Set right-hand sides not yet supported", err);
+                // A set defined by a condition: "(", "ALL" and ",".
+                LexToken a, b, cc;
+                qbssrp(err);
+                if (kSt.failed(err) || !pc.next(a, err) || !pc.next(b, err) || !pc.next(cc, err)) return;
+                qbsrrp(err);
+                if (kSt.failed(err)) return;
+                if (a.kind == 'e' || b.kind == 'e' || cc.kind == 'e') return finish();
+                if (a.isOperator("(") && isWord(b, "ALL") && cc.isOperator(",")) {
+                    if (!pc.semantic3(tok.column, " At present, sets defined by %s",
+                                      R"(\n  allowed in "extra" statements (that is, those on %s).)", kNoSegment,
+                                      "a condition are not", "a Command file", "", err))
+                        return;
+                    return finish();
+                }
+                if (a.isOperator("(")) return kSt.internal("E-Set expressions not yet supported", err);
+                state = 41;
             } else {
                 syntax(err);
                 return finish();
@@ -531,6 +616,36 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                 return finish();
             }
             break;
+        case 41: {
+            if (tok.kind != 'n') {
+                if (tok.kind == 'q') return kSt.internal("E-Set expressions not yet supported", err);
+                syntax(err);
+                return finish();
+            }
+            qbsmst(tok.word(), tok.column, nullptr, st, first, err);
+            if (kSt.failed(err)) return;
+            LexToken ahead;
+            qbssrp(err);
+            if (kSt.failed(err) || !pc.next(ahead, err)) return;
+            qbsrrp(err);
+            if (kSt.failed(err)) return;
+            if (ahead.isOperator("-") || ahead.isOperator("\\") || ahead.isOperator("+") || isWord(ahead, "UNION") ||
+                isWord(ahead, "INTERSECT"))
+                return kSt.internal("E-Set expressions not yet supported", err);
+            state = 42;
+            break;
+        }
+        case 42:
+            if (isWord(tok, "X") || isWord(tok, "RANKED"))
+                return kSt.internal("E-Set products and ranked sets not yet supported", err);
+            if (!tok.isOperator(";")) {
+                syntax(err);
+                return finish();
+            }
+            out.definition = '=';
+            if (!equality()) return;
+            complete();
+            return finish();
         case 20:
             if (!tok.isOperator(";")) {
                 syntax(err);

@@ -943,3 +943,74 @@ TEST_F(Sets, RandomSetStatementsNeverGiveAnInternalError)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// set1 = set2 ; copies fixed names and implies the two subsets.
+TEST_F(Sets, EqualityTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+        std::int32_t subsets = 0;
+        char stelst = ' ';
+        std::int32_t szub = 0;
+        std::vector<std::string> names{};
+    };
+    const std::vector<Case> cases{
+        {"xset a = reg ;", {}, true, 2, 'f', 3, {"usa", "eu", "row"}},
+        {"xset (non_intertemporal) a = time ;", {}, true, 0, '=', 0},
+        {"xset (intertemporal) a = time ;", {" Set statments of the form \"SET (INTERTEMPORAL) set1 = set2 ;\""}, false},
+        {"xset a = time ;", {" Intertemporal sets are only allowed in SET statements"}, false},
+        {"xset a = unk ;", {" Sets in set equality statements must have element names.",
+                            "   But this set 'UNK' has unknown elements."}, false},
+        {"xset a = nosuch ;", {" Unknown set."}, false},
+        {"xset a = (all, c, reg : true) ;",
+         {" At present, sets defined by a condition are not", "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg reg ;", {"Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality."}, false},
+        {"xset a = ;", {" Expecting first set name as part of set complement statement."}, false},
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        t.numst = known;
+        t.numss = 0;
+        t.numig = 1;
+        blocks::pqtpei().namesInUse = names;
+        SetStatement out;
+        if (!parse(c.statement, out)) continue;
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        EXPECT_EQ(t.numss, c.subsets);
+        EXPECT_EQ(t.numig, 1 + c.subsets);
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, known);
+            continue;
+        }
+        ASSERT_EQ(t.numst, known + 1);
+        EXPECT_EQ(out.definition, '=');
+        EXPECT_EQ(out.facts.szst, '?');
+        EXPECT_EQ(out.facts.iscn, -130);
+        EXPECT_EQ(t.stelst(t.numst), c.stelst);
+        EXPECT_EQ(t.szub(t.numst), c.szub);
+        if (c.stelst == 'f') {
+            EXPECT_EQ(namesOf(t.numst), c.names);
+        }
+        if (c.subsets == 2) {
+            EXPECT_EQ(t.ssltsn(1), out.facts.isin);
+            EXPECT_EQ(t.ssbgsn(1), t.numst);
+            EXPECT_EQ(t.ssltsn(2), t.numst);
+            EXPECT_EQ(t.ssbgsn(2), out.facts.isin);
+            EXPECT_EQ(t.igtp(2), "ss");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace statements
