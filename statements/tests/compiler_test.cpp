@@ -873,7 +873,8 @@ TEST_F(Sets, TheDriverWritesTheSetRecordOfAnAcceptedStatement)
     tables::allrig(4, room);
     ASSERT_TRUE(room.blank()) << room.text();
     const std::int32_t known = t.numst;
-    for (const std::string text : {"xset lst (a, b) ;", "xset bad size 0 ;", "xset cs size nsize ;"}) {
+    t.numig = 0;
+    for (const std::string text : {"xset lst (a, b) ;", "xset zz size 0 ;", "xset cs size nsize ;", "xset same = reg ;"}) {
         SCOPED_TRACE(text);
         const auto starts = testing::putStatements({text});
         testing::startCheck(inf_);
@@ -882,24 +883,34 @@ TEST_F(Sets, TheDriverWritesTheSetRecordOfAnAcceptedStatement)
         st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
         qbsdec().rdcpos = starts[0] + 4;
         qbsdec().zvok = true;
-        t.numig = 1;
+        ++t.numig;
         ErrMsg err;
         pqpest(run_, st, err);
         EXPECT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(qbsdec().zvok, text != "xset zz size 0 ;") << terminalText();
     }
-    ASSERT_EQ(t.numst, known + 2);
+    ASSERT_EQ(t.numst, known + 3);
+    ASSERT_EQ(t.numss, 2);
+    EXPECT_EQ(t.sspostsim(1), 'n');
+    EXPECT_EQ(t.sspostsim(2), 'n');
     EXPECT_EQ(t.stpostsim(known + 1), 'n');
-    EXPECT_EQ(t.ncsrig(1), 1);
+    EXPECT_EQ(t.ncsrig(3), 1);
+    EXPECT_EQ(run_.csrigFill, 1);
     EXPECT_EQ(t.csrig(run_.csrigFill), 1);
     EXPECT_EQ(t.stiscn(known + 2), -1);
     const Lines records = exsRecords();
     int sets = 0;
     for (const auto& r : records) sets += r.size() >= 6 && r.substr(4, 2) == "st" ? 1 : 0;
-    EXPECT_EQ(sets, 2) << ::testing::PrintToString(records);
+    EXPECT_EQ(sets, 3) << ::testing::PrintToString(records);
+    int subsets = 0;
+    for (const auto& r : records) subsets += r == "    ss" ? 1 : 0;
+    EXPECT_EQ(subsets, 2) << ::testing::PrintToString(records);
+    // The subset records follow the set record of their statement.
+    EXPECT_EQ(records.back().find("SAME"), std::string::npos);
     const std::string all = ::testing::PrintToString(records);
     EXPECT_NE(all.find("lst"), std::string::npos) << all;
     EXPECT_NE(all.find("cs "), std::string::npos) << all;
-    EXPECT_EQ(all.find("bad"), std::string::npos) << all;
+    EXPECT_EQ(all.find("zz"), std::string::npos) << all;
 }
 
 }  // namespace
