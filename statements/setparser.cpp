@@ -1,5 +1,6 @@
 #include "statements/setparser.hpp"
 
+#include <limits>
 #include <vector>
 
 #include "blocks/pqprei.hpp"
@@ -18,6 +19,7 @@
 #include "services/output.hpp"
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
+#include "tables/productsets.hpp"
 #include "tables/runtables.hpp"
 
 namespace statements {
@@ -271,6 +273,57 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         out.facts.iscn = out.facts.iecn = -130;
         out.facts.isin = out.facts.iein = s2;
         if (t.sttp(s) == t.sttp(s2)) return impliedSubset(s2, s) && impliedSubset(s, s2);
+        return true;
+    };
+
+    // The checks of the first set of a product (the "x" is the current token).
+    auto productChecks = [&] {
+        const std::string_view second = R"(\n   union/interesct/prod/complement/ranked statements.)";
+        if (first > 0 && t.sttp(first) == 'i' &&
+            !semantic(" Intertemporal sets are not allowed in SET", second))
+            return false;
+        if (first > 0 && explicitQualifier && t.sttp(s) == 'i' &&
+            !semantic(R"x( The set qualifier "(INTERTEMPORAL)" is not allowed in SET)x", second))
+            return false;
+        return true;
+    };
+    // first x second: the size in 64 bits, the names when both are fixed.
+    auto product = [&](std::int32_t second) {
+        if (q.zvok) {
+            const std::int64_t size = static_cast<std::int64_t>(t.szub(first)) * t.szub(second);
+            if (size > std::numeric_limits<std::int32_t>::max()) {
+                if (!semantic(" This product of sets has more than 2147483647 elements.")) return false;
+            } else {
+                t.szub(s) = static_cast<std::int32_t>(size);
+                if (t.stelst(first) == 'f' && t.stelst(second) == 'f') {
+                    t.stelst(s) = 'f';
+                    const std::int32_t start = blocks::pqtpei().namesInUse + 1;
+                    t.elad(s) = start;
+                    int done = 0;
+                    tables::ProductRepeat repeat;
+                    tables::pqelpr(units1().directWork, {}, t.stnm(first), t.stnm(second), t.stnm(s), t.elad(first),
+                                   t.elad(second), start, t.szub(first), t.szub(second), done, repeat, err);
+                    if (kSt.failed(err)) return false;
+                    if (done == 0) {
+                        qbsme2(placeAt(tok.column, st.statement), err);
+                        if (kSt.failed(err)) return false;
+                        services::zvtog("b", units1().information,
+                                        " Unable to allocate names for elements of Set product.",
+                                        R"(\n [Problem occurs with element "%t" (number %i) of first)",
+                                        R"(\n   set, and element "%t" (number %i) of second set.])",
+                                        services::trimmed(repeat.name1), services::trimmed(repeat.name2), "", repeat.i,
+                                        repeat.j, 0.0f, 0.0f, err);
+                        if (kSt.failed(err)) return false;
+                    }
+                } else {
+                    t.stelst(s) = t.stelst(first) == 'u' || t.stelst(second) == 'u' ? 'u' : 'p';
+                }
+                t.sttp(s) = 'n';
+            }
+        }
+        out.facts.iscn = out.facts.iecn = -140;
+        out.facts.isin = first;
+        out.facts.iein = second;
         return true;
     };
 
@@ -636,8 +689,13 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             break;
         }
         case 42:
-            if (isWord(tok, "X") || isWord(tok, "RANKED"))
-                return kSt.internal("E-Set products and ranked sets not yet supported", err);
+            if (isWord(tok, "RANKED")) return kSt.internal("E-Ranked sets not yet supported", err);
+            if (isWord(tok, "X")) {
+                out.definition = 'p';
+                if (!productChecks()) return;
+                state = 43;
+                break;
+            }
             if (!tok.isOperator(";")) {
                 syntax(err);
                 return finish();
@@ -646,6 +704,19 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             if (!equality()) return;
             complete();
             return finish();
+        case 43: {
+            if (tok.kind != 'n') {
+                syntax(err);
+                return finish();
+            }
+            if (out.definition != 'p') return kSt.internal("E-Expect set product in STATE 43", err);
+            std::int32_t second = 0;
+            qbsmst(tok.word(), tok.column, nullptr, st, second, err);
+            if (kSt.failed(err)) return;
+            if (!product(second)) return;
+            state = 20;
+            break;
+        }
         case 20:
             if (!tok.isOperator(";")) {
                 syntax(err);

@@ -1025,3 +1025,69 @@ TEST_F(Sets, EqualityTable)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+TEST_F(Sets, ProductTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+        char stelst = ' ';
+        std::int32_t szub = 0;
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::vector<Case> cases{
+        {"xset a = reg x sub ;", {}, true, 'f', 6},
+        {"xset a = reg x unk ;", {}, true, 'u', 0},
+        {"xset a = time x reg ;",
+         {" Intertemporal sets are not allowed in SET", "   union/interesct/prod/complement/ranked statements."}, false},
+        {"xset (intertemporal) a = reg x sub ;",
+         {R"x( The set qualifier "(INTERTEMPORAL)" is not allowed in SET)x"}, false},
+        {"xset a = reg x nosuch ;", {" Unknown set."}, false},
+        {"xset a = reg x ;", {" Expecting second set name as part of set product statement."}, false},
+        {"xset a = reg x sub sub ;", {R"( Expecting ";" to end a SET statement.)"}, false},
+        {"xset a = unk x unk ;", {" This product of sets has more than 2147483647 elements."}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        t.numst = known;
+        t.numss = 0;
+        blocks::pqtpei().namesInUse = names;
+        // UNK has no names but a size: 100000 squared is past 32 bits.
+        t.szub(4) = c.statement == "xset a = unk x unk ;" ? 100000 : 0;
+        SetStatement out;
+        if (!parse(c.statement, out)) continue;
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        EXPECT_EQ(t.numss, 0);
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, known);
+            EXPECT_EQ(blocks::pqtpei().namesInUse, names);
+            continue;
+        }
+        ASSERT_EQ(t.numst, known + 1);
+        EXPECT_EQ(out.definition, 'p');
+        EXPECT_EQ(out.facts.iscn, -140);
+        EXPECT_EQ(out.facts.isin, 1);
+        EXPECT_EQ(t.stelst(t.numst), c.stelst);
+        EXPECT_EQ(t.szub(t.numst), c.szub);
+        if (c.stelst == 'f') {
+            const auto product = namesOf(t.numst);
+            ASSERT_EQ(product.size(), 6u);
+            // The first set's elements vary fastest.
+            EXPECT_NE(product[0].find("usa"), std::string::npos);
+            EXPECT_NE(product[1].find("eu"), std::string::npos);
+            EXPECT_EQ(blocks::pqtpei().namesInUse, names + 6);
+        }
+    }
+    t.szub(4) = 0;
+}
+
+}  // namespace
+}  // namespace statements
