@@ -296,8 +296,13 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     qbcdst(run.exsUnit, s, q.dfPostsim, f, err);
     if (kEst.failed(err)) return;
     run.exsWritten = 1;
-    // The subsets the definition implies, each with the statement's letter.
-    if (out.definition != '=' || t.numss == s0) return;
+    // The subsets an equality or a ranked set implies, each with the
+    // statement's letter.
+    if (out.definition != '=' && out.definition != 'r') return;
+    if (t.numss == s0) {
+        if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+        return;
+    }
     for (std::int32_t k = t.numss - 1; k <= t.numss; ++k) {
         t.sspostsim(k) = q.dfPostsim;
         const std::int32_t small = t.ssltsn(k);

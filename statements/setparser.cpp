@@ -67,6 +67,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     std::int32_t sign = 1;
     std::string stem(kStemLength, ' ');
     std::int32_t first = 0;   // the set named first after "="
+    bool down = false;        // RANKED DOWN
 
     // The "Expecting" line of the state the statement ended in.
     auto expecting = [&](ErrMsg& e) {
@@ -133,6 +134,18 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             kSt.internal("E-Must not increase NUMST/SS/IG if ZVOK is false", err);
     };
 
+    // One implied subset (small, big): a statement entry and a subset entry.
+    auto impliedSubset = [&](std::int32_t small, std::int32_t big) {
+        services::incpar(t.numig + 1, t.mmnig, "MMNIG", err);
+        if (kSt.failed(err)) return false;
+        services::incpar(t.numss + 1, t.mmnss, "MMNSS", err);
+        if (kSt.failed(err)) return false;
+        t.igtp(++t.numig) = "ss";
+        ++t.numss;
+        t.ssltsn(t.numss) = small;
+        t.ssbgsn(t.numss) = big;
+        return true;
+    };
     auto complete = [&] {
         if (q.zvok && t.sttp(s) == 'i') {
             const char z = out.facts.szst, e = t.stelst(s);
@@ -157,6 +170,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                     return;
             }
         }
+        if (out.definition == 'r' && q.zvok && !(impliedSubset(first, s) && impliedSubset(s, first))) return;
         if (!q.zvok) return;
         t.numst = s;
         if (t.szub(s) < 0) t.szub(s) = 0;
@@ -219,18 +233,6 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         return true;
     };
 
-    // One implied subset (small, big): a statement entry and a subset entry.
-    auto impliedSubset = [&](std::int32_t small, std::int32_t big) {
-        services::incpar(t.numig + 1, t.mmnig, "MMNIG", err);
-        if (kSt.failed(err)) return false;
-        services::incpar(t.numss + 1, t.mmnss, "MMNSS", err);
-        if (kSt.failed(err)) return false;
-        t.igtp(++t.numig) = "ss";
-        ++t.numss;
-        t.ssltsn(t.numss) = small;
-        t.ssbgsn(t.numss) = big;
-        return true;
-    };
     // set1 = set2 ;  (set2 is the first set).
     auto equality = [&] {
         const std::int32_t s2 = first;
@@ -324,6 +326,66 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         out.facts.iscn = out.facts.iecn = -140;
         out.facts.isin = first;
         out.facts.iein = second;
+        return true;
+    };
+
+    // RANKED UP|DOWN BY name: a real coefficient or (post-simulation) a
+    // variable of one argument over the first set.
+    auto rankedBy = [&] {
+        bool found = false;
+        char kind = ' ', postsim = ' ';
+        std::int32_t number = 0;
+        qbsmcv(tok.word(), found, kind, number, postsim, err);
+        if (kSt.failed(err)) return false;
+        out.facts.iscn = out.facts.iecn = -210;
+        out.facts.isin = first;
+        out.facts.iein = !found ? 0 : kind == 'c' ? number : -number;
+        out.facts.istem = down ? "d     " : "u     ";
+        const std::string name = services::trimmed(tok.word());
+        // The set of the one argument of entry k, the arguments of the
+        // entries before it counted first.
+        auto argumentSet = [](const FArray<std::int32_t>& nind, const FArray<std::int32_t>& stn, std::int32_t k) {
+            std::int64_t before = 0;
+            for (std::int32_t j = 1; j < k; ++j) before += nind(j);
+            return stn(static_cast<std::int32_t>(before + 1));
+        };
+        if (found && kind == 'c') {
+            if (q.currentPostsim == 'n' && postsim == 'y') {
+                if (!semantic(R"( This coefficient "%t" is a Postsim one, so is)",
+                              "  only allowed in Postsim statements.", name))
+                    return false;
+            } else if (c.cstp(number) != 'r') {
+                if (!semantic(R"( This Coefficient "%t" is not a REAL Coefficient)", " so is not allowed here.", name))
+                    return false;
+            } else if (c.csnind(number) != 1) {
+                if (!semantic(" Only Coefficients with one argument are allowed here, but",
+                              R"(\n  this Coefficient has %i arguments.)", "", c.csnind(number)))
+                    return false;
+            } else if (first > 0 && argumentSet(c.csnind, c.csstn, number) != first) {
+                if (!pc.semantic3(tok.column, R"( The argument of this Coefficient does not range %t "%t".)",
+                                  kNoSegment, kNoSegment, "over the set", services::trimmed(t.stnm(first)), "", err))
+                    return false;
+            }
+        } else if (found) {
+            if (q.currentPostsim == 'n') {
+                if (!semantic(R"( This variable "%t" is)", " only allowed in Postsim statements.", name)) return false;
+            } else if (c.vcnind(number) != 1) {
+                if (!semantic(" Only variables with one argument are allowed here, but",
+                              R"(\n  this variable has %i arguments.)", "", c.vcnind(number)))
+                    return false;
+            } else if (first > 0 && argumentSet(c.vcnind, c.vcstn, number) != first) {
+                if (!pc.semantic3(tok.column, R"( The argument of this variable does not range %t "%t".)",
+                                  kNoSegment, kNoSegment, "over the set", services::trimmed(t.stnm(first)), "", err))
+                    return false;
+            }
+        } else if (!semantic(" Unknown coefficient or variable.")) {
+            return false;
+        }
+        if (q.zvok) {
+            out.facts.szst = '?';
+            t.szub(s) = t.szub(first);
+            t.stelst(s) = 'R';
+        }
         return true;
     };
 
@@ -689,7 +751,18 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             break;
         }
         case 42:
-            if (isWord(tok, "RANKED")) return kSt.internal("E-Ranked sets not yet supported", err);
+            if (isWord(tok, "RANKED")) {
+                out.definition = 'r';
+                if (first > 0 && t.stelst(first) == 'u' &&
+                    !pc.semantic3(tok.column, R"( Sets in set %t \n    statements must %t)",
+                                  R"(\n   But the earlier set "%t" has unknown elements.)", kNoSegment,
+                                  "union/intersect/prod/complement/ranked ", "have element names.",
+                                  services::trimmed(t.stnm(first)), err))
+                    return;
+                if (!productChecks()) return;
+                state = 44;
+                break;
+            }
             if (isWord(tok, "X")) {
                 out.definition = 'p';
                 if (!productChecks()) return;
@@ -717,6 +790,30 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             state = 20;
             break;
         }
+        case 44:
+            if (!isWord(tok, "UP") && !isWord(tok, "DOWN")) {
+                syntax(err);
+                return finish();
+            }
+            down = isWord(tok, "DOWN");
+            state = 45;
+            break;
+        case 45: {
+            int mismatch = 0;
+            qbsxw(tok, "BY", mismatch, st, err);
+            if (kSt.failed(err)) return;
+            if (mismatch != 0) return finish();
+            state = 46;
+            break;
+        }
+        case 46:
+            if (tok.kind != 'n') {
+                syntax(err);
+                return finish();
+            }
+            if (!rankedBy()) return;
+            state = 20;
+            break;
         case 20:
             if (!tok.isOperator(";")) {
                 syntax(err);

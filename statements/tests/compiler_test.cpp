@@ -1091,3 +1091,89 @@ TEST_F(Sets, ProductTable)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+TEST_F(Sets, RankedTable)
+{
+    auto& t = tables::hsinc5();
+    auto& h = tables::hsinc1();
+    ErrMsg room;
+    tables::allcss(4, room);
+    tables::allvc(2, room);
+    tables::allvcs(2, room);
+    ASSERT_TRUE(room.blank()) << room.text();
+    // RCOEF(REG) and RSUB(SUB); ARGS, coefficient 3, takes CSSTN(1).
+    coefficient(5, "RCOEF", 'r', 1, 0);
+    coefficient(6, "RSUB", 'r', 1, 0);
+    h.numcs = 6;
+    h.csstn(1) = 1;
+    h.csstn(2) = 1;
+    h.csstn(3) = 2;
+    h.vcnam(1) = services::padded("pv", 15);
+    h.vcnind(1) = 1;
+    h.vcstn(1) = 1;
+    h.numvc = 1;
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+        std::int32_t iein = 0;
+        std::string istem = "";
+    };
+    const std::vector<Case> cases{
+        {"xset a = reg ranked down by rcoef ;", {}, true, 5, "d     "},
+        {"xset a = reg ranked up by rcoef ;", {}, true, 5, "u     "},
+        {"xset a = reg ranked up by rsub ;", {R"( The argument of this Coefficient does not range over the set "REG".)"},
+         false},
+        {"xset a = reg ranked up by nsize ;",
+         {R"( This Coefficient "nsize" is not a REAL Coefficient so is not allowed here.)"}, false},
+        {"xset a = reg ranked up by pv ;", {R"( This variable "pv" is only allowed in Postsim statements.)"}, false},
+        {"xset a = reg ranked up by nothing ;", {" Unknown coefficient or variable."}, false},
+        {"xset a = unk ranked up by rcoef ;",
+         {" Sets in set union/intersect/prod/complement/ranked", "    statements must have element names.",
+          R"(   But the earlier set "UNK" has unknown elements.)"}, false},
+        {"xset a = reg ranked sideways by rcoef ;", {R"( Expecting "UP" or "DOWN" as part of Set Ranked statement.)"},
+         false},
+        {"xset a = reg ranked up rcoef ;", {" Expecting 'BY'."}, false},
+        {"xset a = reg ranked up by ;",
+         {" Expecting Coefficient or Variable name as part of Set Ranked statement."}, false},
+        {"xset a = reg ranked up by rcoef rcoef ;", {R"( Expecting ";" to end a SET statement.)"}, false},
+    };
+    const std::int32_t known = t.numst;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clearOutput();
+        t.numst = known;
+        t.numss = 0;
+        t.numig = 1;
+        SetStatement out;
+        if (!parse(c.statement, out)) continue;
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, known);
+            EXPECT_EQ(t.numss, 0);
+            EXPECT_EQ(t.numig, 1);
+            continue;
+        }
+        ASSERT_EQ(t.numst, known + 1);
+        EXPECT_EQ(out.facts.iscn, -210);
+        EXPECT_EQ(out.facts.isin, 1);
+        EXPECT_EQ(out.facts.iein, c.iein);
+        EXPECT_EQ(out.facts.istem, c.istem);
+        EXPECT_EQ(out.facts.szst, '?');
+        EXPECT_EQ(t.stelst(t.numst), 'R');
+        EXPECT_EQ(t.szub(t.numst), 3);
+        ASSERT_EQ(t.numss, 2);
+        EXPECT_EQ(t.ssltsn(1), 1);
+        EXPECT_EQ(t.ssbgsn(1), t.numst);
+        EXPECT_EQ(t.ssltsn(2), t.numst);
+        EXPECT_EQ(t.ssbgsn(2), 1);
+    }
+}
+
+}  // namespace
+}  // namespace statements
