@@ -21,6 +21,7 @@
 #include "statements/parsecontext.hpp"
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/setparser.hpp"
 #include "statements/subsetparser.hpp"
 #include "statements/transferparser.hpp"
 #include "statements/units1.hpp"
@@ -37,6 +38,7 @@ constexpr services::RoutineTrace kPs{"QBSPS"};
 constexpr services::RoutineTrace kEfl{"PQPEFL"};
 constexpr services::RoutineTrace kEtr{"PQPETR"};
 constexpr services::RoutineTrace kEss{"PQPESS"};
+constexpr services::RoutineTrace kEst{"PQPEST"};
 
 constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsubset", "xwrite",
                                                     "xdisplay", "xtransfer", "xpostsim"};
@@ -230,6 +232,91 @@ void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     run.exsWritten = 1;
 }
 
+void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
+{
+    tables::Hsinc5& t = tables::hsinc5();
+    const tables::Hsinc1& c = tables::hsinc1();
+    Qbsdec& q = qbsdec();
+    const std::int32_t k0 = t.numig;
+    const std::int32_t s0 = t.numss;
+    SetStatement out;
+    qbsst(out, st, err);
+    if (kEst.failed(err)) return;
+    if (out.endOfText) return kEst.internal("E-EOF error", err);
+    if (!q.zvok) return;
+    const std::int32_t s = t.numst;
+    SetStatementFacts& f = out.facts;
+    for (std::int32_t cn : {f.szcn, f.iscn, f.iecn}) {
+        if (cn <= 0) continue;
+        const char as = c.csas(cn);
+        if (as == 'a') continue;
+        if (as != 'n' && as != 's') return kEst.internal("E-Unexpected CSAS", err);
+        services::zvtog("b", units1().information, R"(\n Coefficient '%t' used in "extra" statement)",
+                        R"( to define set '%t'.)", kNoSegment, services::trimmed(c.csnam(cn)),
+                        services::trimmed(t.stnm(s)), "", 0, 0, 0.0f, 0.0f, err);
+        if (kEst.failed(err)) return;
+        if (as == 'n') {
+            if (!explain("PQPEST", R"(\%\% Semantic problem. No values have been %s)", kNoSegment,
+                         "assigned to this coefficient.", 0, err))
+                return;
+            q.zvok = false;
+            pflgl().noerr = 0;
+            return;
+        }
+        // Partly assigned values are a warning only: the set is entered.
+        if (!explain("PQPEST", R"(\%\%WARNING Only some values have been %s)", kNoSegment,
+                     "assigned to this coefficient.", 0, err))
+            return;
+    }
+    t.stiscn(s) = f.iscn;
+    t.stiecn(s) = f.iecn;
+    t.stisin(s) = f.isin;
+    t.stiein(s) = f.iein;
+    t.stistm(s) = services::padded(f.istem, 6);
+    t.stelhd(s) = services::padded(f.elementHeader, 4);
+    t.stelfn(s) = f.elementFile;
+    for (std::int32_t k = k0; k <= t.numig; ++k) t.ncsrig(k) = 0;
+    auto append = [&](std::int32_t cn) {
+        services::incpar(run.csrigFill + 1, t.dcsrig, "DCSRIG", err);
+        if (kEst.failed(err)) return false;
+        t.csrig(++run.csrigFill) = cn;
+        ++t.ncsrig(k0);
+        return true;
+    };
+    if (t.sttp(s) == 'n') {
+        if (f.szcn > 0 && !append(f.szcn)) return;
+    } else if (t.sttp(s) == 'i') {
+        if (f.iscn > 0 && !append(f.iscn)) return;
+        if (f.iecn > 0 && !append(f.iecn)) return;
+    } else {
+        return kEst.internal("E-Unexpected STTP", err);
+    }
+    for (std::int32_t k = k0; k <= t.numig; ++k) t.igpostsim(k) = q.dfPostsim;
+    t.stpostsim(s) = q.dfPostsim;
+    qbcdst(run.exsUnit, s, q.dfPostsim, f, err);
+    if (kEst.failed(err)) return;
+    run.exsWritten = 1;
+    // The subsets an equality or a ranked set implies, each with the
+    // statement's letter.
+    if (out.definition != '=' && out.definition != 'r') return;
+    if (t.numss == s0) {
+        if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+        return;
+    }
+    for (std::int32_t k = t.numss - 1; k <= t.numss; ++k) {
+        t.sspostsim(k) = q.dfPostsim;
+        const std::int32_t small = t.ssltsn(k);
+        SubsetStatementFacts facts;
+        facts.kind = 'e';
+        facts.iscn = t.stiscn(small);
+        facts.iecn = t.stiecn(small);
+        facts.isin = t.stisin(small);
+        facts.iein = t.stiein(small);
+        qbcdss(run.exsUnit, k, q.dfPostsim, facts, err);
+        if (kEst.failed(err)) return;
+    }
+}
+
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
 {
     SubsetStatement out;
@@ -328,6 +415,13 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
             // Only a subset the statement entered takes the letter: after
             // an error NUMSS still names an earlier subset.
             if (t.numss != before) t.sspostsim(t.numss) = q.dfPostsim;
+        } else if (word == "xset") {
+            t.igtp(n) = "st";
+            t.igpostsim(n) = q.dfPostsim;
+            services::incpar(t.numst + 1, t.mmnst, "MMNST", err);
+            if (err.isError()) return errorExit();
+            pqpest(run, st, err);
+            if (err.isError()) return errorExit();
         } else if (word == "xtransfer") {
             t.igtp(n) = "tr";
             t.igpostsim(n) = q.dfPostsim;
@@ -342,7 +436,7 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
             if (err.isError()) return errorExit();
             t.ncsrig(n) = 0;
         } else {
-            // SET, WRITE and DISPLAY statements are compiled by parsers
+            // WRITE and DISPLAY statements are compiled by parsers
             // still to be added.
             kEac.internal("E-Statement kind not yet supported", err);
             return errorExit();

@@ -43,6 +43,7 @@ void qbsps(bool& endOfText, const StatementText& st, ErrMsg& err);
 // The drivers of the statement kinds built so far.
 void pqpefl(const StatementText& st, ErrMsg& err);
 void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
 
 }  // namespace statements
