@@ -32,7 +32,9 @@ std::int64_t declared(std::size_t n)
 // caller's mistake that would reach outside its storage.
 bool matrixFits(std::string_view name, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
-    if (dr >= 0 && dc >= 0 && static_cast<std::int64_t>(dr) * dc <= static_cast<std::int64_t>(have)) return true;
+    std::int64_t p = 0;
+    if (services::checkedProduct({dr, dc}, p, static_cast<std::int64_t>(std::min<std::size_t>(have, INT64_MAX))))
+        return true;
     detail::internalError(name, "E-Matrix smaller than its declared sizes", err);
     return false;
 }
@@ -198,8 +200,11 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         const std::int32_t c2 = rec.i32();
         const std::int64_t nr = std::max<std::int64_t>(static_cast<std::int64_t>(r2) - r1 + 1, 0);
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
-        const std::int64_t values = nr * nc;
-        if (rec.isShort() || static_cast<std::int64_t>(rec.left() / 4) < values) {
+        // Rows and columns come from the file: the block must fit in the
+        // record before anything is multiplied out or placed.
+        std::int64_t values = 0;
+        if (rec.isShort() ||
+            !services::checkedProduct({nr, nc}, values, static_cast<std::int64_t>(rec.left() / 4))) {
             readFailure(name, unit, ReadStatus::Error, services::kShortRecord, err);
             return;
         }

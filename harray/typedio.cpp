@@ -492,6 +492,15 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, 7, ndim, found, longName, search != 0 ? header : " ", 1, 0, v2, extra, err);
     if (err.isError()) { services::peret(kName); return; }
+    // Callers size memory from the sizes and the total, which goes to them
+    // as a 4-byte integer: a negative size or a product it cannot hold is
+    // refused, never handed on wrapped.
+    constexpr services::RoutineTrace kTrace{kName};
+    const auto used = found.begin() + std::clamp(ndim, 0, 7);
+    if (std::any_of(found.begin(), used, [](std::int32_t v) { return v < 0; })) {
+        detail::say(R"(\n The sizes at header '%t' on the file are negative.)", {}, header);
+        return kTrace.fail("E-Negative size on file", err);
+    }
     kind = "r";
     if (dataType == "1C") {
         kind = "c";
@@ -501,17 +510,10 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
         total = found[0];
     } else {
         if (dataType == "2I") kind = "i";
-        std::int64_t product = 1;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < 7; ++k)
             sizes[static_cast<std::size_t>(k)] = k < ndim ? found[static_cast<std::size_t>(k)] : 1;
-            product *= sizes[static_cast<std::size_t>(k)];
-        }
-        // The total goes to callers as a 4-byte integer: refuse what it
-        // cannot hold rather than hand on a wrapped count.
-        if (product > detail::kMaxInt32 || product < 0) {
-            detail::plainError(kName, "E-Array size exceeds the largest integer", err);
-            return;
-        }
+        std::int64_t product = 0;
+        if (!detail::sizeProduct(sizes, product)) return kTrace.fail("E-Array size exceeds the largest integer", err);
         total = static_cast<std::int32_t>(product);
     }
     if (returnToHeader != 0) {
