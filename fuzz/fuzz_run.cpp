@@ -26,20 +26,22 @@ namespace {
 void removePrivateDirectory();
 
 // The private directory, made on first use and removed when the process
-// ends normally.
+// ends normally.  The name is never freed: the removal runs among the
+// process's exit handlers, after static objects may have gone.
 const std::string& privateDirectory()
 {
-    static const std::string dir = [] {
+    static const std::string* const dir = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/zvfuzz.XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("zvfuzz: cannot make a private directory");
             std::abort();
         }
+        auto* made = new std::string(fs::canonical(pattern).string());
         std::atexit(removePrivateDirectory);
-        return fs::canonical(pattern).string();
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 void removePrivateDirectory()
@@ -63,6 +65,7 @@ void emptyPrivateDirectory()
 FuzzRun::FuzzRun(std::string_view programKind, std::int32_t version)
 {
     std::error_code ec;
+    savedDirectory_ = fs::current_path(ec).string();
     fs::current_path(privateDirectory(), ec);
     if (ec) std::abort();
     services::resetRunContext();
@@ -93,10 +96,20 @@ FuzzRun::FuzzRun(std::string_view programKind, std::int32_t version)
 
 FuzzRun::~FuzzRun()
 {
-    // Every unit's file is closed and kept before the files go.
-    services::resetRunContext();
+    // Every unit's file is closed and kept before the files go; the next
+    // input's run resets the rest of the run context.
+    for (auto& entry : services::zvbas1().units) {
+        if (!entry.file) continue;
+        services::IoStatus st;
+        entry.file->close(true, st);
+        entry.file.reset();
+    }
     services::resetPlatform();
     emptyPrivateDirectory();
+    // The fuzzing engine reads and writes its corpora by the names it was
+    // given, relative to the directory it started in.
+    std::error_code ec;
+    fs::current_path(savedDirectory_, ec);
 }
 
 std::string FuzzRun::path(std::string_view name) { return privateDirectory() + "/" + std::string(name); }

@@ -46,6 +46,9 @@ public:
         } catch (const services::ProcessExit&) {
         }
     }
+
+private:
+    std::string savedDirectory_;
 };
 
 // Opens a file on a fresh unit of the unit table, as unformatted sequential
