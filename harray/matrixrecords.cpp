@@ -315,12 +315,11 @@ void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 
 }  // namespace
 
-void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
-            std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
-            ErrMsg& err)
+void checkStringRecords(std::size_t arraySize, std::int32_t stringLength, std::int32_t start, std::int32_t n,
+                        std::int32_t writtenLength, std::int32_t recordLimit, ErrMsg& err)
 {
     constexpr std::string_view kName = "XMPWCB";
-    const std::int64_t decl = declared(arr.size());
+    const std::int64_t decl = declared(arraySize);
     services::tstlei(1, start, "E 1 110", err);
     if (fails(kName, err)) return;
     services::tstlei(start, decl, "E 1 120", err);
@@ -335,7 +334,17 @@ void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLengt
     if (fails(kName, err)) return;
     const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
     services::tstlei(1, p, "E 1 150", err);
-    if (fails(kName, err)) return;
+    fails(kName, err);
+}
+
+void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
+            std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
+            ErrMsg& err)
+{
+    constexpr std::string_view kName = "XMPWCB";
+    checkStringRecords(arr.size(), stringLength, start, n, writtenLength, recordLimit, err);
+    if (err.isError()) return;
+    const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
 
     std::int64_t left = (static_cast<std::int64_t>(n) - 1) / p + 1;
     std::int64_t remaining = n;

@@ -257,6 +257,10 @@ void putcv(int unit, std::string_view header, std::span<const std::string> arr, 
     if (err.isError()) { services::peretm(kName, err); return; }
     services::tstlei(writtenLength, stringLength, "E 1 120", err);
     if (err.isError()) { services::peretm(kName, err); return; }
+    // Strings the data records cannot take are refused before the header
+    // is written: a header without its data would spoil the file.
+    checkStringRecords(arr.size(), stringLength, start, n, writtenLength, r, err);
+    if (err.isError()) { services::peret(kName); return; }
     std::int32_t version = 0;
     writer2ham(unit, header, "1C", "FULL", longName, n, writtenLength, version, err);
     if (err.isError()) { services::peret(kName); return; }
