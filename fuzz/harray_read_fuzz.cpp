@@ -18,6 +18,7 @@
 #include "harray/transfer.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 
 namespace {
@@ -49,6 +50,11 @@ constexpr std::int64_t kLargestSparseHeld = std::int64_t{1} << 22;
 
 bool largeSparse(int unit, const std::string& header)
 {
+    // From the start of the file, so that a damaged record after the
+    // current position cannot hide the header.
+    services::RecordFile* file = services::unitFile(unit);
+    services::IoStatus st;
+    if (file == nullptr || !file->rewind(st)) return false;
     ErrMsg err;
     std::int32_t found = 0;
     harray::ps4bfs(unit, header, found, err);
