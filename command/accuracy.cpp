@@ -12,6 +12,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

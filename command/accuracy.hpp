@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqrcw2.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqrcw2.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
 

@@ -6,15 +6,16 @@
 #include <span>
 #include <string>
 
-#include "command/blocks/cplog1.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
 #include "command/datafiles.hpp"
 #include "command/runfiles.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -36,6 +37,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 
@@ -128,8 +130,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         t.lfnord = 0;
     }
     if (t.lfnowr != 0) {
-        RunFileServices& sv = runFileServices();
-        if (t.lffowr == 'h' && sv.clnwhf) sv.clnwhf(wrun, "keep", err);
+        if (t.lffowr == 'h') harray::clnwhf(wrun, "keep", err);
         else clseq(wrun, "keep", err);
         if (err.isError()) return peret("PQCDF");
         if (t.wrfsno >= 1 && t.wrfsno <= 9)

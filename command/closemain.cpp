@@ -3,16 +3,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "command/blocks/e2wk.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqslc2.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqslc2.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
 #include "command/runfiles.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -28,6 +29,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 
@@ -165,9 +167,8 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             ErrMsg e;
             zvrpt(rpt, rptUnit, e);
             if (!e.isError() && rpt != 0) summary(a, rptUnit);
-            RunFileServices& sv = runFileServices();
-            if (equalTrimmed(zvbas1().programslfilewritetype, "ha") && sv.clnwhf) {
-                c.step([&](ErrMsg& x) { sv.clnwhf(unit, "keep", x); });
+            if (equalTrimmed(zvbas1().programslfilewritetype, "ha")) {
+                c.step([&](ErrMsg& x) { harray::clnwhf(unit, "keep", x); });
                 open(lg1::kSolutionOpen) = 0;
             } else {
                 c.close(unit, "keep", open(lg1::kSolutionOpen));

@@ -133,17 +133,4 @@ void zvreps(std::string_view key, int allowed, std::string_view replacement, std
     assign(name, rebuilt);
 }
 
-void installCommandFileRootServices()
-{
-    CommandFileServices svc = commandFileServices();
-    svc.pqcmrt = [](bool& ok, std::string& root, int& rootLength, ErrMsg& err) {
-        int isCmf = 0;
-        pqcmrt(isCmf, root, rootLength, err);
-        ok = isCmf != 0;
-    };
-    svc.zvreps = [](std::string_view code, bool allowed, std::string_view replacement, std::string& name,
-                    ErrMsg& err) { zvreps(code, allowed ? 1 : 0, replacement, name, err); };
-    setCommandFileServices(std::move(svc));
-}
-
 }  // namespace command

@@ -35,9 +35,4 @@ void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLeng
 void zvreps(std::string_view key, int allowed, std::string_view replacement, std::string& name,
             ErrMsg& err);
 
-// Installs pqcmrt and zvreps into services::CommandFileServices (keeping the
-// entries installed by others), so that the file-name services replace
-// "<cmf>" with them.
-void installCommandFileRootServices();
-
 }  // namespace command

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <span>
 
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqpostsim1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/prompts.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
+#include "harray/creation.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -40,6 +42,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 OriginalDataFiles& originalDataFiles() { return sharedBlock<OriginalDataFiles>(); }
 
@@ -423,10 +426,9 @@ void originalFiles(Run& r, ErrMsg& err)
                 sv.txtbgf(unit, err);
                 if (err.isError()) return peret("PQOADF");
             }
-            if (!sv.wrcref) return internalError("E-Run file service not installed: wrcref", err);
-            sv.wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
+            harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
             if (err.isError()) return peret("PQOADF");
-            if (fm == 'h' && sv.clnwhf) sv.clnwhf(unit, "keep", err);
+            if (fm == 'h') harray::clnwhf(unit, "keep", err);
             else clseq(unit, "keep", err);
             if (err.isError()) return peret("PQOADF");
             t.afs(i, 1) = 'd';

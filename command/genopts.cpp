@@ -2,27 +2,27 @@
 
 #include <string>
 
-#include "command/blocks/cplog5.hpp"
-#include "command/blocks/cplog6.hpp"
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/cplog8.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/newtr.hpp"
-#include "command/blocks/newtrptlog.hpp"
-#include "command/blocks/orsng.hpp"
-#include "command/blocks/pq48or.hpp"
-#include "command/blocks/pqanalpolclosure.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqclospluszeros.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqincf.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqmkow.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/sh0x.hpp"
+#include "blocks/cplog5.hpp"
+#include "blocks/cplog6.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/cplog8.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/newtr.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/orsng.hpp"
+#include "blocks/pq48or.hpp"
+#include "blocks/pqanalpolclosure.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqclospluszeros.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqmkow.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/sh0x.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
@@ -44,6 +44,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 const YesNoCode kYesNoCodes[] = {
     {"NIR", "Not doing iterative refinement of solutions", "Doing iterative refinement of solutions"},

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "command/blocks/newtc.hpp"
-#include "command/blocks/newti.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/newtc.hpp"
+#include "blocks/newti.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfstore.hpp"
 #include "command/prompts.hpp"
@@ -24,6 +24,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "command/blocks/pq48or.hpp"
-#include "command/blocks/pqmemwf.hpp"
+#include "blocks/pq48or.hpp"
+#include "blocks/pqmemwf.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfstore.hpp"
 #include "services/core/text.hpp"
@@ -15,6 +15,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

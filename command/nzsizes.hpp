@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command/blocks/pqstmnz.hpp"
+#include "blocks/pqstmnz.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace command {

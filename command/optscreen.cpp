@@ -1,10 +1,10 @@
 #include "command/optscreen.hpp"
 
 #include "command/basicopts.hpp"
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/debugopts.hpp"
 #include "command/opthelp.hpp"
 #include "command/prompts.hpp"
@@ -22,6 +22,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

@@ -1,32 +1,38 @@
 #include "command/runfiles.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 #include <vector>
 #include <memory>
 
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/e2wk.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/newtrptlog.hpp"
-#include "command/blocks/niouf.hpp"
-#include "command/blocks/pqaal.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqslc2.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
-#include "command/blocks/sharedblock.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/niouf.hpp"
+#include "blocks/pqaal.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqslc2.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
+#include "blocks/sharedblock.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/startchecks.hpp"
+#include "harray/creation.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/release.hpp"
+#include "harray/transfer.hpp"
+#include "harray/typedio.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/datetime.hpp"
 #include "services/fileclose.hpp"
@@ -53,6 +59,7 @@ std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : servic
 }  // namespace
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 
@@ -205,30 +212,34 @@ bool need(const F& f, std::string_view name, ErrMsg& err)
     return false;
 }
 
+// A "1C" array of strings of one length.
+void putStrings(int unit, std::string_view header, std::span<const std::string> strings, std::int32_t length,
+                std::string_view longName, ErrMsg& err)
+{
+    const auto n = static_cast<std::int32_t>(strings.size());
+    harray::putcv(unit, header, strings, length, 1, n, length, longName, err);
+}
+
 // A text of up to 2048 characters as 128-character strings.
 bool putPieces(int unit, std::string_view header, std::string_view text, std::string_view longName, ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
-    if (!need(sv.putcv, "putcv", err)) return false;
     std::string buf = blanks(2048);
     assign(buf, text);
     const std::size_t len = nblen(buf);
     const std::size_t k = std::max<std::size_t>(1, (len + 127) / 128);
     std::vector<std::string> pieces;
     for (std::size_t p = 0; p < k; ++p) pieces.push_back(buf.substr(p * 128, 128));
-    sv.putcv(unit, header, pieces, 128, longName, err);
+    putStrings(unit, header, pieces, 128, longName, err);
     return !kTrace.failed(err);
 }
 
 bool putOne(int unit, std::string_view header, std::string_view text, std::int32_t width, std::string_view longName,
             ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
-    if (!need(sv.putcv, "putcv", err)) return false;
     std::string v = blanks(static_cast<std::size_t>(width));
     assign(v, text);
     std::vector<std::string> one{v};
-    sv.putcv(unit, header, one, width, longName, err);
+    putStrings(unit, header, one, width, longName, err);
     return !kTrace.failed(err);
 }
 
@@ -237,8 +248,7 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
 bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::string_view historyKind, ErrMsg& err)
 {
     RunFileServices& sv = runFileServices();
-    if (!need(sv.wrcref, "wrcref", err)) return false;
-    sv.wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
+    harray::wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
     if (kTrace.failed(err)) return false;
     if (writeType == "ha" && !historyKind.empty()) {
         if (!need(sv.pqwhs, "pqwhs", err)) return false;
@@ -260,14 +270,15 @@ bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
 
 bool programHeaders(int unit, std::string_view what, ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
     std::string program = blanks(8);
     zvprn(program);
     if (!putOne(unit, "XXPG", program.substr(0, 6), 6, "Program which created this " + std::string(what) + " file", err))
         return false;
-    if (!need(sv.zvwpri, "zvwpri", err) || !need(sv.putiv1, "putiv1", err)) return false;
-    sv.zvwpri(unit, err);
-    if (!kTrace.failed(err)) sv.putiv1(unit, "XXVN", 1, std::string(what) + " file Version number", err);
+    harray::zvwpri(unit, err);
+    if (!kTrace.failed(err)) {
+        const std::array<std::int32_t, 1> version{1};
+        harray::putiv(unit, "XXVN", version, 1, 1, 1, std::string(what) + " file Version number", err);
+    }
     return !kTrace.failed(err);
 }
 
@@ -454,7 +465,6 @@ bool solutionFile(Ctx& c, ErrMsg& err)
 bool coefficientFiles(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
-    RunFileServices& sv = runFileServices();
     const std::string stem = trimmed(a.solutionName).substr(0, std::max<std::size_t>(4, nblen(a.solutionName)) - 4);
     a.slc = a.simulating;
     if (a.simulating != 0 && c.servant) {
@@ -567,8 +577,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
             kTrace.fail(failure, err);
             return false;
         }
-        if (!need(sv.wrcref, "wrcref", err)) return false;
-        sv.wrcref(u, a.creationText, "header", err);
+        harray::wrcref(u, a.creationText, "header", err);
         if (kTrace.failed(err)) return false;
         stampUnits.push_back(u);
         return true;
@@ -605,11 +614,11 @@ bool runCopies(Ctx& c, ErrMsg& err)
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
     if (kTrace.failed(err)) return false;
-    bool ok = need(sv.psfils, "psfils", err) && need(sv.zvtrhd, "zvtrhd", err) && need(sv.rdtmdt, "rdtmdt", err) && need(sv.getcvc, "getcvc", err);
+    bool ok = need(sv.rdtmdt, "rdtmdt", err);
     auto copy = [&](std::string_view header, int to) {
         std::int32_t found = 0;
-        sv.psfils(table, header, "ha", found, err);
-        if (!kTrace.failed(err) && found != 0) sv.zvtrhd(header, table, to, err);
+        harray::ps4bfs(table, header, found, err);
+        if (!kTrace.failed(err) && found != 0) harray::zvtrhd(header, table, to, err);
         return !kTrace.failed(err);
     };
     if (ok) ok = copy("QBFL", main) && (a.simulating == 0 || copy("STFL", main));
@@ -628,15 +637,15 @@ bool runCopies(Ctx& c, ErrMsg& err)
     }
     if (ok) {
         std::int32_t found = 0;
-        sv.psfils(table, "TSFN", "ha", found, err);
+        harray::ps4bfs(table, "TSFN", found, err);
         if (kTrace.failed(err)) ok = false;
         else if (found != 0) {
             std::vector<std::string> names(2, blanks(256));
             std::string longName = blanks(70);
-            sv.getcvc(table, "TSFN", names, 256, longName, err);
+            harray::getcvc(table, "TSFN", names, 256, 1, 2, 256, longName, err);
             if (kTrace.failed(err)) ok = false;
             for (std::size_t k = 0; ok && k < all.size(); ++k) {
-                sv.putcv(all[k], "TSFN", names, 256, trimmedView(longName), err);
+                putStrings(all[k], "TSFN", names, 256, trimmedView(longName), err);
                 ok = !kTrace.failed(err);
             }
         }
@@ -720,7 +729,6 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     }
     Pqun1& un = pqun1();
     Pqlg1& lg = pqlg1();
-    RunFileServices& sv = runFileServices();
 
     // Equations files and the model identity.
     if (a.equations != 0 && a.commandFile != 0) {
@@ -786,7 +794,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
                     }
                 }
                 zviefn(un(18), un(18), "This Extrapolation Accuracy file is", e);
-                if (!kTrace.failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(18), a.creationText, "print", err);
+                if (!kTrace.failed(err)) harray::wrcref(un(18), a.creationText, "print", err);
                 if (!kTrace.failed(err)) zviefn(0, un(18), "Extrapolation Accuracy file is", err);
                 if (kTrace.failed(err)) return;
             }
@@ -848,7 +856,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         lg(5) = 1;
         lg(19) = 1;
         zviefn(un(3), un(3), "This Display file is", err);
-        if (!kTrace.failed(err) && need(sv.wrcref, "wrcref", err)) sv.wrcref(un(3), a.creationText, "print", err);
+        if (!kTrace.failed(err)) harray::wrcref(un(3), a.creationText, "print", err);
         int unit = un(3);
         if (!kTrace.failed(err)) zvunit("w" + std::to_string(pqdspi()(1)), unit, err);
         if (!kTrace.failed(err)) zvfnrp("display file", un(3), err);

@@ -8,8 +8,9 @@
 // rdti, e2wk, pqbas1 and pqmemwf.
 //
 // Also here: the opening of an output file the user named (opnout) and the
-// operations of the Header Array and model-description subsystems that the
-// run files need (RunFileServices), which a program installs at start-up.
+// operations of subsystems not built yet that the run files need
+// (RunFileServices), which their owners install at start-up.  The Header
+// Array routines are called directly.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +26,12 @@ namespace command {
 using services::ErrMsg;
 
 // ---- Services of other subsystems used by the run files ----
-// Header Array writes and reads (harray), creation records and history
-// texts, the model identity of an Equations file and the GAMS preamble.  A
-// program installs them once at start-up; an operation that is needed but
-// not installed is an internal error, "E-Run file service not installed: "
-// followed by its name.
+// History texts, the write-type headers, time stamps, the model identity of
+// an Equations file, the GAMS preamble, text copies and the servants'
+// directories.  Their owners install them once at start-up; an operation
+// that is needed but not installed is an internal error, "E-Run file service
+// not installed: " followed by its name.
 struct RunFileServices {
-    // Creation information from the 70-character program text; form
-    // "header", "unformatted" or "print".
-    std::function<void(int unit, std::string_view creationText, std::string_view form, ErrMsg& err)> wrcref;
-    // Closes a new Header Array file after listing and checking its headers.
-    // When not installed the file is closed with clseq.
-    std::function<void(int unit, std::string_view status, ErrMsg& err)> clnwhf;
     // Preamble of a GAMS-form text file.
     std::function<void(int unit, ErrMsg& err)> txtbgf;
     // History text of a new Equations ("eq4"), Solution ("sl4") or SLC
@@ -50,25 +45,6 @@ struct RunFileServices {
     // Headers "XXWT" (write type) and "XXNB" (blanks before each record).
     std::function<void(int unit, std::string_view writeType, ErrMsg& err)> zvflwt;
     std::function<void(int unit, std::int32_t blanks, ErrMsg& err)> zvflnb;
-    // A "1C" array of strings of one length.
-    std::function<void(int unit, std::string_view header, std::span<const std::string> strings,
-                       std::int32_t stringLength, std::string_view longName, ErrMsg& err)>
-        putcv;
-    // One long text as "1C" pieces.
-    std::function<void(std::string_view text, int unit, std::string_view header, std::string_view longName,
-                       std::int32_t pieceLength, ErrMsg& err)>
-        putcsha;
-    // A "2I" array of one integer.
-    std::function<void(int unit, std::string_view header, std::int32_t value, std::string_view longName, ErrMsg& err)>
-        putiv1;
-    // Header "XXPR".
-    std::function<void(int unit, ErrMsg& err)> zvwpri;
-    // Finds a header (found 1/0) on a file of the write type.
-    std::function<void(int unit, std::string_view header, std::string_view writeType, std::int32_t& found,
-                       ErrMsg& err)>
-        psfils;
-    // Copies one header with its array.
-    std::function<void(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)> zvtrhd;
     // A 40-character stamp under a header: read back / write.
     std::function<void(int unit, std::string_view form, std::string_view header, int& found, std::string& stamp,
                        std::string& longName, ErrMsg& err)>
@@ -76,10 +52,6 @@ struct RunFileServices {
     std::function<void(int unit, std::string_view form, std::string_view stamp, std::string_view header,
                        std::string_view label, ErrMsg& err)>
         wrtmdt;
-    // Reads `strings.size()` strings of one length under a header.
-    std::function<void(int unit, std::string_view header, std::span<std::string> strings, std::int32_t stringLength,
-                       std::string& longName, ErrMsg& err)>
-        getcvc;
     // Copies a text file's lines into a block of a "4b" or Header Array file
     // (action "tto4b" or "ttoha").
     std::function<void(std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err)>

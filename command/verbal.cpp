@@ -19,6 +19,7 @@
 namespace command {
 
 using namespace services;
+using namespace blocks;
 
 namespace {
 

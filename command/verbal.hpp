@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "command/blocks/verbal_description.hpp"
+#include "blocks/verbal_description.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace command {

@@ -8,10 +8,9 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
-#include "command/runfilehooks.hpp"
-#include "harray/creation.hpp"
+#include "command/install.hpp"
+#include "harray/install.hpp"
+#include "manref/install.hpp"
 #include "services/core/context.hpp"
 #include "services/linereader.hpp"
 #include "services/runcontrol.hpp"
@@ -70,11 +69,10 @@ FuzzRun::FuzzRun(std::string_view programKind, std::int32_t version)
     if (ec) std::abort();
     services::resetRunContext();
     services::resetPlatform();
-    // The seams a program's start-up fills, as zvstrt fills them.
-    command::installPromptServices();
-    command::installCommandFileRootServices();
-    command::installRunFileServices();
-    harray::installCreationRecordReader();
+    // The tables of services a program fills before its start-up.
+    manref::install();
+    harray::install();
+    command::install();
     services::setTerminalSink([](std::string_view) { return true; });
     services::setErrorSink([](std::string_view) { return true; });
     services::setTerminalSource([](std::string&) { return false; });

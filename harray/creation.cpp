@@ -350,17 +350,4 @@ void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& er
     }
 }
 
-void installCreationRecordReader()
-{
-    services::setCreationRecordReader(
-        [](int unit, std::string_view kind, int print, int destUnit, ErrMsg& err) {
-            rcrepw(unit, kind, print, destUnit, err);
-        });
-}
-
-namespace {
-// Every program that writes creation records reads them back on opening.
-const bool kCreationReaderInstalled = (installCreationRecordReader(), true);
-}  // namespace
-
 }  // namespace harray

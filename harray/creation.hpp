@@ -27,9 +27,4 @@ void wrcref(int unit, std::string_view creationText, std::string_view kind, ErrM
 // at all for a Header Array file but rewind it.
 void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& err);
 
-// Makes the opening of existing files read their creation records through
-// rcrepw.  Done once at start-up of every program linked with this library;
-// calling it again does no harm.
-void installCreationRecordReader();
-
 }  // namespace harray

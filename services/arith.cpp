@@ -7,7 +7,6 @@
 #include <xmmintrin.h>
 #endif
 
-#include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -42,12 +41,20 @@ StatementErrorReporter& statementReporter()
     return reporter;
 }
 
+ManualReference& manualReference()
+{
+    static ManualReference reference;
+    return reference;
+}
+
 }  // namespace
 
 void setStatementErrorReporter(StatementErrorReporter reporter)
 {
     statementReporter() = std::move(reporter);
 }
+
+void setManualReference(ManualReference reference) { manualReference() = std::move(reference); }
 
 void mxcsr_init()
 {
@@ -129,7 +136,11 @@ void zvapw3(int p, int q, int r, int s, std::string_view description, std::strin
                 zvto1(" %t", place, 0, err);
                 if (err.isError()) { peret("ZVAPW3"); return; }
             }
-            manref::manreftt("zkd9.7.4", "[See section 7.4 of ZKD-9 about arithmetic problems.]", err);
+            if (!manualReference()) {
+                RoutineTrace{"ZVAPW3"}.internal("E-Manual references not installed", err);
+                return;
+            }
+            manualReference()("zkd9.7.4", "[See section 7.4 of ZKD-9 about arithmetic problems.]", err);
             if (err.isError()) { peret("ZVAPW3"); return; }
         }
     }

@@ -47,4 +47,11 @@ void mxcsr_init();
 using StatementErrorReporter = std::function<void(int code, int statementValue, ErrMsg& err)>;
 void setStatementErrorReporter(StatementErrorReporter reporter);
 
+// manreftt of the manual references: prints where the manual explains a
+// topic (the reference printed with an arithmetic problem).  The manual
+// references install it; a report that needs it before then is an internal
+// error.
+using ManualReference = std::function<void(std::string_view topic, std::string_view oldReference, ErrMsg& err)>;
+void setManualReference(ManualReference reference);
+
 }  // namespace services

@@ -1,8 +1,5 @@
 #include "services/cmdline.hpp"
 
-#include "command/basicopts.hpp"
-#include "command/prompts.hpp"
-
 #include <string>
 #include <vector>
 
@@ -278,6 +275,13 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
 
 void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommandLine, ErrMsg& err)
 {
+    // The options, their screen and the answer reader belong to the
+    // Command-file subsystem.
+    const CommandFileServices& svc = commandFileServices();
+    if (!svc.zvpbop || !svc.zvdbop || !svc.zvincs) {
+        RoutineTrace{"ZVCBOP"}.internal("E-Command-file services not installed", err);
+        return;
+    }
     const Zvbas1& b = zvbas1();
     int batch = 0;
     int brief = 0;
@@ -304,15 +308,15 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
     }
 
     const auto apply = [&](std::string_view sign, std::string_view code) {
-        command::zvpbop(sign, code, batch, brief, mode, storing, log, description, identity, tempLogInUse,
-                        report, keepTempLog, err);
+        svc.zvpbop(sign, code, batch, brief, mode, storing, log, description, identity, tempLogInUse, report,
+                   keepTempLog, err);
         if (err.isError()) return false;
         zvto1(R"(%t\n)", description, 0, err);
         return !err.isError();
     };
     const auto showScreen = [&]() {
-        command::zvdbop("VARNOCK", "top", batch, brief, mode, storing, log, err);
-        if (!err.isError()) command::zvdbop(" ", "bot", batch, brief, mode, storing, log, err);
+        svc.zvdbop("VARNOCK", "top", batch, brief, mode, storing, log, err);
+        if (!err.isError()) svc.zvdbop(" ", "bot", batch, brief, mode, storing, log, err);
         return !err.isError();
     };
 
@@ -327,7 +331,7 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
         zvto("Your selection >", err);
         if (err.isError()) { peret("ZVCBOP"); return; }
         std::string answer = blanks(70);
-        command::zvincs(answer, err);
+        svc.zvincs(answer, err);
         if (err.isError()) { peret("ZVCBOP"); return; }
         answer = lowerAscii(answer);
         if (isBlank(answer)) break;

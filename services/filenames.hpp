@@ -86,7 +86,7 @@ void zvdfnm(bool& tryAgain, ErrMsg& err);
 void zvfnrp(std::string_view label, int unit, ErrMsg& err);
 
 // ---- Services of the Command-file subsystem used here. ----
-// That subsystem installs them at start-up.
+// command::install() fills them at a program's start-up.
 //   pqcmrt: whether the Command file's name ends in ".cmf", and its root.
 //   zvreps: replaces every "<code>" (any case) in the name by the
 //           replacement, refusing when replacement is not allowed.
@@ -94,6 +94,9 @@ void zvfnrp(std::string_view label, int unit, ErrMsg& err);
 //   zvincs: reads one answer line (terminal or Stored-input file).
 //   zvibop: takes a help request ("?code" or "??") from a line.
 //   zvbhop: prints the help of one basic option, or of all.
+//   zvpbop: turns one basic option on or off (the start-up menu).
+//   zvdbop: prints the top or the bottom part of the basic options screen.
+//   pqoutck: refuses an output file named like one of the run's inputs.
 struct CommandFileServices {
     std::function<void(bool& ok, std::string& root, int& rootLength, ErrMsg& err)> pqcmrt;
     std::function<void(std::string_view code, bool allowed, std::string_view replacement,
@@ -105,6 +108,14 @@ struct CommandFileServices {
                        bool& all, ErrMsg& err)>
         zvibop;
     std::function<void(std::string_view option, bool all, ErrMsg& err)> zvbhop;
+    std::function<void(std::string_view sign, std::string_view code, int& batch, int& brief, std::string& mode,
+                       int& storing, int& log, std::string& description, std::string_view identity,
+                       int& tempLogInUse, int& report, int& keepTempLog, ErrMsg& err)>
+        zvpbop;
+    std::function<void(std::string_view title, std::string_view part, int batch, int brief, std::string_view mode,
+                       int storing, int log, ErrMsg& err)>
+        zvdbop;
+    std::function<void(std::string_view kind, std::string_view name, ErrMsg& err)> pqoutck;
 };
 void setCommandFileServices(CommandFileServices services);
 const CommandFileServices& commandFileServices();

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/startchecks.hpp"
 #include "services/convert.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -322,7 +321,12 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     // A new file replaces an existing one of its name, but never
                     // one of the run's input files (the Command file, the
                     // Stored-input file, an original data file).
-                    command::pqoutck("new file", name, err);
+                    const auto& svc = commandFileServices();
+                    if (!svc.pqoutck) {
+                        RoutineTrace{"OPSEQ2"}.internal("E-Command-file services not installed", err);
+                        return;
+                    }
+                    svc.pqoutck("new file", name, err);
                     if (err.isError()) {
                         peret("OPSEQ2");
                         return;

@@ -1,10 +1,5 @@
 #include "services/startup.hpp"
 
-#include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
-#include "command/runfilehooks.hpp"
-#include "harray/creation.hpp"
-
 #include "services/cmdline.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -79,12 +74,8 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
             std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
     err.clear();
-    // The routines of later units that the run services and the run files
-    // reach through seams, installed before anything is read or opened.
-    command::installPromptServices();
-    command::installCommandFileRootServices();
-    command::installRunFileServices();
-    harray::installCreationRecordReader();
+    // The routines of the folders above that the run services reach through
+    // their tables were installed by the program before this call.
 
     // The run-control flags and integers: all unset, then their start values
     // in the documented order (program version, kind letter, name, stopping,

@@ -13,9 +13,11 @@ namespace services {
 inline constexpr std::string_view kReleaseText = "<VARNOCK  Release 11.0   October 2011>";
 inline constexpr std::int32_t kReleaseInteger = 110000;
 
-// The first call of every program: resets the run state, takes the start
-// time, names the program, opens the temporary log, reads the command line,
-// applies the basic options it implies and prints the program's identity.
+// The first call of every program, after the installers of the folders
+// whose services the run reaches (command::install(), harray::install(),
+// manref::install()): resets the run state, takes the start time, names the
+// program, opens the temporary log, reads the command line, applies the
+// basic options it implies and prints the program's identity.
 void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch, int optionsSwitch,
             std::string_view programKind, std::int32_t programVersion, ErrMsg& err);
 

@@ -10,6 +10,9 @@
 #include "services/runcontrol.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

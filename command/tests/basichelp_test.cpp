@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command/basicopts.hpp"
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
@@ -26,7 +26,7 @@ protected:
         ErrMsg err;
         services::zvinitRunControl("tester", 1, err);
         ASSERT_FALSE(err.isError());
-        installPromptServices();
+        install();
     }
 
     int count(const std::string& piece) const

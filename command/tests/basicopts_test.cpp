@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/logfile.hpp"
@@ -47,7 +47,7 @@ protected:
         ErrMsg err;
         services::zvinitRunControl("tester", 3, err);
         ASSERT_FALSE(err.isError());
-        installPromptServices();
+        install();
     }
 
     // The start-up menu's selection state.

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
@@ -16,6 +16,9 @@
 #include "services/tests/support/run_fixture.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;

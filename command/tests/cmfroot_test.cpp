@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command/cmfroot.hpp"
+#include "command/install.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
@@ -115,7 +116,7 @@ TEST_F(CmfRoot, RebuiltNameLongerThanItsBufferIsRefusedNotCut)
 
 TEST_F(CmfRoot, FileNameServicesUseTheInstalledReplacement)
 {
-    installCommandFileRootServices();
+    install();
     services::assign(services::zvbas1().cmdfil, "base.cmf");
     ErrMsg err;
     std::string name = padded("<cmf>-out.sl4", 512);

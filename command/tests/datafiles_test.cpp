@@ -8,17 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
-#include "command/blocks/pqun1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqun1.hpp"
 #include "command/closedata.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfaccess.hpp"
 #include <iostream>
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
 #include "command/tests/cmf_fixture.hpp"
+#include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
@@ -26,6 +27,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,11 +70,7 @@ protected:
     {
         CmfFixture::SetUp();
         enterTempDir();
-        installCommandFileRootServices();
-        installPromptServices();
-        RunFileServices sv;
-        sv.wrcref = [this](int unit, std::string_view, std::string_view, ErrMsg&) { created.push_back(unit); };
-        setRunFileServices(sv);
+        install();
     }
 
     // Loads the Command file and the model's logical files.
@@ -116,7 +116,11 @@ protected:
 
     static bool exists(const std::string& name) { return fs::exists(name); }
 
-    std::vector<int> created;
+    // Whether the file carries a creation record.
+    static bool hasCreationRecord(const std::string& name)
+    {
+        return harray::testing::readHeaderArrayContents(name).has("XXCR");
+    }
 };
 
 const std::string kBase = "XXCR-creation|HEAD-data";
@@ -137,7 +141,10 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
     EXPECT_EQ(t.afs(1, 1), 'k');
     EXPECT_EQ(t.afs(1, 2), 'n');
     EXPECT_EQ(t.afs(2, 1), 'd');
-    EXPECT_EQ(created.size(), 1u);
+    // The one new file was given its creation record; the updated file is
+    // still empty.
+    EXPECT_TRUE(hasCreationRecord("out.har"));
+    EXPECT_FALSE(hasCreationRecord("upd.har"));
     // On disk: the input untouched, the new file and the empty updated file.
     EXPECT_EQ(contents("base.har"), before);
     EXPECT_TRUE(exists("out.har"));
@@ -216,7 +223,9 @@ TEST_F(DataFilesTest, TwoNewFilesOfOneNameAreRefused)
     ErrMsg err = run(a);
     EXPECT_EQ(err.trimmed(), "E-File name conflict");
     EXPECT_TRUE(terminalHas("logical names 'out2' and 'out1'.")) << terminalText();
-    EXPECT_EQ(created.size(), 1u);
+    // The first new file was made, with its creation record, before the
+    // second was refused.
+    EXPECT_TRUE(hasCreationRecord("out.har"));
 }
 
 TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)

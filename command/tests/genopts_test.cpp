@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/cplog7.hpp"
-#include "command/blocks/cplog8.hpp"
-#include "command/blocks/mslave.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/newtrptlog.hpp"
-#include "command/blocks/pqbas1.hpp"
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqclospluszeros.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqincf.hpp"
-#include "command/blocks/pqmemwf.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/cplog8.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqclospluszeros.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/genopts.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/core/text.hpp"
@@ -24,6 +24,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

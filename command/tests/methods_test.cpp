@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/newti.hpp"
-#include "command/blocks/newtl.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqrcw1.hpp"
+#include "blocks/newti.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
 #include "command/tests/cmf_fixture.hpp"
@@ -16,6 +16,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pq48or.hpp"
+#include "blocks/pq48or.hpp"
 #include "command/nzsizes.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "command/opthelp.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/core/text.hpp"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         CmfFixture::SetUp();
-        installPromptServices();
+        install();
         services::zvsrec(1);
     }
     void TearDown() override

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqchel.hpp"
-#include "command/blocks/pqdspi.hpp"
-#include "command/blocks/pqdspl.hpp"
-#include "command/blocks/pqpf1.hpp"
+#include "blocks/pqchel.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqdspl.hpp"
+#include "blocks/pqpf1.hpp"
 #include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "command/optscreen.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "services/core/context.hpp"
@@ -17,6 +17,9 @@
 #include "services/units.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;
@@ -27,8 +30,7 @@ protected:
     void SetUp() override
     {
         CmfFixture::SetUp();
-        installPromptServices();
-        installCommandFileRootServices();
+        install();
         services::zvsrec(1);
     }
     void TearDown() override

@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqun1.hpp"
 #include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
-#include "command/runfilehooks.hpp"
+#include "command/install.hpp"
 #include "command/tests/cmf_fixture.hpp"
 #include "harray/headersearch.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
@@ -20,6 +21,9 @@
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,9 +36,7 @@ protected:
         CmfFixture::SetUp();
         startRun();
         enterTempDir();
-        installCommandFileRootServices();
-        installPromptServices();
-        installRunFileServices();
+        install();
         services::zvsefo(0);
         // The services of units not built yet: nothing to write.
         RunFileServices& sv = runFileServices();
@@ -42,9 +44,11 @@ protected:
                       std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
         sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
         sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
-        // The Auxiliary Table file (opened by the auxiliary-file unit): not
-        // there, so nothing is found on it and its time stamp is made up.
-        sv.psfils = [](int, std::string_view, std::string_view, std::int32_t& found, ErrMsg&) { found = 0; };
+        // The Auxiliary Table file, opened by the auxiliary-file unit in a
+        // run: here a Header Array file without the headers a run copies.
+        pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);
+        ASSERT_NE(pqun1()(un1::kAuxTable), 0);
+        // Its time stamp is made up.
         sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
                        ErrMsg&) {
             found = 1;

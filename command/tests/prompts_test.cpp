@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "services/core/text.hpp"
 #include "services/fileopen.hpp"
 #include "services/runcontrol.hpp"
@@ -28,7 +28,7 @@ protected:
         ErrMsg err;
         services::zvinitRunControl("tester", 1, err);
         ASSERT_FALSE(err.isError());
-        installPromptServices();
+        install();
     }
 
     // Recovery mode on (interactive) or off (batch).

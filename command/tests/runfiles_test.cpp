@@ -8,20 +8,26 @@
 
 #include <gtest/gtest.h>
 
-#include "command/blocks/pqlg1.hpp"
-#include "command/blocks/pqpf1.hpp"
-#include "command/blocks/pqslc1.hpp"
-#include "command/blocks/pqun1.hpp"
-#include "command/blocks/rdti.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqun1.hpp"
+#include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
-#include "command/hooks.hpp"
+#include "command/install.hpp"
 #include "command/tests/cmf_fixture.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,29 +40,24 @@ protected:
     {
         CmfFixture::SetUp();
         enterTempDir();
-        installCommandFileRootServices();
-        installPromptServices();
+        install();
         services::zvsefo(0);
         RunFileServices sv;
-        sv.wrcref = [](int, std::string_view, std::string_view, ErrMsg&) {};
         sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
                       std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
         sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
         sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
-        sv.putcv = [this](int, std::string_view header, std::span<const std::string> s, std::int32_t,
-                          std::string_view, ErrMsg&) { pieces[std::string(header)] = s.size(); };
-        sv.putiv1 = [](int, std::string_view, std::int32_t, std::string_view, ErrMsg&) {};
-        sv.zvwpri = [](int, ErrMsg&) {};
-        sv.psfils = [](int, std::string_view, std::string_view, std::int32_t& found, ErrMsg&) { found = 0; };
-        sv.zvtrhd = [](std::string_view, int, int, ErrMsg&) {};
         sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
                        ErrMsg&) {
             found = 1;
             services::assign(stamp, "at 10:00 on 1 JAN");
         };
-        sv.getcvc = [](int, std::string_view, std::span<std::string>, std::int32_t, std::string&, ErrMsg&) {};
         sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
         setRunFileServices(sv);
+        // The Auxiliary Table file, opened by the auxiliary-file unit in a
+        // run: here a Header Array file without the headers a run copies.
+        pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);
+        ASSERT_NE(pqun1()(un1::kAuxTable), 0);
         tables::hsinc1().pgdsim = true;
         services::assign(tables::hsinc1().method, "euler");
         tables::hsinc5().mstsl = {2, 0, 0};
@@ -75,7 +76,15 @@ protected:
         return err;
     }
 
-    std::map<std::string, std::size_t> pieces;
+    // The Solution file as written, once closed: its headers and the number
+    // of strings of each character array.
+    static harray::testing::HeaderArrayContents solutionFile(const std::string& name)
+    {
+        ErrMsg err;
+        services::clseq(pqun1()(12), "keep", err);
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        return harray::testing::readHeaderArrayContents(name);
+    }
 };
 
 TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
@@ -94,7 +103,9 @@ TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
         EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_EQ(pqlg1()(lg1::kSolutionOpen), 1);
     EXPECT_EQ(pqslc1().open, 1);
-    EXPECT_EQ(pieces["PGNM"], 1u);
+    const auto sl4 = solutionFile("sim.sl4");
+    ASSERT_TRUE(sl4.readable);
+    EXPECT_EQ(sl4.size1.at("PGNM"), 1);
 }
 
 TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
@@ -104,7 +115,9 @@ TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
     a.simulating = 1;
     ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
     ASSERT_FALSE(err.isError()) << err.trimmed();
-    EXPECT_EQ(pieces["CMDL"], 16u);
+    const auto sl4 = solutionFile("sim.sl4");
+    ASSERT_TRUE(sl4.readable);
+    EXPECT_EQ(sl4.size1.at("CMDL"), 16);
 }
 
 TEST_F(RunFilesTest, MissingNamesAreRefused)

@@ -1,9 +1,19 @@
 #include "command/startchecks.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "command/install.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fileopen.hpp"
+#include "services/jobs.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
 
 namespace command {
 namespace {
@@ -63,6 +73,50 @@ TEST_F(StartChecksTest, AutomaticAccuracyRefusals)
         pqcaa(c.newton, c.lmc, 0, 0, 0, c.nud, c.ssl, c.sup, err);
         EXPECT_EQ(err.trimmed(), c.message);
     }
+}
+
+// A new file never replaces an input of the run: opening one under the name
+// of the Command file or the Stored-input file is refused through the check
+// this subsystem installs into the file services, and the input is kept.
+class NewFileOverAnInput : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        install();
+        ErrMsg err;
+        services::zvunit("new", unit_, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        services::setSleepHook([](std::int32_t) {});
+    }
+    std::string path(const std::string& name) { return tempDir() + "/" + name; }
+    int unit_ = 0;
+};
+
+TEST_F(NewFileOverAnInput, NewNeverReplacesAnInputOfTheRun)
+{
+    using services::zvbas1;
+    // The Command file and the Stored-input file of the run.
+    const std::string cmf = path("sim.cmf");
+    const std::string sti = path("sim.sti");
+    std::ofstream(cmf) << "! the user's Command file\n";
+    std::ofstream(sti) << "yes\n";
+    services::assign(zvbas1().cmdfil, cmf);
+    services::assign(zvbas1().stifil, sti);
+    zvbas1().sticml = true;
+    for (const std::string& input : {cmf, sti}) {
+        ErrMsg err;
+        int opened = 0;
+        clearOutput();
+        services::opflpn(unit_, input, "nwk", "formatted", opened, err);
+        EXPECT_TRUE(err.isError()) << input;
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(terminalHas("must be different from the name")) << terminalText();
+        EXPECT_FALSE(terminalHas("has been deleted")) << terminalText();
+    }
+    EXPECT_GT(std::filesystem::file_size(cmf), 0u);
+    EXPECT_GT(std::filesystem::file_size(sti), 0u);
 }
 
 }  // namespace

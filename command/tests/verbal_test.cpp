@@ -11,6 +11,9 @@
 #include "services/runcontrol.hpp"
 
 namespace command {
+
+using namespace blocks;
+
 namespace {
 
 using services::ErrMsg;

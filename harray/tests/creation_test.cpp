@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/creation.hpp"
+#include "harray/install.hpp"
 #include "harray/typedio.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/fileclose.hpp"
@@ -194,6 +195,7 @@ TEST_F(Creation, FormattedAndPrintFiles)
 // records; a damaged one turns into the opening's warning.
 TEST_F(Creation, OpeningExistingFilesReadsTheRecords)
 {
+    install();
     ErrMsg err;
     wrcref(unit_, "opened later", "header", err);
     testing::closeUnit(unit_);

@@ -1,6 +1,8 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -43,13 +45,19 @@ protected:
         std::feclearexcept(FE_ALL_EXCEPT);
         zvbas1().arithmeticproblemfatal = true;
         zvbas1().numberarithmeticproblemsfound = 0;
+        // The manual references lie above: record the topics asked for.
+        setManualReference([this](std::string_view topic, std::string_view, ErrMsg&) {
+            manualTopics.emplace_back(topic);
+        });
         clearOutput();
     }
     void TearDown() override
     {
+        setManualReference({});
         std::feclearexcept(FE_ALL_EXCEPT);
         RunFixture::TearDown();
     }
+    std::vector<std::string> manualTopics;
 };
 
 TEST_F(ArithTest, ProblemTextNamesFlagsInOrder)
@@ -95,6 +103,7 @@ TEST_F(ArithTest, FatalProblemBeforeCalculating)
     EXPECT_TRUE(terminalHas("This problem occurred"));
     EXPECT_TRUE(terminalHas("at line 12 in the TAB file"));
     EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: ZVAPW3)"));
+    EXPECT_EQ(manualTopics, std::vector<std::string>{"zkd9.7.4"});
     EXPECT_EQ(zvbas1().numberarithmeticproblemsfound, 1);
     // The flags were cleared by the check.
     EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);

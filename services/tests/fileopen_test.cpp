@@ -31,6 +31,12 @@ protected:
         zvunit("new", unit_, err);
         ASSERT_TRUE(err.blank()) << err.text();
         setSleepHook([](std::int32_t) {});
+        // The check of a new file against the run's inputs belongs to the
+        // Command-file subsystem above (its refusals are tested there); here
+        // it lets every name pass.
+        CommandFileServices svc;
+        svc.pqoutck = [](std::string_view, std::string_view, ErrMsg&) {};
+        setCommandFileServices(svc);
     }
     void TearDown() override
     {
@@ -72,30 +78,6 @@ TEST_F(Opening, NewReplacesAnExistingFileAndLeavesItEmpty)
         EXPECT_EQ(fs::file_size(p), 0u);
         close();
     }
-}
-
-TEST_F(Opening, NewNeverReplacesAnInputOfTheRun)
-{
-    // The Command file and the Stored-input file of the run.
-    const std::string cmf = path("sim.cmf");
-    const std::string sti = path("sim.sti");
-    std::ofstream(cmf) << "! the user's Command file\n";
-    std::ofstream(sti) << "yes\n";
-    assign(zvbas1().cmdfil, cmf);
-    assign(zvbas1().stifil, sti);
-    zvbas1().sticml = true;
-    for (const std::string& input : {cmf, sti}) {
-        ErrMsg err;
-        int opened = 0;
-        clearOutput();
-        opflpn(unit_, input, "nwk", "formatted", opened, err);
-        EXPECT_TRUE(err.isError()) << input;
-        EXPECT_EQ(opened, 0);
-        EXPECT_TRUE(terminalHas("must be different from the name")) << terminalText();
-        EXPECT_FALSE(terminalHas("has been deleted")) << terminalText();
-    }
-    EXPECT_GT(fs::file_size(cmf), 0u);
-    EXPECT_GT(fs::file_size(sti), 0u);
 }
 
 TEST_F(Opening, MissingOldFileIsExplainedAndNotAnError)

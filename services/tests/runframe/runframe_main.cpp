@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "command/install.hpp"
 #include "command/prompts.hpp"
+#include "harray/install.hpp"
+#include "manref/install.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -26,6 +29,9 @@ using namespace services;
 int main(int argc, char** argv)
 {
     setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    command::install();
+    harray::install();
+    manref::install();
     ErrMsg err;
     zvstrt("<zvframe  17-DEC-2026 (a test program)>", "TESTNOTE ", 1, 0, "PQPROG", 41000, err);
     if (err.isError()) zvstop(err);

@@ -1,0 +1,166 @@
+# Checks every folder's #include "..." lines against the allowed edges listed
+# in docs/DESIGN.md, so that folders call down directly and never up.
+#
+#   cmake -DZV_SOURCE_DIR=<source tree> -P cmake/check_includes.cmake
+#
+# The list is the fenced block tagged "include-edges" in docs/DESIGN.md, one
+# line per folder, bottom to top:
+#
+#   harray: services blocks manref tables
+#
+# A folder may include itself and the folders on its line; every folder on a
+# line must have a line of its own above it, so the list cannot hold a
+# cycle.  "name: *" marks a folder that is not a layer (the fuzz targets): it
+# is not checked and no folder may include it.  Test code (tests/, bench/,
+# fuzz/ inside a folder) is not checked.  Every failure names the file and
+# line; the script fails if there is any.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ZV_SOURCE_DIR)
+  get_filename_component(ZV_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+set(_design "${ZV_SOURCE_DIR}/docs/DESIGN.md")
+if(NOT EXISTS "${_design}")
+  message(FATAL_ERROR "include check: ${_design} not found")
+endif()
+
+# ---- The list of allowed edges ----
+file(STRINGS "${_design}" _lines)
+set(_inBlock FALSE)
+set(_seenBlock FALSE)
+set(_layers "")
+set(_notLayers "")
+set(_listErrors 0)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^```include-edges[ \t]*$")
+    set(_inBlock TRUE)
+    set(_seenBlock TRUE)
+    continue()
+  endif()
+  if(NOT _inBlock)
+    continue()
+  endif()
+  if(_line MATCHES "^```")
+    set(_inBlock FALSE)
+    continue()
+  endif()
+  if(_line MATCHES "^[ \t]*$")
+    continue()
+  endif()
+  if(NOT _line MATCHES "^([a-z0-9_]+)[ \t]*:[ \t]*(.*)$")
+    message(SEND_ERROR "docs/DESIGN.md: include-edges line not of the form \"folder: folder ...\": ${_line}")
+    math(EXPR _listErrors "${_listErrors} + 1")
+    continue()
+  endif()
+  set(_name "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" _rest)
+  if(_name IN_LIST _layers OR _name IN_LIST _notLayers)
+    message(SEND_ERROR "docs/DESIGN.md: folder ${_name} is listed twice in include-edges")
+    math(EXPR _listErrors "${_listErrors} + 1")
+    continue()
+  endif()
+  if(_rest STREQUAL "*")
+    list(APPEND _notLayers "${_name}")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" _deps "${_rest}")
+  foreach(_dep IN LISTS _deps)
+    if(NOT _dep IN_LIST _layers)
+      message(SEND_ERROR "docs/DESIGN.md: ${_name} may include ${_dep}, which has no line of its own above it")
+      math(EXPR _listErrors "${_listErrors} + 1")
+    endif()
+  endforeach()
+  list(APPEND _layers "${_name}")
+  set(_allowed_${_name} "${_name};${_deps}")
+endforeach()
+if(NOT _seenBlock)
+  message(FATAL_ERROR "include check: no ```include-edges block in docs/DESIGN.md")
+endif()
+if(_listErrors GREATER 0)
+  message(FATAL_ERROR "include check: the include-edges list in docs/DESIGN.md is not well formed")
+endif()
+
+# ---- The folders of the source tree ----
+# Every top-level folder is a possible target of an include; one that is
+# built (a CMakeLists.txt in it or in a folder of its own, as programs/<name>/)
+# must have a line.
+file(GLOB _top RELATIVE "${ZV_SOURCE_DIR}" "${ZV_SOURCE_DIR}/*")
+set(_folders "")
+set(_errors 0)
+foreach(_entry IN LISTS _top)
+  if(NOT IS_DIRECTORY "${ZV_SOURCE_DIR}/${_entry}" OR _entry MATCHES "^\\.")
+    continue()
+  endif()
+  list(APPEND _folders "${_entry}")
+  file(GLOB _built "${ZV_SOURCE_DIR}/${_entry}/CMakeLists.txt" "${ZV_SOURCE_DIR}/${_entry}/*/CMakeLists.txt")
+  if(_built AND NOT _entry IN_LIST _layers AND NOT _entry IN_LIST _notLayers)
+    message(NOTICE "${_entry}/: folder has no line in the include-edges list of docs/DESIGN.md")
+    math(EXPR _errors "${_errors} + 1")
+  endif()
+endforeach()
+
+# ---- Every include of the layers' code ----
+set(_checked 0)
+foreach(_folder IN LISTS _layers)
+  if(NOT _folder IN_LIST _folders)
+    continue()   # planned, not built yet
+  endif()
+  file(GLOB_RECURSE _files RELATIVE "${ZV_SOURCE_DIR}"
+    "${ZV_SOURCE_DIR}/${_folder}/*.cpp" "${ZV_SOURCE_DIR}/${_folder}/*.hpp"
+    "${ZV_SOURCE_DIR}/${_folder}/*.h" "${ZV_SOURCE_DIR}/${_folder}/*.cc")
+  foreach(_file IN LISTS _files)
+    if(_file MATCHES "/(tests|bench|fuzz)/")
+      continue()
+    endif()
+    math(EXPR _checked "${_checked} + 1")
+    file(STRINGS "${ZV_SOURCE_DIR}/${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\"")
+    set(_content "")
+    set(_cursor 0)
+    foreach(_inc IN LISTS _includes)
+      if(NOT _inc MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+        continue()
+      endif()
+      set(_path "${CMAKE_MATCH_1}")
+      set(_why "")
+      if(_path MATCHES "(^|/)\\.\\.(/|$)")
+        set(_why "a path with \"..\" cannot be checked; name the folder")
+      elseif(_path MATCHES "^([^/]+)/")
+        set(_target "${CMAKE_MATCH_1}")
+        if(_target IN_LIST _notLayers)
+          set(_why "${_target}/ is not a layer and may not be included")
+        elseif(_target IN_LIST _folders AND NOT _target IN_LIST _allowed_${_folder})
+          set(_why "${_folder}/ may not include ${_target}/")
+        endif()
+      endif()
+      if(_why STREQUAL "")
+        continue()
+      endif()
+      # The line number: find this line in the text, after the last one
+      # reported, and count the line ends before it.
+      if(_content STREQUAL "")
+        file(READ "${ZV_SOURCE_DIR}/${_file}" _content)
+      endif()
+      string(SUBSTRING "${_content}" ${_cursor} -1 _tail)
+      string(FIND "${_tail}" "${_inc}" _at)
+      if(_at LESS 0)
+        set(_lineNo "?")
+      else()
+        math(EXPR _cursor "${_cursor} + ${_at}")
+        string(SUBSTRING "${_content}" 0 ${_cursor} _before)
+        string(REGEX REPLACE "[^\n]" "" _ends "${_before}")
+        string(LENGTH "${_ends}" _lineNo)
+        math(EXPR _lineNo "${_lineNo} + 1")
+        math(EXPR _cursor "${_cursor} + 1")
+      endif()
+      string(STRIP "${_inc}" _shown)
+      message(NOTICE "${_file}:${_lineNo}: ${_why} (${_shown})")
+      math(EXPR _errors "${_errors} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_errors GREATER 0)
+  message(FATAL_ERROR "include check: ${_errors} break(s) of the layering of docs/DESIGN.md")
+endif()
+message(STATUS "include check: ${_checked} files, every include follows docs/DESIGN.md")

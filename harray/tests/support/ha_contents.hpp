@@ -1,0 +1,29 @@
+// Test-only reader of what a Header Array file written by the library
+// holds: its headers in file order, each with the first size of its array
+// (the number of strings of a character array).  Tests of the routines that
+// write run files check the files with it instead of counting calls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harray::testing {
+
+struct HeaderArrayContents {
+    bool readable = false;                      // the file opened and its headers were read
+    std::vector<std::string> headers;           // trimmed, in file order
+    std::map<std::string, std::int32_t> size1;  // the first size of each array
+    bool has(const std::string& header) const
+    {
+        for (const std::string& h : headers)
+            if (h == header) return true;
+        return false;
+    }
+};
+
+// Reads the file through a unit of its own, closed again before returning.
+HeaderArrayContents readHeaderArrayContents(const std::string& path);
+
+}  // namespace harray::testing
