@@ -48,10 +48,16 @@ work=$build/corpus/$target
 artifacts=$build/artifacts/$target
 mkdir -p "$work" "$artifacts"
 
+# A dictionary of the input's words, when the target has one.
+dict=
+if [ -f "$root/fuzz/$target.dict" ]; then
+    dict=-dict=$root/fuzz/$target.dict
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=10}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 exec "$build/fuzz/zv_fuzz_$target" \
     -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 $dict "$@" \
     "$work" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target"
