@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The general options may start a log by a name from the input: only
         // names that stay inside the private directory are let through.
-        if (std::memchr(data, '/', size) == nullptr) {
+        if (size == 0 || std::memchr(data, '/', size) == nullptr) {
             command::GeneralOptions options;
             command::pqopcf(options, "FUZZ identity", err);
             if (err.isError()) return;

@@ -37,7 +37,11 @@ int main(int argc, char** argv)
         std::ifstream in(f, std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::fprintf(stderr, "replay: %s (%zu bytes)\n", f.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        // As the fuzzing engine does, an empty input still comes with a
+        // valid pointer.
+        static const std::uint8_t kNothing = 0;
+        LLVMFuzzerTestOneInput(bytes.empty() ? &kNothing : reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                               bytes.size());
     }
     std::fprintf(stderr, "replay: %zu inputs, no failure\n", files.size());
     return 0;
