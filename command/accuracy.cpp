@@ -65,7 +65,7 @@ bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.figures;
         if (!kTrace.print1("[Automatic accuracy figures set to %i (command line).]", " ", value, err)) return false;
-    } else if (!integerValue("accuracy figures", 4, given, value, err)) {
+    } else if (!integerValue("accuracy figures =", 4, given, value, err)) {
         return false;
     }
     if (!given) return kTrace.print1("(Using default accuracy figures value of %i.)", " ", s.figures, err);
@@ -88,7 +88,7 @@ bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.percent;
         if (!printReal("[Automatic accuracy percent set to %r (command line).]", value, err)) return false;
-    } else if (!realValue("accuracy percent", 4, given, value, err)) {
+    } else if (!realValue("accuracy percent =", 4, given, value, err)) {
         return false;
     }
     if (!given) {

@@ -1,5 +1,6 @@
 #include "command/cmfaccess.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "command/cmfstore.hpp"
@@ -71,6 +72,31 @@ bool findWord(std::int32_t statement, std::int32_t start, std::int32_t n, std::s
     return true;
 }
 
+// A free statement that begins with the key words before a final "=" but
+// has no "=" there ("updated terminal data ;") is a typo: it is taken and
+// refused rather than left unread.
+void refuseWithoutEquals(std::string_view keys, ErrMsg& err)
+{
+    const std::string_view shorter = trimmedView(keys.substr(0, keys.size() - 1));
+    const std::vector<std::string_view> words = splitWords(shorter);
+    const std::int32_t statement = zvcm().takeNext(words);
+    if (statement == 0) return;
+    // The "?" under the word that stands where the "=" should.
+    std::size_t first = 0, last = 0;
+    const std::int32_t n = static_cast<std::int32_t>(words.size());
+    const bool there = findWord(statement, 1, n, first, last);
+    const std::int32_t S = zvcm().start(statement);
+    const std::string_view found = there ? zvcm().statement(statement).substr(first, last - first + 1) : "";
+    cmsep("sm", statement, there ? S + static_cast<std::int32_t>(first) : zvcm().cmen(statement), err);
+    if (!err.isError()) zvto2(" Expected '%t' but found '%t'.", R"(\x)", "=", found, 0, 0, err);
+    if (err.isError()) {
+        peret("CMPSC");
+        return;
+    }
+    err.set("E-Error in Command file statement");
+    peretm("CMPSC", err);
+}
+
 }  // namespace
 
 void cmgnck(std::string_view keyWords, std::int32_t& statement, ErrMsg& /*err*/)
@@ -89,6 +115,35 @@ void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::
     const std::string_view text = zvcm().statement(statement);
     assign(word, text.substr(first, last - first + 1));
     end = static_cast<std::int32_t>(last) + 2;
+}
+
+void cmvalw(std::string& word, std::int32_t statement, std::int32_t n, std::int32_t& end, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"CMVALW"};
+    std::size_t first = 0, last = 0;
+    if (findWord(statement, 1, n, first, last) && zvcm().statement(statement).substr(first, last - first + 1) != ";") {
+        cmgnwc(word, statement, 1, n, end, err);
+        if (err.isError()) kTrace.trace();
+        return;
+    }
+    // The words before the value, as the statement has them; the window's
+    // "?" after them (under the ";" when nothing follows).
+    std::string keys;
+    std::size_t from = 0, keyEnd = 0;
+    const std::string_view text = zvcm().statement(statement);
+    for (std::int32_t k = 0; k < n && nextWord(text, from, first, last); ++k) {
+        const std::string_view w = text.substr(first, last - first + 1);
+        if (w == ";") break;
+        if (!keys.empty()) keys += ' ';
+        keys += w;
+        keyEnd = last;
+        from = last + 1;
+    }
+    const std::int32_t S = zvcm().start(statement);
+    cmsep("sm", statement, std::min(S + static_cast<std::int32_t>(keyEnd) + 2, zvcm().cmen(statement)), err);
+    if (!err.isError()) zvto1(R"(Expected word after \b"%t".)", keys, 0, err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Expected word in Command file statement", err);
 }
 
 void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position, ErrMsg& err)
@@ -195,7 +250,9 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
     const char k = kind.empty() ? ' ' : kind[0];
 
     const auto fail = [&](std::int32_t statement, std::string_view fmt, std::string_view message) {
-        cmsep("sm", statement, zvcm().start(statement) + keyLength + 1, err);
+        // The window's "?" after the keys, or under the ";" of a statement
+        // that ends before its value.
+        cmsep("sm", statement, std::min(zvcm().start(statement) + keyLength + 1, zvcm().cmen(statement)), err);
         if (!err.isError()) zvto1(fmt, keys, 0, err);
         if (err.isError()) {
             peret("CMPSC");
@@ -212,7 +269,10 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             peret("CMPSC");
             return;
         }
-        if (statement == 0) return;
+        if (statement == 0) {
+            if (found == 0 && keys.ends_with(" =")) refuseWithoutEquals(keys, err);
+            return;
+        }
         if (found != 0) {
             cmsep("sm", statement, zvcm().start(statement), err);
             if (!err.isError())
@@ -227,6 +287,19 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             return;
         }
         found = 1;
+        // A statement that ends before its value word (a user's typo the
+        // template let through) lacks its value, as one whose value is ";".
+        std::size_t first = 0, last = 0;
+        if (!findWord(statement, 1, valueWord - 1, first, last)) {
+            if (k == 'i')
+                fail(statement, R"(Expected integer after \b"%t".)", "E-Expected integer in Command file statement");
+            else if (k == 'r')
+                fail(statement, R"(Expected real number after \b"%t".)",
+                     "E-Expected real number in Command file statement");
+            else
+                fail(statement, R"(Expected word after \b"%t".)", "E-Expected word in Command file statement");
+            return;
+        }
         std::string value(kMaxStatementWord, ' ');
         std::int32_t end = 0;
         cmgnwc(value, statement, 1, valueWord - 1, end, err);

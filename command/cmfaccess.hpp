@@ -40,6 +40,13 @@ void cmgnck(std::string_view keyWords, std::int32_t& statement, ErrMsg& err);
 void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::int32_t n, std::int32_t& end,
             ErrMsg& err);
 
+// Word n+1 of the statement (counted from its first word) as the value of
+// the words before it: a statement that ends before it, or whose word there
+// is the closing ";", lacks its value and is refused as cmpsc refuses a
+// missing word (the error window, "Expected word after" those words, and
+// "E-Expected word in Command file statement").
+void cmvalw(std::string& word, std::int32_t statement, std::int32_t n, std::int32_t& end, ErrMsg& err);
+
 // Checks that the word cmgnwc finds (same start and n) is `expected` (any
 // case, trailing blanks ignored).  Otherwise shows the error window and
 // " Expected '...' but found '...'." and fails.
@@ -50,7 +57,10 @@ void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, st
 // value at word number valueWord (counted from the statement's first word)
 // as a word (kind "c"), an integer ("i": digits only) or a real ("r").  On
 // entry found = 0, word blank, integer -1, real -1.0.  A second statement
-// with the same leading words is taken and refused.
+// with the same leading words is taken and refused.  A statement that ends
+// before its value is refused as one whose value is missing; and when the
+// keys end in "=", a statement with the other key words but no "=" there is
+// taken and refused.
 void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueWord, int& found,
            std::string& wordValue, std::int32_t& integerValue, float& realValue, ErrMsg& err);
 

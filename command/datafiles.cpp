@@ -224,7 +224,7 @@ void fileStatements(Run& r, ErrMsg& err)
             if (err.isError()) return peret("PQOADF");
             return fail("E-Original file name specified twice", err);
         }
-        cmgnwc(r.t.afn(k, 1), s, 1, 3, end, err);
+        cmvalw(r.t.afn(k, 1), s, 3, end, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(r.t.afn(k, 1), err);
         if (err.isError()) return;
@@ -371,6 +371,9 @@ void originalFiles(Run& r, ErrMsg& err)
                         return;
                     }
                 }
+                // Nor the name of any other output of the run.
+                pqoutck("new data file", t.afn(i, 1), err);
+                if (err.isError()) return peret("PQOADF");
             }
         }
         int opened = 0;
@@ -495,7 +498,7 @@ void updatedStatements(Run& r, ErrMsg& err)
                           R"(\n  has been specified twice on the Command file.)", trimmedView(r.fllnam(k)),
                           "E-Updated file name specified twice");
         cmexwd("=", 1, end, 3, s, err);
-        if (!err.isError()) cmgnwc(t.afn(k, 2), s, 1, 4, end, err);
+        if (!err.isError()) cmvalw(t.afn(k, 2), s, 4, end, err);
         if (!err.isError()) cmexwd(";", 1, end, 5, s, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(t.afn(k, 2), err);
@@ -577,7 +580,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 terminalStatementRead = true;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated terminal data", "c", 5, found, t.afn(i, 2), iv, rv, err);
+                cmpsc("updated terminal data =", "c", 5, found, t.afn(i, 2), iv, rv, err);
                 if (err.isError()) return peret("PQOADF");
                 if (found != 0) {
                     r.replaceCmf(t.afn(i, 2), err);
@@ -614,7 +617,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 int found = 0;
                 std::int32_t iv = 0;
                 float rv = 0.0f;
-                cmpsc("updated formula initial data", "c", 6, found, *name, iv, rv, err);
+                cmpsc("updated formula initial data =", "c", 6, found, *name, iv, rv, err);
                 if (err.isError()) return peret("PQOADF");
                 if (found != 0) {
                     r.replaceCmf(*name, err);
@@ -636,6 +639,11 @@ void updatedFiles(Run& r, ErrMsg& err)
         if (!r.servant) {
             const std::string logical = kind == EntryKind::Data ? r.fllnam(i) : std::string();
             if (r.cmf != 0 && r.clashesWithInput(*name, logical, err)) return;
+            // Nor the name of another output of the run (a new data file, the
+            // Solution file ...), which the test open would empty.  Updated
+            // versions among themselves are compared below.
+            pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
+            if (err.isError()) return peret("PQOADF");
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
@@ -734,7 +742,7 @@ void intermediateStatements(Run& r, ErrMsg& err)
             if (err.isError()) return peret("PQOADF");
             return fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
         }
-        cmgnwc(t.afn(k, 3), s, 1, 4, end, err);
+        cmvalw(t.afn(k, 3), s, 4, end, err);
         if (err.isError()) return peret("PQOADF");
         r.replaceCmf(t.afn(k, 3), err);
         if (err.isError()) return;
@@ -801,7 +809,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             std::int32_t iv = 0;
             float rv = 0.0f;
             std::string word = blanks(512);
-            cmpsc("intermediate extra data", "c", 5, found, word, iv, rv, err);
+            cmpsc("intermediate extra data =", "c", 5, found, word, iv, rv, err);
             if (err.isError()) return peret("PQOADF");
             if (found != 0) {
                 r.replaceCmf(word, err);

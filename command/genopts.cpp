@@ -379,11 +379,11 @@ bool displaySizes(ErrMsg& err)
         std::string_view refusal;
     };
     static constexpr Size kSizes[] = {
-        {"display width", 1, 70, 200, R"(\n (Display file width set to %i.))",
+        {"display width =", 1, 70, 200, R"(\n (Display file width set to %i.))",
          R"(\n \%\% Display width must be between 70 and 200.)"},
-        {"display length", 2, 20, 0, R"(\n (Display file length set to %i.))",
+        {"display length =", 2, 20, 0, R"(\n (Display file length set to %i.))",
          R"(\n \%\% Display length must be at least 20.)"},
-        {"display decimals", 3, 0, 10, R"(\n (%i figures after decimal place in display files.))",
+        {"display decimals =", 3, 0, 10, R"(\n (%i figures after decimal place in display files.))",
          R"(\n \%\% Display decimals must be between 0 and 10.)"},
     };
     for (const Size& size : kSizes) {
@@ -952,7 +952,7 @@ bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
     {
         int found = 0;
         std::int32_t figures = -1;
-        if (!integerValue("RQF", 3, found, figures, err)) return false;
+        if (!integerValue("RQF =", 3, found, figures, err)) return false;
         if (found) {
             tables::hsinc1().reqf = figures;
             if (!kTrace.print1(R"(\n (Requiring %i figures accuracy.))", " ", figures, err)) return false;

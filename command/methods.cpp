@@ -406,7 +406,7 @@ bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, b
     } else if (commandFile) {
         std::string word = blanks(kMaxStatementWord);
         float real = 0.0f;
-        cmpsc("subintervals", "i", 3, given, word, value, real, err);
+        cmpsc("subintervals =", "i", 3, given, word, value, real, err);
         if (kTrace.failed(err)) return false;
     }
     if (!given && automatic) {

@@ -62,9 +62,9 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
     int given = 0;
     int given1 = 0;
     int given2 = 0;
-    if (!xq && !readSize("start with MMNZ2", given2, mmnz2, err)) return;
-    if (!readSize("start with MMNZ1", given1, mmnz1, err)) return;
-    if (!readSize("start with MMNZ", given, mmnz, err)) return;
+    if (!xq && !readSize("start with MMNZ2 =", given2, mmnz2, err)) return;
+    if (!readSize("start with MMNZ1 =", given1, mmnz1, err)) return;
+    if (!readSize("start with MMNZ =", given, mmnz, err)) return;
 
     const bool any = given || given1 || given2;
     if (given) {

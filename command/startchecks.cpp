@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "blocks/sharedblock.hpp"
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/datafiles.hpp"
@@ -96,6 +97,10 @@ void addStatementInputs(std::vector<RunInputName>& out)
             if (equalTrimmedNoCase(t.fllnam[k], logical) && equalTrimmed(t.fltyp[k], "old")) input = true;
         }
         if (!input) continue;
+        // A name holding "<cmf>" without a ".cmf" Command file names no
+        // file: the statement's own reader refuses it, and this check, which
+        // runs before every output, must not print that refusal each time.
+        if (isCmf == 0 && foldCase(std::string(rest)).find("<cmf>") != std::string::npos) continue;
         std::string name = blanks(1024);
         assign(name, rest);
         ErrMsg rerr;
@@ -285,6 +290,28 @@ std::vector<RunInputName> runInputNames()
     return out;
 }
 
+namespace {
+
+// The outputs of the run checked so far, each under the kind it was checked
+// for: no two outputs of different kinds may share a name, since creating
+// the second would empty the first.
+struct RunOutputName {
+    std::string name;
+    std::string kind;
+};
+
+struct RunOutputs {
+    std::vector<RunOutputName> names;
+};
+
+RunOutputs& runOutputs() { return blocks::sharedBlock<RunOutputs>(); }
+
+// The generic check that every "new" open makes on an existing file knows
+// nothing of the file's use: it looks at the inputs only.
+constexpr std::string_view kAnyNewFile = "new file";
+
+}  // namespace
+
 void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
 {
     if (nblen(name) == 0) return;
@@ -314,6 +341,23 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
         peretm("PQOUTCK", err);
         return;
     }
+    if (kind == kAnyNewFile) return;
+    for (const RunOutputName& out : runOutputs().names) {
+        if (out.kind == kind || !sameFileName(out.name, name, cs)) continue;
+        say("t", 0, R"(\n \%\% The name of the %t)", "", "", out.kind, "", "", 0, err);
+        if (!err.isError())
+            say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name), kind,
+                "", 0, err);
+        if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
+        if (err.isError()) {
+            peret("PQOUTCK");
+            return;
+        }
+        err.set("E-" + std::string(kind) + " is same as for another file");
+        peretm("PQOUTCK", err);
+        return;
+    }
+    runOutputs().names.push_back({trimmed(name), std::string(kind)});
 }
 
 }  // namespace command

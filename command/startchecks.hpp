@@ -56,8 +56,11 @@ std::vector<RunInputName> runInputNames();
 
 // Refuses to use `name` for an output file of kind `kind` ("Solution file",
 // "Display file", "updated data file" ...) when it names one of the run's
-// input files; prints why and returns "E-<kind> is same as an input file"
-// style messages (see the definition).  A blank name passes.
+// input files, or an output of another kind checked before; prints why and
+// returns "E-<kind> is same as for another file".  A name that passes is
+// recorded as an output of that kind, except for the kind "new file" (the
+// check of any "new" open, which does not know the file's use).  A blank
+// name passes.
 void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err);
 
 }  // namespace command

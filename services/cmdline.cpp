@@ -204,7 +204,16 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
         int found = 0, first = 0, last = 0;
         zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
         if (err.isError()) { peret("ZVPCML"); return; }
-        if (found == 0) break;
+        if (found == 0) {
+            // The word reader gives up at a quote without its partner (and
+            // has shown where): the rest of the line is not silently dropped.
+            if (p.pos <= static_cast<int>(p.line.size()) &&
+                !isBlank(p.line.substr(static_cast<std::size_t>(std::max(p.pos, 1) - 1)))) {
+                fail("E-No matching quote on command line", err);
+                return;
+            }
+            break;
+        }
         std::string_view typed = p.line.substr(static_cast<std::size_t>(first - 1),
                                                static_cast<std::size_t>(last - first + 1));
         p.pos = last + 1;
@@ -225,6 +234,17 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             p.pos = static_cast<int>(close) + 2;
         }
 
+        // An argument holding a blank comes whole between double quotes: an
+        // input or output name with a blank ("-in=my data.har") is still
+        // one, under the rules of such names.
+        if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"') {
+            const std::string_view inner = typed.substr(1, typed.size() - 2);
+            const std::string innerLower = lowerAscii(inner);
+            if (innerLower.starts_with("-in=") || innerLower.starts_with("-out=")) {
+                if (!inOutWord(p, inner, innerLower.starts_with("-in="), err)) return;
+                continue;
+            }
+        }
         const std::string lower = lowerAscii(typed);
         bool ok = true;
         if (lower == "-log" || lower == "-lon" || lower == "-los" || lower == "-sti") {

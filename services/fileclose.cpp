@@ -70,7 +70,10 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
         for (;; ++attempt) {
             if (closeUnit(unit, keep, io)) break;
             if (attempt == 4) {
-                if (fatal) return;
+                // Only a run already failing closes quietly: at a normal stop
+                // a file that cannot be closed (a Report file whose last lines
+                // could not be written) makes the run fail.
+                if (held) return;
                 zvtowe("t", 0, "x", "");
                 zvtowe("t", 0, "x",
                        "   ** ERROR closing file attached to unit number " + rightJustified(unit, 6) + ".");

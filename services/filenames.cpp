@@ -4,7 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <set>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "services/core/context.hpp"
@@ -72,9 +73,19 @@ CommandFileServices& cmfServices()
     return s;
 }
 
-std::set<std::string>& reservedTempNames()
+// The file each reserved name was created as, so that a name given back is
+// removed only while it still is that file.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// Looked up by the name's view, so that giving a name back allocates nothing.
+using ReservedNames = std::map<std::string, FileIdentity, std::less<>>;
+
+ReservedNames& reservedTempNames()
 {
-    static std::set<std::string> s;
+    static ReservedNames s;
     return s;
 }
 
@@ -322,13 +333,29 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
     assign(newName, result);
 }
 
+bool isReservedTempName(std::string_view name)
+{
+    return reservedTempNames().find(trimmedView(name)) != reservedTempNames().end();
+}
+
 bool takeReservedTempName(std::string_view name)
 {
-    auto& set = reservedTempNames();
-    const auto it = set.find(std::string(trimmedView(name)));
-    if (it == set.end()) return false;
-    set.erase(it);
+    auto& reserved = reservedTempNames();
+    const auto it = reserved.find(trimmedView(name));
+    if (it == reserved.end()) return false;
+    reserved.erase(it);
     return true;
+}
+
+void giveBackTempName(std::string_view name)
+{
+    auto& reserved = reservedTempNames();
+    const auto it = reserved.find(trimmedView(name));
+    if (it == reserved.end()) return;
+    struct stat sb {};
+    if (::stat(it->first.c_str(), &sb) == 0 && sb.st_dev == it->second.dev && sb.st_ino == it->second.ino)
+        ::unlink(it->first.c_str());
+    reserved.erase(it);
 }
 
 void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, ErrMsg& err)
@@ -348,8 +375,11 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // and takes it, so two runs in one directory never share a name.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
+            // A file whose identity cannot be read is never removed by name.
+            struct stat sb {};
+            const bool known = ::fstat(fd, &sb) == 0;
             ::close(fd);
-            reservedTempNames().insert(path);
+            reservedTempNames()[path] = known ? FileIdentity{sb.st_dev, sb.st_ino} : FileIdentity{};
             name = trial;
             return;
         }

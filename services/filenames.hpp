@@ -67,9 +67,14 @@ void zvfplc(std::string_view text, std::string_view character, bool& found, int&
 // in the whole width, ignoring case).
 void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err);
 void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, ErrMsg& err);
-// True, once, for a temporary name that this run reserved and has not yet
-// opened: the open then takes the empty file over instead of deleting it.
+// True for a temporary name that this run reserved and has not yet opened:
+// the open then takes the empty file over instead of deleting it.
+bool isReservedTempName(std::string_view name);
+// Ends the reservation of a name the open took over; false when it was none.
 bool takeReservedTempName(std::string_view name);
+// Gives back a reserved name whose open failed: its file is removed (while it
+// is still the file the reservation made) and the reservation ends.
+void giveBackTempName(std::string_view name);
 
 // Replaces "<cmf>" (any case) in the name by the root of the Command file.
 void pqecmf(std::string& name, ErrMsg& err);

@@ -79,6 +79,13 @@ const bool kRegistered = registerReset([] {
     zvcvnmBlock() = Zvcvnm{};
 });
 
+// Runs its action when the scope ends, on every return.
+template <class F>
+struct AtExit {
+    F action;
+    ~AtExit() { action(); }
+};
+
 // Existence by name.  False with inquiryFailed when the system cannot tell.
 bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
@@ -236,7 +243,23 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     // A temporary name this run reserved is taken over as it is: deleting
     // and re-creating it would open a gap in which another run could take
     // the name.
-    const bool reserved = isNew(st) && takeReservedTempName(path);
+    const bool reserved = isNew(st) && isReservedTempName(path);
+    // The open takes a reserved name over, or gives it back with its file
+    // when it fails: a run that cannot write leaves no empty files behind.
+    AtExit settleReservation{[&] {
+        if (!reserved) return;
+        if (opened) {
+            takeReservedTempName(path);
+            return;
+        }
+        // A probe line the disk refused keeps the file on the unit: drop it
+        // with its unwritten line.
+        if (unit >= kFirstUnit && unit <= kLastUnit) {
+            UnitEntry& entry = zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)];
+            if (entry.file && entry.file->path() == path) entry.file.reset();
+        }
+        giveBackTempName(path);
+    }};
     auto& o = oseqBlock();
 
     for (int attempt = 1; attempt <= 4; ++attempt) {
@@ -746,6 +769,22 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     if (isOld) {
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, io);
     } else {
+        // A new file replaces an existing one of its name, but never one of
+        // the run's input files.
+        bool inquiryFailed = false;
+        int inqStatus = 0;
+        if (existsByName(path, inquiryFailed, inqStatus)) {
+            const auto& svc = commandFileServices();
+            if (!svc.pqoutck) {
+                RoutineTrace{"OPDIR"}.internal("E-Command-file services not installed", err);
+                return;
+            }
+            svc.pqoutck("new file", name, err);
+            if (err.isError()) {
+                peret("OPDIR");
+                return;
+            }
+        }
         IoStatus dio;
         if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {

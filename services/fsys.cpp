@@ -1,5 +1,7 @@
 #include "services/fsys.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +39,21 @@ void internalError(std::string_view routine, std::string_view message, ErrMsg& e
 }
 
 std::string pathOf(std::string_view name) { return std::string(trimmedView(name)); }
+
+// The directories this run made, by device and inode: whatever name later
+// leads to one of them, and only to one of them, is this run's to empty.
+struct MadeDirectory {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+std::vector<MadeDirectory>& madeDirectories()
+{
+    static std::vector<MadeDirectory> made;
+    return made;
+}
+
+const bool kMadeDirectoriesReset = registerReset([] { madeDirectories().clear(); });
 
 }  // namespace
 
@@ -210,12 +227,26 @@ void zvmkdir(std::string_view directory, ErrMsg& err)
 {
     const std::string dir = pathOf(directory);
     std::error_code ec;
-    if (fs::create_directory(dir, ec) || (!ec && fs::is_directory(dir, ec))) return;
+    if (fs::create_directory(dir, ec)) {
+        struct stat sb {};
+        if (::stat(dir.c_str(), &sb) == 0) madeDirectories().push_back({sb.st_dev, sb.st_ino});
+        return;
+    }
+    if (!ec && fs::is_directory(dir, ec)) return;
     ErrMsg out;
     zvto2(R"(\n Unable to make directory "%t")", " (%t)", dir,
           ec ? ec.message() : std::string("a file of that name exists"), 0, 0, out);
     err.set("E-Unable to make directory " + dir);
     peretm("ZVMKDIR", err);
+}
+
+bool madeByThisRun(std::string_view directory)
+{
+    struct stat sb {};
+    if (::lstat(pathOf(directory).c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return false;
+    for (const MadeDirectory& d : madeDirectories())
+        if (d.dev == sb.st_dev && d.ino == sb.st_ino) return true;
+    return false;
 }
 
 void zvwndf(int unit, ErrMsg& err)
@@ -274,10 +305,19 @@ const std::vector<std::string>& programArguments() { return arguments(); }
 
 void zvcml(std::string& commandLine, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCML"};
+    constexpr std::size_t kMaxArgument = 512;
     std::string line = " ";
     for (const auto& a : arguments()) {
-        std::string_view arg = a;
-        if (arg.size() > 512) arg = arg.substr(0, 512);
+        std::string_view arg = std::string_view(a).substr(0, sigLen(a));
+        // Cut short, a file name could name another file, which the run
+        // would then read, replace or delete: the argument is refused whole.
+        if (arg.size() > kMaxArgument) {
+            assign(commandLine, "");
+            ErrMsg shown;
+            zvto1(R"(\n Command-line argument longer than 512 characters:\n %t)", arg, 0, shown);
+            return kTrace.fail("E-Command-line argument longer than 512 characters: " + std::string(arg), err);
+        }
         arg = trimmedView(arg);
         if (arg.find(' ') == std::string_view::npos) {
             line += ' ';
@@ -290,9 +330,7 @@ void zvcml(std::string& commandLine, ErrMsg& err)
     }
     if (sigLen(line) > commandLine.size()) {
         assign(commandLine, "");
-        err.set("E-Command line too long");
-        peretm("ZVCML", err);
-        return;
+        return kTrace.fail("E-Command line too long", err);
     }
     assign(commandLine, line);
 }

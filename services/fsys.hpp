@@ -36,8 +36,14 @@ void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err);
 // of exactly that directory; subdirectories and the directory stay.
 void zvdfld(std::string_view directory, ErrMsg& err);
 
-// Makes a directory; one that already exists is left as it is.
+// Makes a directory; one that already exists is left as it is (and is not
+// counted as made by this run).
 void zvmkdir(std::string_view directory, ErrMsg& err);
+
+// True when the name leads (not through a final link) to a directory that
+// zvmkdir made in this run: only such a directory may be emptied and removed
+// at the close-down.
+bool madeByThisRun(std::string_view directory);
 
 // Writes an end-of-file record on the unit (the file ends at the current
 // position).

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
 
 namespace services {
 
@@ -92,16 +95,29 @@ void zvosversion(std::int32_t& platform, std::int32_t& major, std::int32_t& mino
     known = 1;
 }
 
-void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& /*err*/)
+void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFILEEXISTS"};
     known = 1;
     exists = 0;
     const std::string_view significant = name.substr(0, sigLen(name));
     if (significant.empty() || isBlank(significant)) return;
-    std::error_code ec;
-    const auto st = std::filesystem::status(std::filesystem::path(std::string(significant)), ec);
-    if (ec) return;
-    exists = (std::filesystem::exists(st) && !std::filesystem::is_directory(st)) ? 1 : 0;
+    const std::string path(significant);
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) == 0) {
+        exists = S_ISDIR(sb.st_mode) ? 0 : 1;
+        return;
+    }
+    // Only a name that leads nowhere means absent.  A file that cannot be
+    // inspected may well be there: calling it absent would let a delete
+    // report success with the file still in place.
+    const int status = errno;
+    if (status == ENOENT || status == ENOTDIR) return;
+    ErrMsg shown;
+    zvto1(R"(
+ Unable to find out whether file "%t" exists)", path, 0, shown);
+    zvto1(" (%t)", std::generic_category().message(status), 0, shown);
+    kTrace.fail("E-Unable to find out whether a file exists", err);
 }
 
 void zvsleep(std::int32_t milliseconds)

@@ -33,7 +33,9 @@ void zvosversion(std::int32_t& platform, std::int32_t& major, std::int32_t& mino
                  std::int32_t& build, std::int32_t& known);
 
 // known is always 1; exists is 1 when the name, up to its last non-blank
-// character, names an existing file that is not a directory.  Never fails.
+// character, names an existing file that is not a directory.  Only a name
+// that leads nowhere gives 0; a file that cannot be inspected (a loop of
+// links, a name too long ...) is an error naming the file.
 void zvfileexists(std::string_view name, int& known, int& exists, ErrMsg& err);
 
 // Pauses for milliseconds / 1000 whole seconds (integer division): any value

@@ -50,7 +50,12 @@ enum class ReadResult { Line, EndOfFile, Error };
 
 ReadResult readFrom(int unit, std::string& line)
 {
-    if (unit == 0) return terminalRead(line) ? ReadResult::Line : ReadResult::EndOfFile;
+    if (unit == 0) {
+        if (!terminalRead(line)) return ReadResult::EndOfFile;
+        // As a text file's lines are read: one trailing CR is the line's end.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return ReadResult::Line;
+    }
     RecordFile* f = fileOn(unit);
     if (f == nullptr) return ReadResult::Error;
     IoStatus st;

@@ -46,6 +46,7 @@ std::string ownText(int code)
     case kFileOnOtherUnit: return "File is already open on another unit";
     case kNotConnected: return "No file connected to unit";
     case kShortRecord: return "Attempted to read more data than exists in a record";
+    case kNameMoved: return "The file's name now leads to another file: not deleted";
     default: return "Input/output error " + std::to_string(code);
     }
 }
@@ -390,9 +391,25 @@ struct RecordFile::Impl {
         bool ok = true;
         if (rc != 0 && closeErr != EINTR) ok = failErrno(st, closeErr);
         if (!keep || scratch) {
-            if (::unlink(absPath.c_str()) != 0 && errno != ENOENT && ok) ok = failErrno(st, errno);
+            if (!unlinkOpened(st) && ok) ok = false;
         }
         return ok;
+    }
+
+    // Deletes the file that was opened.  The name as given leads the kernel
+    // to it the way the open went (a lexically normalised absolute name
+    // does not: "link/.." is the link's target's parent, not the link's);
+    // and a name that has come to lead to another file since is left alone.
+    bool unlinkOpened(IoStatus& st) const
+    {
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0) {
+            if (errno == ENOENT) return true;
+            return failErrno(st, errno);
+        }
+        if (now.st_dev != dev || now.st_ino != ino) return failCode(st, kNameMoved, path);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failErrno(st, errno);
+        return true;
     }
 };
 
@@ -409,7 +426,7 @@ RecordFile::~RecordFile()
             // has to go.
             ::close(impl_->fd);
             impl_->fd = -1;
-            if (impl_->scratch) ::unlink(impl_->absPath.c_str());
+            if (impl_->scratch) impl_->unlinkOpened(ignored);
         }
         quietFailures = wasQuiet;
     }
@@ -505,7 +522,8 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& request, IoStatus& 
     std::unique_ptr<RecordFile> file(new (std::nothrow) RecordFile(std::move(impl)));
     if (!file) {
         ::close(fd);
-        if (impl->scratch) ::unlink(impl->absPath.c_str());
+        IoStatus ignored;
+        if (impl->scratch) impl->unlinkOpened(ignored);
         failErrno(st, ENOMEM);
         return nullptr;
     }

@@ -73,6 +73,9 @@ inline constexpr int kFileOnOtherUnit = 5007;
 inline constexpr int kNotConnected = 5009;
 // Reading more than the record holds.
 inline constexpr int kShortRecord = 5016;
+// A close that deletes found that the file's name now leads to another
+// file than the one opened; nothing was deleted.
+inline constexpr int kNameMoved = 5010;
 
 enum class FileAccess { Sequential, Direct, Stream };
 enum class FileForm { Formatted, Unformatted };

@@ -36,9 +36,13 @@ std::string rightAligned(std::int64_t value, int width)
     return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
 }
 
+// A run already failing closes its files quietly and keeps its first error;
+// in a run that has not failed, a close that fails (lines the disk refused)
+// makes it fail.
 void closeUnit(int unit, std::string_view status, ErrMsg& err)
 {
     ErrMsg step;
+    if (err.isError()) step = err;
     clseq(unit, status, step);
     takeFailure(step, err);
 }
@@ -215,10 +219,13 @@ void zvstop(ErrMsg err)
     int logUnit = 0;
     int silent = 0;
     {
-        ErrMsg step;
+        // These queries see the final message: a run that failed before its
+        // command line was read has the silence flag still unset, which is
+        // then reset quietly and the first error stands.
+        ErrMsg step = err;
         zvlog(letter, logUnit, step);
         takeFailure(step, err);
-        step.clear();
+        step = err;
         zvsil(silent, step);
         takeFailure(step, err);
         if (silent == 0 && letter == "l") {

@@ -126,10 +126,18 @@ void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err)
     UnitEntry& e = b.units[static_cast<std::size_t>(j)];
 
     if (act == "end") {
+        // Lines the disk refuses at the close are a failed write, reported
+        // while the unit still names its file; on an error path the error
+        // already held stands.  The unit is free either way.
+        IoStatus st;
+        const bool closed = !e.file || !e.file->isOpen() || e.file->close(e.tempCopy != 'y', st);
+        const bool report = !closed && !err.isError();
+        if (report) zvwerr(unit, st.code, err);
         releaseFile(e);
         e.alloc = 0;
         e.tempCopy = '?';
         e.haFile = 0;
+        if (report) peretm("ZVUNI2", err);
     } else if (act == "width") {
         unit = e.width;
     } else if (act == "desc") {

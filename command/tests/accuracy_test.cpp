@@ -115,5 +115,19 @@ TEST_F(Accuracy, ValuesAndTheirBounds)
     }
 }
 
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(Accuracy, ABadValueIsMarkedAfterTheWholeKey)
+{
+    EXPECT_EQ(run({"automatic accuracy = yes ;", "accuracy figures = x ;"}).trimmed(),
+              "E-Expected integer in Command file statement");
+    EXPECT_TRUE(terminalHas(R"(Expected integer after "accuracy figures =".)")) << terminalText();
+    EXPECT_EQ(markedWord(), "x") << terminalText();
+    fresh();
+    EXPECT_EQ(run({"automatic accuracy = yes ;", "accuracy percent = x ;"}).trimmed(),
+              "E-Expected real number in Command file statement");
+    EXPECT_TRUE(terminalHas(R"(Expected real number after "accuracy percent =".)")) << terminalText();
+    EXPECT_EQ(markedWord(), "x") << terminalText();
+}
+
 }  // namespace
 }  // namespace command

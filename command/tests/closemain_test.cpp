@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/mslave.hpp"
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqun1.hpp"
 #include "blocks/rdti.hpp"
+#include "command/runfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
+#include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -158,6 +161,32 @@ TEST_F(CloseMainTest, RunStoppedAfterClosureDeletesSolutionFile)
     pqcmf(a, ok);
     EXPECT_FALSE(ok.isError());
     EXPECT_FALSE(exists("sim.sl4"));
+}
+
+// The close-down empties and removes the servant directories this run made,
+// and never touches a directory it did not make, whatever the servant
+// control names.
+TEST_F(CloseMainTest, OnlyServantDirectoriesThisRunMadeAreEmptiedAndRemoved)
+{
+    ErrMsg err;
+    services::zvmkdir(tempPath("servant1"), err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    writeTextFile(tempPath("servant1/servant-log.ms0"), {"log"});
+    // A user's directory, given by a wrong or stale name, made by the user.
+    fs::create_directory(tempPath("results"));
+    writeTextFile(tempPath("results/keep.har"), {"precious"});
+    services::zvmkdir(tempPath("results"), err);   // an existing one is accepted
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+
+    mslave().ismaster = 1;
+    mslave().dokmstslbyslave = {1, 1, 0};
+    RunFileServices sv;
+    sv.servantDirectory = [this](int k) { return tempPath(k == 1 ? "servant1" : "results"); };
+    setRunFileServices(sv);
+    pqcmf(simulation(), err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_FALSE(exists(tempPath("servant1")));
+    EXPECT_EQ(readTextFile(tempPath("results/keep.har")), Lines{"precious"});
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ protected:
         return out;
     }
 
+    // The word of the last error window that its "?" marks: the statement
+    // line above the marker line, from the marked character to the next
+    // blank.  Empty when no window was shown.
+    std::string markedWord() const
+    {
+        const auto& lines = terminal();
+        for (std::size_t i = lines.size(); i-- > 1;) {
+            const std::string& marker = lines[i];
+            const std::size_t q = marker.find('?');
+            if (q == std::string::npos || marker.find_first_not_of(" ?") != std::string::npos) continue;
+            const std::string& text = lines[i - 1];
+            if (q >= text.size()) return "";
+            return text.substr(q, text.find(' ', q) - q);
+        }
+        return "";
+    }
+
     int unit_ = 0;
 };
 

@@ -228,6 +228,34 @@ TEST_F(DataFilesTest, TwoNewFilesOfOneNameAreRefused)
     EXPECT_TRUE(hasCreationRecord("out.har"));
 }
 
+// Two outputs of one run never share a name: the updated file's test open
+// would empty the new data file, and the Solution file would replace it.
+TEST_F(DataFilesTest, AnUpdatedFileNeverTakesTheNameOfAnotherOutput)
+{
+    writeRecords("base.har", {"XXCR", "DATA"});
+    model({"file base = base.har ;", "updated file base = out.har ;", "file out = out.har ;"},
+          {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
+    DataFileArgs a = updating();
+    ErrMsg err = run(a);
+    EXPECT_EQ(err.trimmed(), "E-updated data file is same as for another file");
+    EXPECT_TRUE(terminalHas("The name of the new data file")) << terminalText();
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+
+    // A later output of another kind is refused the same way.
+    services::resetRunContext();
+    SetUp();
+    writeRecords("base.har", {"XXCR", "DATA"});
+    model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
+    a = updating();
+    ASSERT_FALSE(run(a).isError());
+    err.clear();
+    pqoutck("Solution file", "upd.har", err);
+    EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
+    err.clear();
+    pqoutck("Solution file", "run.sl4", err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+}
+
 TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
 {
     services::testing::RunFixture::writeTextFile("base.txt", {"1 2 3"});
@@ -270,6 +298,56 @@ TEST_F(DataFilesTest, StatementErrors)
         DataFileArgs a = updating();
         EXPECT_EQ(run(a).trimmed(), c.message);
         EXPECT_TRUE(exists("base.har"));
+    }
+}
+
+// A statement whose file name is missing is a user's typo: refused with the
+// statement shown, never an internal error and never a file named ";".
+TEST_F(DataFilesTest, AMissingFileNameIsRefusedWithTheStatementShown)
+{
+    struct Case {
+        Lines cmf;
+        std::vector<LogicalFile> files;
+        int terminalUpdate;
+        int formulaInitial;
+        const char* message;
+        const char* shown;
+        const char* marked;
+    };
+    const char* const noValue = "E-Expected word in Command file statement";
+    const char* const noEquals = "E-Error in Command file statement";
+    const std::vector<Case> cases = {
+        {{"file base = base.har ;", "updated file base = ;"}, {{"base", "old", 'h', 'y'}}, 0, 0, noValue,
+         R"(Expected word after "updated file base =".)", ";"},
+        {{"file base = base.har ;", "file out = ;"}, {{"base", "old", 'h', 'n'}, {"out", "new", 'h', 'n'}}, 0, 0,
+         noValue, R"(Expected word after "file out =".)", ";"},
+        {{"file base = base.har ;", "updated file base = u.har ;", "intermediate file base = ;"},
+         {{"base", "old", 'h', 'y'}}, 0, 0, noValue, R"(Expected word after "intermediate file base =".)", ";"},
+        {{"file base = base.har ;", "updated terminal data = ;"}, {{"base", "old", 'h', 'n'}}, 1, 0, noValue,
+         R"(Expected word after "updated terminal data =".)", ";"},
+        {{"file base = base.har ;", "updated terminal data ;"}, {{"base", "old", 'h', 'n'}}, 1, 0, noEquals,
+         "Expected '=' but found ';'.", ";"},
+        {{"file base = base.har ;", "updated formula initial data ;"}, {{"base", "old", 'h', 'n'}}, 0, 1, noEquals,
+         "Expected '=' but found ';'.", ";"},
+        {{"file base = base.har ;", "updated formula initial data = ;"}, {{"base", "old", 'h', 'n'}}, 0, 1, noValue,
+         R"(Expected word after "updated formula initial data =".)", ";"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmf.back());
+        services::resetRunContext();
+        SetUp();
+        writeRecords("base.har", {"XXCR"});
+        model(c.cmf, c.files);
+        DataFileArgs a = updating();
+        a.terminalRead = c.terminalUpdate;
+        a.terminalUpdate = c.terminalUpdate;
+        a.formulaInitial = c.formulaInitial;
+        a.sui = a.suiAsSet = c.formulaInitial;
+        EXPECT_EQ(run(a).trimmed(), c.message);
+        EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+        EXPECT_EQ(markedWord(), c.marked) << terminalText();
+        EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+        EXPECT_FALSE(exists(";"));
     }
 }
 
@@ -446,6 +524,20 @@ TEST_F(DataFilesTest, OutputCheckRefusesInputsNamedOnlyInStatements)
     err.clear();
     pqoutck("Solution file", tempPath("run.sl4"), err);
     EXPECT_FALSE(err.isError());
+}
+
+// The guard reads the "file" statements only to learn the inputs: a name it
+// cannot form ("<cmf>" without a ".cmf" Command file) is the statement's own
+// reader's to refuse, and the guard prints nothing when it refuses nothing.
+TEST_F(DataFilesTest, OutputCheckIsSilentWhenItRefusesNothing)
+{
+    model({"file base = <cmf>-in.har ;"}, {{"base", "old", 'h', 'n'}});
+    services::assign(services::zvbas1().cmdfil, tempPath("run.txt"));
+    clearOutput();
+    ErrMsg err;
+    for (int i = 0; i < 3; ++i) pqoutck("Solution file", tempPath("run.sl4"), err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_TRUE(terminal().empty()) << terminalText();
 }
 
 }  // namespace

@@ -344,6 +344,32 @@ TEST_F(GeneralOptionsTest, RefusedStatements)
     EXPECT_EQ(run({"CPU = yes ;"}).trimmed(), "E-Unexpected CALLER");
 }
 
+// A statement that stops before its value is a user's typo, refused as a
+// missing value is, never an internal error.
+TEST_F(GeneralOptionsTest, AStatementWithoutItsValueIsAnOrdinaryRefusal)
+{
+    for (const std::string statement : {"pivots modify MA48 ;", "pivots keep adding MA48 ;"}) {
+        SetUp();
+        const ErrMsg err = run({statement});
+        EXPECT_EQ(err.trimmed(), "E-Expected word in Command file statement") << statement;
+        EXPECT_TRUE(terminalHas("Expected word after")) << terminalText();
+        EXPECT_FALSE(terminalHas("A fatal error has occurred")) << terminalText();
+        EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+    }
+}
+
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(GeneralOptionsTest, ABadValueIsMarkedAfterTheWholeKey)
+{
+    for (const std::string keys : {"RQF =", "display width =", "display length =", "display decimals ="}) {
+        SetUp();
+        const ErrMsg err = run({keys + " x ;"});
+        EXPECT_EQ(err.trimmed(), "E-Expected integer in Command file statement") << keys;
+        EXPECT_TRUE(terminalHas("Expected integer after \"" + keys + "\".")) << terminalText();
+        EXPECT_EQ(markedWord(), "x") << terminalText();
+    }
+}
+
 TEST_F(GeneralOptionsTest, LogFileYesIsNamedAfterTheCommandFile)
 {
     options.temporaryLogInPlace = 0;

@@ -259,5 +259,13 @@ TEST_F(Methods, NewtonCorrectionsPerPass)
     EXPECT_EQ(err.trimmed(), "E - Newton solution needs Euler method");
 }
 
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(Methods, ABadSubintervalCountIsMarkedAfterTheWholeKey)
+{
+    EXPECT_EQ(run({"steps = 2 4 ;", "subintervals = x ;"}).trimmed(), "E-Expected integer in Command file statement");
+    EXPECT_TRUE(terminalHas(R"(Expected integer after "subintervals =".)")) << terminalText();
+    EXPECT_EQ(markedWord(), "x") << terminalText();
+}
+
 }  // namespace
 }  // namespace command

@@ -96,5 +96,17 @@ TEST_F(StartingSizes, RefusalsAndNoCommandFile)
     EXPECT_TRUE(terminal().empty());
 }
 
+// A bad value is shown where it stands, after the whole key with its "=".
+TEST_F(StartingSizes, ABadSizeIsMarkedAfterTheWholeKey)
+{
+    for (const std::string keys : {"start with MMNZ =", "start with MMNZ1 =", "start with MMNZ2 ="}) {
+        SetUp();
+        Sizes sizes{};
+        EXPECT_EQ(run({keys + " x ;"}, "pq", 1, sizes).trimmed(), "E-Expected integer in Command file statement");
+        EXPECT_TRUE(terminalHas("Expected integer after \"" + keys + "\".")) << terminalText();
+        EXPECT_EQ(markedWord(), "x") << terminalText();
+    }
+}
+
 }  // namespace
 }  // namespace command

@@ -117,6 +117,16 @@ TEST_F(NewFileOverAnInput, NewNeverReplacesAnInputOfTheRun)
     }
     EXPECT_GT(std::filesystem::file_size(cmf), 0u);
     EXPECT_GT(std::filesystem::file_size(sti), 0u);
+
+    // The direct-access "new" open makes the same check.
+    ErrMsg err;
+    int opened = 1;
+    clearOutput();
+    services::opdir(unit_, cmf, "new", "unformatted", 0, 4, 0, opened, err);
+    EXPECT_EQ(err.trimmed(), "E-new file is same as for another file");
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(terminalHas("has been deleted")) << terminalText();
+    EXPECT_GT(std::filesystem::file_size(cmf), 0u);
 }
 
 }  // namespace

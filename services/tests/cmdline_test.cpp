@@ -96,6 +96,11 @@ TEST_F(CommandLine, Errors)
         {{"-log", "%sti", "-sti", "a.sti"}, R"(E-Need "-sti" first)", R"("-log %sti" can only appear after "-sti" part of the command line.)"},
         {{"-in=data.har"}, "E-No -in=<filename> allowed on the Command line here", "Found -in=data.har on the Command line"},
         {{"-out=x"}, "E-No -out=<filename> allowed on the Command line here", "Found -out=x on the Command line"},
+        // A name with a blank comes quoted whole ("-in=a b"): still an input name.
+        {{"-in=a b"}, "E-No -in=<filename> allowed on the Command line here", "Found -in=a b on the Command line"},
+        {{"-OUT=x y"}, "E-No -out=<filename> allowed on the Command line here", "Found -OUT=x y on the Command line"},
+        // An unmatched quote does not end the line quietly.
+        {{"-cmf", "a.cmf", "\"abc", "-nosim"}, "E-No matching quote on command line", "No matching quote for quote in position"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -145,6 +150,14 @@ TEST_F(CommandLine, InWordWithQuotedBlanksNeedsItsClosingQuote)
     zvbas1().pgmaxallowedinfiles = 1;
     err = parse({"-in=\"my", "data.har"});
     EXPECT_EQ(err.trimmed(), "E-Did not find matching \" after -in=\"my");
+    // The shell took the quotes away: the argument holds the blank.
+    SetUp();
+    zvbas1().pgmaxallowedinfiles = 1;
+    err = parse({"-in=my data.har"});
+    EXPECT_TRUE(err.blank()) << err.trimmed();
+    ASSERT_EQ(zvbas1().pgnuminfiles, 1);
+    EXPECT_EQ(t(zvbas1().pginfiles[0]), "my data.har");
+    EXPECT_EQ(zvbas1().pgnumotherwordscommandline, 0);
 }
 
 }  // namespace

@@ -85,6 +85,34 @@ TEST_F(Closing, StatusMustBeLowerCase)
     EXPECT_EQ(unitFile(unit_), nullptr);
 }
 
+// Lines that cannot be written when the file is closed at a normal stop
+// make the close fail; only a run already failing closes quietly.
+TEST_F(Closing, AFailedCloseAtTheStopIsAnErrorUnlessOneIsHeld)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    zvsstp(1);
+    for (const bool held : {false, true}) {
+        ErrMsg err;
+        int opened = 0;
+        opflpn(unit_, "/dev/full", "wro", "formatted", opened, err);
+        ASSERT_EQ(opened, 1) << terminalText();
+        IoStatus st;
+        ASSERT_TRUE(unitFile(unit_)->writeLine("Status = ok", st));
+        clearOutput();
+        if (held) err.set("E-Earlier");
+        clfile(unit_, "keep", err);
+        if (held) {
+            EXPECT_EQ(err.trimmed(), "E-Earlier");
+            EXPECT_FALSE(terminalHas("ERROR closing")) << terminalText();
+        } else {
+            EXPECT_EQ(err.trimmed(), "E-Error closing unit");
+            EXPECT_TRUE(terminalHas("   ** ERROR closing file attached to unit number ")) << terminalText();
+        }
+        // The buffered line can never be written: drop the file.
+        zvbas1().units[static_cast<std::size_t>(unit_ - kFirstUnit)].file.reset();
+    }
+}
+
 TEST_F(Closing, NoFileConnected)
 {
     ErrMsg err;

@@ -270,6 +270,28 @@ TEST_F(FileNames, TemporaryNamesAreTakenExclusively)
     EXPECT_EQ(fs::file_size("zvxx3.w5k"), 0u);
 }
 
+// A reserved name is given back with its file, but only while the name
+// still leads to the file the reservation made.
+TEST_F(FileNames, AReservedNameGivenBackTakesOnlyItsOwnFile)
+{
+    ErrMsg err;
+    std::string first = blanks(20);
+    std::string second = blanks(20);
+    zvtmpn(".w5k", first, err);
+    zvtmpn(".w5k", second, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(isReservedTempName(first));
+    giveBackTempName(first);
+    EXPECT_FALSE(fs::exists(trimmed(first)));
+    EXPECT_FALSE(isReservedTempName(first));
+
+    fs::rename(trimmed(second), "moved.w5k");
+    touch(trimmed(second));   // another file has come to bear the name
+    giveBackTempName(second);
+    EXPECT_TRUE(fs::exists(trimmed(second)));
+    EXPECT_FALSE(isReservedTempName(second));
+}
+
 TEST_F(FileNames, TemporaryNamesNeverTakeAnotherFile)
 {
     for (int n = 1; n <= 99; ++n) touch((n < 10 ? "zvxx" : "zvx") + std::to_string(n) + ".w5k");

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,38 @@ TEST_F(Opening, RecordLengthsOfFormattedFiles)
     opsfpn(unit_, path("r.bin"), "new", "unformatted", 500, used, opened, err);
     EXPECT_EQ(used, 0);
     close();
+}
+
+// A new direct-access file that exists is checked against the run's inputs
+// before it is replaced, as every other new file is.
+TEST_F(Opening, ANewDirectAccessFileNeverReplacesAnInput)
+{
+    const std::string cmf = path("sim.cmf");
+    writeTextFile(cmf, {"! the user's Command file"});
+    std::vector<std::string> checked;
+    CommandFileServices svc;
+    svc.pqoutck = [&](std::string_view kind, std::string_view name, ErrMsg& e) {
+        checked.push_back(std::string(kind) + ":" + trimmed(name));
+        if (trimmed(name) == cmf) e.set("E-new file is same as for another file");
+    };
+    setCommandFileServices(svc);
+    ErrMsg err;
+    int opened = 1;
+    opdir(unit_, cmf, "new", "unformatted", 0, 4, 0, opened, err);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(err.trimmed(), "E-new file is same as for another file");
+    EXPECT_EQ(checked, (std::vector<std::string>{"new file:" + cmf}));
+    EXPECT_EQ(readTextFile(cmf), (testing::Lines{"! the user's Command file"}));
+    EXPECT_EQ(unitFile(unit_), nullptr);
+
+    // Any other existing file is replaced as before.
+    const std::string other = path("work.bin");
+    writeTextFile(other, {"old contents"});
+    err.clear();
+    opdir(unit_, other, "new", "unformatted", 0, 4, 0, opened, err);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(terminalHas("has been deleted.")) << terminalText();
 }
 
 TEST_F(Opening, UnwritableDirectoryCannotTakeANewFile)

@@ -140,6 +140,23 @@ TEST_F(FileSystem, MakingDirectories)
     EXPECT_TRUE(err.isError());
 }
 
+// Only a directory zvmkdir made in this run counts as the run's own: not one
+// that existed, not a link to the run's own.
+TEST_F(FileSystem, DirectoriesMadeByThisRunAreKnownByWhatTheyAre)
+{
+    ErrMsg err;
+    zvmkdir(path("made"), err);
+    fs::create_directory(path("found"));
+    zvmkdir(path("found"), err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    fs::create_directory_symlink(path("made"), path("link"));
+    EXPECT_TRUE(madeByThisRun(path("made")));
+    EXPECT_TRUE(madeByThisRun(path("found/../made") + "   "));
+    EXPECT_FALSE(madeByThisRun(path("found")));
+    EXPECT_FALSE(madeByThisRun(path("link")));
+    EXPECT_FALSE(madeByThisRun(path("absent")));
+}
+
 TEST_F(FileSystem, ShowingTheFileOfAUnit)
 {
     ErrMsg err;
@@ -169,6 +186,25 @@ TEST_F(FileSystem, ShowingTheFileOfAUnit)
     zviefn(0, unit, "Opened", held);
     EXPECT_EQ(held.trimmed(), "E-Earlier");
     EXPECT_TRUE(terminal().empty());
+}
+
+// An argument is taken whole up to 512 characters and refused beyond:
+// trailing blanks do not count.
+TEST_F(FileSystem, CommandLineArgumentsAreNeverCut)
+{
+    std::string line = blanks(1024);
+    ErrMsg err;
+    setProgramArguments({std::string(512, 'x') + "   "});
+    zvcml(line, err);
+    EXPECT_TRUE(err.blank());
+    EXPECT_EQ(trimmed(line), "  " + std::string(512, 'x'));
+
+    setProgramArguments({"-log", std::string(513, 'y')});
+    zvcml(line, err);
+    EXPECT_EQ(err.trimmed(), ("E-Command-line argument longer than 512 characters: " + std::string(18, 'y')));
+    EXPECT_TRUE(isBlank(line));
+    EXPECT_TRUE(terminalHas(" Command-line argument longer than 512 characters:")) << terminalText();
+    setProgramArguments({});
 }
 
 TEST_F(FileSystem, CommandLineAndEndOfFile)

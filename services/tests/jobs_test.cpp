@@ -87,6 +87,31 @@ TEST_F(Jobs, FileExistence)
     }
 }
 
+// A file that cannot be inspected is not taken for absent: a delete would
+// report success with the file still there.
+TEST_F(Jobs, AFileThatCannotBeInspectedIsAnErrorNotAbsent)
+{
+    startRun();
+    const std::string loop = tempDir() + "/loop";
+    std::filesystem::create_symlink("loop", loop);
+    const std::vector<std::string> names = {loop, loop + "/inside.har", tempDir() + "/" + std::string(300, 'n')};
+    for (const auto& name : names) {
+        ErrMsg err;
+        int known = -1, exists = -1;
+        zvfileexists(name, known, exists, err);
+        EXPECT_EQ(err.trimmed(), "E-Unable to find out whether a file exists") << name;
+        EXPECT_TRUE(terminalHas(R"(Unable to find out whether file ")")) << terminalText();
+    }
+    // Through a path that passes a plain file nothing can be there.
+    const std::string plain = tempDir() + "/plain";
+    std::ofstream(plain) << "x";
+    ErrMsg err;
+    int known = -1, exists = -1;
+    zvfileexists(plain + "/below", known, exists, err);
+    EXPECT_TRUE(err.blank());
+    EXPECT_EQ(exists, 0);
+}
+
 TEST_F(Jobs, SleepIsInWholeSeconds)
 {
     std::vector<std::int32_t> asked;

@@ -136,6 +136,21 @@ TEST_F(LineReader, ControlCharacterInsideALineIsRefused)
     EXPECT_TRUE(terminalHas("[The offending character has ICHAR value 7.]"));
 }
 
+// A line ending in CR (typed on a terminal that sends CR LF, or piped from
+// a file written so) reads as it does from a Stored-input file; one CR
+// only, and a CR inside the line is still refused.
+TEST_F(LineReader, TerminalLinesLoseOneTrailingCarriageReturn)
+{
+    typeLines({"yes\r", "two\r\r"});
+    ErrMsg err;
+    int done = 0;
+    EXPECT_EQ(read(err, done), "yes");
+    EXPECT_TRUE(err.blank()) << err.trimmed();
+    read(err, done);
+    EXPECT_EQ(err.trimmed(), "E-Control character in Stored-input file/terminal input");
+    EXPECT_TRUE(terminalHas("at character position 4 in line 2")) << terminalText();
+}
+
 TEST_F(LineReader, TerminalEndOfInput)
 {
     typeLines({"first"});

@@ -474,6 +474,47 @@ TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
     EXPECT_FALSE(fileExists(nb));
 }
 
+// A close that deletes removes the file that was opened, found the way the
+// open found it: through a link followed by "..", not the name that
+// "link/.." becomes when read as text.  A name that has come to lead to
+// another file since the open is left alone and the close says so.
+TEST_F(RecFile, DeletingRemovesTheFileOpenedNeverABystander)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(file("realdir/sub"));
+    fs::create_directory_symlink(file("realdir/sub"), file("link"));
+    writeRecords(file("out.txt"), {bytesOf("bystander")});
+    writeRecords(file("realdir/out.txt"), {bytesOf("mine")});
+    const std::string viaLink = file("link/../out.txt");
+
+    // Scratch-like delete on close, and the same by way of a unit.
+    auto f = openFile(viaLink, FileStatus::Old);
+    ASSERT_TRUE(f);
+    IoStatus st;
+    ASSERT_TRUE(f->close(false, st)) << st.message;
+    EXPECT_FALSE(fileExists(file("realdir/out.txt")));
+    EXPECT_TRUE(fileExists(file("out.txt")));
+
+    zvbas1().units[0].alloc = 1;
+    OpenSpec request;
+    request.path = viaLink;
+    request.status = FileStatus::New;
+    ASSERT_TRUE(openUnit(51, request, st)) << st.message;
+    ASSERT_TRUE(closeUnit(51, false, st)) << st.message;
+    EXPECT_FALSE(fileExists(file("realdir/out.txt")));
+    EXPECT_EQ(contents(file("out.txt")), concat({le32(9), bytesOf("bystander"), le32(9)}));
+
+    // The name now leads elsewhere: nothing is deleted.
+    f = openFile(file("moved.bin"), FileStatus::New);
+    ASSERT_TRUE(f);
+    fs::rename(file("moved.bin"), file("away.bin"));
+    writeRecords(file("moved.bin"), {bytesOf("newcomer")});
+    EXPECT_FALSE(f->close(false, st));
+    EXPECT_EQ(st.code, kNameMoved);
+    EXPECT_TRUE(fileExists(file("moved.bin")));
+    EXPECT_TRUE(fileExists(file("away.bin")));
+}
+
 TEST_F(RecFile, WriteErrorsAreReportedNotLost)
 {
     if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";

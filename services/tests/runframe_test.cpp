@@ -2,9 +2,13 @@
 // start the model programs, and checks what a run leaves behind: exit code,
 // terminal output, log file and Report file.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +17,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace {
 
@@ -39,38 +41,75 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
+    // Where and how a run starts.
+    struct Start {
+        std::string directory;        // the test's directory when empty
+        bool noFileGrowth = false;    // files can be made but not written
+    };
+
     // Runs the program in the test's directory with the given arguments and
-    // standard input.
+    // standard input; terminal output comes back through a pipe, so that it
+    // is caught whatever the run can or cannot write.
     RunResult run(const std::vector<std::string>& args, const std::string& input = "")
     {
+        return runFrom(Start{}, args, input);
+    }
+    RunResult runFrom(const Start& start, const std::vector<std::string>& args, const std::string& input = "")
+    {
         const std::string inPath = dir_ + "/.stdin";
-        const std::string outPath = dir_ + "/.stdout";
         {
             std::ofstream in(inPath);
             in << input;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+        const std::string cwd = start.directory.empty() ? dir_ : start.directory;
         std::vector<std::string> all{ZV_RUNFRAME_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        pid_t pid = 0;
         RunResult r;
-        if (posix_spawn(&pid, ZV_RUNFRAME_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
+        int out[2];
+        if (pipe(out) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return r;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open(inPath.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
+            close(out[0]);
+            if (chdir(cwd.c_str()) != 0) _exit(127);
+            if (start.noFileGrowth) {
+                // A disk that takes no more data: files are created, every
+                // write into one is refused.
+                signal(SIGXFSZ, SIG_IGN);
+                const struct rlimit none {0, 0};
+                if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(127);
+            }
+            execv(ZV_RUNFRAME_PROGRAM, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        if (pid < 0) {
+            close(out[0]);
             ADD_FAILURE() << "cannot start the program";
             return r;
         }
-        posix_spawn_file_actions_destroy(&actions);
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n > 0) {
+                r.output.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        close(out[0]);
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.output = read(".stdout");
         return r;
     }
     std::string read(const std::string& name) const
@@ -195,6 +234,64 @@ TEST_F(RunFrame, CommandFileKeyIsTakenWithoutTheMenu)
     const RunResult r = run({"-cmf", "sim.cmf"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Processing command line options"), std::string::npos);
+}
+
+// A name longer than an argument may be is refused whole: cut short it
+// could be the name of another file, which the log would replace.
+TEST_F(RunFrame, AnOverlongArgumentIsRefusedNotCut)
+{
+    const std::string dirs = std::string(200, 'a') + "/" + std::string(200, 'b');
+    fs::create_directories(dir_ + "/" + dirs);
+    const std::string longName = dirs + "/" + std::string(130, 'c');   // 532 characters
+    const std::string cutName = longName.substr(0, 512);
+    write(cutName, "the user's own file\n");
+
+    const RunResult r = run({"-log", longName});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("E-Command-line argument longer than 512 characters"), std::string::npos) << r.output;
+    EXPECT_EQ(read(cutName), "the user's own file\n");
+    EXPECT_FALSE(exists(longName));
+}
+
+// Lines of the Report file that cannot be written at the stop make the run
+// fail: the file is cut off, so the run did not succeed.
+TEST_F(RunFrame, AReportFileThatCannotBeClosedFailsTheRun)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const RunResult r = run({"report=/dev/full"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("** ERROR closing file attached to unit number"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+
+    // A run already failing keeps its own error and closes quietly.
+    const RunResult failed = run({"report=/dev/full", "fail"});
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_EQ(failed.output.find("ERROR closing"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("(The program terminated with an error.)"), std::string::npos) << failed.output;
+}
+
+// A start that cannot make its temporary log ends with that error (exit
+// code 1), not with an internal error about flags that the command line
+// had not yet set.  Root may create files almost anywhere, but not in /proc.
+TEST_F(RunFrame, AStartWhereNothingCanBeCreatedEndsWithItsOwnError)
+{
+    const RunResult r = runFrom(Start{"/proc"}, {});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("E-Unable to open temporary log file"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ZVRCON"), std::string::npos) << r.output;
+}
+
+// When no temporary log can be written, every name reserved for one is
+// given back: a failed start leaves no file.
+TEST_F(RunFrame, AStartThatCannotWriteItsLogLeavesNoFile)
+{
+    Start start;
+    start.noFileGrowth = true;
+    const RunResult r = runFrom(start, {});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+    EXPECT_TRUE(leftFiles().empty()) << leftFiles().size() << " files, the first " << leftFiles().front();
 }
 
 }  // namespace

@@ -348,5 +348,28 @@ TEST_F(Units, GivingBackAUnitWithItsFileStillOpenKeepsTheDataAndFreesTheUnit)
     EXPECT_FALSE(fileExists(request.path));
 }
 
+// Lines the disk refuses when a unit is given back with its file still
+// open are reported, not lost in silence; the unit is free all the same.
+TEST_F(Units, GivingBackAUnitWhoseFileCannotBeClosedReportsIt)
+{
+    if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const int u = newUnit();
+    OpenSpec request;
+    request.path = "/dev/full";
+    request.status = FileStatus::Old;
+    request.form = FileForm::Formatted;
+    request.action = FileAction::Write;
+    IoStatus st;
+    ASSERT_TRUE(openUnit(u, request, st));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(unitFile(u)->writeLine("a line the disk will refuse", st));
+    ErrMsg err;
+    int x = u;
+    zvunit("end", x, err);
+    EXPECT_EQ(err.trimmed(), "E-WRITE ERROR");
+    EXPECT_TRUE(terminalHas("  ** ERROR during write to unit number")) << terminalText();
+    EXPECT_EQ(unitFile(u), nullptr);
+    EXPECT_EQ(newUnit(), u);
+}
+
 }  // namespace
 }  // namespace services

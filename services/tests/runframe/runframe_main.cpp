@@ -8,6 +8,7 @@
 //   fail       end with an "E-" message (exit code 1)
 //   fail2      end with an "E2" message (exit code 2)
 //   internal   record an internal error (exit code 4)
+//   report=F   write the run's Report file to the existing file F
 #include <string>
 #include <vector>
 
@@ -18,11 +19,14 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fileopen.hpp"
 #include "services/fsys.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
+#include "services/runcontrol.hpp"
 #include "services/startup.hpp"
 #include "services/stop.hpp"
+#include "services/units.hpp"
 
 using namespace services;
 
@@ -59,6 +63,13 @@ int main(int argc, char** argv)
             err.set("E-Test failure");
         } else if (word == "fail2") {
             err.set("E2-Test failure of the second kind");
+        } else if (word.rfind("report=", 0) == 0) {
+            int unit = 0;
+            zvunit("new", unit, err);
+            int reclUsed = 0, opened = 0;
+            if (!err.isError()) opseq(unit, word.substr(7), "wro", "formatted", 0, reclUsed, opened, err);
+            if (!err.isError() && opened == 0) err.set("E-Report file not opened");
+            if (!err.isError()) zvsrpt(1, unit);
         } else if (word == "internal") {
             zvpger(0);
             err.set("E-Internal test failure");
