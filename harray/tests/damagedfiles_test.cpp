@@ -189,6 +189,33 @@ TEST_F(DamagedFiles, NamesTheFileCannotHold)
     testing::closeUnit(to);
 }
 
+// An empty array keeps its stored sizes in a copy, however large the
+// sizes after its zero: the writer's products of them saturate or are
+// checked, never wrap.
+TEST_F(DamagedFiles, CopyOfAnEmptyArrayWithLargeSizes)
+{
+    FileBytes f;
+    addV1Header(f, "EMPT", "RL", "SPSE", "empty", {65542, 0, 1, INT_MAX, 65537, 1048577, 134217729});
+    testing::addSparse(f, {}, {});
+    useBytes(f);
+    const std::string target = tempPath("copy.har");
+    const int to = testing::openUnit(target, true);
+    ErrMsg err;
+    zvtrhd("EMPT", unit_, to, err);
+    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    testing::closeUnit(to);
+    const int in = testing::openUnit(target, false);
+    std::string kind = " ";
+    std::int32_t ndim = 0;
+    std::int32_t total = -1;
+    std::array<std::int32_t, 7> sizes{};
+    hahmd7(in, "EMPT", 1, 1, 0, " ", kind, ndim, sizes, total, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(sizes, (std::array<std::int32_t, 7>{65542, 0, 1, INT_MAX, 65537, 1048577, 134217729}));
+    EXPECT_EQ(total, 0);
+    testing::closeUnit(in);
+}
+
 // Full storage in the slice reader: the whole array is held twice, so its
 // sizes must fit in the file first.
 TEST_F(DamagedFiles, SliceOfFullArrayLargerThanTheFile)
