@@ -145,10 +145,10 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     t.wrfsno = 0;
     if (action == 'e' && aa == 0) return;
 
-    auto flsm = [&](int i) { return t.flsm[static_cast<std::size_t>(i - 1)]; };
-    auto isType = [&](int i, std::string_view ty) { return equalTrimmed(t.fltyp[static_cast<std::size_t>(i - 1)], ty); };
-    auto flfm = [&](int i) { return t.flfm[static_cast<std::size_t>(i - 1)]; };
-    auto updated = [&](int i) { return t.fludst[static_cast<std::size_t>(i - 1)] == 'y' || isType(i, "wuv"); };
+    auto flsm = [&](int i) { return t.flsm(i); };
+    auto isType = [&](int i, std::string_view ty) { return equalTrimmed(t.fltyp(i), ty); };
+    auto flfm = [&](int i) { return t.flfm(i); };
+    auto updated = [&](int i) { return t.fludst(i) == 'y' || isType(i, "wuv"); };
 
     bool textFile = false;
     for (int i = 1; i <= t.numfl; ++i)
@@ -222,7 +222,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         return;
     }
     for (int i = 1; i <= t.mmnfl; ++i) {
-        char& copy = t.fltempcopy[static_cast<std::size_t>(i - 1)];
+        char& copy = t.fltempcopy(i);
         if (copy != 'y') continue;
         if (t.rdfsno == 1 && t.lfnord == i) {
             ErrMsg e = saved;
@@ -267,8 +267,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
 
     zvsefo(0);
     const int handled = std::min(t.mmnfl, t.numfl + 1);
-    auto fludst = [&](int i) { return t.fludst[static_cast<std::size_t>(i - 1)]; };
-    auto isWuv = [&](int i) { return equalTrimmed(t.fltyp[static_cast<std::size_t>(i - 1)], "wuv"); };
+    auto fludst = [&](int i) { return t.fludst(i); };
+    auto isWuv = [&](int i) { return equalTrimmed(t.fltyp(i), "wuv"); };
     auto retained = [&](int unit) {
         ErrMsg x = saved;
         zviefn(0, unit, "%%Information. Retained (possibly incomplete) file", x);
@@ -323,7 +323,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         for (int i = 1; i <= handled; ++i) {
             for (int v = 1; v <= tables::kFileVersions; ++v) {
                 if (t.afs(i, v) != 'd') continue;
-                if (i <= t.numfl) form = t.flfm[static_cast<std::size_t>(i - 1)];
+                if (i <= t.numfl) form = t.flfm(i);
                 else if (terminalData != 0) form = v == 2 ? 't' : 'h';
                 else zvtowe("t", 0, "a", "[EXTIF problem]");
                 settle(i, v, form);
@@ -341,7 +341,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
                     if (fileNameOnUnit(pqun1()(word), name)) closeDeleting(pqun1()(word), x);
                 } else if (s == 'd') {
                     char form = 'h';
-                    if (v == 2) form = i > t.numfl ? 't' : t.flfm[static_cast<std::size_t>(i - 1)];
+                    if (v == 2) form = i > t.numfl ? 't' : t.flfm(i);
                     settle(i, v, form);
                 }
             }

@@ -474,7 +474,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
 
 void readCommandFile(int unit, ErrMsg& err)
 {
-    if (!zvcm().allocated) {
+    if (!zvcm().allocated()) {
         zvalcm("p", 1, 1, err);
     } else if (zvcm().mmcm < 1) {
         zvalcm("d", 1, 1, err);

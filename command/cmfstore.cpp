@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "services/core/context.hpp"
-#include "services/core/memory.hpp"
+#include "services/core/tablealloc.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 
@@ -42,7 +42,7 @@ Zvcm& zvcm()
 
 void Zvcm::setCmst(std::int32_t i, std::int32_t value)
 {
-    cmst_[static_cast<std::size_t>(i - 1)] = value;
+    cmst_(i) = value;
     indexValid_ = false;
     ++generation_;
 }
@@ -51,13 +51,13 @@ std::int32_t Zvcm::start(std::int32_t i) const { return std::abs(cmst(i)); }
 
 void Zvcm::take(std::int32_t i)
 {
-    auto& v = cmst_[static_cast<std::size_t>(i - 1)];
+    auto& v = cmst_(i);
     if (v > 0) v = -v;
 }
 
 void Zvcm::giveBack(std::int32_t i)
 {
-    auto& v = cmst_[static_cast<std::size_t>(i - 1)];
+    auto& v = cmst_(i);
     if (v < 0) {
         v = -v;
         ++generation_;
@@ -70,20 +70,6 @@ std::string_view Zvcm::statement(std::int32_t i) const
     const std::int32_t e = cmen(i);
     if (s < 1 || e < s || e > mmcmch) return {};
     return std::string_view(cmch_.data() + (s - 1), static_cast<std::size_t>(e - s + 1));
-}
-
-void Zvcm::adopt(std::vector<char> chars, std::vector<std::int32_t> starts, std::vector<std::int32_t> ends)
-{
-    cmch_ = std::move(chars);
-    cmst_ = std::move(starts);
-    cmen_ = std::move(ends);
-    mmcm = static_cast<std::int32_t>(cmst_.size());
-    mmcmch = static_cast<std::int32_t>(cmch_.size());
-    ncm = 0;
-    allocated = true;
-    indexValid_ = false;
-    resume_.clear();
-    ++generation_;
 }
 
 void Zvcm::buildIndex()
@@ -144,31 +130,16 @@ std::int32_t Zvcm::takeNext(const std::vector<std::string_view>& keyWords)
 
 void zvalcm(std::string_view action, std::int32_t statements, std::int32_t characters, ErrMsg& err)
 {
+    static constexpr TableAllocator kAllocator{"ZVALCM", "dp"};
     Zvcm& s = zvcm();
-    const std::string_view a = trimmedView(action);
-    if (a == "d") {
-        if (!s.allocated) {
-            zvpger(0);
-            err.set("E-Command-file store not allocated");
-            peretm("ZVALCM", err);
-            return;
-        }
-    } else if (a != "p") {
-        zvpger(0);
-        err.set("E-Unexpected ACTION");
-        peretm("ZVALCM", err);
-        return;
-    }
-    std::vector<char> ch;
-    std::vector<std::int32_t> st;
-    std::vector<std::int32_t> en;
-    if (statements < 0 || characters < 0 || !tryAllocate(st, statements, std::int32_t{0}) ||
-        !tryAllocate(en, statements, std::int32_t{0}) || !tryAllocate(ch, characters, ' ')) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ZVALCM", err);
-        return;
-    }
-    s.adopt(std::move(ch), std::move(st), std::move(en));
+    allocateGroup(kAllocator, action, err, groupArray(s.cmst_, s.mmcm, statements, std::int32_t{0}),
+                  groupArray(s.cmen_, s.mmcm, statements, std::int32_t{0}),
+                  groupArray(s.cmch_, s.mmcmch, characters, ' '));
+    // Whatever the outcome, no statement of an earlier store is counted.
+    s.ncm = 0;
+    s.indexValid_ = false;
+    s.resume_.clear();
+    ++s.generation_;
 }
 
 }  // namespace command

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "services/core/errmsg.hpp"
+#include "services/core/farray.hpp"
 
 namespace command {
 
@@ -29,19 +30,19 @@ using services::ErrMsg;
 class Zvcm {
 public:
     // CMCH(p), 1-based.
-    char& cmch(std::int32_t p) { return cmch_[static_cast<std::size_t>(p - 1)]; }
-    char cmch(std::int32_t p) const { return cmch_[static_cast<std::size_t>(p - 1)]; }
+    char& cmch(std::int32_t p) { return cmch_(p); }
+    char cmch(std::int32_t p) const { return cmch_(p); }
     // CMST(i) as stored: negative once taken.
-    std::int32_t cmst(std::int32_t i) const { return cmst_[static_cast<std::size_t>(i - 1)]; }
+    std::int32_t cmst(std::int32_t i) const { return cmst_(i); }
     // Writes CMST(i) (the reader's use).
     void setCmst(std::int32_t i, std::int32_t value);
-    std::int32_t& cmen(std::int32_t i) { return cmen_[static_cast<std::size_t>(i - 1)]; }
-    std::int32_t cmen(std::int32_t i) const { return cmen_[static_cast<std::size_t>(i - 1)]; }
+    std::int32_t& cmen(std::int32_t i) { return cmen_(i); }
+    std::int32_t cmen(std::int32_t i) const { return cmen_(i); }
 
     std::int32_t ncm = 0;      // NCM: statements stored
     std::int32_t mmcm = 0;     // MMCM: allocated size of CMST and CMEN
     std::int32_t mmcmch = 0;   // MMCMCH: allocated size of CMCH
-    bool allocated = false;
+    bool allocated() const { return cmst_.allocated() && cmen_.allocated() && cmch_.allocated(); }
 
     // |CMST(i)|: where statement i starts, taken or not.
     std::int32_t start(std::int32_t i) const;
@@ -53,10 +54,6 @@ public:
     // The text of statement i, CMCH(|CMST(i)| .. CMEN(i)).
     std::string_view statement(std::int32_t i) const;
 
-    // Takes over freshly allocated arrays (the allocator zvalcm): MMCM and
-    // MMCMCH become their sizes, NCM 0.
-    void adopt(std::vector<char> chars, std::vector<std::int32_t> starts, std::vector<std::int32_t> ends);
-
     // The first free statement, in store order, whose leading blank-separated
     // words equal keyWords (already split, compared without regard to case
     // and needing the same length); takes it and returns its number, or 0.
@@ -65,12 +62,13 @@ public:
     std::int32_t takeNext(const std::vector<std::string_view>& keyWords);
 
 private:
+    friend void zvalcm(std::string_view, std::int32_t, std::int32_t, ErrMsg&);
     void buildIndex();
     bool matches(std::int32_t i, const std::vector<std::string_view>& keyWords) const;
 
-    std::vector<char> cmch_;
-    std::vector<std::int32_t> cmst_;
-    std::vector<std::int32_t> cmen_;
+    services::FArray<char> cmch_;
+    services::FArray<std::int32_t> cmst_;
+    services::FArray<std::int32_t> cmen_;
 
     // Statements by their first word in lower case, in store order; rebuilt
     // whenever CMST is written.
@@ -90,10 +88,11 @@ private:
 
 Zvcm& zvcm();
 
-// The store's allocator: action "p" allocates CMST and CMEN with
-// `statements` entries and CMCH with `characters`; "d" frees all three
-// (they must be allocated) and allocates them anew, contents lost.  Any
-// other action is an internal error.
+// The store's allocator, on the common rule of table groups: action "p"
+// allocates CMST and CMEN with `statements` entries and CMCH with
+// `characters`; "d" frees all three (the count of those not allocated goes
+// to zvderr) and allocates them anew, contents lost.  Any other action is
+// the internal error "E-Unexpected ACTION".  NCM becomes 0.
 void zvalcm(std::string_view action, std::int32_t statements, std::int32_t characters, ErrMsg& err);
 
 }  // namespace command

@@ -116,11 +116,11 @@ struct Run {
     int n = 4;                  // length of those suffixes
     bool servant = false;
 
-    std::string& fllnam(int i) { return t.fllnam[static_cast<std::size_t>(i - 1)]; }
-    std::string& fltyp(int i) { return t.fltyp[static_cast<std::size_t>(i - 1)]; }
-    char flfm(int i) const { return t.flfm[static_cast<std::size_t>(i - 1)]; }
-    char fludst(int i) const { return t.fludst[static_cast<std::size_t>(i - 1)]; }
-    std::int32_t flsm(int i) const { return t.flsm[static_cast<std::size_t>(i - 1)]; }
+    std::string& fllnam(int i) { return t.fllnam(i); }
+    std::string& fltyp(int i) { return t.fltyp(i); }
+    char flfm(int i) const { return t.flfm(i); }
+    char fludst(int i) const { return t.fludst(i); }
+    std::int32_t flsm(int i) const { return t.flsm(i); }
     bool isType(int i, std::string_view ty) { return equalTrimmed(fltyp(i), ty); }
     bool readOrWuv(int i) { return isType(i, "old") || isType(i, "wuv"); }
     bool updated(int i) { return fludst(i) == 'y' || isType(i, "wuv"); }
@@ -208,7 +208,7 @@ void fileStatements(Run& r, ErrMsg& err)
         cmgnwc(logical, s, 1, 1, end, err);
         if (err.isError()) return peret("PQOADF");
         std::int32_t found = 0, k = 0;
-        gicfd(trimmedView(logical), r.t.numfl, r.t.fllnam, 1, r.t.numfl, found, k, err);
+        gicfd(trimmedView(logical), r.t.numfl, std::span<const std::string>(r.t.fllnam.data(), static_cast<std::size_t>(r.t.fllnam.size())), 1, r.t.numfl, found, k, err);
         if (err.isError()) return peret("PQOADF");
         if (found == 0) {
             cmsep("sm", s, zvcm().start(s), err);
@@ -247,7 +247,7 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
     auto& t = r.t;
     const char fm = r.flfm(i);
     const std::string_view status = isOld ? "old" : "new";
-    std::int32_t& recl = t.flrls[static_cast<std::size_t>(i - 1)];
+    std::int32_t& recl = t.flrls(i);
     opened = 0;
     if (nameKnown) {
         if (!isOld) {
@@ -317,8 +317,8 @@ void originalFiles(Run& r, ErrMsg& err)
         if (r.isType(i, "new") && (r.a.newFiles == 0 || r.servant)) continue;
         if (r.isType(i, "wuv")) continue;
         bool nameKnown = false;
-        if (t.flstat[static_cast<std::size_t>(i - 1)] == 'a') {
-            assign(t.afn(i, 1), trimmedView(t.flanam[static_cast<std::size_t>(i - 1)]));
+        if (t.flstat(i) == 'a') {
+            assign(t.afn(i, 1), trimmedView(t.flanam(i)));
             nameKnown = true;
         } else if (r.cmf != 0) {
             if (nblen(t.afn(i, 1)) == 0) {
@@ -348,7 +348,7 @@ void originalFiles(Run& r, ErrMsg& err)
         } else {
             return internalError("E-Unexpected FLTYP", err);
         }
-        std::int32_t& recl = t.flrls[static_cast<std::size_t>(i - 1)];
+        std::int32_t& recl = t.flrls(i);
         const char fm = r.flfm(i);
         if (fm == 't' && recl > 0) recl = 16 * recl + 1;
         if (nameKnown) {
@@ -392,7 +392,7 @@ void originalFiles(Run& r, ErrMsg& err)
         if (zvcvnm().converted == 'y') {
             if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return internalError("E-AFN not long enough", err);
             assign(t.afn(i, 1), zvcvnm().openedName);
-            t.fltempcopy[static_cast<std::size_t>(i - 1)] = 'y';
+            t.fltempcopy(i) = 'y';
             std::string desc = blanks(6);
             zvuni2("nottempc", unit, desc, err);
             if (err.isError()) return peret("PQOADF");
@@ -466,7 +466,7 @@ bool nextFileStatement(const tables::Hsinc5& t, std::string_view key, std::int32
         peret("PQOADF");
         return false;
     }
-    gicfd(trimmedView(logical), t.numfl, t.fllnam, 1, t.numfl, found, k, err);
+    gicfd(trimmedView(logical), t.numfl, std::span<const std::string>(t.fllnam.data(), static_cast<std::size_t>(t.fllnam.size())), 1, t.numfl, found, k, err);
     if (err.isError()) {
         peret("PQOADF");
         return false;
@@ -569,7 +569,7 @@ void updatedFiles(Run& r, ErrMsg& err)
             name = &t.afn(i, 2);
             form = r.flfm(i) == 't' ? 't' : 'h';
         } else if (kind == EntryKind::Terminal) {
-            const bool upd = t.fludst[static_cast<std::size_t>(i - 1)] == 'y';
+            const bool upd = t.fludst(i) == 'y';
             if (upd) {
                 say(R"(\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\n%s)", "", "", "  READ INITIALLY FROM THE TERMINAL",
                     "", "", err);
@@ -1014,7 +1014,7 @@ void pqoadf(DataFileArgs& a, ErrMsg& err)
     }
     for (int i = 1; i <= t.mmnfl; ++i) {
         for (int v = 1; v <= tables::kFileVersions; ++v) assign(t.afn(i, v), "");
-        t.flntru[static_cast<std::size_t>(i - 1)] = 0;
+        t.flntru(i) = 0;
     }
     zvrpt(r.rpt, r.rptUnit, err);
     if (err.isError()) return peret("PQOADF");

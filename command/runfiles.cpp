@@ -75,23 +75,6 @@ void setRunFileServices(RunFileServices s) { sharedBlock<InstalledRunFileService
 
 RunFileServices& runFileServices() { return sharedBlock<InstalledRunFileServices>().services; }
 
-void pqcfn(int i, int v, ErrMsg& err)
-{
-    if (v < 1 || v > tables::kFileVersions) {
-        err.set("E-ARG2 problem");
-        peretm("PQCFN", err);
-        return;
-    }
-    if (nblen(tables::hsinc5().afn(i, v)) > 0) return;
-    zvto2(R"(\n [AFN(%i,%i) is blank.])", R"(\x)", " ", " ", i, v, err);
-    if (err.isError()) {
-        peret("PQCFN");
-        return;
-    }
-    err.set("E-AFN problem");
-    peretm("PQCFN", err);
-}
-
 void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err)
 {
     opened = 0;

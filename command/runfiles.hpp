@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "harray/statementfiles.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace command {
@@ -63,8 +64,9 @@ struct RunFileServices {
 void setRunFileServices(RunFileServices services);
 RunFileServices& runFileServices();
 
-// Checks that AFN(i, v) of the file table is not blank.
-void pqcfn(int i, int v, ErrMsg& err);
+// The check that AFN(i, v) of the file table is not blank belongs to the
+// read and write statement support.
+using harray::pqcfn;
 
 // Opens an output file under a name the user or the run chose: created, or
 // cut to length 0 when it exists (never deleted and made again by name),

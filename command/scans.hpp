@@ -13,21 +13,15 @@
 
 #include "services/core/context.hpp"
 #include "services/core/errmsg.hpp"
+#include "tables/startup.hpp"
 
 namespace command {
 
 using services::ErrMsg;
 
-// Counts of the extra statements ("xpostsim" is not counted).
-struct ExtraStatementCounts {
-    std::int32_t nexfl = 0;   // "xfile"
-    std::int32_t nexst = 0;   // "xset"
-    std::int32_t nexss = 0;   // "xsubset" and the subsets "xset" statements may create
-    std::int32_t nexwr = 0;   // "xwrite"
-    std::int32_t nexds = 0;   // "xdisplay"
-    std::int32_t nextr = 0;   // "xtransfer"
-    std::int32_t nexig = 0;   // the sum of the six
-};
+// Counts of the extra statements by kind: the start-up allocation of the
+// tables takes them as they are.
+using ExtraStatementCounts = tables::ExtraStatementCounts;
 
 // All counts 0 first; nothing more without a Command file.  Debug switch 81
 // prints the counts.

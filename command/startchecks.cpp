@@ -71,10 +71,10 @@ void addStatementInputs(std::vector<RunInputName>& out)
 {
     const Zvcm& store = zvcm();
     const tables::Hsinc5& t = tables::hsinc5();
-    if (!store.allocated) return;
+    if (!store.allocated()) return;
     // Before the model's tables are loaded every named file counts: an
     // output must not take the name of a new data file either.
-    const bool tableLoaded = t.numfl > 0 && t.fltyp.size() >= static_cast<std::size_t>(t.numfl);
+    const bool tableLoaded = t.numfl > 0 && t.fltyp.size() >= t.numfl;
     int isCmf = 0;
     int rootLength = 0;
     std::string root = blanks(512);
@@ -93,8 +93,7 @@ void addStatementInputs(std::vector<RunInputName>& out)
         if (rest.empty()) continue;
         bool input = !tableLoaded;
         for (std::int32_t i = 1; tableLoaded && i <= t.numfl; ++i) {
-            const auto k = static_cast<std::size_t>(i - 1);
-            if (equalTrimmedNoCase(t.fllnam[k], logical) && equalTrimmed(t.fltyp[k], "old")) input = true;
+            if (equalTrimmedNoCase(t.fllnam(i), logical) && equalTrimmed(t.fltyp(i), "old")) input = true;
         }
         if (!input) continue;
         // A name holding "<cmf>" without a ".cmf" Command file names no
@@ -215,11 +214,10 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
             // An original serving unchanged as an intermediate version is
             // reported as the original it is.
             if (i <= t.numfl) {
-                const auto k = static_cast<std::size_t>(i - 1);
-                const char* kind = j == 1 ? (equalTrimmed(t.fltyp[k], "new") ? "output" : "original")
+                const char* kind = j == 1 ? (equalTrimmed(t.fltyp(i), "new") ? "output" : "original")
                                  : j == 2 ? "updated"
                                           : "intermediate";
-                say("t", 0, R"(\n \%\% The name of the %t file with logical name '%t')", "", "", kind, t.fllnam[k],
+                say("t", 0, R"(\n \%\% The name of the %t file with logical name '%t')", "", "", kind, t.fllnam(i),
                     "", 0, err);
             } else if (i <= t.numfl + 2) {
                 if (j == 1) {
@@ -277,13 +275,12 @@ std::vector<RunInputName> runInputNames()
     const OriginalDataFiles& orig = originalDataFiles();
     for (std::size_t k = 0; k < orig.names.size(); ++k)
         if (nblen(orig.names[k]) > 0) out.push_back({trimmed(orig.names[k]), trimmed(orig.logical[k]), false});
-    if (t.afnStore.size() == static_cast<std::size_t>(t.mmnfl) * tables::kFileVersions) {
+    if (t.afnTable.allocated()) {
         for (int i = 1; i <= std::min(t.numfl, t.mmnfl); ++i) {
-            const auto k = static_cast<std::size_t>(i - 1);
-            if (!equalTrimmed(t.fltyp[k], "old")) continue;
-            if (nblen(t.afn(i, 1)) > 0) out.push_back({trimmed(t.afn(i, 1)), trimmed(t.fllnam[k]), false});
-            else if (t.flstat[k] == 'a' && nblen(t.flanam[k]) > 0)
-                out.push_back({trimmed(t.flanam[k]), trimmed(t.fllnam[k]), false});
+            if (!equalTrimmed(t.fltyp(i), "old")) continue;
+            if (nblen(t.afn(i, 1)) > 0) out.push_back({trimmed(t.afn(i, 1)), trimmed(t.fllnam(i)), false});
+            else if (t.flstat(i) == 'a' && nblen(t.flanam(i)) > 0)
+                out.push_back({trimmed(t.flanam(i)), trimmed(t.fllnam(i)), false});
         }
     }
     addStatementInputs(out);

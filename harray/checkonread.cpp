@@ -1,5 +1,6 @@
 #include "harray/checkonread.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace harray {
 
@@ -34,6 +37,32 @@ const T* at(std::span<const T> v, std::int64_t oneBased)
     return &v[static_cast<std::size_t>(oneBased - 1)];
 }
 
+// The model's sets as the check reads them: the sets in use of the set
+// table and the element store.
+struct ModelSets {
+    std::span<const std::string> names;          // STNM, 12 characters
+    std::span<const std::int32_t> sizes;         // SSZ
+    std::span<const char> letters;               // STELST: 'k' when the names are known
+    std::span<const std::int32_t> firstElement;  // ELAD
+    std::span<const std::string> elements;       // STEL
+
+    std::int32_t count() const { return static_cast<std::int32_t>(names.size()); }
+};
+
+template <class T>
+std::span<const T> firstEntries(const services::FArray<T>& a, std::int64_t n)
+{
+    return std::span<const T>(a.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size())));
+}
+
+ModelSets modelSets()
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    const tables::Hsinc3& e = tables::hsinc3();
+    return {firstEntries(t.stnm, t.numst), firstEntries(t.ssz, t.numst), firstEntries(t.stelst, t.numst),
+            firstEntries(t.elad, t.numst), firstEntries(e.stel, e.mmel)};
+}
+
 template <class T>
 const T* at(const std::vector<T>& v, std::int64_t oneBased)
 {
@@ -44,7 +73,7 @@ const T* at(const std::vector<T>& v, std::int64_t oneBased)
 // with at most one report.
 class Check {
 public:
-    Check(std::string_view settings, std::string_view header, std::string_view coefName, const SetTableView& sets,
+    Check(std::string_view settings, std::string_view header, std::string_view coefName, ModelSets sets,
           const SetLabels& file, std::int32_t& result, ErrMsg& err)
         : s_(letterAt(settings, 0)), l_(letterAt(settings, 1)), c_(letterAt(settings, 2)),
           exact_(letterAt(settings, 3) == 'y'), header_(header), coefName_(coefName), sets_(sets), file_(file),
@@ -72,8 +101,8 @@ private:
     }
     char modelLetter(std::int32_t set) const
     {
-        const std::string* p = at(sets_.letters, set);
-        return p != nullptr && !p->empty() ? (*p)[0] : ' ';
+        const char* p = at(sets_.letters, set);
+        return p != nullptr ? *p : ' ';
     }
     std::int32_t modelSize(std::int32_t set) const
     {
@@ -341,7 +370,7 @@ private:
     bool exact_;
     std::string_view header_;
     std::string_view coefName_;
-    const SetTableView& sets_;
+    ModelSets sets_;
     const SetLabels& file_;
     std::int32_t& result_;
     ErrMsg& err_;
@@ -354,10 +383,9 @@ private:
 
 void pqcse(std::string_view settings, std::string_view header, std::string_view coefName, std::int32_t narg,
            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement,
-           const SetTableView& sets, const SetLabels& file, const Sizes7& expected, std::int32_t& result,
-           ErrMsg& err)
+           const SetLabels& file, const Sizes7& expected, std::int32_t& result, ErrMsg& err)
 {
-    Check check(settings, header, coefName, sets, file, result, err);
+    Check check(settings, header, coefName, modelSets(), file, result, err);
     check.run(narg, modelSet, fixedElement, expected);
 }
 

@@ -11,7 +11,6 @@
 
 #include "harray/labelread.hpp"
 #include "harray/realrecords.hpp"
-#include "harray/runtables_view.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace harray {
@@ -23,13 +22,13 @@ using services::ErrMsg;
 // exact comparison (any other letter: reduced).  The model side: the
 // coefficient's expected name (12 characters), its narg arguments (model
 // set number and fixed element, 0 for an argument ranging over its set)
-// and the model's sets; the file side: the labelling read with the array
-// and the expected sizes of the read.  result is 1 when nothing was
+// and the model's sets (the set table and the element store); the file
+// side: the labelling read with the array and the expected sizes of the
+// read.  result is 1 when nothing was
 // reported, 0 when a difference was; a fatal difference is the error
 // "E:Check-on-read fatal error", a warning leaves "W-Check-on-read warning".
 void pqcse(std::string_view settings, std::string_view header, std::string_view coefName, std::int32_t narg,
            std::span<const std::int32_t> modelSet, std::span<const std::int32_t> fixedElement,
-           const SetTableView& sets, const SetLabels& file, const Sizes7& expected, std::int32_t& result,
-           ErrMsg& err);
+           const SetLabels& file, const Sizes7& expected, std::int32_t& result, ErrMsg& err);
 
 }  // namespace harray

@@ -7,6 +7,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "blocks/cplog1.hpp"
+#include "blocks/cplog7.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/core/records.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/headersearch.hpp"
@@ -14,6 +17,7 @@
 #include "harray/matrixrecords.hpp"
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/statementfiles.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -23,6 +27,7 @@
 #include "services/fileopen.hpp"
 #include "services/output.hpp"
 #include "services/units.hpp"
+#include "tables/runtables.hpp"
 
 namespace harray {
 
@@ -58,10 +63,15 @@ bool noMemory(std::string_view name, ErrMsg& err)
     return false;
 }
 
-std::string entryOf(std::span<const std::string> column, std::int32_t file)
+// A letter or text of the file table; blank outside it.
+char letterOf(const services::FArray<char>& column, std::int32_t file)
 {
-    if (file < 1 || static_cast<std::size_t>(file) > column.size()) return " ";
-    return column[static_cast<std::size_t>(file - 1)];
+    return file >= 1 && file <= column.size() ? column(file) : ' ';
+}
+
+std::string textOf(const services::FArray<std::string>& column, std::int32_t file)
+{
+    return file >= 1 && file <= column.size() ? column(file) : std::string(" ");
 }
 
 // Headers are compared over 40 characters without regard to case.
@@ -70,77 +80,28 @@ std::string key40(std::string_view header)
     return services::upperAscii(services::padded(header, 40));
 }
 
-// The plain stand-ins for the services that attach run files to the data
-// units, used while the array-text unit does not provide its own.
-void checkNameStandIn(const FileTableView& files, std::int32_t file, std::int32_t entry, ErrMsg& err)
-{
-    if (!services::isBlank(files.actualName(file, entry))) return;
-    detail::say("[AFN(%i,%i) is blank.]", {}, {}, {}, file, entry);
-    detail::internalError("PQCFN", "E-Actual file name is blank", err);
-}
-
-void attachStandIn(std::string_view name, int unit, std::int32_t& fileOnUnit, std::string& formOnUnit, char mode,
-                   std::string_view newForm, std::int32_t file, const FileTableView& files, ErrMsg& err)
-{
-    constexpr std::string_view kName = "PQCOFL";
-    if (fileOnUnit != 0) {
-        const bool writtenHA = services::equalTrimmed(entryOf(files.form, fileOnUnit), "h") &&
-                               services::equalTrimmed(entryOf(files.type, fileOnUnit), "new");
-        if (writtenHA)
-            clnwhf(unit, "keep", err);
-        else
-            services::clseq(unit, "keep", err);
-        if (passOn(kName, err)) return;
-        fileOnUnit = 0;
-    }
-    const bool ha = services::equalTrimmed(newForm, "h");
-    const std::string_view form = ha ? "header" : "formatted";
-    int opened = 0;
-    services::opflpn(unit, name, mode == 'r' ? "old" : "wro", form, opened, err);
-    if (passOn(kName, err)) return;
-    if (opened == 0) {
-        detail::plainError(kName, "E-Could not open file of the run", err);
-        return;
-    }
-    if (mode == 'w') {
-        int positioned = 0;
-        services::endseq(unit, form, positioned, err);
-        if (passOn(kName, err)) return;
-        if (positioned == 0) {
-            detail::plainError(kName, "E-ENDSEQ failed", err);
-            return;
-        }
-    }
-    fileOnUnit = file;
-    if (formOnUnit.empty()) formOnUnit = " ";
-    services::assign(formOnUnit, newForm);
-}
-
-void checkName(const RunTablesView& t, std::int32_t file, std::int32_t entry, ErrMsg& err)
-{
-    if (t.services.pqcfn)
-        t.services.pqcfn(t.files, file, entry, err);
-    else
-        checkNameStandIn(t.files, file, entry, err);
-}
-
-void attach(const RunTablesView& t, int unit, std::int32_t& fileOnUnit, std::string& formOnUnit, char mode,
+// Attaches actual name `entry` of `file` to a data-file channel after
+// checking that it has one; the channel's pair and the write form are
+// those of the file table.
+void attach(int unit, std::int32_t& fileOnUnit, std::int32_t& versionOnUnit, char formOnUnit, char mode,
             std::int32_t file, std::int32_t entry, ErrMsg& err)
 {
-    const std::string name(t.files.actualName(file, entry));
-    const std::string form = entryOf(t.files.form, file);
-    if (t.services.pqcofl)
-        t.services.pqcofl(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
-    else
-        attachStandIn(name, unit, fileOnUnit, formOnUnit, mode, form, file, t.files, err);
+    pqcfn(file, entry, err);
+    if (err.isError()) return;
+    const tables::Hsinc5& t = tables::hsinc5();
+    pqcofl(t.afn(file, entry), unit, fileOnUnit, versionOnUnit, formOnUnit, mode, letterOf(t.flfm, file), file,
+           entry, 0, err);
 }
 
-// Keys of the headers of one statement table that belong to `file`.
-bool collect(const HeaderFileColumns& c, std::int32_t file, std::unordered_set<std::string>& keys)
+// Keys of the headers of one statement table (its first `count` entries)
+// that belong to `file`.
+bool collect(const services::FArray<std::string>& header, const services::FArray<std::int32_t>& fileOf,
+             std::int32_t count, std::int32_t file, std::unordered_set<std::string>& keys)
 {
+    const std::int64_t n = std::min<std::int64_t>({count, header.size(), fileOf.size()});
     try {
-        for (std::size_t k = 0; k < c.size(); ++k)
-            if (c.file[k] == file && !services::isBlank(c.header[k])) keys.insert(key40(c.header[k]));
+        for (std::int64_t k = 1; k <= n; ++k)
+            if (fileOf(k) == file && !services::isBlank(header(k))) keys.insert(key40(header(k)));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -314,7 +275,7 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
 }
 
 void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, bool toUpdatedFiles, bool carryOut,
-            bool echo, DataUnits& units, RunTablesView& tables, ErrMsg& err)
+            bool echo, std::int32_t readEntry, std::int32_t writeEntry, ErrMsg& err)
 {
     const bool pq = callerKind == "pq";
     if (!pq && callerKind != "hs") {
@@ -342,45 +303,49 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         services::peretm(kPqtrhd, err);
         return;
     }
-    const FileTableView& files = tables.files;
-    if (from < 1 || from > files.count()) {
+    tables::Hsinc5& files = tables::hsinc5();
+    const tables::Hsinc1& model = tables::hsinc1();
+    const std::int32_t fileCount = files.mmnfl;
+    if (from < 1 || from > fileCount) {
         detail::internalError(kPqtrhd, "E-FLN1 problem", err);
         return;
     }
-    if ((to < 1 && to != -from) || to > files.count()) {
+    if ((to < 1 && to != -from) || to > fileCount) {
         detail::internalError(kPqtrhd, "E-FLN2 problem", err);
         return;
     }
     const bool updated = to < 0;
     if (!carryOut || !(updated ? toUpdatedFiles : toNewFiles)) return;
-    if (tables.complementarityApproxRun && !tables.complementarityAccurateRun) return;
+    // The approximate run of a complementarity model leaves the transfers
+    // to the accurate run that follows it.
+    if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0) return;
 
-    if (!services::equalTrimmed(entryOf(files.form, from), "h")) {
+    if (letterOf(files.flfm, from) != 'h') {
         detail::internalError(kPqtrhd, "E-FLFM(FLN1) problem", err);
         return;
     }
     if (!updated) {
-        if (!services::equalTrimmed(entryOf(files.form, to), "h")) {
+        if (letterOf(files.flfm, to) != 'h') {
             detail::internalError(kPqtrhd, "E-FLFM(FLN2) problem", err);
             return;
         }
-        if (!services::equalTrimmed(entryOf(files.type, to), "new")) {
+        if (!services::equalTrimmed(textOf(files.fltyp, to), "new")) {
             detail::internalError(kPqtrhd, "E-FLTYP(FLN2) problem", err);
             return;
         }
     }
-    if (!services::equalTrimmed(entryOf(files.type, from), "old")) {
+    if (!services::equalTrimmed(textOf(files.fltyp, from), "old")) {
         detail::internalError(kPqtrhd, "E-FLTYP(FLN1) problem", err);
         return;
     }
 
     const bool unread = header == " % r";
     const bool unwritten = header == " % w";
-    const std::string source = services::trimmed(entryOf(files.logicalName, from));
+    const std::string source = services::trimmed(textOf(files.fllnam, from));
     if (echo) {
         ErrMsg out;
         if (!updated) {
-            const std::string target = services::trimmed(entryOf(files.logicalName, to));
+            const std::string target = services::trimmed(textOf(files.fllnam, to));
             if (unread)
                 services::zvto2("Transferring unread from file '%t' to file '%t'", R"(\x)", source, target, 0, 0, out);
             else if (unwritten)
@@ -399,22 +364,21 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     }
 
     // Source on the read unit.
-    if (units.fileOnReadUnit != from) {
-        checkName(tables, from, units.readEntry, err);
-        if (passOn(kPqtrhd, err)) return;
-        std::string readForm = entryOf(files.form, units.fileOnReadUnit);
-        attach(tables, units.readUnit, units.fileOnReadUnit, readForm, 'r', from, units.readEntry, err);
+    const int readUnit = blocks::pqun1()(6);
+    const int writeUnit = blocks::pqun1()(7);
+    if (files.lfnord != from) {
+        attach(readUnit, files.lfnord, files.rdfsno, ' ', 'r', from, readEntry, err);
         if (passOn(kPqtrhd, err)) return;
     }
     // Target: the source's updated version on a unit of its own, or the
     // target file on the write unit.
-    int target = units.writeUnit;
+    int target = writeUnit;
     if (updated) {
         target = 0;
         services::zvunit("new", target, err);
         if (passOn(kPqtrhd, err)) return;
         int opened = 0;
-        services::opflpn(target, files.actualName(from, 3), "wro", "HEADER", opened, err);
+        services::opflpn(target, files.afn(from, 3), "wro", "HEADER", opened, err);
         int positioned = 0;
         if (!err.isError() && opened != 0) services::endseq(target, "header", positioned, err);
         if (err.isError() || opened == 0 || positioned == 0) {
@@ -427,43 +391,42 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
             services::zvunit("end", target, ignored);
             return;
         }
-    } else if (units.fileOnWriteUnit != to) {
-        checkName(tables, to, units.writeEntry, err);
+    } else if (files.lfnowr != to) {
+        attach(writeUnit, files.lfnowr, files.wrfsno, files.lffowr, 'w', to, writeEntry, err);
         if (passOn(kPqtrhd, err)) return;
-        attach(tables, units.writeUnit, units.fileOnWriteUnit, units.writeForm, 'w', to, units.writeEntry, err);
-        if (passOn(kPqtrhd, err)) return;
-        services::assign(units.writeForm, entryOf(files.form, to));
+        files.lffowr = letterOf(files.flfm, to);
     }
 
     auto countTransfer = [&]() {
-        if (updated && static_cast<std::size_t>(from) <= files.transferredToUpdated.size())
-            ++files.transferredToUpdated[static_cast<std::size_t>(from - 1)];
+        if (updated && from <= files.flntru.size()) ++files.flntru(from);
     };
     auto copyAll = [&]() {
         const bool oneHeader = updated ? !unread : !(unread || unwritten);
         if (oneHeader) {
             if (ifExists == "y") {
                 std::int32_t found = 0;
-                ps4bfsbs(units.readUnit, header, found, err);
+                ps4bfsbs(readUnit, header, found, err);
                 if (err.isError()) return;
                 if (found == 0) {
                     if (echo) detail::say(R"([Header "%t" does not exist. Nothing to transfer.])", {}, header);
                     return;
                 }
             }
-            zvtrhd(header, units.readUnit, target, err);
+            zvtrhd(header, readUnit, target, err);
             if (!err.isError()) countTransfer();
             return;
         }
         std::vector<std::string> headers;
-        listHeaders(units.readUnit, headers, err);
+        listHeaders(readUnit, headers, err);
         if (err.isError()) return;
         std::unordered_set<std::string> read;
         std::unordered_set<std::string> written;
-        const bool ok = (!(unread || updated) ||
-                         (collect(tables.reads, from, read) && collect(tables.setElements, from, read) &&
-                          collect(tables.subsetElements, from, read))) &&
-                        (updated || (collect(tables.writes, to, written) && collect(tables.transfers, to, written)));
+        const bool ok =
+            (!(unread || updated) || (collect(model.rdhd, model.rdfln, model.numrd, from, read) &&
+                                      collect(files.stelhd, files.stelfn, files.numst, from, read) &&
+                                      collect(files.ssenhd, files.ssenfn, files.numss, from, read))) &&
+            (updated || (collect(files.wrhd, files.wrfln, files.numwr, to, written) &&
+                         collect(files.trhd, files.trfln2, files.numtr, to, written)));
         if (!ok) {
             services::zvaerr(services::kNoMemoryStatus, err);
             services::peretm(kPqtrhd, err);
@@ -474,7 +437,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
             if (key.starts_with("XX")) continue;
             if ((unread || updated) && read.contains(key)) continue;
             if (!updated && written.contains(key)) continue;
-            zvtrhd(h, units.readUnit, target, err);
+            zvtrhd(h, readUnit, target, err);
             if (err.isError()) return;
             countTransfer();
         }
@@ -497,14 +460,12 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         passOn(kPqtrhd, err);
         return;
     }
-    clnwhf(units.writeUnit, "keep", err);
+    clnwhf(writeUnit, "keep", err);
     if (passOn(kPqtrhd, err)) return;
-    units.fileOnWriteUnit = 0;
-    checkName(tables, to, units.writeEntry, err);
+    files.lfnowr = 0;
+    attach(writeUnit, files.lfnowr, files.wrfsno, files.lffowr, 'w', to, writeEntry, err);
     if (passOn(kPqtrhd, err)) return;
-    attach(tables, units.writeUnit, units.fileOnWriteUnit, units.writeForm, 'w', to, units.writeEntry, err);
-    if (passOn(kPqtrhd, err)) return;
-    services::assign(units.writeForm, entryOf(files.form, to));
+    files.lffowr = letterOf(files.flfm, to);
 }
 
 }  // namespace harray

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "harray/runtables_view.hpp"
+#include <cstdint>
 #include "services/core/errmsg.hpp"
 
 namespace harray {
@@ -17,10 +17,13 @@ using services::ErrMsg;
 // statementUnit.  callerKind "pq": the statement's type record is read
 // here; "hs": the caller has read it.  toNewFiles / toUpdatedFiles: whether
 // transfers to those targets are made in this run; carryOut: whether
-// transfer statements are carried out now; echo: progress lines.  The
-// statement's records are read in every case.
+// transfer statements are carried out now; echo: progress lines;
+// readEntry / writeEntry: the actual name (1..9) in use for reading and
+// for writing.  The statement's records are read in every case.  The
+// files come from the run tables; the data-file channels are words 6 and
+// 7 of block pqun1, the files on them the channel fields of hsinc5.
 void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, bool toUpdatedFiles, bool carryOut,
-            bool echo, DataUnits& units, RunTablesView& tables, ErrMsg& err);
+            bool echo, std::int32_t readEntry, std::int32_t writeEntry, ErrMsg& err);
 
 // Copies the array at `header` (4 characters, or a 40-character entry of a
 // header list) from the file on fromUnit to the end of the file on toUnit,

@@ -1,9 +1,11 @@
 #include "services/hashtable.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
+#include "services/core/tablealloc.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 
@@ -41,40 +43,37 @@ std::string_view stripTrailing(std::string_view s)
 
 void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
 {
+    static constexpr TableAllocator kAllocator{"ALLHST", "dp"};
     DupNameHash& h = dupNameHash();
-    const std::string_view act = stripTrailing(action);
-    if (act != "p" && act != "d") {
-        internalError("ALLHST", "E-Unexpected ACTION", err);
-        return;
-    }
-    if (act == "p" && h.hashtable.allocated()) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ALLHST", err);
-        return;
-    }
-    if (act == "d") {
-        h.hashtable.deallocate();
-        h.lenhashtable = 0;
-    }
-    const std::int64_t slots = std::max<std::int64_t>(size, 1);
-    if (!h.hashtable.allocate({slots}, -1)) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm("ALLHST", err);
-        return;
-    }
-    h.lenhashtable = slots;
+    const std::int64_t slots = std::clamp<std::int64_t>(size, 1, std::numeric_limits<std::int32_t>::max());
+    const bool ok = allocateGroup(kAllocator, action, err, groupArray(h.hashtable, nullptr, slots, -1));
+    if (ok) h.lenhashtable = h.hashtable.size();
+    else if (!h.hashtable.allocated()) h.lenhashtable = 0;
 }
 
 std::uint32_t elfHash(std::string_view text)
 {
+    // From the last significant character back to the first; an all-blank
+    // (or empty) key hashes as one blank.
+    std::string_view key = stripTrailing(text);
+    if (key.empty()) key = " ";
     std::uint32_t h = 0;
-    for (const char c : text) {
-        h = (h << 4) + static_cast<unsigned char>(c);
+    for (std::size_t i = key.size(); i-- > 0;) {
+        h = (h << 4) + static_cast<unsigned char>(key[i]);
         const std::uint32_t g = h & 0xF0000000u;
         if (g != 0) h ^= g >> 24;
         h &= ~g;
     }
     return h;
+}
+
+void zvelfhsh(std::string_view key, std::int64_t n, std::int64_t& h, ErrMsg& err)
+{
+    if (n < 1) {
+        internalError("ZVELFHSH", "E-Hash table length below 1", err);
+        return;
+    }
+    h = static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(n)) + 1;
 }
 
 void zvhashpr(std::string_view name, std::span<const std::string> names, std::int64_t nnames,
@@ -86,9 +85,8 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
     // A position is usable only when the caller's list really holds it.
     const std::int64_t known = std::min<std::int64_t>(nnames, static_cast<std::int64_t>(names.size()));
 
-    const std::int64_t inx =
-        lenhashtable >= 1 ? static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(lenhashtable)) + 1
-                          : 0;
+    std::int64_t inx = 0;
+    if (lenhashtable >= 1) zvelfhsh(key, lenhashtable, inx, err);
     if (inx < 1 || inx > lenhashtable || lenhashtable > hashtable.size()) {
         internalError("ZVHASHPR", "E-Inx out of range", err);
         return;
@@ -113,12 +111,12 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
             result = q;
             return;
         }
-        ++probes;
         slot = slot == lenhashtable ? 1 : slot + 1;
         if (slot == inx) {
             internalError("ZVHASHPR", "E-Hash table full", err);
             return;
         }
+        ++probes;
     }
 }
 

@@ -22,7 +22,9 @@ protected:
         std::int32_t chars = 0;
         for (const auto& s : statements) chars += static_cast<std::int32_t>(s.size());
         ErrMsg err;
-        zvalcm("p", static_cast<std::int32_t>(statements.size()), chars, err);
+        // A second store in one test replaces the first ("p" refuses an
+        // allocated store).
+        zvalcm(zvcm().allocated() ? "d" : "p", static_cast<std::int32_t>(statements.size()), chars, err);
         ASSERT_FALSE(err.isError());
         Zvcm& z = zvcm();
         std::int32_t next = 1;

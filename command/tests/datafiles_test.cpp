@@ -86,11 +86,11 @@ protected:
         tables::allfl(t.numfl + extraSlots, err);
         ASSERT_FALSE(err.isError());
         for (std::size_t k = 0; k < files.size(); ++k) {
-            services::assign(t.fllnam[k], files[k].name);
-            services::assign(t.fltyp[k], files[k].type);
-            t.flfm[k] = files[k].form;
-            t.fludst[k] = files[k].updated;
-            t.flsm[k] = 1;
+            services::assign(t.fllnam(k + 1), files[k].name);
+            services::assign(t.fltyp(k + 1), files[k].type);
+            t.flfm(k + 1) = files[k].form;
+            t.fludst(k + 1) = files[k].updated;
+            t.flsm(k + 1) = 1;
         }
         tables::hsinc1().pgdsim = true;
         pqpf1()(7) = 1;
@@ -429,16 +429,16 @@ TEST_F(CloseDataTest, NormalEndDeletesOnlyTemporaryCopies)
     ASSERT_FALSE(run(a).isError());
     auto& t = tables::hsinc5();
     services::assign(t.afn(1, 1), "copy.tmp");
-    t.fltempcopy[0] = 'y';
+    t.fltempcopy(1) = 'y';
     ErrMsg err;
     pqcdfe(0, err);
     EXPECT_FALSE(err.isError());
     EXPECT_FALSE(exists("copy.tmp"));
     EXPECT_TRUE(exists("base.har"));
-    EXPECT_EQ(t.fltempcopy[0], 'n');
+    EXPECT_EQ(t.fltempcopy(1), 'n');
     // A "copy" that is in truth the original is never deleted.
     services::assign(t.afn(1, 1), "base.har");
-    t.fltempcopy[0] = 'y';
+    t.fltempcopy(1) = 'y';
     pqcdfe(0, err);
     EXPECT_TRUE(exists("base.har"));
 }

@@ -5,19 +5,34 @@
 #include "harray/checkonread.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/errors.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace harray {
 namespace {
 
-// Model sets: 1 COM (food mfg svcs), 2 REG (usa eu), 3 ONE (all).
-struct Model {
-    std::vector<std::string> names{"COM         ", "REG         ", "ONE         "};
-    std::vector<std::int32_t> sizes{3, 2, 1};
-    std::vector<std::string> letters{"k", "k", "k"};
-    std::vector<std::int32_t> first{1, 4, 6};
-    std::vector<std::string> store{"food", "mfg", "svcs", "usa", "eu", "all"};
-    SetTableView view() const { return {names, sizes, letters, first, store}; }
-};
+// Model sets, in the set table and the element store: 1 COM (food mfg
+// svcs), 2 REG (usa eu), 3 ONE (all).
+void loadModelSets()
+{
+    services::ErrMsg err;
+    tables::allst("p", 3, err);
+    tables::allel("p", 6, err);
+    ASSERT_TRUE(err.blank());
+    auto& t = tables::hsinc5();
+    t.numst = 3;
+    const char* names[] = {"COM", "REG", "ONE"};
+    const std::int32_t sizes[] = {3, 2, 1};
+    const std::int32_t first[] = {1, 4, 6};
+    for (int s = 1; s <= 3; ++s) {
+        services::assign(t.stnm(s), names[s - 1]);
+        t.ssz(s) = sizes[s - 1];
+        t.stelst(s) = 'k';
+        t.elad(s) = first[s - 1];
+    }
+    const char* store[] = {"food", "mfg", "svcs", "usa", "eu", "all"};
+    for (int e = 1; e <= 6; ++e) services::assign(tables::hsinc3().stel(e), store[e - 1]);
+}
 
 struct FileArg {
     std::string set;
@@ -49,7 +64,11 @@ SetLabels fileLabels(const std::vector<FileArg>& args, bool setInfo = true, std:
 
 class CheckOnRead : public testing::HaReadFixture {
 protected:
-    Model model;
+    void SetUp() override
+    {
+        testing::HaReadFixture::SetUp();
+        loadModelSets();
+    }
     std::int32_t warnings()
     {
         std::int32_t n = 0;
@@ -62,8 +81,8 @@ protected:
                        Sizes7 expected = {3, 2, 1, 1, 1, 1, 1})
     {
         std::int32_t result = -1;
-        pqcse(settings, "ABCD", "VALUE       ", static_cast<std::int32_t>(sets.size()), sets, fixed, model.view(),
-              file, expected, result, err);
+        pqcse(settings, "ABCD", "VALUE       ", static_cast<std::int32_t>(sets.size()), sets, fixed, file, expected,
+              result, err);
         return result;
     }
     const FileArg com{"com", "k", 0, {"FOOD", "mfg", "svcs"}};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/cplog1.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/creation.hpp"
 #include "harray/headerlist.hpp"
@@ -14,6 +16,7 @@
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
+#include "tables/runtables.hpp"
 
 namespace harray {
 namespace {
@@ -119,34 +122,35 @@ TEST_F(Transfer, StringsLongerThan1024AreRefused)
     EXPECT_TRUE(terminalHas("   [Maximum length is 1024 at present.]")) << terminalText();
 }
 
-// The run's tables for two files: 1 the source (old), 2 the target (new).
-struct Tables {
-    std::vector<std::string> names{"IN", "OUT"};
-    std::vector<std::string> afn;
-    std::vector<std::string> form{"h", "h"};
-    std::vector<std::string> type{"old", "new"};
-    std::vector<std::int32_t> transferred{0, 0};
-    std::vector<std::string> readHeaders{"INTS"};
-    std::vector<std::int32_t> readFiles{1};
-    std::vector<std::string> writeHeaders{"MATR"};
-    std::vector<std::int32_t> writeFiles{2};
-    RunTablesView view;
-
-    Tables(const std::string& source, const std::string& target, const std::string& updated)
-    {
-        afn.assign(18, " ");
-        afn[0] = source;
-        afn[2] = updated;
-        afn[9] = target;
-        view.files.logicalName = names;
-        view.files.actualNames = afn;
-        view.files.form = form;
-        view.files.type = type;
-        view.files.transferredToUpdated = transferred;
-        view.reads = {readHeaders, readFiles};
-        view.writes = {writeHeaders, writeFiles};
-    }
-};
+// The run's tables for two files: 1 the source (old), 2 the target (new);
+// one read statement reads INTS from the source, one write statement
+// writes MATR to the target.
+void loadTables(const std::string& source, const std::string& target, const std::string& updated)
+{
+    ErrMsg err;
+    tables::allfl(2, err);
+    tables::allrd(1, err);
+    tables::allwr(1, err);
+    ASSERT_TRUE(err.blank());
+    auto& t = tables::hsinc5();
+    t.numfl = 2;
+    services::assign(t.fllnam(1), "IN");
+    services::assign(t.fllnam(2), "OUT");
+    services::assign(t.afn(1, 1), source);
+    services::assign(t.afn(1, 3), updated);
+    services::assign(t.afn(2, 1), target);
+    t.flfm(1) = 'h';
+    t.flfm(2) = 'h';
+    services::assign(t.fltyp(1), "old");
+    services::assign(t.fltyp(2), "new");
+    auto& m = tables::hsinc1();
+    m.numrd = 1;
+    services::assign(m.rdhd(1), "INTS");
+    m.rdfln(1) = 1;
+    t.numwr = 1;
+    services::assign(t.wrhd(1), "MATR");
+    t.wrfln(1) = 2;
+}
 
 TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
 {
@@ -161,7 +165,7 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
         wrcref(u, "new file", "header", err);
         testing::closeUnit(u);
     }
-    Tables t(path_, target, updated);
+    loadTables(path_, target, updated);
 
     // Statement records: unread to OUT, then one header to the updated IN,
     // then an absent header with if-exists "y".
@@ -171,32 +175,50 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     s.add(Body().blanks4().text("tr"));
     s.add(Body().blanks4().text("STRS").i32(1).i32(-1).text("n"));
     s.add(Body().blanks4().text("NONE").i32(1).i32(2).text("y"));
+    s.add(Body().blanks4().text("NONE").i32(1).i32(2).text("y"));
     testing::writeFile(stmts, s.bytes());
     const int su = testing::openUnit(stmts, false, false);
 
-    DataUnits units;
     ErrMsg err;
-    services::zvunit("new", units.readUnit, err);
-    services::zvunit("new", units.writeUnit, err);
-    pqtrhd("hs", su, true, true, true, true, units, t.view, err);
+    int readUnit = 0;
+    int writeUnit = 0;
+    services::zvunit("new", readUnit, err);
+    services::zvunit("new", writeUnit, err);
+    blocks::pqun1()(6) = readUnit;
+    blocks::pqun1()(7) = writeUnit;
+    auto& t = tables::hsinc5();
+    pqtrhd("hs", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError()) << err.text() << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring unread from file 'IN' to file 'OUT'")) << terminalText();
-    EXPECT_EQ(units.fileOnReadUnit, 1);
-    EXPECT_EQ(units.fileOnWriteUnit, 2);
+    EXPECT_EQ(t.lfnord, 1);
+    EXPECT_EQ(t.rdfsno, 1);
+    EXPECT_EQ(t.lfnowr, 2);
+    EXPECT_EQ(t.lffowr, 'h');
+    EXPECT_EQ(t.afs(1, 1), 'r');
+    EXPECT_EQ(t.afs(2, 1), 'w');
 
-    pqtrhd("pq", su, true, true, true, true, units, t.view, err);
+    pqtrhd("pq", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError()) << err.text() << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring \"STRS\" from file 'IN' to updated file")) << terminalText();
-    EXPECT_EQ(t.transferred[0], 1);
+    EXPECT_EQ(t.flntru(1), 1);
 
-    pqtrhd("hs", su, true, true, true, true, units, t.view, err);
+    // The approximate run of a complementarity model leaves transfers to
+    // the accurate run: the records are read, nothing is copied.
+    blocks::cplog1().keepIntermediate = 1;
+    clearOutput();
+    pqtrhd("hs", su, true, true, true, true, 1, 1, err);
+    ASSERT_FALSE(err.isError());
+    EXPECT_FALSE(terminalHas("Transferring"));
+    blocks::cplog1().keepIntermediate = 0;
+
+    pqtrhd("hs", su, true, true, true, true, 1, 1, err);
     ASSERT_FALSE(err.isError()) << err.text() << terminalText();
     EXPECT_TRUE(terminalHas(" [Header \"NONE\" does not exist. Nothing to transfer.]")) << terminalText();
 
     // OUT got the unread headers except the one written to it and the file
     // information; the updated file got STRS.
-    services::clseq(units.writeUnit, "keep", err);
-    services::clseq(units.readUnit, "keep", err);
+    services::clseq(writeUnit, "keep", err);
+    services::clseq(readUnit, "keep", err);
     auto headersOf = [&](const std::string& p) {
         const int u = testing::openUnit(p, false);
         std::vector<std::string> list;
@@ -213,7 +235,7 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
 TEST_F(Transfer, BadStatementFields)
 {
     writeSource();
-    Tables t(path_, tempPath("none.har"), tempPath("none2.har"));
+    loadTables(path_, tempPath("none.har"), tempPath("none2.har"));
     struct Case {
         std::int32_t from;
         std::int32_t to;
@@ -225,9 +247,8 @@ TEST_F(Transfer, BadStatementFields)
         s.add(Body().blanks4().text("INTS").i32(c.from).i32(c.to).text("n"));
         testing::writeFile(stmts, s.bytes());
         const int su = testing::openUnit(stmts, false, false);
-        DataUnits units;
         ErrMsg err;
-        pqtrhd("hs", su, true, true, true, false, units, t.view, err);
+        pqtrhd("hs", su, true, true, true, false, 1, 1, err);
         EXPECT_EQ(err.trimmed(), c.message);
         EXPECT_EQ(exitCode(err), 4);
         testing::closeUnit(su);

@@ -42,14 +42,59 @@ protected:
 
 TEST_F(HashTable, ElfHashKnownValues)
 {
-    // Values worked out by hand and by a separate implementation; the long
-    // names fold their top nibble back in.
-    EXPECT_EQ(elfHash(""), 0u);
-    EXPECT_EQ(elfHash("A"), 65u);
-    EXPECT_EQ(elfHash("AB"), 1106u);
-    EXPECT_EQ(elfHash("ABCDEFGHIJ"), 144632490u);
-    EXPECT_EQ(elfHash("COMMODITY_PRICE_INDEX"), 140280584u);
+    // Values worked out by hand and by a separate implementation: the
+    // characters are taken from the last significant one back to the first,
+    // and the long names fold their top nibble back in.
+    struct Case {
+        const char* key;
+        std::uint32_t hash;
+    };
+    const Case cases[] = {
+        {"A", 65u},
+        {"AB", 1121u},                       // (66 * 16) + 65
+        {"ab", 1665u},                       // (98 * 16) + 97
+        {"ab   ", 1665u},                    // trailing blanks take no part
+        {"", 32u},                           // an all-blank key is one blank
+        {"    ", 32u},
+        {"ABCDEFGHIJ", 195914401u},
+        {"COMMODITY_PRICE_INDEX", 183061331u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(elfHash(c.key), c.hash) << '"' << c.key << '"';
     EXPECT_EQ(elfHash("\xff\xff\xff\xff\xff\xff\xff\xff\xff") & 0xF0000000u, 0u);
+
+    // Reduced to a slot: (h mod n) + 1.
+    ErrMsg err;
+    std::int64_t h = 0;
+    zvelfhsh("A", 10, h, err);
+    EXPECT_EQ(h, 6);
+    zvelfhsh("   ", 7, h, err);
+    EXPECT_EQ(h, 32 % 7 + 1);
+    zvelfhsh("ab", 1000, h, err);
+    EXPECT_EQ(h, 666);
+    EXPECT_TRUE(err.blank());
+}
+
+TEST_F(HashTable, FullTableOfOneSlotCountsNoProbe)
+{
+    const std::vector<std::string> names = {"X", "Y"};
+    ErrMsg err;
+    allhst("p", 1, err);
+    std::int64_t probes = 0;
+    ASSERT_EQ(insert("X", names, 1, probes, err), 0);
+    DupNameHash& h = dupNameHash();
+    std::int64_t result = 0;
+    int status = -1;
+    zvhashpr("Y", names, 2, 0, h.hashtable, h.lenhashtable, result, status, probes, err);
+    EXPECT_EQ(err.trimmed(), "E-Hash table full");
+    EXPECT_EQ(probes, 0);
+}
+
+TEST_F(HashTable, EnlargingWithoutATableIsADeallocationFailure)
+{
+    ErrMsg err;
+    allhst("d", 4, err);
+    EXPECT_EQ(err.trimmed(), "E-Trying to deallocate something not allocated");
+    EXPECT_FALSE(dupNameHash().hashtable.allocated());
 }
 
 TEST_F(HashTable, CreateAndFree)

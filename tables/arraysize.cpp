@@ -1,0 +1,60 @@
+#include "tables/arraysize.hpp"
+
+#include <string>
+
+#include "manref/zvmanref.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+
+namespace tables {
+
+namespace {
+constexpr services::RoutineTrace kTrace{"PQTARSZ"};
+}  // namespace
+
+void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std::int32_t& product, ErrMsg& err)
+{
+    std::string text = services::blanks(20);
+    std::int32_t length = 0;
+    services::zvbnfc("max int", text, length, err);
+    if (kTrace.failed(err)) return;
+    int ok = 0;
+    std::int32_t maxInt = 0;
+    services::zvctai(std::string_view(text).substr(0, static_cast<std::size_t>(length)), ok, maxInt, err);
+    if (err.isError() || ok == 0) {
+        product = 0;
+        return kTrace.internal("E-Expect integer from max int call", err);
+    }
+
+    std::uint32_t wrapping = 1;
+    double exact = 1.0;
+    bool tooLarge = false;
+    for (const std::int32_t f : factors) {
+        wrapping *= static_cast<std::uint32_t>(f);
+        if (static_cast<std::int32_t>(wrapping) < 0) {
+            tooLarge = true;
+            break;
+        }
+        exact *= static_cast<double>(f);
+    }
+    const float bound = 1.01f * static_cast<float>(maxInt);
+    if (!tooLarge && exact > static_cast<double>(bound)) tooLarge = true;
+    if (!tooLarge) {
+        product = static_cast<std::int32_t>(wrapping);
+        return;
+    }
+
+    product = 0;
+    services::zvto2(R"(\n \%\% It seems that the array for %t has size)",
+                    R"(\n   larger than %i. At present VARNOCK does not %t.)", services::trimmedView(label),
+                    "allow such arrays", maxInt, 0, err);
+    if (kTrace.failed(err)) return;
+    manref::manreftt("zkd9.4.1.1", "[See section 4.1.1 of ZKD-9.]", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-One array too large", err);
+}
+
+}  // namespace tables

@@ -1,0 +1,49 @@
+// The routines of the model access layer that the set and subset
+// statements call.  The layer sits above this folder (it holds the model's
+// own storage), so its routines are reached through this table, which the
+// layer's installer fills at start-up.  A call before that is an internal
+// error naming the routine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+
+namespace tables {
+
+using services::ErrMsg;
+
+struct ModelAccessServices {
+    // Copies the current values of coefficient `coefficient` into `reals`
+    // (a real coefficient) or `ints` (an integer one).
+    std::function<void(std::int32_t coefficient, std::span<float> reals, std::span<std::int32_t> ints, ErrMsg&)>
+        ssctri;
+    // Copies the values of a coefficient or variable of kind `kind` ("vc": a
+    // variable's current values into `reals`), for a caller of kind
+    // `callerKind`.
+    std::function<void(std::string_view callerKind, std::string_view kind, std::int32_t number,
+                       std::span<float> reals, std::span<std::int32_t> ints, ErrMsg&)>
+        pqcuvtv;
+    // Carries out one read, write or display statement ("3t" record) of the
+    // statement file on `unit`; `wrote` and `writeNumber` tell what it wrote.
+    std::function<void(std::string_view callerKind, int unit, bool& wrote, std::int32_t& writeNumber, ErrMsg&)>
+        pqscrs;
+    // The post-simulation flag of a subset, 'y' or 'n'.
+    std::function<void(std::int32_t subset, char& flag, ErrMsg&)> qbsssp;
+};
+
+// Installs the layer's routines (a later call replaces the table).
+void setModelAccessServices(ModelAccessServices services);
+const ModelAccessServices& modelAccessServices();
+
+// The calls, through the table.
+void ssctri(std::int32_t coefficient, std::span<float> reals, std::span<std::int32_t> ints, ErrMsg& err);
+void pqcuvtv(std::string_view callerKind, std::string_view kind, std::int32_t number, std::span<float> reals,
+             std::span<std::int32_t> ints, ErrMsg& err);
+void pqscrs(std::string_view callerKind, int unit, bool& wrote, std::int32_t& writeNumber, ErrMsg& err);
+void qbsssp(std::int32_t subset, char& flag, ErrMsg& err);
+
+}  // namespace tables

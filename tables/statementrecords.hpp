@@ -1,0 +1,314 @@
+// The statement records of the Auxiliary Statement file and of the
+// extra-statement (EXS) file that the set and subset routines read.
+//
+// Each record is one struct whose fields() lists its items once, in record
+// order, with their widths; the readers here and the writers (the test
+// builder, the statement language) are all made from that one list, so a
+// field can never be read at another place than it is written:
+//
+//     template <class V> void fields(V& v)
+//     {
+//         v.text(lead, 4);
+//         v.i32(n1);
+//         ...
+//     }
+//
+// Integers are 4 bytes little-endian, a logical is a 4-byte integer (nonzero
+// true), a text of width n is n blank-padded bytes, with nothing between
+// items.  A record shorter than its list is a read error; a longer record is
+// read as far as the list goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/core/bytes.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/core/text.hpp"
+
+namespace tables {
+
+using services::blanks;
+
+// ---- The records ----------------------------------------------------------
+
+// First record of every statement: 4 blanks and the two-letter type ("st",
+// "ss", "tr", "3t", "dn").
+struct TypeRecord {
+    std::string lead = blanks(4);
+    std::string type = blanks(2);
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.text(type, 2);
+    }
+};
+
+// Data record of a set statement ("st").
+struct SetRecord {
+    std::string lead = blanks(4);
+    std::int32_t n1 = 0;            // set number
+    std::string name = blanks(12);  // set name, for messages
+    std::int32_t szub0 = 0;         // room the compiler gave the set
+    char type = ' ';                // 'n' non-intertemporal, 'i' intertemporal
+    char szst = ' ';                // size: 'f' fixed, 'c' coefficient, 'e' from the file
+    char elst = ' ';                // names: 'r' 'i' 'p' 'E' 'F' '=' 'R', 'f' or other: none
+    std::int32_t elfn = 0;          // logical file of the names ('r')
+    std::string elhd = blanks(4);   // header of the names ('r')
+    std::int32_t isin = 0;          // first index; ranked: the set ranked
+    std::int32_t iein = 0;          // last index; ranked: coefficient (>0) or -variable
+    std::int32_t szcn = 0;          // size coefficient (<= 0 none)
+    std::int32_t iscn = 0;          // coefficient added to isin (<= 0 none)
+    std::int32_t iecn = 0;          // coefficient added to iein (<= 0 none)
+    std::string istem = blanks(6);  // stem; ranked: 'u' or 'd'
+    char iscomp = ' ';              // ' ', '=', 'r', 'p', 'e'
+    std::int32_t opset1 = 0;
+    std::int32_t opset2 = 0;
+    std::int32_t setcnd = 0;        // logical: defined by a condition
+    char postsim = ' ';             // 'y' post-simulation, 'n' ordinary
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(n1);
+        v.text(name, 12);
+        v.i32(szub0);
+        v.ch(type);
+        v.ch(szst);
+        v.ch(elst);
+        v.i32(elfn);
+        v.text(elhd, 4);
+        v.i32(isin);
+        v.i32(iein);
+        v.i32(szcn);
+        v.i32(iscn);
+        v.i32(iecn);
+        v.text(istem, 6);
+        v.ch(iscomp);
+        v.i32(opset1);
+        v.i32(opset2);
+        v.i32(setcnd);
+        v.ch(postsim);
+    }
+};
+
+// Header record of an extra subset statement (EXS file only), read ahead
+// of the data record.
+struct SubsetHeaderRecord {
+    std::string lead = blanks(4);
+    std::int32_t ssno = 0;          // subset number
+    char settp = ' ';               // small set 'n' or 'i'
+    std::int32_t smallSet = 0;
+    char kind = ' ';                // 'C' complement, else the data record's kind
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(ssno);
+        v.ch(settp);
+        v.i32(smallSet);
+        v.ch(kind);
+    }
+};
+
+// Data record of a subset between non-intertemporal sets.
+struct SubsetRecord {
+    std::string lead = blanks(4);
+    std::int32_t ssno = 0;
+    std::int32_t smallSet = 0;
+    std::int32_t bigSet = 0;
+    char sstp = ' ';                // 'e' by elements, 'n' by numbers, 'f' nothing here
+    std::int32_t fileNo = 0;        // logical file of the numbers ('n')
+    std::string header = blanks(4); // header of the numbers ('n')
+    std::string smallName = blanks(12);
+    std::string bigName = blanks(12);
+    char postsim = ' ';
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(ssno);
+        v.i32(smallSet);
+        v.i32(bigSet);
+        v.ch(sstp);
+        v.i32(fileNo);
+        v.text(header, 4);
+        v.text(smallName, 12);
+        v.text(bigName, 12);
+        v.ch(postsim);
+    }
+};
+
+// Data record of a subset between intertemporal sets.
+struct IntertemporalSubsetRecord {
+    std::string lead = blanks(4);
+    std::int32_t ssno = 0;
+    std::int32_t smallSet = 0;
+    std::int32_t bigSet = 0;
+    char elst = ' ';                // '=' or 'f' names known, 'i' index ranges
+    std::string smallName = blanks(12);
+    std::string bigName = blanks(12);
+    char postsim = ' ';
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(ssno);
+        v.i32(smallSet);
+        v.i32(bigSet);
+        v.ch(elst);
+        v.text(smallName, 12);
+        v.text(bigName, 12);
+        v.ch(postsim);
+    }
+};
+
+// Data record of a complement subset: the small set is Y without X, found
+// through the chain of subsets leading from X up to Y.
+struct ComplementRecord {
+    std::string lead = blanks(4);
+    std::int32_t bigSet = 0;        // Y
+    std::int32_t outSet = 0;        // X
+    std::int32_t nchain = 0;        // N
+    std::vector<std::int32_t> chain;   // N subset numbers
+    std::string smallName = blanks(12);
+    std::string bigName = blanks(12);
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(bigSet);
+        v.i32(outSet);
+        v.i32(nchain);
+        v.i32s(chain, nchain);
+        v.text(smallName, 12);
+        v.text(bigName, 12);
+    }
+};
+
+// ---- Encoding and decoding from the field lists ----------------------------
+
+// Builds a record body from a field list.
+class RecordEncoder {
+public:
+    void text(const std::string& s, std::size_t width) { services::putChars(out_, services::padded(s, width)); }
+    void ch(const char& c) { out_.push_back(static_cast<std::byte>(c)); }
+    void i32(const std::int32_t& v) { services::putInt32(out_, v); }
+    // The list's first `count` values (zeros beyond its end).
+    void i32s(const std::vector<std::int32_t>& v, std::int32_t count)
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+            services::putInt32(out_, static_cast<std::size_t>(k) < v.size() ? v[static_cast<std::size_t>(k)] : 0);
+    }
+    const std::vector<std::byte>& body() const { return out_; }
+
+private:
+    std::vector<std::byte> out_;
+};
+
+// Takes a record body apart by a field list.  A field past the end of the
+// body leaves its value as it was and marks the body short.  An integer
+// list is bounded by the bytes the body holds, never by the count alone.
+class RecordDecoder {
+public:
+    explicit RecordDecoder(std::span<const std::byte> body) : in_(body) {}
+    void text(std::string& s, std::size_t width)
+    {
+        if (!take(width)) return;
+        s = services::getChars(in_, pos_ - width, width);
+    }
+    void ch(char& c)
+    {
+        if (!take(1)) return;
+        c = static_cast<char>(in_[pos_ - 1]);
+    }
+    void i32(std::int32_t& v)
+    {
+        if (!take(4)) return;
+        v = services::getInt32(in_, pos_ - 4);
+    }
+    void i32s(std::vector<std::int32_t>& v, std::int32_t count)
+    {
+        v.clear();
+        if (count <= 0) return;
+        if (static_cast<std::uint64_t>(count) * 4u > in_.size() - pos_) {
+            short_ = true;
+            pos_ = in_.size();
+            return;
+        }
+        v.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t k = 0; k < count; ++k) {
+            v.push_back(services::getInt32(in_, pos_));
+            pos_ += 4;
+        }
+    }
+    bool isShort() const { return short_; }
+
+private:
+    bool take(std::size_t n)
+    {
+        if (short_ || n > in_.size() - pos_) {
+            short_ = true;
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+    std::span<const std::byte> in_;
+    std::size_t pos_ = 0;
+    bool short_ = false;
+};
+
+template <class Record>
+std::vector<std::byte> encodeRecord(Record rec)
+{
+    RecordEncoder enc;
+    rec.fields(enc);
+    return enc.body();
+}
+
+// False when the body is shorter than the record's field list.
+template <class Record>
+bool decodeRecord(std::span<const std::byte> body, Record& rec)
+{
+    RecordDecoder dec(body);
+    rec.fields(dec);
+    return !dec.isShort();
+}
+
+// ---- Reading from a unit ----------------------------------------------------
+
+// How a failed read is reported.  Both print the standard "**STOP since ..."
+// lines; they differ in the message set.
+enum class RecordReadReport {
+    Plain,   // "E-Read error" / "E--END OF FILE DURING READ" (zvrerr, zveofe)
+    Stop,    // "E--READ ERROR" / "E--END OF FILE DURING READ"
+};
+
+// Reads the next record of the unit's sequential file into body.  On a
+// failure prints the report and sets the message (no trace line: the
+// caller adds its own).
+bool readStatementBody(int unit, std::vector<std::byte>& body, RecordReadReport report,
+                       services::ErrMsg& err);
+// A record shorter than its field list, reported as a read error of the
+// run time (a read asking for more than the record holds).
+void reportShortRecord(int unit, RecordReadReport report, services::ErrMsg& err);
+
+template <class Record>
+bool readStatementRecord(int unit, Record& rec, RecordReadReport report, services::ErrMsg& err)
+{
+    std::vector<std::byte> body;
+    if (!readStatementBody(unit, body, report, err)) return false;
+    if (!decodeRecord(body, rec)) {
+        reportShortRecord(unit, report, err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tables

@@ -1,0 +1,34 @@
+#include "tables/tests/support/statementfile.hpp"
+
+#include "services/recfile.hpp"
+
+namespace tables::testing {
+
+StatementFileBuilder& StatementFileBuilder::type(std::string_view type)
+{
+    TypeRecord t;
+    t.type = services::padded(type, 2);
+    return add(t);
+}
+
+StatementFileBuilder& StatementFileBuilder::raw(std::vector<std::byte> body)
+{
+    records_.push_back(std::move(body));
+    return *this;
+}
+
+bool StatementFileBuilder::write(const std::string& path) const
+{
+    services::OpenSpec spec;
+    spec.path = path;
+    spec.status = services::FileStatus::Replace;
+    spec.action = services::FileAction::Write;
+    services::IoStatus st;
+    auto f = services::RecordFile::open(spec, st);
+    if (!f) return false;
+    for (const auto& r : records_)
+        if (!f->writeRecord(r, st)) return false;
+    return f->close(true, st);
+}
+
+}  // namespace tables::testing
