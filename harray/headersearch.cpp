@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
+#include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
@@ -334,12 +340,424 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
     }
 }
 
-void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
+namespace {
+
+// ---- The header index -------------------------------------------------------
+//
+// A search walks the file from the position on, reading every record and
+// the data-type records of every header it passes, and wraps round once.
+// The index remembers what such walks found, so that a search jumps to the
+// record the walk would stop at.  It is built as searches need it: a search
+// for a header the index has not seen walks on until it finds it (so a file
+// holding one large array is not walked past its first header), and one
+// that starts beyond what the index has seen walks on to the end of the
+// file, as the walk it stands for would, so that the searches after it (a
+// program reading a file's arrays in order) find everything indexed.  It
+// covers the bytes [0, scanned) of one state of one file's contents (its
+// content stamp: writes that replace bytes start a new index, writes at the
+// end only leave more to scan).
+//
+// The index answers only where the walk is certain to see what the index
+// saw: every frame whole, every header's data-type records accepted by the
+// checks of rdr2hav2, every record within a header's data-type records
+// labelled with blanks (so that a walk starting inside them skips them as
+// the walk from the header consumes them), and the position at a record
+// start that the index has passed.  Anywhere else the sequential search runs
+// and gives its own records, messages and positions.
+
+constexpr std::size_t kKeyWidth = 40;
+using Key = std::array<char, kKeyWidth>;
+
+// The header as the search compares it: 40 characters, ASCII letters in
+// upper case (the comparison ignores the case of letters only).
+Key keyOf(std::string_view header40)
 {
-    if (services::isBlank(header)) {
-        detail::internalError("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
-        return;
+    Key k;
+    for (std::size_t i = 0; i < kKeyWidth; ++i) {
+        const char c = i < header40.size() ? header40[i] : ' ';
+        k[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    return k;
+}
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept
+    {
+        return std::hash<std::string_view>{}(std::string_view(k.data(), k.size()));
+    }
+};
+
+struct HeaderIndex {
+    std::uint64_t stamp = 0;
+    std::int32_t isHA = -1;
+    // Bytes walked; a record start (or the end of the file).
+    std::int64_t scanned = 0;
+    // The walk stopped at `scanned` on something only the sequential search
+    // can report (a damaged frame, data-type records it refuses).
+    bool irregular = false;
+    // Every record start before `scanned`, ascending.
+    std::vector<std::int64_t> starts;
+    // Per header: the byte just after its header record, in file order.
+    std::unordered_map<Key, std::vector<std::int64_t>, KeyHash> byKey;
+    bool anyHeader = false;
+
+    void clear(std::uint64_t newStamp, std::int32_t ha)
+    {
+        stamp = newStamp;
+        isHA = ha;
+        scanned = 0;
+        irregular = false;
+        starts.clear();
+        byKey.clear();
+        anyHeader = false;
+    }
+};
+
+struct HeaderIndexes {
+    std::array<std::unique_ptr<HeaderIndex>, services::kUnitCount> units;
+};
+
+HeaderIndexes& headerIndexes()
+{
+    static HeaderIndexes table;
+    return table;
+}
+
+[[maybe_unused]] const bool kIndexesRegistered =
+    services::registerReset([] { headerIndexes() = HeaderIndexes{}; });
+
+// The Header Array mark of an allocated unit, as getzvishafile gives it;
+// false when the unit is not allocated (the search then reports it).
+bool haMark(int unit, std::int32_t& mark)
+{
+    const auto& units = services::zvbas1().units;
+    if (unit >= services::kFirstUnit && unit <= services::kLastUnit) {
+        const services::UnitEntry& e = units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+        if (e.alloc == 1 && e.number == unit) {
+            mark = e.haFile;
+            return true;
+        }
+    }
+    for (const services::UnitEntry& e : units) {
+        if (e.alloc == 1 && e.number == unit) {
+            mark = e.haFile;
+            return true;
+        }
+    }
+    return false;
+}
+
+// How one step of the walk ended.
+enum class Step { Ok, End, Irregular, Stop };
+
+// Reads the data-type records of the header whose header record ends at the
+// position, as rdr2hav2 does for a search (no header given, up to 7
+// dimensions, long headers allowed), without reporting: Ok when rdr2hav2
+// would accept them, with the header the search compares (40 characters).
+// End: the file ends within them; Irregular: rdr2hav2 would refuse them, or
+// a record within them is not labelled with blanks; Stop: a failure of the
+// system (no memory, a read error) that a later search may not meet.
+class GroupReader {
+public:
+    explicit GroupReader(services::RecordFile& f) : f_(f) {}
+
+    // Where each record read by the last read() starts.
+    std::vector<std::int64_t> starts;
+
+    Step read(std::string_view four, std::string& header40)
+    {
+        starts.clear();
+        std::string dataType;
+        std::string storage;
+        std::int32_t ndim = 0;
+        std::array<std::int32_t, 7> sizes{};
+        Step s = next();
+        if (s != Step::Ok) return s;
+        skip(4);
+        dataType = text(2);
+        storage = text(4);
+        skip(70);
+        typeFields(ndim, sizes);
+        if (short_) return Step::Irregular;
+        header40 = services::padded(four, kKeyWidth);
+
+        const bool v1 = dataType == "2R" || dataType == "2I" || dataType == "1C" || dataType == "RL" ||
+                        dataType == "RE";
+        if (!v1) {
+            const bool digits = dataType[0] >= '0' && dataType[0] <= '9' && dataType[1] >= '0' && dataType[1] <= '9';
+            if (!digits) return Step::Irregular;
+            if (dataType != "02") return Step::Irregular;
+            if ((s = next()) != Step::Ok) return s;
+            skip(4);
+            const std::int32_t nLengths = i32();
+            std::array<std::int32_t, 5> lengths{};
+            for (std::int32_t k = 0; k < std::min(nLengths, 5); ++k) lengths[static_cast<std::size_t>(k)] = i32();
+            if (short_ || nLengths <= 4 || lengths[0] > kMaxLenHeadHAFile || lengths[1] > kMaxLenLongNameHAFile)
+                return Step::Irregular;
+            if ((s = next()) != Step::Ok) return s;
+            skip(4);
+            const std::int32_t know = i32();
+            const std::int32_t nCounts = i32();
+            if (short_ || know == 0 || nCounts <= 1) return Step::Irregular;
+            for (std::int32_t k = 0; k < std::min(nCounts, 5); ++k) i32();
+            if (short_) return Step::Irregular;
+            if ((s = next()) != Step::Ok) return s;
+            skip(4);
+            const std::int32_t extensions = i32();
+            i32();
+            if (short_) return Step::Irregular;
+            for (std::int32_t k = 0; k < extensions; ++k)
+                if ((s = next(true)) != Step::Ok) return s;
+            if ((s = next()) != Step::Ok) return s;
+            skip(4);
+            std::string full = services::blanks(kKeyWidth);
+            if (lengths[0] > 0) services::assign(full, text(static_cast<std::size_t>(lengths[0])));
+            if (short_) return Step::Irregular;
+            header40 = full;
+            if ((s = next()) != Step::Ok) return s;
+            skip(4);
+            dataType = text(2);
+            storage = text(4);
+            typeFields(ndim, sizes);
+            if ((s = short_ ? Step::Irregular : next()) != Step::Ok) return s;
+            skip(4);
+            if (lengths[1] > 0) skip(static_cast<std::size_t>(lengths[1]));
+            if ((s = short_ ? Step::Irregular : next()) != Step::Ok) return s;
+            skip(4);
+            i32();
+            if (short_) return Step::Irregular;
+        }
+        // The checks of rdr2hav2, which also look at the label of the last
+        // record read (blank: every record here was checked for that).
+        if (ndim < 1 || ndim > 7) return Step::Irregular;
+        if (dataType == "1C") {
+            if (storage != "FULL" || ndim != 2 || sizes[0] < 0 || sizes[1] < 1) return Step::Irregular;
+        } else if (dataType == "2I" || dataType == "2R") {
+            if (storage != "FULL" || ndim != 2 || sizes[0] < 0 || sizes[1] < 0) return Step::Irregular;
+        } else if (dataType == "RL" || dataType == "RE") {
+            if (storage != "FULL" && storage != "SPSE") return Step::Irregular;
+        } else {
+            return Step::Irregular;
+        }
+        return Step::Ok;
+    }
+
+private:
+    // The next record, whole unless only its label matters (extension
+    // records, which may be of any length).
+    Step next(bool labelOnly = false)
+    {
+        starts.push_back(f_.position());
+        services::IoStatus st;
+        std::int64_t length = 0;
+        if (!f_.peekRecordLength(length, st)) return failed(st);
+        if (length < 4) return Step::Irregular;
+        pos_ = 0;
+        short_ = false;
+        if (labelOnly || length > static_cast<std::int64_t>(kMaxGroupRecord)) {
+            if (!labelOnly) return Step::Irregular;
+            std::array<std::byte, 4> label{};
+            if (!f_.readRecordPrefix(label, st)) return failed(st);
+            for (std::byte b : label)
+                if (b != std::byte{' '}) return Step::Irregular;
+            return Step::Ok;
+        }
+        if (buf_.capacity() < kMaxGroupRecord) {
+            try {
+                buf_.reserve(kMaxGroupRecord);
+            } catch (const std::bad_alloc&) {
+                return Step::Stop;
+            }
+        }
+        if (!f_.readRecord(buf_, st)) return failed(st);
+        for (std::size_t k = 0; k < 4; ++k)
+            if (buf_[k] != std::byte{' '}) return Step::Irregular;
+        return Step::Ok;
+    }
+
+    static Step failed(const services::IoStatus& st)
+    {
+        if (st.code == services::kEndOfFile) return Step::End;
+        if (st.code == services::kBadRecordFrame) return Step::Irregular;
+        return Step::Stop;
+    }
+
+    bool have(std::size_t n)
+    {
+        if (!short_ && buf_.size() - pos_ >= n) return true;
+        short_ = true;
+        return false;
+    }
+    void skip(std::size_t n)
+    {
+        if (have(n)) pos_ += n;
+    }
+    std::int32_t i32()
+    {
+        if (!have(4)) return 0;
+        const std::int32_t v = services::getInt32(buf_, pos_);
+        pos_ += 4;
+        return v;
+    }
+    std::string text(std::size_t n)
+    {
+        if (!have(n)) return std::string(n, ' ');
+        std::string t(reinterpret_cast<const char*>(buf_.data() + pos_), n);
+        pos_ += n;
+        return t;
+    }
+    void typeFields(std::int32_t& ndim, std::array<std::int32_t, 7>& sizes)
+    {
+        ndim = i32();
+        const std::size_t n = std::min<std::size_t>(7, static_cast<std::size_t>(std::max(ndim, 0)));
+        for (std::size_t k = 0; k < n; ++k) sizes[k] = i32();
+    }
+
+    // The data-type records are short; a longer one is left to the
+    // sequential search.
+    static constexpr std::size_t kMaxGroupRecord = 4096;
+
+    services::RecordFile& f_;
+    std::vector<std::byte> buf_;
+    std::size_t pos_ = 0;
+    bool short_ = false;
+};
+
+// Walks on from index.scanned, adding what it finds, until a header equal
+// to `wanted` has been added (its entry is the last one added) or the walk
+// can go no further.  The file position is the walk's own; the caller puts
+// it back.
+Step extendIndex(services::RecordFile& f, HeaderIndex& index, const Key* wanted, std::int64_t& matchAfter)
+{
+    services::IoStatus st;
+    if (!f.seek(index.scanned, st)) return Step::Stop;
+    GroupReader group(f);
+    std::string header40;
+    for (;;) {
+        const std::int64_t at = f.position();
+        std::array<std::byte, 4> first{};
+        if (!f.readRecordPrefix(first, st)) {
+            if (st.code == services::kEndOfFile) return Step::End;
+            if (st.code == services::kBadRecordFrame || st.code == services::kShortRecord) {
+                index.irregular = true;
+                return Step::Irregular;
+            }
+            return Step::Stop;
+        }
+        const bool blank = std::all_of(first.begin(), first.end(), [](std::byte b) { return b == std::byte{' '}; });
+        const std::int64_t after = f.position();
+        if (blank) {
+            index.starts.push_back(at);
+            index.scanned = after;
+            continue;
+        }
+        const std::string_view four(reinterpret_cast<const char*>(first.data()), 4);
+        header40 = services::padded(four, kKeyWidth);
+        if (index.isHA != 0) {
+            const Step s = group.read(four, header40);
+            if (s == Step::Irregular) index.irregular = true;
+            // The file ends within the data-type records: they may yet be
+            // written, so the walk stops before the header for now.
+            if (s != Step::Ok) return s;
+        }
+        // A walk may begin at any record of the group.
+        index.starts.push_back(at);
+        if (index.isHA != 0) index.starts.insert(index.starts.end(), group.starts.begin(), group.starts.end());
+        index.scanned = f.position();
+        const Key key = keyOf(header40);
+        index.byKey[key].push_back(after);
+        index.anyHeader = true;
+        if (wanted != nullptr && key == *wanted) {
+            matchAfter = after;
+            return Step::Ok;
+        }
+    }
+}
+
+// Walks on as extendIndex does, keeping the file's position and the run
+// time's text of the last failed file operation as they were.
+Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wanted, std::int64_t& matchAfter)
+{
+    const std::int64_t from = f.position();
+    static std::string saved;   // kept, so that its room is too
+    saved = services::zvbas1().iomsgstring;
+    const Step s = extendIndex(f, index, wanted, matchAfter);
+    services::zvbas1().iomsgstring = saved;
+    services::IoStatus st;
+    f.seek(from, st);
+    return s;
+}
+
+// The indexed search: true when it has given the answer (found, the file
+// position, the label buffer as the walk leaves them); false when the
+// sequential search must run, nothing having changed.
+bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
+{
+    services::RecordFile* f = detail::fileOn(unit);
+    if (f == nullptr || !f->isOpen() || f->access() != services::FileAccess::Sequential ||
+        f->form() != services::FileForm::Unformatted || f->action() == services::FileAction::Write)
+        return false;
+    std::int32_t isHA = 0;
+    if (!haMark(unit, isHA)) return false;
+
+    auto& slot = headerIndexes().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+    try {
+        if (!slot) slot = std::make_unique<HeaderIndex>();
+        HeaderIndex& index = *slot;
+        if (index.stamp != f->contentStamp() || index.isHA != isHA) index.clear(f->contentStamp(), isHA);
+        const std::int64_t from = f->position();
+        const Key key = keyOf(wanted40);
+        std::int64_t ignored = 0;
+
+        // The walk begins at the position: the index must have passed it.
+        while (from > index.scanned && !index.irregular)
+            if (extendQuietly(*f, index, nullptr, ignored) != Step::Ok) break;
+        if (from != index.scanned && !std::binary_search(index.starts.begin(), index.starts.end(), from))
+            return false;
+
+        // Each header is held by the byte after its header record, which
+        // lies beyond the position exactly when the header record starts at
+        // or after it.
+        const auto firstAfter = [&](std::int64_t p) {
+            const auto it = index.byKey.find(key);
+            if (it == index.byKey.end()) return std::int64_t{-1};
+            const auto at = std::upper_bound(it->second.begin(), it->second.end(), p);
+            return at == it->second.end() ? std::int64_t{-1} : *at;
+        };
+        // First pass: from the position to the end of the file.
+        std::int64_t target = firstAfter(from);
+        if (target < 0 && !(index.scanned == f->size() && !index.irregular)) {
+            if (index.irregular) return false;
+            const Step s = extendQuietly(*f, index, &key, target);
+            if (s != Step::Ok && !(s == Step::End && index.scanned == f->size())) return false;
+            if (s != Step::Ok) target = -1;
+        }
+        // Second pass: the whole file from the top.
+        const bool wholeFile = target < 0;
+        if (wholeFile) target = firstAfter(-1);
+
+        services::IoStatus st;
+        if (target < 0 ? !f->rewind(st) : !f->seek(target, st)) return false;
+        found = target < 0 ? 0 : 1;
+        // rdr2hav2 leaves the blank label of the last data-type record it
+        // read: those of the header found, or after a whole pass those of
+        // the file's last header.
+        if (isHA != 0 && (!wholeFile || target >= 0 || index.anyHeader)) services::zvbas1().tfilpb = "    ";
+        // A walk that reached the end of the file left that as the last
+        // failed file operation.
+        if (wholeFile)
+            services::assign(services::zvbas1().iomsgstring, services::ioStatusOf(services::kEndOfFile).message);
+        return true;
+    } catch (const std::bad_alloc&) {
+        slot.reset();
+        return false;
+    }
+}
+
+}  // namespace
+
+void ps4bfsWalk(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
+{
     found = 0;
     const std::string wanted = services::padded(header, 40);
     std::string got = services::blanks(40);
@@ -364,6 +782,17 @@ void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
         services::zvrew(unit, err);
         if (err.isError()) { services::peret("PS4BFS"); return; }
     }
+}
+
+void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
+{
+    if (services::isBlank(header)) {
+        detail::internalError("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
+        return;
+    }
+    found = 0;
+    if (indexedSearch(unit, services::padded(header, 40), found)) return;
+    ps4bfsWalk(unit, header, found, err);
 }
 
 void ps4bfsbs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)

@@ -1,6 +1,7 @@
 // Finding an array by its header and reading the data-type records that
-// follow the header record, version 1 or version 2.  The routines keep no
-// state: the file position is their only effect.  After a successful search
+// follow the header record, version 1 or version 2.  The file position is
+// the routines' only effect; the search's index of the headers of a unit
+// only remembers what reading the file showed.  After a successful search
 // the file stands just after the header record; after rdr2hav2 (no step
 // back) just after the last data-type record, where the labelling and data
 // readers begin.
@@ -45,8 +46,14 @@ void inithaextrainfo(HAExtraInfo& info, ErrMsg& err);
 
 // Finds the header (case-insensitive, 40 characters), searching from the
 // current position and then once from the start.  found 1: the file stands
-// after the header record; found 0: the file is rewound.
+// after the header record; found 0: the file is rewound.  A header index
+// kept per unit takes the search straight to the record that reading the
+// file record by record would stop at.
 void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err);
+// The same search reading every record on the way, with no index: what the
+// indexed search must agree with, and what it falls back on wherever the
+// file is not as the writers of this system leave it.
+void ps4bfsWalk(int unit, std::string_view header, std::int32_t& found, ErrMsg& err);
 // As ps4bfs, but a found header leaves the file before the header record.
 void ps4bfsbs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err);
 

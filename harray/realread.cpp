@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "harray/core/records.hpp"
+#include "services/core/bytes.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -204,8 +206,7 @@ void placeBox(RecIn& rec, const Box& b, I64 base, const Idx7& stride, std::span<
     for (;;) {
         I64 off = base + (b.lo[0] - 1);
         for (std::size_t k = 1; k < 7; ++k) off += (idx[k] - 1) * stride[k];
-        float* p = out.data() + off;
-        for (I64 i = 0; i < n1; ++i) p[i] = rec.f32();
+        rec.f32s(out.data() + off, static_cast<std::size_t>(n1));
         std::size_t k = 1;
         while (k < 7) {
             if (++idx[k] <= b.hi[k]) break;
@@ -257,6 +258,55 @@ bool readDimensionRecord(std::string_view name, int unit, std::string_view label
     return true;
 }
 
+// Value records of at least this many values are read straight into their
+// place; smaller ones come through the record buffer with their neighbours.
+constexpr I64 kReadApart = 1024;
+
+// Where the values of a box lie in out when they are one unbroken run
+// there; -1 when they are not (or are too few to be worth reading apart).
+I64 runInOut(const Box& b, I64 base, const Idx7& stride)
+{
+    if (b.count < kReadApart) return -1;
+    I64 run = 1;
+    I64 off = base;
+    for (std::size_t k = 0; k < 7; ++k) {
+        const I64 len = b.hi[k] - b.lo[k] + 1;
+        if (len > 1 && stride[k] != run) return -1;
+        run *= len;
+        off += (b.lo[k] - 1) * stride[k];
+    }
+    return off;
+}
+
+// A value record (label, records-left count, count values) read straight
+// into dest once the fields before the values are seen to pass the checks
+// the general reader makes (placed true).  Anything else leaves the record
+// to the general reader, which then gives its reports in its own order.
+bool readValuesInPlace(std::string_view name, int unit, std::string_view label, I64 expectedLeft,
+                       std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
+{
+    placed = false;
+    if (label.size() > 16) return true;
+    std::array<std::byte, 20> front{};
+    const std::size_t frontSize = label.size() + 4;
+    std::int64_t length = 0;
+    int code = 0;
+    // A failure to look is left to the general reader to report.
+    if (detail::peekRec(unit, std::span(front.data(), frontSize), length, code) != ReadStatus::Ok) return true;
+    if (length != static_cast<std::int64_t>(frontSize + 4 * dest.size())) return true;
+    if (std::string_view(reinterpret_cast<const char*>(front.data()), label.size()) != label) return true;
+    if (services::getInt32(std::span<const std::byte>(front.data(), frontSize), label.size()) != expectedLeft)
+        return true;
+    bool matched = false;
+    const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code);
+    if (st != ReadStatus::Ok) {
+        readFailed(name, unit, st, code, style, err);
+        return false;
+    }
+    placed = matched;
+    return true;
+}
+
 // Index and value records of full storage on a sequential file, each
 // value of the box going to out[base + sum (i_k - 1) * stride_k].
 bool readSequentialBlocks(std::string_view name, int unit, std::string_view label, I64 left, const Sizes7& sizes,
@@ -282,6 +332,17 @@ bool readSequentialBlocks(std::string_view name, int unit, std::string_view labe
         }
         if (!boxInside(name, box, sizes, err)) return false;
 
+        bool placed = false;
+        const I64 at = runInOut(box, base, stride);
+        if (at >= 0) {
+            const auto dest = out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count));
+            if (!readValuesInPlace(name, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
+        }
+        if (placed) {
+            if (indexLeft - 1 == 1) return true;
+            left = indexLeft - 1;
+            continue;
+        }
         if (!readRecord(name, unit, rec, style, err)) return false;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
@@ -536,10 +597,10 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
             // Never more than the slots up to the capacity.
             const I64 fit = std::max<I64>(std::min(here, capacity - slot + 1), 0);
             const std::size_t at = rec.position();
-            for (I64 k = 0; k < fit; ++k) positions[static_cast<std::size_t>(slot - 1 + k)] = rec.i32();
+            rec.i32s(positions.data() + (slot - 1), static_cast<std::size_t>(fit));
             rec.restart();
             rec.skip(at + static_cast<std::size_t>(4 * here));
-            for (I64 k = 0; k < fit; ++k) values[static_cast<std::size_t>(slot - 1 + k)] = rec.f32();
+            rec.f32s(values.data() + (slot - 1), static_cast<std::size_t>(fit));
         }
         sum += here;
         previousLeft = left;
@@ -628,10 +689,20 @@ void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& 
             if (k == 7) break;
         }
     }
+    // Where the window's leading dimensions are whole columns of the array,
+    // a position counted within them is already an offset: only the
+    // dimensions after them need dividing out.
+    std::size_t columns = 0;
+    I64 lead = 1;
+    while (columns < 7 && sizes[columns] == dims[columns]) lead *= sizes[columns++];
     for (I64 n = 0; n < nonzeros; ++n) {
         I64 rest = positions[static_cast<std::size_t>(n)] - 1;
         I64 off = base;
-        for (std::size_t k = 0; k < 7; ++k) {
+        if (columns > 0) {
+            off += rest % lead;
+            rest /= lead;
+        }
+        for (std::size_t k = columns; k < 7; ++k) {
             const I64 ek = sizes[k];
             off += (rest % ek) * dstride[k];
             rest /= ek;
@@ -689,6 +760,62 @@ public:
         }
         value = values_[static_cast<std::size_t>(bufPos_++)];
         return true;
+    }
+
+    // The values of the next walk positions into out[0 .. n), as many as can
+    // be taken at once (at least one; 0 after a failure); counter is the
+    // walk counter of the last position taken.
+    I64 take(I64& counter, float* out, I64 n)
+    {
+        if (sparse_) {
+            if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
+                float v = 0.0f;
+                if (!next(++counter, v)) return 0;
+                out[0] = v;
+                return 1;
+            }
+            const I64 walkPosition = counter + 1;
+            I64 zeros = n;
+            if (pairPos_ < pairCount_) {
+                const I64 stored = positions_[static_cast<std::size_t>(pairPos_)];
+                if (stored == walkPosition) {
+                    out[0] = values_[static_cast<std::size_t>(pairPos_)];
+                    ++pairPos_;
+                    ++used_;
+                    ++counter;
+                    return 1;
+                }
+                // A stored position behind the walk is never reached again.
+                if (stored > walkPosition) zeros = std::min(n, stored - walkPosition);
+            }
+            std::fill(out, out + zeros, 0.0f);
+            counter += zeros;
+            return zeros;
+        }
+        if (bufPos_ == bufCount_ && !is2R_ && n >= kReadApart) {
+            // A block that fits in the run goes there from the file.
+            placed_ = 0;
+            if (!readBlock(false, out, n)) return 0;
+            if (placed_ > 0) {
+                counter += placed_;
+                return placed_;
+            }
+            if (bufCount_ == 0) {
+                internal("E-Expect some to be unused");
+                return 0;
+            }
+        }
+        if (bufPos_ == bufCount_) {
+            float v = 0.0f;
+            if (!next(++counter, v)) return 0;
+            out[0] = v;
+            return 1;
+        }
+        const I64 m = std::min(n, bufCount_ - bufPos_);
+        std::memcpy(out, values_.data() + bufPos_, static_cast<std::size_t>(m) * sizeof(float));
+        bufPos_ += m;
+        counter += m;
+        return m;
     }
 
     // The single empty block of an array whose walk is empty.
@@ -759,7 +886,7 @@ private:
             readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
-        for (I64 k = 0; k < count; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
+        rec_.f32s(values_.data(), static_cast<std::size_t>(count));
         bufCount_ = count;
         bufPos_ = 0;
         return true;
@@ -791,7 +918,9 @@ private:
         return p;
     }
 
-    bool readBlock(bool empty)
+    // dest, when given, may take the values of a large block straight from
+    // the file, up to room of them (placed_ tells how many went there).
+    bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -815,6 +944,22 @@ private:
             if (last - first + 1 != box.count) return internal("E-Start/end pos problem");
             blockSeen_ = true;
             lastPosition_ = last;
+        }
+        if (box.count >= kReadApart && box.count <= kDimRealTempArray) {
+            const bool there = dest != nullptr && box.count <= room;
+            float* to = there ? dest : values_.data();
+            bool placed = false;
+            if (!readValuesInPlace(kRd7rbss, unit_, "    ", lastLeft_ - 1,
+                                   std::span<float>(to, static_cast<std::size_t>(box.count)), placed,
+                                   ReadReport::Standard, err_))
+                return false;
+            if (placed) {
+                lastLeft_ = lastLeft_ - 1;
+                bufCount_ = there ? 0 : box.count;
+                bufPos_ = 0;
+                placed_ = there ? box.count : 0;
+                return true;
+            }
         }
         if (!read()) return false;
         const std::string valueLabel = rec_.text(4);
@@ -872,8 +1017,8 @@ private:
             readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
             return false;
         }
-        for (I64 k = 0; k < here; ++k) positions_[static_cast<std::size_t>(k)] = rec_.i32();
-        for (I64 k = 0; k < here; ++k) values_[static_cast<std::size_t>(k)] = rec_.f32();
+        rec_.i32s(positions_.data(), static_cast<std::size_t>(here));
+        rec_.f32s(values_.data(), static_cast<std::size_t>(here));
         if (!positionsInside(kRd7rbss,
                              std::span<const std::int32_t>(positions_.data(), static_cast<std::size_t>(here)),
                              product(stored_), err_))
@@ -894,6 +1039,7 @@ private:
     std::vector<std::int32_t> positions_;
     I64 bufCount_ = 0;
     I64 bufPos_ = 0;
+    I64 placed_ = 0;
     I64 lastLeft_ = 0;
     bool anyRead_ = false;
     bool blockSeen_ = false;
@@ -1005,15 +1151,41 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     const std::size_t n1 = static_cast<std::size_t>(walk[0]);
     I64 counter = 0;
     float* out = array.data();
+    // A first dimension without maps sends a column to consecutive places,
+    // which take whole runs of values at once; so do the dimensions after it
+    // as long as each continues the run (a window of whole columns).
+    bool consecutive = true;
+    for (std::size_t i = 1; i < n1 && consecutive; ++i) consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
+    std::size_t merged = 1;
+    I64 run = static_cast<I64>(n1);
+    while (consecutive && merged < 7) {
+        const std::vector<I64>& o = offsets[merged];
+        bool follows = true;
+        for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        if (!follows) break;
+        run *= walk[merged];
+        idx[merged] = 0;
+        ++merged;
+    }
+    const std::size_t outer = consecutive ? merged : 1;
     for (;;) {
         I64 base = 0;
         for (std::size_t k = 1; k < 7; ++k) base += offsets[k][idx[k]];
-        for (std::size_t i = 0; i < n1; ++i) {
-            float v = 0.0f;
-            if (!source.next(++counter, v)) return;
-            out[base + offsets[0][i]] = v;
+        if (consecutive) {
+            float* column = out + base + offsets[0][0];
+            for (I64 i = 0; i < run;) {
+                const I64 got = source.take(counter, column + i, run - i);
+                if (got == 0) return;
+                i += got;
+            }
+        } else {
+            for (std::size_t i = 0; i < n1; ++i) {
+                float v = 0.0f;
+                if (!source.next(++counter, v)) return;
+                out[base + offsets[0][i]] = v;
+            }
         }
-        std::size_t k = 1;
+        std::size_t k = outer;
         while (k < 7) {
             if (++idx[k] < static_cast<std::size_t>(walk[k])) break;
             idx[k] = 0;

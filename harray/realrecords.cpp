@@ -1,6 +1,7 @@
 #include "harray/realrecords.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -119,6 +120,27 @@ public:
     }
 
     bool dim1Mapped() const { return maps_.stx[0] != 0; }
+
+    // Elements r1lo.. of the column at offset off, when dimension 1 has no
+    // maps.
+    const float* column(I64 off, I64 r1lo) const { return b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1); }
+
+    // Where the elements of a box (relative indices) lie in the array when
+    // they form one unbroken run of it in column-major order, no maps on
+    // the way; -1 otherwise.
+    I64 runOf(const Box& lo, const Box& hi) const
+    {
+        I64 run = 1;
+        I64 off = 0;
+        for (int k = 0; k < 7; ++k) {
+            if (maps_.stx[k] != 0 || hi[k] < lo[k]) return -1;
+            const I64 len = hi[k] - lo[k] + 1;
+            if (len > 1 && stride_[k] != run) return -1;
+            run *= len;
+            off += (b_.start[k] + lo[k] - 2) * stride_[k];
+        }
+        return off;
+    }
     I64 stride(int k) const { return stride_[k]; }
 
     // column(offset of (1, m2..m7), m, r1lo, r1hi) for every column of the box.
@@ -210,6 +232,13 @@ bool anyNegative(const Sizes7& n)
     return std::any_of(n.begin(), n.end(), [](std::int32_t v) { return v < 0; });
 }
 
+I64 boxCount(const Box& lo, const Box& hi)
+{
+    I64 c = 1;
+    for (int k = 0; k < 7; ++k) c *= hi[k] - lo[k] + 1;
+    return c;
+}
+
 // The chunks of a plan, in file order: the box of each chunk (relative
 // indices) is handed to fn(box lo, box hi).
 template <class F>
@@ -251,7 +280,7 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
 
 // Writes one chunk: its index record and its value record ("end" of a
 // chunk); krec falls by one per record.
-bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, const std::vector<float>& buffer, I64 capacity,
+bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values, I64 capacity,
               RecOut& rec, ErrMsg& err)
 {
     constexpr std::string_view kName = "WR7RBSS1";
@@ -260,14 +289,13 @@ bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, const std::vect
     putIndexPairs(rec, lo, hi);
     if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
     --krec;
-    if (static_cast<I64>(buffer.size()) > capacity) {
+    if (static_cast<I64>(values.size()) > capacity) {
         detail::internalError(kName, "E-TempAPos too large", err);
         return false;
     }
     rec.clear();
-    rec.reserve(8 + 4 * buffer.size());
-    rec.text("    ").i32(static_cast<std::int32_t>(krec)).f32s(buffer.data(), buffer.size());
-    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    rec.text("    ").i32(static_cast<std::int32_t>(krec));
+    if (!detail::writeRecValues(unit, rec, values, err)) { services::peret(kName); return false; }
     --krec;
     return true;
 }
@@ -309,7 +337,8 @@ ChunkPlan planChunks(const Sizes7& size, I64 capacity, int lowerKdimTo)
 }
 
 void wr7rbss(int unit, std::string_view access, const RealBlock& block, const CopyRequest& copy,
-             const SubsetMaps& maps, bool countFlag, bool sparseFlag, std::int32_t& count, ErrMsg& err)
+             const SubsetMaps& maps, bool countFlag, bool sparseFlag, std::int32_t& count, ErrMsg& err,
+             std::int64_t countLimit)
 {
     const Sizes7& n = block.size;
     if (!services::equalTrimmed(access, "seq")) {
@@ -377,12 +406,23 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             for (std::int32_t v : n) rec.i32(1).i32(v);
             if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
             rec.clear();
-            rec.reserve(8 + 4 * buffer.size());
-            rec.text("    ").i32(1).f32s(buffer.data(), buffer.size());
-            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            rec.text("    ").i32(1);
+            if (!detail::writeRecValues(unit, rec, buffer, err)) { services::peret(kWr7rbss); return; }
             return;
         }
         const bool ok = forEachChunk(n, plan, [&](const Box& clo, const Box& chi) {
+            // A chunk that lies in the array as one run goes to the file
+            // from there.
+            const I64 run = walker.runOf(clo, chi);
+            if (run >= 0) {
+                const std::span<const float> values = block.array.subspan(
+                    static_cast<std::size_t>(run), static_cast<std::size_t>(boxCount(clo, chi)));
+                if (!wr7rbss1(unit, clo, chi, krec, values, capacity, rec, err)) {
+                    services::peret(kWr7rbss);
+                    return false;
+                }
+                return true;
+            }
             buffer.clear();
             if (!walker.walk(
                     clo, chi,
@@ -408,8 +448,11 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
-                return walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
-                                       err);
+                if (!walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
+                                     err))
+                    return false;
+                // Enough counted: ending the walk here is not an error.
+                return countLimit < 0 || found <= countLimit;
             },
             kWr7rbss, err);
         if (err.isError()) return;
@@ -424,7 +467,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         const I64 room = std::max<I64>(count, 1);
         std::vector<std::int32_t> positions;
         std::vector<float> values;
-        if (!services::tryAllocate(positions, room) || !services::tryAllocate(values, room)) {
+        // One more entry than the pairs it can hold: the fast scan below
+        // stores every value and keeps only the nonzero ones, so the entry
+        // after the last pair is scratch.
+        if (!services::tryAllocate(positions, room + 1) || !services::tryAllocate(values, room + 1)) {
             services::zvaerr(services::kNoMemoryStatus, err);
             services::peretm(kWr7rbss, err);
             return;
@@ -434,6 +480,24 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         const bool ok = walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
+                if (!walker.dim1Mapped()) {
+                    // A column in place: without a branch per value, which
+                    // data of scattered zeros would mispredict.
+                    const float* p = walker.column(off, a);
+                    const I64 n = b - a + 1;
+                    std::int32_t* pos = positions.data();
+                    float* val = values.data();
+                    for (I64 i = 0; i < n; ++i) {
+                        const float v = p[i];
+                        const auto slot = static_cast<std::size_t>(std::min(found, room));
+                        pos[slot] = static_cast<std::int32_t>(position + i + 1);
+                        val[slot] = v;
+                        // Not equal to zero, a value that is not a number included.
+                        found += (std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu) != 0 ? 1 : 0;
+                    }
+                    position += n;
+                    return true;
+                }
                 return walker.elements(
                     off, a, b,
                     [&](float v, I64) {
@@ -457,7 +521,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             detail::internalError(kWr7rbss, "E-Bad NUMNZThisHA count", err);
             return;
         }
-        wr1irb(unit, positions, values, 1, count, err);
+        wr1irb(unit, std::span(positions).first(static_cast<std::size_t>(room)),
+               std::span(values).first(static_cast<std::size_t>(room)), 1, count, err);
         if (err.isError()) services::peret(kWr7rbss);
         return;
     }

@@ -62,9 +62,12 @@ struct CopyRequest {
 
 // The engine.  Plain: full-storage records; countFlag: counts the nonzero
 // values into count; sparseFlag: sparse records of `count` nonzero values;
-// or one of the copies of `copy`.
+// or one of the copies of `copy`.  A countLimit of 0 or more ends the
+// counting as soon as the count exceeds it (count is then that partial
+// count), for a caller that only needs to know whether it does.
 void wr7rbss(int unit, std::string_view access, const RealBlock& block, const CopyRequest& copy,
-             const SubsetMaps& maps, bool countFlag, bool sparseFlag, std::int32_t& count, ErrMsg& err);
+             const SubsetMaps& maps, bool countFlag, bool sparseFlag, std::int32_t& count, ErrMsg& err,
+             std::int64_t countLimit = -1);
 
 // Pair records of sparse storage: entries first .. first+nnz-1.
 void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values,

@@ -297,6 +297,25 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
     if (err.isError()) services::peretm(kName, err);
 }
 
+namespace {
+
+// The largest count of nonzero values whose share of s (computed in single
+// precision) stays within the limit; counting beyond it cannot change the
+// choice of full storage.  -1 (count everything) where no such bound helps.
+std::int64_t sparseCountLimit(float s, float limit)
+{
+    if (!(s > 0.0f) || !(limit >= 0.0f) || !(s < 2147483648.0f)) return -1;
+    const auto share = [&](std::int64_t c) { return static_cast<float>(c) / s; };
+    auto c = static_cast<std::int64_t>(static_cast<double>(limit) * static_cast<double>(s));
+    c = std::clamp<std::int64_t>(c, 0, std::int64_t{1} << 31);
+    // The single-precision share moves in steps: settle on the exact edge.
+    while (c > 0 && share(c) > limit) --c;
+    while (c < (std::int64_t{1} << 31) && share(c + 1) <= limit) ++c;
+    return share(c) <= limit ? c : -1;
+}
+
+}  // namespace
+
 void put7ress(int unit, std::string_view header, const CopyRequest& copy, const RealBlock& block,
               const SubsetMaps& maps, const Labelling& lab, std::string_view longName, bool report, ErrMsg& err)
 {
@@ -315,11 +334,11 @@ void put7ress(int unit, std::string_view header, const CopyRequest& copy, const 
     bool sparse = false;
     const auto& bas = services::zvbas1();
     if (bas.writesparseha) {
-        wr7rbss(unit, "seq", block, none, maps, true, false, count, err);
-        if (err.isError()) { services::peret(kName); return; }
         // The share is computed in single precision, as the setting is.
         float s = 1.0f;
         for (std::int32_t v : block.size) s = s * static_cast<float>(v);
+        wr7rbss(unit, "seq", block, none, maps, true, false, count, err, sparseCountLimit(s, bas.sparsehamaxfraction));
+        if (err.isError()) { services::peret(kName); return; }
         if (s != 0.0f) {
             const float share = static_cast<float>(count) / s;
             if (share <= bas.sparsehamaxfraction && s < 2147483648.0f) {

@@ -1,6 +1,7 @@
 #include "services/recfile.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -26,12 +28,32 @@ namespace services {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Writes gather in a larger buffer: the file system takes a few large writes
+// much faster than one write a record, even when each record is large and
+// has to be copied into the buffer first (measured: records of 32 KB
+// written one call each took 1.5 to 2 times as long as the same bytes
+// through a buffer of 256 KB, which matched a single write of them all).
+constexpr std::size_t kWriteBufferSize = 256 * 1024;
 // A read that jumps away from the buffered bytes (the frame at the far end of
 // a skipped record, a backspace) loads only this much: enough for the frame
 // and the records that follow it, without dragging in a whole buffer that a
 // walk over large records would throw away at once.
 constexpr std::size_t kProbeSize = 4 * 1024;
+// Records whose frame is larger than this are read from the file straight
+// into the caller's memory in one system call, framing included, without
+// passing through the read buffer.  Smaller ones go through the buffer, and
+// a small frame that does not lie wholly in it reloads the buffer from the
+// frame's start, so that a walk over small records reads each byte of the
+// file once.  On writing, only records too large for the write buffer go
+// straight to the file.
+constexpr std::size_t kLargeFrame = 16 * 1024;
 constexpr std::int64_t kMaxRecordLength = std::numeric_limits<std::int32_t>::max();
+
+// Every open and every change of bytes a file already holds takes the next
+// value, so a stamp names one state of one file's contents for as long as
+// the process runs.
+std::uint64_t lastStamp = 0;
+std::uint64_t nextStamp() { return ++lastStamp; }
 
 std::string ownText(int code)
 {
@@ -76,9 +98,9 @@ bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fai
 // (the caller then goes without the buffer).
 bool reserveBuffer(std::vector<std::byte>& buf)
 {
-    if (buf.capacity() >= kBufferSize) return true;
+    if (buf.capacity() >= kWriteBufferSize) return true;
     try {
-        buf.reserve(kBufferSize);
+        buf.reserve(kWriteBufferSize);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -150,6 +172,7 @@ struct RecordFile::Impl {
     std::int64_t recl = 0;
     dev_t dev = 0;
     ino_t ino = 0;
+    std::uint64_t stamp = nextStamp();
 
     std::int64_t pos = 0;
     std::int64_t size = 0;
@@ -183,6 +206,68 @@ struct RecordFile::Impl {
             data += w;
             n -= static_cast<std::size_t>(w);
             off += w;
+        }
+        return true;
+    }
+
+    // Writes the pieces one after another from off on, in as few calls as
+    // the system allows.  The pieces are consumed.
+    bool pwritevAll(std::int64_t off, std::span<iovec> pieces, IoStatus& st)
+    {
+        std::size_t first = 0;
+        while (first < pieces.size()) {
+            if (pieces[first].iov_len == 0) {
+                ++first;
+                continue;
+            }
+            const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+            const ssize_t w = ::pwritev(fd, pieces.data() + first, count, static_cast<off_t>(off));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return failErrno(st, errno);
+            }
+            if (w == 0) return failErrno(st, EIO);
+            off += w;
+            auto left = static_cast<std::size_t>(w);
+            while (left > 0 && first < pieces.size()) {
+                const std::size_t take = std::min(left, pieces[first].iov_len);
+                pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + take;
+                pieces[first].iov_len -= take;
+                left -= take;
+                if (pieces[first].iov_len == 0) ++first;
+            }
+        }
+        return true;
+    }
+
+    // Reads the pieces one after another from off on; got is the number of
+    // bytes the file held for them.  The pieces are consumed.
+    bool preadvSome(std::int64_t off, std::span<iovec> pieces, std::size_t& got, IoStatus& st)
+    {
+        got = 0;
+        std::size_t first = 0;
+        while (first < pieces.size()) {
+            if (pieces[first].iov_len == 0) {
+                ++first;
+                continue;
+            }
+            const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+            const ssize_t r = ::preadv(fd, pieces.data() + first, count, static_cast<off_t>(off));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return failErrno(st, errno);
+            }
+            if (r == 0) break;
+            off += r;
+            got += static_cast<std::size_t>(r);
+            auto left = static_cast<std::size_t>(r);
+            while (left > 0 && first < pieces.size()) {
+                const std::size_t take = std::min(left, pieces[first].iov_len);
+                pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + take;
+                pieces[first].iov_len -= take;
+                left -= take;
+                if (pieces[first].iov_len == 0) ++first;
+            }
         }
         return true;
     }
@@ -221,13 +306,14 @@ struct RecordFile::Impl {
     bool writeAt(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
     {
         if (n == 0) return true;
+        if (off < size) stamp = nextStamp();
         dropReadBufferOver(off, n);
         const bool contiguous = !wbuf.empty() && off == wstart + static_cast<std::int64_t>(wbuf.size());
-        if (contiguous && wbuf.size() + n <= kBufferSize) {
+        if (contiguous && wbuf.size() + n <= kWriteBufferSize) {
             wbuf.insert(wbuf.end(), data, data + n);   // within the reserved buffer
         } else {
             if (!flushWrites(st)) return false;
-            if (n >= kBufferSize || !reserveBuffer(wbuf)) {
+            if (n >= kWriteBufferSize || !reserveBuffer(wbuf)) {
                 if (!pwriteAll(off, data, n, st)) return false;
             } else {
                 wstart = off;
@@ -249,11 +335,12 @@ struct RecordFile::Impl {
     }
 
     // Loads the read buffer from off on (a whole buffer when reading on from
-    // the buffered bytes, a probe after a jump); false on a failing read.
-    bool fillAt(std::int64_t off, std::size_t need, IoStatus& st)
+    // the buffered bytes or when asked to, a probe after a jump); false on a
+    // failing read.
+    bool fillAt(std::int64_t off, std::size_t need, IoStatus& st, bool whole = false)
     {
-        const bool readingOn = off == rstart + static_cast<std::int64_t>(rlen);
-        const std::size_t amount = readingOn ? kBufferSize : std::max(kProbeSize, need);
+        const bool readingOn = rlen > 0 && off >= rstart && off <= rstart + static_cast<std::int64_t>(rlen);
+        const std::size_t amount = readingOn || whole ? kBufferSize : std::max(kProbeSize, need);
         if (!flushIfOverlapping(off, amount, st)) return false;
         if (rbuf.size() < kBufferSize) {
             try {
@@ -304,6 +391,7 @@ struct RecordFile::Impl {
             return failErrno(st, errno);
         }
         size = at;
+        stamp = nextStamp();
         if (rlen > 0 && rstart + static_cast<std::int64_t>(rlen) > at)
             rlen = rstart >= at ? 0 : static_cast<std::size_t>(at - rstart);
         return true;
@@ -324,12 +412,10 @@ struct RecordFile::Impl {
         return true;
     }
 
-    // The frame of the record at the position: its body length, checked
-    // against the bytes left and against the length after the body.  The
-    // first bytes of the body (up to prefixWant, no more than the record
-    // holds) are copied to prefix on the way, while they are still buffered
-    // with the length before them.
-    bool readFrame(std::int64_t& length, IoStatus& st, std::byte* prefix = nullptr, std::size_t prefixWant = 0)
+    // The length before the body of the record at the position, checked
+    // against the bytes left.  A small frame that the buffer does not wholly
+    // hold reloads the buffer from the frame's start.
+    bool readHead(std::int64_t& length, IoStatus& st)
     {
         if (pos >= size) return failCode(st, kEndOfFile);
         if (size - pos < 8) return failCode(st, kBadRecordFrame, atOffset(pos));
@@ -337,12 +423,67 @@ struct RecordFile::Impl {
         if (!readAt(pos, head, 4, st)) return false;
         const std::int64_t len = getLength(head);
         if (len < 0 || len > size - pos - 8) return failCode(st, kBadRecordFrame, atOffset(pos));
-        const std::size_t have = std::min(prefixWant, static_cast<std::size_t>(len));
-        if (prefix != nullptr && !readAt(pos + 4, prefix, have, st)) return false;
+        const auto frame = static_cast<std::size_t>(len) + 8;
+        if (frame <= kLargeFrame && !inReadBuffer(pos, frame)) {
+            if (!fillAt(pos, frame, st, true)) return false;
+            if (!inReadBuffer(pos, frame))
+                return failCode(st, kBadRecordFrame, atOffset(pos + static_cast<std::int64_t>(rlen)));
+        }
+        length = len;
+        return true;
+    }
+
+    bool checkTail(std::int64_t len, IoStatus& st)
+    {
         std::byte tail[4];
         if (!readAt(pos + 4 + len, tail, 4, st)) return false;
         if (getLength(tail) != len) return failCode(st, kBadRecordFrame, atOffset(pos));
+        return true;
+    }
+
+    // The frame of the record at the position: its body length, checked
+    // against the bytes left and against the length after the body.  The
+    // first bytes of the body (up to prefixWant, no more than the record
+    // holds) are copied to prefix on the way, while they are still buffered
+    // with the length before them.
+    bool readFrame(std::int64_t& length, IoStatus& st, std::byte* prefix = nullptr, std::size_t prefixWant = 0)
+    {
+        std::int64_t len = 0;
+        if (!readHead(len, st)) return false;
+        const std::size_t have = std::min(prefixWant, static_cast<std::size_t>(len));
+        if (prefix != nullptr && !readAt(pos + 4, prefix, have, st)) return false;
+        if (!checkTail(len, st)) return false;
         length = len;
+        return true;
+    }
+
+    // The body (len bytes, its head already read) into the pieces a and b,
+    // which together hold it, and the length after it, in one call; the
+    // bytes that follow the record are read into the buffer on the way, for
+    // the small records that usually come next.
+    bool readBodyDirect(std::int64_t len, std::byte* a, std::size_t an, std::byte* b, std::size_t bn, IoStatus& st)
+    {
+        const std::int64_t bodyAt = pos + 4;
+        const std::int64_t after = bodyAt + len + 4;
+        const auto ahead = static_cast<std::size_t>(std::min<std::int64_t>(kProbeSize, size - after));
+        if (!flushIfOverlapping(bodyAt, static_cast<std::size_t>(len) + 4 + ahead, st)) return false;
+        if (ahead > 0 && rbuf.size() < kBufferSize) {
+            try {
+                rbuf.resize(kBufferSize);
+            } catch (const std::bad_alloc&) {
+                return failErrno(st, ENOMEM);
+            }
+        }
+        std::byte tail[4];
+        std::array<iovec, 4> pieces{{{a, an}, {b, bn}, {tail, 4}, {rbuf.data(), ahead}}};
+        rlen = 0;
+        std::size_t got = 0;
+        if (!preadvSome(bodyAt, pieces, got, st)) return false;
+        const std::size_t framed = static_cast<std::size_t>(len) + 4;
+        if (got < framed) return failCode(st, kBadRecordFrame, atOffset(bodyAt + static_cast<std::int64_t>(got)));
+        rstart = after;
+        rlen = got - framed;
+        if (getLength(tail) != len) return failCode(st, kBadRecordFrame, atOffset(pos));
         return true;
     }
 
@@ -543,17 +684,40 @@ std::int64_t RecordFile::size() const { return impl_->size; }
 
 bool RecordFile::writeRecord(std::span<const std::byte> body, IoStatus& st)
 {
+    return writeRecord(body, {}, st);
+}
+
+bool RecordFile::writeRecord(std::span<const std::byte> front, std::span<const std::byte> rest, IoStatus& st)
+{
     Impl& f = *impl_;
     if (!f.needSequential(FileForm::Unformatted, st)) return false;
-    if (static_cast<std::int64_t>(body.size()) > kMaxRecordLength - 8)
-        return failCode(st, kRecordTooLong, std::to_string(body.size()) + " bytes");
+    const std::size_t total = front.size() + rest.size();
+    if (static_cast<std::int64_t>(total) > kMaxRecordLength - 8)
+        return failCode(st, kRecordTooLong, std::to_string(total) + " bytes");
     if (!f.beginSequentialWrite(st)) return false;
-    const auto n = static_cast<std::int32_t>(body.size());
+    const auto n = static_cast<std::int32_t>(total);
     std::byte len[4];
     putLength(len, n);
-    if (!f.writeAt(f.pos, len, 4, st)) return false;
-    if (!f.writeAt(f.pos + 4, body.data(), body.size(), st)) return false;
-    if (!f.writeAt(f.pos + 4 + n, len, 4, st)) return false;
+    if (total + 8 < kWriteBufferSize) {
+        if (!f.writeAt(f.pos, len, 4, st)) return false;
+        if (!f.writeAt(f.pos + 4, front.data(), front.size(), st)) return false;
+        if (!f.writeAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
+        if (!f.writeAt(f.pos + 4 + n, len, 4, st)) return false;
+    } else {
+        // The buffered bytes, when they end where the record starts, go in
+        // the same call as the record.
+        const bool joined = !f.wbuf.empty() && f.wstart + static_cast<std::int64_t>(f.wbuf.size()) == f.pos;
+        if (!joined && !f.flushWrites(st)) return false;
+        f.dropReadBufferOver(f.pos, total + 8);
+        std::array<iovec, 5> pieces{{{f.wbuf.data(), joined ? f.wbuf.size() : 0},
+                                     {len, 4},
+                                     {const_cast<std::byte*>(front.data()), front.size()},
+                                     {const_cast<std::byte*>(rest.data()), rest.size()},
+                                     {len, 4}}};
+        if (!f.pwritevAll(joined ? f.wstart : f.pos, pieces, st)) return false;
+        f.wbuf.clear();
+        f.size = std::max(f.size, f.pos + 8 + n);
+    }
     f.pos += static_cast<std::int64_t>(n) + 8;
     return succeed(st);
 }
@@ -563,7 +727,7 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
     Impl& f = *impl_;
     if (!f.needSequential(FileForm::Unformatted, st)) return false;
     std::int64_t len = 0;
-    if (!f.readFrame(len, st)) return false;
+    if (!f.readHead(len, st)) return false;
     const auto n = static_cast<std::size_t>(len);
     if (n > body.capacity()) {
         if (detail::allocationMustFail()) return failErrno(st, ENOMEM);
@@ -576,8 +740,34 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
         }
     }
     body.resize(n);
-    if (!f.readAt(f.pos + 4, body.data(), n, st)) return false;
+    if (n + 8 > kLargeFrame) {
+        if (!f.readBodyDirect(len, body.data(), n, nullptr, 0, st)) return false;
+    } else {
+        if (!f.checkTail(len, st)) return false;
+        if (!f.readAt(f.pos + 4, body.data(), n, st)) return false;
+    }
     f.pos += len + 8;
+    return succeed(st);
+}
+
+bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st)
+{
+    Impl& f = *impl_;
+    matched = false;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readHead(len, st)) return false;
+    const std::size_t n = front.size() + rest.size();
+    if (static_cast<std::size_t>(len) != n) return succeed(st);
+    if (n + 8 > kLargeFrame) {
+        if (!f.readBodyDirect(len, front.data(), front.size(), rest.data(), rest.size(), st)) return false;
+    } else {
+        if (!f.checkTail(len, st)) return false;
+        if (!f.readAt(f.pos + 4, front.data(), front.size(), st)) return false;
+        if (!f.readAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
+    }
+    f.pos += len + 8;
+    matched = true;
     return succeed(st);
 }
 
@@ -592,6 +782,18 @@ bool RecordFile::readRecordPrefix(std::span<std::byte> dest, IoStatus& st)
     f.pos += len + 8;
     if (have < want)
         return failCode(st, kShortRecord, std::to_string(want) + " bytes asked, " + std::to_string(len) + " held");
+    return succeed(st);
+}
+
+bool RecordFile::peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.needSequential(FileForm::Unformatted, st)) return false;
+    std::int64_t len = 0;
+    if (!f.readHead(len, st)) return false;
+    const std::size_t have = std::min(dest.size(), static_cast<std::size_t>(len));
+    if (!f.readAt(f.pos + 4, dest.data(), have, st)) return false;
+    length = len;
     return succeed(st);
 }
 
@@ -783,6 +985,18 @@ bool RecordFile::readStream(std::span<std::byte> bytes, std::size_t& got, IoStat
 {
     return readBytes(impl_->pos, bytes, got, st);
 }
+
+bool RecordFile::seek(std::int64_t position, IoStatus& st)
+{
+    Impl& f = *impl_;
+    if (!f.checkOpen(st)) return false;
+    if (f.access != FileAccess::Sequential) return failCode(st, kWrongForm);
+    if (position < 0 || position > f.size) return failErrno(st, EINVAL);
+    f.pos = position;
+    return succeed(st);
+}
+
+std::uint64_t RecordFile::contentStamp() const { return impl_->stamp; }
 
 bool RecordFile::rewind(IoStatus& st)
 {

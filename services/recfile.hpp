@@ -15,7 +15,9 @@
 //
 // I/O goes through one read buffer and one write buffer over a file
 // descriptor; skipping or backspacing a record moves the position by the
-// lengths in its frame and never transfers its body.  Every length read from
+// lengths in its frame and never transfers its body.  The body of a large
+// record goes straight between the caller's memory and the file, framing
+// included, in one system call; small records go through the buffers.  Every length read from
 // a file is checked against the bytes the file really holds before anything
 // is allocated, so a damaged frame gives kBadRecordFrame, never a huge
 // allocation.
@@ -119,12 +121,25 @@ public:
 
     // Sequential unformatted.
     bool writeRecord(std::span<const std::byte> body, IoStatus& st);
+    // One record whose body is front followed by rest (a record's fields
+    // and its values, without gathering them first).
+    bool writeRecord(std::span<const std::byte> front, std::span<const std::byte> rest, IoStatus& st);
     // Reads a whole record.
     bool readRecord(std::vector<std::byte>& body, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the
     // rest.  A record shorter than dest gives kShortRecord: its bytes fill the
     // front of dest and the file is positioned after it.
     bool readRecordPrefix(std::span<std::byte> dest, IoStatus& st);
+    // Reads the next record into front and then rest when its body is
+    // exactly as long as the two together (matched true).  A record of
+    // another length is left unread, the position unchanged (matched false),
+    // for the caller to read it another way.  On a damaged frame the pieces
+    // may hold bytes of the record.
+    bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
+    // The length of the next record and its first dest.size() bytes (fewer
+    // when it is shorter), without moving.  Unlike the reads, it does not
+    // check the length after the body.
+    bool peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st);
     // Length in bytes of the next record, without moving.
     bool peekRecordLength(std::int64_t& length, IoStatus& st);
     // Steps over the next record by seeking.
@@ -156,6 +171,14 @@ public:
 
     // Positioning (any access).
     bool rewind(IoStatus& st);
+    // Sequential: moves to a byte position within the file, which must be
+    // one where a record starts (a position() seen before).
+    bool seek(std::int64_t position, IoStatus& st);
+    // Names the present contents of the file: it changes when the file is
+    // opened and whenever bytes it already holds change (a write before its
+    // end, a cut); writing on at the end keeps it.  No two files or states
+    // share a value within a run.
+    std::uint64_t contentStamp() const;
     // Truncates the file at the current position (ENDFILE).
     bool endfile(IoStatus& st);
     // Hands the buffered writes to the system.

@@ -13,14 +13,14 @@ int readUnit() { return blocks::pqun1()(6); }
 
 void attachReadFile(std::int32_t fileNo, ErrMsg& err)
 {
-    constexpr services::RoutineTrace kTrace{"PQST"};
+    // Set and subset statements both come here: each adds its own trace
+    // line on a failure.
     auto& t = tables::hsinc5();
     if (t.lfnord == fileNo) return;
     const std::int32_t version = t.rdfsno;
     harray::pqcfn(fileNo, version, err);
-    if (kTrace.failed(err)) return;
+    if (err.isError()) return;
     harray::pqcofl(t.afn(fileNo, version), readUnit(), t.lfnord, t.rdfsno, ' ', 'r', 'h', fileNo, version, 0, err);
-    if (kTrace.failed(err)) return;
 }
 
 }  // namespace sets

@@ -339,7 +339,9 @@ bool Evaluation::finish(std::int32_t& size)
 bool Evaluation::run(std::int32_t& size)
 {
     const std::int32_t setno = rq_.setno;
-    if (setno < 1 || setno > b_.dimNTermsSetExp || setno > b_.dimNumSetSingleton || setno > t_.numst)
+    // The statement language evaluates the set it is adding, NUMST + 1,
+    // before NUMST counts it: the bound is the set table's room.
+    if (setno < 1 || setno > b_.dimNTermsSetExp || setno > b_.dimNumSetSingleton || setno > t_.mmnst)
         return internal("E-Unexpected SETNO");
     first_ = tables::setExpCodesBefore(setno);
     singOff_ = tables::setExpSingletonsBefore(setno);

@@ -168,7 +168,7 @@ void pqssen(std::int32_t fileNo, std::string_view header, std::int32_t count, st
                    longName, err);
     if (kPqssen.failed(err)) return;
     ErrMsg print;
-    if (rows > 1 && cols > 1) {
+    if (rows != 1 && cols != 1) {
         services::zvto2(R"(\n  At header '%s' expected vector of %i integers but\x)", R"(\x)", header, "", count, 0,
                         print);
         services::zvto2("   found a matrix of size %i by %i.", R"(\x)", "", "", rows, cols, print);

@@ -1,6 +1,7 @@
 #include "harray/core/records.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
@@ -37,35 +38,71 @@ RecOut& RecOut::text(std::string_view s, std::size_t width)
     return *this;
 }
 
+void toFileOrder(void* p, std::size_t n)
+{
+    if constexpr (!kFileOrder) {
+        auto* b = static_cast<unsigned char*>(p);
+        for (std::size_t k = 0; k < n; ++k, b += 4) {
+            std::swap(b[0], b[3]);
+            std::swap(b[1], b[2]);
+        }
+    } else {
+        (void)p;
+        (void)n;
+    }
+}
+
+namespace {
+
+void appendWords(std::vector<std::byte>& buf, const void* v, std::size_t n)
+{
+    const std::size_t at = buf.size();
+    buf.resize(at + 4 * n);
+    if (n == 0) return;
+    std::memcpy(buf.data() + at, v, 4 * n);
+    toFileOrder(buf.data() + at, n);
+}
+
+}  // namespace
+
 RecOut& RecOut::i32s(const std::int32_t* v, std::size_t n)
 {
-    const std::size_t at = buf_.size();
-    buf_.resize(at + 4 * n);
-    std::byte* p = buf_.data() + at;
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto u = static_cast<std::uint32_t>(v[k]);
-        p[4 * k] = static_cast<std::byte>(u & 0xFFu);
-        p[4 * k + 1] = static_cast<std::byte>((u >> 8) & 0xFFu);
-        p[4 * k + 2] = static_cast<std::byte>((u >> 16) & 0xFFu);
-        p[4 * k + 3] = static_cast<std::byte>((u >> 24) & 0xFFu);
-    }
+    appendWords(buf_, v, n);
     return *this;
 }
 
 RecOut& RecOut::f32s(const float* v, std::size_t n)
 {
-    const std::size_t at = buf_.size();
-    buf_.resize(at + 4 * n);
-    std::byte* p = buf_.data() + at;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::uint32_t u;
-        std::memcpy(&u, &v[k], 4);
-        p[4 * k] = static_cast<std::byte>(u & 0xFFu);
-        p[4 * k + 1] = static_cast<std::byte>((u >> 8) & 0xFFu);
-        p[4 * k + 2] = static_cast<std::byte>((u >> 16) & 0xFFu);
-        p[4 * k + 3] = static_cast<std::byte>((u >> 24) & 0xFFu);
-    }
+    appendWords(buf_, v, n);
     return *this;
+}
+
+bool RecIn::i32s(std::int32_t* out, std::size_t n)
+{
+    if (left() / 4 < n) {
+        short_ = true;
+        pos_ = buf_.size();
+        return false;
+    }
+    if (n == 0) return true;
+    std::memcpy(out, buf_.data() + pos_, 4 * n);
+    toFileOrder(out, n);
+    pos_ += 4 * n;
+    return true;
+}
+
+bool RecIn::f32s(float* out, std::size_t n)
+{
+    if (left() / 4 < n) {
+        short_ = true;
+        pos_ = buf_.size();
+        return false;
+    }
+    if (n == 0) return true;
+    std::memcpy(out, buf_.data() + pos_, 4 * n);
+    toFileOrder(out, n);
+    pos_ += 4 * n;
+    return true;
 }
 
 std::int32_t RecIn::i32()
@@ -127,6 +164,28 @@ bool writeRec(int unit, const RecOut& rec, ErrMsg& err)
     return writeRec(unit, rec.body(), err);
 }
 
+bool writeRecValues(int unit, const RecOut& front, std::span<const float> values, ErrMsg& err)
+{
+    if constexpr (!kFileOrder) {
+        RecOut whole;
+        whole.reserve(front.size() + 4 * values.size());
+        whole.text(std::string_view(reinterpret_cast<const char*>(front.body().data()), front.size()));
+        whole.f32s(values.data(), values.size());
+        return writeRec(unit, whole, err);
+    }
+    services::RecordFile* f = fileOn(unit);
+    IoStatus st;
+    if (f == nullptr) {
+        services::zvwerr(unit, kNoFileStatus, err);
+        return false;
+    }
+    if (!f->writeRecord(front.body(), std::as_bytes(values), st)) {
+        services::zvwerr(unit, st.code != 0 ? st.code : -2, err);
+        return false;
+    }
+    return true;
+}
+
 namespace {
 ReadStatus statusOf(const IoStatus& st, int& code)
 {
@@ -172,6 +231,32 @@ ReadStatus skipRec(int unit, int& code)
     }
     IoStatus st;
     f->skipRecord(st);
+    return statusOf(st, code);
+}
+
+ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, int& code)
+{
+    services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) {
+        code = kNoFileStatus;
+        return ReadStatus::Error;
+    }
+    IoStatus st;
+    f->peekRecordHead(dest, length, st);
+    return statusOf(st, code);
+}
+
+ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code)
+{
+    matched = false;
+    services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) {
+        code = kNoFileStatus;
+        return ReadStatus::Error;
+    }
+    IoStatus st;
+    f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
+    if (st.ok() && matched) toFileOrder(values.data(), values.size());
     return statusOf(st, code);
 }
 

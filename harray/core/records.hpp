@@ -5,8 +5,12 @@
 // still holds it, and a field past the end marks the record as short, which
 // the callers report as a read error (what the run time reports when a read
 // asks for more than a record holds).
+//
+// Runs of integers and reals are encoded and decoded in bulk: one bounds
+// check and one copy per run, the bytes swapped only on a big-endian host.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -56,6 +60,10 @@ public:
     float f32();
     // n characters; blanks when the record is short.
     std::string text(std::size_t n);
+    // n values into out, or none (and the record marked short) when the
+    // record holds fewer.
+    bool i32s(std::int32_t* out, std::size_t n);
+    bool f32s(float* out, std::size_t n);
     // Skips n bytes.
     void skip(std::size_t n);
     // Bytes not yet taken.
@@ -74,6 +82,16 @@ private:
 // Writes one record to the unit; a failure is reported by zvwerr.
 bool writeRec(int unit, const RecOut& rec, ErrMsg& err);
 bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err);
+// One record of the fields in front followed by the values, which go to
+// the file from where they lie (no copy on a little-endian host).
+bool writeRecValues(int unit, const RecOut& front, std::span<const float> values, ErrMsg& err);
+
+// True when the bytes of a run of values on the file are those of the
+// values in memory, so that they can be copied as they are.
+inline constexpr bool kFileOrder = std::endian::native == std::endian::little;
+// Reverses the bytes of each of n 4-byte values (a no-op on a
+// little-endian host).
+void toFileOrder(void* p, std::size_t n);
 
 enum class ReadStatus { Ok, EndOfFile, Error };
 
@@ -84,6 +102,13 @@ ReadStatus readRec(int unit, RecIn& rec, int& code);
 ReadStatus readPrefix(int unit, std::span<std::byte> dest, int& code);
 // Steps over the next record without reading it.
 ReadStatus skipRec(int unit, int& code);
+// The length and the first dest.size() bytes of the next record (fewer when
+// it is shorter), without moving and without checking its length after the
+// body; for deciding how to read it.
+ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, int& code);
+// Reads the next record into front and values when it is exactly that long
+// (matched true; the values in memory order), else leaves it unread.
+ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> values, bool& matched, int& code);
 
 // Reports a read failure through the standard reports (zvrerr or zveofe).
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err);

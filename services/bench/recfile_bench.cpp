@@ -1,7 +1,8 @@
 // Throughput of the record-file layer on the walks the system makes: writing
 // and reading whole records, stepping over records (as every statement does
 // on the Auxiliary Statement file in every pass), reading only the label and
-// count of each record, and reading text lines.
+// count of each record, and reading text lines.  Wall times: the cost that
+// matters is waiting for the file, which CPU time does not show.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -69,7 +70,7 @@ void BM_WriteRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(state.iterations() * kRecords * state.range(0));
 }
-BENCHMARK(BM_WriteRecords)->Arg(16)->Arg(400)->Arg(32000);
+BENCHMARK(BM_WriteRecords)->UseRealTime()->Arg(16)->Arg(400)->Arg(32000);
 
 void BM_ReadRecords(benchmark::State& state)
 {
@@ -84,7 +85,7 @@ void BM_ReadRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(state.iterations() * kRecords * state.range(0));
 }
-BENCHMARK(BM_ReadRecords)->Arg(16)->Arg(400)->Arg(32000);
+BENCHMARK(BM_ReadRecords)->UseRealTime()->Arg(16)->Arg(400)->Arg(32000);
 
 void BM_SkipRecords(benchmark::State& state)
 {
@@ -98,7 +99,7 @@ void BM_SkipRecords(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_SkipRecords)->Arg(16)->Arg(400)->Arg(32000)->Arg(1000000);
+BENCHMARK(BM_SkipRecords)->UseRealTime()->Arg(16)->Arg(400)->Arg(32000)->Arg(1000000);
 
 // Label and count only, as a reader stepping over a record group does.
 void BM_LabelWalk(benchmark::State& state)
@@ -113,7 +114,7 @@ void BM_LabelWalk(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_LabelWalk)->Arg(16)->Arg(400)->Arg(32000);
+BENCHMARK(BM_LabelWalk)->UseRealTime()->Arg(16)->Arg(400)->Arg(32000);
 
 void BM_ReadLines(benchmark::State& state)
 {
@@ -133,7 +134,7 @@ void BM_ReadLines(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 20000);
 }
-BENCHMARK(BM_ReadLines);
+BENCHMARK(BM_ReadLines)->UseRealTime();
 
 }  // namespace
 }  // namespace services

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -625,6 +626,119 @@ TEST_F(RecFile, RandomWorkAgreesWithAModelOfTheRecords)
     }
     EXPECT_FALSE(g->readRecord(b, st));
     EXPECT_TRUE(st.endOfFile());
+}
+
+
+// Records written in two pieces, read whole, exactly into two pieces, or
+// looked at, at every size on both sides of the large-record path, with
+// jumps back to record starts seen before: all agree with a model.
+TEST_F(RecFile, TwoPieceWritesAndExactReadsAgreeWithAModel)
+{
+    const std::string p = file("pieces.bin");
+    std::mt19937 rng(4242);
+    auto f = openFile(p, FileStatus::New);
+    IoStatus st;
+    std::vector<Bytes> model;
+    std::vector<std::int64_t> starts{0};   // starts[k]: where record k begins
+    std::size_t at = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int op = static_cast<int>(rng() % 12);
+        if (op < 4) {
+            const std::size_t n = (rng() % 4 == 0) ? 15000 + rng() % 60000 : rng() % 400;
+            const Bytes b = pattern(n, static_cast<unsigned>(step));
+            const std::size_t cut = n == 0 ? 0 : rng() % (n + 1);
+            const std::uint64_t before = f->contentStamp();
+            const bool atEnd = f->position() == f->size();
+            ASSERT_TRUE(f->writeRecord(std::span(b).first(cut), std::span(b).subspan(cut), st)) << st.message;
+            // Writing on at the end keeps the stamp; cutting records off does not.
+            EXPECT_EQ(f->contentStamp() == before, atEnd) << "step " << step;
+            model.resize(at);
+            model.push_back(b);
+            starts.resize(at + 1);
+            starts.push_back(f->position());
+            ++at;
+        } else if (op < 6) {
+            // Exact pieces: the right length reads, any other leaves it.
+            if (at >= model.size()) continue;
+            const Bytes& m = model[at];
+            const bool right = rng() % 4 != 0;
+            const std::size_t n = right ? m.size() : m.size() + 1 + rng() % 3;
+            Bytes front(std::min<std::size_t>(n, rng() % 16));
+            Bytes rest(n - front.size());
+            bool matched = false;
+            ASSERT_TRUE(f->readRecordExact(front, rest, matched, st)) << st.message;
+            ASSERT_EQ(matched, right) << "step " << step;
+            if (matched) {
+                ASSERT_EQ(concat({front, rest}), m) << "step " << step;
+                ++at;
+            } else {
+                ASSERT_EQ(f->position(), starts[at]);
+            }
+        } else if (op < 7) {
+            Bytes b;
+            if (at < model.size()) {
+                ASSERT_TRUE(f->readRecord(b, st)) << st.message;
+                ASSERT_EQ(b, model[at]) << "step " << step;
+                ++at;
+            }
+        } else if (op < 8) {
+            if (at < model.size()) {
+                Bytes head(rng() % 12);
+                std::int64_t length = -1;
+                ASSERT_TRUE(f->peekRecordHead(head, length, st)) << st.message;
+                ASSERT_EQ(length, static_cast<std::int64_t>(model[at].size()));
+                const std::size_t have = std::min(head.size(), model[at].size());
+                const auto shown = static_cast<std::ptrdiff_t>(have);
+                ASSERT_TRUE(std::equal(head.begin(), head.begin() + shown, model[at].begin()));
+                ASSERT_EQ(f->position(), starts[at]);
+            }
+        } else if (op < 9) {
+            if (at < model.size()) {
+                ASSERT_TRUE(f->skipRecord(st)) << st.message;
+                ++at;
+            }
+        } else if (op < 10) {
+            ASSERT_TRUE(f->backspace(st)) << st.message;
+            if (at > 0) --at;
+        } else {
+            at = rng() % (model.size() + 1);
+            ASSERT_TRUE(f->seek(starts[at], st)) << st.message;
+        }
+    }
+    ASSERT_TRUE(f->close(true, st));
+    auto g = openFile(p, FileStatus::Old);
+    Bytes b;
+    for (const auto& m : model) {
+        ASSERT_TRUE(g->readRecord(b, st)) << st.message;
+        ASSERT_EQ(b, m);
+    }
+    EXPECT_FALSE(g->readRecord(b, st));
+    EXPECT_TRUE(st.endOfFile());
+}
+
+TEST_F(RecFile, ALargeRecordWithADamagedLengthAfterItIsAFrameErrorOnEveryRead)
+{
+    const std::string p = file("tail.bin");
+    const Bytes body = pattern(40000, 3);
+    writeRaw(p, concat({le32(3), bytesOf("abc"), le32(3), le32(40000), body, le32(39999), le32(1), bytesOf("z"),
+                        le32(1)}));
+    auto f = openFile(p, FileStatus::Old);
+    IoStatus st;
+    Bytes b;
+    ASSERT_TRUE(f->readRecord(b, st));
+    const std::int64_t second = f->position();
+    EXPECT_FALSE(f->readRecord(b, st));
+    EXPECT_EQ(st.code, kBadRecordFrame);
+    Bytes front(8);
+    Bytes rest(40000 - 8);
+    bool matched = false;
+    ASSERT_TRUE(f->seek(second, st));
+    EXPECT_FALSE(f->readRecordExact(front, rest, matched, st));
+    EXPECT_EQ(st.code, kBadRecordFrame);
+    EXPECT_FALSE(f->skipRecord(st));
+    EXPECT_EQ(st.code, kBadRecordFrame);
+    EXPECT_EQ(f->position(), second);
+    EXPECT_FALSE(f->seek(f->size() + 1, st));
 }
 
 }  // namespace

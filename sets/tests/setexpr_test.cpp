@@ -257,6 +257,51 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     EXPECT_EQ(err.trimmed(), "E-No qbsme2 service installed");
 }
 
+TEST_F(SetExpressions, StatementLanguageEvaluatesTheSetItIsAdding)
+{
+    // The statement language evaluates the expression of the set it is
+    // adding, numbered NUMST + 1, before NUMST counts it.
+    tables::hsinc5().numst = 4;
+    expression({1, PLUS, 2});
+    sets::SetExpRequest rq;
+    rq.caller = "qb";
+    rq.setno = 5;
+    rq.justDoSize = true;
+    bool done = false;
+    std::string type(20, ' ');
+    std::int32_t size = 0;
+    ErrMsg err;
+    sets::pqstexp(rq, done, type, size, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(size, 5);
+}
+
+TEST_F(SetExpressions, HeadersOfAModelWithoutExpressions)
+{
+    // NTSE present but every count 0: SXPA and SSGA hold no codes or names.
+    auto& b = blocks::pqbas1();
+    const std::string path = tempPath("none.har");
+    int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write, services::FileForm::Unformatted);
+    ErrMsg err;
+    services::setzvishafile(unit, 1, err);
+    sets::pqwrsetexpinfo(5, unit, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    services::IoStatus st;
+    services::closeUnit(unit, true, st);
+    services::zvunit("end", unit, err);
+
+    b = blocks::Pqbas1{};
+    tables::pqantermnsing(5, err);
+    unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+    services::setzvishafile(unit, 1, err);
+    sets::pqrdsetexpinfo(5, unit, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    EXPECT_EQ(b.dimSetExpArray, 1);
+    EXPECT_EQ(b.dimSetSingletonArray, 1);
+    services::closeUnit(unit, true, st);
+}
+
 TEST_F(SetExpressions, HeadersWrittenAndReadBack)
 {
     expression({1, U, -20, I, OPEN, 2, CLOSE}, {"food"});

@@ -365,7 +365,8 @@ TEST_F(SetStatements, StoreConsistencyCheckedAfterEachSet)
     tables::hsinc5().ssz(3) = -1;
     const ErrMsg err = run({setRecord(3, "S", 1, 'n', 'f', 'u')});
     EXPECT_EQ(err.trimmed(), "E-ELAD,SSZ,STELST not consistent");
-    EXPECT_TRUE(terminalHas("For set number 2, ELAD is 5 but it should be"));
+    // T + 1 is printed as a real.
+    EXPECT_TRUE(terminalHas(" %% For set number 2, ELAD is 5 but it should be 3.0000000."));
 }
 
 TEST_F(SetStatements, EqualSetsOfTheSameTypeSayNothing)

@@ -208,6 +208,9 @@ TEST_F(Subsets, ElementNumbersChecked)
         {"above", 1, 3, {1, 6, 2}, "E-Value out of range", "but one is equal to 6."},
         {"repeat", 1, 3, {4, 2, 4}, "E-Values not distinct", "found two equal to 4."},
         {"repeat later", 3, 1, {5, 2, 2}, "E-Values not distinct", "found two equal to 2."},
+        // Neither one row nor one column, although its larger side is the
+        // count: still a matrix, not a vector of the wrong length.
+        {"no rows", 0, 3, {}, "E-Matrix found when vector expected", "found a matrix of size 0 by 3."},
     };
     defineSet(7, "FOUR");
     giveNames(7, {"a", "b", "c", "d"});
@@ -232,6 +235,21 @@ TEST_F(Subsets, ElementNumbersChecked)
             EXPECT_TRUE(terminalHas(c.line)) << c.what;
         }
     }
+}
+
+TEST_F(Subsets, FileSwitchFailureTracesTheSubsetRoutines)
+{
+    // Logical file 1 has no actual name: the failure is traced through the
+    // subset routines only, never through the set statement's.
+    tables::hsinc5().rdfsno = 1;
+    defineSubset(1, 3, 1);
+    auto r = subsetRecord(1, 3, 1, 'n', "REST", "ALL");
+    r.fileNo = 1;
+    r.header = "NUMS";
+    const ErrMsg err = runOne(header(1, 'n', 3, 'n'), r);
+    EXPECT_EQ(err.trimmed(), "E-AFN problem");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: PQSSEN)"));
+    EXPECT_FALSE(terminalHas("(ERROR RETURN FROM ROUTINE: PQST)"));
 }
 
 TEST_F(Subsets, DueRulesAndPostSimulationSubsets)

@@ -1,0 +1,261 @@
+// Arrays large enough that their value records go straight between the
+// caller's array and the file: written and read back through every reader,
+// in both storage forms and in windows of larger arrays; the bytes on the
+// file as the layout fixes them; damaged large value records reported as
+// the record-by-record reader reports them.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harray/checkedread.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/realread.hpp"
+#include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_fixture.hpp"
+#include "services/core/context.hpp"
+
+namespace harray {
+namespace {
+
+using testing::Body;
+using testing::FileBytes;
+
+std::int64_t count(const Sizes7& s)
+{
+    std::int64_t n = 1;
+    for (std::int32_t v : s) n *= v;
+    return n;
+}
+
+// Distinct values; with sparse, nine in ten of them zero.
+std::vector<float> valuesOf(const Sizes7& s, bool sparse)
+{
+    std::vector<float> v(static_cast<std::size_t>(count(s)));
+    for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = (!sparse || k % 10 == 3) ? static_cast<float>(k) * 0.25f + 1.0f : 0.0f;
+    return v;
+}
+
+class LargeArrays : public testing::HaFixture {
+protected:
+    void write(std::string_view header, const Sizes7& sizes, const std::vector<float>& v)
+    {
+        RealBlock b;
+        b.array = v;
+        b.dims = sizes;
+        b.size = sizes;
+        ErrMsg err;
+        put7r(unit_, header, b, "large", false, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+    }
+    // The window of sizes s at start in an array of declared sizes dims,
+    // the rest of the array left at -1.
+    static std::vector<float> windowed(const std::vector<float>& v, const Sizes7& s, const Sizes7& dims,
+                                       const Sizes7& start)
+    {
+        std::vector<float> out(static_cast<std::size_t>(count(dims)), -1.0f);
+        std::array<std::int64_t, 7> stride{1, 1, 1, 1, 1, 1, 1};
+        for (std::size_t k = 1; k < 7; ++k) stride[k] = stride[k - 1] * dims[k - 1];
+        std::array<std::int64_t, 7> idx{};
+        for (std::size_t n = 0; n < v.size(); ++n) {
+            std::int64_t off = 0;
+            for (std::size_t k = 0; k < 7; ++k) off += (start[k] - 1 + idx[k]) * stride[k];
+            out[static_cast<std::size_t>(off)] = v[n];
+            for (std::size_t k = 0; k < 7; ++k) {
+                if (++idx[k] < s[k]) break;
+                idx[k] = 0;
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(LargeArrays, EveryReaderGetsBackWhatWasWrittenInBothStorageForms)
+{
+    struct Shape {
+        Sizes7 sizes;
+        Sizes7 dims;    // of the window read
+        Sizes7 start;
+    };
+    const std::vector<Shape> shapes = {
+        {{30000, 1, 1, 1, 1, 1, 1}, {30005, 1, 1, 1, 1, 1, 1}, {3, 1, 1, 1, 1, 1, 1}},
+        {{100, 300, 1, 1, 1, 1, 1}, {101, 301, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1}},
+        {{2, 2, 2, 2, 2, 2, 2000}, {2, 2, 2, 2, 2, 2, 2001}, {1, 1, 1, 1, 1, 1, 2}},
+        {{8000, 3, 1, 1, 1, 1, 1}, {8000, 4, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}},
+    };
+    for (const bool sparse : {false, true}) {
+        for (const Shape& sh : shapes) {
+            const std::string what = std::string(sparse ? "sparse " : "full ") + std::to_string(sh.sizes[0]) + "x" +
+                                     std::to_string(sh.sizes[1]);
+            testing::closeUnit(unit_);
+            unit_ = testing::openUnit(path_, true);
+            const auto v = valuesOf(sh.sizes, sparse);
+            write("SMAL", {3, 1, 1, 1, 1, 1, 1}, {1, 2, 3});
+            write("BIGA", sh.sizes, v);
+            write("LAST", {3, 1, 1, 1, 1, 1, 1}, {4, 5, 6});
+            reopen();
+            std::string longName(70, ' ');
+            std::vector<float> work(v.size() + 1);
+            ErrMsg err;
+            // Exact sizes: the window readers straight into the array.
+            std::vector<float> back(v.size(), -1.0f);
+            fgtr7c(unit_, "BIGA", back, sh.sizes, kOnes7, sh.sizes, 0, longName, work, 1, err);
+            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            EXPECT_EQ(back, v) << what;
+            // A window of a larger array: the values go column by column.
+            std::vector<float> big(static_cast<std::size_t>(count(sh.dims)), -1.0f);
+            fgtr7c(unit_, "BIGA", big, sh.dims, sh.start, sh.sizes, 0, longName, work, 1, err);
+            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            EXPECT_EQ(big, windowed(v, sh.sizes, sh.dims, sh.start)) << what;
+            // Sizes that agree only without the 1s: through the work vector.
+            if (sh.sizes[6] == 1) {
+                const Sizes7 shifted{1, sh.sizes[0], sh.sizes[1], sh.sizes[2], sh.sizes[3], sh.sizes[4], sh.sizes[5]};
+                std::vector<float> viaWork(v.size(), -1.0f);
+                fgtr7c(unit_, "BIGA", viaWork, shifted, kOnes7, shifted, 0, longName, work, 2, err);
+                ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+                EXPECT_EQ(viaWork, v) << what;
+            }
+            // The read-statement path, exact and into the window.
+            SetLabels lab = SetLabels::make(7, 1);
+            std::vector<float> stmt(v.size(), -1.0f);
+            fgr7cess(unit_, "BIGA", stmt, sh.sizes, kOnes7, sh.sizes, SubsetMaps{}, 0, longName, false, lab, err);
+            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            EXPECT_EQ(stmt, v) << what;
+            std::vector<float> stmtBig(static_cast<std::size_t>(count(sh.dims)), -1.0f);
+            fgr7cess(unit_, "BIGA", stmtBig, sh.dims, sh.start, sh.sizes, SubsetMaps{}, 0, longName, false, lab, err);
+            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            EXPECT_EQ(stmtBig, windowed(v, sh.sizes, sh.dims, sh.start)) << what;
+            // The arrays around it are intact.
+            std::vector<float> small(3);
+            const Sizes7 three{3, 1, 1, 1, 1, 1, 1};
+            fgtr7c(unit_, "LAST", small, three, kOnes7, three, 0, longName, work, 1, err);
+            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            EXPECT_EQ(small, (std::vector<float>{4, 5, 6})) << what;
+        }
+    }
+}
+
+// 10000 values: two chunks of dimension 1, 7996 and 2004 values, after a
+// small array still in the write buffer.
+TEST_F(LargeArrays, FullStorageRecordsAreTheLayoutsBytes)
+{
+    const Sizes7 sizes{10000, 1, 1, 1, 1, 1, 1};
+    const auto v = valuesOf(sizes, false);
+    write("SMAL", {3, 1, 1, 1, 1, 1, 1}, {1, 2, 3});
+    write("BIGA", sizes, v);
+    FileBytes f;
+    testing::addV1Header(f, "SMAL", "RL", "FULL", "large", {3, 1, 1, 1, 1, 1, 1});
+    testing::addFullOneChunk(f, {3, 1, 1, 1, 1, 1, 1}, {1, 2, 3});
+    testing::addV1Header(f, "BIGA", "RL", "FULL", "large", {10000, 1, 1, 1, 1, 1, 1});
+    f.add(Body().blanks4().i32(5).i32(7).i32(10000).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1));
+    Body first = Body().blanks4().i32(4).i32(1).i32(7996);
+    for (int k = 0; k < 6; ++k) first.i32(1).i32(1);
+    f.add(first);
+    Body firstValues = Body().blanks4().i32(3);
+    for (std::size_t k = 0; k < 7996; ++k) firstValues.f32(v[k]);
+    f.add(firstValues);
+    Body second = Body().blanks4().i32(2).i32(7997).i32(10000);
+    for (int k = 0; k < 6; ++k) second.i32(1).i32(1);
+    f.add(second);
+    Body secondValues = Body().blanks4().i32(1);
+    for (std::size_t k = 7996; k < 10000; ++k) secondValues.f32(v[k]);
+    f.add(secondValues);
+    EXPECT_EQ(finish(), f.bytes());
+}
+
+// One block of 2000 values, its value record damaged in one way each.
+TEST_F(LargeArrays, DamagedLargeValueRecordsAreReportedAsBefore)
+{
+    struct Damage {
+        const char* what;
+        std::int32_t left;
+        const char* label;
+        int values;
+        const char* message;   // of the flat reader (rd7rb1) and the window reader (rd7rm)
+        const char* mapped;    // of the read-statement reader (rd7rbss)
+    };
+    const std::vector<Damage> cases = {
+        {"records-left count", 2, "    ", 2000, "E-NREC not as expected", "E-NREC not as expected"},
+        {"label", 1, "XXXX", 2000, "E-Expected blanks not found", "E-Expected blanks not found: XXXX"},
+        {"one value short", 1, "    ", 1999, nullptr, nullptr},
+        {"one value more", 1, "    ", 2001, "", ""},
+    };
+    const Sizes7 sizes{2000, 1, 1, 1, 1, 1, 1};
+    for (const Damage& d : cases) {
+        FileBytes f;
+        testing::addV1Header(f, "BIGA", "RL", "FULL", "damaged", {2000, 1, 1, 1, 1, 1, 1});
+        f.add(Body().blanks4().i32(3).i32(7).i32(2000).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1));
+        Body index = Body().blanks4().i32(2).i32(1).i32(2000);
+        for (int k = 0; k < 6; ++k) index.i32(1).i32(1);
+        f.add(index);
+        Body values = Body().text(d.label, 4).i32(d.left);
+        for (int k = 0; k < d.values; ++k) values.f32(static_cast<float>(k));
+        f.add(values);
+        testing::closeUnit(unit_);
+        testing::writeFile(path_, f.bytes());
+        unit_ = testing::openUnit(path_, false, true);
+        std::string longName(70, ' ');
+        std::vector<float> back(2000, -1.0f);
+        std::vector<float> work(1);
+        for (const bool mapped : {false, true}) {
+            ErrMsg err;
+            SetLabels lab = SetLabels::make(7, 1);
+            if (mapped)
+                fgr7cess(unit_, "BIGA", back, sizes, kOnes7, sizes, SubsetMaps{}, 0, longName, false, lab, err);
+            else
+                fgtr7c(unit_, "BIGA", back, sizes, kOnes7, sizes, 0, longName, work, 1, err);
+            const char* expected = mapped ? d.mapped : d.message;
+            if (expected == nullptr) {
+                // A record holding fewer values than its box: a read error.
+                EXPECT_TRUE(err.isError()) << d.what;
+                EXPECT_TRUE(services::zvbas1().iomsgstring.find("Attempted to read more data") != std::string::npos ||
+                            err.text().find("Read error") != std::string::npos)
+                    << d.what << ": " << err.text();
+            } else if (*expected == '\0') {
+                EXPECT_FALSE(err.isError()) << d.what << ": " << err.text();
+                EXPECT_EQ(back[1999], 1999.0f) << d.what;
+            } else {
+                EXPECT_EQ(std::string(err.text().substr(0, std::string_view(expected).size())), expected)
+                    << d.what << (mapped ? " (mapped)" : "");
+            }
+        }
+    }
+}
+
+
+// The sparse writer keeps a value that is not a number and drops a
+// negative zero, in its count and in its pairs; a count that does not
+// match what it finds is refused, whichever way it is off.
+TEST_F(LargeArrays, SparseWritesKeepNotANumberDropNegativeZeroAndCheckTheCount)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> v(20, 0.0f);
+    v[2] = nan;
+    v[5] = -0.0f;
+    v[7] = 3.5f;
+    v[11] = nan;
+    v[19] = -2.0f;
+    const Sizes7 sizes{20, 1, 1, 1, 1, 1, 1};
+    write("SPRS", sizes, v);
+    FileBytes f;
+    testing::addV1Header(f, "SPRS", "RL", "SPSE", "large", {20, 1, 1, 1, 1, 1, 1});
+    testing::addSparse(f, {3, 8, 12, 20}, {nan, 3.5f, nan, -2.0f});
+    EXPECT_EQ(finish(), f.bytes());
+
+    unit_ = testing::openUnit(path_, true);
+    RealBlock b;
+    b.array = v;
+    b.dims = sizes;
+    b.size = sizes;
+    for (const std::int32_t wrong : {3, 5}) {
+        ErrMsg err;
+        std::int32_t count = wrong;
+        wr7rbss(unit_, "seq", b, CopyRequest{}, SubsetMaps{}, false, true, count, err);
+        EXPECT_EQ(std::string(err.text().substr(0, 23)), "E-Bad NUMNZThisHA count") << wrong;
+    }
+}
+
+}  // namespace
+}  // namespace harray
