@@ -26,6 +26,7 @@ struct Elements<std::int32_t> {
     std::size_t bytes() const { return 4; }
     void put(RecOut& r, const std::int32_t* v, std::size_t n) const { r.i32s(v, n); }
     void get(RecIn& r, std::int32_t& v) const { v = r.i32(); }
+    void getN(RecIn& r, std::int32_t* v, std::size_t n) const { r.i32s(v, n); }
 };
 
 template <>
@@ -33,6 +34,7 @@ struct Elements<float> {
     std::size_t bytes() const { return 4; }
     void put(RecOut& r, const float* v, std::size_t n) const { r.f32s(v, n); }
     void get(RecIn& r, float& v) const { v = r.f32(); }
+    void getN(RecIn& r, float* v, std::size_t n) const { r.f32s(v, n); }
 };
 
 template <>
@@ -44,6 +46,24 @@ struct Elements<std::string> {
         for (std::size_t k = 0; k < n; ++k) r.text(v[k], len);
     }
     void get(RecIn& r, std::string& v) const { v = r.text(len); }
+    void getN(RecIn& r, std::string* v, std::size_t n) const
+    {
+        for (std::size_t k = 0; k < n; ++k) get(r, v[k]);
+    }
+};
+
+// One-letter texts held as characters: written and read as strings of
+// length 1, without a copy into strings.
+template <>
+struct Elements<char> {
+    std::size_t bytes() const { return 1; }
+    void put(RecOut& r, const char* v, std::size_t n) const { r.text(std::string_view(v, n)); }
+    void get(RecIn& r, char& v) const { v = r.text(1)[0]; }
+    void getN(RecIn& r, char* v, std::size_t n) const
+    {
+        const std::string t = r.text(n);
+        std::copy(t.begin(), t.end(), v);
+    }
 };
 
 template <class T>
@@ -144,7 +164,9 @@ void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements
         }
         // Never store beyond the declared size, whatever the record says.
         const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
-        for (std::int64_t k = 0; k < fit; ++k) el.get(rec, arr[static_cast<std::size_t>(pos - 1 + k)]);
+        // The record holds m values (checked above), so they are converted
+        // in one sweep.
+        if (fit > 0) el.getN(rec, arr.data() + (pos - 1), static_cast<std::size_t>(fit));
 
         services::tstlei(0, m, "E 1 210", err);
         if (fails(name, err)) return;
@@ -231,6 +253,12 @@ void wr1c1(int unit, std::span<const std::string> arr, std::int32_t stringLength
                             {}, err);
 }
 
+void wr1c1(int unit, std::span<const char> arr, std::int32_t start, std::int32_t count, std::int32_t recordLimit,
+           ErrMsg& err)
+{
+    writeSplit<char>("WR1C1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+}
+
 void rd1i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
@@ -283,6 +311,11 @@ void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std:
 {
     readSplit<std::string>("RD1C1", unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
                            RoomCheck::Consistency, {}, err);
+}
+
+void rd1c1(int unit, std::span<char> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
+{
+    readSplit<char>("RD1C1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
 }
 
 void zvrcst(std::string& text, std::string_view oldChar, std::string_view newChar, ErrMsg& err)

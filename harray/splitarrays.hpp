@@ -34,6 +34,9 @@ void wr1r1(int unit, std::span<const float> arr, std::int32_t start, std::int32_
            std::int32_t recordLimit, ErrMsg& err);
 void wr1c1(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t count, std::int32_t recordLimit, ErrMsg& err);
+// One-letter texts held as characters, as strings of length 1.
+void wr1c1(int unit, std::span<const char> arr, std::int32_t start, std::int32_t count, std::int32_t recordLimit,
+           ErrMsg& err);
 
 // Labelled readers; the room is a consistency check ("E 3 240").
 void rd1i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total,
@@ -53,6 +56,7 @@ void rd1i1(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32
 void rd1r1(int unit, std::span<float> arr, std::int32_t start, std::int32_t& total, ErrMsg& err);
 void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t& total, ErrMsg& err);
+void rd1c1(int unit, std::span<char> arr, std::int32_t start, std::int32_t& total, ErrMsg& err);
 
 // Replaces every oldChar by newChar up to the text's last non-blank.
 void zvrcst(std::string& text, std::string_view oldChar, std::string_view newChar, ErrMsg& err);

@@ -11,22 +11,13 @@
 
 namespace tables {
 
-namespace {
-constexpr services::RoutineTrace kTrace{"PQTARSZ"};
-}  // namespace
-
 void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std::int32_t& product, ErrMsg& err)
 {
-    std::string text = services::blanks(20);
-    std::int32_t length = 0;
-    services::zvbnfc("max int", text, length, err);
-    if (kTrace.failed(err)) return;
-    int ok = 0;
     std::int32_t maxInt = 0;
-    services::zvctai(std::string_view(text).substr(0, static_cast<std::size_t>(length)), ok, maxInt, err);
-    if (err.isError() || ok == 0) {
+    largestInteger("PQTARSZ", maxInt, err);
+    if (err.isError()) {
         product = 0;
-        return kTrace.internal("E-Expect integer from max int call", err);
+        return;
     }
 
     std::uint32_t wrapping = 1;
@@ -48,13 +39,52 @@ void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std:
     }
 
     product = 0;
+    refuseTooLarge(label, maxInt, "PQTARSZ", err);
+}
+
+void largestInteger(std::string_view routine, std::int32_t& maxInt, ErrMsg& err)
+{
+    const services::RoutineTrace trace{routine};
+    std::string text = services::blanks(20);
+    std::int32_t length = 0;
+    services::zvbnfc("max int", text, length, err);
+    if (trace.failed(err)) return;
+    int ok = 0;
+    services::zvctai(std::string_view(text).substr(0, static_cast<std::size_t>(length)), ok, maxInt, err);
+    if (err.isError() || ok == 0) return trace.internal("E-Expect integer from max int call", err);
+}
+
+void checkedSize(std::span<const std::int32_t> factors, std::string_view label, std::int32_t maxInt,
+                 std::string_view routine, std::int64_t& product, ErrMsg& err)
+{
+    // Set sizes are below 2^31, so a product still within the largest
+    // integer times one more factor stays far inside 64 bits; a product
+    // already past it is held at the first value past it (a later factor
+    // of 0 still gives 0).
+    std::int64_t p = 1;
+    bool past = false;
+    for (const std::int32_t f : factors) {
+        if (f == 0) return void(product = 0);
+        if (!past) {
+            p *= f;
+            past = p > maxInt;
+        }
+    }
+    if (!past) return void(product = p);
+    product = 0;
+    refuseTooLarge(label, maxInt, routine, err);
+}
+
+void refuseTooLarge(std::string_view label, std::int32_t maxInt, std::string_view routine, ErrMsg& err)
+{
+    const services::RoutineTrace trace{routine};
     services::zvto2(R"(\n \%\% It seems that the array for %t has size)",
                     R"(\n   larger than %i. At present VARNOCK does not %t.)", services::trimmedView(label),
                     "allow such arrays", maxInt, 0, err);
-    if (kTrace.failed(err)) return;
+    if (trace.failed(err)) return;
     manref::manreftt("zkd9.4.1.1", "[See section 4.1.1 of ZKD-9.]", err);
-    if (kTrace.failed(err)) return;
-    kTrace.fail("E-One array too large", err);
+    if (trace.failed(err)) return;
+    trace.fail("E-One array too large", err);
 }
 
 }  // namespace tables

@@ -22,4 +22,20 @@ using services::ErrMsg;
 // factors: product 1.
 void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std::int32_t& product, ErrMsg& err);
 
+// The largest integer, from the text constant "max int"; a text that is
+// not an integer is the internal error "E-Expect integer from max int
+// call" with `routine` in the trace.
+void largestInteger(std::string_view routine, std::int32_t& maxInt, ErrMsg& err);
+
+// The product of `factors` in 64 bits, for the sizes the guard does not
+// watch: only a final product beyond `maxInt` is refused (product 0, the
+// guard's message for `label`, "E-One array too large" with `routine` in
+// the trace).  A set size of 0 anywhere gives 0 without complaint.
+void checkedSize(std::span<const std::int32_t> factors, std::string_view label, std::int32_t maxInt,
+                 std::string_view routine, std::int64_t& product, ErrMsg& err);
+
+// The guard's message for an array `label` beyond `maxInt`, with its manual
+// reference, and "E-One array too large" with `routine` in the trace.
+void refuseTooLarge(std::string_view label, std::int32_t maxInt, std::string_view routine, ErrMsg& err);
+
 }  // namespace tables

@@ -125,6 +125,10 @@ struct Hsinc1 {
     FArray<std::string> rdhd;        // RDHD, 4
 
     // Update-statement table (allud) and its pool (alludcvi).
+    // UDLSCN: must hold the number that the update routines pass when
+    // they complete an update (the updated coefficient's number), since
+    // the arithmetic-error report of a completed update (-120) selects the
+    // update statements whose UDLSCN equals it.
     FArray<std::int32_t> udlscn;     // UDLSCN
     FArray<std::int32_t> udncvi;     // UDNCVI
     FArray<std::int32_t> udcvip;     // UDCVIP
@@ -295,6 +299,82 @@ struct Hsinc5 {
 
     std::array<std::int32_t, 3> mstsl{};   // MSTSL: steps of each multi-step calculation
     std::int32_t nsubto = 0;               // NSUBTO: number of subtotals
+
+    // The simulation arrays and their limits (simarrays.hpp).  Arrays with
+    // a result-column dimension have MMSBT + 1 columns.
+    std::int32_t mmncol = 0;        // MMNCOL: entries of the column arrays
+    std::int32_t mmnrow = 0;        // MMNROW: rows of CUMCOL and the solve arrays
+    std::int32_t mmsbt = 0;         // MMSBT: subtotals
+    std::int32_t mbncol = 0;        // MBNCOL: entries of the solution arrays
+    std::int32_t tbcol = 0;         // TBCOL: components with results in use
+    std::int32_t dmstsl = 1;        // DMSTSL: multi-step calculations
+    std::int32_t dim1Mstsol = 0;    // DIM1_MSTSOL
+    std::int32_t dim1Lstsol = 0;    // DIM1_LSTSOL
+    std::int32_t mmlist = 0;        // MMLIST
+    std::int32_t mmshk = 0;         // MMSHK
+    std::int32_t mmcomp = 1;        // MMCOMP: largest number of components of one variable
+    std::int32_t mmlval = 0;        // MMLVAL
+    std::int32_t tlval = 0;         // TLVAL: levels values in use
+    std::int32_t dlevres = 0;       // DLEVRES
+    std::int32_t dimmv = 0;         // DIMMV
+    std::int32_t dvnfga = 0;        // DVNFGA
+    std::int32_t dsimrw = 0;        // DSIMRW
+    std::int32_t dscal = 0;         // DSCAL
+    std::int32_t dkeep1 = 0;        // DKEEP1
+    std::int32_t dsim1 = 0;         // rows the solve arrays were allocated for
+    std::int32_t newterrDim = 0;    // NEWTERR_DIM
+    std::int32_t tnummv = 0;        // TNUMMV
+    std::int32_t tvnfga = 0;        // TVNFGA
+    std::int32_t tcnlst = 0;        // TCNLST
+
+    FArray<std::int32_t> colptr;    // COLPTR, MMNCOL + 1 (allmnc)
+    FArray<float> xshock;           // XSHOCK
+    FArray<float> xshoc2;           // XSHOC2
+    FArray<float> xshoc3;           // XSHOC3
+    FArray<std::int32_t> lhsmap;    // LHSMAP
+    FArray<char> env;               // ENV
+    FArray<char> shenv;             // SHENV, MMNCOL by MMSBT + 1
+    FArray<char> bgset1;            // BGSET1
+    FArray<char> sbset1;            // SBSET1
+    FArray<char> cpxnap;            // CPXNAP
+    FArray<char> cpshap;            // CPSHAP
+    FArray<float> cpfsol;           // CPFSOL
+    FArray<float> cumcol;           // CUMCOL, MMNROW by MMSBT + 1 (allmnr)
+    FArray<std::int32_t> exlst;     // EXLST (allmli)
+    FArray<std::int32_t> endlst;    // ENDLST
+    FArray<std::int32_t> shlst;     // SHLST
+    FArray<std::int32_t> sblist;    // SBLIST
+    FArray<float> shock;            // SHOCK (allsh)
+    FArray<float> endsol;           // ENDSOL (allbnc)
+    FArray<float> pndsol;           // PNDSOL
+    FArray<float> fulsol;           // FULSOL (all_sol1)
+    FArray<float> cpmsol;           // CPMSOL
+    FArray<float> lstsol;           // LSTSOL, DIM1_LSTSOL by MMSBT + 1
+    FArray<float> mstsol;           // MSTSOL, DIM1_MSTSOL by MMSBT + 1 by DMSTSL
+    FArray<float> levres;           // LEVRES
+    FArray<float> mvmaxp;           // MVMAXP (allmv)
+    FArray<float> mvmaxc;           // MVMAXC
+    FArray<float> mvmeap;           // MVMEAP
+    FArray<float> mvmeac;           // MVMEAC
+    FArray<std::int32_t> mvsint;    // MVSINT
+    FArray<char> mvxtpc;            // MVXTPC
+    FArray<std::string> vnfga;      // VNFGA, 6
+    FArray<float> prelev;           // PRELEV (alllva)
+    FArray<float> pstlev;           // PSTLEV
+    FArray<float> prelvi;           // PRELVI
+    FArray<float> pstlvi;           // PSTLVI
+    FArray<float> simrw;            // SIMRW
+    FArray<float> rhs;              // RHS (all_sim1)
+    FArray<float> itrefy;           // ITREFY
+    FArray<float> itrefr;           // ITREFR
+    FArray<float> itrfar;           // ITRFAR
+    FArray<float> itrefaccwarnvalues;   // ITREFACCWARNVALUES
+    FArray<double> itrfdr;          // ITRFDR
+    FArray<std::int32_t> iww;       // IWW, 9n
+    FArray<std::int32_t> ikeep1;    // IKEEP1, DKEEP1 = 10n + 7
+    FArray<float> rscal;            // RSCAL (all_scal)
+    FArray<float> cscal;            // CSCAL
+    FArray<float> newterr;          // NEWTERR
 
     // An entry or version outside the table is a fault of the calling
     // code, never of the user's input: these stop at once, in every build,

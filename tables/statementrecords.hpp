@@ -191,6 +191,34 @@ struct ComplementRecord {
     }
 };
 
+// Range restriction of a coefficient ("cv"), read after a TypeRecord of
+// type "cv" at the place of the statement after which the values are
+// tested.  Sets beyond the argument count are taken as set 1 by the reader.
+struct RangeRestrictionRecord {
+    std::string lead = blanks(4);
+    char when = ' ';                  // 's' initial values, 'u' updated values
+    std::string relation = blanks(2); // "GE", "GT", "LE" or "LT"
+    std::string bound = blanks(20);   // a real number as text
+    std::int32_t coefficient = 0;     // number (the name decides)
+    std::int32_t nargs = 0;           // arguments, 0 to 7
+    std::vector<std::int32_t> sets;   // nargs set numbers, first argument first
+    std::string name = blanks(12);    // coefficient name
+    std::int32_t exempt = 0;          // logical: no test of initial values
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(when);
+        v.text(relation, 2);
+        v.text(bound, 20);
+        v.i32(coefficient);
+        v.i32(nargs);
+        v.i32s(sets, nargs);
+        v.text(name, 12);
+        v.i32(exempt);
+    }
+};
+
 // ---- Encoding and decoding from the field lists ----------------------------
 
 // Builds a record body from a field list.

@@ -12,6 +12,7 @@
 #include "services/hashtable.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
+#include "tables/simarrays.hpp"
 #include "tables/stores.hpp"
 #include "tables/worktables.hpp"
 
@@ -69,6 +70,18 @@ std::vector<Allocator> allocators()
         PLAIN(allwr, "ALLWR", 3, hsinc5, wrfln),
         PLAIN(alltr, "ALLTR", 4, hsinc5, trfln1),
         PLAIN(allfl, "ALLFL", 15, hsinc5, flrls),
+        PLAIN(allmnc, "ALLMNC", 12, hsinc5, colptr),
+        PLAIN(allmnr, "ALLMNR", 1, hsinc5, cumcol),
+        PLAIN(allmli, "ALLMLI", 4, hsinc5, exlst),
+        PLAIN(allsh, "ALLSH", 1, hsinc5, shock),
+        PLAIN(allbnc, "ALLBNC", 2, hsinc5, endsol),
+        PLAIN(all_sol1, "ALL_SOL1", 2, hsinc5, fulsol),
+        PLAIN(all_lstsol, "ALL_LSTSOL", 1, hsinc5, lstsol),
+        PLAIN(all_mstsol, "ALL_MSTSOL", 1, hsinc5, mstsol),
+        PLAIN(all_levres, "ALL_LEVRES", 1, hsinc5, levres),
+        PLAIN(allmv, "ALLMV", 6, hsinc5, mvmaxp),
+        PLAIN(allfga, "ALLFGA", 1, hsinc5, vnfga),
+        PLAIN(all_newterr, "ALL_NewtErr", 1, hsinc5, newterr),
         PLAIN(allsmr, "ALLSMR", 1, simres0, simres),
         PLAIN(allSmvlst, "ALL_SMVLST", 1, smvlst0, smvlst),
         PLAIN(zvarw, "ZVARW", 1, zvrwk, rwork),

@@ -1,0 +1,92 @@
+// The simulation arrays of module hsinc5 (runtables.hpp): the column and
+// row arrays of the linear system, the closure and shock lists, the shock
+// values, the solution arrays of the multi-step calculations, the
+// convergence statistics, the accuracy texts, the levels arrays and the
+// work space of the one-pass solve.  Each group has one allocator, which
+// stores its size in the group's limit and allocates every array through
+// the one table-group rule (a group is whole or absent after a call).
+//
+// allmnc, allmnr, allmli, allsh, allbnc, all_sol1, all_lstsol, all_mstsol,
+// all_levres, allmv, allfga, all_newterr fail (5014) on a group that is
+// still allocated; all_sim1, all_scal, alllva and allsrw free their group
+// first when its first array is allocated (a member missing then is a
+// deallocation failure).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+
+namespace tables {
+
+using services::ErrMsg;
+
+inline constexpr float kLstsolPreset = -167.123f;
+
+// Column arrays, MMNCOL = n: COLPTR (n + 1), XSHOCK, XSHOC2, XSHOC3,
+// LHSMAP (0), ENV, SHENV (n by MMSBT + 1), BGSET1, SBSET1, CPXNAP and
+// CPSHAP (blank), CPFSOL (0.0).
+void allmnc(std::int32_t n, ErrMsg& err);
+void allmnr(std::int32_t n, ErrMsg& err);        // CUMCOL, n by MMSBT + 1
+void allmli(std::int32_t n, ErrMsg& err);        // EXLST, ENDLST, SHLST, SBLIST
+void allsh(std::int32_t n, ErrMsg& err);         // SHOCK
+void allbnc(std::int32_t n, ErrMsg& err);        // ENDSOL, PNDSOL (0.0), MBNCOL = n
+void all_sol1(std::int32_t n, ErrMsg& err);      // FULSOL, CPMSOL (0.0)
+void all_lstsol(std::int32_t n, ErrMsg& err);    // LSTSOL, n by MMSBT + 1, all -167.123
+void all_mstsol(std::int32_t n, ErrMsg& err);    // MSTSOL, n by MMSBT + 1 by DMSTSL, 0.0
+void all_levres(std::int32_t n, ErrMsg& err);    // LEVRES
+void allmv(std::int32_t n, ErrMsg& err);         // the six statistics arrays (0.0, 0, blank)
+void allfga(std::int32_t n, ErrMsg& err);        // VNFGA
+void alllva(std::int32_t n, bool zero, ErrMsg& err);   // the four levels arrays
+void allsrw(std::int32_t n, ErrMsg& err);        // SIMRW
+// RHS, ITREFY, ITREFR, ITRFAR, ITREFACCWARNVALUES, ITRFDR (n), IWW (9n),
+// IKEEP1 (DKEEP1 = 10n + 7).
+void all_sim1(std::int32_t n, ErrMsg& err);
+void all_scal(std::int32_t n, ErrMsg& err);      // RSCAL, CSCAL
+void all_newterr(std::int32_t n, ErrMsg& err);   // NEWTERR
+
+// Free when allocated, else nothing.
+void dall_newterr(ErrMsg& err);
+void dall_mstsol(ErrMsg& err);    // also DIM1_MSTSOL = 0
+void dall_lstsol(ErrMsg& err);
+void dall_levres(ErrMsg& err);
+void dalfga(ErrMsg& err);
+// Nothing when the group's first array (FULSOL, MVMAXP, ENDSOL) is not
+// allocated; otherwise every array is freed and the count of those that
+// were missing is a deallocation failure.
+void dall_sol1(ErrMsg& err);
+void dallmv(ErrMsg& err);
+void dallbnc(ErrMsg& err);
+
+// The ten column arrays that memory sharing moves out (all but COLPTR and
+// SHENV): allocated at MMNCOL without freeing first (5014 when still
+// allocated), and freed.  `trace` names the caller in a failure.
+void allocColumnWork(std::string_view trace, ErrMsg& err);
+void freeColumnWork();
+
+// The conditions of the first allocations of a simulation.
+struct FirstAllocations {
+    bool needColumnArrays = false;   // the run needs the column and row arrays
+    bool simulates = false;
+    bool closureStatements = false;
+    bool shockStatements = false;
+    bool newton = false;             // the Newton correction is in use
+    std::string_view method = "euler";
+    std::string_view complementarityMethod = "      ";   // the copy kept for complementarity runs
+    bool sol1OnFile = false;         // USESOL1WK
+    bool mstsolOnFile = false;       // USEMSTSOLWK
+    bool fgaOnFile = false;          // USEFGAWK
+    bool nonzeroSharing = false;     // NZSHM
+    bool scaling = false;
+    std::int32_t subintervals = 1;
+    bool cplog4 = false;
+    std::int32_t rows = 0;           // NROW of the condensed system
+    std::int32_t columns = 0;        // NCOL
+    std::int32_t maxComponents = 0;  // MAXC
+};
+// The first allocations, once, after the size checks and the reports;
+// TBCOL (hsinc5) must be set.
+void allocateSimulationArrays(const FirstAllocations& plan, ErrMsg& err);
+
+}  // namespace tables
