@@ -139,7 +139,10 @@ bool writeRetainedLevels(int unit, ErrMsg& err)
             for (std::int32_t c = 1; c <= m.bvcncp(v); ++c) {
                 ++p;
                 if (has == 'y') {
-                    ++q;
+                    // More levels components than TLVAL: stop before reading
+                    // past the levels arrays.
+                    if (++q > h.tlval || q > h.prelev.size() || q > h.pstlev.size())
+                        return kTrace.internal("E-LvalSkip problem", err), false;
                     if (flags[static_cast<std::size_t>(p - 1)] == 0) continue;
                     const float pre = h.prelev(q);
                     const float post = h.pstlev(q);

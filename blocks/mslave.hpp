@@ -25,6 +25,10 @@ struct Mslave {
     std::string thisslaveensfile = services::blanks(512);
     std::string thisslavesbtfile = services::blanks(512);
     std::string mastercmffile = services::blanks(512);
+    // This servant's copies of the Auxiliary Statement and Table files
+    // ("servant-xs", "servant-xt" in its directory), without suffix.
+    std::string thisslavexsfile = services::blanks(512);   // THISSLAVEXSFILE
+    std::string thisslavextfile = services::blanks(512);   // THISSLAVEXTFILE
     std::int32_t ismaster = 0;
     std::int32_t numberslaves = 0;
     std::int32_t maxnumberslaves = 0;

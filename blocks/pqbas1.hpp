@@ -25,6 +25,11 @@ struct Pqbas1 {
     std::int32_t ispqprog = 0;             // ISPQPROG
     std::int32_t ishesket = 0;             // ISHESKET
 
+    // The model-description file and the stored-input file the model
+    // compiler made this program from, as the Auxiliary Table file names them.
+    std::string zqdfilename = services::blanks(512);          // ZQDFILENAME
+    std::string quendilstifilename = services::blanks(512);   // QUENDILSTIFILENAME
+
     // Set expressions, indexed by set number: the number of codes and of
     // singletons of each set's expression, all codes one expression after
     // the other, and the singletons' element names (12 characters).

@@ -19,10 +19,6 @@ namespace {
 constexpr std::string_view kRoutine = "PQONDF";
 constexpr RoutineTrace kTrace{kRoutine};
 
-
-
-
-
 bool printReal(std::string_view fmt, float value, ErrMsg& err)
 {
     zvto2rb(fmt, R"(\x)", value, 0.0f, err);
@@ -41,22 +37,6 @@ bool lowerWord(std::string_view keys, std::int32_t valueWord, int& found, std::s
     return true;
 }
 
-bool integerValue(std::string_view keys, std::int32_t valueWord, int& found, std::int32_t& value, ErrMsg& err)
-{
-    std::string word = blanks(kMaxStatementWord);
-    float real = 0.0f;
-    cmpsc(keys, "i", valueWord, found, word, value, real, err);
-    return !kTrace.failed(err);
-}
-
-bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float& value, ErrMsg& err)
-{
-    std::string word = blanks(kMaxStatementWord);
-    std::int32_t integer = 0;
-    cmpsc(keys, "r", valueWord, found, word, integer, value, err);
-    return !kTrace.failed(err);
-}
-
 bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
@@ -65,7 +45,7 @@ bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.figures;
         if (!kTrace.print1("[Automatic accuracy figures set to %i (command line).]", " ", value, err)) return false;
-    } else if (!integerValue("accuracy figures =", 4, given, value, err)) {
+    } else if (!integerValue(kTrace, "accuracy figures =", 4, given, value, err)) {
         return false;
     }
     if (!given) return kTrace.print1("(Using default accuracy figures value of %i.)", " ", s.figures, err);
@@ -88,7 +68,7 @@ bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
         given = 1;
         value = o.percent;
         if (!printReal("[Automatic accuracy percent set to %r (command line).]", value, err)) return false;
-    } else if (!realValue("accuracy percent =", 4, given, value, err)) {
+    } else if (!realValue(kTrace, "accuracy percent =", 4, given, value, err)) {
         return false;
     }
     if (!given) {
@@ -143,7 +123,7 @@ bool minimumLength(AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     float value = -1.0f;
-    if (!realValue("minimum subinterval length", 5, given, value, err)) return false;
+    if (!realValue(kTrace, "minimum subinterval length", 5, given, value, err)) return false;
     if (!given) {
         if (s.minSubintervalLength < 0.0f) {
             if (!kTrace.print(R"(\n \%\% Min subinterval length must be positive.)", err)) return false;

@@ -49,6 +49,7 @@ void buildPage(const HelpPage& page, std::vector<std::string>& lines, ErrMsg& er
 void zvibop(std::string& request, int maxCodeLength, std::string& code, int& isBasic, int& all,
             ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVIBOP"};
     // A request text too short to hold an answer is read into room of its own.
     std::string work = request.size() >= 70 ? request : services::padded(request, 70);
     for (;;) {
@@ -56,10 +57,7 @@ void zvibop(std::string& request, int maxCodeLength, std::string& code, int& isB
         int first = 0;
         int last = 0;
         services::zvgnwl(work, 1, found, first, last, err);
-        if (err.isError()) {
-            peret("ZVIBOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (found != 0) {
             const std::string_view word =
                 std::string_view(work).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
@@ -75,7 +73,7 @@ void zvibop(std::string& request, int maxCodeLength, std::string& code, int& isB
         if (!err.isError()) zvincs(work, err);
         if (err.isError()) {
             assign(request, work);
-            peret("ZVIBOP");
+            kTrace.trace();
             return;
         }
     }
@@ -85,29 +83,24 @@ void zvibop(std::string& request, int maxCodeLength, std::string& code, int& isB
 
 void zvbhop(std::string_view code, int all, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVBHOP"};
     std::vector<std::string> lines;
     for (const HelpPage& page : kBasicHelpPages) {
         if (all == 0 && !services::equalTrimmed(code, page.code)) continue;
         buildPage(page, lines, err);
         if (!err.isError())
             services::zvtoac("t", 0, static_cast<std::int32_t>(kHelpPageLines), lines, 1, page.lines, err);
-        if (err.isError()) {
-            peret("ZVBHOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (all == 0) break;
         // ASI's page runs straight on into the pages of the file settings.
         if (page.code == "asi") continue;
         int stop = 0;
         zvbbm(stop, err);
-        if (err.isError()) {
-            peret("ZVBHOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (stop != 0) break;
     }
     services::zvto(R"(\n End of help - Returned to main menu\n)", err);
-    if (err.isError()) peret("ZVBHOP");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvbhm(std::string_view code, std::string_view title, int width, std::span<std::string> heading,

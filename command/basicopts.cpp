@@ -21,14 +21,11 @@ namespace command {
 
 using services::assign;
 using services::blanks;
-using services::peret;
-using services::peretm;
 using services::zvbas1;
 
 namespace {
 
-constexpr std::string_view kRoutine = "ZVPBOP";
-constexpr services::RoutineTrace kTrace{kRoutine};
+constexpr services::RoutineTrace kTrace{"ZVPBOP"};
 
 const bool kUnitsRegistered = services::registerReset([] { basicOptionUnits() = BasicOptionUnits{}; });
 
@@ -61,12 +58,7 @@ struct Selection {
     }
 };
 
-void nonRecoveryError(ErrMsg& err)
-{
-    err.set("E-Unexpected input in non-recovery mode");
-    peretm(kRoutine, err);
-}
-
+void nonRecoveryError(ErrMsg& err) { kTrace.fail("E-Unexpected input in non-recovery mode", err); }
 
 // A new unit described for the unit table; 0 on failure.
 int newUnit(std::string_view desc, ErrMsg& err)
@@ -469,84 +461,90 @@ void invalidOption(Selection& s, ErrMsg& err)
     s.describe("Invalid option");
 }
 
-void turnOff(const std::string& code, Selection& s, ErrMsg& err)
+// Deselecting an option that cannot be undone in mid-run: refused where
+// nobody can answer again.
+void cannotTurnOff(std::string_view report, std::string_view description, Selection& s, ErrMsg& err)
 {
-    if (code == "bat") {
-        s.batch = 0;
-        s.describe("Not running in batch");
-    } else if (code == "bpr") {
-        s.brief = 0;
-        s.describe("Full prompts");
-    } else if (code == "sti") {
-        if (s.modeLetter() != 'n') {
-            services::zvto(R"(\n Cannot turn off Stored-input file input.)", err);
-            if (kTrace.failed(err)) return;
-            nonRecoveryError(err);
-            return;
-        }
-        s.describe("Not taking inputs from a Stored-input file");
-    } else if (code == "asi") {
-        if (s.modeLetter() != 'n') {
-            services::zvto(R"(\n Cannot turn off adding to Stored-input file.)", err);
-            if (kTrace.failed(err)) return;
-            nonRecoveryError(err);
-            return;
-        }
-        s.describe("Not adding to an incomplete Stored-input file");
-    } else if (code == "sif") {
-        storingOff(s, err);
-    } else if (code == "log") {
-        logOff(s, err);
-    } else if (code == "rpt") {
-        reportOff(s, err);
-    } else if (code == "klg") {
-        s.keepTempLog = 0;
-        s.describe("Not keeping temporary log file");
-    } else if (code == "whs") {
-        zvbas1().writesparseha = false;
-        s.describe("Not writing Header Arrays in sparse format");
-    } else if (code == "esh") {
-        zvbas1().echosparseheaderreadswrites = false;
-        s.describe("Not echoing sparse header reads and writes");
-    } else {
-        invalidOption(s, err);
+    if (s.modeLetter() != 'n') {
+        services::zvto(report, err);
+        if (kTrace.failed(err)) return;
+        nonRecoveryError(err);
+        return;
     }
+    s.describe(description);
 }
 
-void turnOn(const std::string& code, Selection& s, ErrMsg& err)
+using OptionAction = void (*)(Selection&, ErrMsg&);
+
+// What selecting ("+") and deselecting ("-") each option does.  A switch
+// is set and described; any other option has an action each way, and none
+// where it is invalid that way.
+struct BasicOption {
+    std::string_view code;
+    void (*set)(Selection&, bool) = nullptr;
+    std::string_view onText{};
+    std::string_view offText{};
+    OptionAction on = nullptr;
+    OptionAction off = nullptr;
+};
+
+constexpr BasicOption kOptions[] = {
+    {.code = "bat",
+     .set = [](Selection& s, bool on) { s.batch = on ? 1 : 0; },
+     .onText = "Running in batch",
+     .offText = "Not running in batch"},
+    {.code = "bpr",
+     .set = [](Selection& s, bool on) { s.brief = on ? 1 : 0; },
+     .onText = "Brief prompts",
+     .offText = "Full prompts"},
+    {.code = "sti",
+     .on = [](Selection& s, ErrMsg& err) { storedInputOn(false, s, err); },
+     .off =
+         [](Selection& s, ErrMsg& err) {
+             cannotTurnOff(R"(\n Cannot turn off Stored-input file input.)",
+                           "Not taking inputs from a Stored-input file", s, err);
+         }},
+    {.code = "asi",
+     .on = [](Selection& s, ErrMsg& err) { storedInputOn(true, s, err); },
+     .off =
+         [](Selection& s, ErrMsg& err) {
+             cannotTurnOff(R"(\n Cannot turn off adding to Stored-input file.)",
+                           "Not adding to an incomplete Stored-input file", s, err);
+         }},
+    {.code = "sif", .on = storingOn, .off = storingOff},
+    {.code = "log", .on = logOn, .off = logOff},
+    {.code = "rpt", .on = reportOn, .off = reportOff},
+    {.code = "klg",
+     .set = [](Selection& s, bool on) { s.keepTempLog = on ? 1 : 0; },
+     .onText = "Keeping temporary log file",
+     .offText = "Not keeping temporary log file"},
+    {.code = "whs",
+     .set = [](Selection&, bool on) { zvbas1().writesparseha = on; },
+     .onText = "Writing Header Arrays in sparse format",
+     .offText = "Not writing Header Arrays in sparse format"},
+    {.code = "rh2", .on = [](Selection& s, ErrMsg&) { reportV2Policy(s); }},
+    {.code = "sh2", .on = setV2Policy},
+    {.code = "esh",
+     .set = [](Selection&, bool on) { zvbas1().echosparseheaderreadswrites = on; },
+     .onText = "Echoing sparse header reads and writes",
+     .offText = "Not echoing sparse header reads and writes"},
+    {.code = "dro", .on = [](Selection& s, ErrMsg& err) { deleteFileOn(false, s, err); }},
+    {.code = "dre", .on = [](Selection& s, ErrMsg& err) { deleteFileOn(true, s, err); }},
+};
+
+void select(bool on, const std::string& code, Selection& s, ErrMsg& err)
 {
-    if (code == "bat") {
-        s.batch = 1;
-        s.describe("Running in batch");
-    } else if (code == "bpr") {
-        s.brief = 1;
-        s.describe("Brief prompts");
-    } else if (code == "sti" || code == "asi") {
-        storedInputOn(code == "asi", s, err);
-    } else if (code == "sif") {
-        storingOn(s, err);
-    } else if (code == "log") {
-        logOn(s, err);
-    } else if (code == "rpt") {
-        reportOn(s, err);
-    } else if (code == "klg") {
-        s.keepTempLog = 1;
-        s.describe("Keeping temporary log file");
-    } else if (code == "whs") {
-        zvbas1().writesparseha = true;
-        s.describe("Writing Header Arrays in sparse format");
-    } else if (code == "rh2") {
-        reportV2Policy(s);
-    } else if (code == "sh2") {
-        setV2Policy(s, err);
-    } else if (code == "esh") {
-        zvbas1().echosparseheaderreadswrites = true;
-        s.describe("Echoing sparse header reads and writes");
-    } else if (code == "dro" || code == "dre") {
-        deleteFileOn(code == "dre", s, err);
-    } else {
-        invalidOption(s, err);
+    for (const BasicOption& option : kOptions) {
+        if (code != option.code) continue;
+        if (option.set != nullptr) {
+            option.set(s, on);
+            return s.describe(on ? option.onText : option.offText);
+        }
+        const OptionAction action = on ? option.on : option.off;
+        if (action != nullptr) return action(s, err);
+        break;
     }
+    invalidOption(s, err);
 }
 
 std::string_view marker(bool selected) { return selected ? "-->" : "   "; }
@@ -574,20 +572,16 @@ void zvpbop(std::string_view sign, std::string_view code, int& batch, int& brief
     Selection s{batch, brief, mode, storing, log, description, identity, tempLogInUse, report, keepTempLog};
     const std::string c = services::padded(code, 3);
     const char on = sign.empty() ? ' ' : sign[0];
-    if (on == '-') {
-        turnOff(c, s, err);
-    } else if (on == '+') {
-        turnOn(c, s, err);
-    } else {
-        services::zvpger(0);
-        err.set("E-Unexpcted ONOFF");
-        peretm(kRoutine, err);
-    }
+    if (on == '-' || on == '+')
+        select(on == '+', c, s, err);
+    else
+        kTrace.internal("E-Unexpcted ONOFF", err);
 }
 
 void zvdbop(std::string_view title, std::string_view part, int batch, int brief, std::string_view mode,
             int storing, int log, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kZvdbop{"ZVDBOP"};
     const char letter = mode.empty() ? ' ' : mode[0];
     if (services::equalTrimmed(part, "top")) {
         services::zvto2c(R"(\n\n %s%s)", R"(\x)", std::string(49, '+'), std::string(11, '+'), err);
@@ -610,12 +604,9 @@ void zvdbop(std::string_view title, std::string_view part, int batch, int brief,
             services::zvto1(R"( Redisplay options  : /%s\n)", "           Finish option selection : Carriage return",
                             0, err);
     } else {
-        services::zvpger(0);
-        err.set("E-Unexpected PART");
-        peretm("ZVDBOP", err);
-        return;
+        return kZvdbop.internal("E-Unexpected PART", err);
     }
-    if (err.isError()) peret("ZVDBOP");
+    if (err.isError()) kZvdbop.trace();
 }
 
 }  // namespace command

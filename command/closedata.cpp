@@ -31,22 +31,10 @@
 
 namespace command {
 
-namespace {
-// Length of a name up to its last non-blank character; 0 for a blank name.
-std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
-}  // namespace
-
 using namespace services;
 using namespace blocks;
 
 namespace {
-
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
 
 // Closes a unit with "delete", except that the file is kept when it is one
 // of the run's original data files: those belong to the user.
@@ -69,26 +57,27 @@ bool fileNameOnUnit(int unit, std::string& name)
 // record; an empty file (or one whose first record cannot be read) is left.
 void truncateAtCreation(int unit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDF"};
     RecordFile* f = unitFile(unit);
     if (f == nullptr) return;
     zvrew(unit, err);
-    if (err.isError()) return peret("PQCDF");
+    if (kTrace.failed(err)) return;
     IoStatus st;
     std::array<std::byte, 4> buf{};
     if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
         clseq(unit, "keep", err);
-        if (err.isError()) peret("PQCDF");
+        if (err.isError()) kTrace.trace();
         return;
     }
     zvrew(unit, err);
-    if (err.isError()) return peret("PQCDF");
+    if (kTrace.failed(err)) return;
     for (;;) {
         st.clear();
         buf.fill(std::byte{' '});
         if (!f->readRecordPrefix(buf, st) && st.code != kShortRecord) {
             if (st.endOfFile()) zveofe(unit, err);
             else zvrerr(unit, st.code, err);
-            peret("PQCDF");
+            kTrace.trace();
             return;
         }
         std::string tag(4, ' ');
@@ -98,12 +87,12 @@ void truncateAtCreation(int unit, ErrMsg& err)
     st.clear();
     if (!f->backspace(st)) {
         zvrerr(unit, st.code, err);
-        peret("PQCDF");
+        kTrace.trace();
         return;
     }
     zvwndf(unit, err);
     if (!err.isError()) clseq(unit, "keep", err);
-    if (err.isError()) peret("PQCDF");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace
@@ -112,18 +101,19 @@ void pqipfl() { pqlg1().word.fill(0); }
 
 void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDF"};
     tables::Hsinc5& t = tables::hsinc5();
     const int rdun = pqun1()(6);
     const int wrun = pqun1()(7);
     const bool servant = mslave().isslave != 0;
     if (t.lfnord != 0) {
         clseq(rdun, "keep", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (pqpostsim1().postsimPass1 != 0) {
-            if (t.rdfsno != 3) return internalError("PQCDF", "E-Expect RDFSNO=3 during PostsimPass1", err);
+            if (t.rdfsno != 3) return kTrace.internal("E-Expect RDFSNO=3 during PostsimPass1", err);
             char& s = t.afs(t.lfnord, 3);
             if (s == 'r') s = 'k';
-            else if (s != 'k') return internalError("PQCDF", "E-Unexpected AFS(,3) value", err);
+            else if (s != 'k') return kTrace.internal("E-Unexpected AFS(,3) value", err);
         } else if (t.rdfsno >= 1 && t.rdfsno <= 9) {
             t.afs(t.lfnord, t.rdfsno) = t.rdfsno >= 3 && t.rdfsno <= 7 ? 'd' : 'k';
         }
@@ -132,13 +122,13 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
     if (t.lfnowr != 0) {
         if (t.lffowr == 'h') harray::clnwhf(wrun, "keep", err);
         else clseq(wrun, "keep", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (t.wrfsno >= 1 && t.wrfsno <= 9)
             t.afs(t.lfnowr, t.wrfsno) = t.wrfsno >= 3 && t.wrfsno <= 7 && !servant ? 'd' : 'k';
         t.lfnowr = 0;
         t.lffowr = ' ';
     }
-    if (action != 'c' && action != 'u' && action != 'e') return internalError("PQCDF", "E-Unexpected PHASE", err);
+    if (action != 'c' && action != 'u' && action != 'e') return kTrace.internal("E-Unexpected PHASE", err);
     const int aa = pqrcw1().automaticAccuracy;
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;
@@ -159,7 +149,7 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         && (stepVersions || (action == 'c' && (rdfsno == 8 || rdfsno == 9)) || action == 'e')) {
         handled = t.numfl + 1;
         tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
     }
     const int m = pqpf1()(1);
     const int nsub = pqpf1()(2);
@@ -182,13 +172,13 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         }
         if (extra && v == 2 && nblen(t.afn(t.numfl + 1, 2)) == 0) continue;
         pqcfn(i, v, err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         // The original of a file that is read but not updated serves as its
         // versions 8 and 9: it is never opened for writing here.
         if (isOriginalDataFile(t.afn(i, v))) continue;
         int opened = 0;
         opflpn(wrun, t.afn(i, v), "wro", "unformatted", opened, err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         if (opened == 0) continue;
         if (action == 'e' && aa != 0 && v == 2 && accepted == 0 && flfm(i) == 'h') {
             truncateAtCreation(wrun, err);
@@ -196,17 +186,18 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
             continue;
         }
         clseq(wrun, "delete", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
         t.afs(i, v) = 'n';
         int echo = 0;
         zvefo(echo, err);
         if (!err.isError() && echo != 0) zvto("      ... and has now been deleted.", err);
-        if (err.isError()) return peret("PQCDF");
+        if (kTrace.failed(err)) return;
     }
 }
 
 void pqcdfe(int terminalData, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCDFE"};
     tables::Hsinc5& t = tables::hsinc5();
     const ErrMsg saved = err;
     const bool failed = saved.isError();
@@ -216,7 +207,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
     int spare = 0;
     zvunit("new", spare, err);
     if (err.isError()) {
-        peret("PQCDFE");
+        kTrace.trace();
         if (!failed) return;
         err = saved;
         return;
@@ -229,7 +220,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
             clseq(rdun, "keep", e);
             if (!failed && e.isError()) {
                 err = e;
-                peret("PQCDFE");
+                kTrace.trace();
                 return;
             }
             t.lfnord = 0;
@@ -241,7 +232,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         if (e.isError()) {
             if (!failed) {
                 err = e;
-                peret("PQCDFE");
+                kTrace.trace();
                 return;
             }
             continue;
@@ -251,7 +242,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
         closeDeleting(spare, e);
         if (!failed && e.isError()) {
             err = e;
-            peret("PQCDFE");
+            kTrace.trace();
             return;
         }
         copy = 'n';

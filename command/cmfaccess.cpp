@@ -19,13 +19,6 @@ namespace {
 constexpr std::int32_t kWindow = 76;
 constexpr std::int32_t kHalfWindow = 38;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 std::vector<std::string_view> splitWords(std::string_view text)
 {
     std::vector<std::string_view> words;
@@ -77,6 +70,7 @@ bool findWord(std::int32_t statement, std::int32_t start, std::int32_t n, std::s
 // refused rather than left unread.
 void refuseWithoutEquals(std::string_view keys, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSC"};
     const std::string_view shorter = trimmedView(keys.substr(0, keys.size() - 1));
     const std::vector<std::string_view> words = splitWords(shorter);
     const std::int32_t statement = zvcm().takeNext(words);
@@ -89,12 +83,8 @@ void refuseWithoutEquals(std::string_view keys, ErrMsg& err)
     const std::string_view found = there ? zvcm().statement(statement).substr(first, last - first + 1) : "";
     cmsep("sm", statement, there ? S + static_cast<std::int32_t>(first) : zvcm().cmen(statement), err);
     if (!err.isError()) zvto2(" Expected '%t' but found '%t'.", R"(\x)", "=", found, 0, 0, err);
-    if (err.isError()) {
-        peret("CMPSC");
-        return;
-    }
-    err.set("E-Error in Command file statement");
-    peretm("CMPSC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Error in Command file statement", err);
 }
 
 }  // namespace
@@ -109,7 +99,7 @@ void cmgnwc(std::string& word, std::int32_t statement, std::int32_t start, std::
 {
     std::size_t first = 0, last = 0;
     if (!findWord(statement, start, n, first, last)) {
-        internalError("CMGNWC", "E-Word not found", err);
+        RoutineTrace{"CMGNWC"}.internal("E-Word not found", err);
         return;
     }
     const std::string_view text = zvcm().statement(statement);
@@ -148,8 +138,9 @@ void cmvalw(std::string& word, std::int32_t statement, std::int32_t n, std::int3
 
 void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMSEP"};
     if (!equalTrimmed(kind, "sm")) {
-        internalError("CMSEP", "E-Unexpected TYPE", err);
+        kTrace.internal("E-Unexpected TYPE", err);
         return;
     }
     const Zvcm& s = zvcm();
@@ -160,11 +151,8 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
     if (p > E || p < S) {
         zvto2(R"(\n \%\% START=%i, END=%i)", R"(\x)", " ", " ", S, E, err);
         if (!err.isError()) zvto1(" but CMCHPS=%i", " ", position, err);
-        if (err.isError()) {
-            peret("CMSEP");
-            return;
-        }
-        internalError("CMSEP", "E-CMCHPS is out of range", err);
+        if (kTrace.failed(err)) return;
+        kTrace.internal("E-CMCHPS is out of range", err);
         return;
     }
     std::int32_t from = S;
@@ -182,7 +170,7 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
         }
     }
     if (column < 1 || column > kWindow) {
-        internalError("CMSEP", "E-Unexpected LNPOS", err);
+        kTrace.internal("E-Unexpected LNPOS", err);
         return;
     }
     std::string window = blanks(kWindow);
@@ -193,25 +181,20 @@ void cmsep(std::string_view kind, std::int32_t statement, std::int32_t position,
     if (!err.isError())
         zvto2(R"( \%\% %t error in Command file statement number %i near)", R"(\n      character number %i.)", "Semantic",
               " ", statement, p - S + 1, err);
-    if (err.isError()) peret("CMSEP");
+    if (err.isError()) kTrace.trace();
 }
 
 void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, std::int32_t n,
             std::int32_t statement, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMEXWD"};
     std::string found(kMaxStatementWord, ' ');
     std::int32_t after = 0;
     cmgnwc(found, statement, start, n, after, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     bool equal = false;
     icceq2(expected, found, equal, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (equal) {
         end = after;
         return;
@@ -230,17 +213,14 @@ void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, st
     cmsep("sm", statement, p, err);
     if (!err.isError())
         zvto2(" Expected '%t' but found '%t'.", R"(\x)", trimmedView(expected), trimmedView(found), 0, 0, err);
-    if (err.isError()) {
-        peret("CMEXWD");
-        return;
-    }
-    err.set("E-Error in Command file statement");
-    peretm("CMEXWD", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Error in Command file statement", err);
 }
 
 void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueWord, int& found,
            std::string& wordValue, std::int32_t& integerValue, float& realValue, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSC"};
     found = 0;
     assign(wordValue, "");
     integerValue = -1;
@@ -254,21 +234,14 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
         // that ends before its value.
         cmsep("sm", statement, std::min(zvcm().start(statement) + keyLength + 1, zvcm().cmen(statement)), err);
         if (!err.isError()) zvto1(fmt, keys, 0, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
-        err.set(message);
-        peretm("CMPSC", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail(message, err);
     };
 
     for (;;) {
         std::int32_t statement = 0;
         cmgnck(keys, statement, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (statement == 0) {
             if (found == 0 && keys.ends_with(" =")) refuseWithoutEquals(keys, err);
             return;
@@ -278,12 +251,8 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             if (!err.isError())
                 zvto2(R"(\%\% Found more than one command beginning with \n '%t')", R"(\n This should not happen.)", keys,
                       " ", 0, 0, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
-            err.set("E-Repeated command not allowed here");
-            peretm("CMPSC", err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Repeated command not allowed here", err);
             return;
         }
         found = 1;
@@ -303,10 +272,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
         std::string value(kMaxStatementWord, ' ');
         std::int32_t end = 0;
         cmgnwc(value, statement, 1, valueWord - 1, end, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         const std::string_view v = trimmedView(value);
         if (k == 'c') {
             if (v == ";") {
@@ -319,10 +285,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             std::string reason(80, ' ');
             std::int32_t number = -1;
             zvctip2(v, allDigits, tooBig, reason, number, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (allDigits == 0) {
                 fail(statement, R"(Expected integer after \b"%t".)", "E-Expected integer in Command file statement");
                 return;
@@ -331,12 +294,8 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
                 cmsep("sm", statement, zvcm().start(statement) + keyLength + 1, err);
                 if (!err.isError()) zvto2(R"(  After "%t", %t.)", R"(\x)", keys, trimmedView(reason), 0, 0, err);
                 if (!err.isError()) manref::manreftt("zkd9.4.1.1", "[See section 4.1.1 of ZKD-9.]", err);
-                if (err.isError()) {
-                    peret("CMPSC");
-                    return;
-                }
-                err.set("E-Integer is too large");
-                peretm("CMPSC", err);
+                if (kTrace.failed(err)) return;
+                kTrace.fail("E-Integer is too large", err);
                 return;
             }
             integerValue = number;
@@ -344,10 +303,7 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             int ok = 0;
             float number = -1.0f;
             zvchtr(v, ok, number, err);
-            if (err.isError()) {
-                peret("CMPSC");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (ok == 0) {
                 fail(statement, R"(Expected real number after \b"%t".)",
                      "E-Expected real number in Command file statement");
@@ -355,28 +311,41 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
             }
             realValue = number;
         } else {
-            internalError("CMPSC", "E-Unexpected EXVAL", err);
+            kTrace.internal("E-Unexpected EXVAL", err);
             return;
         }
         cmexwd(";", 1, end, valueWord, statement, err);
-        if (err.isError()) {
-            peret("CMPSC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
+}
+
+bool integerValue(const RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord, int& found,
+                  std::int32_t& value, ErrMsg& err)
+{
+    std::string word = blanks(kMaxStatementWord);
+    float real = 0.0f;
+    cmpsc(keyWords, "i", valueWord, found, word, value, real, err);
+    return !trace.failed(err);
+}
+
+bool realValue(const RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord, int& found,
+               float& value, ErrMsg& err)
+{
+    std::string word = blanks(kMaxStatementWord);
+    std::int32_t integer = 0;
+    cmpsc(keyWords, "r", valueWord, found, word, integer, value, err);
+    return !trace.failed(err);
 }
 
 void cmpsoc(std::string_view keyWords, std::int32_t valueWord, std::string_view allowedLetters, int& found,
             std::string& letter, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPSOC"};
     std::string value(kMaxStatementWord, ' ');
     std::int32_t integerValue = 0;
     float realValue = 0.0f;
     cmpsc(keyWords, "c", valueWord, found, value, integerValue, realValue, err);
-    if (err.isError()) {
-        peret("CMPSOC");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found == 0) return;
     const char first = value[0];
     for (const char a : allowedLetters) {
@@ -391,26 +360,20 @@ void cmpsoc(std::string_view keyWords, std::int32_t valueWord, std::string_view 
           valueWord, 0, err);
     if (!err.isError()) manref::manreftt("zkd3.18", "[See ZKD-3 for allowed options for this statement.]", err);
     if (!err.isError()) manref::manreftt("zkd3.14", "[See chapter 14 of ZKD-3]", err);
-    if (err.isError()) {
-        peret("CMPSOC");
-        return;
-    }
-    err.set("E-Unexpected option " + std::string(v) + " in Command file statement");
-    peretm("CMPSOC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unexpected option " + std::string(v) + " in Command file statement", err);
 }
 
 void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string_view noText, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMPYN"};
     std::int32_t blanksInCode = 0;
     for (const char c : trimmedView(code))
         if (c == ' ') ++blanksInCode;
     int found = 0;
     std::string letter = " ";
     cmpsoc(trimmedView(code), blanksInCode + 1 + 2, "yn", found, letter, err);
-    if (err.isError()) {
-        peret("CMPYN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found == 0) return;
     if (letter == "y") {
         sw = 1;
@@ -427,10 +390,10 @@ void cmpyn(std::string_view code, int& sw, std::string_view yesText, std::string
             zvto1(R"(\n (%t.))", noText, 0, err);
         }
     } else {
-        internalError("CMPYN", "E-Unexpected CH", err);
+        kTrace.internal("E-Unexpected CH", err);
         return;
     }
-    if (err.isError()) peret("CMPYN");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace command

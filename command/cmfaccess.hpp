@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "services/errors.hpp"
 
 namespace command {
 
@@ -63,6 +64,13 @@ void cmexwd(std::string_view expected, std::int32_t start, std::int32_t& end, st
 // taken and refused.
 void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueWord, int& found,
            std::string& wordValue, std::int32_t& integerValue, float& realValue, ErrMsg& err);
+
+// cmpsc for an integer ("i") or a real ("r") value alone; false, with the
+// caller's trace line, when it failed.
+bool integerValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
+                  int& found, std::int32_t& value, ErrMsg& err);
+bool realValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
+               int& found, float& value, ErrMsg& err);
 
 // cmpsc for a word value, then its first character against the allowed
 // letters (either case); letter (one character) receives the allowed letter

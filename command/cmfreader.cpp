@@ -22,7 +22,7 @@ using namespace services;
 
 namespace {
 
-constexpr std::string_view kName = "CMRDF";
+constexpr RoutineTrace kTrace{"CMRDF"};
 
 // The reports of a character that stops the reading; both passes print them.
 void reportControlZ(std::int32_t position, std::int32_t lineNo, ErrMsg& err)
@@ -33,12 +33,8 @@ void reportControlZ(std::int32_t position, std::int32_t lineNo, ErrMsg& err)
     if (!err.isError())
         zvtog("t", 0, R"([Having such a character before the end of the file will)",
               R"(  confuse some compilers and editors.]\n)", R"(\x)", " ", " ", " ", 0, 0, 0.0f, 0.0f, err);
-    if (err.isError()) {
-        peret(kName);
-        return;
-    }
-    err.set("E-Control character in Command file");
-    peretm(kName, err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Control character in Command file", err);
 }
 
 void reportControlCharacter(std::int32_t position, std::int32_t lineNo, int code, ErrMsg& err)
@@ -47,19 +43,8 @@ void reportControlCharacter(std::int32_t position, std::int32_t lineNo, int code
     if (!err.isError()) zvto2(R"(\n   at character position %i of line number %i.)", R"(\x)", " ", " ", position, lineNo, err);
     if (!err.isError()) zvto(R"(\n   Please remove this character and try again.\n)", err);
     if (!err.isError()) zvto1(R"(   [The offending character has ICHAR value %i.]\n)", " ", code, err);
-    if (err.isError()) {
-        peret(kName);
-        return;
-    }
-    err.set("E-Control character in Command file");
-    peretm(kName, err);
-}
-
-void internalError(std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(kName, err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Control character in Command file", err);
 }
 
 // The state of one pass and the few operations on it.  Every decision is
@@ -139,7 +124,7 @@ struct Pass {
         cmsubw(r, n, found, first, last, err);
         if (err.isError()) return false;
         if (found == 0) {
-            internalError("E-Word not found in prototype command", err);
+            kTrace.internal("E-Word not found in prototype command", err);
             return false;
         }
         word = std::string_view(r).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
@@ -159,7 +144,7 @@ struct Pass {
             cmsubw(t, 1, found, first, last, err);
             if (err.isError()) return false;
             if (found == 0) {
-                internalError("E-first word of a prototype command not found", err);
+                kTrace.internal("E-first word of a prototype command not found", err);
                 return false;
             }
             int match = 0, length = 0;
@@ -301,10 +286,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     if (!err.isError()) zvbnfc("npch", npch, npchLength, err);
     if (storing && !err.isError()) zvto(R"(\n --> Reading the Command file.)", err);
     if (!err.isError()) zvrew(unit, err);
-    if (err.isError()) {
-        peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
 
     Zvcm& s = zvcm();
     s.ncm = 0;
@@ -330,12 +312,8 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         if (!st.ok()) {
             zvto1(R"(\n  **STOP since error during read from unit number %i.)", " ", unit, err);
             if (!err.isError()) zvto1(R"(\n     (IOSTAT value is %i.)", " ", st.code, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
-            err.set("E--READ ERROR");
-            peretm(kName, err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E--READ ERROR", err);
             return;
         }
         std::string line = padded(raw, kCommandLineBuffer);
@@ -352,10 +330,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         std::string cleaned = blanks(kCommandLineBuffer);
         int found = 0, position = 0;
         zvrmcc(std::string_view(line).substr(0, static_cast<std::size_t>(length)), tabSet, "", cleaned, found, position, err);
-        if (err.isError()) {
-            peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (found != 0) {
             const int code = static_cast<unsigned char>(line[static_cast<std::size_t>(position - 1)]);
             if (code == ctrlZ && position == length) {
@@ -373,10 +348,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
 
         if (storing) {
             zvto1("%t", std::string_view(cleaned).substr(0, static_cast<std::size_t>(length)), 0, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
         }
 
         int n = length;
@@ -388,19 +360,15 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
             zvto(R"(\n \%\% This line of the Command file is too long.)", err);
             if (!err.isError()) zvto1(R"(\n  At most %i characters are allowed in each line.)", " ", kMaxCommandLine, err);
             if (!err.isError()) zvto1(R"(\n The line in question ends with \n  '%t'.)", kept.substr(kept.size() - 41), 0, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
-            err.set("E-Line too long");
-            peretm(kName, err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Line too long", err);
             return;
         }
 
         const std::string_view text = std::string_view(cleaned).substr(0, static_cast<std::size_t>(n));
         if (pass.verbal && !pass.skipping && pass.tpos > 3) {
             if (!pass.wholeLine(text, err)) {
-                peret(kName);
+                kTrace.trace();
                 return;
             }
             continue;
@@ -410,14 +378,11 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
         for (;;) {
             int wfound = 0, first = 0, last = 0;
             zvgnw3(text, start, 1, "=;", 1, wfound, first, last, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (wfound == 0) break;
             start = last + 1;
             if (!pass.word(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)), err)) {
-                peret(kName);
+                kTrace.trace();
                 return;
             }
         }
@@ -426,7 +391,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     // End of file.
     if (pass.open) {
         if (!pass.listError("Last command not complete", pass.lastWord, err)) {
-            peret(kName);
+            kTrace.trace();
             return;
         }
     }
@@ -434,7 +399,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     if (!storing) {
         if (s.mmcm < 1) {
             incpar(1, s.mmcm, "MMCM", err);
-            peret(kName);
+            kTrace.trace();
             return;
         }
         s.setCmst(1, pass.next - 1);
@@ -442,7 +407,7 @@ void cmrdf(int unit, const TemplateTable& templates, int counting, int& ok, ErrM
     }
     zvto(R"(\n (Finished reading the command file.))", err);
     if (!err.isError()) clseq(unit, "keep", err);
-    if (err.isError()) peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
@@ -468,8 +433,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
         peret("PQRCMF");
         return;
     }
-    err.set("E-Error in command file input");
-    peretm("PQRCMF", err);
+    RoutineTrace{"PQRCMF"}.fail("E-Error in command file input", err);
 }
 
 void readCommandFile(int unit, ErrMsg& err)

@@ -20,20 +20,15 @@ void pqcmrt(int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
 
 void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCMRT2"};
     const int n = nlfnam(name, static_cast<int>(name.size()), err);
-    if (err.isError()) {
-        peret("PQCMRT2");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     isCmf = 0;
     rootLength = 0;
     if (n > 4) {
         bool equal = false;
         iccheq(name.substr(static_cast<std::size_t>(n - 4), 4), ".cmf", equal, err);
-        if (err.isError()) {
-            peret("PQCMRT2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (equal) isCmf = 1;
     }
     if (isCmf == 0) {
@@ -41,9 +36,7 @@ void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLeng
         return;
     }
     if (root.size() < static_cast<std::size_t>(n - 4)) {
-        zvpger(0);
-        err.set("E-CMROOT not long enough");
-        peretm("PQCMRT2", err);
+        kTrace.internal("E-CMROOT not long enough", err);
         return;
     }
     assign(root, name.substr(0, static_cast<std::size_t>(n - 4)));
@@ -63,19 +56,17 @@ bool keyAt(std::string_view name, std::size_t j, std::string_view key)
 
 void refuse(std::string_view key, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVREPS"};
     if (equalTrimmed(key, "cmf")) {
         zvto2(R"(\n \%\% You are not allowed to use "<cmf>" as a %s)",
               R"(\n  Command file since its name does not end with ".cmf"\n)", "replacement string in your", " ", 0,
               0, err);
-        if (err.isError()) {
-            peret("ZVREPS");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         err.set("E-<cmf> replacement not allowed here");
     } else {
         err.set("E-REPOK is false");
     }
-    peretm("ZVREPS", err);
+    kTrace.report(err);
 }
 
 }  // namespace
@@ -83,19 +74,15 @@ void refuse(std::string_view key, ErrMsg& err)
 void zvreps(std::string_view key, int allowed, std::string_view replacement, std::string& name,
             ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVREPS"};
     zvomq(name, err);
-    if (err.isError()) {
-        peret("ZVREPS");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (name.find('<') == std::string::npos) return;
 
     const std::size_t r = sigLen(replacement);
     const std::size_t s = sigLen(name);
     if (s > static_cast<std::size_t>(kMaxRebuiltName)) {
-        zvpger(0);
-        err.set("E-NEWSTR not long enough");
-        peretm("ZVREPS", err);
+        kTrace.internal("E-NEWSTR not long enough", err);
         return;
     }
     std::string rebuilt;
@@ -113,7 +100,7 @@ void zvreps(std::string_view key, int allowed, std::string_view replacement, std
         }
         if (rebuilt.size() > static_cast<std::size_t>(kMaxRebuiltName)) {
             incpar(static_cast<std::int32_t>(rebuilt.size()), kMaxRebuiltName, "SIZE OF NEWSTR IN ZVREPS", err);
-            peret("ZVREPS");
+            kTrace.trace();
             return;
         }
     }
@@ -122,12 +109,8 @@ void zvreps(std::string_view key, int allowed, std::string_view replacement, std
         zvto2(R"(\n \%\% After replacing "<%t>", the file name has %i characters;)",
               R"(\n  at most %i are allowed here.)", trimmedView(key), " ", static_cast<std::int32_t>(rebuilt.size()),
               static_cast<std::int32_t>(name.size()), err);
-        if (err.isError()) {
-            peret("ZVREPS");
-            return;
-        }
-        err.set("E-File name too long after replacement");
-        peretm("ZVREPS", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail("E-File name too long after replacement", err);
         return;
     }
     assign(name, rebuilt);

@@ -36,11 +36,6 @@
 
 namespace command {
 
-namespace {
-// Length of a name up to its last non-blank character; 0 for a blank name.
-std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
-}  // namespace
-
 using namespace services;
 using namespace blocks;
 
@@ -60,25 +55,14 @@ namespace {
 
 constexpr std::string_view kNothing = R"(\x)";
 constexpr std::string_view kTempStem = "ZVXXX";
+// The data-file statements all report as the one routine that reads them.
+constexpr RoutineTrace kPqoadf{"PQOADF"};
 
 void say(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view t1, std::string_view t2,
          std::string_view t3, ErrMsg& err)
 {
     zvtog("t", 0, f1.empty() ? kNothing : f1, f2.empty() ? kNothing : f2, f3.empty() ? kNothing : f3, t1, t2, t3, 0,
           0, 0.0f, 0.0f, err);
-}
-
-void internalError(std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm("PQOADF", err);
-}
-
-void fail(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    peretm("PQOADF", err);
 }
 
 std::string underline(std::size_t length)
@@ -128,7 +112,7 @@ struct Run {
     void replaceCmf(std::string& name, ErrMsg& err)
     {
         zvreps("cmf", isCmf, trimmedView(root), name, err);
-        if (err.isError()) peret("PQOADF");
+        if (err.isError()) kPqoadf.trace();
     }
 
     // Refuses an output name of the data files that names an input file of
@@ -147,10 +131,10 @@ struct Run {
                 if (!err.isError() && !outputLogical.empty() && !isBlank(outputLogical))
                     say("   '%t'.", "", "", trimmedView(outputLogical), "", "", err);
                 if (err.isError()) {
-                    peret("PQOADF");
+                    kPqoadf.trace();
                     return true;
                 }
-                fail("E-File name conflict", err);
+                kPqoadf.fail("E-File name conflict", err);
                 return true;
             }
             reportConflict(outputLogical, in.logical, " You must change one of these since one is for\n%s",
@@ -166,11 +150,8 @@ struct Run {
         say(R"(\n \%\% The same name has been given for files with)", R"(\n  logical names '%t' and '%t'.)", "",
             trimmedView(logicalI), trimmedView(logicalK), "", err);
         if (!err.isError()) say(format, "", "", text, "", "", err);
-        if (err.isError()) {
-            peret("PQOADF");
-            return;
-        }
-        fail("E-File name conflict", err);
+        if (kPqoadf.failed(err)) return;
+        kPqoadf.fail("E-File name conflict", err);
     }
 
     void writeReportLines(int number, std::string_view formWord, std::string_view use, std::string_view logical)
@@ -201,31 +182,31 @@ void fileStatements(Run& r, ErrMsg& err)
     for (;;) {
         std::int32_t s = 0;
         cmgnck("file", s, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         if (s == 0) return;
         std::string logical(kMaxStatementWord, ' ');
         std::int32_t end = 0;
         cmgnwc(logical, s, 1, 1, end, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         std::int32_t found = 0, k = 0;
         gicfd(trimmedView(logical), r.t.numfl, std::span<const std::string>(r.t.fllnam.data(), static_cast<std::size_t>(r.t.fllnam.size())), 1, r.t.numfl, found, k, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         if (found == 0) {
             cmsep("sm", s, zvcm().start(s), err);
             if (!err.isError()) zvto1(R"(\n \%\% Unknown logical file name '%t'.)", trimmedView(logical), 0, err);
-            if (err.isError()) return peret("PQOADF");
-            return fail("E-Unknown logical file name", err);
+            if (kPqoadf.failed(err)) return;
+            return kPqoadf.fail("E-Unknown logical file name", err);
         }
         if (nblen(r.t.afn(k, 1)) > 0) {
             cmsep("sm", s, zvcm().start(s), err);
             if (!err.isError())
                 say(R"(\n \%\% Name of original version of file '%t')",
                     R"(\n  has been specified twice on the Command file.)", "", trimmedView(r.fllnam(k)), "", "", err);
-            if (err.isError()) return peret("PQOADF");
-            return fail("E-Original file name specified twice", err);
+            if (kPqoadf.failed(err)) return;
+            return kPqoadf.fail("E-Original file name specified twice", err);
         }
         cmvalw(r.t.afn(k, 1), s, 3, end, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         r.replaceCmf(r.t.afn(k, 1), err);
         if (err.isError()) return;
         if (r.isType(k, "wuv")) {
@@ -234,7 +215,7 @@ void fileStatements(Run& r, ErrMsg& err)
             if (!err.isError())
                 say(" values.  Thus a statement of the form", R"~(\n  "file %t = ... ;"\n is not needed %s.)~", "",
                     trimmedView(r.fllnam(k)), "in your Command file", "", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             assign(r.t.afn(k, 1), "");
         }
     }
@@ -262,26 +243,26 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
         } else {
             opflpn(unit, t.afn(i, 1), "old", "formatted", opened, err);
         }
-        if (err.isError()) return peret("PQOADF");
-        if (opened == 0) fail("E-File not opened", err);
+        if (kPqoadf.failed(err)) return;
+        if (opened == 0) kPqoadf.fail("E-File not opened", err);
         return;
     }
     say(isOld ? R"(\n ORIGINAL DATA FILE WITH LOGICAL NAME '%t')" : R"(\n NEW DATA FILE WITH LOGICAL NAME '%t')", "", "",
         trimmedView(r.fllnam(i)), "", "", err);
     if (!err.isError())
         say("%t", "", "", underline(nblen(r.fllnam(i)) + (isOld ? 40 : 35)), "", "", err);
-    if (err.isError()) return peret("PQOADF");
+    if (kPqoadf.failed(err)) return;
     if (fm == 'h') {
         opfile(unit, status, "header", t.afn(i, 1), opened, err);
-        if (err.isError()) return peret("PQOADF");
-        if (opened == 0) fail("E-Unable to open original data file", err);
+        if (kPqoadf.failed(err)) return;
+        if (opened == 0) kPqoadf.fail("E-Unable to open original data file", err);
         return;
     }
     if (fm == 't' && recl > 0) {
         std::string full = blanks(512);
         int fullLength = 0;
         opsfl(unit, 0, " ", status, "formatted", 0, " ", 0, " ", recl, reclUsed, full, fullLength, 1, opened, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         assign(t.afn(i, 1), trimmedView(full));
         return;
     }
@@ -290,7 +271,7 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
         say(" Please input the full name %s", "", "", "(including suffix) of this file, or", "", "", err);
         if (!err.isError()) say("  enter a carriage-return to make this the terminal.", "", "", "", "", "", err);
         if (!err.isError()) zvincs(t.afn(i, 1), err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         if (nblen(t.afn(i, 1)) == 0) return;
         if (!isOld) {
             if (r.clashesWithInput(t.afn(i, 1), r.fllnam(i), err)) return;
@@ -298,13 +279,13 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
         } else {
             opflpn(unit, t.afn(i, 1), "old", "formatted", opened, err);
         }
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         if (opened != 0) return;
         zvto(R"(\n Unable to open this.)", err);
         bool again = false;
         if (!err.isError()) zvdfnm(again, err);
-        if (err.isError()) return peret("PQOADF");
-        if (!again) return fail("E-File not opened", err);
+        if (kPqoadf.failed(err)) return;
+        if (!again) return kPqoadf.fail("E-File not opened", err);
     }
 }
 
@@ -328,8 +309,8 @@ void originalFiles(Run& r, ErrMsg& err)
                     say(" (Put a statement of the form",
                         R"~(\n  "file %t = <file_name> ;")~", R"(\n in your Command file.))", trimmedView(r.fllnam(i)),
                         "", "", err);
-                if (err.isError()) return peret("PQOADF");
-                return fail("E-One data file not named", err);
+                if (kPqoadf.failed(err)) return;
+                return kPqoadf.fail("E-One data file not named", err);
             }
             nameKnown = true;
         }
@@ -338,7 +319,7 @@ void originalFiles(Run& r, ErrMsg& err)
         if (isOld) {
             if (t.lfnord != 0 && t.lfnord != i) {
                 r.closeKeep(r.rdun, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 t.afs(t.lfnord, 1) = 'k';
                 t.lfnord = 0;
             }
@@ -346,7 +327,7 @@ void originalFiles(Run& r, ErrMsg& err)
         } else if (r.isType(i, "new")) {
             unit = r.wrun;
         } else {
-            return internalError("E-Unexpected FLTYP", err);
+            return kPqoadf.internal("E-Unexpected FLTYP", err);
         }
         std::int32_t& recl = t.flrls(i);
         const char fm = r.flfm(i);
@@ -354,7 +335,7 @@ void originalFiles(Run& r, ErrMsg& err)
         if (nameKnown) {
             zvto1(R"(\n (Data file with logical name '%t'))", trimmedView(r.fllnam(i)), 0, err);
             if (!err.isError()) pqcfn(i, 1, err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (isOld) {
                 orig.names[static_cast<std::size_t>(i - 1)] = t.afn(i, 1);
                 orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
@@ -373,7 +354,7 @@ void originalFiles(Run& r, ErrMsg& err)
                 }
                 // Nor the name of any other output of the run.
                 pqoutck("new data file", t.afn(i, 1), err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
         }
         int opened = 0;
@@ -390,12 +371,12 @@ void originalFiles(Run& r, ErrMsg& err)
             orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
         }
         if (zvcvnm().converted == 'y') {
-            if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return internalError("E-AFN not long enough", err);
+            if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return kPqoadf.internal("E-AFN not long enough", err);
             assign(t.afn(i, 1), zvcvnm().openedName);
             t.fltempcopy(i) = 'y';
             std::string desc = blanks(6);
             zvuni2("nottempc", unit, desc, err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
         }
         // Files of different kinds sharing one name.
         for (int k = 1; k < i; ++k) {
@@ -415,31 +396,31 @@ void originalFiles(Run& r, ErrMsg& err)
             const std::string label = "File " + std::to_string(number);
             if (isOld && r.cmf != 0) {
                 const std::string& o = orig.names[static_cast<std::size_t>(i - 1)];
-                if (nblen(o) == 0) return internalError("E-AFNOrig1 is blank", err);
+                if (nblen(o) == 0) return kPqoadf.internal("E-AFNOrig1 is blank", err);
                 zvtowe("f", r.rptUnit, "a", label + " = " + trimmed(o));
             } else {
                 zvfnrp(label, unit, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
         }
         if (!isOld) {
             RunFileServices& sv = runFileServices();
             if (fm == 'g') {
-                if (!sv.txtbgf) return internalError("E-Run file service not installed: txtbgf", err);
+                if (!sv.txtbgf) return kPqoadf.internal("E-Run file service not installed: txtbgf", err);
                 sv.txtbgf(unit, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
             harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (fm == 'h') harray::clnwhf(unit, "keep", err);
             else clseq(unit, "keep", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             t.afs(i, 1) = 'd';
         }
     }
     if (t.lfnord != 0) {
         r.closeKeep(r.rdun, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         t.afs(t.lfnord, 1) = 'k';
         t.lfnord = 0;
     }
@@ -456,21 +437,12 @@ bool nextFileStatement(const tables::Hsinc5& t, std::string_view key, std::int32
                        std::int32_t& end, std::int32_t& found, std::int32_t& k, ErrMsg& err)
 {
     cmgnck(key, s, err);
-    if (err.isError()) {
-        peret("PQOADF");
-        return false;
-    }
+    if (kPqoadf.failed(err)) return false;
     if (s == 0) return false;
     cmgnwc(logical, s, 1, 2, end, err);
-    if (err.isError()) {
-        peret("PQOADF");
-        return false;
-    }
+    if (kPqoadf.failed(err)) return false;
     gicfd(trimmedView(logical), t.numfl, std::span<const std::string>(t.fllnam.data(), static_cast<std::size_t>(t.fllnam.size())), 1, t.numfl, found, k, err);
-    if (err.isError()) {
-        peret("PQOADF");
-        return false;
-    }
+    if (kPqoadf.failed(err)) return false;
     return true;
 }
 
@@ -484,8 +456,8 @@ void updatedStatements(Run& r, ErrMsg& err)
         auto refuse = [&](std::string_view f1, std::string_view f2, std::string_view text, std::string_view message) {
             cmsep("sm", s, zvcm().start(s), err);
             if (!err.isError()) say(f1, f2, "", text, "", "", err);
-            if (err.isError()) return peret("PQOADF");
-            fail(message, err);
+            if (kPqoadf.failed(err)) return;
+            kPqoadf.fail(message, err);
         };
         if (found == 0)
             return refuse(R"(\n \%\% Unknown logical file name '%t'.)", "", trimmedView(logical),
@@ -500,7 +472,7 @@ void updatedStatements(Run& r, ErrMsg& err)
         cmexwd("=", 1, end, 3, s, err);
         if (!err.isError()) cmvalw(t.afn(k, 2), s, 4, end, err);
         if (!err.isError()) cmexwd(";", 1, end, 5, s, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         r.replaceCmf(t.afn(k, 2), err);
         if (err.isError()) return;
         if (r.fludst(k) != 'y' && !r.isType(k, "wuv")) {
@@ -510,7 +482,7 @@ void updatedStatements(Run& r, ErrMsg& err)
             if (!err.isError())
                 say(" [Thus a statement of the form", R"~(\n  "updated file %t = ... ;"\n is not needed %s.])~", "",
                     trimmedView(r.fllnam(k)), "in your Command file", "", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             assign(t.afn(k, 2), "");
         }
     }
@@ -522,8 +494,8 @@ void notNamed(std::string_view f1, std::string_view f2, std::string_view f2text,
     say(f1, f2, "", f2text, "", "", err);
     if (!err.isError())
         say(" (Put a statement of the form", statement, R"(\n in your Command file.))", "", "", "", err);
-    if (err.isError()) return peret("PQOADF");
-    fail(message, err);
+    if (kPqoadf.failed(err)) return;
+    kPqoadf.fail(message, err);
 }
 
 void updatedFiles(Run& r, ErrMsg& err)
@@ -537,7 +509,7 @@ void updatedFiles(Run& r, ErrMsg& err)
     const int last = t.numfl + (a.terminalUpdate != 0 ? 1 : 0) + (a.sui != 0 ? 1 : 0);
     if (a.terminalUpdate != 0) {
         tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
     }
     bool terminalStatementRead = false;
     bool formulaStatementRead = false;
@@ -552,7 +524,7 @@ void updatedFiles(Run& r, ErrMsg& err)
             say(R"(\n UPDATED VERSION OF DATA FILE WITH LOGICAL NAME '%t')", "", "", trimmedView(r.fllnam(i)), "", "",
                 err);
             if (!err.isError()) say("%t", "", "", underline(nblen(r.fllnam(i)) + 50), "", "", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (r.cmf != 0) {
                 if (nblen(t.afn(i, 2)) == 0) {
                     say(R"(\n \%\% No name has been given to )", "updated data file with logical name '%t'.", "",
@@ -560,11 +532,11 @@ void updatedFiles(Run& r, ErrMsg& err)
                     if (!err.isError())
                         say(" (Put a statement of the form", R"~(\n  "updated file %t = <file_name> ;")~",
                             R"(\n in your Command file.))", trimmedView(r.fllnam(i)), "", "", err);
-                    if (err.isError()) return peret("PQOADF");
-                    return fail("E-One updated data file not named", err);
+                    if (kPqoadf.failed(err)) return;
+                    return kPqoadf.fail("E-One updated data file not named", err);
                 }
                 pqcfn(i, 2, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
             name = &t.afn(i, 2);
             form = r.flfm(i) == 't' ? 't' : 'h';
@@ -573,7 +545,7 @@ void updatedFiles(Run& r, ErrMsg& err)
             if (upd) {
                 say(R"(\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\n%s)", "", "", "  READ INITIALLY FROM THE TERMINAL",
                     "", "", err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
             int found = 0;
             if (r.cmf != 0 && !terminalStatementRead) {
@@ -581,7 +553,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 std::int32_t iv = 0;
                 float rv = 0.0f;
                 cmpsc("updated terminal data =", "c", 5, found, t.afn(i, 2), iv, rv, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 if (found != 0) {
                     r.replaceCmf(t.afn(i, 2), err);
                     if (err.isError()) return;
@@ -599,7 +571,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                         say(" [Thus a statement of the form",
                             R"~(\n  "updated terminal data = <file_name> ;"\n %s.])~", "",
                             "is not needed in your Command file", "", "", err);
-                    if (err.isError()) return peret("PQOADF");
+                    if (kPqoadf.failed(err)) return;
                     assign(t.afn(i, 2), "");
                 }
             }
@@ -609,7 +581,7 @@ void updatedFiles(Run& r, ErrMsg& err)
         } else {
             say(R"(\n FILE TO CONTAIN UPDATED VERSIONS OF DATA\n%s)", "", "", "  SET INITIALLY VIA FORMULA(INITIAL)s",
                 "", "", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             name = &a.formulaInitialName;
             form = 'h';
             if (r.cmf != 0 && !formulaStatementRead) {
@@ -618,7 +590,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 std::int32_t iv = 0;
                 float rv = 0.0f;
                 cmpsc("updated formula initial data =", "c", 6, found, *name, iv, rv, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 if (found != 0) {
                     r.replaceCmf(*name, err);
                     if (err.isError()) return;
@@ -643,7 +615,7 @@ void updatedFiles(Run& r, ErrMsg& err)
             // Solution file ...), which the test open would empty.  Updated
             // versions among themselves are compared below.
             pqoutck(kind == EntryKind::Formula ? "updated formula initial data file" : "updated data file", *name, err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             int opened = 0;
             const std::string_view openForm = form == 'h' ? "header" : "formatted";
             if (r.cmf != 0) {
@@ -651,20 +623,20 @@ void updatedFiles(Run& r, ErrMsg& err)
             } else {
                 opfile(r.wrun, "new", openForm, *name, opened, err);
             }
-            if (err.isError()) return peret("PQOADF");
-            if (opened == 0) return fail("E-Unable to open updated data file", err);
+            if (kPqoadf.failed(err)) return;
+            if (opened == 0) return kPqoadf.fail("E-Unable to open updated data file", err);
             if (r.rpt != 0 && (kind != EntryKind::Formula || a.suiAsSet != 0)) {
                 const int number = ++niouf().count;
                 r.writeReportLines(number, form == 'h' ? "HA" : "text", "updated",
                                    kind == EntryKind::Data ? std::string_view(r.fllnam(i)) : std::string_view(" "));
                 zvfnrp("File " + std::to_string(number), r.wrun, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
             }
             if (kind != EntryKind::Formula) t.afs(i, 2) = 'w';
             // The files for terminal and formula-initial data are made
             // afresh by their writers; an updated data file stays, empty.
             clseq(r.wrun, kind == EntryKind::Data ? "keep" : "delete", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (kind != EntryKind::Formula) t.afs(i, 2) = 'n';
         }
         for (int k = 1; k < i && k <= t.numfl + 1; ++k) {
@@ -677,18 +649,18 @@ void updatedFiles(Run& r, ErrMsg& err)
                 say(" But you have used the same name ", R"('%t'\n  for logical files '%t')", " and '%t'.",
                     trimmedView(*name), k <= t.numfl ? trimmedView(r.fllnam(k)) : std::string_view(" "),
                     kind == EntryKind::Data ? trimmedView(r.fllnam(i)) : std::string_view(" "), err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             // A name from the Command file would only be given again.
             if (r.recovery != 0 && r.cmf == 0) {
                 zvto(" Please enter your answer again.", err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 assign(*name, "");
                 --i;
                 break;
             }
             say(" Please re-run the program and choose %s", "", "", "different names for one of these.", "", "", err);
-            if (err.isError()) return peret("PQOADF");
-            return fail("E-Update file name problem", err);
+            if (kPqoadf.failed(err)) return;
+            return kPqoadf.fail("E-Update file name problem", err);
         }
     }
 }
@@ -739,11 +711,11 @@ void intermediateStatements(Run& r, ErrMsg& err)
                         R"(\n  has been specified twice on the Command file.)", "", trimmedView(r.fllnam(k)), "", "",
                         err);
             }
-            if (err.isError()) return peret("PQOADF");
-            return fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
+            if (kPqoadf.failed(err)) return;
+            return kPqoadf.fail(found == 0 ? "E-Unknown logical file name" : "E-Intermediate file name specified twice", err);
         }
         cmvalw(t.afn(k, 3), s, 4, end, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         r.replaceCmf(t.afn(k, 3), err);
         if (err.isError()) return;
     }
@@ -781,7 +753,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             }
             std::string answer = blanks(512);
             if (!err.isError()) zvincs(answer, err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (nblen(answer) == 0 && !deflt.empty()) {
                 base = deflt;
                 break;
@@ -789,13 +761,13 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             if (nblen(answer) == 0) {
                 say(R"(\n The first character of your answer cannot %s)", "", "", "be part of a file name.", "", "",
                     err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 if (r.recovery != 0) {
                     zvto(" Please enter your answer again.", err);
-                    if (err.isError()) return peret("PQOADF");
+                    if (kPqoadf.failed(err)) return;
                     continue;
                 }
-                return fail("E-Unexpected input in non-recovery mode", err);
+                return kPqoadf.fail("E-Unexpected input in non-recovery mode", err);
             }
             base = trimmed(answer).substr(0, static_cast<std::size_t>(512 - r.n));
             break;
@@ -810,7 +782,7 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             float rv = 0.0f;
             std::string word = blanks(512);
             cmpsc("intermediate extra data =", "c", 5, found, word, iv, rv, err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             if (found != 0) {
                 r.replaceCmf(word, err);
                 if (err.isError()) return;
@@ -825,14 +797,14 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
         else {
             generated = true;
             std::string number = extra && r.isCmf == 0 ? std::string() : std::to_string(i);
-            if (number.size() > 4) return internalError("E-LCHINT too large", err);
+            if (number.size() > 4) return kPqoadf.internal("E-LCHINT too large", err);
             base = r.isCmf != 0 ? trimmed(r.root) + "-" + std::string(kTempStem) + number
                                 : std::string(kTempStem) + number;
             // A made-up base that is in use by another file is replaced by
             // the next free one (see the exclusive test opens below).
             if (attempt > 0) base += "-" + std::to_string(attempt + 1);
         }
-        if (nblen(base) == 0) return fail("E-first character cannot be part of file name", err);
+        if (nblen(base) == 0) return kPqoadf.fail("E-first character cannot be part of file name", err);
     }
     for (int v = 3; v <= 9; ++v) assign(t.afn(i, v), base + r.suffix[v]);
     // Bases of two entries must differ.
@@ -844,16 +816,16 @@ void nameIntermediate(Run& r, const Intermediate& m, int i, bool extra, int atte
             say(" But you have used the same name excluding ", R"(suffix '%t'\n  for logical files '%t')",
                 " and '%t'.", base, trimmedView(r.fllnam(k)), extra ? std::string_view(" ") : trimmedView(r.fllnam(i)),
                 err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         if (r.recovery != 0 && r.cmf == 0) {
             zvto(" Please enter your answer again.", err);
-            if (err.isError()) return peret("PQOADF");
+            if (kPqoadf.failed(err)) return;
             again = true;
             return;
         }
         say(" Please re-run the program and choose %s", "", "", "different names for one of these.", "", "", err);
-        if (err.isError()) return peret("PQOADF");
-        return fail("E-Intermediate file name problem", err);
+        if (kPqoadf.failed(err)) return;
+        return kPqoadf.fail("E-Intermediate file name problem", err);
     }
 }
 
@@ -879,7 +851,7 @@ void intermediateFiles(Run& r, ErrMsg& err)
             || (r.a.perStep != 0 && m.gragg) || m.steps1 > 1)) {
         handled = t.numfl + 1;
         tstlei(t.numfl + 1, t.mmnfl, "E 1 430", err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
     }
     if (r.cmf != 0) {
         intermediateStatements(r, err);
@@ -904,8 +876,8 @@ void intermediateFiles(Run& r, ErrMsg& err)
                         say("  simulation starting from existing Equations and BCV files.",
                             R"(\n Please re-run this starting from the original data\n%s)", "",
                             "  files (rather than from the Equations/BCV files).", "", "", err);
-                    if (err.isError()) return peret("PQOADF");
-                    return fail("E-Must start from original data", err);
+                    if (kPqoadf.failed(err)) return;
+                    return kPqoadf.fail("E-Must start from original data", err);
                 }
                 t.afn(i, 8) = t.afn(i, 1);
                 t.afn(i, 9) = t.afn(i, 1);
@@ -923,7 +895,7 @@ void intermediateFiles(Run& r, ErrMsg& err)
             for (int v = 3; v <= 9 && !rename; ++v) {
                 if (skipVersion(r, m, v, extra)) continue;
                 pqcfn(i, v, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 if (r.clashesWithInput(t.afn(i, v), extra ? std::string() : r.fllnam(i), err)) return;
                 int opened = 0;
                 if (generated) {
@@ -938,7 +910,7 @@ void intermediateFiles(Run& r, ErrMsg& err)
                     }
                 }
                 opnout(r.wrun, t.afn(i, v), "unformatted", opened, err);
-                if (err.isError()) return peret("PQOADF");
+                if (kPqoadf.failed(err)) return;
                 if (opened != 0) {
                     if (pqdebg()(174) != 0) {
                         if (extra)
@@ -946,21 +918,21 @@ void intermediateFiles(Run& r, ErrMsg& err)
                         else
                             say(R"~(Associated with logical file "%t",)~", "  will be using temp update file\n   %t", "",
                                 trimmedView(r.fllnam(i)), trimmedView(t.afn(i, v)), "", err);
-                        if (err.isError()) return peret("PQOADF");
+                        if (kPqoadf.failed(err)) return;
                     }
                     t.afs(i, v) = 'w';
                     clseq(r.wrun, "delete", err);
-                    if (err.isError()) return peret("PQOADF");
+                    if (kPqoadf.failed(err)) return;
                     t.afs(i, v) = 'n';
                     continue;
                 }
                 say(R"(\n Unable to open one of the intermediate %s)", "", "", "update files.", "", "", err);
-                if (err.isError()) return peret("PQOADF");
-                if (r.cmf != 0) return fail("E-File not opened", err);
+                if (kPqoadf.failed(err)) return;
+                if (r.cmf != 0) return kPqoadf.fail("E-File not opened", err);
                 bool tryAgain = false;
                 zvdfnm(tryAgain, err);
-                if (err.isError()) return peret("PQOADF");
-                if (!tryAgain) return fail("E-File not opened", err);
+                if (kPqoadf.failed(err)) return;
+                if (!tryAgain) return kPqoadf.fail("E-File not opened", err);
                 rename = true;
             }
             if (!rename) break;
@@ -977,51 +949,50 @@ void pqoadf(DataFileArgs& a, ErrMsg& err)
     tables::Hsinc5& t = tables::hsinc5();
     Run r(a, t);
     r.cs = zvbnf1("case-sensitive file names", err);
-    if (err.isError()) return peret("PQOADF");
+    if (kPqoadf.failed(err)) return;
     if (a.formulaInitial == 0) {
         a.sui = 0;
         a.suiAsSet = 0;
     }
     zvcmdf(r.cmf, err);
     if (!err.isError()) zvrec(r.recovery, err);
-    if (err.isError()) return peret("PQOADF");
+    if (kPqoadf.failed(err)) return;
     r.servant = mslave().isslave != 0;
     zvuni2("new", r.rdun, std::string_view("RDUN"), err);
     if (!err.isError()) zvuni2("new", r.wrun, std::string_view("WRUN"), err);
-    if (err.isError()) return peret("PQOADF");
+    if (kPqoadf.failed(err)) return;
     pqun1()(6) = r.rdun;
     pqun1()(7) = r.wrun;
     for (int v = 3; v <= 9; ++v) {
         std::string s = blanks(20);
         int len = 0;
         zvsuf("ud" + std::to_string(v), s, len, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
         r.suffix[v] = s.substr(0, static_cast<std::size_t>(len));
         if (v == 3) r.n = len;
-        else if (len != r.n) return fail("E-Suffix lengths not equal", err);
+        else if (len != r.n) return kPqoadf.fail("E-Suffix lengths not equal", err);
     }
     if (r.cmf != 0) {
         const std::string& name = r.servant ? mslave().mastercmffile : zvbas1().cmdfil;
         pqcmrt2(name, r.isCmf, r.root, r.rootLength, err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
     }
     t.lfnord = 0;
     t.lfnowr = 0;
     t.lffowr = ' ';
     if (a.terminalRead != 0) {
         tstlei(t.numfl + 1, t.mmnfl, "E 1 110", err);
-        if (err.isError()) return peret("PQOADF");
+        if (kPqoadf.failed(err)) return;
     }
     for (int i = 1; i <= t.mmnfl; ++i) {
         for (int v = 1; v <= tables::kFileVersions; ++v) assign(t.afn(i, v), "");
         t.flntru(i) = 0;
     }
     zvrpt(r.rpt, r.rptUnit, err);
-    if (err.isError()) return peret("PQOADF");
+    if (kPqoadf.failed(err)) return;
     auto& orig = originalDataFiles();
     if (!tryAllocate(orig.names, t.mmnfl, blanks(512)) || !tryAllocate(orig.logical, t.mmnfl, blanks(20))) {
-        zvaerr(kNoMemoryStatus, err);
-        return peretm("PQOADF", err);
+        return kPqoadf.noMemory(err);
     }
     if (t.numfl != 0 || a.terminalRead != 0) {
         if (pqpf1()(17) == 0) {

@@ -26,32 +26,25 @@ constexpr std::string_view kKeys = "debug options =";
 void refuse(std::int32_t statement, std::string_view line, std::int32_t value, std::string_view message,
             ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMDBOP"};
     cmsep("sm", statement, zvcm().start(statement) + 1, err);
     if (!err.isError()) zvto1(line, " ", value, err);
-    if (err.isError()) {
-        peret("CMDBOP");
-        return;
-    }
-    err.set(message);
-    peretm("CMDBOP", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail(message, err);
 }
 
 }  // namespace
 
 void cmdbop(std::int32_t size, std::span<std::int32_t> debg, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CMDBOP"};
     if (size < 0 || static_cast<std::size_t>(size) > debg.size()) {
-        zvpger(0);
-        err.set("E-Debug table smaller than its size");
-        peretm("CMDBOP", err);
+        kTrace.internal("E-Debug table smaller than its size", err);
         return;
     }
     std::int32_t statement = 0;
     cmgnck(kKeys, statement, err);
-    if (err.isError()) {
-        peret("CMDBOP");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (statement != 0) {
         std::string word(kMaxStatementWord, ' ');
         std::int32_t end = 0;
@@ -75,49 +68,32 @@ void cmdbop(std::int32_t size, std::span<std::int32_t> debg, ErrMsg& err)
             debg[static_cast<std::size_t>(value - 1)] = 1;
             cmgnwc(word, statement, end, 0, end, err);
         }
-        if (err.isError()) {
-            peret("CMDBOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (count == 0) {
             refuse(statement, R"( \%\% No debug options listed.)", 0, "E-No debug options listed", err);
             return;
         }
         zvto1("(%i debug options set.)", " ", count, err);
-        if (err.isError()) {
-            peret("CMDBOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     std::int32_t second = 0;
     cmgnck(kKeys, second, err);
-    if (err.isError()) {
-        peret("CMDBOP");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (second == 0) return;
     zvto1(R"(\n \%\% Only one "debug options = ... ;" statement is %s)", "allowed in a Command file.", 0, err);
-    if (err.isError()) {
-        peret("CMDBOP");
-        return;
-    }
-    err.set("E-Two 'DEBUG OPTIONS =' statements");
-    peretm("CMDBOP", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Two 'DEBUG OPTIONS =' statements", err);
 }
 
 void zvdbsl(std::int32_t size, std::span<std::int32_t> debg, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVDBSL"};
     zvto(R"(\n Setting DEBUG options)", err);
-    if (err.isError()) {
-        peret("ZVDBSL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::size_t used = std::min(debg.size(), static_cast<std::size_t>(std::max(size, 0)));
     std::fill(debg.begin(), debg.begin() + static_cast<std::ptrdiff_t>(used), 0);
     if (size > kMaxDebugChoices || static_cast<std::size_t>(size) > debg.size()) {
-        zvpger(0);
-        err.set("E-Must increase DDNO");
-        peretm("ZVDBSL", err);
+        kTrace.internal("E-Must increase DDNO", err);
         return;
     }
     zvto(R"(\n Enter the total number of DEBUG options:)", err);
@@ -126,10 +102,7 @@ void zvdbsl(std::int32_t size, std::span<std::int32_t> debg, ErrMsg& err)
     if (!err.isError()) zvto(R"(\n Enter the list of DEBUG numbers:)", err);
     std::vector<std::int32_t> numbers(static_cast<std::size_t>(kMaxDebugChoices), 0);
     if (!err.isError()) zvinia(kMaxDebugChoices, numbers, 1, count, 1, err);
-    if (err.isError()) {
-        peret("ZVDBSL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t n = numbers[static_cast<std::size_t>(k)];
         if (n >= 1 && n <= size) {
@@ -139,13 +112,9 @@ void zvdbsl(std::int32_t size, std::span<std::int32_t> debg, ErrMsg& err)
         zvto1(" DEBUG option number %i is %s", "invalid and has been ignored.", n, err);
         int recovery = 0;
         if (!err.isError()) zvrec(recovery, err);
-        if (err.isError()) {
-            peret("ZVDBSL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set("E-Unexpected input in non-recovery mode");
-            peretm("ZVDBSL", err);
+            kTrace.fail("E-Unexpected input in non-recovery mode", err);
             return;
         }
     }

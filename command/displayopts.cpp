@@ -50,21 +50,19 @@ void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t&
             std::int32_t defaultPageLength, std::int32_t& pageWidth, std::int32_t defaultPageWidth,
             std::int32_t& figures, std::int32_t defaultFigures, ErrMsg& err)
 {
-    const auto fail = [&err] {
-        peret("PQCXO1");
-    };
+    constexpr RoutineTrace kTrace{"PQCXO1"};
     bool showScreen = true;
     for (;;) {
         if (showScreen) {
             pqdxo1(sw, err);
-            if (err.isError()) return fail();
+            if (kTrace.failed(err)) return;
             showScreen = false;
         }
         zvto(R"(\nYour selection >)", err);
         std::string line = blanks(kSelectionLength);
         if (!err.isError()) zvincs(line, err);
         if (!err.isError()) qbtrcs(line, "LOWER", err);
-        if (err.isError()) return fail();
+        if (kTrace.failed(err)) return;
 
         if (isBlank(line)) return;
         if (line[0] == '/') {
@@ -75,7 +73,7 @@ void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t&
             std::string request = line.substr(1);
             std::string code = blanks(3);
             pqhxo1(request, 3, code, err);
-            if (err.isError()) return fail();
+            if (kTrace.failed(err)) return;
             continue;
         }
         const bool select = line[0] != '-';
@@ -83,10 +81,9 @@ void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t&
         const DisplayCode* c = findDisplayCode(code);
         if (c == nullptr) {
             zvto(R"(\n Invalid option code)", err);
-            if (err.isError()) return fail();
+            if (kTrace.failed(err)) return;
             if (batch == 0 && mode == "n") continue;
-            err.set("E-Unexpected input in non-recovery mode");
-            peretm("PQCXO1", err);
+            kTrace.fail("E-Unexpected input in non-recovery mode", err);
             return;
         }
 
@@ -109,7 +106,7 @@ void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t&
                           "decimal place (between 0 and 10).", " ", *value, 0, err);
                     if (!err.isError()) zvbet(0, 10, *value, err);
                 }
-                if (err.isError()) return fail();
+                if (kTrace.failed(err)) return;
                 sw.*(c->sw) = 1;
                 status = std::string(c->selected) + std::to_string(*value);
             } else {
@@ -122,7 +119,7 @@ void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t&
             status = std::string(select ? c->selected : c->deselected);
         }
         zvto1("%t", padded(status, kStatusLength), 0, err);
-        if (err.isError()) return fail();
+        if (kTrace.failed(err)) return;
     }
 }
 

@@ -110,8 +110,6 @@ constexpr std::string_view kRoutine = "PQOPCF";
 constexpr RoutineTrace kTrace{kRoutine};
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
-
-
 // A yes/no code whose setting holds the answer.
 bool yesNo(std::string_view code, int& setting, ErrMsg& err)
 {
@@ -140,8 +138,6 @@ bool yesNoBool(std::string_view code, bool& setting, ErrMsg& err)
     return true;
 }
 
-
-
 bool printReal(std::string_view fmt, std::string_view text, float value, ErrMsg& err)
 {
     zvtog("t", 0, fmt, R"(\x)", R"(\x)", text, " ", " ", 0, 0, value, 0.0f, err);
@@ -155,22 +151,6 @@ bool wordValue(std::string_view keys, std::int32_t valueWord, int& found, std::s
     std::int32_t integer = 0;
     float real = 0.0f;
     cmpsc(keys, "c", valueWord, found, value, integer, real, err);
-    return !kTrace.failed(err);
-}
-
-bool integerValue(std::string_view keys, std::int32_t valueWord, int& found, std::int32_t& value, ErrMsg& err)
-{
-    std::string word = blanks(kMaxStatementWord);
-    float real = 0.0f;
-    cmpsc(keys, "i", valueWord, found, word, value, real, err);
-    return !kTrace.failed(err);
-}
-
-bool realValue(std::string_view keys, std::int32_t valueWord, int& found, float& value, ErrMsg& err)
-{
-    std::string word = blanks(kMaxStatementWord);
-    std::int32_t integer = 0;
-    cmpsc(keys, "r", valueWord, found, word, integer, value, err);
     return !kTrace.failed(err);
 }
 
@@ -389,7 +369,7 @@ bool displaySizes(ErrMsg& err)
     for (const Size& size : kSizes) {
         int found = 0;
         std::int32_t value = -1;
-        if (!integerValue(size.keys, 4, found, value, err)) return false;
+        if (!integerValue(kTrace, size.keys, 4, found, value, err)) return false;
         if (!found) continue;
         if (value < size.low || (size.high != 0 && value > size.high)) {
             if (!kTrace.print(size.refusal, err)) return false;
@@ -407,7 +387,7 @@ bool newtonReports(ErrMsg& err)
 {
     int found = 0;
     float minError = 0.0f;
-    if (!realValue("report Newton min_error", 5, found, minError, err)) return false;
+    if (!realValue(kTrace, "report Newton min_error", 5, found, minError, err)) return false;
     if (found) {
         newtr().minError = minError;
         newtrptlog()(1) = 1;
@@ -574,7 +554,7 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
 
     int found = 0;
     std::int32_t steps = -1;
-    if (!integerValue("complementarity steps_approx_run", 4, found, steps, err)) return false;
+    if (!integerValue(kTrace, "complementarity steps_approx_run", 4, found, steps, err)) return false;
     if (found) {
         if (steps < 1) {
             kTrace.fail("E-Must be at least 1 Euler step in approx run", err);
@@ -589,7 +569,7 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
     cplog5().redoSteps = redo;
 
     float fraction = 0.0f;
-    if (!realValue("complementarity redo_step_min_fraction", 4, found, fraction, err)) return false;
+    if (!realValue(kTrace, "complementarity redo_step_min_fraction", 4, found, fraction, err)) return false;
     if (found) {
         o.complRedoMinFraction = fraction;
         if (fraction < 0.0f || fraction > 0.9f) {
@@ -952,7 +932,7 @@ bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
     {
         int found = 0;
         std::int32_t figures = -1;
-        if (!integerValue("RQF =", 3, found, figures, err)) return false;
+        if (!integerValue(kTrace, "RQF =", 3, found, figures, err)) return false;
         if (found) {
             tables::hsinc1().reqf = figures;
             if (!kTrace.print1(R"(\n (Requiring %i figures accuracy.))", " ", figures, err)) return false;

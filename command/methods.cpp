@@ -35,10 +35,6 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
 // most this many times; the statements are taken by then.
 constexpr int kMaxRounds = 3;
 
-
-
-
-
 bool print2i(std::string_view fmt, std::int32_t a, std::int32_t b, ErrMsg& err)
 {
     zvto2i(fmt, R"(\x)", a, b, err);
@@ -600,7 +596,7 @@ void finishMethodAfterFiles(const MethodSettings& settings)
 void pqnewt(const NewtonPass& state, int& thisPassNewton, char& shockKind, std::int32_t& corrections,
             std::int32_t& passes, ErrMsg& err)
 {
-    constexpr std::string_view kNewt = "PQNEWT";
+    constexpr RoutineTrace kNewt{"PQNEWT"};
     thisPassNewton = 1;
     shockKind = ' ';
     corrections = 0;
@@ -608,12 +604,8 @@ void pqnewt(const NewtonPass& state, int& thisPassNewton, char& shockKind, std::
         zvto2(R"(\n For Newton solution, you must select Newton's  method)", " or Euler's method.", " ", " ", 0, 0,
               err);
         if (!err.isError()) manref::manreftt("zkd3.7.5", "[See section 7.5 of ZKD-3.]", err);
-        if (err.isError()) {
-            peret(kNewt);
-            return;
-        }
-        err.set("E - Newton solution needs Euler method");
-        peretm(kNewt, err);
+        if (kNewt.failed(err)) return;
+        kNewt.fail("E - Newton solution needs Euler method", err);
         return;
     }
     if (!state.simulating || !state.newton || state.preliminaryPass) {
@@ -634,10 +626,7 @@ void pqnewt(const NewtonPass& state, int& thisPassNewton, char& shockKind, std::
         if (!err.isError()) zvto1(R"(\n How many (if any) %s)", "subsequent Newton corrections do you want?", 0, err);
         std::int32_t more = 0;
         if (!err.isError()) zvinnt(more, err);
-        if (err.isError()) {
-            peret(kNewt);
-            return;
-        }
+        if (kNewt.failed(err)) return;
         shockKind = answer[0];
         corrections = more < 0 ? 0 : more;
         passes += corrections;

@@ -19,7 +19,7 @@ using namespace blocks;
 
 namespace {
 
-constexpr std::string_view kRoutine = "PQSNZ";
+constexpr RoutineTrace kTrace{"PQSNZ"};
 
 bool readSize(std::string_view keys, int& given, std::int32_t& value, ErrMsg& err)
 {
@@ -27,10 +27,7 @@ bool readSize(std::string_view keys, int& given, std::int32_t& value, ErrMsg& er
     float real = 0.0f;
     std::int32_t read = -1;
     cmpsc(keys, "i", 5, given, word, read, real, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return false;
-    }
+    if (kTrace.failed(err)) return false;
     if (given) value = read;
     return true;
 }
@@ -43,8 +40,7 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
     const bool xq = caller == "xq";
     if (caller != "pq" && caller != "hs" && !xq) {
         zvpger(0);
-        err.set("E-Unexpected CALLER: " + std::string(caller));
-        peretm(kRoutine, err);
+        kTrace.fail("E-Unexpected CALLER: " + std::string(caller), err);
         return;
     }
     mmnz = -1;
@@ -53,10 +49,7 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
     pqstmnz() = Pqstmnz{};
     int commandFile = 0;
     zvcmdf(commandFile, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!commandFile) return;
 
     int given = 0;
@@ -79,10 +72,7 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
             if (given2) {
                 zvto1(R"(\n(Ignoring "start with mmnz2" statement since %t.))", "are using original MA48 routines", 0,
                       err);
-                if (err.isError()) {
-                    peret(kRoutine);
-                    return;
-                }
+                if (kTrace.failed(err)) return;
             }
             mmnz2 = std::max(mmnz, mmnz1);
         }
@@ -101,10 +91,7 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
                                              : R"(\n (Starting with MMNZ=%i, MMNZ1=%i, MMNZ2=%t.))";
             zvtog("t", 0, fmt, R"(\x)", R"(\x)", size2, " ", " ", mmnz, mmnz1, 0.0f, 0.0f, err);
         }
-        if (err.isError()) {
-            peret(kRoutine);
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     pqstmnz()(1) = mmnz;
     pqstmnz()(2) = mmnz1;
@@ -114,15 +101,12 @@ void pqsnz(std::string_view caller, int ma48, std::int32_t& mmnz, std::int32_t& 
     // whether or not any of them was given.
     std::int32_t other = 0;
     cmgnck("start with", other, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (other != 0) {
         cmsep("sm", other, zvcm().start(other), err);
         if (!err.isError()) zvto(R"(\n Unexpected statement.)", err);
         if (!err.isError()) err.set(R"(E-Unexpected "start with" statement)");
-        peretm(kRoutine, err);
+        kTrace.report(err);
     }
 }
 

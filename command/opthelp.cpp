@@ -59,16 +59,14 @@ void buildHelpPage(const OptionHelpPage& page, std::array<std::string, 24>& line
 
 void pqhop(std::string_view /*caller*/, std::string& request, int maxCodeLength, std::string& code, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQHOP"};
     int isBasic = 0;
     int all = 0;
     zvibop(request, maxCodeLength, code, isBasic, all, err);
-    if (err.isError()) {
-        peret("PQHOP");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (isBasic != 0) {
         zvbhop(code, 0, err);
-        if (err.isError()) peret("PQHOP");
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (all == 0) {
@@ -76,73 +74,61 @@ void pqhop(std::string_view /*caller*/, std::string& request, int maxCodeLength,
                                        [&](std::string_view c) { return equalTrimmed(code, c); });
         if (!known) {
             zvto1(" Either '%t' is not an option or help is not available yet.", code, 0, err);
-            if (err.isError()) peret("PQHOP");
+            if (err.isError()) kTrace.trace();
             return;
         }
         if (equalTrimmed(code, "nsc") || equalTrimmed(code, "nse")) {
             zvto(R"(\n \%\% The options NSC and NSE are no longer available.)", err);
             if (!err.isError()) manref::manreftt("zkd3.14.4", " [See section 14.4 of ZKD-3.]", err);
-            if (err.isError()) {
-                peret("PQHOP");
-                return;
-            }
-            err.set("E-Options NSC/NSE no longer available");
-            peretm("PQHOP", err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Options NSC/NSE no longer available", err);
             return;
         }
     }
     for (const OptionHelpPage& page : kOptionHelpPages) {
         if (all == 0 && !pageHas(page, code)) continue;
         if (!printPage(page, err)) {
-            peret("PQHOP");
+            kTrace.trace();
             return;
         }
         if (all == 0) return;
         int stop = 0;
         zvbbm(stop, err);
-        if (err.isError()) {
-            peret("PQHOP");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (stop != 0) return;
     }
     if (all != 0) {
         zvbhop(blanks(3), 1, err);
-        if (err.isError()) peret("PQHOP");
+        if (err.isError()) kTrace.trace();
     }
 }
 
 void pqhxo1(std::string& request, int maxCodeLength, std::string& code, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQHXO1"};
     int isBasic = 0;
     int all = 0;
     zvibop(request, maxCodeLength, code, isBasic, all, err);
-    if (err.isError()) {
-        peret("PQHXO1");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (all == 0) {
         const bool known = std::any_of(kDisplayHelpPages.begin(), kDisplayHelpPages.end(),
                                        [&](const OptionHelpPage& p) { return pageHas(p, code); });
         if (!known) {
             zvto1(" Either '%t' is not an option or help is not available yet.", code, 0, err);
-            if (err.isError()) peret("PQHXO1");
+            if (err.isError()) kTrace.trace();
             return;
         }
     }
     for (const OptionHelpPage& page : kDisplayHelpPages) {
         if (all == 0 && !pageHas(page, code)) continue;
         if (!printPage(page, err)) {
-            peret("PQHXO1");
+            kTrace.trace();
             return;
         }
         if (all == 0) return;
         int stop = 0;
         zvbbm(stop, err);
-        if (err.isError()) {
-            peret("PQHXO1");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (stop != 0) return;
     }
 }

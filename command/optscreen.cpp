@@ -26,7 +26,7 @@ using namespace blocks;
 
 namespace {
 
-constexpr std::string_view kName = "PQCOP";
+constexpr RoutineTrace kTrace{"PQCOP"};
 constexpr std::size_t kStatusLength = 70;
 constexpr std::size_t kSelectionLength = 70;
 constexpr std::string_view kDefaultChecks = "wynn";
@@ -38,12 +38,10 @@ const ScreenCode* findScreenCode(std::string_view code)
     return nullptr;
 }
 
-bool callerKnown(std::string_view caller, std::string_view routine, ErrMsg& err)
+bool callerKnown(std::string_view caller, const RoutineTrace& trace, ErrMsg& err)
 {
     if (caller == "pq" || caller == "hs") return true;
-    zvpger(0);
-    err.set("E-Unexpected CALLER");
-    peretm(routine, err);
+    trace.internal("E-Unexpected CALLER", err);
     return false;
 }
 
@@ -183,10 +181,7 @@ Opened openCommandFile(OptionsScreenSwitches& sw, OptionsScreenState& st, ErrMsg
 void finish(OptionsScreenSwitches& sw, const OptionsScreenState& st, ErrMsg& err)
 {
     zvsbop(st.batch, st.brief, err);
-    if (err.isError()) {
-        peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const DisplaySwitches& d = st.display;
     sw.displayAllStepsA = d.dws == 1 ? 1 : 0;
     sw.displayAllStepsB = sw.displayAllStepsA;
@@ -204,7 +199,7 @@ void finish(OptionsScreenSwitches& sw, const OptionsScreenState& st, ErrMsg& err
 
 void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const OptionsScreenState& st, ErrMsg& err)
 {
-    if (!callerKnown(caller, "PQDOP", err)) return;
+    if (!callerKnown(caller, services::RoutineTrace{"PQDOP"}, err)) return;
     const std::string_view kind = caller == "pq" ? "QUENDIL-GENERATED PROGRAM" : "HESKET";
     zvdbop(kind, "top", st.batch, st.brief, st.storedInput, st.storing, st.log, err);
     for (const ScreenRow& row : kScreenRows) {
@@ -218,7 +213,7 @@ void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const Optio
 void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view identity, std::int32_t debugSize,
            std::span<std::int32_t> debg, ErrMsg& err)
 {
-    if (!callerKnown(caller, kName, err)) return;
+    if (!callerKnown(caller, kTrace, err)) return;
     const Zvbas1& b = zvbas1();
     const bool logOnCommandLine = b.logcml || b.loncml;
 
@@ -227,10 +222,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
     Pqdspi& dspi = pqdspi();
     const std::int32_t defaultWidth = zvbnf1("page width", err);
     const std::int32_t defaultLength = zvbnf1("page length", err);
-    if (err.isError()) {
-        peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     constexpr std::int32_t kDefaultFigures = 6;
     // Entry values for what the screen sets at once; what it hands over at
     // the finish (DTO results, MA48, the switch that ends at 0) stays as
@@ -264,10 +256,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
     for (;;) {
         if (showScreen) {
             pqdop(caller, sw, st, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             showScreen = false;
         }
 
@@ -280,10 +269,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
             zvto("Your selection >", err);
             if (!err.isError()) zvincs(line, err);
             if (!err.isError()) qbtrcs(line, "LOWER", err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
         }
 
         if (line.compare(0, 3, "?cr") == 0) assign(line, "cr");
@@ -299,10 +285,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
             std::string request = line.substr(1);
             std::string code = blanks(3);
             pqhop(caller, request, 3, code, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             continue;
         }
         const bool select = line[0] != '-';
@@ -314,10 +297,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
             zvpbop(select ? "+" : "-", code, st.batch, st.brief, st.storedInput, st.storing, st.log, status, identity,
                    sw.temporaryLogInUse, st.report, sw.keepTemporaryLog, err);
             if (!err.isError()) printStatus(status, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             continue;
         }
 
@@ -325,13 +305,9 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
         const bool invalid = c == nullptr || (!select && (code == "cr " || code == "deb"));
         if (invalid) {
             zvto(R"(\n Invalid option code)", err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (st.batch == 1 || st.storedInput != "n") {
-                err.set("E-Unexpected input in non-recovery mode");
-                peretm(kName, err);
+                kTrace.fail("E-Unexpected input in non-recovery mode", err);
                 return;
             }
             continue;
@@ -339,43 +315,32 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
         const auto set = [&](int& target, int onSelect) { target = select ? onSelect : 1 - onSelect; };
 
         if (code == "nax") {
-            err.set("E-Option NAX no longer supported");
-            peretm(kName, err);
+            kTrace.fail("E-Option NAX no longer supported", err);
             return;
         }
         if (code == "nsc" || code == "nse") {
             zvto2c(R"(\n \%\% The options NSC and NSE are no longer available.)",
                    R"(\n See section 14.4 of the Release 8 version of ZKD-3.)", " ", " ", err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
-            err.set("E-Options NSC/NSE no longer available");
-            peretm(kName, err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Options NSC/NSE no longer available", err);
             return;
         }
         if (code == "cr ") {
             printCheckOnReadExplanation(err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             continue;
         }
         if (code == "dto") {
             pqcxo1(st.batch, st.storedInput, st.display, dspi(2), defaultLength, dspi(1), defaultWidth, dspi(3),
                    kDefaultFigures, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             showScreen = true;
             continue;
         }
         if (code == "cmf" && select) {
             const Opened o = openCommandFile(sw, st, err);
             if (o == Opened::Failed) {
-                peret(kName);
+                kTrace.trace();
                 return;
             }
             if (o == Opened::Yes) {
@@ -383,15 +348,11 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
                 return;
             }
             if (b.cmfcml) {
-                err.set("E-Unable to open Command file");
-                peretm(kName, err);
+                kTrace.fail("E-Unable to open Command file", err);
                 return;
             }
             printStatus("Unable to open command file", err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
             continue;
         }
 
@@ -414,10 +375,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
                 zvto(R"(\n Input number of figures required)", err);
                 std::int32_t figures = 0;
                 if (!err.isError()) zvinnt(figures, err);
-                if (err.isError()) {
-                    peret(kName);
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 sw.reqf = figures < 0 ? 0 : figures;
             } else {
                 sw.reqf = 0;
@@ -440,10 +398,7 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
             if (select) {
                 zvto(R"(\n How many subintervals?)", err);
                 if (!err.isError()) zvinim(pf(2), 2, err);
-                if (err.isError()) {
-                    peret(kName);
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 st.ssiChosen = 1;
             } else {
                 pf(2) = 1;
@@ -460,17 +415,11 @@ void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view 
             st.checkOnReadChosen = select ? 1 : 0;
         } else if (code == "deb") {
             zvdbsl(debugSize, debg, err);
-            if (err.isError()) {
-                peret(kName);
-                return;
-            }
+            if (kTrace.failed(err)) return;
         }
         // CMF deselected changes nothing but the status line.
         printStatus(select ? c->selected : c->deselected, err);
-        if (err.isError()) {
-            peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 

@@ -20,26 +20,17 @@ using services::assign;
 using services::blanks;
 using services::peret;
 using services::peretm;
+using services::RoutineTrace;
 
 namespace {
 
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    services::zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 // Recovery mode as 0/1; false (with the trace line) when the flag cannot be read.
-bool recoveryMode(std::string_view routine, int& recovery, ErrMsg& err)
+bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
 {
     services::zvrec(recovery, err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -158,17 +149,17 @@ T valueOf(const ParsedWord& p)
 
 // The checks every number reader makes before reading; false after
 // reporting the failed one.
-bool checkArguments(std::string_view routine, int unit, std::string_view style, std::int32_t arraySize,
+bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
                     std::size_t room, std::int32_t first, std::int32_t count, std::int32_t stride,
                     ErrMsg& err)
 {
     const bool zv = style == "zv";
     if (!zv && style != "ft") {
-        internalError(routine, "E-Unexpected STYLE", err);
+        trace.internal("E-Unexpected STYLE", err);
         return false;
     }
     if (unit == 0 && !zv) {
-        internalError(routine, "E-Bad terminal STYLE", err);
+        trace.internal("E-Bad terminal STYLE", err);
         return false;
     }
     const std::int64_t f = first;
@@ -185,10 +176,7 @@ bool checkArguments(std::string_view routine, int unit, std::string_view style, 
     }
     if (!err.isError() && n > 0)
         services::tstlei(arraySize, static_cast<std::int64_t>(room), "E 1 130", err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -271,22 +259,19 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                  std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err)
 {
     using Kind = NumberKind<T>;
-    const std::string_view routine = Kind::routine;
-    if (!checkArguments(routine, unit, style, arraySize, values.size(), first, count, stride, err)) return;
+    const RoutineTrace trace{Kind::routine};
+    if (!checkArguments(trace, unit, style, arraySize, values.size(), first, count, stride, err)) return;
 
     if (style == "ft") {
         bool readError = false;
         bool endOfFile = false;
         freeFormatRead<T>(unit, values, first, count, stride, readError, endOfFile, err);
-        if (err.isError()) {
-            peret(routine);
-            return;
-        }
+        if (trace.failed(err)) return;
         if (readError || endOfFile) {
             services::zvto1(readError ? R"(\n  There was an error reading %s)"
                                       : R"(\n  End of file reached unexpectedly while reading %s)",
                             "data from a text file.", 0, err);
-            if (err.isError()) peret(routine);
+            if (err.isError()) trace.trace();
             return;
         }
         done = 1;
@@ -294,7 +279,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
     }
 
     int recovery = 0;
-    if (!recoveryMode(routine, recovery, err)) return;
+    if (!recoveryMode(trace, recovery, err)) return;
 
     std::string line = blanks(kNumberLineBuffer);
     for (;;) {   // one attempt at all the values
@@ -319,10 +304,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             }
             int lineDone = 0;
             services::zvinc2(unit, line, lineDone, err);
-            if (err.isError()) {
-                peret(routine);
-                return;
-            }
+            if (trace.failed(err)) return;
             if (lineDone == 0) {
                 done = 0;
                 return;
@@ -338,10 +320,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                 if (!err.isError())
                     services::zvto2(R"( Positions %i to %i in this line are \n '%s')", R"(\x)",
                                     std::string_view(line).substr(459, 51), " ", 460, 510, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 break;
             }
 
@@ -350,10 +329,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             for (;;) {   // the words of the line
                 int found = 0, wf = 0, wl = 0;
                 services::zvgnw2(line, pos, 1, ",", found, wf, wl, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 if (found == 0) break;
                 if (afterValue && wf == wl && line[static_cast<std::size_t>(wf - 1)] == ',') {
                     // The comma that ends a value.
@@ -364,10 +340,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
                 const std::string_view word = std::string_view(line).substr(
                     static_cast<std::size_t>(wf - 1), static_cast<std::size_t>(wl - wf + 1));
                 const ParsedWord p = parseWord<T>(word, wf, err);
-                if (err.isError()) {
-                    peret(routine);
-                    return;
-                }
+                if (trace.failed(err)) return;
                 lastFirst = wf;
                 lastLast = wl;
                 if (!p.ok) {
@@ -392,14 +365,10 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
 
         if (problem) {
             reportProblem(unit, line, lastFirst, lastLast, errorPos, message, err);
-            if (err.isError()) {
-                peret(routine);
-                return;
-            }
+            if (trace.failed(err)) return;
         }
         if (recovery == 0) {
-            err.set(kNonRecovery);
-            peretm(routine, err);
+            trace.fail(kNonRecovery, err);
             return;
         }
         if (unit != 0) {
@@ -410,10 +379,7 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
             services::zvto(Kind::againOne, err);
         else
             services::zvto1(Kind::againMany, " ", count, err);
-        if (err.isError()) {
-            peret(routine);
-            return;
-        }
+        if (trace.failed(err)) return;
     }
 }
 
@@ -421,37 +387,27 @@ void readNumbers(int unit, std::string_view style, std::int32_t arraySize, std::
 
 void zvincs(std::string& text, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINCS"};
     int done = 0;
     services::zvinc2(0, text, done, err);
-    if (err.isError()) {
-        peret("ZVINCS");
-        return;
-    }
-    if (done == 0) internalError("ZVINCS", "E-DONEOK problem", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK problem", err);
 }
 
 void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ANSCK"};
     services::tsteqi(static_cast<std::int64_t>(answer.size()), 1, "E 1 130", err);
-    if (err.isError()) {
-        peret("ANSCK");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int recovery = 0;
-    if (!recoveryMode("ANSCK", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ANSCK"}, recovery, err)) return;
     for (;;) {
         zvincs(answer, err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (choices.find(answer[0]) != std::string_view::npos) return;
         std::string swapped = blanks(1);
         services::chcs(answer, swapped, err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (choices.find(swapped[0]) != std::string_view::npos) {
             answer = swapped;
             return;
@@ -466,20 +422,13 @@ void ansck(std::string& answer, std::string_view choices, ErrMsg& err)
             }
             if (!err.isError()) services::zvto1("%s", list, 0, err);
         }
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set("E-Unexpected choice in batch");
-            peretm("ANSCK", err);
+            kTrace.fail("E-Unexpected choice in batch", err);
             return;
         }
         services::zvto("Please enter your choice again.", err);
-        if (err.isError()) {
-            peret("ANSCK");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
@@ -498,13 +447,11 @@ void zvinra(int unit, std::string_view style, std::int32_t arraySize, std::span<
 void zvinia(std::int32_t arraySize, std::span<std::int32_t> values, std::int32_t first,
             std::int32_t count, std::int32_t stride, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINIA"};
     int done = 0;
     zvini2(0, "zv", arraySize, values, first, count, stride, done, err);
-    if (err.isError()) {
-        peret("ZVINIA");
-        return;
-    }
-    if (done == 0) internalError("ZVINIA", "E-DONEOK problem", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK problem", err);
 }
 
 void zvinnt(std::int32_t& value, ErrMsg& err)
@@ -515,59 +462,43 @@ void zvinnt(std::int32_t& value, ErrMsg& err)
 
 void zvinrl(float& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINRL"};
     int done = 0;
     zvinra(0, "zv", 1, std::span<float>(&value, 1), 1, 1, 1, done, err);
-    if (err.isError()) {
-        peret("ZVINRL");
-        return;
-    }
-    if (done == 0) internalError("ZVINRL", "E-DONEOK error", err);
+    if (kTrace.failed(err)) return;
+    if (done == 0) kTrace.internal("E-DONEOK error", err);
 }
 
 void zvinim(std::int32_t& value, std::int32_t minimum, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINIM"};
     int recovery = 0;
-    if (!recoveryMode("ZVINIM", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ZVINIM"}, recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (value >= minimum) return;
         services::zvto1(R"(\n Your response must be greater than or equal to %i.)", " ", minimum, err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set(kNonRecovery);
-            peretm("ZVINIM", err);
+            kTrace.fail(kNonRecovery, err);
             return;
         }
         services::zvto(" Please enter your response again.", err);
-        if (err.isError()) {
-            peret("ZVINIM");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void zvbet(std::int32_t lower, std::int32_t upper, std::int32_t& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBET"};
     services::tstlei(lower, upper, "E 1 110", err);
-    if (err.isError()) {
-        peret("ZVBET");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int recovery = 0;
-    if (!recoveryMode("ZVBET", recovery, err)) return;
+    if (!recoveryMode(services::RoutineTrace{"ZVBET"}, recovery, err)) return;
     for (;;) {
         zvinnt(value, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (value >= lower && value <= upper) return;
         if (value < lower)
             services::zvto2(R"(\n Your input %i is lower than expected.)", R"(\n  It must be at least %i.)", " ",
@@ -575,22 +506,15 @@ void zvbet(std::int32_t lower, std::int32_t upper, std::int32_t& value, ErrMsg& 
         else
             services::zvto2(R"(\n Your input %i is larger than expected.)", R"(\n  It must not be more than %i.)",
                             " ", " ", value, upper, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (recovery == 0) {
-            err.set("E-INVALID INPUT IN NON-RECOVERY MODE");
-            peretm("ZVBET", err);
+            kTrace.fail("E-INVALID INPUT IN NON-RECOVERY MODE", err);
             return;
         }
         services::zvto(R"(\n Please input the integer again.)", err);
         if (!err.isError())
             services::zvto2(R"(\n  (It must be between %i and %i.))", R"(\x)", " ", " ", lower, upper, err);
-        if (err.isError()) {
-            peret("ZVBET");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 

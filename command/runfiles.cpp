@@ -53,11 +53,6 @@
 
 namespace command {
 
-namespace {
-// Length of a name up to its last non-blank character; 0 for a blank name.
-std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
-}  // namespace
-
 using namespace services;
 using namespace blocks;
 
@@ -109,7 +104,6 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
     if (err.isError()) peret("OPNOUT");
 }
 
-
 // ---------------------------------------------------------------------------
 // The file half of pqondf.
 
@@ -122,14 +116,6 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
 {
     zvtog("t", 0, f1.empty() ? kNone : f1, f2.empty() ? kNone : f2, f3.empty() ? kNone : f3, t1, t2, t3, 0, 0, 0.0f,
           0.0f, err);
-}
-
-
-
-void internal(std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    kTrace.fail(message, err);
 }
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix)
@@ -191,7 +177,7 @@ bool need(const F& f, std::string_view name, ErrMsg& err)
 {
     if (f) return true;
     // Names the routine, so that a program missing one shows which.
-    internal("E-Run file service not installed: " + std::string(name), err);
+    kTrace.internal("E-Run file service not installed: " + std::string(name), err);
     return false;
 }
 
@@ -244,10 +230,10 @@ bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::strin
 
 bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
-    if (!need(sv.zvflwt, "zvflwt", err) || !need(sv.zvflnb, "zvflnb", err)) return false;
-    sv.zvflwt(unit, writeType, err);
-    if (!kTrace.failed(err)) sv.zvflnb(unit, 4, err);
+    std::string type(writeType);
+    harray::zvflwt("wr", unit, type, err);
+    std::int32_t blanks = 4;
+    if (!kTrace.failed(err)) harray::zvflnb("wr", unit, blanks, err);
     return !kTrace.failed(err);
 }
 
@@ -457,7 +443,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
         opflpn(pqslc1().unit, mslave().thisslaveslcinfofile, "old", "header", opened, err);
         if (kTrace.failed(err)) return false;
         if (opened == 0) {
-            internal("E-Could not open existing SlaveSLCFile", err);
+            kTrace.internal("E-Could not open existing SlaveSLCFile", err);
             return false;
         }
         pqslc1().open = 1;
@@ -501,7 +487,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
         }
     }
     if (a.slc != 0 && a.cvl != 0) {
-        internal("E-DOSLC/WRCVL problem", err);
+        kTrace.internal("E-DOSLC/WRCVL problem", err);
         return false;
     }
     if (a.slc == 0 && a.cvl == 0) return true;
@@ -597,7 +583,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     zveha(echo, err);
     if (!err.isError()) zvseha("off", err);
     if (kTrace.failed(err)) return false;
-    bool ok = need(sv.rdtmdt, "rdtmdt", err);
+    bool ok = true;
     auto copy = [&](std::string_view header, int to) {
         std::int32_t found = 0;
         harray::ps4bfs(table, header, found, err);
@@ -606,13 +592,13 @@ bool runCopies(Ctx& c, ErrMsg& err)
     };
     if (ok) ok = copy("QBFL", main) && (a.simulating == 0 || copy("STFL", main));
     if (ok) {
-        int found = 0;
+        bool found = false;
         std::string stamp = blanks(40);
         std::string longName = blanks(70);
-        sv.rdtmdt(table, "unformatted", "DTXT", found, stamp, longName, err);
+        harray::rdtmdt(table, "unformatted", "DTXT", found, stamp, longName, err);
         if (kTrace.failed(err)) ok = false;
-        else if (found == 0) {
-            internal("E-Time/date stamp not found on AXT/HST file", err);
+        else if (!found) {
+            kTrace.internal("E-Time/date stamp not found on AXT/HST file", err);
             ok = false;
         }
         for (std::size_t k = 0; ok && k < all.size(); ++k)
@@ -723,7 +709,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
     if (a.saveEquations != 0) {
         std::string stem = trimmed(a.equationsName);
         if (endsWithNoCase(stem, ".eq4")) stem.resize(stem.size() - 4);
-        if (stem.empty()) return internal("E-EWK length error", err);
+        if (stem.empty()) return kTrace.internal("E-EWK length error", err);
         assign(a.ewkName, stem + ".ewk");
         if (a.usingExistingSlc == 0) {
             const int unit = un(1);
@@ -875,7 +861,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         std::string tail = "-assert-arith-fail";
         if (c.servant) {
             const int k = mslave().thisslavekmstsl;
-            if (k != 2 && k != 3) return internal("E-Unexpected ThisSlaveKMSTSL value", err);
+            if (k != 2 && k != 3) return kTrace.internal("E-Unexpected ThisSlaveKMSTSL value", err);
             tail += "-ms" + std::to_string(k);
         }
         tail += ".har";
@@ -920,7 +906,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
         if (a.ewkSwitch != 0 || (aa != 0 && pqdebg()(74) == 0)) {
             int opened = 0;
             if (!openNew("EWK file", un(13), trimmed(a.ewkName), "unformatted", opened, err)) return;
-            if (opened == 0) return internal("E-EWK file not opened", err);
+            if (opened == 0) return kTrace.internal("E-EWK file not opened", err);
             lg(8) = 1;
         }
         if (e2wk().wanted != 0) {
@@ -933,7 +919,7 @@ void pqonrf(RunFileArgs& a, ErrMsg& err)
             assign(a.e2kName, trimmedView(name));
             int opened = 0;
             if (!openNew("E2K file", e2wk().unit, trimmed(name), "unformatted", opened, err)) return;
-            if (opened == 0) return internal("E-E2K file not opened", err);
+            if (opened == 0) return kTrace.internal("E-E2K file not opened", err);
             e2wk().open = 1;
         }
     }

@@ -27,9 +27,8 @@ namespace command {
 using services::ErrMsg;
 
 // ---- Services of other subsystems used by the run files ----
-// History texts, the write-type headers, time stamps, the model identity of
-// an Equations file, the GAMS preamble, text copies and the servants'
-// directories.  Their owners install them once at start-up; an operation
+// History texts, the model identity of an Equations file, the GAMS
+// preamble, text copies and the servants' directories.  Their owners install them once at start-up; an operation
 // that is needed but not installed is an internal error, "E-Run file service
 // not installed: " followed by its name.
 struct RunFileServices {
@@ -43,16 +42,6 @@ struct RunFileServices {
     // Model identity (header "MODL") of an Equations file.
     std::function<void(int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err)>
         rmodel;
-    // Headers "XXWT" (write type) and "XXNB" (blanks before each record).
-    std::function<void(int unit, std::string_view writeType, ErrMsg& err)> zvflwt;
-    std::function<void(int unit, std::int32_t blanks, ErrMsg& err)> zvflnb;
-    // A 40-character stamp under a header: read back / write.
-    std::function<void(int unit, std::string_view form, std::string_view header, int& found, std::string& stamp,
-                       std::string& longName, ErrMsg& err)>
-        rdtmdt;
-    std::function<void(int unit, std::string_view form, std::string_view stamp, std::string_view header,
-                       std::string_view label, ErrMsg& err)>
-        wrtmdt;
     // Copies a text file's lines into a block of a "4b" or Header Array file
     // (action "tto4b" or "ttoha").
     std::function<void(std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err)>

@@ -140,6 +140,7 @@ bool shocksFromCoefficient(std::int32_t statement, bool& fromCoefficient, ErrMsg
 
 void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& debg, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCEXS"};
     counts = ExtraStatementCounts{};
     if (!commandFileInUse) return;
     const Zvcm& store = zvcm();
@@ -151,7 +152,7 @@ void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& de
         } else if (first == "xset") {
             ++counts.nexst;
             if (!impliedSubsets(i, counts.nexss, err)) {
-                peret("PQCEXS");
+                kTrace.trace();
                 return;
             }
         } else if (first == "xsubset") {
@@ -170,7 +171,7 @@ void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& de
     if (!err.isError()) zvto2i(" NEXST=%i, NEXSS=%i", R"(\x)", counts.nexst, counts.nexss, err);
     if (!err.isError()) zvto2i(" NEXWR=%i, NEXDS=%i", R"(\x)", counts.nexwr, counts.nexds, err);
     if (!err.isError()) zvto2i(" NEXTR=%i", R"(\x)", counts.nextr, 0, err);
-    if (err.isError()) peret("PQCEXS");
+    if (err.isError()) kTrace.trace();
 }
 
 void pqclos(int& closure, int& shock, int& dataShock, ErrMsg& err)

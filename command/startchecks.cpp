@@ -20,11 +20,6 @@
 
 namespace command {
 
-namespace {
-// Length of a name up to its last non-blank character; 0 for a blank name.
-std::size_t nblen(std::string_view s) { return services::isBlank(s) ? 0 : services::sigLen(s); }
-}  // namespace
-
 using namespace services;
 
 namespace {
@@ -36,13 +31,6 @@ void say(std::string_view dest, int unit, std::string_view f1, std::string_view 
 {
     zvtog(dest, unit, f1.empty() ? kNothing : f1, f2.empty() ? kNothing : f2, f3.empty() ? kNothing : f3, t1, t2,
           t3, i1, 0, 0.0f, 0.0f, err);
-}
-
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
 }
 
 std::string foldCase(std::string s)
@@ -117,13 +105,14 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
             std::int32_t displays, std::int32_t writes, std::int32_t assertions, std::int32_t transfers,
             int equationsFlag, int simulating, int stopWhenIdle, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"QBCDPD"};
     bool any = false;
     auto line = [&](const std::string& text) {
         std::string l = blanks(78);
         assign(l, text);
         say("u", unit, "%t", "", "", l, "", "", 0, err);
         any = true;
-        if (err.isError()) peret("QBCDPD");
+        if (err.isError()) kTrace.trace();
         return !err.isError();
     };
     if (equationsFlag != 0 && modelEquations > 0) {
@@ -133,7 +122,7 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
             return;
     }
     if (modelEquations > 0 && equationsFlag == 0) {
-        internalError("QBCDPD", "E-SKPSMD problem", err);
+        kTrace.internal("E-SKPSMD problem", err);
         return;
     }
     if (displays > 0 && !line("     o can produce " + std::to_string(displays) + " DISPLAYs")) return;
@@ -148,17 +137,14 @@ void qbcdpd(int unit, std::int32_t modelEquations, std::int32_t equationCountA, 
     if (!line("     o can carry out no actions (as yet)")) return;
     if (stopWhenIdle != 0) {
         say("u", unit, R"(\n \%\% Stopping because are no actions to carry out.)", "", "", "", "", "", 0, err);
-        if (err.isError()) {
-            peret("QBCDPD");
-            return;
-        }
-        err.set("E-No actions to carry out");
-        peretm("QBCDPD", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail("E-No actions to carry out", err);
     }
 }
 
 void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, char ssl, char sup, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQCAA"};
     std::string_view format;
     std::string_view text;
     std::string_view message;
@@ -183,23 +169,17 @@ void pqcaa(int newton, int lmc, int ecs, int scs, int ucs, int finalUpdates, cha
         return;
     }
     say("t", 0, format, "", "", text, "", "", 0, err);
-    if (err.isError()) {
-        peret("PQCAA");
-        return;
-    }
-    err.set(message);
-    peretm("PQCAA", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail(message, err);
 }
 
 void pqntds(int displayOpen, std::string_view displayName, int displayLength, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQNTDS"};
     const tables::Hsinc5& t = tables::hsinc5();
     if (displayOpen == 0 || t.mmnfl <= 0) return;
     const int cs = zvbnf1("case-sensitive file names", err);
-    if (err.isError()) {
-        peret("PQNTDS");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string_view display =
         displayName.substr(0, std::min<std::size_t>(displayName.size(), static_cast<std::size_t>(std::max(0, displayLength))));
     for (int i = 1; i <= t.mmnfl; ++i) {
@@ -207,7 +187,7 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
             const std::string& name = t.afn(i, j);
             if (nblen(name) == 0) continue;
             if (displayLength < 1) {
-                internalError("PQNTDS", "E-FLEN/LDSPF problem", err);
+                kTrace.internal("E-FLEN/LDSPF problem", err);
                 return;
             }
             if (!sameFileName(name, display, cs)) continue;
@@ -221,25 +201,21 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
                     "", 0, err);
             } else if (i <= t.numfl + 2) {
                 if (j == 1) {
-                    internalError("PQNTDS", "E-Unexpected FSNO", err);
+                    kTrace.internal("E-Unexpected FSNO", err);
                     return;
                 }
                 say("t", 0, R"(\n \%\% The name of the %t file)", "", "",
                     j == 2 ? "updated terminal or formula initial" : "intermediate extra", "", "", 0, err);
             } else {
-                internalError("PQNTDS", "E-Unexpected LFNO", err);
+                kTrace.internal("E-Unexpected LFNO", err);
                 return;
             }
             if (!err.isError())
                 say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the Display file.)", "",
                     display, "", "", 0, err);
             if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
-            if (err.isError()) {
-                peret("PQNTDS");
-                return;
-            }
-            err.set("E-Display file is same as for another file");
-            peretm("PQNTDS", err);
+            if (kTrace.failed(err)) return;
+            kTrace.fail("E-Display file is same as for another file", err);
             return;
         }
     }
@@ -311,12 +287,10 @@ constexpr std::string_view kAnyNewFile = "new file";
 
 void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQOUTCK"};
     if (nblen(name) == 0) return;
     const int cs = zvbnf1("case-sensitive file names", err);
-    if (err.isError()) {
-        peret("PQOUTCK");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     for (const RunInputName& in : runInputNames()) {
         if (!sameFileName(in.name, name, cs)) continue;
         if (in.commandFile)
@@ -330,12 +304,8 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             say("t", 0, R"(  must be different from the name \b'%t')", R"(\b of the %s.)", "", trimmedView(name), kind,
                 "", 0, err);
         if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
-        if (err.isError()) {
-            peret("PQOUTCK");
-            return;
-        }
-        err.set("E-" + std::string(kind) + " is same as for another file");
-        peretm("PQOUTCK", err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail("E-" + std::string(kind) + " is same as for another file", err);
         return;
     }
     if (kind == kAnyNewFile) return;
@@ -350,8 +320,7 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             peret("PQOUTCK");
             return;
         }
-        err.set("E-" + std::string(kind) + " is same as for another file");
-        peretm("PQOUTCK", err);
+        kTrace.fail("E-" + std::string(kind) + " is same as for another file", err);
         return;
     }
     runOutputs().names.push_back({trimmed(name), std::string(kind)});

@@ -29,9 +29,7 @@ bool beginsWithNoCase(std::string_view alternative, std::string_view word)
 void setResult(std::string_view value, std::string& result, int& resultLength, ErrMsg& err)
 {
     if (value.size() > result.size()) {
-        zvpger(0);
-        err.set("E-MATCH too short");
-        peretm("CMMAT", err);
+        RoutineTrace{"CMMAT"}.internal("E-MATCH too short", err);
         return;
     }
     assign(result, value);

@@ -25,13 +25,6 @@ namespace {
 
 constexpr std::string_view kEndWord = "**end";
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    zvpger(0);
-    err.set(message);
-    peretm(routine, err);
-}
-
 // DESC with `lines` blank lines; false (reported) when memory is short.
 bool allocateDesc(std::int32_t lines)
 {
@@ -90,7 +83,7 @@ void vbdsce(const MethodSummary& summary, ErrMsg& err)
 
 void vbdsc(const MethodSummary& summary, ErrMsg& err)
 {
-    constexpr std::string_view kRoutine = "VBDSC";
+    constexpr RoutineTrace kTrace{"VBDSC"};
     int full = 0;
     zvfprt(full, err);
     if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION)", err);
@@ -106,10 +99,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
         zvto1(" (Type '%t' to end it.)", kEndWord, 0, err);
     }
     if (!err.isError()) zvto(" ", err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
 
     VerbalDescription& vd = verbal_description();
     vd.numdes = 0;
@@ -117,10 +107,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
     std::string line = blanks(kDescLineLength);
     for (;;) {
         zvincs(line, err);
-        if (err.isError()) {
-            peret(kRoutine);
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (equalTrimmedNoCase(line, kEndWord)) break;
         bool stored = !detail::allocationMustFail();
         if (stored) {
@@ -134,7 +121,7 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
             zvto(R"(\n Unable to allocate sufficient memory.)", err);
             if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
             if (!err.isError()) err.set("E-Insufficient memory");
-            peretm(kRoutine, err);
+            kTrace.report(err);
             return;
         }
     }
@@ -144,61 +131,52 @@ void vbdsc(const MethodSummary& summary, ErrMsg& err)
         zvto(R"(\n Unable to allocate sufficient memory.)", err);
         if (!err.isError()) zvto1(" (STAT is %i.)", " ", kNoMemoryStatus, err);
         if (!err.isError()) err.set("E-Insufficient memory");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
     for (std::int32_t k = 0; k < count; ++k) vd.desc[static_cast<std::size_t>(k)] = typed[static_cast<std::size_t>(k)];
     vd.numdes = count;
     if (vd.numdes != vd.mmdesc - 1) {
-        internalError(kRoutine, "E-NUMDES error", err);
+        kTrace.internal("E-NUMDES error", err);
         return;
     }
     typed.clear();
     vbdsce(summary, err);
-    if (err.isError()) peret(kRoutine);
+    if (err.isError()) kTrace.trace();
 }
 
 void xqvdcf(const MethodSummary& summary, ErrMsg& err)
 {
-    constexpr std::string_view kRoutine = "XQVDCF";
+    constexpr RoutineTrace kTrace{"XQVDCF"};
     std::string marker = " ";
     std::int32_t markerLength = 0;
     zvbnfc("npch", marker, markerLength, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const char lineBreak = marker[0];
 
     std::int32_t statement = 0;
     cmgnck("verbal", statement, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (statement == 0) {
         zvto(R"(\n Verbal description missing.)", err);
         if (!err.isError()) err.set("E-no verbal description");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
 
     std::string word = blanks(128);
     std::int32_t end = 0;
     cmgnwc(word, statement, 1, 1, end, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string_view text = zvcm().statement(statement);
     // Statement position end + 1 (0-based end) holds the "=".
     const auto equals = static_cast<std::size_t>(end);
     if (equals >= text.size() || text[equals] != '=') {
-        internalError(kRoutine, "E-expected =", err);
+        kTrace.internal("E-expected =", err);
         return;
     }
     if (text.back() != ';') {
-        internalError(kRoutine, "E-expected ;", err);
+        kTrace.internal("E-expected ;", err);
         return;
     }
     const std::string_view body = text.substr(equals + 1, text.size() - equals - 2);
@@ -207,8 +185,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
         if (c == lineBreak) ++lines;
 
     if (!allocateDesc(lines + 3)) {
-        zvaerr(kNoMemoryStatus, err);
-        peretm(kRoutine, err);
+        kTrace.noMemory(err);
         return;
     }
     VerbalDescription& vd = verbal_description();
@@ -218,7 +195,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
         if (c == lineBreak) {
             ++current;
             if (current > vd.mmdesc) {
-                internalError(kRoutine, "E-CURNUM,MMDES error", err);
+                kTrace.internal("E-CURNUM,MMDES error", err);
                 return;
             }
             vd.desc[static_cast<std::size_t>(current - 1)] = blanks(kDescLineLength);
@@ -233,14 +210,11 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
 
     std::int32_t second = 0;
     cmgnck("verbal", second, err);
-    if (err.isError()) {
-        peret(kRoutine);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (second != 0) {
         zvto1(R"(\n Found at least two lots of verbal description.\n%s)", "  This is not allowed.", 0, err);
         if (!err.isError()) err.set("E-Repeated verbal description");
-        peretm(kRoutine, err);
+        kTrace.report(err);
         return;
     }
 
@@ -248,7 +222,7 @@ void xqvdcf(const MethodSummary& summary, ErrMsg& err)
     if (!err.isError()) zvto(R"(\n VERBAL DESCRIPTION IS AS FOLLOWS:\n)", err);
     if (!err.isError())
         zvtoac("t", 0, vd.mmdesc, std::span<const std::string>(vd.desc), 1, vd.numdes, err);
-    if (err.isError()) peret(kRoutine);
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace command

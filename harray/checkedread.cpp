@@ -21,26 +21,12 @@ using I64 = std::int64_t;
 
 namespace {
 
-constexpr std::string_view kFgr7ce = "FGR7CE";
-constexpr std::string_view kFgr7cess = "FGR7CESS";
-constexpr std::string_view kGrvdet = "GRVDET";
-constexpr std::string_view kGrvdeb = "GRVDEB";
-constexpr std::string_view kGtrslc = "GTRSLC";
+constexpr services::RoutineTrace kFgr7ce{"FGR7CE"};
+constexpr services::RoutineTrace kFgr7cess{"FGR7CESS"};
+constexpr services::RoutineTrace kGrvdet{"GRVDET"};
+constexpr services::RoutineTrace kGrvdeb{"GRVDEB"};
+constexpr services::RoutineTrace kGtrslc{"GTRSLC"};
 constexpr std::string_view kLabel = "    ";
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
-bool passOn(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peret(name);
-    return true;
-}
 
 // Product of the first n sizes: 0 when one of them is 0, -1 when one is
 // negative (whichever comes first), saturating at 2^40 (more than any array
@@ -62,10 +48,10 @@ void announceSparse(std::string_view header)
         detail::say(R"( [Reading sparse header "%t".])", {}, header);
 }
 
-void headerNotFound(std::string_view name, std::string_view header, ErrMsg& err)
+void headerNotFound(const services::RoutineTrace& trace, std::string_view header, ErrMsg& err)
 {
     detail::say(R"(\n There is no header '%s' on the file.)", {}, header);
-    detail::plainError(name, "E-HEADER NOT FOUND", err);
+    trace.fail("E-HEADER NOT FOUND", err);
 }
 
 bool beginsXX(std::string_view header)
@@ -84,11 +70,11 @@ bool windowInside(const Sizes7& dims, const Sizes7& start, const Sizes7& sizes)
     return true;
 }
 
-bool arrayBacked(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
+bool arrayBacked(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     const I64 p = product(dims);
     if (p >= 0 && p <= static_cast<I64>(have)) return true;
-    detail::internalError(name, "E-Array smaller than its declared sizes", err);
+    trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
@@ -107,28 +93,28 @@ struct Found {
 // Steps 1 to 7 of the window reads: header, search, header records, type,
 // dimensions and the agreement of the sizes.  exact tells whether they
 // agree position by position.
-bool findAndCheck(std::string_view name, int unit, std::string_view header, const Sizes7& expected,
+bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_view header, const Sizes7& expected,
                   std::string& longName, bool forMaps, Found& f, bool& exact, ErrMsg& err)
 {
     if (header.size() != 4) {
-        detail::internalError(name, "E-UNEXPECTED HEADER LENGTH", err);
+        trace.internal("E-UNEXPECTED HEADER LENGTH", err);
         return false;
     }
     std::int32_t found = 0;
     ps4bfs(unit, header, found, err);
-    if (passOn(name, err)) return false;
+    if (trace.failed(err)) return false;
     if (found == 0) {
-        headerNotFound(name, header, err);
+        headerNotFound(trace, header, err);
         return false;
     }
     std::int32_t v2 = 0;
     rdr2hav2(unit, f.dataType, f.storage, 7, f.ndim, f.sizes, longName, header, 0, 0, v2, f.extra, err);
-    if (passOn(name, err)) return false;
+    if (trace.failed(err)) return false;
     f.is2R = f.dataType == "2R";
     f.sparse = f.storage == "SPSE";
     if (f.is2R) {
         if (f.ndim != 2) {
-            detail::internalError(name, "E-Expected NSUM=2", err);
+            trace.internal("E-Expected NSUM=2", err);
             return false;
         }
         for (std::size_t k = 2; k < 7; ++k) f.sizes[k] = 1;
@@ -140,46 +126,46 @@ bool findAndCheck(std::string_view name, int unit, std::string_view header, cons
             detail::say(f.dataType == "2I" ? R"(\n Expected real data, found integer data)"
                                            : R"(\n Expected real data, found character data)",
                         "  at header '%s'.", header);
-            detail::plainError(name, "E-Unexpected data type", err);
+            trace.fail("E-Unexpected data type", err);
         } else {
             detail::say(R"(\n Unexpected data type and storage method)", "  at header '%s'.", header);
-            detail::internalError(name, "E-Unexpected data type and/or storage method", err);
+            trace.internal("E-Unexpected data type and/or storage method", err);
         }
         return false;
     }
     if (forMaps && f.is2R && f.storage != "FULL") {
-        detail::internalError(name, "E-Unexpected STMETH for 2R", err);
+        trace.internal("E-Unexpected STMETH for 2R", err);
         return false;
     }
     if (f.ndim != 7) {
-        detail::internalError(name, "E-Not implemented", err);
+        trace.internal("E-Not implemented", err);
         return false;
     }
     bool same = false;
     zvchmd(expected, f.ndim, f.sizes, same, exact, err);
-    if (passOn(name, err)) return false;
+    if (trace.failed(err)) return false;
     if (!same) {
         detail::say(" Amount of data at header '%s' is not as expected.", {}, header);
-        detail::plainError(name, "E-Unexpected amount of data", err);
+        trace.fail("E-Unexpected amount of data", err);
         return false;
     }
     return true;
 }
 
-bool windowRoom(std::string_view name, std::string_view header, const Sizes7& dims, const Sizes7& start,
+bool windowRoom(const services::RoutineTrace& trace, std::string_view header, const Sizes7& dims, const Sizes7& start,
                 const Sizes7& expected, ErrMsg& err)
 {
     if (windowInside(dims, start, expected)) return true;
     detail::say(R"(\n  ** Unable to read array with header '%s'.)", {}, header);
     detail::say(" because insufficient memory has been allocated %s", {}, "to read this array.");
-    detail::plainError(name, "E-INSUFFICIENT MEMORY TO READ DATA", err);
+    trace.fail("E-INSUFFICIENT MEMORY TO READ DATA", err);
     return false;
 }
 
-void report(std::string_view name, std::int32_t ndim, const Sizes7& sizes, std::string_view header, ErrMsg& err)
+void report(const services::RoutineTrace& trace, std::int32_t ndim, const Sizes7& sizes, std::string_view header, ErrMsg& err)
 {
     rprwhs("r", "r", ndim, sizes, 1, header, 78, err);
-    passOn(name, err);
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -187,6 +173,7 @@ void report(std::string_view name, std::int32_t ndim, const Sizes7& sizes, std::
 void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std::string_view kind, bool& same,
              bool& exact, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVCHMD2"};
     const auto n = static_cast<std::size_t>(std::clamp(nFile, 0, 7));
     for (std::size_t k = n; k < 7; ++k) fileSizes[k] = 1;
     exact = true;
@@ -209,19 +196,19 @@ void zvchmd2(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, std:
     zvcxsz(static_cast<std::int32_t>(want.size()), want, wantText, used, err);
     if (!err.isError())
         zvcxsz(static_cast<std::int32_t>(n), std::span<const std::int32_t>(fileSizes.data(), n), haveText, used, err);
-    if (passOn("ZVCHMD2", err)) return;
+    if (kTrace.failed(err)) return;
     services::zvto2(R"(\n Expecting %t of size %s but found)", R"(\x)", kind, services::trimmedView(wantText), 0, 0,
                     err);
     if (!err.isError())
         services::zvto2(R"(     %t of size %s on the file.)", R"(\x)", kind, services::trimmedView(haveText), 0, 0,
                         err);
-    passOn("ZVCHMD2", err);
+    if (err.isError()) kTrace.trace();
 }
 
 void zvchmd(const Sizes7& expected, std::int32_t nFile, Sizes7& fileSizes, bool& same, bool& exact, ErrMsg& err)
 {
     zvchmd2(expected, nFile, fileSizes, "data", same, exact, err);
-    passOn("ZVCHMD", err);
+    if (err.isError()) services::RoutineTrace{"ZVCHMD"}.trace();
 }
 
 void fgr7ce(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
@@ -239,12 +226,12 @@ void fgr7ce(int unit, std::string_view header, std::span<float> array, const Siz
     lab.clearTop();
     if (f.dataType == "RE") {
         rdhase(unit, f.sizes, labelSwitch ? 1 : 0, f.extra, lab, err);
-        if (passOn(kFgr7ce, err)) return;
+        if (kFgr7ce.failed(err)) return;
     }
     const I64 count = product(expected);
     if (!direct && !f.sparse && (workStart < 1 || count + workStart - 1 > static_cast<I64>(work.size()))) {
         detail::say(R"(\n Must increase dimension of WORK array.)");
-        detail::plainError(kFgr7ce, "E-DWORK too small", err);
+        kFgr7ce.fail("E-DWORK too small", err);
         return;
     }
     std::string buffer(4, ' ');
@@ -252,36 +239,36 @@ void fgr7ce(int unit, std::string_view header, std::span<float> array, const Siz
     std::int32_t rows = 0;
     std::int32_t cols = 0;
     auto sizeMismatch = [&](bool bad) {
-        if (bad) detail::internalError(kFgr7ce, "E-Size mismatch", err);
+        if (bad) kFgr7ce.internal("E-Size mismatch", err);
         return bad;
     };
     if (direct) {
         if (f.sparse) {
             announceSparse(header);
             rd7rsp(unit, dims, array, start, f.sizes, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
         } else if (f.is2R) {
             const auto slab = static_cast<std::size_t>(static_cast<I64>(dims[0]) * dims[1]);
             xr2r2b(unit, dims[0], dims[1], array.first(slab), start[0], start[1], rows, cols, kLabel, buffer, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
             if (sizeMismatch(rows != f.sizes[0] || cols != f.sizes[1])) return;
         } else {
             rd7rm(unit, "seq", kLabel, 0, dims, array, start, read, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
             if (sizeMismatch(read != f.sizes)) return;
         }
     } else {
         if (f.sparse) {
             announceSparse(header);
             rd7rs1(unit, work, f.sizes, workStart, read, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
         } else if (f.is2R) {
             xr2r1b(unit, work, workStart, rows, cols, kLabel, buffer, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
             if (sizeMismatch(rows != f.sizes[0] || cols != f.sizes[1])) return;
         } else {
             rd7rb1(unit, kLabel, work, workStart, read, err);
-            if (passOn(kFgr7ce, err)) return;
+            if (kFgr7ce.failed(err)) return;
             if (sizeMismatch(read != f.sizes)) return;
         }
         // The sizes agree once the 1s are dropped, so the order of the
@@ -316,7 +303,7 @@ void fgtr7c(int unit, std::string_view header, std::span<float> array, const Siz
 {
     SetLabels lab = SetLabels::make(7, 1);
     fgr7ce(unit, header, array, dims, start, expected, reportSwitch, longName, false, lab, work, workStart, err);
-    passOn("FGTR7C", err);
+    if (err.isError()) services::RoutineTrace{"FGTR7C"}.trace();
 }
 
 void fgr7cess(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
@@ -330,11 +317,11 @@ void fgr7cess(int unit, std::string_view header, std::span<float> array, const S
     lab.clearTop();
     if (f.dataType == "RE") {
         rdhase(unit, f.sizes, labelSwitch ? 1 : 0, f.extra, lab, err);
-        if (passOn(kFgr7cess, err)) return;
+        if (kFgr7cess.failed(err)) return;
     }
     if (f.sparse) announceSparse(header);
     rd7rbss(unit, "seq", dims, array, start, expected, f.sizes, f.sparse, f.is2R && !f.sparse, maps, err);
-    if (passOn(kFgr7cess, err)) return;
+    if (kFgr7cess.failed(err)) return;
     if (reportSwitch != 0) report(kFgr7cess, f.ndim, f.sizes, header, err);
 }
 
@@ -343,7 +330,7 @@ void grvdet(int unit, std::string_view header, VectorReadState& state, Sizes7& s
 {
     std::int32_t found = 0;
     ps4bfs(unit, header, found, err);
-    if (passOn(kGrvdet, err)) return;
+    if (kGrvdet.failed(err)) return;
     if (found == 0) {
         headerNotFound(kGrvdet, header, err);
         return;
@@ -353,37 +340,37 @@ void grvdet(int unit, std::string_view header, VectorReadState& state, Sizes7& s
     std::int32_t v2 = 0;
     rdr2hav2(unit, state.dataType, state.storage, 7, ndim, read, longName, header, header.size() >= 40 ? 1 : 0, 0,
              v2, state.extra, err);
-    if (passOn(kGrvdet, err)) return;
+    if (kGrvdet.failed(err)) return;
     const std::string& dt = state.dataType;
     if (dt != "2R" && dt != "RL" && dt != "RE") {
         const char* what = dt == "2I"   ? R"(\n Expected real data, found integer data)"
                            : dt == "1C" ? R"(\n Expected real data, found character data)"
                                         : R"(\n Unexpected data type)";
         detail::say(what, "  at header '%s'.", header);
-        detail::internalError(kGrvdet, "E--UNEXPECTED DATA TYPE", err);
+        kGrvdet.internal("E--UNEXPECTED DATA TYPE", err);
         return;
     }
     const bool full = state.storage == "FULL";
     if (full && dt == "2R") {
         sizes = {read[0], read[1], 1, 1, 1, 1, 1};
         services::tstlei(0, sizes[0], "E 3 340", err);
-        if (fails(kGrvdet, err)) return;
+        if (kGrvdet.checkFailed(err)) return;
         services::tstlei(0, sizes[1], "E 3 350", err);
-        if (fails(kGrvdet, err)) return;
+        if (kGrvdet.checkFailed(err)) return;
     } else if (state.storage == "FULL" || (state.storage == "SPSE" && dt != "2R")) {
         sizes = read;
         for (std::int32_t s : sizes) {
             services::tstlei(0, s, full ? "E 3 360" : "E 3 370", err);
-            if (fails(kGrvdet, err)) return;
+            if (kGrvdet.checkFailed(err)) return;
         }
     } else {
-        detail::internalError(kGrvdet, "E-UNEXPECTED STORAGE METHOD: " + state.storage, err);
+        kGrvdet.internal("E-UNEXPECTED STORAGE METHOD: " + state.storage, err);
         return;
     }
     lab.clearTop();
     if (dt == "RE") {
         rdhset(unit, sizes, labelSwitch ? 1 : 0, state.extra, lab, err);
-        passOn(kGrvdet, err);
+        if (err.isError()) kGrvdet.trace();
     }
 }
 
@@ -397,7 +384,7 @@ void grvdeb(int unit, std::string_view header, const VectorReadState& state, std
         std::string text(120, ' ');
         std::int32_t used = 0;
         zvcxsz(static_cast<std::int32_t>(n), sizes, text, used, err);
-        if (passOn(kGrvdeb, err)) return;
+        if (kGrvdeb.failed(err)) return;
         detail::say(R"(\n \%\% Found array of size %t [ie, %i values] at header "%t".)",
                     R"(\n    You are attempting to read this into an array in memory)", services::trimmedView(text),
                     services::trimmedView(header), static_cast<std::int32_t>(std::min<I64>(count, detail::kMaxInt32)));
@@ -406,42 +393,42 @@ void grvdeb(int unit, std::string_view header, const VectorReadState& state, std
                     start);
         detail::say(R"(\n    There is not enough room allocated in memory.\n%t)", {},
                     "    [Is the amount of data at this header as expected?]");
-        detail::internalError(kGrvdeb, "E-Insufficient room allocated in memory", err);
+        kGrvdeb.internal("E-Insufficient room allocated in memory", err);
         return;
     }
     const std::string& dt = state.dataType;
     if (dt == "RE") {
         rdhseb(unit, sizes, labelSwitch ? 1 : 0, state.extra, lab, err);
-        if (passOn(kGrvdeb, err)) return;
+        if (kGrvdeb.failed(err)) return;
     }
     Sizes7 read = kOnes7;
     if (state.storage == "SPSE") {
         if (dt != "RL" && dt != "RE") {
-            detail::internalError(kGrvdeb, "E-Unexpected STMETH: " + state.storage, err);
+            kGrvdeb.internal("E-Unexpected STMETH: " + state.storage, err);
             return;
         }
         announceSparse(header);
         rd7rs1(unit, vector, sizes, start, read, err);
-        if (passOn(kGrvdeb, err)) return;
+        if (kGrvdeb.failed(err)) return;
     } else if (dt == "RL" || dt == "RE") {
         rd7rb1(unit, kLabel, vector, start, read, err);
-        if (passOn(kGrvdeb, err)) return;
+        if (kGrvdeb.failed(err)) return;
         for (std::size_t k = 0; k < 7; ++k) {
             services::tsteqi(read[k], sizes[k], "E 3 510", err);
-            if (fails(kGrvdeb, err)) return;
+            if (kGrvdeb.checkFailed(err)) return;
         }
     } else if (dt == "2R") {
         std::string buffer(4, ' ');
         std::int32_t rows = 0;
         std::int32_t cols = 0;
         xr2r1b(unit, vector, start, rows, cols, kLabel, buffer, err);
-        if (passOn(kGrvdeb, err)) return;
+        if (kGrvdeb.failed(err)) return;
         services::tsteqi(rows, sizes[0], "E 3 510", err);
-        if (fails(kGrvdeb, err)) return;
+        if (kGrvdeb.checkFailed(err)) return;
         services::tsteqi(cols, sizes[1], "E 3 520", err);
-        if (fails(kGrvdeb, err)) return;
+        if (kGrvdeb.checkFailed(err)) return;
     } else {
-        detail::internalError(kGrvdeb, "E-Unexpected DTYPE", err);
+        kGrvdeb.internal("E-Unexpected DTYPE", err);
         return;
     }
     if (reportSwitch != 0 && !beginsXX(header))
@@ -452,11 +439,12 @@ void grvade(int unit, std::string_view header, std::span<float> vector, std::str
             std::int32_t start, Sizes7& sizes, std::int32_t numSizeEntries, std::string& longName, bool labelSwitch,
             SetLabels& lab, std::int32_t reportSwitch, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"GRVADE"};
     VectorReadState state;
     grvdet(unit, header, state, sizes, longName, labelSwitch, lab, err);
-    if (passOn("GRVADE", err)) return;
+    if (kTrace.failed(err)) return;
     grvdeb(unit, header, state, vector, start, sizes, numSizeEntries, labelSwitch, lab, reportSwitch, err);
-    passOn("GRVADE", err);
+    if (err.isError()) kTrace.trace();
 }
 
 void gtrvad(int unit, std::string_view header, std::span<float> vector, std::string_view vectorName,
@@ -465,7 +453,7 @@ void gtrvad(int unit, std::string_view header, std::span<float> vector, std::str
 {
     SetLabels lab = SetLabels::make(7, 1);
     grvade(unit, header, vector, vectorName, start, sizes, numSizeEntries, longName, false, lab, reportSwitch, err);
-    passOn("GTRVAD", err);
+    if (err.isError()) services::RoutineTrace{"GTRVAD"}.trace();
 }
 
 void gtrslc(int unit, std::string_view header, std::string_view sliceElement, std::int32_t& argNo,
@@ -483,23 +471,22 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
     Sizes7 sizes = kOnes7;
     SetLabels top = SetLabels::make(7, 1);
     grvdet(unit, header, state, sizes, longName, true, top, err);
-    if (passOn(kGtrslc, err)) return;
+    if (kGtrslc.failed(err)) return;
     if (state.dataType != "RE") {
         services::assign(message, " Header must be of type 'RE' with full set and element labelling");
         return;
     }
     if (!top.dimsAreArgs) {
-        detail::internalError(kGtrslc, "E-ACDMKN is false", err);
+        kGtrslc.internal("E-ACDMKN is false", err);
         return;
     }
     // Sizes and the count of names come from the file: they must fit in
     // what is left of it (each name its width, each stored value 4 bytes)
     // before anything is allocated for them.
-    constexpr services::RoutineTrace kTrace{kGtrslc};
-    if (!detail::fitsInFile(kGtrslc, unit, header, {top.totalNames}, state.extra.elementNameLength, "names", err))
+    if (!detail::fitsInFile(kGtrslc.name, unit, header, {top.totalNames}, state.extra.elementNameLength, "names", err))
         return;
     const auto s64 = [&](std::size_t k) { return static_cast<I64>(sizes[k]); };
-    if (!detail::fitsInFile(kGtrslc, unit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
+    if (!detail::fitsInFile(kGtrslc.name, unit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
                             state.storage == "FULL" ? 4 : 0, "values", err))
         return;
     const I64 count = product(sizes);
@@ -507,11 +494,11 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
     std::vector<float> work;
     if (count < 0 || count > detail::kMaxInt32 || !services::tryAllocate(whole, count) ||
         !services::tryAllocate(work, count))
-        return kTrace.noMemory(err);
+        return kGtrslc.noMemory(err);
     SetLabels lab;
-    if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kTrace.noMemory(err);
+    if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kGtrslc.noMemory(err);
     fgr7ce(unit, header, whole, sizes, kOnes7, sizes, 1, longName, true, lab, work, 1, err);
-    if (passOn(kGtrslc, err)) return;
+    if (kGtrslc.failed(err)) return;
 
     std::int32_t first = 1;
     std::int32_t last = lab.numArgs;
@@ -533,7 +520,7 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
             if (at < 0 || at >= static_cast<I64>(lab.eltNames.size())) break;
             bool equal = false;
             services::icceq2(lab.eltNames[static_cast<std::size_t>(at)], sliceElement, equal, err);
-            if (passOn(kGtrslc, err)) return;
+            if (kGtrslc.failed(err)) return;
             if (!equal) continue;
             if (matched) {
                 found = 0;
@@ -582,10 +569,11 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
 void r7rdc(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<float> array, const Sizes7& start,
            const Sizes7& expected, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"R7RDC"};
     Sizes7 found = kOnes7;
     rd7rm(unit, "dir", " ", recordNo, dims, array, start, found, err);
-    if (passOn("R7RDC", err)) return;
-    if (found != expected) detail::plainError("R7RDC", "E-Sizes not as expected", err);
+    if (kTrace.failed(err)) return;
+    if (found != expected) kTrace.fail("E-Sizes not as expected", err);
 }
 
 }  // namespace harray

@@ -17,7 +17,7 @@ namespace harray {
 
 namespace {
 
-constexpr std::string_view kName = "PQCSE";
+constexpr services::RoutineTrace kTrace{"PQCSE"};
 constexpr std::size_t kNameWidth = 12;
 
 struct Entry {
@@ -335,7 +335,7 @@ private:
     bool trace()
     {
         if (!err_.isError()) return false;
-        services::peret(kName);
+        kTrace.trace();
         return true;
     }
     bool reference()
@@ -350,7 +350,7 @@ private:
         services::zvto(" You can turn off check-on-read.", err_);
         if (trace() || !reference()) return false;
         err_.set("E:Check-on-read fatal error");
-        services::peretm(kName, err_);
+        kTrace.report(err_);
         return false;
     }
     bool warn(std::string_view kind)

@@ -23,8 +23,8 @@ using detail::RecOut;
 
 namespace {
 
-constexpr std::string_view kWrcref = "WRCREF";
-constexpr std::string_view kRcrepw = "RCREPW";
+constexpr services::RoutineTrace kWrcref{"WRCREF"};
+constexpr services::RoutineTrace kRcrepw{"RCREPW"};
 constexpr std::size_t kText = 70;
 constexpr std::string_view kCreationLongName = "CREATION INFORMATION";
 
@@ -40,13 +40,6 @@ Kind kindOf(std::string_view word)
         if (word.size() == name.size() && services::lowerAscii(word) == name) return kind;
     }
     return Kind::Other;
-}
-
-bool passOn(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peret(name);
-    return true;
 }
 
 // The three texts of a creation record: creation text, release, time stamp.
@@ -107,7 +100,7 @@ void readFailedReport(std::string_view kind, int status, ErrMsg& err)
     detail::say(R"(\n **ERROR reading Creation Information from this file.)");
     detail::say("    (FILE TYPE IS '%t'.)", {}, kind);
     detail::say(" (IOSTAT value is %i.)", {}, {}, {}, status);
-    detail::plainError(kRcrepw, "E--ERROR READING CREATION INFORMATION", err);
+    kRcrepw.fail("E--ERROR READING CREATION INFORMATION", err);
 }
 
 bool isCrei(std::span<const std::byte> four)
@@ -188,7 +181,7 @@ void unformattedCreation(int unit, bool print, Texts& t, int& found, bool& asHea
     const First again = firstRecord(unit);
     if (again == First::Nothing) return;
     if (again != First::Crei) {
-        detail::internalError(kRcrepw, "E-Expected CREI", err);
+        kRcrepw.internal("E-Expected CREI", err);
         return;
     }
     t = Texts{};
@@ -233,12 +226,12 @@ void wrcref(int unit, std::string_view creationText, std::string_view kind, ErrM
 {
     const Kind k = kindOf(kind);
     if (k == Kind::Other) {
-        detail::internalError(kWrcref, "E-UNEXPECTED FILE TYPE", err);
+        kWrcref.internal("E-UNEXPECTED FILE TYPE", err);
         return;
     }
     Texts t;
     if (!currentTexts(creationText, t, err)) {
-        services::peret(kWrcref);
+        kWrcref.trace();
         return;
     }
     switch (k) {
@@ -246,37 +239,37 @@ void wrcref(int unit, std::string_view creationText, std::string_view kind, ErrM
         const std::array<std::string, 2> two{t.creation, t.release};
         putcv(unit, "XXCR", two, static_cast<std::int32_t>(kText), 1, 2, static_cast<std::int32_t>(kText),
               kCreationLongName, err);
-        if (passOn(kWrcref, err)) return;
+        if (kWrcref.failed(err)) return;
         const std::array<std::string, 1> one{t.stamp};
         putcv(unit, "XXCD", one, static_cast<std::int32_t>(kText), 1, 1, static_cast<std::int32_t>(kText),
               kCreationLongName, err);
-        if (passOn(kWrcref, err)) return;
+        if (kWrcref.failed(err)) return;
         std::array<std::string, 1> code{services::blanks(6)};
         services::zvccmp(code[0], err);
-        if (passOn(kWrcref, err)) return;
+        if (kWrcref.failed(err)) return;
         putcv(unit, "XXCP", code, 6, 1, 1, 6, kCompilerLongName, err);
-        passOn(kWrcref, err);
+        if (err.isError()) kWrcref.trace();
         return;
     }
     case Kind::Unformatted: {
         RecOut rec;
         rec.text("CREI");
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kWrcref); return; }
+        if (!detail::writeRec(unit, rec, err)) { kWrcref.trace(); return; }
         rec.clear();
         rec.text("    ").text(t.creation, kText).text(t.release, kText).text(t.stamp, kText);
-        if (!detail::writeRec(unit, rec, err)) services::peret(kWrcref);
+        if (!detail::writeRec(unit, rec, err)) kWrcref.trace();
         return;
     }
     case Kind::Formatted:
         if (!writeLine(unit, "CREI", err) || !writeLine(unit, t.creation, err) || !writeLine(unit, t.release, err))
-            services::peret(kWrcref);
+            kWrcref.trace();
         return;
     case Kind::Print:
         show("u", unit, R"(\n ! This file was created %t by the program)",
              R"(\n !  %t\n ! which accesses some of the routines in)", R"( the VARNOCK software release\n !  %t\n)",
              services::trimmedView(t.stamp), services::trimmedView(t.creation), services::trimmedView(t.release),
              err);
-        passOn(kWrcref, err);
+        if (err.isError()) kWrcref.trace();
         return;
     case Kind::Other:
         return;
@@ -287,15 +280,15 @@ void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& er
 {
     const Kind k = kindOf(kind);
     if (k == Kind::Print) {
-        detail::internalError(kRcrepw, "E-Print file creation read error", err);
+        kRcrepw.internal("E-Print file creation read error", err);
         return;
     }
     if (k == Kind::Other) {
-        detail::plainError(kRcrepw, "E-UNEXPECTED FILE TYPE", err);
+        kRcrepw.fail("E-UNEXPECTED FILE TYPE", err);
         return;
     }
     services::zvrew(unit, err);
-    if (passOn(kRcrepw, err)) return;
+    if (kRcrepw.failed(err)) return;
     Texts t;
     int found = 0;
     bool headerFile = k == Kind::Header;
@@ -306,25 +299,22 @@ void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& er
     } else {
         formattedCreation(unit, t, found, err);
     }
-    if (err.isError()) {
-        services::peret(kRcrepw);
-        return;
-    }
+    if (kRcrepw.failed(err)) return;
     if (found == 0) {
         services::zvrew(unit, err);
-        if (passOn(kRcrepw, err)) return;
+        if (kRcrepw.failed(err)) return;
     }
     if (print == 0) return;
     const std::string_view dest = destUnit == 0 ? "t" : "u";
     if (found == 0) {
         show(dest, destUnit, R"(\n !  (There is no CREATION information on this file.)\n)", {}, {}, {}, {}, {}, err);
-        passOn(kRcrepw, err);
+        if (err.isError()) kRcrepw.trace();
         return;
     }
     show(dest, destUnit, R"(\n !  This file was created %t by the program\n !    %t)",
          R"(\n !  which accesses some of the routines in the )", R"(VARNOCK software release\n !    %t)",
          services::trimmedView(t.stamp), services::trimmedView(t.creation), services::trimmedView(t.release), err);
-    if (passOn(kRcrepw, err)) return;
+    if (kRcrepw.failed(err)) return;
     bool compilerShown = false;
     if (headerFile) {
         std::string type(2, ' ');
@@ -333,20 +323,20 @@ void rcrepw(int unit, std::string_view kind, int print, int destUnit, ErrMsg& er
         std::int32_t w = 0;
         bool present = false;
         fndarr(unit, "XXCP", type, n, w, longName, present, err);
-        if (passOn(kRcrepw, err)) return;
+        if (kRcrepw.failed(err)) return;
         if (present) {
             std::array<std::string, 1> code{services::blanks(6)};
             getcvc(unit, "XXCP", code, 6, 1, 1, 6, longName, err);
-            if (passOn(kRcrepw, err)) return;
+            if (kRcrepw.failed(err)) return;
             show(dest, destUnit, R"( !  [The program which created this file was %t %t.]\n)", {}, {}, "compiled with",
                  services::trimmedView(code[0]), {}, err);
-            if (passOn(kRcrepw, err)) return;
+            if (kRcrepw.failed(err)) return;
             compilerShown = true;
         }
     }
     if (!compilerShown) {
         show(dest, destUnit, " ", {}, {}, {}, {}, {}, err);
-        passOn(kRcrepw, err);
+        if (err.isError()) kRcrepw.trace();
     }
 }
 

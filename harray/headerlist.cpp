@@ -23,33 +23,26 @@ namespace {
 
 constexpr std::size_t kEntry = 40;
 
-bool passOn(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peret(name);
-    return true;
-}
-
 // Calls fn(header) for every header of the file, in file order, from the
 // start; the file is rewound before and after.
 template <class F>
-void eachHeader(std::string_view name, int unit, bool longHeaders, F&& fn, ErrMsg& err)
+void eachHeader(const services::RoutineTrace& trace, int unit, bool longHeaders, F&& fn, ErrMsg& err)
 {
     services::zvrew(unit, err);
-    if (passOn(name, err)) return;
+    if (trace.failed(err)) return;
     std::string header = services::blanks(kEntry);
     for (;;) {
         std::int32_t headerFound = 0;
         std::int32_t back = 0;
         std::int32_t atEnd = 0;
         getnextheaderon4bfile(unit, longHeaders ? 1 : 0, headerFound, header, back, atEnd, err);
-        if (passOn(name, err)) return;
+        if (trace.failed(err)) return;
         if (atEnd != 0) break;
         if (headerFound == 0) continue;
         if (!fn(header)) return;
     }
     services::zvrew(unit, err);
-    passOn(name, err);
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -57,23 +50,23 @@ void eachHeader(std::string_view name, int unit, bool longHeaders, F&& fn, ErrMs
 void lsthd2(int unit, std::int32_t countOnly, std::int32_t capacity, std::string_view capacityName,
             std::span<std::string> list, std::int32_t& count, ErrMsg& err)
 {
-    constexpr std::string_view kName = "LSTHD2";
+    constexpr services::RoutineTrace kTrace{"LSTHD2"};
     const bool storing = countOnly == 0;
     const std::size_t width = list.empty() ? kEntry : list.front().size();
     if (storing && width < kEntry) {
-        detail::internalError(kName, "E-Strings in HEAD() array may be too short", err);
+        kTrace.internal("E-Strings in HEAD() array may be too short", err);
         return;
     }
     const auto room = static_cast<std::int32_t>(std::min<std::size_t>(
         static_cast<std::size_t>(std::max(capacity, 0)), list.size()));
     count = 0;
     eachHeader(
-        kName, unit, width >= kEntry,
+        kTrace, unit, width >= kEntry,
         [&](const std::string& header) {
             ++count;
             if (!storing) return true;
             services::incpar(count, room, capacityName, err);
-            if (passOn(kName, err)) return false;
+            if (kTrace.failed(err)) return false;
             services::assign(list[static_cast<std::size_t>(count - 1)], header);
             return true;
         },
@@ -82,16 +75,15 @@ void lsthd2(int unit, std::int32_t countOnly, std::int32_t capacity, std::string
 
 void listHeaders(int unit, std::vector<std::string>& headers, ErrMsg& err)
 {
-    constexpr std::string_view kName = "LSTHD2";
+    constexpr services::RoutineTrace kTrace{"LSTHD2"};
     headers.clear();
     eachHeader(
-        kName, unit, true,
+        kTrace, unit, true,
         [&](const std::string& header) {
             try {
                 headers.push_back(header);
             } catch (const std::bad_alloc&) {
-                services::zvaerr(services::kNoMemoryStatus, err);
-                services::peretm(kName, err);
+                kTrace.noMemory(err);
                 return false;
             }
             return true;
@@ -116,8 +108,7 @@ void duphd(std::int32_t count, std::span<const std::string> list, std::int32_t& 
             groups[keys[i]].push_back(static_cast<std::int32_t>(i + 1));
         }
     } catch (const std::bad_alloc&) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm("DUPHD", err);
+        services::RoutineTrace{"DUPHD"}.noMemory(err);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -144,18 +135,18 @@ void duphd(std::int32_t count, std::span<const std::string> list, std::int32_t& 
 
 void clnwhf(int unit, std::string_view status, ErrMsg& err)
 {
-    constexpr std::string_view kName = "CLNWHF";
+    constexpr services::RoutineTrace kTrace{"CLNWHF"};
     if (status.size() == 6 && services::equalTrimmedNoCase(status, "delete")) {
         services::clseq(unit, "delete", err);
-        passOn(kName, err);
+        if (err.isError()) kTrace.trace();
         return;
     }
     std::vector<std::string> headers;
     listHeaders(unit, headers, err);
-    if (passOn(kName, err)) return;
+    if (kTrace.failed(err)) return;
     std::int32_t noDuplicates = 1;
     duphd(static_cast<std::int32_t>(headers.size()), headers, noDuplicates, err);
-    if (passOn(kName, err)) return;
+    if (kTrace.failed(err)) return;
     const std::string closeStatus = services::lowerAscii(services::trimmedView(status));
     if (noDuplicates == 0) {
         ErrMsg shown;
@@ -171,20 +162,20 @@ void clnwhf(int unit, std::string_view status, ErrMsg& err)
                              keep ? "This new Header Array file kept despite the above errors."
                                   : "This new Header Array file deleted because of the above errors.");
             services::clseq(unit, keep ? "keep" : "delete", err);
-            services::peret(kName);
+            kTrace.trace();
             return;
         }
         if (answer.isError()) {
             if (!err.isError()) err = answer;
             services::clseq(unit, closeStatus, err);
-            services::peret(kName);
+            kTrace.trace();
             return;
         }
     }
     services::clseq(unit, closeStatus, err);
-    if (passOn(kName, err)) return;
+    if (kTrace.failed(err)) return;
     services::setzvishafile(unit, 0, err);
-    passOn(kName, err);
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace harray

@@ -292,14 +292,14 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
                            std::string& header, std::int32_t& recordsToStepBack, std::int32_t& atEnd,
                            ErrMsg& err)
 {
-    constexpr std::string_view kName = "GetNextHeaderOn4BFile";
+    constexpr services::RoutineTrace kTrace{"GetNextHeaderOn4BFile"};
     header.assign(header.size(), ' ');
     headerFound = 0;
     recordsToStepBack = 0;
     atEnd = 0;
     std::int32_t isHA = 0;
     services::getzvishafile(unit, isHA, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
 
     std::array<std::byte, 4> first{};
     for (;;) {
@@ -311,7 +311,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
         }
         if (st == ReadStatus::Error) {
             services::zvrerr(unit, code, err);
-            services::peretm(kName, err);
+            kTrace.report(err);
             return;
         }
         if (first[0] != std::byte{' '} || first[1] != std::byte{' '} || first[2] != std::byte{' '} ||
@@ -332,7 +332,7 @@ void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, 7, ndim, sizes, longName, " ", longHeadersAllowed, 0, v2, extra, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     recordsToStepBack = 1;
     if (v2 == 1) {
         services::assign(header, extra.fullHeader);
@@ -758,6 +758,7 @@ bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
 
 void ps4bfsWalk(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"PS4BFS"};
     found = 0;
     const std::string wanted = services::padded(header, 40);
     std::string got = services::blanks(40);
@@ -767,27 +768,27 @@ void ps4bfsWalk(int unit, std::string_view header, std::int32_t& found, ErrMsg& 
             std::int32_t back = 0;
             std::int32_t atEnd = 0;
             getnextheaderon4bfile(unit, 1, headerFound, got, back, atEnd, err);
-            if (err.isError()) { services::peret("PS4BFS"); return; }
+            if (kTrace.failed(err)) return;
             if (atEnd == 1) break;
             bool equal = false;
             services::iccheq(wanted, got, equal, err);
-            if (err.isError()) { services::peret("PS4BFS"); return; }
+            if (kTrace.failed(err)) return;
             if (equal) {
                 zvbsp(unit, back, err);
-                if (err.isError()) { services::peret("PS4BFS"); return; }
+                if (kTrace.failed(err)) return;
                 found = 1;
                 return;
             }
         }
         services::zvrew(unit, err);
-        if (err.isError()) { services::peret("PS4BFS"); return; }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
     if (services::isBlank(header)) {
-        detail::internalError("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
+        services::RoutineTrace{"PS4BFS"}.internal("E-INVALID HEADER: ALL BLANKS", err);
         return;
     }
     found = 0;
@@ -797,11 +798,12 @@ void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 
 void ps4bfsbs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"PS4BFSBS"};
     ps4bfs(unit, header, found, err);
-    if (err.isError()) { services::peret("PS4BFSBS"); return; }
+    if (kTrace.failed(err)) return;
     if (found == 1) {
         zvbsp(unit, 1, err);
-        if (err.isError()) services::peret("PS4BFSBS");
+        if (err.isError()) kTrace.trace();
     }
 }
 

@@ -20,16 +20,9 @@ using detail::RecIn;
 
 namespace {
 
-constexpr std::string_view kRdhse = "RDHSE ";
+constexpr services::RoutineTrace kRdhse{"RDHSE "};
 constexpr std::size_t kLongestName = 40;
 constexpr std::size_t kV1Name = 12;
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
 
 bool logical(std::int32_t v)
 {
@@ -72,7 +65,7 @@ void topHalf(int unit, const HAExtraInfo& extra, SetLabels& lab, ErrMsg& err)
     for (std::int32_t width : {w.coef, w.set, w.elt}) {
         if (width < 0 || width > static_cast<std::int32_t>(kLongestName)) {
             detail::say(R"(\n The labelling on the file has names of %i characters (at most 40).)", {}, {}, {}, width);
-            detail::internalError(kRdhse, "E-Unexpected name length in labelling", err);
+            kRdhse.internal("E-Unexpected name length in labelling", err);
             return;
         }
     }
@@ -81,13 +74,13 @@ void topHalf(int unit, const HAExtraInfo& extra, SetLabels& lab, ErrMsg& err)
     const ReadStatus st = detail::readRec(unit, rec, code);
     if (st != ReadStatus::Ok) {
         detail::reportRead(unit, st, code, err);
-        services::peretm(kRdhse, err);
+        kRdhse.report(err);
         return;
     }
     auto shortRecord = [&]() {
         if (!rec.isShort()) return false;
         services::zvrerr(unit, services::kShortRecord, err);
-        services::peretm(kRdhse, err);
+        kRdhse.report(err);
         return true;
     };
     rec.skip(4);
@@ -98,7 +91,7 @@ void topHalf(int unit, const HAExtraInfo& extra, SetLabels& lab, ErrMsg& err)
     // The argument count decides how many fields follow: it is refused
     // before any of them is taken.
     if (a < 0 || a > most) {
-        detail::internalError(kRdhse, "E-ACDIM problem", err);
+        kRdhse.internal("E-ACDIM problem", err);
         return;
     }
     const std::string coef = rec.text(static_cast<std::size_t>(w.coef));
@@ -112,7 +105,7 @@ void topHalf(int unit, const HAExtraInfo& extra, SetLabels& lab, ErrMsg& err)
     const std::int32_t numFixed = rec.i32();
     if (shortRecord()) return;
     if (numFixed < 0 || numFixed > most) {
-        detail::internalError(kRdhse, "E-NELTRD problem", err);
+        kRdhse.internal("E-NELTRD problem", err);
         return;
     }
     std::vector<std::string> fixed;
@@ -149,8 +142,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
     if (reading) {
         const std::size_t width = v2 ? kLongestName : kV1Name;
         if (!services::tryAllocate(work, std::max<std::int64_t>(capacity, 1), services::blanks(width))) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kRdhse, err);
+            kRdhse.noMemory(err);
             return;
         }
     }
@@ -184,10 +176,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                     const std::int32_t w = v2 ? extra.elementNameLength : static_cast<std::int32_t>(kV1Name);
                     xmrcbd(unit, work, static_cast<std::int32_t>(work.front().size()), lab.eltCapacityName,
                            static_cast<std::int32_t>(namesSoFar + 1), w, n, "    ", services::zvbas1().tfilpb, err);
-                    if (err.isError()) {
-                        services::peret(kRdhse);
-                        return;
-                    }
+                    if (kRdhse.failed(err)) return;
                     const std::int64_t last = std::min<std::int64_t>(namesSoFar + n, capacity);
                     for (std::int64_t p = namesSoFar; p < last; ++p)
                         services::assign(lab.eltNames[static_cast<std::size_t>(p)], work[static_cast<std::size_t>(p)]);
@@ -201,7 +190,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                 namesSoFar += compare;
             }
             if (compare != size(k)) {
-                detail::internalError(kRdhse, "E-Size problem (known elements case)", err);
+                kRdhse.internal("E-Size problem (known elements case)", err);
                 return;
             }
         } else if (st == 'e') {
@@ -211,10 +200,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                 services::incpar(static_cast<std::int32_t>(std::min<std::int64_t>(namesSoFar, detail::kMaxInt32)),
                                  static_cast<std::int32_t>(std::min<std::int64_t>(capacity, detail::kMaxInt32)),
                                  lab.eltCapacityName, err);
-                if (err.isError()) {
-                    services::peret(kRdhse);
-                    return;
-                }
+                if (kRdhse.failed(err)) return;
                 services::assign(lab.eltNames[static_cast<std::size_t>(namesSoFar - 1)],
                                  lab.fixedNames[static_cast<std::size_t>(fixedCount - 1)]);
                 lab.eltStart[i] = static_cast<std::int32_t>(namesSoFar);
@@ -228,7 +214,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
                     if (j == k || (sj != 'k' && sj != 'u')) continue;
                     if (!services::equalTrimmedNoCase(lab.setNames[jj], lab.setNames[i])) continue;
                     if (size(j) != size(k)) {
-                        detail::internalError(kRdhse, "E-Size problem (Unknown elements case)", err);
+                        kRdhse.internal("E-Size problem (Unknown elements case)", err);
                         return;
                     }
                 }
@@ -238,7 +224,7 @@ void argumentPass(int unit, const Sizes7& sizes, const HAExtraInfo& extra, bool 
         } else {
             std::string message = "E-Unexpected RDELST ";
             message.push_back(st);
-            detail::internalError(kRdhse, message, err);
+            kRdhse.internal(message, err);
             return;
         }
     }
@@ -300,7 +286,7 @@ void rdhse(int unit, const Sizes7& sizes, const HAExtraInfo& extra, std::string_
         const ReadStatus st = detail::readPrefix(unit, head, code);
         if (st != ReadStatus::Ok) {
             detail::reportRead(unit, st, code, err);
-            services::peretm(kRdhse, err);
+            kRdhse.report(err);
             return;
         }
         lab.numLists = services::getInt32(std::span<const std::byte>(head), 4);
@@ -309,16 +295,16 @@ void rdhse(int unit, const Sizes7& sizes, const HAExtraInfo& extra, std::string_
     if (part == "b") {
         if (lab.numLists > 0) {
             skarb(unit, lab.numLists, "    ", services::zvbas1().tfilpb, err);
-            if (err.isError()) services::peret(kRdhse);
+            if (err.isError()) kRdhse.trace();
         }
         return;
     }
     if (lab.setNames.size() < 7 || !tablesHold(lab)) {
-        detail::internalError(kRdhse, "E-DDSET problem", err);
+        kRdhse.internal("E-DDSET problem", err);
         return;
     }
     if (part != "T" && part != "B") {
-        detail::internalError(kRdhse, "E-Unexpected HMTORD", err);
+        kRdhse.internal("E-Unexpected HMTORD", err);
         return;
     }
     std::int64_t namesSoFar = 0;
@@ -339,14 +325,14 @@ void rdhse(int unit, const Sizes7& sizes, const HAExtraInfo& extra, std::string_
         argumentPass(unit, sizes, extra, true, lab, namesSoFar, fixedCount, err);
         if (err.isError()) return;
         if (namesSoFar != lab.totalNames) {
-            detail::internalError(kRdhse, "E-TPSTEL problem", err);
+            kRdhse.internal("E-TPSTEL problem", err);
             return;
         }
     }
     services::tsteqi(lab.listsRead, lab.numLists, "E 1 160", err);
-    if (fails(kRdhse, err)) return;
+    if (kRdhse.checkFailed(err)) return;
     services::tsteqi(fixedCount, lab.numFixed, "E 1 170", err);
-    fails(kRdhse, err);
+    if (err.isError()) kRdhse.report(err);
 }
 
 void rdhset(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
@@ -366,13 +352,11 @@ void rdhseb(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtr
 void rdhase(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"RDHASE"};
     rdhset(unit, sizes, readSwitch, extra, lab, err);
-    if (err.isError()) {
-        services::peret("RDHASE");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     rdhseb(unit, sizes, readSwitch, extra, lab, err);
-    if (err.isError()) services::peret("RDHASE");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace harray

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/arrayutil.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -16,13 +17,6 @@ using detail::RecOut;
 
 namespace {
 
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
 std::int64_t declared(std::size_t n)
 {
     return std::min<std::int64_t>(static_cast<std::int64_t>(n), detail::kMaxInt32);
@@ -30,28 +24,13 @@ std::int64_t declared(std::size_t n)
 
 // A declared matrix must be backed by enough values; anything else is a
 // caller's mistake that would reach outside its storage.
-bool matrixFits(std::string_view name, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
+bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
     std::int64_t p = 0;
     if (services::checkedProduct({dr, dc}, p, static_cast<std::int64_t>(std::min<std::size_t>(have, INT64_MAX))))
         return true;
-    detail::internalError(name, "E-Matrix smaller than its declared sizes", err);
+    trace.internal("E-Matrix smaller than its declared sizes", err);
     return false;
-}
-
-// The read reports of these readers are their own.
-void readFailure(std::string_view name, int unit, ReadStatus st, int code, ErrMsg& err)
-{
-    if (st == ReadStatus::EndOfFile) {
-        detail::say(R"(\n  **STOP since end of file reached during)",
-                    R"(\n    a read statement from unit number %i.)", {}, {}, unit, 0);
-        err.set("E--END OF FILE DURING READ");
-    } else {
-        detail::say(R"(\n  **STOP since error during read from unit number %i.)",
-                    R"(\n     (IOSTAT value is %i.))", {}, {}, unit, code);
-        err.set("E--READ ERROR");
-    }
-    services::peretm(name, err);
 }
 
 template <class T>
@@ -65,7 +44,7 @@ void putValues(RecOut& rec, const T* v, std::size_t n)
 
 // Writes an M x K matrix whose column j (1-based) starts at column(j).
 template <class T>
-void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k,
+void writeMatrix(const services::RoutineTrace& trace, int unit, std::int32_t m, std::int32_t k,
                  const std::function<const T*(std::int64_t)>& column, std::int64_t perRecord,
                  std::string_view label, ErrMsg& err)
 {
@@ -78,7 +57,7 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
     };
     if (m == 0 || k == 0) {
         head(1, 1, m, 1, k);
-        if (!detail::writeRec(unit, rec, err)) services::peret(name);
+        if (!detail::writeRec(unit, rec, err)) trace.trace();
         return;
     }
     if (perRecord >= m) {
@@ -88,84 +67,84 @@ void writeMatrix(std::string_view name, int unit, std::int32_t m, std::int32_t k
             const std::int64_t c2 = std::min<std::int64_t>(c1 + q - 1, k);
             head(left, 1, m, c1, c2);
             for (std::int64_t j = c1; j <= c2; ++j) putValues(rec, column(j), static_cast<std::size_t>(m));
-            if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+            if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
             --left;
         }
         services::tsteqi(left, 0, "E 4 210", err);
-        fails(name, err);
+        if (err.isError()) trace.report(err);
         return;
     }
     const std::int64_t blocks = (static_cast<std::int64_t>(m) - 1) / perRecord + 1;
     std::int64_t left = blocks * k;
     // The records-left field is a 4-byte integer: refuse a count it cannot hold.
     services::tstlei(left, detail::kMaxInt32, "E 4 310", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     for (std::int64_t j = 1; j <= k; ++j) {
         const T* col = column(j);
         for (std::int64_t r1 = 1; r1 <= m; r1 += perRecord) {
             const std::int64_t r2 = std::min<std::int64_t>(r1 + perRecord - 1, m);
             head(left, r1, r2, j, j);
             putValues(rec, col + (r1 - 1), static_cast<std::size_t>(r2 - r1 + 1));
-            if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+            if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
             --left;
         }
     }
     services::tsteqi(left, 0, "E 4 310", err);
-    fails(name, err);
+    if (err.isError()) trace.report(err);
 }
 
 template <class T>
-void xw1(std::string_view name, int unit, std::span<const T> arr, std::int32_t start, std::int32_t m,
+void xw1(const services::RoutineTrace& trace, int unit, std::span<const T> arr, std::int32_t start, std::int32_t m,
          std::int32_t k, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 130", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     if (m > 0 && k > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(m) * k - 1,
                          declared(arr.size()), "E 1 140", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     const T* base = arr.data() + (start - 1);
-    writeMatrix<T>(name, unit, m, k, [&](std::int64_t j) { return base + (j - 1) * m; }, p, label, err);
+    writeMatrix<T>(trace, unit, m, k, [&](std::int64_t j) { return base + (j - 1) * m; }, p, label, err);
 }
 
 template <class T>
-void xw2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std::span<const T> mat,
+void xw2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::int32_t dc, std::span<const T> mat,
          std::int32_t sr, std::int32_t sc, std::int32_t m, std::int32_t k, std::int32_t recordLimit,
          std::string_view label, ErrMsg& err)
 {
-    if (!matrixFits(name, dr, dc, mat.size(), err)) return;
+    if (!matrixFits(trace, dr, dc, mat.size(), err)) return;
     services::tstlei(0, m, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 160", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     if (m > 0) {
         services::tstlei(1, sr, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(sr, dr, "E 1 130", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sr) + m - 1, dr, "E 1 170", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
     if (k > 0) {
         services::tstlei(1, sc, "E 1 120", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(sc, dc, "E 1 140", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(static_cast<std::int64_t>(sc) + k - 1, dc, "E 1 180", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t p = static_cast<std::int64_t>(recordLimit) - 9;
     services::tstlei(1, p, "E 1 190", err);
-    if (fails(name, err)) return;
-    writeMatrix<T>(name, unit, m, k,
+    if (trace.checkFailed(err)) return;
+    writeMatrix<T>(trace, unit, m, k,
                    [&](std::int64_t j) {
                        return mat.data() + (static_cast<std::int64_t>(sc) + j - 2) * dr + (sr - 1);
                    },
@@ -177,7 +156,7 @@ void xw2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 using Placer = std::function<std::int64_t(std::int64_t i, std::int64_t j, std::int64_t m)>;
 
 template <class T>
-void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer& place,
+void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out, const Placer& place,
                 const std::function<void(std::int32_t, std::int32_t)>& roomCheck, std::int32_t& rows,
                 std::int32_t& cols, std::string_view label, std::string& buffer, ErrMsg& err)
 {
@@ -187,9 +166,7 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
     std::int32_t previousLeft = 0;
     std::int64_t count = 0;
     for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(name, unit, st, code, err); return; }
+        if (!detail::readRecord(trace, unit, rec, detail::ReadReport::Stop, err)) return;
         buffer = rec.text(buffer.size());
         const std::int32_t left = rec.i32();
         const std::int32_t m = rec.i32();
@@ -205,43 +182,43 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         std::int64_t values = 0;
         if (rec.isShort() ||
             !services::checkedProduct({nr, nc}, values, static_cast<std::int64_t>(rec.left() / 4))) {
-            readFailure(name, unit, ReadStatus::Error, services::kShortRecord, err);
+            detail::readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, detail::ReadReport::Stop, err);
             return;
         }
         services::tsteqc(buffer, label, "E 2 205", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         if (!first) {
             services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 210", err);
-            if (fails(name, err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tstlei(1, r1, "E 2 220", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(1, c1, "E 2 230", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         if (m > 0) {
             services::tstlei(r1, r2, "E 2 240", err);
-            if (fails(name, err)) return;
+            if (trace.checkFailed(err)) return;
         }
         if (k > 0) {
             services::tstlei(c1, c2, "E 2 250", err);
-            if (fails(name, err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tstlei(r2, m, "E 2 260", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(c2, k, "E 2 270", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         if (first) {
             firstM = m;
             firstK = k;
             rows = m;
             cols = k;
             roomCheck(m, k);
-            if (fails(name, err)) return;
+            if (trace.checkFailed(err)) return;
         }
         services::tsteqi(m, firstM, "E 3 330", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tsteqi(k, firstK, "E 3 340", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         // Only a block that passed every check above is placed: its rows
         // and columns lie inside the matrix and the matrix inside the room.
         for (std::int64_t j = c1; j < c1 + nc; ++j) {
@@ -259,21 +236,21 @@ void readMatrix(std::string_view name, int unit, std::span<T> out, const Placer&
         previousLeft = left;
         if (left <= 1) {
             services::tsteqi(count, static_cast<std::int64_t>(firstM) * firstK, "E 4 360", err);
-            fails(name, err);
+            if (err.isError()) trace.report(err);
             return;
         }
     }
 }
 
 template <class T>
-void xr1(std::string_view name, int unit, std::span<T> arr, std::int32_t start, std::int32_t& rows,
+void xr1(const services::RoutineTrace& trace, int unit, std::span<T> arr, std::int32_t start, std::int32_t& rows,
          std::int32_t& cols, std::string_view label, std::string& buffer, ErrMsg& err)
 {
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     const std::int64_t decl = declared(arr.size());
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t m) -> std::int64_t {
         if (i < 1 || j < 1 || (m > 0 && i > m)) return -1;
@@ -283,22 +260,22 @@ void xr1(std::string_view name, int unit, std::span<T> arr, std::int32_t start, 
     const auto room = [&](std::int32_t m, std::int32_t k) {
         services::tstlei(static_cast<std::int64_t>(m) * k + start - 1, decl, "E 3 310", err);
     };
-    readMatrix<T>(name, unit, arr, place, room, rows, cols, label, buffer, err);
+    readMatrix<T>(trace, unit, arr, place, room, rows, cols, label, buffer, err);
 }
 
 template <class T>
-void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std::span<T> mat, std::int32_t sr,
+void xr2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::int32_t dc, std::span<T> mat, std::int32_t sr,
          std::int32_t sc, std::int32_t& rows, std::int32_t& cols, std::string_view label, std::string& buffer,
          ErrMsg& err)
 {
-    if (!matrixFits(name, dr, dc, mat.size(), err)) return;
+    if (!matrixFits(trace, dr, dc, mat.size(), err)) return;
     services::tstlei(1, sr, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(1, sc, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 150",
                      err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     const Placer place = [&](std::int64_t i, std::int64_t j, std::int64_t) -> std::int64_t {
         const std::int64_t r = sr + i - 1;
         const std::int64_t c = sc + j - 1;
@@ -310,7 +287,7 @@ void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
         if (err.isError()) return;
         services::tstlei(static_cast<std::int64_t>(sc) + k - 1, dc, "E 3 320", err);
     };
-    readMatrix<T>(name, unit, mat, place, room, rows, cols, label, buffer, err);
+    readMatrix<T>(trace, unit, mat, place, room, rows, cols, label, buffer, err);
 }
 
 }  // namespace
@@ -318,30 +295,30 @@ void xr2(std::string_view name, int unit, std::int32_t dr, std::int32_t dc, std:
 void checkStringRecords(std::size_t arraySize, std::int32_t stringLength, std::int32_t start, std::int32_t n,
                         std::int32_t writtenLength, std::int32_t recordLimit, ErrMsg& err)
 {
-    constexpr std::string_view kName = "XMPWCB";
+    constexpr services::RoutineTrace kTrace{"XMPWCB"};
     const std::int64_t decl = declared(arraySize);
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(0, n, "E 1 130", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(static_cast<std::int64_t>(start) + n - 1, decl, "E 1 140", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, writtenLength, "E 1 142", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(writtenLength, stringLength, "E 1 145", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
     services::tstlei(1, p, "E 1 150", err);
-    fails(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
             std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
             ErrMsg& err)
 {
-    constexpr std::string_view kName = "XMPWCB";
+    constexpr services::RoutineTrace kTrace{"XMPWCB"};
     checkStringRecords(arr.size(), stringLength, start, n, writtenLength, recordLimit, err);
     if (err.isError()) return;
     const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
@@ -356,28 +333,28 @@ void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLengt
         rec.text(label).i32(static_cast<std::int32_t>(left)).i32(n).i32(static_cast<std::int32_t>(m));
         for (std::int64_t k = 0; k < m; ++k)
             rec.text(arr[static_cast<std::size_t>(pos - 1 + k)], static_cast<std::size_t>(writtenLength));
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
         --left;
         remaining -= m;
         pos += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std::string_view paramName,
             std::int32_t start, std::int32_t lengthToRead, std::int32_t& n, std::string_view label,
             std::string& buffer, ErrMsg& err)
 {
-    constexpr std::string_view kName = "XMRCBD";
+    constexpr services::RoutineTrace kTrace{"XMRCBD"};
     const std::int64_t decl = declared(arr.size());
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()), "E 1 130",
                      err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, lengthToRead, "E 1 140", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     if (decl > 0 && stringLength < lengthToRead) {
         detail::say(R"(\n  **STOP because of attempt to read)");
         detail::say(R"(  more characters from unit %i)", {}, {}, {}, unit);
@@ -385,27 +362,23 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
         detail::say(R"(    character variables.)");
         detail::say(R"(    LENTOREAD = %i)", {}, {}, {}, lengthToRead);
         detail::say(R"(    LEN(ARR(1)) = %i)", {}, {}, {}, stringLength);
-        detail::plainError(kName, "E-ATTEMPT TO READ TOO MANY CHARACTERS", err);
+        kTrace.fail("E-ATTEMPT TO READ TOO MANY CHARACTERS", err);
         return;
     }
     const auto w = static_cast<std::size_t>(lengthToRead);
-    RecIn rec;
-    std::int64_t pos = start;
-    std::int64_t sum = 0;
-    std::int32_t previousLeft = 0;
-    for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) { readFailure(kName, unit, st, code, err); return; }
-        buffer = rec.text(buffer.size());
-        const std::int32_t left = rec.i32();
-        const std::int32_t total = rec.i32();
-        const std::int32_t m = rec.i32();
-        if (rec.isShort() || (m > 0 && rec.left() / w < static_cast<std::size_t>(m))) {
-            readFailure(kName, unit, ReadStatus::Error, services::kShortRecord, err);
-            return;
-        }
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
+    detail::SplitRecords how;
+    how.label = label;
+    how.labelRead = &buffer;
+    how.elementBytes = w;
+    how.style = detail::ReadReport::Stop;
+    how.placeBeforeChecks = true;
+    how.room = [&](std::int64_t total, ErrMsg& e) {
+        n = static_cast<std::int32_t>(total);
+        return detail::parameterRoom(kTrace, start, total, decl, paramName, e);
+    };
+    how.start = start;
+    how.capacity = decl;
+    how.take = [&](RecIn& rec, std::int64_t pos, std::int64_t fit, std::int64_t) {
         for (std::int64_t k = 0; k < fit; ++k) {
             std::string& s = arr[static_cast<std::size_t>(pos - 1 + k)];
             if (s.size() < static_cast<std::size_t>(std::max(stringLength, 0)))
@@ -413,53 +386,28 @@ void xmrcbd(int unit, std::span<std::string> arr, std::int32_t stringLength, std
             const std::string piece = rec.text(w);
             s.replace(0, std::min(w, s.size()), piece, 0, std::min(w, s.size()));
         }
-        if (first) n = total;
-        services::tstlei(0, m, "E 1 210", err);
-        if (fails(kName, err)) return;
-        services::tstlei(m, total, "E 1 220", err);
-        if (fails(kName, err)) return;
-        services::tsteqc(buffer, label, "E 2 225", err);
-        if (fails(kName, err)) return;
-        if (first) {
-            const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
-            services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
-                             static_cast<std::int32_t>(decl), paramName, err);
-            if (err.isError()) { services::peret(kName); return; }
-        } else {
-            services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (fails(kName, err)) return;
-        }
-        services::tsteqi(total, n, "E 4 250", err);
-        if (fails(kName, err)) return;
-        sum += m;
-        previousLeft = left;
-        if (left > 1) {
-            pos += m;
-            continue;
-        }
-        services::tsteqi(sum, n, "E 4 260", err);
-        fails(kName, err);
-        return;
-    }
+    };
+    std::int64_t total = 0;
+    detail::readSplitRecords(kTrace, unit, how, total, err);
 }
 
 void xw1i2b(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t rows,
             std::int32_t cols, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw1<std::int32_t>("XW1I2B", unit, arr, start, rows, cols, recordLimit, label, err);
+    xw1<std::int32_t>(services::RoutineTrace{"XW1I2B"}, unit, arr, start, rows, cols, recordLimit, label, err);
 }
 
 void xw1r2b(int unit, std::span<const float> arr, std::int32_t start, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw1<float>("XW1R2B", unit, arr, start, rows, cols, recordLimit, label, err);
+    xw1<float>(services::RoutineTrace{"XW1R2B"}, unit, arr, start, rows, cols, recordLimit, label, err);
 }
 
 void xw2i2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<const std::int32_t> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw2<std::int32_t>("XW2I2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label,
+    xw2<std::int32_t>(services::RoutineTrace{"XW2I2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label,
                       err);
 }
 
@@ -467,33 +415,33 @@ void xw2r2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<co
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    xw2<float>("XW2R2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label, err);
+    xw2<float>(services::RoutineTrace{"XW2R2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, recordLimit, label, err);
 }
 
 void xr2i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr1<std::int32_t>("XR2I1B", unit, arr, start, rows, cols, label, buffer, err);
+    xr1<std::int32_t>(services::RoutineTrace{"XR2I1B"}, unit, arr, start, rows, cols, label, buffer, err);
 }
 
 void xr2r1b(int unit, std::span<float> arr, std::int32_t start, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr1<float>("XR2R1B", unit, arr, start, rows, cols, label, buffer, err);
+    xr1<float>(services::RoutineTrace{"XR2R1B"}, unit, arr, start, rows, cols, label, buffer, err);
 }
 
 void xr2i2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<std::int32_t> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr2<std::int32_t>("XR2I2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
+    xr2<std::int32_t>(services::RoutineTrace{"XR2I2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
 }
 
 void xr2r2b(int unit, std::int32_t declRows, std::int32_t declCols, std::span<float> mat,
             std::int32_t startRow, std::int32_t startCol, std::int32_t& rows, std::int32_t& cols,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    xr2<float>("XR2R2B", unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
+    xr2<float>(services::RoutineTrace{"XR2R2B"}, unit, declRows, declCols, mat, startRow, startCol, rows, cols, label, buffer, err);
 }
 
 }  // namespace harray

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -16,30 +17,27 @@
 
 namespace harray {
 
+using detail::ReadReport;
 using detail::ReadStatus;
+using detail::readFailed;
+using detail::readRecord;
+using detail::shortRecord;
 using detail::RecIn;
 using I64 = std::int64_t;
 using Idx7 = std::array<I64, 7>;
 
 namespace {
 
-constexpr std::string_view kRd7rm = "RD7RM";
-constexpr std::string_view kRd7rb1 = "RD7RB1";
-constexpr std::string_view kRd7rs1 = "RD7RS1";
-constexpr std::string_view kRd7rsp = "RD7RSP";
-constexpr std::string_view kRd1irb = "RD1IRB";
-constexpr std::string_view kRd7rbss = "RD7RBSS";
+constexpr services::RoutineTrace kRd7rm{"RD7RM"};
+constexpr services::RoutineTrace kRd7rb1{"RD7RB1"};
+constexpr services::RoutineTrace kRd7rs1{"RD7RS1"};
+constexpr services::RoutineTrace kRd7rsp{"RD7RSP"};
+constexpr services::RoutineTrace kRd1irb{"RD1IRB"};
+constexpr services::RoutineTrace kRd7rbss{"RD7RBSS"};
 constexpr std::size_t kMaxLabel = 200;
 // Products of sizes are kept below this bound; anything larger cannot be an
 // array of this format and is treated as "does not fit".
 constexpr I64 kHuge = I64{1} << 62;
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
 
 // Product of sizes, saturating at kHuge; sizes must not be negative.
 I64 product(const Sizes7& s)
@@ -79,10 +77,10 @@ std::string list7(const Sizes7& v)
 
 // The caller's array must hold its declared sizes: anything else is a
 // caller's mistake that would send values outside its storage.
-bool backed(std::string_view name, const Sizes7& dims, std::size_t have, ErrMsg& err)
+bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
-    detail::internalError(name, "E-Array smaller than its declared sizes", err);
+    trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
@@ -95,13 +93,13 @@ bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
     return true;
 }
 
-void windowRoom(std::string_view name, const Sizes7& start, const Sizes7& sizes, const Sizes7& dims, ErrMsg& err)
+void windowRoom(const services::RoutineTrace& trace, const Sizes7& start, const Sizes7& sizes, const Sizes7& dims, ErrMsg& err)
 {
     detail::say(R"(\n Not enough room in array to read data.)");
     detail::say(R"( Start at positions: %t.)", {}, list7(start));
     detail::say(R"( Data size is: %t.)", {}, list7(sizes));
     detail::say(R"( Array size is: %t.)", {}, list7(dims));
-    detail::plainError(name, "E-Not enough room in array", err);
+    trace.fail("E-Not enough room in array", err);
 }
 
 bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
@@ -110,59 +108,24 @@ bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
     return static_cast<I64>(start) + product(sizes) - 1 <= static_cast<I64>(vectorSize);
 }
 
-void flatRoom(std::string_view name, std::int32_t start, const Sizes7& sizes, std::size_t vectorSize, ErrMsg& err)
+void flatRoom(const services::RoutineTrace& trace, std::int32_t start, const Sizes7& sizes, std::size_t vectorSize, ErrMsg& err)
 {
     detail::say(R"(\n Not enough room in array to read data.)");
     detail::say(R"( Start at position %i.)", {}, {}, {}, start);
     detail::say(R"( Data size is: %t)", {}, list7(sizes));
     detail::say(R"( Array size is %i.)", {}, {}, {},
                 static_cast<std::int32_t>(std::min<I64>(static_cast<I64>(vectorSize), detail::kMaxInt32)));
-    detail::plainError(name, "E-Not enough room in array", err);
+    trace.fail("E-Not enough room in array", err);
 }
 
-void negativeSizes(std::string_view name, ErrMsg& err)
+void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err)
 {
     detail::say(R"(\n A size of the array on the file is negative.)");
-    detail::plainError(name, "E-Negative size of array on file", err);
+    trace.fail("E-Negative size of array on file", err);
 }
 
 // How a reader reports a failed read: through the standard reports, or the
 // "**STOP" lines of the flat full-storage reader.
-enum class ReadReport { Standard, Stop };
-
-void readFailed(std::string_view name, int unit, ReadStatus st, int code, ReadReport style, ErrMsg& err)
-{
-    if (style == ReadReport::Standard) {
-        detail::reportRead(unit, st, code, err);
-    } else if (st == ReadStatus::EndOfFile) {
-        detail::say(R"(\n  **STOP since end of file reached during)", R"(\n    a read statement from unit number %i.)",
-                    {}, {}, unit);
-        err.set("E--END OF FILE DURING READ");
-    } else {
-        detail::say(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
-                    {}, {}, unit, code);
-        err.set("E--READ ERROR");
-    }
-    services::peretm(name, err);
-}
-
-bool readRecord(std::string_view name, int unit, RecIn& rec, ReadReport style, ErrMsg& err)
-{
-    int code = 0;
-    const ReadStatus st = detail::readRec(unit, rec, code);
-    if (st == ReadStatus::Ok) return true;
-    readFailed(name, unit, st, code, style, err);
-    return false;
-}
-
-// A record that ended before the fields it must hold.
-bool shortRecord(std::string_view name, int unit, const RecIn& rec, ReadReport style, ErrMsg& err)
-{
-    if (!rec.isShort()) return false;
-    readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
-    return true;
-}
-
 // The box of an index record: seven (first, last) pairs.
 struct Box {
     Idx7 lo{};
@@ -180,7 +143,7 @@ void readBox(RecIn& rec, Box& b)
 
 // Every range must lie in 1..size; an empty range (last = first - 1) is
 // how an array without values is stored.
-bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
+bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
 {
     b.count = 1;
     for (std::size_t k = 0; k < 7; ++k) {
@@ -188,7 +151,7 @@ bool boxInside(std::string_view name, Box& b, const Sizes7& sizes, ErrMsg& err)
             detail::say(R"(\n Index range %i to %i on the file lies outside the stored array)",
                         R"(\n    (dimension %t).)", std::to_string(k + 1), {}, static_cast<std::int32_t>(b.lo[k]),
                         static_cast<std::int32_t>(b.hi[k]));
-            detail::plainError(name, "E-Bad index range on file", err);
+            trace.fail("E-Bad index range on file", err);
             return false;
         }
         b.count *= b.hi[k] - b.lo[k] + 1;
@@ -217,42 +180,42 @@ void placeBox(RecIn& rec, const Box& b, I64 base, const Idx7& stride, std::span<
     }
 }
 
-void nrecProblem(std::string_view name, ErrMsg& err)
+void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
 {
-    detail::internalError(name, "E-NREC not as expected", err);
+    trace.internal("E-NREC not as expected", err);
 }
 
 // The dimension record of full storage on a sequential file.
-bool readDimensionRecord(std::string_view name, int unit, std::string_view label, I64& left, Sizes7& sizes,
+bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
                          ReadReport style, ErrMsg& err)
 {
     if (label.size() > kMaxLabel) {
-        detail::internalError(name, "E-Blanks too long", err);
+        trace.internal("E-Blanks too long", err);
         return false;
     }
     RecIn rec;
-    if (!readRecord(name, unit, rec, style, err)) return false;
+    if (!readRecord(trace, unit, rec, style, err)) return false;
     const std::string got = rec.text(label.size());
     left = rec.i32();
     const std::int32_t ndim = rec.i32();
     Sizes7 read = kOnes7;
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
-    if (shortRecord(name, unit, rec, style, err)) return false;
+    if (shortRecord(trace, unit, rec, style, err)) return false;
     if (got != label) {
-        detail::plainError(name, "E-Expected blanks not found", err);
+        trace.fail("E-Expected blanks not found", err);
         return false;
     }
     if (ndim < 1 || ndim > 7) {
-        detail::internalError(name, "E-DIM out of range", err);
+        trace.internal("E-DIM out of range", err);
         return false;
     }
     if (ndim != 7) {
-        detail::internalError(name, "E-Unexpected value of DIM", err);
+        trace.internal("E-Unexpected value of DIM", err);
         return false;
     }
     sizes = read;
     if (anyNegative(sizes)) {
-        negativeSizes(name, err);
+        negativeSizes(trace, err);
         return false;
     }
     return true;
@@ -282,7 +245,7 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
 // into dest once the fields before the values are seen to pass the checks
 // the general reader makes (placed true).  Anything else leaves the record
 // to the general reader, which then gives its reports in its own order.
-bool readValuesInPlace(std::string_view name, int unit, std::string_view label, I64 expectedLeft,
+bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
                        std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
 {
     placed = false;
@@ -300,7 +263,7 @@ bool readValuesInPlace(std::string_view name, int unit, std::string_view label, 
     bool matched = false;
     const ReadStatus st = detail::readRecValues(unit, std::span(front.data(), frontSize), dest, matched, code);
     if (st != ReadStatus::Ok) {
-        readFailed(name, unit, st, code, style, err);
+        readFailed(trace, unit, st, code, style, err);
         return false;
     }
     placed = matched;
@@ -309,54 +272,54 @@ bool readValuesInPlace(std::string_view name, int unit, std::string_view label, 
 
 // Index and value records of full storage on a sequential file, each
 // value of the box going to out[base + sum (i_k - 1) * stride_k].
-bool readSequentialBlocks(std::string_view name, int unit, std::string_view label, I64 left, const Sizes7& sizes,
+bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
                           std::span<float> out, I64 base, const Idx7& stride, ReadReport style, ErrMsg& err)
 {
     RecIn rec;
     for (;;) {
-        if (!readRecord(name, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return false;
         const std::string got = rec.text(label.size());
         const I64 indexLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(name, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return false;
         // A block is two records, so an index record leaves at least one
         // more record to come.
         if (indexLeft != left - 1 || indexLeft < 2) {
-            nrecProblem(name, err);
+            nrecProblem(trace, err);
             return false;
         }
         if (got != label) {
-            detail::plainError(name, "E-Expected blanks not found", err);
+            trace.fail("E-Expected blanks not found", err);
             return false;
         }
-        if (!boxInside(name, box, sizes, err)) return false;
+        if (!boxInside(trace, box, sizes, err)) return false;
 
         bool placed = false;
         const I64 at = runInOut(box, base, stride);
         if (at >= 0) {
             const auto dest = out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count));
-            if (!readValuesInPlace(name, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
+            if (!readValuesInPlace(trace, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
         }
         if (placed) {
             if (indexLeft - 1 == 1) return true;
             left = indexLeft - 1;
             continue;
         }
-        if (!readRecord(name, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return false;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
-        if (shortRecord(name, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return false;
         if (valueLeft != indexLeft - 1) {
-            nrecProblem(name, err);
+            nrecProblem(trace, err);
             return false;
         }
         if (gotValues != label) {
-            detail::plainError(name, "E-Expected blanks not found", err);
+            trace.fail("E-Expected blanks not found", err);
             return false;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
-            readFailed(name, unit, ReadStatus::Error, services::kShortRecord, style, err);
+            readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
             return false;
         }
         placeBox(rec, box, base, stride, out);
@@ -366,7 +329,7 @@ bool readSequentialBlocks(std::string_view name, int unit, std::string_view labe
 }
 
 // One record of a direct-access file, whole.
-bool readDirectRecord(std::string_view name, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
+bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
 {
     rec.restart();
     services::RecordFile* f = detail::fileOn(unit);
@@ -382,7 +345,7 @@ bool readDirectRecord(std::string_view name, int unit, I64 recordNo, RecIn& rec,
     detail::say(R"(\n \%\% Error reading record number %i.)", {}, {}, {},
                 static_cast<std::int32_t>(std::min<I64>(recordNo, detail::kMaxInt32)));
     services::zvrerr(unit, code, err);
-    services::peretm(name, err);
+    trace.report(err);
     return false;
 }
 
@@ -398,11 +361,11 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
     for (std::int32_t k = 0; k < std::min(std::max(ndim, 0), 7); ++k) read[static_cast<std::size_t>(k)] = rec.i32();
     if (shortRecord(kRd7rm, unit, rec, ReadReport::Standard, err)) return;
     if (ndim < 1 || ndim > 7) {
-        detail::internalError(kRd7rm, "E-DIM out of range", err);
+        kRd7rm.internal("E-DIM out of range", err);
         return;
     }
     if (ndim != 7) {
-        detail::internalError(kRd7rm, "E-Unexpected value of DIM", err);
+        kRd7rm.internal("E-Unexpected value of DIM", err);
         return;
     }
     sizes = read;
@@ -431,7 +394,7 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
         if (!boxInside(kRd7rm, box, sizes, err)) return;
         if (static_cast<I64>(rec.left() / 4) < box.count) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kRd7rm, err);
+            kRd7rm.report(err);
             return;
         }
         placeBox(rec, box, base, stride, array);
@@ -441,25 +404,25 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 }
 
 // Sparse count record: the number of nonzeros and the two widths.
-bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err)
+bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
 {
     RecIn rec;
-    if (!readRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    if (!readRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
     rec.skip(4);
     nonzeros = rec.i32();
     const std::int32_t kindInt = rec.i32();
     const std::int32_t kindReal = rec.i32();
     rec.skip(80);
-    if (shortRecord(name, unit, rec, ReadReport::Standard, err)) return false;
+    if (shortRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
     if (kindInt != 4) {
         detail::say(R"( Wrong KIND_INT = %i read from file.\n)", R"( Integer KIND must equal %i.)", {}, {}, kindInt, 4);
-        detail::internalError(name, "E - Wrong KIND_INT on file", err);
+        trace.internal("E - Wrong KIND_INT on file", err);
         return false;
     }
     if (kindReal != 4) {
         detail::say(R"( Wrong KIND_REAL = %i read from file.\n)", R"( Real KIND should equal %i.)", {}, {}, kindReal,
                     4);
-        detail::internalError(name, "E - Wrong KIND_REAL on file", err);
+        trace.internal("E - Wrong KIND_REAL on file", err);
         return false;
     }
     return true;
@@ -467,47 +430,43 @@ bool readSparseCount(std::string_view name, int unit, I64& nonzeros, ErrMsg& err
 
 // A sparse array cannot hold more nonzeros than elements; the count also
 // sizes the work arrays, so it is checked before anything is taken.
-bool countFits(std::string_view name, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
+bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
 {
     if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
     detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
                 std::to_string(product(sizes)), {}, static_cast<std::int32_t>(nonzeros));
-    detail::plainError(name, "E-Bad count of nonzero values on file", err);
+    trace.fail("E-Bad count of nonzero values on file", err);
     return false;
 }
 
-bool positionsInside(std::string_view name, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
+bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
         detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
                     std::to_string(limit), {}, p);
-        detail::plainError(name, "E-Sparse position out of range", err);
+        trace.fail("E-Sparse position out of range", err);
         return false;
     }
     return true;
 }
 
 // Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(std::string_view name, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
                 std::vector<float>& values, I64& nonzeros, ErrMsg& err)
 {
-    if (!readSparseCount(name, unit, nonzeros, err)) return false;
-    if (!countFits(name, nonzeros, sizes, err)) return false;
+    if (!readSparseCount(trace, unit, nonzeros, err)) return false;
+    if (!countFits(trace, nonzeros, sizes, err)) return false;
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm(name, err);
+        trace.noMemory(err);
         return false;
     }
     std::int32_t n = static_cast<std::int32_t>(nonzeros);
     rd1irb(unit, positions, values, 1, n, err);
-    if (err.isError()) {
-        services::peret(name);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     nonzeros = n;
-    return positionsInside(name, std::span<const std::int32_t>(positions.data(), static_cast<std::size_t>(n)),
+    return positionsInside(trace, std::span<const std::int32_t>(positions.data(), static_cast<std::size_t>(n)),
                            product(sizes), err);
 }
 
@@ -519,7 +478,7 @@ void rd7rm(int unit, std::string_view access, std::string_view label, std::int32
     const bool seq = services::equalTrimmed(access, "seq");
     const bool dir = services::equalTrimmed(access, "dir");
     if (!seq && !dir) {
-        detail::plainError(kRd7rm, "E-Unexpected access type", err);
+        kRd7rm.fail("E-Unexpected access type", err);
         return;
     }
     if (!backed(kRd7rm, dims, array.size(), err)) return;
@@ -557,61 +516,34 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
 {
     const I64 capacity = static_cast<I64>(std::min(positions.size(), values.size()));
     services::tstlei(1, first, "E 1 110", err);
-    if (fails(kRd1irb, err)) return;
+    if (kRd1irb.checkFailed(err)) return;
     services::tstlei(first, capacity, "E 1 120", err);
-    if (fails(kRd1irb, err)) return;
+    if (kRd1irb.checkFailed(err)) return;
 
-    RecIn rec;
-    I64 slot = first;
-    I64 previousLeft = 0;
-    I64 sum = 0;
-    for (bool firstRecord = true;; firstRecord = false) {
-        if (!readRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
-        const std::string label = rec.text(4);
-        const I64 left = rec.i32();
-        const I64 total = rec.i32();
-        const I64 here = rec.i32();
-        if (shortRecord(kRd1irb, unit, rec, ReadReport::Standard, err)) return;
-        const bool takePairs = nonzeros != 0;
-        services::tstlei(0, here, "E 1 210", err);
-        if (fails(kRd1irb, err)) return;
-        services::tstlei(here, total, "E 1 220", err);
-        if (fails(kRd1irb, err)) return;
-        services::tsteqc(label, "    ", "E 2 225", err);
-        if (fails(kRd1irb, err)) return;
-        if (firstRecord) {
-            nonzeros = static_cast<std::int32_t>(total);
-            services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", err);
-            if (fails(kRd1irb, err)) return;
-        } else {
-            services::tsteqi(left, previousLeft - 1, "E 2 230", err);
-            if (fails(kRd1irb, err)) return;
-        }
-        services::tsteqi(total, nonzeros, "E 4 250", err);
-        if (fails(kRd1irb, err)) return;
-        if (takePairs && here > 0) {
-            if (static_cast<I64>(rec.left() / 8) < here) {
-                readFailed(kRd1irb, unit, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err);
-                return;
-            }
-            // Never more than the slots up to the capacity.
-            const I64 fit = std::max<I64>(std::min(here, capacity - slot + 1), 0);
+    detail::SplitRecords how;
+    how.label = "    ";
+    how.elementBytes = 8;   // a position and a value
+    how.start = first;
+    how.capacity = capacity;
+    how.room = [&](I64 total, ErrMsg& e) {
+        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
+        return !kRd1irb.checkFailed(e);
+    };
+    if (nonzeros != 0) {
+        how.take = [&](RecIn& rec, I64 slot, I64 fit, I64 here) {
+            // The positions, then the values, of the pairs.
             const std::size_t at = rec.position();
             rec.i32s(positions.data() + (slot - 1), static_cast<std::size_t>(fit));
             rec.restart();
             rec.skip(at + static_cast<std::size_t>(4 * here));
             rec.f32s(values.data() + (slot - 1), static_cast<std::size_t>(fit));
-        }
-        sum += here;
-        previousLeft = left;
-        if (left > 1) {
-            slot += here;
-            continue;
-        }
-        services::tsteqi(sum, nonzeros, "E 4 260", err);
-        fails(kRd1irb, err);
-        return;
+        };
     }
+    // The total on file once the first record's counts passed; a failure
+    // reports itself.
+    I64 total = nonzeros;
+    detail::readSplitRecords(kRd1irb, unit, how, total, err);
+    nonzeros = static_cast<std::int32_t>(total);
 }
 
 void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32_t start, Sizes7& sizesOut,
@@ -660,7 +592,7 @@ void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& 
     // that is decided before any element is written.
     for (I64 k = 1; k < nonzeros; ++k) {
         if (positions[static_cast<std::size_t>(k)] <= positions[static_cast<std::size_t>(k - 1)]) {
-            detail::internalError(kRd7rsp, "E-Have not used all NumNZThisHA values", err);
+            kRd7rsp.internal("E-Have not used all NumNZThisHA values", err);
             return;
         }
     }
@@ -725,8 +657,7 @@ public:
     {
         if (!services::tryAllocate(values_, kDimRealTempArray) ||
             (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
-            services::zvaerr(services::kNoMemoryStatus, err_);
-            services::peretm(kRd7rbss, err_);
+            kRd7rbss.noMemory(err_);
             return false;
         }
         if (sparse_) return readSparseCount(kRd7rbss, unit_, nonzeros_, err_) &&
@@ -841,7 +772,7 @@ public:
 private:
     bool internal(std::string_view message)
     {
-        detail::internalError(kRd7rbss, message, err_);
+        kRd7rbss.internal(message, err_);
         return false;
     }
 
@@ -1008,7 +939,7 @@ private:
             return internal("E-DimIntTempArray is too small");
         }
         if (here < 0 || here > total) {
-            detail::plainError(kRd7rbss, "E-Bad count of nonzero values on file", err_);
+            kRd7rbss.fail("E-Bad count of nonzero values on file", err_);
             return false;
         }
         if (!countsDown(left) || !blanksLabel(label)) return false;
@@ -1062,7 +993,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         const std::int32_t code = maps.stx[k];
         const std::size_t entries = static_cast<std::size_t>(code < 0 ? -static_cast<I64>(code) : code);
         if (listPos + entries > maps.list.size()) {
-            detail::internalError(kRd7rbss, "E-Subset map list too short", err);
+            kRd7rbss.internal("E-Subset map list too short", err);
             return false;
         }
         const auto mine = maps.list.subspan(listPos, entries);
@@ -1071,15 +1002,14 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         if (code < 0) {
             for (std::int32_t s : mine) {
                 if (s < 1 || static_cast<std::size_t>(s) > maps.ssz.size()) {
-                    detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                    kRd7rbss.internal("E-Subset map outside its table", err);
                     return false;
                 }
                 shift += maps.ssz[static_cast<std::size_t>(s - 1)];
             }
         }
         if (!services::tryAllocate(offsets[k], walk[k])) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kRd7rbss, err);
+            kRd7rbss.noMemory(err);
             return false;
         }
         for (I64 j = 0; j < walk[k]; ++j) {
@@ -1089,12 +1019,12 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
             } else {
                 for (std::int32_t m : mine) {
                     if (m < 1 || static_cast<std::size_t>(m) > maps.ssmpst.size()) {
-                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        kRd7rbss.internal("E-Subset map outside its table", err);
                         return false;
                     }
                     const I64 at = static_cast<I64>(maps.ssmpst[static_cast<std::size_t>(m - 1)]) - 1 + t;
                     if (at < 1 || at > static_cast<I64>(maps.ssmp.size())) {
-                        detail::internalError(kRd7rbss, "E-Subset map outside its table", err);
+                        kRd7rbss.internal("E-Subset map outside its table", err);
                         return false;
                     }
                     t = maps.ssmp[static_cast<std::size_t>(at - 1)];
@@ -1103,7 +1033,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
             if (t < 1 || t > dims[k]) {
                 detail::say(R"(\n Index %i of dimension %t is mapped outside the array.)", {}, std::to_string(k + 1),
                             {}, static_cast<std::int32_t>(start[k] + j));
-                detail::internalError(kRd7rbss, "E-Mapped index outside the array", err);
+                kRd7rbss.internal("E-Mapped index outside the array", err);
                 return false;
             }
             offsets[k][static_cast<std::size_t>(j)] = (t - 1) * stride[k];
@@ -1118,7 +1048,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
              const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps, ErrMsg& err)
 {
     if (!services::equalTrimmed(access, "seq")) {
-        detail::internalError(kRd7rbss, "E-Unexpected access type", err);
+        kRd7rbss.internal("E-Unexpected access type", err);
         return;
     }
     if (!backed(kRd7rbss, dims, array.size(), err)) return;
@@ -1137,7 +1067,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     if (mapEntries > kDimSSMPSK) {
         detail::say("DimSSMPSK=%i, Number of subset maps is %i", R"(\x)", {}, {}, kDimSSMPSK,
                     static_cast<std::int32_t>(std::min<I64>(mapEntries, detail::kMaxInt32)));
-        detail::internalError(kRd7rbss, "E-DimSSMPSK in RD7RBSS is too small", err);
+        kRd7rbss.internal("E-DimSSMPSK in RD7RBSS is too small", err);
         return;
     }
     std::array<std::vector<I64>, 7> offsets;

@@ -23,14 +23,7 @@ using Box = std::array<I64, 7>;
 namespace {
 
 constexpr int kDimSSMPSK = 60;
-constexpr std::string_view kWr7rbss = "WR7RBSS";
-
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
+constexpr services::RoutineTrace kWr7rbss{"WR7RBSS"};
 
 // Visits a box of a block in column-major order, one column (the run of
 // dimension 1) at a time, with the subset maps applied and every mapped
@@ -50,19 +43,19 @@ public:
     }
 
     // Checks the maps and the block against the array; fills the tables.
-    bool prepare(std::string_view name, ErrMsg& err)
+    bool prepare(const services::RoutineTrace& trace, ErrMsg& err)
     {
         int listed = 0;
         for (int k = 0; k < 7; ++k) {
             if (maps_.stx[k] != 0 && b_.start[k] != 1) {
-                detail::internalError(name, "E-Unexpected STx value", err);
+                trace.internal("E-Unexpected STx value", err);
                 return false;
             }
             listed += std::abs(maps_.stx[k]);
         }
         if (listed > kDimSSMPSK) {
             detail::say("DimSSMPSK=%i, Number of subset maps is %i", {}, {}, {}, kDimSSMPSK, listed);
-            detail::internalError(name, "E-DimSSMPSK in WR7RBSS is too small", err);
+            trace.internal("E-DimSSMPSK in WR7RBSS is too small", err);
             return false;
         }
         std::size_t next = 0;
@@ -71,10 +64,10 @@ public:
             for (int j = 0; j < s; ++j, ++next) {
                 const I64 sub = next < maps_.list.size() ? maps_.list[next] : 0;
                 if (maps_.stx[k] > 0) {
-                    if (sub < 1 || sub > static_cast<I64>(maps_.ssmpst.size())) return badMap(name, err);
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssmpst.size())) return badMap(trace, err);
                     offsets_[k].push_back(static_cast<I64>(maps_.ssmpst[static_cast<std::size_t>(sub - 1)]) - 1);
                 } else {
-                    if (sub < 1 || sub > static_cast<I64>(maps_.ssz.size())) return badMap(name, err);
+                    if (sub < 1 || sub > static_cast<I64>(maps_.ssz.size())) return badMap(trace, err);
                     shift_[k] += maps_.ssz[static_cast<std::size_t>(sub - 1)];
                 }
             }
@@ -92,28 +85,28 @@ public:
             if (maps_.stx[k] == 0)
                 inside = b_.start[k] >= 1 && static_cast<I64>(b_.start[k]) + b_.size[k] - 1 <= b_.dims[k];
         if (!inside) {
-            detail::internalError(name, "E-Block outside the array", err);
+            trace.internal("E-Block outside the array", err);
             return false;
         }
         return true;
     }
 
     // The mapped index of dimension k (0-based) for relative index r.
-    bool map(int k, I64 r, I64& m, std::string_view name, ErrMsg& err) const
+    bool map(int k, I64 r, I64& m, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         m = b_.start[k] + r - 1;
         if (maps_.stx[k] == 0) return true;
         if (maps_.stx[k] > 0) {
             for (I64 off : offsets_[k]) {
                 const I64 at = off + m;
-                if (at < 1 || at > static_cast<I64>(maps_.ssmp.size())) return badMap(name, err);
+                if (at < 1 || at > static_cast<I64>(maps_.ssmp.size())) return badMap(trace, err);
                 m = maps_.ssmp[static_cast<std::size_t>(at - 1)];
             }
         } else {
             m += shift_[k];
         }
         if (m < 1 || m > b_.dims[k]) {
-            detail::internalError(name, "E-Block outside the array", err);
+            trace.internal("E-Block outside the array", err);
             return false;
         }
         return true;
@@ -145,7 +138,7 @@ public:
 
     // column(offset of (1, m2..m7), m, r1lo, r1hi) for every column of the box.
     template <class F>
-    bool walk(const Box& lo, const Box& hi, F&& column, std::string_view name, ErrMsg& err) const
+    bool walk(const Box& lo, const Box& hi, F&& column, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         for (int k = 0; k < 7; ++k)
             if (hi[k] < lo[k]) return true;
@@ -154,7 +147,7 @@ public:
         for (;;) {
             I64 off = 0;
             for (int k = 1; k < 7; ++k) {
-                if (!map(k, r[k], m[k], name, err)) return false;
+                if (!map(k, r[k], m[k], trace, err)) return false;
                 off += (m[k] - 1) * stride_[k];
             }
             if (!column(off, m, lo[0], hi[0])) return false;
@@ -173,7 +166,7 @@ public:
 
     // Calls fn(value, m1) for elements r1lo..r1hi of the column at offset off.
     template <class F>
-    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, std::string_view name, ErrMsg& err) const
+    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         const float* a = b_.array.data();
         if (!dim1Mapped()) {
@@ -183,7 +176,7 @@ public:
         }
         for (I64 r1 = r1lo; r1 <= r1hi; ++r1) {
             I64 m1 = 0;
-            if (!map(0, r1, m1, name, err)) return false;
+            if (!map(0, r1, m1, trace, err)) return false;
             fn(a[off + m1 - 1], m1);
         }
         return true;
@@ -191,20 +184,20 @@ public:
 
     // Appends elements r1lo..r1hi of a column to a buffer (the fast path of
     // full storage: an unmapped column is one copy).
-    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, std::string_view name, ErrMsg& err) const
+    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         if (!dim1Mapped()) {
             const float* p = b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1);
             buf.insert(buf.end(), p, p + (r1hi - r1lo + 1));
             return true;
         }
-        return elements(off, r1lo, r1hi, [&](float v, I64) { buf.push_back(v); }, name, err);
+        return elements(off, r1lo, r1hi, [&](float v, I64) { buf.push_back(v); }, trace, err);
     }
 
 private:
-    bool badMap(std::string_view name, ErrMsg& err) const
+    bool badMap(const services::RoutineTrace& trace, ErrMsg& err) const
     {
-        detail::internalError(name, "E-Subset map outside its table", err);
+        trace.internal("E-Subset map outside its table", err);
         return false;
     }
 
@@ -283,19 +276,19 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
 bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values, I64 capacity,
               RecOut& rec, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR7RBSS1";
+    constexpr services::RoutineTrace kTrace{"WR7RBSS1"};
     rec.clear();
     rec.text("    ").i32(static_cast<std::int32_t>(krec));
     putIndexPairs(rec, lo, hi);
-    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return false; }
+    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return false; }
     --krec;
     if (static_cast<I64>(values.size()) > capacity) {
-        detail::internalError(kName, "E-TempAPos too large", err);
+        kTrace.internal("E-TempAPos too large", err);
         return false;
     }
     rec.clear();
     rec.text("    ").i32(static_cast<std::int32_t>(krec));
-    if (!detail::writeRecValues(unit, rec, values, err)) { services::peret(kName); return false; }
+    if (!detail::writeRecValues(unit, rec, values, err)) { kTrace.trace(); return false; }
     --krec;
     return true;
 }
@@ -342,12 +335,12 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 {
     const Sizes7& n = block.size;
     if (!services::equalTrimmed(access, "seq")) {
-        detail::internalError(kWr7rbss, "E-Unexpected access type. Expect sequential here", err);
+        kWr7rbss.internal("E-Unexpected access type. Expect sequential here", err);
         return;
     }
     const int modes = int(countFlag) + int(sparseFlag) + int(copy.copy) + int(copy.copyTo7DimArray);
     if (modes > 1) {
-        detail::internalError(kWr7rbss, "E-Conflicting options selected", err);
+        kWr7rbss.internal("E-Conflicting options selected", err);
         return;
     }
     const bool plain = modes == 0;
@@ -360,11 +353,11 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     if ((plain || sparseFlag || countFlag) && !sizeOk) {
         detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
                     8000);
-        detail::internalError(kWr7rbss, "E-MMRECL too small", err);
+        kWr7rbss.internal("E-MMRECL too small", err);
         return;
     }
     const std::int32_t mmrecl = recordLimit("mmrlr", err);
-    if (fails(kWr7rbss, err)) return;
+    if (kWr7rbss.checkFailed(err)) return;
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
 
     Walker walker(block, maps);
@@ -381,18 +374,17 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
         if (plan.records > detail::kMaxInt32) {
             detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
-            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+            kWr7rbss.internal("E-Unexpected KREC", err);
             return;
         }
         RecOut rec;
         rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
         for (std::int32_t v : n) rec.i32(v);
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
         I64 krec = plan.records - 1;
         std::vector<float> buffer;
         if (!services::tryAllocate(buffer, capacity)) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kWr7rbss, err);
+            kWr7rbss.noMemory(err);
             return;
         }
         buffer.clear();
@@ -404,10 +396,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             rec.clear();
             rec.text("    ").i32(2);
             for (std::int32_t v : n) rec.i32(1).i32(v);
-            if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+            if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
             rec.clear();
             rec.text("    ").i32(1);
-            if (!detail::writeRecValues(unit, rec, buffer, err)) { services::peret(kWr7rbss); return; }
+            if (!detail::writeRecValues(unit, rec, buffer, err)) { kWr7rbss.trace(); return; }
             return;
         }
         const bool ok = forEachChunk(n, plan, [&](const Box& clo, const Box& chi) {
@@ -418,7 +410,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 const std::span<const float> values = block.array.subspan(
                     static_cast<std::size_t>(run), static_cast<std::size_t>(boxCount(clo, chi)));
                 if (!wr7rbss1(unit, clo, chi, krec, values, capacity, rec, err)) {
-                    services::peret(kWr7rbss);
+                    kWr7rbss.trace();
                     return false;
                 }
                 return true;
@@ -430,7 +422,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                     kWr7rbss, err))
                 return false;
             if (!wr7rbss1(unit, clo, chi, krec, buffer, capacity, rec, err)) {
-                services::peret(kWr7rbss);
+                kWr7rbss.trace();
                 return false;
             }
             return true;
@@ -438,7 +430,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         if (!ok) return;
         if (krec != 0) {
             detail::say("Expect KREC=0 but KREC=%i.", {}, {}, {}, static_cast<std::int32_t>(krec));
-            detail::internalError(kWr7rbss, "E-Unexpected KREC", err);
+            kWr7rbss.internal("E-Unexpected KREC", err);
         }
         return;
     }
@@ -463,7 +455,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     if (sparseFlag) {
         RecOut rec;
         rec.text("    ").i32(count).i32(4).i32(4).text("", 80);
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kWr7rbss); return; }
+        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
         const I64 room = std::max<I64>(count, 1);
         std::vector<std::int32_t> positions;
         std::vector<float> values;
@@ -471,8 +463,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         // stores every value and keeps only the nonzero ones, so the entry
         // after the last pair is scratch.
         if (!services::tryAllocate(positions, room + 1) || !services::tryAllocate(values, room + 1)) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kWr7rbss, err);
+            kWr7rbss.noMemory(err);
             return;
         }
         I64 position = 0;
@@ -518,12 +509,12 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         if (found != count) {
             detail::say(" Bad count of non-zero values. Found %i but expected %i.", {}, {}, {},
                         static_cast<std::int32_t>(std::min(found, detail::kMaxInt32)), count);
-            detail::internalError(kWr7rbss, "E-Bad NUMNZThisHA count", err);
+            kWr7rbss.internal("E-Bad NUMNZThisHA count", err);
             return;
         }
         wr1irb(unit, std::span(positions).first(static_cast<std::size_t>(room)),
                std::span(values).first(static_cast<std::size_t>(room)), 1, count, err);
-        if (err.isError()) services::peret(kWr7rbss);
+        if (err.isError()) kWr7rbss.trace();
         return;
     }
 
@@ -535,14 +526,13 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
             extent = 1;
             for (int k = 0; k < 7; ++k) {
                 if (n[k] > copy.outAD[k] || copy.outAD[k] > block.dims[k]) {
-                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    kWr7rbss.internal("E-OutAD size problem", err);
                     return;
                 }
                 extent *= copy.outAD[k];
             }
         } else if (!nogaps) {
-            detail::internalError(kWr7rbss, std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle),
-                                  err);
+            kWr7rbss.internal(std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle), err);
             return;
         }
         const I64 dimOut = std::min<I64>(copy.dimOutArray, static_cast<I64>(copy.out.size()));
@@ -553,7 +543,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 detail::say(" So not enough room for array of size %i.", {}, {}, {}, static_cast<std::int32_t>(extent));
             else
                 detail::say(" So not enough room for array of size %t.", {}, detail::itoa64(extent));
-            detail::internalError(kWr7rbss, "E-DimOutArray is too small", err);
+            kWr7rbss.internal("E-DimOutArray is too small", err);
             return;
         }
         float* out = copy.out.data();
@@ -582,7 +572,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                     if (m[k] > copy.outAD[k]) {
                         detail::say(R"(\n Index %i of dimension %i lies beyond OutAD.)", {}, {}, {},
                                     static_cast<std::int32_t>(m[k]), k + 1);
-                        detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                        kWr7rbss.internal("E-OutAD size problem", err);
                         return false;
                     }
                     colPos += (m[k] - 1) * outStride[k];
@@ -605,7 +595,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                     kWr7rbss, err);
                 if (!ok) return false;
                 if (!inside) {
-                    detail::internalError(kWr7rbss, "E-OutAD size problem", err);
+                    kWr7rbss.internal("E-OutAD size problem", err);
                     return false;
                 }
                 return true;
@@ -616,13 +606,13 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 
     // Copy to a second array of the same declared sizes.
     if (copy.out7Dims != block.dims) {
-        detail::internalError(kWr7rbss, "E-Dims do not matck - CopyTo7DimArray case", err);
+        kWr7rbss.internal("E-Dims do not matck - CopyTo7DimArray case", err);
         return;
     }
     I64 declared = 1;
     for (std::int32_t d : block.dims) declared *= std::max<std::int32_t>(d, 0);
     if (sizeToWrite > 0 && declared > static_cast<I64>(copy.out7.size())) {
-        detail::internalError(kWr7rbss, "E-Block outside the array", err);
+        kWr7rbss.internal("E-Block outside the array", err);
         return;
     }
     float* out7 = copy.out7.data();
@@ -637,27 +627,27 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values, std::int32_t first,
             std::int32_t nnz, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR1IRB";
+    constexpr services::RoutineTrace kTrace{"WR1IRB"};
     const I64 length = static_cast<I64>(std::min(positions.size(), values.size()));
     if (nnz > 0) {
         services::tstlei(1, first, "E 1 110", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
         services::tstlei(first, length, "E 1 120", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
     }
     services::tstlei(0, nnz, "E 1 130", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     if (nnz > 0) {
         services::tstlei(static_cast<I64>(first) + nnz - 1, length, "E 1 140", err);
-        if (fails(kName, err)) return;
+        if (kTrace.checkFailed(err)) return;
     }
     const std::int32_t mmrlr = recordLimit("mmrlr", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const std::int32_t mmrli = recordLimit("mmrli", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
     const I64 perRecord = std::min(mmrlr, mmrli) / 2 - 4;
     services::tstlei(1, perRecord, "E 1 150", err);
-    if (fails(kName, err)) return;
+    if (kTrace.checkFailed(err)) return;
 
     I64 left = (static_cast<I64>(nnz) - 1) / perRecord + 1;
     I64 remaining = nnz;
@@ -672,46 +662,46 @@ void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const f
             rec.i32s(positions.data() + at, static_cast<std::size_t>(m));
             rec.f32s(values.data() + at, static_cast<std::size_t>(m));
         }
-        if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
         --left;
         remaining -= m;
         at += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,
            const RealBlock& block, std::int32_t mmrecl, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WR7RM  ";
+    constexpr services::RoutineTrace kTrace{"WR7RM  "};
     const Sizes7& n = block.size;
     const bool seq = services::equalTrimmed(access, "seq");
     const bool dir = services::equalTrimmed(access, "dir");
     if (!seq && !dir) {
-        detail::plainError(kName, "E-Unexpected access type", err);
+        kTrace.fail("E-Unexpected access type", err);
         return;
     }
     const I64 limit = static_cast<I64>(mmrecl) - (seq ? 4 : 20);
     if (limit < 1) {
-        detail::internalError(kName, "E-MMRECL too small", err);
+        kTrace.internal("E-MMRECL too small", err);
         return;
     }
     const I64 sizeToWrite = blockSize(n);
     if (anyNegative(n) || sizeToWrite > detail::kMaxInt32) {
         detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
                     mmrecl);
-        detail::internalError(kName, "E-MMRECL too small", err);
+        kTrace.internal("E-MMRECL too small", err);
         return;
     }
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min(sizeToWrite, limit);
     const SubsetMaps none;
     Walker walker(block, none);
-    if (!walker.prepare(kName, err)) return;
+    if (!walker.prepare(kTrace, err)) return;
     const ChunkPlan plan = planChunks(n, capacity);
     const I64 records = seq ? plan.records : (plan.kdim == 7 ? 2 : 1 + plan.chunks);
     if (records > detail::kMaxInt32) {
-        detail::internalError(kName, "E-Unexpected KREC", err);
+        kTrace.internal("E-Unexpected KREC", err);
         return;
     }
 
@@ -734,7 +724,7 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     if (seq) rec.text(label);
     rec.i32(static_cast<std::int32_t>(records)).i32(7);
     for (std::int32_t v : n) rec.i32(v);
-    if (!put()) { services::peret(kName); return; }
+    if (!put()) { kTrace.trace(); return; }
     I64 krec = records - 1;
     I64 lastCarried = records;
 
@@ -753,8 +743,8 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
         }
         std::vector<float> values;
         if (!walker.walk(
-                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kName, err); },
-                kName, err))
+                lo, hi, [&](I64 off, const Box&, I64 a, I64 b) { return walker.append(off, a, b, values, kTrace, err); },
+                kTrace, err))
             return false;
         rec.f32s(values.data(), values.size());
         if (!put()) return false;
@@ -770,11 +760,11 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     }
     const bool ok = plan.kdim == 7 ? chunk(lo, hi) : forEachChunk(n, plan, chunk);
     if (!ok) {
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (lastCarried != 1) {
-        detail::internalError(kName, "E-Unexpected KREC", err);
+        kTrace.internal("E-Unexpected KREC", err);
     }
 }
 

@@ -44,9 +44,9 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
                 std::int32_t longestElementName, std::int32_t coefNameLength, std::int32_t& version,
                 ErrMsg& err)
 {
-    constexpr std::string_view kName = "WriteR2HA7";
+    constexpr services::RoutineTrace kTrace{"WriteR2HA7"};
     if (numDimToWrite != 2 && numDimToWrite != 7) {
-        detail::internalError(kName, "E-Unexpected NumDimToWrite", err);
+        kTrace.internal("E-Unexpected NumDimToWrite", err);
         return;
     }
     const std::int32_t lh = sig(header);
@@ -65,27 +65,27 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
     if (!reason.empty()) {
         if (policy == 'n') {
             detail::say(R"(\%\% Cannot write this header since %t.)", {}, reason);
-            detail::plainError(kName, "E-Cannot write version 2 header here", err);
+            kTrace.fail("E-Cannot write version 2 header here", err);
             return;
         }
         v = 2;
     } else if (policy == 'a') {
         v = 2;
     } else if (policy != 'y' && policy != 'n') {
-        detail::internalError(kName, std::string("E-Unexpected value of WriteHAV2Char: ") + policy, err);
+        kTrace.internal(std::string("E-Unexpected value of WriteHAV2Char: ") + policy, err);
         return;
     }
-    if (lh > (v == 1 ? 4 : 40)) { detail::plainError(kName, "E-Header too long", err); return; }
-    if (ll > (v == 1 ? 70 : 1024)) { detail::plainError(kName, "E-LongName too long", err); return; }
+    if (lh > (v == 1 ? 4 : 40)) { kTrace.fail("E-Header too long", err); return; }
+    if (ll > (v == 1 ? 70 : 1024)) { kTrace.fail("E-LongName too long", err); return; }
     if (services::isBlank(header.substr(0, std::min<std::size_t>(static_cast<std::size_t>(lh), 4)))) {
-        detail::plainError(kName, "E-First 4 characters in header are blank", err);
+        kTrace.fail("E-First 4 characters in header are blank", err);
         return;
     }
 
     RecOut rec;
     auto put = [&]() {
         if (detail::writeRec(unit, rec, err)) return true;
-        services::peret(kName);
+        kTrace.trace();
         return false;
     };
     rec.text(header, 4);
@@ -128,7 +128,7 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
     else if (dt == "1C")
         width = 1;
     else {
-        detail::internalError(kName, "E-Unexpected DataType: " + dt, err);
+        kTrace.internal("E-Unexpected DataType: " + dt, err);
         return;
     }
     rec.clear();
@@ -151,24 +151,23 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
                      std::int32_t& numElementNames, std::int32_t& longestSetName,
                      std::int32_t& longestElementName, ErrMsg& err)
 {
-    constexpr std::string_view kName = "WriteSetEltInfo";
+    constexpr services::RoutineTrace kTrace{"WriteSetEltInfo"};
     const std::int32_t acdim = lab.acdim;
-    if (acdim > 7 || acdim < 0) { detail::internalError(kName, "E-Unexpected ACDIM", err); return; }
+    if (acdim > 7 || acdim < 0) { kTrace.internal("E-Unexpected ACDIM", err); return; }
     if (lab.argCountIsDims)
         for (int k = acdim; k < 7; ++k)
             if (sizes[static_cast<std::size_t>(k)] > 1) {
-                detail::internalError(kName, "E-ACDIM,ARDIM problem", err);
+                kTrace.internal("E-ACDIM,ARDIM problem", err);
                 return;
             }
     const auto n = static_cast<std::size_t>(acdim);
     if (lab.setInfo && (lab.stname.size() < n || lab.stelst.size() < n || lab.eltNumbers.size() < n ||
                         lab.elad.size() < n || static_cast<std::int64_t>(lab.stel.size()) < lab.mmel)) {
-        detail::internalError(kName, "E-Unexpected ACDIM", err);
+        kTrace.internal("E-Unexpected ACDIM", err);
         return;
     }
     // Names longer than 40 characters are refused before anything is
     // written, as a long header is: the readers take at most 40.
-    constexpr services::RoutineTrace kTrace{kName};
     constexpr std::int32_t kLongestName = 40;
     if (sig(lab.coefName) > kLongestName) {
         detail::say(R"(
@@ -195,7 +194,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
         detail::say(R"(I=%i, ELAD(I)=%i, HEADER="%t", STNAME(I)="%t")", {}, header, lab.stname[i],
                     static_cast<std::int32_t>(i + 1), lab.elad[i]);
         detail::say("MMEL=%i", {}, {}, {}, lab.mmel);
-        detail::internalError(kName, "E-Unexpected ELAD", err);
+        kTrace.internal("E-Unexpected ELAD", err);
     };
     auto name40 = [&](std::int64_t pos1) { return services::padded(entry(lab.stel, pos1).substr(0, 40), 40); };
 
@@ -216,7 +215,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
                         detail::say(R"(\n \%\% Two arguments corresponding to set "%t" have)",
                                     R"(\n    different sizes, namely %i and %i.\n%t)", lab.stname[i],
                                     "    That is not allowed.", sizes[j], sizes[i]);
-                        detail::plainError(kName, "E-Size mismatch for arguments over same set", err);
+                        kTrace.fail("E-Size mismatch for arguments over same set", err);
                         return;
                     }
                     if (st == 'k' && statusOf(lab, j) == 'k') {
@@ -226,7 +225,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
                                             R"(\n   are both called "%t". But the sets over which these\n%t)",
                                             lab.stname[i], "   arguments range have different elements.",
                                             static_cast<std::int32_t>(j + 1), static_cast<std::int32_t>(i + 1));
-                                detail::plainError(kName, "E-Set has different elements in 2 places", err);
+                                kTrace.fail("E-Set has different elements in 2 places", err);
                                 return;
                             }
                         }
@@ -250,7 +249,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
                 fixedNames.push_back(name40(lab.elad[i]));
                 longestElementName = std::max(longestElementName, sig(fixedNames.back()));
             } else {
-                detail::internalError(kName, std::string("E-Unexpected STELST ") + st, err);
+                kTrace.internal(std::string("E-Unexpected STELST ") + st, err);
                 return;
             }
         }
@@ -271,30 +270,29 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
     for (std::size_t i = 0; i < n; ++i) rec.i32(i < lab.eltNumbers.size() ? lab.eltNumbers[i] : 0);
     rec.i32(static_cast<std::int32_t>(fixedNames.size()));
     for (const std::string& e : fixedNames) rec.text(e, eltWidth);
-    if (!detail::writeRec(unit, rec, err)) { services::peret(kName); return; }
+    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
 
     if (!lab.setInfo || acdim == 0) return;
     const std::size_t tableWidth = version == 1 ? 12 : 40;
     std::vector<std::string> table;
     if (!services::tryAllocate(table, std::max<std::int64_t>(lab.mmel, 0))) {
-        services::zvaerr(services::kNoMemoryStatus, err);
-        services::peretm(kName, err);
+        kTrace.noMemory(err);
         return;
     }
     for (std::int64_t p = 1; p <= lab.mmel; ++p)
         table[static_cast<std::size_t>(p - 1)] = services::padded(entry(lab.stel, p), tableWidth);
     const std::int32_t limit = services::zvbnf1("mmrlch", err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     std::int32_t written = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!getsList[i]) continue;
         xmpwcb(unit, table, static_cast<std::int32_t>(tableWidth), lab.elad[i], sizes[i],
                static_cast<std::int32_t>(eltWidth), limit, "    ", err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
         ++written;
     }
     services::tsteqi(written, numElementLists, "E 1 160", err);
-    if (err.isError()) services::peretm(kName, err);
+    if (err.isError()) kTrace.report(err);
 }
 
 namespace {
@@ -319,13 +317,13 @@ std::int64_t sparseCountLimit(float s, float limit)
 void put7ress(int unit, std::string_view header, const CopyRequest& copy, const RealBlock& block,
               const SubsetMaps& maps, const Labelling& lab, std::string_view longName, bool report, ErrMsg& err)
 {
-    constexpr std::string_view kName = "PUT7RESS";
+    constexpr services::RoutineTrace kTrace{"PUT7RESS"};
     std::int32_t count = 0;
     if (copy.copy) {
         CopyRequest only = copy;
         only.copyTo7DimArray = false;
         wr7rbss(unit, "seq", block, only, maps, false, false, count, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     const CopyRequest none;
@@ -338,7 +336,7 @@ void put7ress(int unit, std::string_view header, const CopyRequest& copy, const 
         float s = 1.0f;
         for (std::int32_t v : block.size) s = s * static_cast<float>(v);
         wr7rbss(unit, "seq", block, none, maps, true, false, count, err, sparseCountLimit(s, bas.sparsehamaxfraction));
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
         if (s != 0.0f) {
             const float share = static_cast<float>(count) / s;
             if (share <= bas.sparsehamaxfraction && s < 2147483648.0f) {
@@ -353,26 +351,26 @@ void put7ress(int unit, std::string_view header, const CopyRequest& copy, const 
     std::int32_t longestElt = 1;
     if (lab.labelling) {
         writeseteltinfo(unit, header, 1, block.size, lab, false, lists, names, longestSet, longestElt, err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
     }
     const std::int32_t coefLen = sig(lab.coefName);
     std::int32_t version = 1;
     writer2ha7(unit, header, dataType, storage, longName, 7, block.size, lists, names, longestSet, longestElt,
                coefLen, version, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     if (lab.labelling) {
         writeseteltinfo(unit, header, version, block.size, lab, true, lists, names, longestSet, longestElt, err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
     }
     if (sparse && bas.echosparseheaderreadswrites) {
         services::zvto1(R"( [Writing sparse header "%t".])", header, 0, err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
     }
     wr7rbss(unit, "seq", block, none, maps, false, sparse, count, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     if (report) {
         rprwhs("w", "r", 7, block.size, 1, header, 78, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
     }
 }
 

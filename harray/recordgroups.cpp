@@ -54,11 +54,12 @@ void skarbReadFailure(int unit, const std::string& buffer, ReadStatus st, int co
 
 void skarb(int unit, std::int32_t groups, std::string_view label, std::string& buffer, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"SKARB"};
     services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer.size()),
                      "E 1 105", err);
-    if (err.isError()) { services::peretm("SKARB", err); return; }
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, groups, "E 1 110", err);
-    if (err.isError()) { services::peretm("SKARB", err); return; }
+    if (kTrace.checkFailed(err)) return;
 
     for (std::int32_t g = 0; g < groups; ++g) {
         std::int32_t count = 0;
@@ -66,18 +67,18 @@ void skarb(int unit, std::int32_t groups, std::string_view label, std::string& b
         ReadStatus st = readLabelCount(unit, buffer, count, code);
         if (st != ReadStatus::Ok) { skarbReadFailure(unit, buffer, st, code, err); return; }
         services::tsteqc(buffer, label, "E 2 115", err);
-        if (err.isError()) { services::peretm("SKARB", err); return; }
+        if (kTrace.checkFailed(err)) return;
         services::tstlei(1, count, "E 2 120", err);
-        if (err.isError()) { services::peretm("SKARB", err); return; }
+        if (kTrace.checkFailed(err)) return;
         std::int32_t previous = count;
         for (std::int32_t r = 2; r < count; ++r) {
             std::int32_t c = 0;
             st = readLabelCount(unit, buffer, c, code);
             if (st != ReadStatus::Ok) { skarbReadFailure(unit, buffer, st, code, err); return; }
             services::tsteqc(buffer, label, "E 2 125", err);
-            if (err.isError()) { services::peretm("SKARB", err); return; }
+            if (kTrace.checkFailed(err)) return;
             services::tsteqi(c, static_cast<std::int64_t>(previous) - 1, "E 2 130", err);
-            if (err.isError()) { services::peretm("SKARB", err); return; }
+            if (kTrace.checkFailed(err)) return;
             previous = c;
         }
         if (count >= 2) {
@@ -85,23 +86,24 @@ void skarb(int unit, std::int32_t groups, std::string_view label, std::string& b
             st = readLabelCount(unit, buffer, c, code);
             if (st != ReadStatus::Ok) { skarbReadFailure(unit, buffer, st, code, err); return; }
             services::tsteqc(buffer, label, "E 2 135", err);
-            if (err.isError()) { services::peretm("SKARB", err); return; }
+            if (kTrace.checkFailed(err)) return;
             services::tsteqi(c, static_cast<std::int64_t>(previous) - 1, "E 2 140", err);
-            if (err.isError()) { services::peretm("SKARB", err); return; }
+            if (kTrace.checkFailed(err)) return;
             services::tsteqi(c, 1, "E 2 150", err);
-            if (err.isError()) { services::peretm("SKARB", err); return; }
+            if (kTrace.checkFailed(err)) return;
         }
     }
 }
 
 void skar(int unit, std::int32_t groups, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"SKAR"};
     services::tstlei(1, groups, "E 1 110", err);
-    if (err.isError()) { services::peretm("SKAR", err); return; }
+    if (kTrace.checkFailed(err)) return;
     std::string none;
     auto fail = [&](ReadStatus st, int code) {
         detail::reportRead(unit, st, code, err);
-        services::peretm("SKAR", err);
+        kTrace.report(err);
     };
     for (std::int32_t g = 0; g < groups; ++g) {
         std::int32_t count = 0;
@@ -109,14 +111,14 @@ void skar(int unit, std::int32_t groups, ErrMsg& err)
         ReadStatus st = readLabelCount(unit, none, count, code);
         if (st != ReadStatus::Ok) { fail(st, code); return; }
         services::tstlei(1, count, "E 2 120", err);
-        if (err.isError()) { services::peretm("SKAR", err); return; }
+        if (kTrace.checkFailed(err)) return;
         std::int32_t previous = count;
         for (std::int32_t r = 2; r < count; ++r) {
             std::int32_t c = 0;
             st = readLabelCount(unit, none, c, code);
             if (st != ReadStatus::Ok) { fail(st, code); return; }
             services::tsteqi(c, static_cast<std::int64_t>(previous) - 1, "E 2 130", err);
-            if (err.isError()) { services::peretm("SKAR", err); return; }
+            if (kTrace.checkFailed(err)) return;
             previous = c;
         }
         if (count >= 2) {
@@ -124,18 +126,19 @@ void skar(int unit, std::int32_t groups, ErrMsg& err)
             st = readLabelCount(unit, none, c, code);
             if (st != ReadStatus::Ok) { fail(st, code); return; }
             services::tsteqi(c, static_cast<std::int64_t>(previous) - 1, "E 2 140", err);
-            if (err.isError()) { services::peretm("SKAR", err); return; }
+            if (kTrace.checkFailed(err)) return;
             services::tsteqi(c, 1, "E 2 150", err);
-            if (err.isError()) { services::peretm("SKAR", err); return; }
+            if (kTrace.checkFailed(err)) return;
         }
     }
 }
 
 void psfils(int unit, std::string_view tag, std::string& buffer, std::int32_t& found, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"PSFILS"};
     services::tsteqi(static_cast<std::int64_t>(tag.size()), static_cast<std::int64_t>(buffer.size()),
                      "E 1 110", err);
-    if (err.isError()) { services::peretm("PSFILS", err); return; }
+    if (kTrace.checkFailed(err)) return;
     found = 0;
     std::vector<std::byte> dest(buffer.size());
     for (int pass = 1; pass <= 2; ++pass) {
@@ -148,7 +151,7 @@ void psfils(int unit, std::string_view tag, std::string& buffer, std::int32_t& f
                 line += tag;
                 services::zvtowe("t", 0, "x", services::padded(line, 80));
                 services::zvrerr(unit, code, err);
-                services::peretm("PSFILS", err);
+                kTrace.report(err);
                 return;
             }
             for (std::size_t k = 0; k < buffer.size(); ++k) buffer[k] = static_cast<char>(dest[k]);
@@ -158,15 +161,16 @@ void psfils(int unit, std::string_view tag, std::string& buffer, std::int32_t& f
             }
         }
         services::zvrew(unit, err);
-        if (err.isError()) { services::peret("PSFILS"); return; }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void posfil(int unit, std::string_view tag, std::string& buffer, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"POSFIL"};
     std::int32_t found = 0;
     psfils(unit, tag, buffer, found, err);
-    if (err.isError()) { services::peret("POSFIL"); return; }
+    if (kTrace.failed(err)) return;
     if (found == 1) return;
     detail::say(R"( \%\% While searching unit number %i,)", R"(\n  unable to find header '%s'.)", tag, {},
                 unit, 0);
@@ -174,7 +178,7 @@ void posfil(int unit, std::string_view tag, std::string& buffer, ErrMsg& err)
     std::string msg = "E-Header \"";
     msg += tag;
     msg += "\" not found";
-    detail::plainError("POSFIL", msg, err);
+    kTrace.fail(msg, err);
 }
 
 void zvbsp(int unit, std::int32_t n, ErrMsg& err)
@@ -188,7 +192,7 @@ void zvbsp(int unit, std::int32_t n, ErrMsg& err)
                     R"(\n     (IOSTAT value is %i.))", {}, {}, unit, code);
         services::zvtun(unit);
         services::zvtios(code);
-        detail::plainError("ZVBSP", "E-ERROR backspacing file", err);
+        services::RoutineTrace{"ZVBSP"}.fail("E-ERROR backspacing file", err);
         return;
     }
 }

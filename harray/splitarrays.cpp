@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "harray/core/records.hpp"
+#include "harray/splitrecords.hpp"
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -72,36 +73,29 @@ std::int64_t declared(std::span<T> arr)
     return std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
 }
 
-bool fails(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
 template <class T>
-void writeSplit(std::string_view name, int unit, std::span<const T> arr, const Elements<T>& el,
+void writeSplit(const services::RoutineTrace& trace, int unit, std::span<const T> arr, const Elements<T>& el,
                 std::int32_t start, std::int32_t count, std::int32_t recordLimit, bool labelled,
                 std::string_view label, ErrMsg& err)
 {
     const std::int64_t decl = declared(arr);
     if (count > 0) {
         services::tstlei(1, start, "E 1 110", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
         services::tstlei(start, decl, "E 1 120", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
     services::tstlei(0, count, "E 1 130", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     if (count > 0) {
         services::tstlei(static_cast<std::int64_t>(start) + count - 1, decl, "E 1 140", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
     const std::int64_t room = static_cast<std::int64_t>(recordLimit) - (labelled ? 4 : 3);
     std::int64_t perRecord = room;
     if constexpr (std::is_same_v<T, std::string>) perRecord = room >= 0 ? room / static_cast<std::int64_t>(el.len) : -1;
     services::tstlei(1, perRecord, "E 1 150", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
 
     std::int64_t left = (static_cast<std::int64_t>(count) - 1) / perRecord + 1;
     std::int64_t remaining = count;
@@ -113,97 +107,54 @@ void writeSplit(std::string_view name, int unit, std::span<const T> arr, const E
         if (labelled) rec.text(label);
         rec.i32(static_cast<std::int32_t>(left)).i32(count).i32(static_cast<std::int32_t>(m));
         if (m > 0) el.put(rec, arr.data() + (pos - 1), static_cast<std::size_t>(m));
-        if (!detail::writeRec(unit, rec, err)) { services::peret(name); return; }
+        if (!detail::writeRec(unit, rec, err)) { trace.trace(); return; }
         --left;
         remaining -= m;
         pos += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
-    fails(name, err);
+    if (err.isError()) trace.report(err);
 }
 
 enum class RoomCheck { Consistency, Parameter };
 
 template <class T>
-void readSplit(std::string_view name, int unit, std::span<T> arr, const Elements<T>& el, std::int32_t start,
+void readSplit(const services::RoutineTrace& trace, int unit, std::span<T> arr, const Elements<T>& el, std::int32_t start,
                std::int32_t& total, bool labelled, std::string_view label, std::string* buffer,
                RoomCheck room, std::string_view paramName, ErrMsg& err)
 {
     const std::int64_t decl = declared(arr);
     services::tstlei(1, start, "E 1 110", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
-    if (fails(name, err)) return;
+    if (trace.checkFailed(err)) return;
     if (labelled) {
         services::tsteqi(static_cast<std::int64_t>(label.size()), static_cast<std::int64_t>(buffer->size()),
                          "E 1 130", err);
-        if (fails(name, err)) return;
+        if (trace.checkFailed(err)) return;
     }
-    RecIn rec;
-    std::int64_t pos = start;
+    detail::SplitRecords how;
+    if (labelled) {
+        how.label = label;
+        how.labelRead = buffer;
+    }
+    how.elementBytes = el.bytes();
+    how.placeBeforeChecks = true;
+    how.room = [&](std::int64_t n, ErrMsg& e) {
+        total = static_cast<std::int32_t>(n);
+        if (room == RoomCheck::Parameter) return detail::parameterRoom(trace, start, n, decl, paramName, e);
+        services::tstlei(static_cast<std::int64_t>(start) + n - 1, decl, "E 3 240", e);
+        return !trace.checkFailed(e);
+    };
+    how.start = start;
+    how.capacity = decl;
+    // The record holds its values (the reader checked), so they are
+    // converted in one sweep.
+    how.take = [&](RecIn& rec, std::int64_t pos, std::int64_t fit, std::int64_t) {
+        el.getN(rec, arr.data() + (pos - 1), static_cast<std::size_t>(fit));
+    };
     std::int64_t n = 0;
-    std::int64_t sum = 0;
-    std::int32_t previousLeft = 0;
-    for (bool first = true;; first = false) {
-        int code = 0;
-        const ReadStatus st = detail::readRec(unit, rec, code);
-        if (st != ReadStatus::Ok) {
-            detail::reportRead(unit, st, code, err);
-            services::peretm(name, err);
-            return;
-        }
-        if (labelled) *buffer = rec.text(buffer->size());
-        const std::int32_t left = rec.i32();
-        const std::int32_t recTotal = rec.i32();
-        const std::int32_t m = rec.i32();
-        if (!rec.isShort() && m > 0 && rec.left() / el.bytes() < static_cast<std::size_t>(m)) rec.skip(rec.left() + 1);
-        if (rec.isShort()) {
-            services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(name, err);
-            return;
-        }
-        // Never store beyond the declared size, whatever the record says.
-        const std::int64_t fit = pos <= decl ? std::min<std::int64_t>(std::max(m, 0), decl - pos + 1) : 0;
-        // The record holds m values (checked above), so they are converted
-        // in one sweep.
-        if (fit > 0) el.getN(rec, arr.data() + (pos - 1), static_cast<std::size_t>(fit));
-
-        services::tstlei(0, m, "E 1 210", err);
-        if (fails(name, err)) return;
-        services::tstlei(m, recTotal, "E 1 220", err);
-        if (fails(name, err)) return;
-        if (labelled) {
-            services::tsteqc(*buffer, label, "E 2 225", err);
-            if (fails(name, err)) return;
-        }
-        if (first) {
-            n = recTotal;
-            total = recTotal;
-            const std::int64_t need = static_cast<std::int64_t>(start) + n - 1;
-            if (room == RoomCheck::Consistency) {
-                services::tstlei(need, decl, "E 3 240", err);
-                if (fails(name, err)) return;
-            } else {
-                services::incpar(static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)),
-                                 static_cast<std::int32_t>(decl), paramName, err);
-                if (err.isError()) { services::peret(name); return; }
-            }
-        } else {
-            services::tsteqi(left, static_cast<std::int64_t>(previousLeft) - 1, "E 2 230", err);
-            if (fails(name, err)) return;
-        }
-        services::tsteqi(recTotal, n, "E 4 250", err);
-        if (fails(name, err)) return;
-        sum += m;
-        previousLeft = left;
-        if (left > 1) {
-            pos += m;
-            continue;
-        }
-        services::tsteqi(sum, n, "E 4 260", err);
-        fails(name, err);
-        return;
-    }
+    detail::readSplitRecords(trace, unit, how, n, err);
 }
 
 Elements<std::string> stringElements(std::int32_t len)
@@ -218,72 +169,72 @@ Elements<std::string> stringElements(std::int32_t len)
 void wr1i1b(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t count,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<std::int32_t>("WR1I1B", unit, arr, {}, start, count, recordLimit, true, label, err);
+    writeSplit<std::int32_t>(services::RoutineTrace{"WR1I1B"}, unit, arr, {}, start, count, recordLimit, true, label, err);
 }
 
 void wr1r1b(int unit, std::span<const float> arr, std::int32_t start, std::int32_t count,
             std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<float>("WR1R1B", unit, arr, {}, start, count, recordLimit, true, label, err);
+    writeSplit<float>(services::RoutineTrace{"WR1R1B"}, unit, arr, {}, start, count, recordLimit, true, label, err);
 }
 
 void wr1c1b(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
             std::int32_t count, std::int32_t recordLimit, std::string_view label, ErrMsg& err)
 {
-    writeSplit<std::string>("WR1C1B", unit, arr, stringElements(stringLength), start, count, recordLimit, true,
+    writeSplit<std::string>(services::RoutineTrace{"WR1C1B"}, unit, arr, stringElements(stringLength), start, count, recordLimit, true,
                             label, err);
 }
 
 void wr1i1(int unit, std::span<const std::int32_t> arr, std::int32_t start, std::int32_t count,
            std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<std::int32_t>("WR1I1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+    writeSplit<std::int32_t>(services::RoutineTrace{"WR1I1"}, unit, arr, {}, start, count, recordLimit, false, {}, err);
 }
 
 void wr1r1(int unit, std::span<const float> arr, std::int32_t start, std::int32_t count,
            std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<float>("WR1R1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+    writeSplit<float>(services::RoutineTrace{"WR1R1"}, unit, arr, {}, start, count, recordLimit, false, {}, err);
 }
 
 void wr1c1(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t count, std::int32_t recordLimit, ErrMsg& err)
 {
-    writeSplit<std::string>("WR1C1", unit, arr, stringElements(stringLength), start, count, recordLimit, false,
+    writeSplit<std::string>(services::RoutineTrace{"WR1C1"}, unit, arr, stringElements(stringLength), start, count, recordLimit, false,
                             {}, err);
 }
 
 void wr1c1(int unit, std::span<const char> arr, std::int32_t start, std::int32_t count, std::int32_t recordLimit,
            ErrMsg& err)
 {
-    writeSplit<char>("WR1C1", unit, arr, {}, start, count, recordLimit, false, {}, err);
+    writeSplit<char>(services::RoutineTrace{"WR1C1"}, unit, arr, {}, start, count, recordLimit, false, {}, err);
 }
 
 void rd1i1b(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total,
             std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::int32_t>("RD1I1B", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Consistency,
+    readSplit<std::int32_t>(services::RoutineTrace{"RD1I1B"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Consistency,
                             {}, err);
 }
 
 void rd1c1b(int unit, std::span<std::string> arr, std::int32_t stringLength, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::string>("RD1C1B", unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
+    readSplit<std::string>(services::RoutineTrace{"RD1C1B"}, unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
                            RoomCheck::Consistency, {}, err);
 }
 
 void r1i1bd(int unit, std::string_view paramName, std::span<std::int32_t> arr, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<std::int32_t>("R1I1BD", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
+    readSplit<std::int32_t>(services::RoutineTrace{"R1I1BD"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
                             paramName, err);
 }
 
 void r1r1bd(int unit, std::string_view paramName, std::span<float> arr, std::int32_t start,
             std::int32_t& total, std::string_view label, std::string& buffer, ErrMsg& err)
 {
-    readSplit<float>("R1R1BD", unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
+    readSplit<float>(services::RoutineTrace{"R1R1BD"}, unit, arr, {}, start, total, true, label, &buffer, RoomCheck::Parameter,
                      paramName, err);
 }
 
@@ -291,37 +242,37 @@ void r1c1bd(int unit, std::string_view paramName, std::span<std::string> arr, st
             std::int32_t start, std::int32_t& total, std::string_view label, std::string& buffer,
             ErrMsg& err)
 {
-    readSplit<std::string>("R1C1BD", unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
+    readSplit<std::string>(services::RoutineTrace{"R1C1BD"}, unit, arr, stringElements(stringLength), start, total, true, label, &buffer,
                            RoomCheck::Parameter, paramName, err);
 }
 
 void rd1i1(int unit, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
 {
-    readSplit<std::int32_t>("RD1I1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency,
+    readSplit<std::int32_t>(services::RoutineTrace{"RD1I1"}, unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency,
                             {}, err);
 }
 
 void rd1r1(int unit, std::span<float> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
 {
-    readSplit<float>("RD1R1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
+    readSplit<float>(services::RoutineTrace{"RD1R1"}, unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
 }
 
 void rd1c1(int unit, std::span<std::string> arr, std::int32_t stringLength, std::int32_t start,
            std::int32_t& total, ErrMsg& err)
 {
-    readSplit<std::string>("RD1C1", unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
+    readSplit<std::string>(services::RoutineTrace{"RD1C1"}, unit, arr, stringElements(stringLength), start, total, false, {}, nullptr,
                            RoomCheck::Consistency, {}, err);
 }
 
 void rd1c1(int unit, std::span<char> arr, std::int32_t start, std::int32_t& total, ErrMsg& err)
 {
-    readSplit<char>("RD1C1", unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
+    readSplit<char>(services::RoutineTrace{"RD1C1"}, unit, arr, {}, start, total, false, {}, nullptr, RoomCheck::Consistency, {}, err);
 }
 
 void zvrcst(std::string& text, std::string_view oldChar, std::string_view newChar, ErrMsg& err)
 {
     if (oldChar.size() != 1 || newChar.size() != 1) {
-        detail::plainError("ZVRCST", "E-Expect InChar and OutChar to be single characters", err);
+        services::RoutineTrace{"ZVRCST"}.fail("E-Expect InChar and OutChar to be single characters", err);
         return;
     }
     const std::size_t n = services::sigLen(text);

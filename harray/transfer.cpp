@@ -37,31 +37,10 @@ using I64 = std::int64_t;
 
 namespace {
 
-constexpr std::string_view kPqtrhd = "PQTRHD";
-constexpr std::string_view kZvtrhd = "ZVTRHD";
+constexpr services::RoutineTrace kPqtrhd{"PQTRHD"};
+constexpr services::RoutineTrace kZvtrhd{"ZVTRHD"};
 constexpr std::string_view kLabel = "    ";
 constexpr std::int32_t kMaxStringLength = 1024;
-
-bool passOn(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peret(name);
-    return true;
-}
-
-bool failed(std::string_view name, ErrMsg& err)
-{
-    if (!err.isError()) return false;
-    services::peretm(name, err);
-    return true;
-}
-
-bool noMemory(std::string_view name, ErrMsg& err)
-{
-    services::zvaerr(services::kNoMemoryStatus, err);
-    services::peretm(name, err);
-    return false;
-}
 
 // A letter or text of the file table; blank outside it.
 char letterOf(const services::FArray<char>& column, std::int32_t file)
@@ -114,7 +93,7 @@ bool readStatementRecord(int unit, RecIn& rec, ErrMsg& err)
     const ReadStatus st = detail::readRec(unit, rec, code);
     if (st != ReadStatus::Ok) {
         detail::reportRead(unit, st, code, err);
-        services::peretm(kPqtrhd, err);
+        kPqtrhd.report(err);
         return false;
     }
     return true;
@@ -126,12 +105,12 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
 {
     std::int32_t found = 0;
     ps4bfs(fromUnit, header, found, err);
-    if (passOn(kZvtrhd, err)) return;
+    if (kZvtrhd.failed(err)) return;
     if (found == 0) {
         detail::say(R"(\n \%\% while searching unit number %i,)", R"( unable to find header "%s".\n)", header, {},
                     fromUnit);
         const std::string shown = header.size() <= 4 ? std::string(header) : services::trimmed(header);
-        detail::plainError(kZvtrhd, "E-header \"" + shown + "\" not found", err);
+        kZvtrhd.fail("E-header \"" + shown + "\" not found", err);
         return;
     }
     std::string dataType(2, ' ');
@@ -142,39 +121,39 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(fromUnit, dataType, storage, 7, ndim, sizes, longName, header, 0, 0, v2, extra, err);
-    if (passOn(kZvtrhd, err)) return;
+    if (kZvtrhd.failed(err)) return;
     std::string buffer(4, ' ');
 
     if (dataType == "2I" || dataType == "2R") {
         const std::int32_t rows = sizes[0];
         const std::int32_t cols = sizes[1];
         // Every value takes 4 bytes on file.
-        if (!detail::fitsInFile(kZvtrhd, fromUnit, header, {rows, cols}, 4, "values", err)) return;
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {rows, cols}, 4, "values", err)) return;
         const I64 count = static_cast<I64>(rows) * cols + 1;
         std::int32_t r = 0;
         std::int32_t c = 0;
         if (dataType == "2I") {
             std::vector<std::int32_t> work;
-            if (!services::tryAllocate(work, count)) { noMemory(kZvtrhd, err); return; }
+            if (!services::tryAllocate(work, count)) { kZvtrhd.noMemory(err); return; }
             xr2i1b(fromUnit, work, 1, r, c, kLabel, buffer, err);
-            if (passOn(kZvtrhd, err)) return;
+            if (kZvtrhd.failed(err)) return;
             services::tsteqi(r, rows, "E 3 110", err);
-            if (failed(kZvtrhd, err)) return;
+            if (kZvtrhd.checkFailed(err)) return;
             services::tsteqi(c, cols, "E 3 120", err);
-            if (failed(kZvtrhd, err)) return;
+            if (kZvtrhd.checkFailed(err)) return;
             putiv(toUnit, header, work, 1, rows, cols, longName, err);
         } else {
             std::vector<float> work;
-            if (!services::tryAllocate(work, count)) { noMemory(kZvtrhd, err); return; }
+            if (!services::tryAllocate(work, count)) { kZvtrhd.noMemory(err); return; }
             xr2r1b(fromUnit, work, 1, r, c, kLabel, buffer, err);
-            if (passOn(kZvtrhd, err)) return;
+            if (kZvtrhd.failed(err)) return;
             services::tsteqi(r, rows, "E 3 310", err);
-            if (failed(kZvtrhd, err)) return;
+            if (kZvtrhd.checkFailed(err)) return;
             services::tsteqi(c, cols, "E 3 320", err);
-            if (failed(kZvtrhd, err)) return;
+            if (kZvtrhd.checkFailed(err)) return;
             putrv(toUnit, header, work, 1, rows, cols, longName, err);
         }
-        passOn(kZvtrhd, err);
+        if (err.isError()) kZvtrhd.trace();
         return;
     }
     if (dataType == "1C") {
@@ -183,59 +162,60 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         if (w > kMaxStringLength) {
             detail::say(R"(\n \%\% This routine cannot handle strings of length %i.)",
                         R"(\n  [Maximum length is %i at present.])", {}, {}, w, kMaxStringLength);
-            detail::internalError(kZvtrhd, "E-Cannot handle strings of length " + std::to_string(w), err);
+            kZvtrhd.internal("E-Cannot handle strings of length " + std::to_string(w), err);
             return;
         }
         // Every string takes its length on file; the work strings are held
         // at that length too, so the copy takes no more memory than the file.
-        if (!detail::fitsInFile(kZvtrhd, fromUnit, header, {n, std::max(w, 1)}, 1, "characters", err)) return;
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {n, std::max(w, 1)}, 1, "characters", err)) return;
         const std::int32_t held = std::max(w, 1);
         std::vector<std::string> work;
         if (!services::tryAllocate(work, static_cast<I64>(n) + 1, services::blanks(static_cast<std::size_t>(held)))) {
-            noMemory(kZvtrhd, err);
+            kZvtrhd.noMemory(err);
             return;
         }
         std::int32_t got = 0;
         xmrcbd(fromUnit, work, held, "MMCWORK", 1, w, got, kLabel, buffer, err);
-        if (passOn(kZvtrhd, err)) return;
+        if (kZvtrhd.failed(err)) return;
         services::tsteqi(got, n, "E 3 520", err);
-        if (failed(kZvtrhd, err)) return;
+        if (kZvtrhd.checkFailed(err)) return;
         putcv(toUnit, header, work, held, 1, n, w, longName, err);
-        passOn(kZvtrhd, err);
+        if (err.isError()) kZvtrhd.trace();
         return;
     }
     if (dataType != "RE" && dataType != "RL") {
-        detail::internalError(kZvtrhd, "E-unexpectedDTYPE", err);
+        kZvtrhd.internal("E-unexpectedDTYPE", err);
         return;
     }
     // Sizes from the file: negative ones are refused, and full storage holds
     // 4 bytes a value on file, so a damaged file cannot ask for more memory
     // than its own size.  (Sparse storage holds only its nonzero values.)
     const auto s64 = [&](std::size_t k) { return static_cast<I64>(sizes[k]); };
-    if (!detail::fitsInFile(kZvtrhd, fromUnit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
+    if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
                             storage == "FULL" ? 4 : 0, "values", err))
         return;
     I64 count = 0;
-    if (!detail::sizeProduct(sizes, count)) { noMemory(kZvtrhd, err); return; }
+    if (!detail::sizeProduct(sizes, count)) { kZvtrhd.noMemory(err); return; }
 
     // The labelling keeps every name at 40 characters so that a copy loses
     // nothing, whatever header version the target gets.
     SetLabels lab = SetLabels::make(7, 1, 40, "MMEL");
     if (dataType == "RE") {
         rdhset(fromUnit, sizes, 1, extra, lab, err);
-        if (passOn(kZvtrhd, err)) return;
-        if (!detail::fitsInFile(kZvtrhd, fromUnit, header, {lab.totalNames}, extra.elementNameLength, "names", err))
+        if (kZvtrhd.failed(err)) return;
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {lab.totalNames}, extra.elementNameLength, "names",
+                                err))
             return;
         if (!services::tryAllocate(lab.eltNames, static_cast<I64>(std::max(lab.totalNames, 0)) + 1,
                                    services::blanks(40))) {
-            noMemory(kZvtrhd, err);
+            kZvtrhd.noMemory(err);
             return;
         }
         rdhseb(fromUnit, sizes, 1, extra, lab, err);
-        if (passOn(kZvtrhd, err)) return;
+        if (kZvtrhd.failed(err)) return;
     }
     std::vector<float> work;
-    if (!services::tryAllocate(work, count + 1)) { noMemory(kZvtrhd, err); return; }
+    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
     Sizes7 read = kOnes7;
     if (storage == "FULL") {
         rd7rb1(fromUnit, kLabel, work, 1, read, err);
@@ -244,10 +224,10 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
             detail::say(R"( [Reading sparse header "%t".])", {}, header);
         rd7rs1(fromUnit, work, sizes, 1, read, err);
     } else {
-        detail::internalError(kZvtrhd, "E-Invalid STMETH: " + storage, err);
+        kZvtrhd.internal("E-Invalid STMETH: " + storage, err);
         return;
     }
-    if (passOn(kZvtrhd, err)) return;
+    if (kZvtrhd.failed(err)) return;
 
     RealBlock block;
     block.array = work;
@@ -271,7 +251,7 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         out.stel = lab.eltNames;
         put7re(toUnit, header, block, out, longName, false, err);
     }
-    passOn(kZvtrhd, err);
+    if (err.isError()) kZvtrhd.trace();
 }
 
 void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, bool toUpdatedFiles, bool carryOut,
@@ -279,7 +259,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
 {
     const bool pq = callerKind == "pq";
     if (!pq && callerKind != "hs") {
-        detail::internalError(kPqtrhd, "E-Unexpected CALLER", err);
+        kPqtrhd.internal("E-Unexpected CALLER", err);
         return;
     }
     RecIn rec;
@@ -288,7 +268,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         rec.skip(4);
         const std::string type = rec.text(2);
         if (type != "tr") {
-            detail::internalError(kPqtrhd, "E-Expected TR", err);
+            kPqtrhd.internal("E-Expected TR", err);
             return;
         }
     }
@@ -300,18 +280,18 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     const std::string ifExists = rec.text(1);
     if (rec.isShort()) {
         services::zvrerr(statementUnit, services::kShortRecord, err);
-        services::peretm(kPqtrhd, err);
+        kPqtrhd.report(err);
         return;
     }
     tables::Hsinc5& files = tables::hsinc5();
     const tables::Hsinc1& model = tables::hsinc1();
     const std::int32_t fileCount = files.mmnfl;
     if (from < 1 || from > fileCount) {
-        detail::internalError(kPqtrhd, "E-FLN1 problem", err);
+        kPqtrhd.internal("E-FLN1 problem", err);
         return;
     }
     if ((to < 1 && to != -from) || to > fileCount) {
-        detail::internalError(kPqtrhd, "E-FLN2 problem", err);
+        kPqtrhd.internal("E-FLN2 problem", err);
         return;
     }
     const bool updated = to < 0;
@@ -321,21 +301,21 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0) return;
 
     if (letterOf(files.flfm, from) != 'h') {
-        detail::internalError(kPqtrhd, "E-FLFM(FLN1) problem", err);
+        kPqtrhd.internal("E-FLFM(FLN1) problem", err);
         return;
     }
     if (!updated) {
         if (letterOf(files.flfm, to) != 'h') {
-            detail::internalError(kPqtrhd, "E-FLFM(FLN2) problem", err);
+            kPqtrhd.internal("E-FLFM(FLN2) problem", err);
             return;
         }
         if (!services::equalTrimmed(textOf(files.fltyp, to), "new")) {
-            detail::internalError(kPqtrhd, "E-FLTYP(FLN2) problem", err);
+            kPqtrhd.internal("E-FLTYP(FLN2) problem", err);
             return;
         }
     }
     if (!services::equalTrimmed(textOf(files.fltyp, from), "old")) {
-        detail::internalError(kPqtrhd, "E-FLTYP(FLN1) problem", err);
+        kPqtrhd.internal("E-FLTYP(FLN1) problem", err);
         return;
     }
 
@@ -351,7 +331,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
             else if (unwritten)
                 services::zvto2("Transferring unwritten from file '%t' to file '%t'", R"(\x)", source, target, 0, 0, out);
             else if (services::isBlank(header)) {
-                detail::internalError(kPqtrhd, "E-TRHEAD is blank", err);
+                kPqtrhd.internal("E-TRHEAD is blank", err);
                 return;
             } else
                 services::zvtog("t", 0, R"(Transferring "%t" from file '%t' to file '%t')", R"(\x)", R"(\x)", header, source,
@@ -368,7 +348,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     const int writeUnit = blocks::pqun1()(7);
     if (files.lfnord != from) {
         attach(readUnit, files.lfnord, files.rdfsno, ' ', 'r', from, readEntry, err);
-        if (passOn(kPqtrhd, err)) return;
+        if (kPqtrhd.failed(err)) return;
     }
     // Target: the source's updated version on a unit of its own, or the
     // target file on the write unit.
@@ -376,16 +356,16 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     if (updated) {
         target = 0;
         services::zvunit("new", target, err);
-        if (passOn(kPqtrhd, err)) return;
+        if (kPqtrhd.failed(err)) return;
         int opened = 0;
         services::opflpn(target, files.afn(from, 3), "wro", "HEADER", opened, err);
         int positioned = 0;
         if (!err.isError() && opened != 0) services::endseq(target, "header", positioned, err);
         if (err.isError() || opened == 0 || positioned == 0) {
             if (!err.isError())
-                detail::plainError(kPqtrhd, opened == 0 ? "E-Could not open updated file" : "E-ENDSEQ failed", err);
+                kPqtrhd.fail(opened == 0 ? "E-Could not open updated file" : "E-ENDSEQ failed", err);
             else
-                services::peret(kPqtrhd);
+                kPqtrhd.trace();
             ErrMsg ignored;
             if (opened != 0) services::clseq(target, "keep", ignored);
             services::zvunit("end", target, ignored);
@@ -393,7 +373,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         }
     } else if (files.lfnowr != to) {
         attach(writeUnit, files.lfnowr, files.wrfsno, files.lffowr, 'w', to, writeEntry, err);
-        if (passOn(kPqtrhd, err)) return;
+        if (kPqtrhd.failed(err)) return;
         files.lffowr = letterOf(files.flfm, to);
     }
 
@@ -428,8 +408,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
             (updated || (collect(files.wrhd, files.wrfln, files.numwr, to, written) &&
                          collect(files.trhd, files.trfln2, files.numtr, to, written)));
         if (!ok) {
-            services::zvaerr(services::kNoMemoryStatus, err);
-            services::peretm(kPqtrhd, err);
+            kPqtrhd.noMemory(err);
             return;
         }
         for (const std::string& h : headers) {
@@ -444,7 +423,7 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
     };
     copyAll();
     if (err.isError()) {
-        services::peret(kPqtrhd);
+        kPqtrhd.trace();
         if (updated) {
             ErrMsg ignored;
             services::clseq(target, "keep", ignored);
@@ -455,16 +434,16 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
 
     if (updated) {
         clnwhf(target, "keep", err);
-        if (passOn(kPqtrhd, err)) return;
+        if (kPqtrhd.failed(err)) return;
         services::zvunit("end", target, err);
-        passOn(kPqtrhd, err);
+        if (err.isError()) kPqtrhd.trace();
         return;
     }
     clnwhf(writeUnit, "keep", err);
-    if (passOn(kPqtrhd, err)) return;
+    if (kPqtrhd.failed(err)) return;
     files.lfnowr = 0;
     attach(writeUnit, files.lfnowr, files.wrfsno, files.lffowr, 'w', to, writeEntry, err);
-    if (passOn(kPqtrhd, err)) return;
+    if (kPqtrhd.failed(err)) return;
     files.lffowr = letterOf(files.flfm, to);
 }
 

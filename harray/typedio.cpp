@@ -16,6 +16,7 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 
@@ -52,7 +53,7 @@ enum class Want { Character, Integer, Real };
 
 // What a reader says when the array at the header is of another type; true
 // when the type is the one wanted.
-bool typeIs(Want want, std::string_view name, std::string_view dataType, std::string_view header, bool banner,
+bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
             ErrMsg& err)
 {
     std::string_view line;
@@ -82,30 +83,30 @@ bool typeIs(Want want, std::string_view name, std::string_view dataType, std::st
         message = "E-" + std::string(line.substr(3));
     }
     if (banner)
-        detail::internalError(name, message, err);
+        trace.internal(message, err);
     else
-        detail::plainError(name, message, err);
+        trace.fail(message, err);
     return false;
 }
 
 // Finds the header and reads its data-type records.
-bool findAndDescribe(int unit, std::string_view name, std::string_view header, std::string& dataType,
+bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
                      std::string& storage, std::array<std::int32_t, 7>& sizes, std::int32_t& ndim,
                      std::string& longName, ErrMsg& err)
 {
     std::int32_t found = 0;
     ps4bfs(unit, header, found, err);
-    if (err.isError()) { services::peret(name); return false; }
+    if (trace.failed(err)) return false;
     if (found == 0) {
         say(R"(\n There is no header '%s' on the file.)", {}, header);
-        detail::plainError(name, "E-HEADER NOT FOUND", err);
+        trace.fail("E-HEADER NOT FOUND", err);
         return false;
     }
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     sizes.fill(1);
     rdr2hav2(unit, dataType, storage, 7, ndim, sizes, longName, header, 1, 0, v2, extra, err);
-    if (err.isError()) { services::peret(name); return false; }
+    if (trace.failed(err)) return false;
     return true;
 }
 
@@ -124,28 +125,28 @@ void roomTail()
 }
 
 template <class T>
-void getMatrix(std::string_view name, Want want, int unit, std::string_view header, std::span<T> mat,
+void getMatrix(const services::RoutineTrace& trace, Want want, int unit, std::string_view header, std::span<T> mat,
                std::int32_t dr, std::int32_t dc, std::int32_t sr, std::int32_t sc, std::int32_t m, std::int32_t k,
                std::string& longName, ErrMsg& err)
 {
     services::tstlei(0, m, "E 1 110", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 120", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     std::string dataType(2, ' ');
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, name, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(want, name, dataType, header, true, err)) return;
-    if (storage != "FULL") { detail::internalError(name, "E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (!findAndDescribe(unit, trace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(want, trace, dataType, header, true, err)) return;
+    if (storage != "FULL") { trace.internal("E-UNEXPECTED STORAGE METHOD", err); return; }
     const bool isInt = want == Want::Integer;
     if (sizes[0] != m || sizes[1] != k) {
         say(R"(\n  ** Unable to read matrix with header '%s'.)", {}, header);
         say(isInt ? "  The integer matrix on the file has " : "  The real matrix on the file has ",
             R"(\n    %i rows and %i columns.)", {}, {}, sizes[0], sizes[1]);
         say("  This does not match the specified size of", R"(\n    %i rows and %i columns.)", {}, {}, m, k);
-        detail::plainError(name, "E-SIZES DO NOT MATCH", err);
+        trace.fail("E-SIZES DO NOT MATCH", err);
         return;
     }
     const std::int64_t needRows = static_cast<std::int64_t>(sr) + m - 1;
@@ -161,7 +162,7 @@ void getMatrix(std::string_view name, Want want, int unit, std::string_view head
             static_cast<std::int32_t>(std::min(needRows, detail::kMaxInt32)),
             static_cast<std::int32_t>(std::min(needCols, detail::kMaxInt32)));
         roomTail();
-        detail::internalError(name, "E-INSUFFICIENT MEMORY TO READ DATA", err);
+        trace.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
         return;
     }
     std::int32_t rows = 0;
@@ -170,18 +171,18 @@ void getMatrix(std::string_view name, Want want, int unit, std::string_view head
         xr2r2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
     else
         xr2i2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     services::tsteqi(rows, m, "E 3 510", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     services::tsteqi(cols, k, "E 3 520", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " read. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 template <class T>
-void getVector(std::string_view name, Want want, bool typeBanner, int unit, std::string_view header,
+void getVector(const services::RoutineTrace& trace, Want want, bool typeBanner, int unit, std::string_view header,
                std::span<T> arr, std::int32_t start, std::int32_t& m, std::int32_t& k, std::string& longName,
                ErrMsg& err)
 {
@@ -189,13 +190,13 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, name, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(want, name, dataType, header, typeBanner, err)) return;
-    if (storage != "FULL") { detail::plainError(name, "E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (!findAndDescribe(unit, trace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(want, trace, dataType, header, typeBanner, err)) return;
+    if (storage != "FULL") { trace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     services::tstlei(0, sizes[0], "E 3 340", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     services::tstlei(0, sizes[1], "E 3 350", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     const bool isInt = want == Want::Integer;
     const std::int64_t need = static_cast<std::int64_t>(sizes[0]) * sizes[1] + start - 1;
     const std::int64_t decl = std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
@@ -208,7 +209,7 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
         say(" This can only be remedied by increasing the size of the");
         say("  vector in (ii) to at least %i.", {}, {}, {}, static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)));
         roomTail();
-        detail::internalError(name, "E-INSUFFICIENT MEMORY TO READ DATA", err);
+        trace.internal("E-INSUFFICIENT MEMORY TO READ DATA", err);
         return;
     }
     std::int32_t rows = 0;
@@ -217,32 +218,32 @@ void getVector(std::string_view name, Want want, bool typeBanner, int unit, std:
         xr2r1b(unit, arr, start, rows, cols, "    ", services::zvbas1().tfilpb, err);
     else
         xr2i1b(unit, arr, start, rows, cols, "    ", services::zvbas1().tfilpb, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     services::tsteqi(rows, sizes[0], "E 3 510", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     services::tsteqi(cols, sizes[1], "E 3 520", err);
-    if (err.isError()) { services::peretm(name, err); return; }
+    if (trace.checkFailed(err)) return;
     m = rows;
     k = cols;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " read. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 template <class T>
-void putMatrix(std::string_view name, bool isInt, int unit, std::string_view header, std::string_view longName,
+void putMatrix(const services::RoutineTrace& trace, bool isInt, int unit, std::string_view header, std::string_view longName,
                std::int32_t m, std::int32_t k, const std::function<void(std::int32_t, ErrMsg&)>& data, ErrMsg& err)
 {
     const std::int32_t r = limit(isInt ? "mmrli" : "mmrlr", err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     std::int32_t version = 0;
     writer2ham(unit, header, isInt ? "2I" : "2R", "FULL", longName, m, k, version, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     data(r, err);
-    if (err.isError()) { services::peret(name); return; }
+    if (trace.failed(err)) return;
     echo(isInt ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
          " written. Header '%s')", header, m, k, err);
-    if (err.isError()) services::peret(name);
+    if (err.isError()) trace.trace();
 }
 
 }  // namespace
@@ -250,37 +251,37 @@ void putMatrix(std::string_view name, bool isInt, int unit, std::string_view hea
 void putcv(int unit, std::string_view header, std::span<const std::string> arr, std::int32_t stringLength,
            std::int32_t start, std::int32_t n, std::int32_t writtenLength, std::string_view longName, ErrMsg& err)
 {
-    constexpr std::string_view kName = "PUTCV";
+    constexpr services::RoutineTrace kTrace{"PUTCV"};
     const std::int32_t r = limit("mmrlch", err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     services::tstlei(1, writtenLength, "E 1 110", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(writtenLength, stringLength, "E 1 120", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     // Strings the data records cannot take are refused before the header
     // is written: a header without its data would spoil the file.
     checkStringRecords(arr.size(), stringLength, start, n, writtenLength, r, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     std::int32_t version = 0;
     writer2ham(unit, header, "1C", "FULL", longName, n, writtenLength, version, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     xmpwcb(unit, arr, stringLength, start, n, writtenLength, r, "    ", err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     echo("  (%i character strings, each of length %i", " written. Header '%s')", header, n, writtenLength, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 void putiv(int unit, std::string_view header, std::span<const std::int32_t> arr, std::int32_t start,
            std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    putMatrix<std::int32_t>("PUTIV", true, unit, header, longName, rows, cols,
+    putMatrix<std::int32_t>(services::RoutineTrace{"PUTIV"}, true, unit, header, longName, rows, cols,
                             [&](std::int32_t r, ErrMsg& e) { xw1i2b(unit, arr, start, rows, cols, r, "    ", e); }, err);
 }
 
 void putrv(int unit, std::string_view header, std::span<const float> arr, std::int32_t start, std::int32_t rows,
            std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    putMatrix<float>("PUTRV", false, unit, header, longName, rows, cols,
+    putMatrix<float>(services::RoutineTrace{"PUTRV"}, false, unit, header, longName, rows, cols,
                      [&](std::int32_t r, ErrMsg& e) { xw1r2b(unit, arr, start, rows, cols, r, "    ", e); }, err);
 }
 
@@ -288,7 +289,7 @@ void putis(int unit, std::string_view header, std::span<const std::int32_t> mat,
            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
            std::string_view longName, ErrMsg& err)
 {
-    putMatrix<std::int32_t>("PUTIS", true, unit, header, longName, rows, cols,
+    putMatrix<std::int32_t>(services::RoutineTrace{"PUTIS"}, true, unit, header, longName, rows, cols,
                             [&](std::int32_t r, ErrMsg& e) {
                                 xw2i2b(unit, declRows, declCols, mat, startRow, startCol, rows, cols, r, "    ", e);
                             },
@@ -299,7 +300,7 @@ void putrs(int unit, std::string_view header, std::span<const float> mat, std::i
            std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
            std::string_view longName, ErrMsg& err)
 {
-    putMatrix<float>("PUTRS", false, unit, header, longName, rows, cols,
+    putMatrix<float>(services::RoutineTrace{"PUTRS"}, false, unit, header, longName, rows, cols,
                      [&](std::int32_t r, ErrMsg& e) {
                          xw2r2b(unit, declRows, declCols, mat, startRow, startCol, rows, cols, r, "    ", e);
                      },
@@ -323,14 +324,14 @@ void putrm(int unit, std::string_view header, std::span<const float> mat, std::i
 void putcsha(std::string_view text, int unit, std::string_view header, std::string_view longName,
              std::int32_t sliceLength, ErrMsg& err)
 {
-    constexpr std::string_view kName = "PUTCSHA";
+    constexpr services::RoutineTrace kTrace{"PUTCSHA"};
     constexpr std::int32_t kMaxStrings = 10;
     constexpr std::int32_t kMaxLen = 1024;
     const auto s = static_cast<std::int32_t>(services::sigLen(text));
     const std::int32_t l = std::max(sliceLength, 1);
     const std::int32_t slices = (s - 1) / l + 1;
-    if (slices > kMaxStrings) { detail::internalError(kName, "E-LocalMaxNumStrings is too small", err); return; }
-    if (sliceLength > kMaxLen && s > kMaxLen) { detail::internalError(kName, "E-LocalMaxLen is too small", err); return; }
+    if (slices > kMaxStrings) { kTrace.internal("E-LocalMaxNumStrings is too small", err); return; }
+    if (sliceLength > kMaxLen && s > kMaxLen) { kTrace.internal("E-LocalMaxLen is too small", err); return; }
     std::vector<std::string> strings(kMaxStrings, services::blanks(kMaxLen));
     for (std::int32_t i = 0; i < slices; ++i) {
         const auto from = static_cast<std::size_t>(i) * static_cast<std::size_t>(l);
@@ -338,50 +339,50 @@ void putcsha(std::string_view text, int unit, std::string_view header, std::stri
         services::assign(strings[static_cast<std::size_t>(i)], text.substr(from, to > from ? to - from : 0));
     }
     putcv(unit, header, strings, kMaxLen, 1, slices, sliceLength, longName, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 void getcvc(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
             std::int32_t start, std::int32_t n, std::int32_t w, std::string& longName, ErrMsg& err)
 {
-    constexpr std::string_view kName = "GETCVC";
+    constexpr services::RoutineTrace kTrace{"GETCVC"};
     services::tstlei(0, n, "E 1 110", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, w, "E 1 120", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     const std::string_view unable = R"(\n  ** Unable to read character data with header '%s'.)";
     if (n > 0 && stringLength < w) {
         say(unable, {}, header);
         say("  The length of the strings to be read is specified as %i%s", {}, " but", {}, w);
         say("   you are attempting to read them into memory as");
         say("    substrings of an array of strings of length %i.", {}, {}, {}, stringLength);
-        detail::plainError(kName, "E-LENGTH ERROR IN SUBROUTINE GETCVC", err);
+        kTrace.fail("E-LENGTH ERROR IN SUBROUTINE GETCVC", err);
         return;
     }
     std::string dataType(2, ' ');
     std::string storage(4, ' ');
     std::array<std::int32_t, 7> sizes{};
     std::int32_t ndim = 0;
-    if (!findAndDescribe(unit, kName, header, dataType, storage, sizes, ndim, longName, err)) return;
-    if (!typeIs(Want::Character, kName, dataType, header, true, err)) return;
-    if (storage != "FULL") { detail::plainError(kName, "E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (!findAndDescribe(unit, kTrace, header, dataType, storage, sizes, ndim, longName, err)) return;
+    if (!typeIs(Want::Character, kTrace, dataType, header, true, err)) return;
+    if (storage != "FULL") { kTrace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     services::tstlei(0, sizes[0], "E 3 340", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     services::tstlei(1, sizes[1], "E 3 350", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     if (sizes[0] != n) {
         say(unable, {}, header);
         say(R"(\n  ** Unexpected number of strings.)");
         say("  Array on file contains %i strings but", R"(\n   number of strings specified is %i.)", {}, {}, sizes[0],
             n);
-        detail::plainError(kName, "E-UNEXPECTED NUMBER OF STRINGS", err);
+        kTrace.fail("E-UNEXPECTED NUMBER OF STRINGS", err);
         return;
     }
     if (sizes[1] != w) {
         say(unable, {}, header);
         say("  The strings on the file have length %i but", R"(\n   the length of the strings was specified as %i.)",
             {}, {}, sizes[1], w);
-        detail::plainError(kName, "E-UNEXPECTED LENGTH OF STRINGS", err);
+        kTrace.fail("E-UNEXPECTED LENGTH OF STRINGS", err);
         return;
     }
     const std::int64_t decl = std::min<std::int64_t>(static_cast<std::int64_t>(arr.size()), detail::kMaxInt32);
@@ -396,36 +397,36 @@ void getcvc(int unit, std::string_view header, std::span<std::string> arr, std::
         say(R"(\n This can only be remedied by increasing the size of the)");
         say("  vector in (ii) to at least %i.", {}, {}, {}, static_cast<std::int32_t>(std::min(need, detail::kMaxInt32)));
         roomTail();
-        detail::plainError(kName, "E-INSUFFICIENT MEMORY TO READ DATA", err);
+        kTrace.fail("E-INSUFFICIENT MEMORY TO READ DATA", err);
         return;
     }
     std::int32_t got = 0;
     xmrcbd(unit, arr, stringLength, " DIMARR in call to subroutine GETCVC", start, w, got, "    ",
            services::zvbas1().tfilpb, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     services::tsteqi(got, n, "E 3 510", err);
-    if (err.isError()) { services::peretm(kName, err); return; }
+    if (kTrace.checkFailed(err)) return;
     echo("  (%i character strings, each of length %i", " read. Header '%s')", header, n, w, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
 }
 
 void getcvn(int unit, std::string_view header, std::span<std::string> arr, std::int32_t stringLength,
             std::int32_t start, std::int32_t& n, std::int32_t& w, std::string& longName, ErrMsg& err)
 {
-    constexpr std::string_view kName = "GETCVN";
+    constexpr services::RoutineTrace kTrace{"GETCVN"};
     std::string dataType(2, ' ');
     std::int32_t s1 = 0;
     std::int32_t s2 = 0;
     bool found = false;
     fndarr(unit, header, dataType, s1, s2, longName, found, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     if (!found) {
         say(R"(\n There is no header '%s' on the file.)", {}, header);
-        detail::plainError(kName, "E-HEADER NOT FOUND", err);
+        kTrace.fail("E-HEADER NOT FOUND", err);
         return;
     }
     getcvc(unit, header, arr, stringLength, start, s1, s2, longName, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     n = s1;
     w = s2;
 }
@@ -434,7 +435,7 @@ void getisc(int unit, std::string_view header, std::span<std::int32_t> mat, std:
             std::int32_t declCols, std::int32_t startRow, std::int32_t startCol, std::int32_t rows,
             std::int32_t cols, std::string& longName, ErrMsg& err)
 {
-    getMatrix<std::int32_t>("GETISC", Want::Integer, unit, header, mat, declRows, declCols, startRow, startCol, rows,
+    getMatrix<std::int32_t>(services::RoutineTrace{"GETISC"}, Want::Integer, unit, header, mat, declRows, declCols, startRow, startCol, rows,
                             cols, longName, err);
 }
 
@@ -442,7 +443,7 @@ void getrsc(int unit, std::string_view header, std::span<float> mat, std::int32_
             std::int32_t startRow, std::int32_t startCol, std::int32_t rows, std::int32_t cols,
             std::string& longName, ErrMsg& err)
 {
-    getMatrix<float>("GETRSC", Want::Real, unit, header, mat, declRows, declCols, startRow, startCol, rows, cols,
+    getMatrix<float>(services::RoutineTrace{"GETRSC"}, Want::Real, unit, header, mat, declRows, declCols, startRow, startCol, rows, cols,
                      longName, err);
 }
 
@@ -463,27 +464,27 @@ void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err)
 {
-    getVector<std::int32_t>("GETIVN", Want::Integer, true, unit, header, arr, start, rows, cols, longName, err);
+    getVector<std::int32_t>(services::RoutineTrace{"GETIVN"}, Want::Integer, true, unit, header, arr, start, rows, cols, longName, err);
 }
 
 void getrvn(int unit, std::string_view header, std::span<float> arr, std::int32_t start, std::int32_t& rows,
             std::int32_t& cols, std::string& longName, ErrMsg& err)
 {
-    getVector<float>("GETRVN", Want::Real, false, unit, header, arr, start, rows, cols, longName, err);
+    getVector<float>(services::RoutineTrace{"GETRVN"}, Want::Real, false, unit, header, arr, start, rows, cols, longName, err);
 }
 
 void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t returnToHeader,
             std::int32_t checkKind, std::string_view expectedKind, std::string& kind, std::int32_t& ndim,
             std::array<std::int32_t, 7>& sizes, std::int32_t& total, ErrMsg& err)
 {
-    constexpr std::string_view kName = "HAHMD7";
+    constexpr services::RoutineTrace kTrace{"HAHMD7"};
     if (search != 0) {
         std::int32_t found = 0;
         ps4bfs(unit, header, found, err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
         if (found == 0) {
             say(R"(\n There is no header '%s' on the file.)", {}, header);
-            detail::plainError(kName, "E-HEADER NOT FOUND", err);
+            kTrace.fail("E-HEADER NOT FOUND", err);
             return;
         }
     }
@@ -495,20 +496,19 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, 7, ndim, found, longName, search != 0 ? header : " ", 1, 0, v2, extra, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     // Callers size memory from the sizes and the total, which goes to them
     // as a 4-byte integer: a negative size or a product it cannot hold is
     // refused, never handed on wrapped.
-    constexpr services::RoutineTrace kTrace{kName};
     const auto used = found.begin() + std::clamp(ndim, 0, 7);
     if (std::any_of(found.begin(), used, [](std::int32_t v) { return v < 0; })) {
-        detail::say(R"(\n The sizes at header '%t' on the file are negative.)", {}, header);
+        say(R"(\n The sizes at header '%t' on the file are negative.)", {}, header);
         return kTrace.fail("E-Negative size on file", err);
     }
     kind = "r";
     if (dataType == "1C") {
         kind = "c";
-        if (ndim != 2) { detail::internalError(kName, "E-Expect NSUM=2 for character data", err); return; }
+        if (ndim != 2) { kTrace.internal("E-Expect NSUM=2 for character data", err); return; }
         sizes[0] = found[0];
         sizes[1] = found[1];
         total = found[0];
@@ -522,13 +522,13 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
     }
     if (returnToHeader != 0) {
         zvbsp(unit, 2 + (v2 == 1 ? extra.recordsAfterHeaderLessOne : 0), err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
     }
     if (checkKind != 0) {
         std::int32_t equal = 0;
         zvcdt(expectedKind, kind, equal, err);
-        if (err.isError()) { services::peret(kName); return; }
-        if (equal == 0) detail::plainError(kName, "E-Unexpected data type", err);
+        if (kTrace.failed(err)) return;
+        if (equal == 0) kTrace.fail("E-Unexpected data type", err);
     }
 }
 
@@ -553,26 +553,26 @@ void hahmd0(int unit, std::int32_t& total, ErrMsg& err)
 void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::int32_t required,
             std::int32_t& found, std::int32_t& total, ErrMsg& err)
 {
-    constexpr std::string_view kName = "RHMDV2";
+    constexpr services::RoutineTrace kTrace{"RHMDV2"};
     found = 0;
     ps4bfs(unit, header, found, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     if (found == 1) {
         if (writeType == "ha") {
             hahmd0(unit, total, err);
         } else if (writeType == "4b") {
             rhmd1(unit, 1, total, err);
         } else {
-            detail::internalError(kName, "E-Unexpected ReadStyle:" + std::string(writeType), err);
+            kTrace.internal("E-Unexpected ReadStyle:" + std::string(writeType), err);
             return;
         }
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     total = -1;
     if (required == 0) return;
     say(R"(Header "%t" not found.)", {}, header);
-    detail::internalError(kName, "E-Header not found", err);
+    kTrace.internal("E-Header not found", err);
 }
 
 void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
@@ -591,13 +591,13 @@ void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
 
 void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::int32_t& total, ErrMsg& err)
 {
-    constexpr std::string_view kName = "RHMD1V2";
+    constexpr services::RoutineTrace kTrace{"RHMD1V2"};
     detail::RecIn rec;
     int code = 0;
     const detail::ReadStatus st = detail::readRec(unit, rec, code);
     if (st != detail::ReadStatus::Ok) {
         detail::reportRead(unit, st, code, err);
-        services::peretm(kName, err);
+        kTrace.report(err);
         return;
     }
     if (labelled != 0) services::zvbas1().tfilpb = rec.text(4);
@@ -605,13 +605,13 @@ void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::i
     const std::int32_t n = rec.i32();
     if (rec.isShort()) {
         services::zvrerr(unit, services::kShortRecord, err);
-        services::peretm(kName, err);
+        kTrace.report(err);
         return;
     }
     total = n;
     if (returnToStart != 0) {
         zvbsp(unit, 1, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (left >= 2) {
@@ -619,7 +619,7 @@ void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::i
             skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
         else
             skar(unit, 1, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
     }
 }
 
@@ -632,11 +632,11 @@ void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err)
 void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,
             std::string& longName, bool& found, ErrMsg& err)
 {
-    constexpr std::string_view kName = "FNDARR";
-    if (services::isBlank(header)) { detail::plainError(kName, "E-HEADER CANNOT BE ALL BLANKS", err); return; }
+    constexpr services::RoutineTrace kTrace{"FNDARR"};
+    if (services::isBlank(header)) { kTrace.fail("E-HEADER CANNOT BE ALL BLANKS", err); return; }
     std::int32_t f = 0;
     ps4bfs(unit, header, f, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     found = false;
     if (f == 0) return;
     std::string dt(2, ' ');
@@ -646,31 +646,47 @@ void fndarr(int unit, std::string_view header, std::string& dataType, std::int32
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dt, storage, 7, ndim, sizes, longName, header, header.size() >= 40 ? 1 : 0, 0, v2, extra, err);
-    if (err.isError()) { services::peret(kName); return; }
-    if (dt != "1C" && dt != "2I" && dt != "2R") { detail::plainError(kName, "E-UNEXPECTED DATA TYPE", err); return; }
-    if (storage != "FULL") { detail::plainError(kName, "E-UNEXPECTED STORAGE METHOD", err); return; }
+    if (kTrace.failed(err)) return;
+    if (dt != "1C" && dt != "2I" && dt != "2R") { kTrace.fail("E-UNEXPECTED DATA TYPE", err); return; }
+    if (storage != "FULL") { kTrace.fail("E-UNEXPECTED STORAGE METHOD", err); return; }
     if (sizes[0] < 0 || sizes[1] < (dt == "1C" ? 1 : 0)) {
-        detail::plainError(kName, "E-UNEXPECTED SIZE OF DATA", err);
+        kTrace.fail("E-UNEXPECTED SIZE OF DATA", err);
         return;
     }
     zvbsp(unit, (v2 == 1 ? extra.recordsAfterHeaderLessOne : 0) + 1, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     services::assign(dataType, dt);
     size1 = sizes[0];
     size2 = sizes[1];
     found = true;
 }
 
+namespace {
+
+constexpr std::string_view kWriteTypeName = "How this file is written - ha or 4b";
+constexpr std::string_view kBlanksName = "How many blanks before each non-header record on this file";
+
+bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
+
+}  // namespace
+
 void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& err)
 {
     constexpr std::string_view kName = "ZVFLWT";
-    if (action != "rd" && action != "wr") {
-        detail::plainError(kName, "E-Unexpected ACTION:" + std::string(action), err);
+    constexpr services::RoutineTrace kTrace{kName};
+    if (action != "rd" && action != "wr")
+        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    if (action == "wr") {
+        std::string type = services::padded(writeType, 2);
+        const std::vector<std::string> value{type};
+        putcv(unit, "XXWT", value, 2, 1, 1, 2, services::padded(kWriteTypeName, 70), err);
+        if (kTrace.failed(err)) return;
+        // Written before the check: the reader's own check names the value.
+        if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
         return;
     }
-    if (action == "wr") return;
     services::zvrew(unit, err);
-    if (err.isError()) { services::peret(kName); return; }
+    if (kTrace.failed(err)) return;
     std::string type = "4b";
     int named = 0;
     bool marked = false;
@@ -681,11 +697,12 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         if (st == detail::ReadStatus::EndOfFile) break;
         if (st == detail::ReadStatus::Error) {
             services::zvrerr(unit, code, err);
-            services::peretm(kName, err);
+            kTrace.report(err);
             return;
         }
         std::string four(4, ' ');
         for (std::size_t k = 0; k < 4; ++k) four[k] = static_cast<char>(first[k]);
+        services::zvbas1().tfilpb = four;
         if (services::isBlank(four)) continue;
         ++named;
         if (four == "XXWT") {
@@ -697,16 +714,130 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         std::vector<std::string> value(1, std::string(2, ' '));
         std::string longName = services::blanks(70);
         getcvc(unit, "XXWT", value, 2, 1, 1, 2, longName, err);
-        if (err.isError()) { services::peret(kName); return; }
+        if (kTrace.failed(err)) return;
         type = value[0];
     }
-    if (type != "ha" && type != "4b") {
-        detail::internalError(kName, "E-Unexpected WriteType:" + type, err);
-        return;
-    }
+    if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
     services::assign(writeType, type);
     services::zvrew(unit, err);
-    if (err.isError()) services::peret(kName);
+    if (err.isError()) kTrace.trace();
+}
+
+void zvflnb(std::string_view action, int unit, std::int32_t& blanks, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"ZVFLNB"};
+    const std::string longName = services::padded(kBlanksName, 70);
+    if (action == "wr") {
+        const std::array<std::int32_t, 1> value{blanks};
+        putiv(unit, "XXNB", value, 1, 1, 1, longName, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    if (action != "rd") return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    std::string label(4, ' ');
+    std::int32_t found = 0;
+    psfils(unit, "XXNB", label, found, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) {
+        blanks = 4;
+        return;
+    }
+    // Back onto the header record, so the reader finds it without a wrap.
+    zvbsp(unit, 1, err);
+    if (kTrace.failed(err)) return;
+    std::array<std::int32_t, 1> value{4};
+    std::string readName = services::blanks(70);
+    getimc(unit, "XXNB", value, 1, 1, 1, 1, readName, err);
+    if (kTrace.failed(err)) return;
+    blanks = value[0];
+}
+
+void wrtmdt(int unit, std::string_view fileKind, std::string_view stamp, std::string_view header,
+            std::string_view longName, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"WRTMDT"};
+    if (stamp.size() != 40) return kTrace.internal("E-Unexpected TMDATE length", err);
+    if (fileKind == "unformatted") {
+        const std::vector<std::string> value{std::string(stamp)};
+        putcv(unit, header, value, 40, 1, 1, 40, longName, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    if (fileKind != "formatted") return kTrace.internal("E-Unexpected FILTYP", err);
+    services::RecordFile* file = services::unitFile(unit);
+    for (std::string_view line : {header, stamp}) {
+        services::IoStatus st;
+        if (file == nullptr || !file->writeLine(line, st)) {
+            services::zvwerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
+            services::peretm("WRTMDT", err);
+            return;
+        }
+    }
+}
+
+void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& found, std::string& stamp,
+            std::string& longName, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"RDTMDT"};
+    if (stamp.size() != 40) return kTrace.internal("E-Unexpected TMDATE length", err);
+    found = false;
+    services::assign(stamp, "??");
+    services::assign(longName, "?");
+    if (fileKind == "unformatted") {
+        std::string label(4, ' ');
+        std::int32_t present = 0;
+        psfils(unit, header, label, present, err);
+        if (kTrace.failed(err)) return;
+        if (present == 0) return;
+        zvbsp(unit, 1, err);
+        if (kTrace.failed(err)) return;
+        std::vector<std::string> value{std::string(40, ' ')};
+        std::string name = services::blanks(70);
+        getcvc(unit, header, value, 40, 1, 1, 40, name, err);
+        if (kTrace.failed(err)) return;
+        stamp = services::padded(value[0], 40);
+        services::assign(longName, name);
+        found = true;
+        return;
+    }
+    if (fileKind != "formatted") return kTrace.internal("E-Unexpected FILTYP", err);
+    services::zvrew(unit, err);
+    if (kTrace.failed(err)) return;
+    if (header.size() >= 80) return kTrace.internal("E-TEMPLN too short", err);
+    services::RecordFile* file = services::unitFile(unit);
+    std::string line;
+    services::IoStatus st;
+    for (;;) {
+        if (file == nullptr || !file->readLine(line, st)) {
+            if (file != nullptr && st.endOfFile()) return;
+            services::zvrerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
+            services::peretm("RDTMDT", err);
+            return;
+        }
+        if (services::equalTrimmed(services::padded(line, 80), header)) break;
+    }
+    if (!file->readLine(line, st)) {
+        if (st.endOfFile())
+            services::zveofe(unit, err);
+        else
+            services::zvrerr(unit, st.code, err);
+        services::peretm("RDTMDT", err);
+        return;
+    }
+    found = true;
+    stamp = services::padded(line, 40);
+}
+
+void wrhist(int unit, std::int32_t declared, std::span<const std::string> lines, std::int32_t count, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"WRHIST"};
+    for (std::int32_t k = 0; k < count && static_cast<std::size_t>(k) < lines.size(); ++k)
+        if (lines[static_cast<std::size_t>(k)].size() != 60)
+            return kTrace.fail("E-UNEXPECTED LENGTH OF HISTORY RECORDS", err);
+    const auto held = std::min(lines.size(), static_cast<std::size_t>(std::max(declared, 0)));
+    putcv(unit, "XXHS", lines.first(held), 60, 1, count, 60,
+          services::padded("HISTORY OF THIS HEADER ARRAY FILE", 70), err);
+    if (kTrace.failed(err)) return;
 }
 
 }  // namespace harray

@@ -77,8 +77,30 @@ void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err);
 // an error.  The file is left where the header search left it.
 void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,
             std::string& longName, bool& found, ErrMsg& err);
-// The write type of a binary file: "ha" when its "XXWT" header says so,
-// otherwise "4b"; the file is rewound before and after.
+
+// ---- Framing of model-description files ------------------------------------
+// Whatever the write type ("ha": every item a header; "4b": labelled
+// records), "XXWT" and "XXNB" are headers, so a reader finds them before it
+// knows how the rest is written.
+
+// "wr": writes "XXWT" holding the write type (then refuses anything but "ha"
+// or "4b").  "rd": the write type of the file, "4b" when "XXWT" is not among
+// its first six labelled records; the file is rewound before and after.
 void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& err);
+// "wr": writes "XXNB", the blanks before each non-header record.  "rd": the
+// count stored there, 4 when the file has none.
+void zvflnb(std::string_view action, int unit, std::int32_t& blanks, ErrMsg& err);
+// A 40-character time/date stamp under the header given: a 1C header on a
+// Header Array file (kind "unformatted"), or a line holding the header and
+// a line holding the stamp on a text file (kind "formatted").
+void wrtmdt(int unit, std::string_view fileKind, std::string_view stamp, std::string_view header,
+            std::string_view longName, ErrMsg& err);
+// Reads a stamp written by wrtmdt; when absent, found is false, the stamp
+// "??" and the long name "?" (both blank-filled), and no error.
+void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& found, std::string& stamp,
+            std::string& longName, ErrMsg& err);
+// "XXHS": lines 1 .. count (60 characters each) of a history of declared
+// size declared.
+void wrhist(int unit, std::int32_t declared, std::span<const std::string> lines, std::int32_t count, ErrMsg& err);
 
 }  // namespace harray

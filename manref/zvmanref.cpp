@@ -31,13 +31,6 @@ std::vector<std::string> nulColumn(std::size_t width)
 
 std::int32_t sig32(std::string_view s) { return static_cast<std::int32_t>(sigLen(s)); }
 
-void internalError(std::string_view name, std::string_view text, ErrMsg& err)
-{
-    err.set(text);
-    services::zvpger(0);
-    services::peretm(name, err);
-}
-
 // The text up to its significant length, as "%t" and the trace print it.
 std::string_view upToSig(std::string_view s) { return s.substr(0, sigLen(s)); }
 
@@ -174,15 +167,12 @@ void warnMissingTopic(std::string_view topic, ErrMsg& err)
 
 // Initialises the module on the first reference of a run (and again after a
 // failed initialisation).
-bool ensureInitialised(std::string_view name, ErrMsg& err)
+bool ensureInitialised(const services::RoutineTrace& trace, ErrMsg& err)
 {
     Zvmanref& m = zvmanref();
     if (m.zvrefinitialised) return true;
     zvimanrefs(err);
-    if (err.isError()) {
-        services::peret(name);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     m.zvrefinitialised = true;
     return true;
 }
@@ -218,23 +208,21 @@ const bool registered = services::registerReset([] { zvmanref() = Zvmanref{}; })
 
 void zvmrcdps(std::int32_t DateInt, std::string& PString, std::int32_t& lenPString, ErrMsg& err)
 {
+    constexpr services::RoutineTrace kTrace{"ZVMRCDPS"};
     std::fill(PString.begin(), PString.end(), ' ');
     if (PString.size() < static_cast<std::size_t>(MMLenPString)) {
         services::zvto("  Date string not long enough", err);
-        if (err.isError()) {
-            services::peret("ZVMRCDPS");
-            return;
-        }
-        internalError("ZVMRCDPS", "E-Length PString must be at least MMLenPString", err);
+        if (kTrace.failed(err)) return;
+        kTrace.internal("E-Length PString must be at least MMLenPString", err);
         return;
     }
     std::string text;
     switch (dateText(DateInt, text)) {
     case DateProblem::NotEightDigits:
-        internalError("ZVMRCDPS", "E-DateInt must be exactly 8 digits", err);
+        kTrace.internal("E-DateInt must be exactly 8 digits", err);
         return;
     case DateProblem::BadMonth:
-        internalError("ZVMRCDPS", "E-Month identifier must be one of 01,...,12", err);
+        kTrace.internal("E-Month identifier must be one of 01,...,12", err);
         return;
     case DateProblem::None:
         break;
@@ -245,60 +233,51 @@ void zvmrcdps(std::int32_t DateInt, std::string& PString, std::int32_t& lenPStri
 
 void zvimanrefs(ErrMsg& err)
 {
-    constexpr std::string_view kName = "ZVIZVMANREFS";
+    constexpr services::RoutineTrace kTrace{"ZVIZVMANREFS"};
     Zvmanref& m = zvmanref();
     getnhelpid(m.nmanref);
     if (m.nmanref < 1 || m.nmanref > kMaxManRefRows) {
-        internalError(kName, "E-Bad NManRef value: " + std::to_string(m.nmanref), err);
+        kTrace.internal("E-Bad NManRef value: " + std::to_string(m.nmanref), err);
         return;
     }
     gethelpdate(m.manref_creation_date);
     if (m.manref_creation_date < 20110101 || m.manref_creation_date > 21110101) {
-        internalError(kName, "E-Bad ManRef_Creation_Date value: " + std::to_string(m.manref_creation_date), err);
+        kTrace.internal("E-Bad ManRef_Creation_Date value: " + std::to_string(m.manref_creation_date), err);
         return;
     }
     const auto last = static_cast<std::size_t>(m.nmanref - 1);
     const std::string count = std::to_string(m.nmanref);
     setmanref_id(m.manref_id, m.nmanref);
     if (m.manref_id[last][0] == '\0') {
-        internalError(kName, "E-ManRef_ID(" + count + ") is NULL", err);
+        kTrace.internal("E-ManRef_ID(" + count + ") is NULL", err);
         return;
     }
     setmanref_sectionno(m.manref_sectionno, m.nmanref);
     if (m.manref_sectionno[last][0] == '\0') {
-        internalError(kName, "E-ManRef_SectionNo(" + count + ") is NULL", err);
+        kTrace.internal("E-ManRef_SectionNo(" + count + ") is NULL", err);
         return;
     }
     setmanref_text(m.manref_text, m.nmanref);
     if (m.manref_text[last][0] == '\0') {
-        internalError(kName, "E-ManRef_Text(" + count + ") is NULL", err);
+        kTrace.internal("E-ManRef_Text(" + count + ") is NULL", err);
         return;
     }
     zvmrcdps(m.manref_creation_date, m.mr_cd_pstring, m.len_mr_cd_pstring, err);
-    if (err.isError()) {
-        services::peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     m.havehtmmanrefs = false;
     bool found = false;
     zvreadhtmmanrefs(found, err);
-    if (err.isError()) {
-        services::peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (found) {
         m.havehtmmanrefs = true;
         zvmrcdps(m.htm_manref_creation_date, m.htm_mr_cd_pstring, m.len_htm_mr_cd_pstring, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 
 void zvreadhtmmanrefs(bool& found, ErrMsg& err)
 {
-    constexpr std::string_view kName = "ZVReadHTMManRefs";
+    constexpr services::RoutineTrace kTrace{"ZVReadHTMManRefs"};
     Zvmanref& m = zvmanref();
     assign(m.fullnamezvhtmmanfile, "???");
     found = false;
@@ -308,10 +287,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     std::string directory = blanks(512);
     std::int32_t length = 0;
     services::getzvdir(directory, length, err);
-    if (err.isError()) {
-        services::peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     std::string full(kManualFileName);
     if (!isBlank(directory)) {
         std::string dir(upToSig(directory));
@@ -320,17 +296,14 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     }
     if (full.size() > kFullNameWidth) {
         warnLongPath(full, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     assign(m.fullnamezvhtmmanfile, full);
 
     int known = 0, exists = 0;
     services::zvfileexists(full, known, exists, err);
-    if (err.isError()) {
-        services::peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (known == 0 || exists == 0) return;
 
     services::OpenSpec request;
@@ -349,7 +322,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     file->close(true, closeStatus);
     if (!complete) {
         warnCorrupt(m, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return;
     }
     found = true;
@@ -359,7 +332,7 @@ void zvfindmanrefid(std::string_view TopicID, std::int32_t& row, ErrMsg& err)
 {
     const Zvmanref& m = zvmanref();
     row = findRow(TopicID, m.manref_id, m.nmanref);
-    if (row == 0) internalError("ZVFindManRefID", "E-ManRef identifier not found:" + std::string(TopicID), err);
+    if (row == 0) services::RoutineTrace{"ZVFindManRefID"}.internal("E-ManRef identifier not found:" + std::string(TopicID), err);
 }
 
 void zvfindhtmmanrefid(std::string_view TopicID, std::int32_t& row, ErrMsg& err)
@@ -367,16 +340,16 @@ void zvfindhtmmanrefid(std::string_view TopicID, std::int32_t& row, ErrMsg& err)
     const Zvmanref& m = zvmanref();
     row = findRow(TopicID, m.htm_manref_id, m.htm_nmanref);
     if (row == 0)
-        internalError("ZVFindHTMManRefID", "E-HTM_ManRef identifier not found:" + std::string(TopicID), err);
+        services::RoutineTrace{"ZVFindHTMManRefID"}.internal("E-HTM_ManRef identifier not found:" + std::string(TopicID), err);
 }
 
 void zvwhichmanref(std::string_view TopicID, std::string& SectionNo, std::string& Title, bool& HaveNote,
                    std::int32_t NNoteLines, std::vector<std::string>& NoteLines, ErrMsg& err)
 {
-    constexpr std::string_view kName = "ZVWhichManRef";
+    constexpr services::RoutineTrace kTrace{"ZVWhichManRef"};
     const Zvmanref& m = zvmanref();
     if (!m.use_zvmanref) {
-        internalError(kName, "E-USE_ZVMANREF is FALSE", err);
+        kTrace.internal("E-USE_ZVMANREF is FALSE", err);
         return;
     }
     HaveNote = false;
@@ -392,10 +365,7 @@ void zvwhichmanref(std::string_view TopicID, std::string& SectionNo, std::string
 
     std::int32_t r = 0;
     zvfindmanrefid(TopicID, r, err);
-    if (err.isError()) {
-        services::peret(kName);
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto row = static_cast<std::size_t>(r - 1);
     assign(SectionNo, m.manref_sectionno[row]);
     assign(Title, m.manref_text[row]);
@@ -429,10 +399,7 @@ void zvwhichmanref(std::string_view TopicID, std::string& SectionNo, std::string
         // The local manual lacks the topic: the table's reference stands,
         // with a warning and the note that the local manual differs.
         warnMissingTopic(TopicID, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     HaveNote = true;
     note(0, dated);
@@ -450,15 +417,12 @@ void zvfmtmrtts(std::string_view TopicID, std::string_view SectionNo, std::strin
                 std::int32_t& lenManRefMess1, std::int32_t indent2, std::string& ManRefMess2,
                 std::int32_t& lenManRefMess2, bool& TwoLines, ErrMsg& err)
 {
-    constexpr std::string_view kName = "ZVFMTMRTTS";
+    constexpr services::RoutineTrace kTrace{"ZVFMTMRTTS"};
     const std::int32_t maxLL = ReqMaxLL == 0 ? defaultMaxLL : ReqMaxLL;
     if (maxLL < kMinMaxLL || maxLL > defaultMaxLL) {
         services::zvto1("ZVFMTMRTTS: ReqMaxLL=%i", "", maxLL, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
-        internalError(kName, "E-ReqMaxLL out of allowed range", err);
+        if (kTrace.failed(err)) return;
+        kTrace.internal("E-ReqMaxLL out of allowed range", err);
         return;
     }
     const auto L = static_cast<std::size_t>(maxLL);
@@ -468,7 +432,7 @@ void zvfmtmrtts(std::string_view TopicID, std::string_view SectionNo, std::strin
     lenManRefMess1 = 0;
     lenManRefMess2 = 0;
     if (ManRefMess1.size() < L || ManRefMess2.size() < L) {
-        internalError(kName, "E-length of ManRefMess1/2 too small", err);
+        kTrace.internal("E-length of ManRefMess1/2 too small", err);
         return;
     }
 
@@ -556,17 +520,14 @@ void zvfmtmrtts(std::string_view TopicID, std::string_view SectionNo, std::strin
             services::zvto1(R"(lenManRefMess2=%i\nManRefMess2=%t)",
                             std::string_view(ManRefMess2).substr(0, static_cast<std::size_t>(lenManRefMess2)),
                             lenManRefMess2, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
-        internalError(kName, "E-lenManReffMess1/2 too big, something went wrong", err);
+        if (kTrace.failed(err)) return;
+        kTrace.internal("E-lenManReffMess1/2 too big, something went wrong", err);
     }
 }
 
 void manreftt(std::string_view TopicID, std::string_view OldManRef, ErrMsg& err)
 {
-    constexpr std::string_view kName = "MANREFTT";
+    constexpr services::RoutineTrace kTrace{"MANREFTT"};
     const Zvmanref& m = zvmanref();
     std::string mess1 = blanks(kMessWidth);
     std::string mess2 = blanks(kMessWidth);
@@ -576,24 +537,18 @@ void manreftt(std::string_view TopicID, std::string_view OldManRef, ErrMsg& err)
     std::vector<std::string> notes(kNoteLines, blanks(kNoteWidth));
 
     if (m.use_zvmanref) {
-        if (!ensureInitialised(kName, err)) return;
+        if (!ensureInitialised(kTrace, err)) return;
         std::string section = blanks(12);
         std::string title = blanks(70);
         zvwhichmanref(TopicID, section, title, haveNote, kNoteLines, notes, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvfmtmrtts(TopicID, section, title, m.zvmanref_writetopicid, defaultMaxLL, Indent1, mess1, len1,
                    Indent2, mess2, len2, twoLines, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
     } else {
         const std::size_t n = sigLen(OldManRef);
         if (n >= 80) {
-            internalError(kName, "E-Old manual reference string too long", err);
+            kTrace.internal("E-Old manual reference string too long", err);
             return;
         }
         assign(mess1, "  " + std::string(OldManRef.substr(0, n)));
@@ -602,7 +557,7 @@ void manreftt(std::string_view TopicID, std::string_view OldManRef, ErrMsg& err)
 
     auto print = [&](std::string_view text) {
         services::zvto1("%t", printable(text), 0, err);
-        if (err.isError()) services::peret(kName);
+        if (err.isError()) kTrace.trace();
         return !err.isError();
     };
     if (!print(std::string_view(mess1).substr(0, static_cast<std::size_t>(len1)))) return;
@@ -617,7 +572,7 @@ void manrefr2l(std::string_view TopicID, std::string_view OldManRef, std::int32_
                std::string& ManRefMess1, std::int32_t& lenManRefMess1, std::int32_t indent2,
                std::string& ManRefMess2, std::int32_t& lenManRefMess2, ErrMsg& err)
 {
-    constexpr std::string_view kName = "MANREFR2L";
+    constexpr services::RoutineTrace kTrace{"MANREFR2L"};
     const Zvmanref& m = zvmanref();
     std::fill(ManRefMess1.begin(), ManRefMess1.end(), ' ');
     std::fill(ManRefMess2.begin(), ManRefMess2.end(), ' ');
@@ -625,29 +580,23 @@ void manrefr2l(std::string_view TopicID, std::string_view OldManRef, std::int32_
     lenManRefMess2 = 0;
 
     if (m.use_zvmanref) {
-        if (!ensureInitialised(kName, err)) return;
+        if (!ensureInitialised(kTrace, err)) return;
         std::string section = blanks(12);
         std::string title = blanks(70);
         bool haveNote = false;
         std::vector<std::string> notes(kNoteLines, blanks(kNoteWidth));
         zvwhichmanref(TopicID, section, title, haveNote, kNoteLines, notes, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
         bool twoLines = false;
         zvfmtmrtts(TopicID, section, title, m.zvmanref_writetopicid, ReqMaxLL, indent1, ManRefMess1,
                    lenManRefMess1, indent2, ManRefMess2, lenManRefMess2, twoLines, err);
-        if (err.isError()) {
-            services::peret(kName);
-            return;
-        }
+        if (kTrace.failed(err)) return;
         ManRefMess1 = printable(ManRefMess1);
         ManRefMess2 = printable(ManRefMess2);
     } else {
         const std::size_t n = sigLen(OldManRef);
         if (std::max(indent1, 0) + static_cast<std::int64_t>(n) > defaultMaxLL) {
-            internalError(kName, "E-Old manual ref string longer than defaultMaxLL", err);
+            kTrace.internal("E-Old manual ref string longer than defaultMaxLL", err);
             return;
         }
         assign(ManRefMess1, blanks(static_cast<std::size_t>(std::max(indent1, 0))) + std::string(OldManRef.substr(0, n)));

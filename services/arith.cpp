@@ -100,6 +100,7 @@ void zvaprb(int clear, int& any, std::string& names, ErrMsg& /*err*/)
 void zvapw3(int p, int q, int r, int s, std::string_view description, std::string_view place,
             int stop, int& found, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVAPW3"};
     found = 0;
     int any = 0;
     std::string names = blanks(78);
@@ -122,26 +123,26 @@ void zvapw3(int p, int q, int r, int s, std::string_view description, std::strin
         if (fatal) {
             if (p != 0) {
                 zvto1(R"(\n    Arithmetic error report\n%t)", "    -----------------------", 0, err);
-                if (err.isError()) { peret("ZVAPW3"); return; }
+                if (kTrace.failed(err)) return;
             }
             zvto1(R"(\n \%\% Have encountered the following arithmetic problem(s)\n   %t)", names, 0, err);
         } else {
             zvto1(R"(\n \%\%WARNING. Have encountered the following arithmetic problem(s)\n   %t)", names, 0, err);
         }
-        if (err.isError()) { peret("ZVAPW3"); return; }
+        if (kTrace.failed(err)) return;
         if (p == 0) {
             zvto1(R"( This problem occurred \b %t)", description, 0, err);
-            if (err.isError()) { peret("ZVAPW3"); return; }
+            if (kTrace.failed(err)) return;
             if (!isBlank(place)) {
                 zvto1(" %t", place, 0, err);
-                if (err.isError()) { peret("ZVAPW3"); return; }
+                if (kTrace.failed(err)) return;
             }
             if (!manualReference()) {
-                RoutineTrace{"ZVAPW3"}.internal("E-Manual references not installed", err);
+                kTrace.internal("E-Manual references not installed", err);
                 return;
             }
             manualReference()("zkd9.7.4", "[See section 7.4 of ZKD-9 about arithmetic problems.]", err);
-            if (err.isError()) { peret("ZVAPW3"); return; }
+            if (kTrace.failed(err)) return;
         }
     }
 
@@ -153,10 +154,9 @@ void zvapw3(int p, int q, int r, int s, std::string_view description, std::strin
                 if (r != 0) statementReporter()(-120, s, err);
                 else statementReporter()(-100, q, err);
             }
-            if (err.isError()) { peret("ZVAPW3"); return; }
+            if (kTrace.failed(err)) return;
         }
-        err.set("E-Arithmetic problem - " + std::string(trimmedView(names)));
-        peretm("ZVAPW3", err);
+        kTrace.fail("E-Arithmetic problem - " + std::string(trimmedView(names)), err);
         return;
     }
     std::int32_t one = 1;
@@ -184,18 +184,19 @@ void zvaprw(std::string_view description, std::string_view place, ErrMsg& err)
 void zvapsc(int stop, int variable, std::int64_t component, std::string_view description,
             std::string_view placePrefix, const ComponentNamer& namer, int& found, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVAPSC"};
     found = 0;
     if (!flagsReady) mxcsr_init();
     if (std::fetestexcept(kReportedFlags) == 0 && !zvbas1().intarithproblem) return;
     std::string text = blanks(128);
     if (namer) {
         namer(variable, component, text, err);
-        if (err.isError()) { peret("ZVAPSC"); return; }
+        if (kTrace.failed(err)) return;
     }
     std::string place = blanks(128);
     assign(place, std::string(trimmedView(placePrefix)) + " " + std::string(trimmedView(text)) + ".");
     zvapw2(description, place, stop, found, err);
-    if (err.isError()) peret("ZVAPSC");
+    if (err.isError()) kTrace.trace();
 }
 
 std::int32_t zvintop(std::string_view op, std::int32_t a, std::int32_t b)
@@ -231,6 +232,7 @@ std::int32_t zvintop(std::string_view op, std::int32_t a, std::int32_t b)
 
 std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVRINTOP"};
     Zvbas1& z = zvbas1();
     if (z.intarithproblem) return 1;
     const float fb = static_cast<float>(b);
@@ -254,9 +256,7 @@ std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err)
         break;
     }
     default:
-        err.set("E-Unexpected OpType: " + std::string(op.substr(0, 1)));
-        zvpger(0);
-        peretm("ZVRINTOP", err);
+        kTrace.internal("E-Unexpected OpType: " + std::string(op.substr(0, 1)), err);
         return 1;
     }
     std::int32_t maxInt = 0;
@@ -264,7 +264,7 @@ std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err)
     if (!systemIntLimit("max int", maxInt, err) || !systemIntLimit("min int", minInt, err)) {
         if (!err.isError()) err.set("E-Min Int / integer problem");
         zvpger(0);
-        peretm("ZVRINTOP", err);
+        kTrace.report(err);
         return 1;
     }
     const double truncated = std::trunc(static_cast<double>(result));

@@ -23,16 +23,16 @@ std::string checkCode(int kind, int dimension)
 }
 
 template <class T>
-void blockCopy(std::string_view routine, const Dims7& sizes, std::span<const T> source,
+void blockCopy(const RoutineTrace& trace, const Dims7& sizes, std::span<const T> source,
                std::span<T> target, const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
     for (int k = 0; k < 7; ++k) {
         tstlei(1, starts[k], checkCode(1, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     for (int k = 0; k < 7; ++k) {
         tstlei(0, counts[k], checkCode(2, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     for (int k = 0; k < 7; ++k) {
         // s + c - 1 without overflow (s >= 1 and c >= 0 here).
@@ -40,16 +40,16 @@ void blockCopy(std::string_view routine, const Dims7& sizes, std::span<const T> 
         const std::int64_t c = counts[k];
         const std::int64_t last = (c > INT64_MAX - s) ? INT64_MAX : s + c - 1;
         tstlei(last, sizes[k], checkCode(3, k + 1), err);
-        if (err.isError()) { peret(routine); return; }
+        if (trace.failed(err)) return;
     }
     // Every size is at least 0 now (a last index of at least 0 fits in it).
     std::int64_t total = 0;
     if (!checkedProduct({sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]}, total))
         total = INT64_MAX;
     tstlei(total, static_cast<std::int64_t>(source.size()), checkCode(4, 1), err);
-    if (err.isError()) { peret(routine); return; }
+    if (trace.failed(err)) return;
     tstlei(total, static_cast<std::int64_t>(target.size()), checkCode(4, 2), err);
-    if (err.isError()) { peret(routine); return; }
+    if (trace.failed(err)) return;
 
     for (int k = 0; k < 7; ++k)
         if (counts[k] == 0) return;
@@ -126,13 +126,13 @@ void quickSort(std::span<float> v, std::span<std::int32_t> ix, std::int64_t lo, 
 void zveqai(const Dims7& sizes, std::span<const std::int32_t> source,
             std::span<std::int32_t> target, const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
-    blockCopy<std::int32_t>("ZVEQAI", sizes, source, target, starts, counts, err);
+    blockCopy<std::int32_t>(services::RoutineTrace{"ZVEQAI"}, sizes, source, target, starts, counts, err);
 }
 
 void zveqar(const Dims7& sizes, std::span<const float> source, std::span<float> target,
             const Dims7& starts, const Dims7& counts, ErrMsg& err)
 {
-    blockCopy<float>("ZVEQAR", sizes, source, target, starts, counts, err);
+    blockCopy<float>(services::RoutineTrace{"ZVEQAR"}, sizes, source, target, starts, counts, err);
 }
 
 void zveqi7(const Dims7& sizes, std::span<const std::int32_t> source,
@@ -151,12 +151,12 @@ void zveqr7(const Dims7& sizes, std::span<const float> source, std::span<float> 
 std::int64_t qbdfor(int n, const std::array<std::int64_t, 10>& indices,
                     const std::array<std::int64_t, 10>& sizes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"QBDFOR"};
     if (n == 0) return 1;
     if (n < 0 || n > 10) {
         zvto1(R"(\n Not implemented for N = %i.)", " ", n, err);
-        if (err.isError()) { peret("QBDFOR"); return 0; }
-        err.set("E-NOT YET IMPLEMENTED");
-        peretm("QBDFOR", err);
+        if (err.isError()) { kTrace.trace(); return 0; }
+        kTrace.fail("E-NOT YET IMPLEMENTED", err);
         return 0;
     }
     std::int64_t pos = 1;
@@ -169,8 +169,7 @@ std::int64_t qbdfor(int n, const std::array<std::int64_t, 10>& indices,
         if (k + 1 < n) overflow = overflow || __builtin_mul_overflow(stride, sizes[k], &stride);
     }
     if (overflow) {
-        err.set("E-Position too large");
-        peretm("QBDFOR", err);
+        kTrace.fail("E-Position too large", err);
         return 0;
     }
     return pos;
@@ -205,23 +204,23 @@ void zvrank(std::int32_t n, int descending, std::span<const float> values, std::
 void inttot(std::int32_t /*arrayLength*/, std::int32_t n, std::span<const std::int32_t> values,
             std::int64_t& total, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"INTTOT"};
     tstlei(0, n, "E 1 110", err);
-    if (err.isError()) { peret("INTTOT"); return; }
+    if (kTrace.failed(err)) return;
     tstlei(n, static_cast<std::int64_t>(values.size()), "E 1 120", err);
-    if (err.isError()) { peret("INTTOT"); return; }
+    if (kTrace.failed(err)) return;
     total = 0;
     for (std::int32_t k = 0; k < n; ++k) total += values[k];
 }
 
 void incpar(std::int32_t required, std::int32_t current, std::string_view name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"INCPAR"};
     if (current >= required) return;
     zvto2(R"(\n (Parameter problem with '%t'.))", R"(\n (Current value is %i but should be at least %i.)\n)",
           name, " ", current, required, err);
-    if (err.isError()) { peret("INCPAR"); return; }
-    err.set("E-Parameter value problem");
-    zvpger(0);
-    peretm("INCPAR", err);
+    if (kTrace.failed(err)) return;
+    kTrace.internal("E-Parameter value problem", err);
 }
 
 }  // namespace services

@@ -20,10 +20,12 @@ namespace {
 
 constexpr std::size_t kNameWidth = 512;
 
+// Every routine of the command line reports as the one routine the user knows.
+constexpr RoutineTrace kZvpcml{"ZVPCML"};
+
 bool fail(std::string_view message, ErrMsg& err)
 {
-    err.set(message);
-    peretm("ZVPCML", err);
+    kZvpcml.fail(message, err);
     return false;
 }
 
@@ -55,7 +57,7 @@ bool resolveDerivedLog(Parse& p, ErrMsg& err)
         const std::string key = fromSti ? "-sti" : "-cmf";
         zvto2(R"(\n \%\% "-log %t" can only appear after ")" + key + R"(" part of )", "%t",
               trimmedView(p.b.logfil), "the command line.", 0, 0, err);
-        if (err.isError()) { peret("ZVPCML"); return false; }
+        if (kZvpcml.failed(err)) return false;
         return fail(fromSti ? R"(E-Need "-sti" first)" : R"(E-Need "-cmf" first)", err);
     }
     const std::string& base = fromSti ? p.b.stifil : p.b.cmdfil;
@@ -66,7 +68,7 @@ bool resolveDerivedLog(Parse& p, ErrMsg& err)
     }
     std::string derived = blanks(kNameWidth);
     zvcfe(trimmedView(base), suffix, derived, err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     p.b.logfil = derived;
     return true;
 }
@@ -79,25 +81,25 @@ bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& e
     }
     int found = 0, first = 0, last = 0;
     zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     if (found == 0) {
         zvto2(R"(\n \%\% Expected a file name to follow '%t' %s.)", R"(\x)", typedKey, "on the command line", 0, 0, err);
-        if (err.isError()) { peret("ZVPCML"); return false; }
+        if (kZvpcml.failed(err)) return false;
         return fail("E-File name missing on command line", err);
     }
     p.pos = last + 1;
     const std::string name = unquoted(p.line.substr(static_cast<std::size_t>(first - 1),
                                                     static_cast<std::size_t>(last - first + 1)), err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
 
     const auto repeated = [&]() {
         zvto1(R"(\n \%\% "-%t" appears twice on the command line.)", key.substr(1), 0, err);
-        if (err.isError()) { peret("ZVPCML"); return false; }
+        if (kZvpcml.failed(err)) return false;
         return fail("E-Repeated key on command line", err);
     };
     const auto both = [&](std::string_view text, std::string_view message) {
         zvto(text, err);
-        if (err.isError()) { peret("ZVPCML"); return false; }
+        if (kZvpcml.failed(err)) return false;
         return fail(message, err);
     };
 
@@ -135,7 +137,7 @@ bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
 {
     const std::size_t eq = typed.find('=');
     const std::string name = unquoted(typed.substr(eq + 1), err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     std::int32_t& count = input ? p.b.pgnuminfiles : p.b.pgnumoutfiles;
     const std::int32_t most = input ? p.b.pgmaxallowedinfiles : p.b.pgmaxallowedoutfiles;
     ++count;
@@ -144,7 +146,7 @@ bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
         return true;
     }
     zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     const std::string kind = input ? "-in=" : "-out=";
     return fail(most == 0 ? "E-No " + kind + "<filename> allowed on the Command line here"
                           : "E-Too many " + kind + "<filename> on the Command line",
@@ -154,7 +156,7 @@ bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
 bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
 {
     const std::string word = unquoted(typed, err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     ++p.b.pgnumotherwordscommandline;
     if (p.b.pgnumotherwordscommandline <= p.b.pgmaxotherwordscommandline) {
         p.b.pgotherwordscommandline.push_back(word);
@@ -162,11 +164,11 @@ bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
     }
     if (p.b.pgmaxotherwordscommandline == 0) {
         zvto1(R"( \%\% Found unexpected word %t on the Command line.)", typed, 0, err);
-        if (err.isError()) { peret("ZVPCML"); return false; }
+        if (kZvpcml.failed(err)) return false;
         return fail("E-No extra words allowed on the Command line", err);
     }
     zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
-    if (err.isError()) { peret("ZVPCML"); return false; }
+    if (kZvpcml.failed(err)) return false;
     return fail("E-Too many extra words on the Command line", err);
 }
 
@@ -195,7 +197,7 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
     b.logfil = blanks(kNameWidth);
     std::string commandLine = blanks(1024);
     zvcml(commandLine, err);
-    if (err.isError()) { peret("ZVPCML"); return; }
+    if (kZvpcml.failed(err)) return;
     b.zvcommandline = padded(commandLine, 2048);
     if (b.donozvparsecommandline) return;
 
@@ -203,7 +205,7 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
     while (!isBlank(p.line)) {
         int found = 0, first = 0, last = 0;
         zvgnw3(p.line, p.pos, 0, " ", 1, found, first, last, err);
-        if (err.isError()) { peret("ZVPCML"); return; }
+        if (kZvpcml.failed(err)) return;
         if (found == 0) {
             // The word reader gives up at a quote without its partner (and
             // has shown where): the rest of the line is not silently dropped.
@@ -225,9 +227,8 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             const std::size_t close = p.line.find('"', static_cast<std::size_t>(first - 1) + eqQuote + 2);
             if (close == std::string_view::npos || close < static_cast<std::size_t>(last)) {
                 zvto2(R"(\n \%\% Processing command line. Did %t " after %t.)", R"(\x)", "not find matching", typed, 0, 0, err);
-                if (err.isError()) { peret("ZVPCML"); return; }
-                err.set("E-Did not find matching \" after " + std::string(typed));
-                peretm("ZVPCML", err);
+                if (kZvpcml.failed(err)) return;
+                kZvpcml.fail("E-Did not find matching \" after " + std::string(typed), err);
                 return;
             }
             typed = p.line.substr(static_cast<std::size_t>(first - 1), close - static_cast<std::size_t>(first - 1) + 1);
@@ -253,7 +254,7 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             const std::string kind(trimmedView(programKind));
             if (!b.cmfcml && !b.sticml && kind != "HESKET" && kind != "PLORIS" && kind != "PQPROG") {
                 zvto1(R"(\n \%\% "-cmf" cannot appear on the command line %s.)", "with this program", 0, err);
-                if (err.isError()) { peret("ZVPCML"); return; }
+                if (kZvpcml.failed(err)) return;
                 fail(R"(E-"-cmf" not allowed here on command line)", err);
                 return;
             }
@@ -280,26 +281,25 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
         std::string letter = blanks(1);
         int unit = 0;
         zvlog(letter, unit, err);
-        if (err.isError()) { peret("ZVPCML"); return; }
+        if (kZvpcml.failed(err)) return;
         if (letter != "b") {
-            err.set("E-Unexpected TLOGCH");
-            zvpger(0);
-            peretm("ZVPCML", err);
+            kZvpcml.internal("E-Unexpected TLOGCH", err);
             return;
         }
         zvslog(1, unit, "l", err);
-        if (err.isError()) { peret("ZVPCML"); return; }
+        if (kZvpcml.failed(err)) return;
     }
 }
 }  // namespace
 
 void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommandLine, ErrMsg& err)
 {
+    constexpr RoutineTrace kZvcbop{"ZVCBOP"};
     // The options, their screen and the answer reader belong to the
     // Command-file subsystem.
     const CommandFileServices& svc = commandFileServices();
     if (!svc.zvpbop || !svc.zvdbop || !svc.zvincs) {
-        RoutineTrace{"ZVCBOP"}.internal("E-Command-file services not installed", err);
+        kZvcbop.internal("E-Command-file services not installed", err);
         return;
     }
     const Zvbas1& b = zvbas1();
@@ -320,7 +320,7 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
     bool fromCommandLine = false;
     if (commandLineMode != 0 && (b.sticml || b.cmfcml || logKey)) {
         zvto(R"(\n (Processing command line options.)\n)", err);
-        if (err.isError()) { peret("ZVCBOP"); return; }
+        if (kZvcbop.failed(err)) return;
         if (b.sticml || b.cmfcml) batch = 1;
         if (logKey) automatic.push_back("log");
         if (b.sticml) automatic.push_back("sti");
@@ -341,18 +341,18 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
     };
 
     for (const std::string& code : automatic) {
-        if (!apply("+", code)) { peret("ZVCBOP"); return; }
+        if (!apply("+", code)) { kZvcbop.trace(); return; }
     }
     bool finished = fromCommandLine && stopAfterCommandLine != 0;
     bool show = true;
     while (!finished) {
-        if (show && !showScreen()) { peret("ZVCBOP"); return; }
+        if (show && !showScreen()) { kZvcbop.trace(); return; }
         show = false;
         zvto("Your selection >", err);
-        if (err.isError()) { peret("ZVCBOP"); return; }
+        if (kZvcbop.failed(err)) return;
         std::string answer = blanks(70);
         svc.zvincs(answer, err);
-        if (err.isError()) { peret("ZVCBOP"); return; }
+        if (kZvcbop.failed(err)) return;
         answer = lowerAscii(answer);
         if (isBlank(answer)) break;
         if (answer[0] == '/') {
@@ -362,46 +362,47 @@ void zvcbop(std::string_view identity, int commandLineMode, int stopAfterCommand
         if (answer[0] == '?') {
             std::string option = blanks(3);
             zvhop(std::string_view(answer).substr(1), 3, option, err);
-            if (err.isError()) { peret("ZVCBOP"); return; }
+            if (kZvcbop.failed(err)) return;
             continue;
         }
         const bool off = answer[0] == '-';
         if (!apply(off ? "-" : "+", std::string_view(answer).substr(off ? 1 : 0, 3))) {
-            peret("ZVCBOP");
+            kZvcbop.trace();
             return;
         }
     }
 
     zvsbop(batch, brief, err);
-    if (err.isError()) { peret("ZVCBOP"); return; }
+    if (kZvcbop.failed(err)) return;
     if (!(finished && !logKey)) {
         zvtlg(tempLogInUse, keepTempLog, err);
-        if (err.isError()) peret("ZVCBOP");
+        if (err.isError()) kZvcbop.trace();
     }
 }
 
 void zvsbop(int batch, int brief, ErrMsg& err)
 {
+    constexpr RoutineTrace kZvsbop{"ZVSBOP"};
     if (batch != 0) zvsrec(0);
     if (brief != 0) zvsfpr(0);
     pqdebg() = Pqdebg{};
     int on = 0;
     int unit = 0;
     zvrpt(on, unit, err);
-    if (err.isError()) { peret("ZVSBOP"); return; }
+    if (kZvsbop.failed(err)) return;
     if (on != 0) {
         std::string release = blanks(70);
         relinf(release, err);
         zvtog("f", unit, "Release = %t", R"(\x)", R"(\x)", release.substr(18), " ", " ", 0, 0, 0.0f, 0.0f, err);
-        if (err.isError()) { peret("ZVSBOP"); return; }
+        if (kZvsbop.failed(err)) return;
     }
     std::string letter = blanks(1);
     int stiUnit = 0;
     zvsti(letter, stiUnit, err);
-    if (err.isError()) { peret("ZVSBOP"); return; }
+    if (kZvsbop.failed(err)) return;
     if (letter == "u") zvfnrp("STI file", stiUnit, err);
     else if (letter == "a") zvfnrp("ASI file", stiUnit, err);
-    if (err.isError()) peret("ZVSBOP");
+    if (err.isError()) kZvsbop.trace();
 }
 
 }  // namespace services

@@ -29,13 +29,6 @@ constexpr std::size_t kCopyBuffer = std::size_t{1} << 20;
 constexpr std::int64_t kMaxFieldValue = (std::int64_t{1} << 30) - 1;
 constexpr int kMaxTempTries = 9999;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 std::string& conversionDirectory()
 {
     static std::string dir;
@@ -132,19 +125,20 @@ struct Files {
 void convertFraming(std::string_view inAction, std::string_view oldName, std::string_view outAction,
                     std::string_view newName, bool& finished, bool& matched, Mismatch& why, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTCLF"};
     finished = false;
     matched = false;
     const std::string ia(trimmedView(inAction));
     const bool inLa = ia == "laq" || ia == "lah";
     const bool inFu = ia == "fuq" || ia == "fuj";
     if (!inLa && !inFu) {
-        internalError("ZVTCLF", "E-Unexpected RDFLTP", err);
+        kTrace.internal("E-Unexpected RDFLTP", err);
         return;
     }
     const bool query = ia.back() == 'q';
     const std::string oa = isBlank(outAction) ? std::string() : std::string(trimmedView(outAction));
     if (!oa.empty() && oa != "lah" && oa != "fuj") {
-        internalError("ZVTCLF", "E-Unexpected WRFLTP", err);
+        kTrace.internal("E-Unexpected WRFLTP", err);
         return;
     }
     const bool output = !oa.empty() && !query;
@@ -155,10 +149,7 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
     ByteWriter& out = files.out;
     zvunit("new", in.unit, err);
     if (!err.isError() && output) zvunit("new", out.unit, err);
-    if (err.isError()) {
-        peret("ZVTCLF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     auto giveBack = [&] {
         ErrMsg ignored;
         zvunit("end", in.unit, ignored);
@@ -166,7 +157,7 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
     };
     auto fail = [&](auto&& report) {
         report();
-        peret("ZVTCLF");
+        kTrace.trace();
         giveBack();
     };
     auto done = [&](bool isMatched) {
@@ -179,7 +170,7 @@ void convertFraming(std::string_view inAction, std::string_view oldName, std::st
             out.f = nullptr;
             if (!ok || !closed) {
                 zvwerr(out.unit, e != 0 ? e : EIO, err);
-                peret("ZVTCLF");
+                kTrace.trace();
             }
         }
         giveBack();
@@ -376,6 +367,7 @@ std::vector<unsigned char> encodeLengthField(std::uint32_t v, char place)
 void get_rl(ByteReader& in, bool /*quiet*/, std::int32_t& value, std::int32_t& extra, bool& endReached,
             ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"GET_RL"};
     value = -1;
     extra = -1;
     endReached = false;
@@ -387,7 +379,7 @@ void get_rl(ByteReader& in, bool /*quiet*/, std::int32_t& value, std::int32_t& e
     }
     if (r == ReadResult::Failed) {
         zvrerr(in.unit, errno != 0 ? errno : EIO, err);
-        peret("GET_RL");
+        kTrace.trace();
         return;
     }
     const int k = h % 4;
@@ -396,7 +388,7 @@ void get_rl(ByteReader& in, bool /*quiet*/, std::int32_t& value, std::int32_t& e
         unsigned char b = 0;
         if (readByte(in, b) != ReadResult::Ok) {
             zveofe(in.unit, err);
-            peret("GET_RL");
+            kTrace.trace();
             return;
         }
         sum += std::uint32_t{b} << (8 * j);
@@ -407,9 +399,10 @@ void get_rl(ByteReader& in, bool /*quiet*/, std::int32_t& value, std::int32_t& e
 
 void wr_lse(ByteWriter& out, std::string_view place, std::int32_t value, std::int32_t& extra, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"WR_LSE"};
     const std::string p(trimmedView(place));
     if (p != "s" && p != "e") {
-        internalError("WR_LSE", "E-Unexpected ACTION", err);
+        kTrace.internal("E-Unexpected ACTION", err);
         return;
     }
     const auto v = static_cast<std::uint32_t>(value);
@@ -418,7 +411,7 @@ void wr_lse(ByteWriter& out, std::string_view place, std::int32_t value, std::in
     for (unsigned char b : bytes) {
         if (std::fputc(b, out.f) == EOF) {
             zvwerr(out.unit, errno != 0 ? errno : EIO, err);
-            peret("WR_LSE");
+            kTrace.trace();
             return;
         }
     }
@@ -441,22 +434,20 @@ void releaseConversionDirectory()
 
 void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVLAHTMN"};
     auto& b = zvbas1();
     // The folder of TEMP, or the system's temporary folder when it is unset.
     std::string folder = blanks(5120);
     std::int32_t folderLength = 0;
     zvtempdir(folder, folderLength, err);
-    if (err.isError()) {
-        peret("ZVLAHTMN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     folder.resize(static_cast<std::size_t>(folderLength));
     const std::string_view tempValue = trimmedView(b.envvaluetempasstring);
     const bool tempSet = !isBlank(b.envvaluetempasstring);
 
     const std::int32_t day = zvrun().integer(49);
     if (day < 1 || day > 366) {
-        internalError("ZVLAHTMN", "E-Unexpected DAYNO", err);
+        kTrace.internal("E-Unexpected DAYNO", err);
         return;
     }
 
@@ -485,7 +476,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
             ::close(fd);
             if (name.size() > tempName.size()) {
                 ::unlink(name.c_str());
-                internalError("ZVLAHTMN", "E-CONVNM not long enough", err);
+                kTrace.internal("E-CONVNM not long enough", err);
                 return;
             }
             assign(tempName, name);
@@ -502,22 +493,18 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
         zvto1(R"( [At present, it seems that TEMP points to\n   %t]\n)", tempValue, 0, out);
     else
         zvto(R"( [At present, it seems that TEMP is not set.]\n)", out);
-    err.set("E-Cannot find new temporary file name");
-    peretm("ZVLAHTMN", err);
+    kTrace.fail("E-Cannot find new temporary file name", err);
 }
 
 // Whether the file has the record framing of the other compiler: the
 // query pass of the conversion over its first record.  fujitsuBuild tells
 // which framing this build writes.  Failures carry the caller's trace name.
-bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
+bool hasOtherFraming(const RoutineTrace& trace, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
 {
     const std::string code(buildCode(err));
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     if (!convertingCode(code)) {
-        internalError(routine, "E-Unexpected CMPILE", err);
+        trace.internal("E-Unexpected CMPILE", err);
         return false;
     }
     fujitsuBuild = code == "LF90";
@@ -525,23 +512,21 @@ bool hasOtherFraming(std::string_view routine, std::string_view name, bool& fuji
     bool matched = false;
     Mismatch why;
     convertFraming(fujitsuBuild ? "fuq" : "laq", name, " ", " ", finished, matched, why, err);
-    if (err.isError()) {
-        peret(routine);
-        return false;
-    }
+    if (trace.failed(err)) return false;
     return finished && matched;
 }
 
 void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& nameToOpen, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVLAHCVB"};
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        internalError("ZVLAHCVB", "E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);
     bool fujitsuBuild = false;
-    const bool other = hasOtherFraming("ZVLAHCVB", name, fujitsuBuild, err);
+    const bool other = hasOtherFraming(RoutineTrace{"ZVLAHCVB"}, name, fujitsuBuild, err);
     if (err.isError() || !other) return;
 
     bool finished = false;
@@ -549,32 +534,25 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
     Mismatch why;
     std::string temp = blanks(kMaxFileName);
     zvlahtmn(".tmg", temp, err);
-    if (err.isError()) {
-        peret("ZVLAHCVB");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     convertFraming(fujitsuBuild ? "fuj" : "lah", name, fujitsuBuild ? "lah" : "fuj", temp, finished, matched,
                    why, err);
     if (err.isError() || !finished || !matched) {
         // A copy that stopped part-way is never left behind.
         removeCopy(temp);
-        if (err.isError()) {
-            peret("ZVLAHCVB");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         // Whatever failed lies in the file itself: trying again would meet
         // it again.
         ErrMsg out;
         const std::string detail =
             why.record > 0 ? "record " + std::to_string(why.record) + ": " + why.reason : why.reason;
         zvto2(R"(\n \%\% Unable to convert the binary file \b"%t".)", R"(\n  (%t))", name, detail, 0, 0, out);
-        err.set("E-Could not do file conversion");
-        peretm("ZVLAHCVB", err);
+        kTrace.fail("E-Could not do file conversion", err);
         return;
     }
     if (sigLen(temp) > nameToOpen.size()) {
         removeCopy(temp);
-        internalError("ZVLAHCVB", "E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     converted = true;
@@ -583,34 +561,29 @@ void zvlahcvb(std::string_view name, bool report, bool& converted, std::string& 
         const std::string_view fmt = fujitsuBuild ? R"([Converted Fujitsu file \b"%t" to Lahey file \b"%t".])"
                                                   : R"([Converted Lahey file \b"%t" to Fujitsu file \b"%t".])";
         zvto2(fmt, R"(\x)", trimmedView(name), trimmedView(temp), 0, 0, err);
-        if (err.isError()) peret("ZVLAHCVB");
+        if (err.isError()) kTrace.trace();
     }
 }
 
 void zvcvbf(std::string_view name, bool& converted, std::string& nameToOpen, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCVBF"};
     converted = false;
     if (sigLen(name) > nameToOpen.size()) {
-        internalError("ZVCVBF", "E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     assign(nameToOpen, name);
     const std::string code(buildCode(err));
-    if (err.isError()) {
-        peret("ZVCVBF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!convertingCode(code)) return;
     int convert = 0;
     int second = 0;
     zvclf(convert, second, err);
-    if (err.isError()) {
-        peret("ZVCVBF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!convert) return;
     zvlahcvb(name, second != 0, converted, nameToOpen, err);
-    if (err.isError()) peret("ZVCVBF");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
@@ -623,7 +596,7 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
     }
     if (!on) return;
     bool fujitsuBuild = false;
-    if (hasOtherFraming("ZVLAHTBF", name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
+    if (hasOtherFraming(RoutineTrace{"ZVLAHTBF"}, name, fujitsuBuild, err)) answer = fujitsuBuild ? 21 : 22;
 }
 
 }  // namespace services

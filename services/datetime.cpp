@@ -117,9 +117,7 @@ void zvmnth(std::string_view monthDigits, std::string& month, ErrMsg& err)
     }
     assign(month, "???");
     if (err.isError()) return;
-    err.set("E-Unexpected MM");
-    zvpger(0);
-    peretm("ZVMNTH", err);
+    RoutineTrace{"ZVMNTH"}.internal("E-Unexpected MM", err);
 }
 
 void zvdate(std::string& date, ErrMsg& err)
@@ -147,18 +145,14 @@ void zvtdc(std::string& stamp, ErrMsg& err)
     const std::string full = "at " + timeText(r) + " on " + date;
     if (stamp.size() <= 25) {
         if (!wasTolerant) {
-            err.set("E-TMDATE too short");
-            zvpger(0);
-            peretm("ZVTDC", err);
+            RoutineTrace{"ZVTDC"}.internal("E-TMDATE too short", err);
             return;
         }
         assign(stamp, full);
         return;
     }
     if (stamp.size() < 40) {
-        err.set("E-LEN(TMDATE) problem");
-        zvpger(0);
-        peretm("ZVTDC", err);
+        RoutineTrace{"ZVTDC"}.internal("E-LEN(TMDATE) problem", err);
         return;
     }
     assign(stamp, full);

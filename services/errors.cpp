@@ -372,6 +372,8 @@ bool RoutineTrace::checkFailed(const ErrMsg& err) const
     return true;
 }
 
+void RoutineTrace::report(const ErrMsg& err) const { peretm(name, err); }
+
 void RoutineTrace::internal(std::string_view message, ErrMsg& err) const
 {
     err.set(message);

@@ -61,9 +61,13 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 //                       caller already knows the callee failed.
 //   fail(msg, err)      this routine found the error: sets the message and
 //                       writes it with the trace (peretm).
-//   checkFailed(err)    a consistency check (tsteqi, tstlei ...) failed: the
-//                       check set the message, this writes it (peretm) and
-//                       is true; false when the check passed.
+//   checkFailed(err)    a consistency check (tsteqi, tstlei ...) or a
+//                       report that sets the message without a trace of
+//                       its own (zvrerr, zvaerr ...) failed: writes the
+//                       message with the trace (peretm) and is true; false
+//                       (and nothing printed) when the message is no error.
+//   report(err)         the same, in tail position where the caller knows
+//                       the message holds the error.
 //   internal(msg, err)  an error that cannot happen if the program is
 //                       right: the internal-error banner (zvpger), then as
 //                       fail; the run ends with exit code 4.
@@ -73,12 +77,16 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 //   print(fmt, err)     prints through the output engine; false (with the
 //                       trace line) when printing failed.
 struct RoutineTrace {
+    // Explicit: a text never turns into a routine name by accident.
+    constexpr explicit RoutineTrace(std::string_view routine) : name(routine) {}
+
     std::string_view name;
 
     [[nodiscard]] bool failed(const ErrMsg& err) const;
     void trace() const;
     void fail(std::string_view message, ErrMsg& err) const;
     [[nodiscard]] bool checkFailed(const ErrMsg& err) const;
+    void report(const ErrMsg& err) const;
     void internal(std::string_view message, ErrMsg& err) const;
     void noMemory(ErrMsg& err, int status = kNoMemoryStatus) const;
     [[nodiscard]] bool print(std::string_view fmt, ErrMsg& err) const;

@@ -20,6 +20,7 @@ namespace services {
 
 void clfile(int unit, std::string_view status, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CLFILE"};
     int stopping = 0;
     zvistp(stopping);
     const bool held = err.isError();
@@ -28,7 +29,7 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
     int connected = 0;
     zvflatun(unit, 1, "internal", connected, err);
     if (err.isError() && !fatal) {
-        peret("CLFILE");
+        kTrace.trace();
         return;
     }
 
@@ -38,8 +39,7 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
             zvpger(0);
             ErrMsg out;
             zvto(" Status must be lowercase 'keep' or 'delete'", out);
-            err.set("E-Unexpected status");
-            peretm("CLFILE", err);
+            kTrace.fail("E-Unexpected status", err);
             return;
         }
         ErrMsg out;
@@ -56,7 +56,7 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
     if (markErr.isError()) {
         if (!fatal) {
             err = markErr;
-            peret("CLFILE");
+            kTrace.trace();
             return;
         }
     } else {
@@ -80,8 +80,7 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
                 zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(io.code, 6) + ".)");
                 assign(zvbas1().iomsgstring, io.message);
                 zvtios(io.code);
-                err.set("E-Error closing unit");
-                peretm("CLFILE", err);
+                kTrace.fail("E-Error closing unit", err);
                 return;
             }
             zvsleep(15);
@@ -97,38 +96,39 @@ void clfile(int unit, std::string_view status, ErrMsg& err)
     zvuni2("nottempc", unit, std::string_view(), clearErr);
     if (clearErr.isError() && !held) {
         err = clearErr;
-        peret("CLFILE");
+        kTrace.trace();
     }
 }
 
 void clseq(int unit, std::string_view status, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"CLSEQ"};
     int stopping = 0;
     zvistp(stopping);
     const bool goOn = stopping || err.isError();
     int connected = 0;
     zvflatun(unit, 1, "internal", connected, err);
     if (err.isError() && !goOn) {
-        peret("CLSEQ");
+        kTrace.trace();
         return;
     }
     if (connected) {
         zvrew(unit, err);
         if (err.isError() && !goOn) {
-            peret("CLSEQ");
+            kTrace.trace();
             return;
         }
     }
     clfile(unit, status, err);
     if (err.isError() && !goOn) {
-        peret("CLSEQ");
+        kTrace.trace();
         return;
     }
     ErrMsg markErr;
     setzvishafile(unit, 0, markErr);
     if (markErr.isError() && !goOn) {
         err = markErr;
-        peret("CLSEQ");
+        kTrace.trace();
     }
 }
 
@@ -145,25 +145,21 @@ void zvrew(int unit, ErrMsg& err)
     zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(io.code, 6) + ".)");
     assign(zvbas1().iomsgstring, io.message);
     zvtios(io.code);
-    err.set("E-ERROR REWINDING FILE");
-    peretm("ZVREW", err);
+    RoutineTrace{"ZVREW"}.fail("E-ERROR REWINDING FILE", err);
 }
 
 void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ENDSEQ"};
     positioned = 0;
     const std::string f = lowerAscii(trimmedView(form));
     const bool formatted = f == "formatted";
     if (!formatted && f != "header" && f != "unformatted") {
-        err.set("E-UNEXPECTED FILE TYPE");
-        peretm("ENDSEQ", err);
+        kTrace.fail("E-UNEXPECTED FILE TYPE", err);
         return;
     }
     zvrew(unit, err);
-    if (err.isError()) {
-        peret("ENDSEQ");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     RecordFile* file = unitFile(unit);
     auto step = [&](IoStatus& io) {
         if (formatted) {
@@ -176,8 +172,7 @@ void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
         ErrMsg out;
         zvto2(R"(\n  **STOP since error during read from unit number %i.)", R"(\n     (IOSTAT value is %i.))",
               "", "", unit, io.code, out);
-        err.set("E-Read error");
-        peretm("ENDSEQ", err);
+        kTrace.fail("E-Read error", err);
     };
     std::int64_t count = 0;
     for (;;) {
@@ -191,10 +186,7 @@ void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
         return;
     }
     zvrew(unit, err);
-    if (err.isError()) {
-        peret("ENDSEQ");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     for (std::int64_t i = 0; i < count; ++i) {
         IoStatus io;
         if (step(io)) continue;
@@ -202,8 +194,7 @@ void endseq(int unit, std::string_view form, int& positioned, ErrMsg& err)
             ErrMsg out;
             zvto(R"(\n Premature end-of-file on second pass)", out);
             zvto2i("  (Unit number is %i, IOSTAT value is %i.)", R"(\x)", unit, io.code, out);
-            err.set("E-Premature EOF");
-            peretm("ENDSEQ", err);
+            kTrace.fail("E-Premature EOF", err);
             return;
         }
         readError(io);

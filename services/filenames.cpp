@@ -46,21 +46,13 @@ char dirSep(ErrMsg& err)
     return err.isError() ? '/' : static_cast<char>(code);
 }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // Stores a name that must fit: its significant part may not be cut.
-bool storeName(std::string& out, std::string_view value, std::string_view routine, ErrMsg& err)
+bool storeName(std::string& out, std::string_view value, const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t need = isBlank(value) ? 0 : sigLen(value);
     if (need > out.size()) {
         assign(out, "");
-        err.set("E-Name too long for its text: " + std::string(trimmedView(value)));
-        peretm(routine, err);
+        trace.fail("E-Name too long for its text: " + std::string(trimmedView(value)), err);
         return false;
     }
     assign(out, value);
@@ -107,13 +99,13 @@ void zvsuf(std::string_view codeword, std::string& suffix, int& suffixLength, Er
             return;
         }
     }
-    err.set("E-Unknown codeword");
-    peretm("ZVSUF", err);
+    RoutineTrace{"ZVSUF"}.fail("E-Unknown codeword", err);
 }
 
 void zvflpnFor(char separator, std::string_view opsys, std::string_view directory,
                std::string_view relative, std::string& full, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFLPN"};
     const char s = separator;
     const bool windows = equalTrimmed(opsys, "windows");
     const bool unix = equalTrimmed(opsys, "unix");
@@ -126,8 +118,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             continue;
         }
         if (!windows && !unix) {
-            internalError("ZVFLPN", "E-Unexpected operating system: " + std::string(trimmedView(opsys)),
-                          err);
+            kTrace.internal("E-Unexpected operating system: " + std::string(trimmedView(opsys)), err);
             return;
         }
         if (!r.empty() && r.front() == s) {
@@ -164,7 +155,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             zvto2(R"(\n Making full path name. Illegal combination:)",
                   R"(\n DirectoryName="%t", \n RelativeName="%t"\n)", d, r, 0, 0, out);
             assign(full, "");
-            internalError("ZVFLPN", problem, err);
+            kTrace.internal(problem, err);
             return;
         }
         const auto i = r.find(s);
@@ -173,7 +164,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             break;
         }
         if (i == 0) {
-            internalError("ZVFLPN", "E-Should not get here: N1=1", err);
+            kTrace.internal("E-Should not get here: N1=1", err);
             return;
         }
         std::string nd = d + s + r.substr(0, i);
@@ -190,8 +181,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
         ErrMsg out;
         zvto2("Length %i of output name is %t %i.", R"(\x)", "larger than the allowed maximum of", "",
               static_cast<std::int32_t>(result.size()), static_cast<std::int32_t>(limit), out);
-        err.set("E-Output name too long: " + result);
-        peretm("ZVFLPN", err);
+        kTrace.fail("E-Output name too long: " + result, err);
         return;
     }
     assign(full, result);
@@ -222,7 +212,7 @@ void zvshfn(std::string_view full, std::string& shortName, ErrMsg& err)
     }
     const auto last = full.rfind(s);
     const std::string_view part = last == std::string_view::npos ? full : full.substr(last + 1);
-    storeName(shortName, part, "ZVSHFN", err);
+    storeName(shortName, part, services::RoutineTrace{"ZVSHFN"}, err);
 }
 
 int nlfnam(std::string_view name, int /*width*/, ErrMsg& /*err*/)
@@ -233,7 +223,7 @@ int nlfnam(std::string_view name, int /*width*/, ErrMsg& /*err*/)
 void zvomq(std::string& text, ErrMsg& err)
 {
     if (sigLen(text) > 1024) {
-        internalError("ZVOMQ", "E-NEWSTR not long enough", err);
+        RoutineTrace{"ZVOMQ"}.internal("E-NEWSTR not long enough", err);
         return;
     }
     if (text.size() < 3 || text[0] != '"') return;
@@ -250,20 +240,18 @@ void zvadqn(std::string_view name, std::string& quoted, ErrMsg& err)
     std::string result(part);
     if (part.find(' ') != std::string_view::npos) result = '"' + result + '"';
     assign(quoted, result);
-    if (quoted.size() < result.size()) internalError("ZVADQN", "E-OutputString too short", err);
+    if (quoted.size() < result.size()) RoutineTrace{"ZVADQN"}.internal("E-OutputString too short", err);
 }
 
 void zvomsf(std::string& name, std::string_view suffix, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVOMSF"};
     zvomq(name, err);
-    if (err.isError()) {
-        peret("ZVOMSF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::size_t ls = sigLen(suffix);
     const std::size_t ln = sigLen(name);
     if (ln > 1024) {
-        internalError("ZVOMSF", "E-STR2 too short", err);
+        kTrace.internal("E-STR2 too short", err);
         return;
     }
     if (ls >= ln) return;
@@ -280,13 +268,12 @@ void zvchsf(std::string_view name, std::string_view oldSuffix, std::string_view 
     const std::size_t b = sigLen(name);
     const std::size_t c = sigLen(oldSuffix);
     if (c > b || !equalTrimmed(name.substr(b - c), oldSuffix)) {
-        err.set("E-OrigFileName does not end with OrigFileSuffix");
-        peretm("ZVCHSF", err);
+        RoutineTrace{"ZVCHSF"}.fail("E-OrigFileName does not end with OrigFileSuffix", err);
         return;
     }
     std::string result(name.substr(0, b - c));
     result += newSuffix;
-    storeName(newName, result, "ZVCHSF", err);
+    storeName(newName, result, services::RoutineTrace{"ZVCHSF"}, err);
 }
 
 void zvfplc(std::string_view text, std::string_view character, bool& found, int& position,
@@ -303,16 +290,14 @@ void zvfplc(std::string_view text, std::string_view character, bool& found, int&
 
 void zvcfe(std::string_view name, std::string_view extension, std::string& newName, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCFE"};
     bool found = false;
     int p = 0;
     zvfplc(name, ".", found, p, err);
     // A point inside a directory part is no extension: "run.new/sim" keeps
     // its directory and becomes "run.new/sim.log".
     const char s = dirSep(err);
-    if (err.isError()) {
-        peret("ZVCFE");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto lastSep = name.rfind(s);
     if (found && lastSep != std::string_view::npos && static_cast<std::size_t>(p) <= lastSep + 1)
         found = false;
@@ -327,7 +312,7 @@ void zvcfe(std::string_view name, std::string_view extension, std::string& newNa
     const std::size_t need = result.size() - extension.size() + (isBlank(extension) ? 0 : sigLen(extension));
     if (need > newName.size()) {
         assign(newName, result);
-        internalError("ZVCFE", "E-NEWFN not long enough", err);
+        kTrace.internal("E-NEWFN not long enough", err);
         return;
     }
     assign(newName, result);
@@ -362,7 +347,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 {
     std::string stem = "zvxxx";
     std::string candidate = stem + std::string(suffix);
-    if (!storeName(name, candidate, "ZVTMN2", err)) return;
+    if (!storeName(name, candidate, services::RoutineTrace{"ZVTMN2"}, err)) return;
     for (int n = 1; n <= 99; ++n) {
         const std::string digits = std::to_string(n);
         std::string s = stem;
@@ -387,8 +372,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
         // The directory cannot be written: the caller's open explains.
         return;
     }
-    err.set("E-Cannot find new temporary file name");
-    peretm("ZVTMN2", err);
+    RoutineTrace{"ZVTMN2"}.fail("E-Cannot find new temporary file name", err);
 }
 
 void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)
@@ -399,30 +383,29 @@ void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)
 
 void pqecmf(std::string& name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQECMF"};
     const auto& svc = cmfServices();
     if (!svc.pqcmrt || !svc.zvreps) {
-        internalError("PQECMF", "E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     bool ok = false;
     std::string root = blanks(kMaxFileName);
     int rootLength = 0;
     svc.pqcmrt(ok, root, rootLength, err);
-    if (err.isError()) {
-        peret("PQECMF");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     svc.zvreps("cmf", ok, std::string_view(root).substr(0, static_cast<std::size_t>(std::max(rootLength, 0))),
                name, err);
-    if (err.isError()) peret("PQECMF");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvchname(std::string_view kind, std::string_view name, bool checkCharacters, bool& valid,
               std::string& explanation, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCHNAME"};
     valid = false;
     if (sigLen(kind) > 20) {
-        internalError("ZVCHNAME", "E-MaxLenTypeString is too small", err);
+        kTrace.internal("E-MaxLenTypeString is too small", err);
         return;
     }
     struct Limit {
@@ -443,7 +426,7 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
     for (const auto& l : kLimits)
         if (equalTrimmed(lower, l.kind)) maxLen = l.max;
     if (maxLen == 0) {
-        internalError("ZVCHNAME", "E-Unexpected TypeString: " + std::string(kind), err);
+        kTrace.internal("E-Unexpected TypeString: " + std::string(kind), err);
         return;
     }
     std::string kindText(trimmedView(kind));
@@ -475,44 +458,36 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
 
 void zvdfnm(bool& tryAgain, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVDFNM"};
     tryAgain = false;
     int recovery = 0;
     zvrec(recovery, err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!recovery) {
-        err.set("E-Unexpected input in non-recovery mode");
-        peretm("ZVDFNM", err);
+        kTrace.fail("E-Unexpected input in non-recovery mode", err);
         return;
     }
     zvto(R"(\n Do you wish to enter a different file name?    [Y/n])", err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const auto& svc = cmfServices();
     if (!svc.ansck) {
-        internalError("ZVDFNM", "E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     std::string answer = blanks(1);
     svc.ansck(answer, " yn", err);
-    if (err.isError()) {
-        peret("ZVDFNM");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (answer[0] == 'y' || answer[0] == ' ') {
         tryAgain = true;
         return;
     }
     zvto("  (Not attempting again to open the file.)", err);
-    if (err.isError()) peret("ZVDFNM");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvfnrp(std::string_view label, int unit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFNRP"};
     bool pending = err.isError();
     int on = 0;
     int reportUnit = 0;
@@ -521,7 +496,7 @@ void zvfnrp(std::string_view label, int unit, ErrMsg& err)
         int stopping = 0;
         zvistp(stopping);
         if (!stopping) {
-            peret("ZVFNRP");
+            kTrace.trace();
             return;
         }
         pending = true;
@@ -534,8 +509,7 @@ void zvfnrp(std::string_view label, int unit, ErrMsg& err)
         zvtowe("t", 0, "x", "");
         zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
         zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
-        err.set("E-INQUIRE ERROR");
-        peretm("ZVFNRP", err);
+        kTrace.fail("E-INQUIRE ERROR", err);
         return;
     }
     std::string line = std::string(label) + " = " + name;

@@ -49,13 +49,6 @@ Form decodeForm(std::string_view s)
 
 bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 Oseq& oseqBlock()
 {
     static Oseq o;
@@ -142,6 +135,7 @@ void explainGeneral(ErrMsg& err)
 // The explanation of a failed general open; false when an error ended it.
 bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFPN"};
     const int reason = oseqBlock().omess;
     if (isNew(status)) {
         zvto1(R"(\n \%\% UNABLE TO CREATE NEW FILE \b'%t'.)", name, 0, err);
@@ -162,7 +156,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
         } else if (reason == 0) {
             explainGeneral(err);
         } else {
-            internalError("OPSFPN", "E-Expect OMESS=0. new/nwk cases", err);
+            kTrace.internal("E-Expect OMESS=0. new/nwk cases", err);
             return false;
         }
     } else {
@@ -188,7 +182,7 @@ bool explainFailure(std::string_view name, Status status, ErrMsg& err)
             explainGeneral(err);
         } else {
             zvto1(" [OMESS=%i]", "", reason, err);
-            internalError("OPSFPN", "E-Expect OMESS=0. old/wro cases", err);
+            kTrace.internal("E-Expect OMESS=0. old/wro cases", err);
             return false;
         }
     }
@@ -217,30 +211,25 @@ void opnofh(std::string_view /*name*/, int /*nameLength*/, int /*iostat*/)
 void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, int /*ignored*/, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSEQ2"};
     oseqBlock() = Oseq{};
     opened = 0;
     reclUsed = 0;
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || (fm != Form::Formatted && fm != Form::Unformatted)) {
-        internalError("OPSEQ2", "E-Unexpected STATUS or FORM", err);
+        kTrace.internal("E-Unexpected STATUS or FORM", err);
         return;
     }
     const bool formatted = fm == Form::Formatted;
     const FileForm fileForm = formatted ? FileForm::Formatted : FileForm::Unformatted;
     if (formatted && requestedRecl > 0) {
         const std::int32_t maxRecl = zvbnf1("mxrecl", err);
-        if (err.isError()) {
-            peret("OPSEQ2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         reclUsed = std::max(std::min(requestedRecl, maxRecl), 80);
         int u = unit;
         zvunit(reclUsed >= 1000 ? std::string("w999") : "w" + std::to_string(reclUsed), u, err);
-        if (err.isError()) {
-            peret("OPSEQ2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     const std::string path(trimmedView(name));
     // A temporary name this run reserved is taken over as it is: deleting
@@ -295,10 +284,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 }
                 if (st == Status::Old && !formatted) {
                     zvlahtbf(name, o.omess, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                     if (o.omess != 0) {
                         tryOk = false;
                         break;
@@ -349,14 +335,11 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     // Stored-input file, an original data file).
                     const auto& svc = commandFileServices();
                     if (!svc.pqoutck) {
-                        RoutineTrace{"OPSEQ2"}.internal("E-Command-file services not installed", err);
+                        kTrace.internal("E-Command-file services not installed", err);
                         return;
                     }
                     svc.pqoutck("new file", name, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                     IoStatus dio;
                     bool inquiryAgain = false;
                     const bool removed =
@@ -371,10 +354,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         break;
                     }
                     zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
-                    if (err.isError()) {
-                        peret("OPSEQ2");
-                        return;
-                    }
+                    if (kTrace.failed(err)) return;
                 }
             }
             if (!openOnUnit(unit, path, FileAccess::Sequential, fileForm,
@@ -414,7 +394,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             opened = 1;
             if (attempt > 1) {
                 zvto1(R"( [OPSEQ2. Success with ThisTry=%i. File="%t"])", path, attempt, err);
-                if (err.isError()) peret("OPSEQ2");
+                if (err.isError()) kTrace.trace();
             }
             return;
         }
@@ -435,21 +415,21 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFPN"};
     opened = 0;
     oseqBlock().omess = 0;
     const Status st = decodeStatus(status);
     const Form fm = decodeForm(form);
     if (st == Status::Bad || fm == Form::Bad) {
-        internalError("OPSFPN",
-                      "E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
+        kTrace.internal("E-UNEXPECTED STATUS: " + std::string(status) + " OR TYPE: " + std::string(form), err);
         return;
     }
     if (fm == Form::Print && !isNew(st)) {
-        internalError("OPSFPN", "E-PRINT FILES CANNOT BE OLD FILES", err);
+        kTrace.internal("E-PRINT FILES CANNOT BE OLD FILES", err);
         return;
     }
     if (sigLen(name) > kMaxFileName) {
-        internalError("OPSFPN", "E-CONVNM not long enough", err);
+        kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
     const bool binary = fm == Form::Header || fm == Form::Unformatted;
@@ -457,10 +437,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     std::string toOpen = padded(name, kMaxFileName);
     if (st == Status::Old && binary) {
         zvcvbf(name, converted, toOpen, err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     auto& cv = zvcvnmBlock();
     cv.converted = converted ? 'y' : 'n';
@@ -469,29 +446,23 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
 
     opseq2(unit, toOpen, status, binary ? "unformatted" : "formatted", requestedRecl, reclUsed, opened, 0,
            err);
-    if (err.isError()) {
-        peret("OPSFPN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!opened) {
         // A copy that could not be opened is of no further use.
         if (converted) {
             ::unlink(std::string(trimmedView(toOpen)).c_str());
             releaseConversionDirectory();
         }
-        if (!explainFailure(name, st, err)) peret("OPSFPN");
+        if (!explainFailure(name, st, err)) kTrace.trace();
         return;
     }
     if (converted) {
         zvuni2("tempcopy", unit, std::string_view(), err);
         std::string answer = blanks(1);
         if (!err.isError()) zvuni2("tempc?", unit, answer, err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (answer != "y") {
-            internalError("OPSFPN", "E-Expect UNDESC=y but found UNDESC=" + answer, err);
+            kTrace.internal("E-Expect UNDESC=y but found UNDESC=" + answer, err);
             return;
         }
     }
@@ -501,31 +472,25 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     int echoInput = 0;
     if (!err.isError()) zvefo(echo, err);
     if (!err.isError()) zveci(echoInput, err);
-    if (err.isError()) {
-        peret("OPSFPN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string word = fm == Form::Header        ? "header"
                              : fm == Form::Unformatted ? "binary"
                              : fm == Form::Formatted   ? "text"
                                                        : "print";
     if (isNew(st)) {
         if (echo) zviefn(0, unit, "Opened new " + word + " file", err);
-        if (err.isError()) peret("OPSFPN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (st == Status::Wro) {
         if (echo) zviefn(0, unit, "Opened, for writing, " + word + " file", err);
         if (!err.isError() && fm == Form::Header) zvrew(unit, err);
-        if (err.isError()) peret("OPSFPN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     if (echo) {
         zviefn(0, unit, "Opened, as " + word + ", existing file", err);
-        if (err.isError()) {
-            peret("OPSFPN");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     if (creationReader()) {
         ErrMsg cerr;
@@ -546,7 +511,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         zvrew(unit, rerr);
         if (rerr.isError()) {
             err = rerr;
-            peret("OPSFPN");
+            kTrace.trace();
         }
     }
 }
@@ -564,12 +529,13 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
            std::string_view defaultName, int requestedRecl, int& reclUsed, std::string& fullName,
            int& fullNameLength, int essential, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPSFL"};
     assign(fullName, "");
     fullNameLength = 1;
     opened = 0;
     const std::string_view sfx = suffixGiven ? trimmedView(suffix) : std::string_view();
     if (suffixGiven && (suffix.empty() || isBlank(suffix))) {
-        internalError("OPSFL", "E-Invalid SUFFIX", err);
+        kTrace.internal("E-Invalid SUFFIX", err);
         return;
     }
     bool offerDefault = defaultGiven != 0;
@@ -579,7 +545,7 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
         bool tookDefault = false;
         if (nameGiven) {
             if (sigLen(name) > kMaxFileName) {
-                internalError("OPSFL", "E-NAMEXS too short", err);
+                kTrace.internal("E-NAMEXS too short", err);
                 return;
             }
             candidate = std::string(trimmedView(name));
@@ -592,45 +558,33 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             } else {
                 zvto(R"(\n Input the full name (INCLUDING suffix) of this file.)", err);
             }
-            if (err.isError()) {
-                peret("OPSFL");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (offerDefault) {
                 if (isBlank(defaultName)) {
-                    internalError("OPSFL", "E-Unexpected DEFNM", err);
+                    kTrace.internal("E-Unexpected DEFNM", err);
                     return;
                 }
                 if (sigLen(defaultName) + sfx.size() > fullName.size()) {
-                    internalError("OPSFL", "E-DEFNM plus SUFFIX too long", err);
+                    kTrace.internal("E-DEFNM plus SUFFIX too long", err);
                     return;
                 }
                 zvto1(R"(   Enter a CARRIAGE-RETURN to use the name \b   '%t'.)", defaultName, 0, err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
             }
             const auto& svc = commandFileServices();
             if (!svc.zvincs) {
-                internalError("OPSFL", "E-Command-file services not installed", err);
+                kTrace.internal("E-Command-file services not installed", err);
                 return;
             }
             std::string answer = blanks(kMaxFileName);
             svc.zvincs(answer, err);
-            if (err.isError()) {
-                peret("OPSFL");
-                return;
-            }
+            if (kTrace.failed(err)) return;
             if (offerDefault && isBlank(answer)) {
                 candidate = std::string(trimmedView(defaultName));
                 tookDefault = true;
             } else if (!offerDefault && !answer.empty() && answer[0] == ' ') {
                 zvto(" Filenames should not begin with a blank character.", err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 failedOpen = true;
             } else {
                 candidate = std::string(trimmedView(answer));
@@ -647,61 +601,46 @@ void opsfl(int unit, int nameGiven, std::string_view name, std::string_view stat
             }
             if (full.size() > fullName.size()) {
                 if (nameGiven) {
-                    internalError("OPSFL", suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long",
-                                  err);
+                    kTrace.internal(suffixGiven ? "E-NAME plus SUFFIX too long" : "E-NAME too long", err);
                     return;
                 }
                 // A typed name is never cut: a shorter name is another file.
                 zvto1(R"( The name "%t" is too long for this file (at most %i characters).)", full,
                       static_cast<std::int32_t>(fullName.size()), err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 failedOpen = true;
             } else {
                 assign(fullName, full);
                 fullNameLength = static_cast<int>(sigLen(fullName));
                 if (fullNameLength < 1) {
-                    internalError("OPSFL", "E-Invalid LUSNAM", err);
+                    kTrace.internal("E-Invalid LUSNAM", err);
                     return;
                 }
                 if (fullNameLength != nlfnam(full, static_cast<int>(full.size()), err)) {
-                    internalError("OPSFL", "E-Unexpected NLFNAM value", err);
+                    kTrace.internal("E-Unexpected NLFNAM value", err);
                     return;
                 }
                 opsfpn(unit, fullName, status, form, requestedRecl, reclUsed, opened, err);
-                if (err.isError()) {
-                    peret("OPSFL");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
                 if (opened) return;
             }
         }
 
         if (essential) {
-            err.set("E-Unable to open an essential file");
-            peretm("OPSFL", err);
+            kTrace.fail("E-Unable to open an essential file", err);
             return;
         }
         int recovery = 0;
         zvrec(recovery, err);
-        if (err.isError()) {
-            peret("OPSFL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!recovery) {
-            err.set("E-Unexpected input in non-recovery mode");
-            peretm("OPSFL", err);
+            kTrace.fail("E-Unexpected input in non-recovery mode", err);
             return;
         }
         if (nameGiven) return;
         bool tryAgain = false;
         zvdfnm(tryAgain, err);
-        if (err.isError()) {
-            peret("OPSFL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!tryAgain) return;
         if (tookDefault) offerDefault = false;
     }
@@ -756,13 +695,13 @@ bool decodeDirect(std::string_view status, std::string_view form, int characters
 void opdir(int unit, std::string_view name, std::string_view status, std::string_view form,
            int characters, int integers, int reals, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPDIR"};
     opened = 0;
     bool isOld = false;
     bool formatted = false;
     std::int64_t recl = 0;
     if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
-        err.set("E-Unexpected STATUS or FORM");
-        peretm("OPDIR", err);
+        kTrace.fail("E-Unexpected STATUS or FORM", err);
         return;
     }
     const std::string path(trimmedView(name));
@@ -779,7 +718,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (existsByName(path, inquiryFailed, inqStatus)) {
             const auto& svc = commandFileServices();
             if (!svc.pqoutck) {
-                RoutineTrace{"OPDIR"}.internal("E-Command-file services not installed", err);
+                kTrace.internal("E-Command-file services not installed", err);
                 return;
             }
             svc.pqoutck("new file", name, err);
@@ -792,10 +731,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
         if (openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, dio)) {
             if (closeUnit(unit, false, dio)) {
                 zvto1(R"(\n  (Existing file \b'%s'\b has been deleted.))", name, 0, err);
-                if (err.isError()) {
-                    peret("OPDIR");
-                    return;
-                }
+                if (kTrace.failed(err)) return;
             } else if (unitFile(unit) != nullptr) {
                 IoStatus ignored;
                 closeUnit(unit, true, ignored);
@@ -810,31 +746,28 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     recordIoFailure(io);
     opnofh(name, static_cast<int>(sigLen(name)), io.code);
     zvto1("     (IOSTAT value is %i.)", "", io.code, err);
-    if (err.isError()) peret("OPDIR");
+    if (err.isError()) kTrace.trace();
 }
 
 void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view form,
             int characters, int integers, int reals, int& opened, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"OPDPFN"};
     opened = 0;
     bool isOld = false;
     bool formatted = false;
     std::int64_t recl = 0;
     if (!decodeDirect(status, form, characters, integers, reals, isOld, formatted, recl)) {
-        err.set("E-UNEXPECTED STATUS OR TYPE");
-        peretm("OPDPFN", err);
+        kTrace.fail("E-UNEXPECTED STATUS OR TYPE", err);
         return;
     }
     opdir(unit, name, status, form, characters, integers, reals, opened, err);
-    if (err.isError()) {
-        peret("OPDPFN");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (opened) {
         int echo = 0;
         zvefo(echo, err);
         if (!err.isError() && echo) zviefn(0, unit, isOld ? "Opened existing file" : "Opened new file", err);
-        if (err.isError()) peret("OPDPFN");
+        if (err.isError()) kTrace.trace();
         return;
     }
     zvto1(R"(\n **UNABLE TO OPEN FILE \b'%t'. )", name, 0, err);
@@ -842,7 +775,7 @@ void opdpfn(int unit, std::string_view name, std::string_view status, std::strin
         zvto2(R"(\n This may be because this file does not exist, or)",
               R"(\n  because this is not a legal file name, or\n%s)", "   for one of several other reasons.",
               "", 0, 0, err);
-    if (err.isError()) peret("OPDPFN");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

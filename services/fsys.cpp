@@ -31,13 +31,6 @@ std::vector<std::string>& arguments()
     return a;
 }
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 std::string pathOf(std::string_view name) { return std::string(trimmedView(name)); }
 
 // The directories this run made, by device and inode: whatever name later
@@ -81,17 +74,15 @@ bool inquireUnitFileName(int unit, std::string& name, int& status)
 
 void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVFLEXST"};
     int known = 0;
     int found = 0;
     zvfileexists(name, known, found, err);
-    if (err.isError()) {
-        peret("ZVFLEXST");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!known) {
         zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
              err);
-        internalError("ZVFLEXST", "E-ZVFileExists not implemented", err);
+        kTrace.internal("E-ZVFileExists not implemented", err);
         return;
     }
     exists = found != 0;
@@ -99,6 +90,7 @@ void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
 
 void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTD1FL"};
     if (equalTrimmed(method, "opsys")) {
         // The system's own removal of the one name: a missing file or a
         // failure is found by the existence test that follows.
@@ -107,70 +99,46 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {
-        internalError("ZVTD1FL", "E-Unexpected MethodToUse " + std::string(method), err);
+        kTrace.internal("E-Unexpected MethodToUse " + std::string(method), err);
         return;
     }
     int echo = 0;
     zvefo(echo, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     zvsefo(0);
     int unit = 0;
     std::string desc = "DELFIL";
     zvuni2("new", unit, desc, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     int opened = 0;
     opflpn(unit, name, "old", "formatted", opened, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (opened) {
         clseq(unit, "delete", err);
-        if (err.isError()) {
-            peret("ZVTD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
     zvunit("end", unit, err);
-    if (err.isError()) {
-        peret("ZVTD1FL");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     zvsefo(echo);
 }
 
 void zvd1fl(std::string_view name, bool reportFailure, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVD1FL"};
     for (int attempt = 1; attempt <= 6; ++attempt) {
         zvtd1fl(name, attempt % 2 == 1 ? std::string_view("opsys") : kDeleteByOpening, err);
-        if (err.isError()) {
-            peret("ZVD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvsleep(12);
         bool exists = true;
         zvflexst(name, exists, err);
-        if (err.isError()) {
-            peret("ZVD1FL");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (!exists) return;
         if (attempt < 6) zvsleep(28);
     }
     if (!reportFailure) return;
     zvto1(R"(\n Unable to delete file "%t")", name, 0, err);
-    if (err.isError()) {
-        peret("ZVD1FL");
-        return;
-    }
-    err.set("E-Unable to delete file");
-    peretm("ZVD1FL", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unable to delete file", err);
 }
 
 void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
@@ -189,8 +157,7 @@ void zvcpfl(std::string_view fromName, std::string_view toName, ErrMsg& err)
     ErrMsg out;
     zvto2(R"(\n Unable to copy file "%t")", R"(\n to "%t".)", from, to, 0, 0, out);
     zvto1(" (%t)", ec.message(), 0, out);
-    err.set("E-Unable to copy file");
-    peretm("ZVCPFL", err);
+    RoutineTrace{"ZVCPFL"}.fail("E-Unable to copy file", err);
 }
 
 void zvdfld(std::string_view directory, ErrMsg& err)
@@ -219,8 +186,7 @@ void zvdfld(std::string_view directory, ErrMsg& err)
         failed = true;
     }
     if (!failed) return;
-    err.set("E-Unable to delete the files of directory " + dir);
-    peretm("ZVDFLD", err);
+    RoutineTrace{"ZVDFLD"}.fail("E-Unable to delete the files of directory " + dir, err);
 }
 
 void zvmkdir(std::string_view directory, ErrMsg& err)
@@ -236,8 +202,7 @@ void zvmkdir(std::string_view directory, ErrMsg& err)
     ErrMsg out;
     zvto2(R"(\n Unable to make directory "%t")", " (%t)", dir,
           ec ? ec.message() : std::string("a file of that name exists"), 0, 0, out);
-    err.set("E-Unable to make directory " + dir);
-    peretm("ZVMKDIR", err);
+    RoutineTrace{"ZVMKDIR"}.fail("E-Unable to make directory " + dir, err);
 }
 
 bool madeByThisRun(std::string_view directory)
@@ -271,8 +236,7 @@ void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err)
         zvtowe("t", 0, "x", "   ** INQUIRE ERROR on unit number " + rightJustified(unit, 6) + ".");
         zvtowe("t", 0, "x", "      (IOSTAT value is " + rightJustified(status, 6) + ".)");
         zvtios(status);
-        err.set("E-INQUIRE ERROR");
-        peretm("ZVIEFN", err);
+        RoutineTrace{"ZVIEFN"}.fail("E-INQUIRE ERROR", err);
         return;
     }
     const std::string_view nm = trimmedView(name);
@@ -344,24 +308,22 @@ void zvcpmt(ErrMsg& err)
 
 void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHOP"};
     const auto& svc = commandFileServices();
     if (!svc.zvibop || !svc.zvbhop) {
-        internalError("ZVHOP", "E-Command-file services not installed", err);
+        kTrace.internal("E-Command-file services not installed", err);
         return;
     }
     bool found = false;
     bool all = false;
     svc.zvibop(line, longestCode, option, found, all, err);
-    if (err.isError()) {
-        peret("ZVHOP");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!found && !all) {
         zvto1(" Either '%t' is not an option or no help is available yet.", option, 0, err);
     } else {
         svc.zvbhop(option, all, err);
     }
-    if (err.isError()) peret("ZVHOP");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

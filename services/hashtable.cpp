@@ -24,21 +24,6 @@ const bool hashReset = registerReset([] {
     dupNameHash().lenhashtable = 0;
 });
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
-// Trailing blanks never take part in a comparison or in the hash.
-std::string_view stripTrailing(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
 }  // namespace
 
 void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
@@ -70,7 +55,7 @@ std::uint32_t elfHash(std::string_view text)
 void zvelfhsh(std::string_view key, std::int64_t n, std::int64_t& h, ErrMsg& err)
 {
     if (n < 1) {
-        internalError("ZVELFHSH", "E-Hash table length below 1", err);
+        RoutineTrace{"ZVELFHSH"}.internal("E-Hash table length below 1", err);
         return;
     }
     h = static_cast<std::int64_t>(elfHash(key) % static_cast<std::uint64_t>(n)) + 1;
@@ -80,6 +65,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
               int ignoreCase, const FArray<std::int32_t>& hashtable, std::int64_t lenhashtable,
               std::int64_t& result, int& status, std::int64_t& probes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHASHPR"};
     const std::string key = ignoreCase != 0 ? upperAscii(stripTrailing(name))
                                             : std::string(stripTrailing(name));
     // A position is usable only when the caller's list really holds it.
@@ -88,7 +74,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
     std::int64_t inx = 0;
     if (lenhashtable >= 1) zvelfhsh(key, lenhashtable, inx, err);
     if (inx < 1 || inx > lenhashtable || lenhashtable > hashtable.size()) {
-        internalError("ZVHASHPR", "E-Inx out of range", err);
+        kTrace.internal("E-Inx out of range", err);
         return;
     }
 
@@ -101,7 +87,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
             return;
         }
         if (q < 1 || q > known) {
-            internalError("ZVHASHPR", "E-Q out of range", err);
+            kTrace.internal("E-Q out of range", err);
             return;
         }
         const std::string_view other = names[static_cast<std::size_t>(q - 1)];
@@ -113,7 +99,7 @@ void zvhashpr(std::string_view name, std::span<const std::string> names, std::in
         }
         slot = slot == lenhashtable ? 1 : slot + 1;
         if (slot == inx) {
-            internalError("ZVHASHPR", "E-Hash table full", err);
+            kTrace.internal("E-Hash table full", err);
             return;
         }
         ++probes;

@@ -19,14 +19,15 @@ void zvccver(std::string& version)
 
 void echprv(std::string_view identity, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ECHPRV"};
     zvto1(R"(\n%t)", padded(identity, 70), 0, err);
-    if (err.isError()) { peret("ECHPRV"); return; }
+    if (kTrace.failed(err)) return;
     zvto1("  This program accesses some of the routines in the %s", "VARNOCK software release", 0, err);
-    if (err.isError()) { peret("ECHPRV"); return; }
+    if (kTrace.failed(err)) return;
     std::string release = blanks(70);
     relinf(release, err);
     zvto1(R"(%t\n)", release, 0, err);
-    if (err.isError()) peret("ECHPRV");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

@@ -89,14 +89,12 @@ void refuseLine(std::string_view sourceWord, bool ctrlZ, bool earlierCtrlZ, std:
         zvto2(R"([Having such a character before the end of the file will)",
               R"(  confuse some compilers and editors.]\n)", " ", " ", 0, 0, e);
     }
-    err.set("E-Control character in Stored-input file/terminal input");
-    peretm("ZVINC2", err);
+    RoutineTrace{"ZVINC2"}.fail("E-Control character in Stored-input file/terminal input", err);
 }
 
 void nonRecoveryError(ErrMsg& err)
 {
-    err.set("E-Unexpected input in non-recovery mode");
-    peretm("ZVINC2", err);
+    RoutineTrace{"ZVINC2"}.fail("E-Unexpected input in non-recovery mode", err);
 }
 
 }  // namespace
@@ -127,9 +125,7 @@ void zvstil(std::string_view action, std::string_view source, char& character, s
         default: break;
         }
     }
-    err.set("E-Unexpected ACTION=" + std::string(action));
-    zvpger(0);
-    peretm("ZVSTIL", err);
+    RoutineTrace{"ZVSTIL"}.internal("E-Unexpected ACTION=" + std::string(action), err);
 }
 
 void zvisex(std::string& line, int& length)
@@ -158,13 +154,14 @@ void zvisex(std::string& line, int& length)
 
 void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINC2"};
     done = 0;
     const char tab = static_cast<char>(zvbnf1("tab", err));
     const char ctrlZ = static_cast<char>(zvbnf1("ctrlz", err));
-    if (err.isError()) { peret("ZVINC2"); return; }
+    if (kTrace.failed(err)) return;
     int recovery = 0;
     zvrec(recovery, err);
-    if (err.isError()) { peret("ZVINC2"); return; }
+    if (kTrace.failed(err)) return;
 
     std::string line;
     int length = 0;
@@ -174,7 +171,7 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
             const ReadResult r = readFrom(unit, raw);
             if (r != ReadResult::Line) {
                 zvto(R"(\n Error reading from file.)", err);
-                if (err.isError()) { peret("ZVINC2"); return; }
+                if (kTrace.failed(err)) return;
                 if (recovery != 0) return;
                 nonRecoveryError(err);
                 return;
@@ -182,40 +179,38 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
             line = asBuffer(raw, kLineLength);
         } else {
             zvcpmt(err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             std::string letter = blanks(1);
             int stiUnit = 0;
             zvsti(letter, stiUnit, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             const std::string source = letter == "n" ? "n" : "s";
             char ch = ' ';
             std::int32_t li = 0, po = 0, lineNo = 0;
             zvstil("i", source, ch, li, po, lineNo, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
 
             std::string raw;
             const ReadResult r = readFrom(letter == "n" ? 0 : stiUnit, raw);
             if (r == ReadResult::Error) {
                 zvto(R"(\n Error reading your input.)", err);
-                if (err.isError()) { peret("ZVINC2"); return; }
+                if (kTrace.failed(err)) return;
                 if (recovery == 0) { nonRecoveryError(err); return; }
                 zvto(R"(\n Please input it again.)", err);
-                if (err.isError()) { peret("ZVINC2"); return; }
+                if (kTrace.failed(err)) return;
                 continue;
             }
             if (r == ReadResult::EndOfFile) {
                 if (letter == "n") {
                     zvto1(R"(\n  **STOP since end of file reached during\n%s)",
                           "    a read statement from default input unit *.", 0, err);
-                    err.set("E--END OF FILE DURING READ");
-                    peretm("ZVINC2", err);
+                    kTrace.fail("E--END OF FILE DURING READ", err);
                     return;
                 }
                 if (letter == "u") {
                     zvto2(R"(\n  ** END OF FILE reached during a read from)",
                           R"(\n    the Stored-input file on unit number %i.)", " ", " ", stiUnit, 0, err);
-                    err.set("E--END OF FILE DURING READ");
-                    peretm("ZVINC2", err);
+                    kTrace.fail("E--END OF FILE DURING READ", err);
                     return;
                 }
                 if (letter == "a") {
@@ -226,29 +221,26 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
                     std::string logLetter = blanks(1);
                     int logUnit = 0;
                     zvlog(logLetter, logUnit, err);
-                    if (err.isError()) { peret("ZVINC2"); return; }
+                    if (kTrace.failed(err)) return;
                     if (logLetter != "n") {
                         zvslog(1, logUnit, "b", err);
-                        if (err.isError()) { peret("ZVINC2"); return; }
+                        if (kTrace.failed(err)) return;
                     }
                     int positioned = 0;
                     ErrMsg endErr;
                     endseq(stiUnit, "formatted", positioned, endErr);
                     if (endErr.isError() || positioned == 0) {
-                        err.set("E-ENDSEQ failed");
-                        peretm("ZVINC2", err);
+                        kTrace.fail("E-ENDSEQ failed", err);
                         return;
                     }
                     zviefn(0, stiUnit, "Finished reading incomplete Stored-input file", err);
-                    if (err.isError()) { peret("ZVINC2"); return; }
+                    if (kTrace.failed(err)) return;
                     zvto2(R"(\n  Please respond to the previous prompt )", R"(and to all that follow.\n%s)",
                           "  Your answers will be added to this Stored-input file.", " ", 0, 0, err);
-                    if (err.isError()) { peret("ZVINC2"); return; }
+                    if (kTrace.failed(err)) return;
                     continue;
                 }
-                err.set("E-Unexpected ISSTI");
-                zvpger(0);
-                peretm("ZVINC2", err);
+                kTrace.internal("E-Unexpected ISSTI", err);
                 return;
             }
 
@@ -259,7 +251,7 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
             char recorded = ' ';
             std::int32_t recLine = 0, recPos = 0, count = 0;
             zvstil("?", source, recorded, recLine, recPos, count, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             if (recorded == ctrlZ && !isBlank(line)) {
                 refuseLine(sourceWord, true, true, recPos, recLine, line, ctrlZ, err);
                 return;
@@ -271,14 +263,14 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
             int firstPos = 0;
             zvrmcc(std::string_view(line).substr(0, static_cast<std::size_t>(len)), std::string(1, tab), "",
                    cleaned, anyFound, firstPos, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             const char found = firstPos > 0 ? line[static_cast<std::size_t>(firstPos - 1)] : 0;
             if (firstPos != 0) {
                 if (found == ctrlZ && firstPos == len) {
                     char z = ctrlZ;
                     std::int32_t p = firstPos;
                     zvstil("s", source, z, lineNo, p, count, err);
-                    if (err.isError()) { peret("ZVINC2"); return; }
+                    if (kTrace.failed(err)) return;
                 } else {
                     refuseLine(sourceWord, found == ctrlZ, false, firstPos, lineNo, cleaned, found, err);
                     return;
@@ -286,14 +278,14 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
             }
             line = cleaned;
             zvto1("%t", line, 0, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             int storing = 0;
             int storeUnit = 0;
             zvsif(storing, storeUnit, err);
-            if (err.isError()) { peret("ZVINC2"); return; }
+            if (kTrace.failed(err)) return;
             if (storing != 0) {
                 zvtog("f", storeUnit, "%t", R"(\x)", R"(\x)", line, " ", " ", 0, 0, 0.0f, 0.0f, err);
-                if (err.isError()) { peret("ZVINC2"); return; }
+                if (kTrace.failed(err)) return;
             }
         }
         length = static_cast<int>(sigLen(line));
@@ -307,8 +299,7 @@ void zvinc2(int unit, std::string& answer, int& done, ErrMsg& err)
         zvto2(R"(\n \%\% Problem reading input from terminal (or STI file).)",
               R"(\n  Maximum number of characters accepted is %i but)", " ", " ", kAnswerLimit, 0, err);
         zvto1(R"(\n   input line has at least %i non-comment characters.\n)", " ", length, err);
-        err.set("E-Terminal input too long");
-        peretm("ZVINC2", err);
+        kTrace.fail("E-Terminal input too long", err);
         return;
     }
     done = 1;

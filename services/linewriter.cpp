@@ -61,13 +61,6 @@ bool writeToUnit(int unit, std::string_view line, IoStatus& st)
     return true;
 }
 
-void internalError(std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm("ZVTOW", err);
-}
-
 // Keeps the run time's text of the failed write where the error-text display
 // finds it.
 void noteIoMessage(int status, std::string_view message)
@@ -82,8 +75,7 @@ void reportTerminalWriteFailure(int status, ErrMsg& err)
     zvtowe("t", 0, "x", "     (IOSTAT value is " + rightJustified12(status) + ".)");
     noteIoMessage(status, {});
     zvtios(status);
-    err.set("E-WRITE ERROR in ZVTOW ");
-    peretm("ZVTOW", err);
+    RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
@@ -96,26 +88,23 @@ void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
     zvtun(unit);
     noteIoMessage(status, st.message);
     zvtios(status);
-    err.set("E-WRITE ERROR in ZVTOW ");
-    peretm("ZVTOW", err);
+    RoutineTrace{"ZVTOW"}.fail("E-WRITE ERROR in ZVTOW ", err);
 }
 
 // The width checks of a log or unit line, then the write.
 bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOW"};
     int width = 0;
     zvwide(unit, width, err);
-    if (err.isError()) {
-        peret("ZVTOW");
-        return false;
-    }
+    if (kTrace.failed(err)) return false;
     if (width < 2) {
-        internalError("E - Output line length too short", err);
+        kTrace.internal("E - Output line length too short", err);
         return false;
     }
     const int usable = mode == 'x' ? width - 1 : width;
     if (static_cast<long long>(body.size()) > usable) {
-        internalError("E - Character string too long", err);
+        kTrace.internal("E - Character string too long", err);
         return false;
     }
     IoStatus st;
@@ -130,6 +119,7 @@ bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
 
 void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_view text, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOW"};
     bool toTerminal = false;
     bool toUnit = false;
     switch (letterOf(dest)) {
@@ -137,20 +127,17 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
     case 'f': toUnit = true; break;
     case 'b': toTerminal = toUnit = true; break;
     case 'u': (unit == 0 ? toTerminal : toUnit) = true; break;
-    default: internalError("E-Unexpected ACT", err); return;
+    default: kTrace.internal("E-Unexpected ACT", err); return;
     }
     const char m = letterOf(mode);
     if (m != 'a' && m != 'x') {
-        internalError("E-Unexpected SPACE", err);
+        kTrace.internal("E-Unexpected SPACE", err);
         return;
     }
     if (toUnit) {
         int connected = 0;
         zvflatun(unit, 1, "internal", connected, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (connected == 0) return;
     }
     const std::string_view body = text.substr(0, sigLen(text));
@@ -159,14 +146,11 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         std::string setting(1, ' ');
         int logUnit = 0;
         zvlog(setting, logUnit, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (body.size() > kMaxTerminalLine) {
             ErrMsg own;
             zvto1(" N1=%i", " ", static_cast<std::int32_t>(body.size()), own);
-            internalError("E-TempString is too short", err);
+            kTrace.internal("E-TempString is too short", err);
             return;
         }
         // Control characters would upset the terminal and hide the line in
@@ -176,10 +160,7 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
         int firstPos = 0;
         int count = 0;
         zvrmcc2(body, "", "", '?', 1, clean, found, firstPos, count, err);
-        if (err.isError()) {
-            peret("ZVTOW");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvtoxx().count += count;
         const char s = setting[0];
         if (s == 'n' || s == 'b') {

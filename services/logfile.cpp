@@ -40,13 +40,14 @@ bool writeLineTo(int unit, std::string_view line, ErrMsg& err)
 
 void zvtlog(std::string_view identity, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTLOG"};
     int unit = 0;
     zvunit("new", unit, err);
-    if (err.isError()) { peret("ZVTLOG"); return; }
+    if (kTrace.failed(err)) return;
     std::string suffix = blanks(12);
     int suffixLength = 0;
     zvsuf("log", suffix, suffixLength, err);
-    if (err.isError()) { peret("ZVTLOG"); return; }
+    if (kTrace.failed(err)) return;
     const std::string_view logSuffix = std::string_view(suffix).substr(0, static_cast<std::size_t>(suffixLength));
 
     zvsefo(0);
@@ -55,50 +56,48 @@ void zvtlog(std::string_view identity, ErrMsg& err)
     int opened = 0;
     for (int attempt = 1; attempt <= kTempLogAttempts && opened == 0; ++attempt) {
         zvtmn2(logSuffix, previous, name, err);
-        if (err.isError()) { peret("ZVTLOG"); return; }
+        if (kTrace.failed(err)) return;
         int reclUsed = 0;
         opseq2(unit, trimmedView(name), "nwk", "formatted", 0, reclUsed, opened, 0, err);
-        if (err.isError()) { peret("ZVTLOG"); return; }
+        if (kTrace.failed(err)) return;
         previous = name;
     }
     zvsefo(1);
     if (opened == 0) {
-        err.set("E-Unable to open temporary log file");
-        peretm("ZVTLOG", err);
+        kTrace.fail("E-Unable to open temporary log file", err);
         return;
     }
     zvslog(1, unit, "b", err);
-    if (err.isError()) { peret("ZVTLOG"); return; }
+    if (kTrace.failed(err)) return;
 
     std::string stamp = blanks(40);
     zvtdc(stamp, err);
-    if (err.isError()) { peret("ZVTLOG"); return; }
+    if (kTrace.failed(err)) return;
     std::string release = blanks(70);
     relinf(release, err);
     zvtog("f", unit, R"(\n This VARNOCK log file was created %t by the program)",
           R"(\n  %t\n which accesses some of the routines in)", R"( the VARNOCK software release\n  %t\n)",
           stamp, padded(identity, 70), release, 0, 0, 0.0f, 0.0f, err);
-    if (err.isError()) peret("ZVTLOG");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvplog(int newUnit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVPLOG"};
     int silent = 0;
     zvsil(silent, err);
-    if (err.isError()) { peret("ZVPLOG"); return; }
+    if (kTrace.failed(err)) return;
     std::string letter = blanks(1);
     int tempUnit = 0;
     zvlog(letter, tempUnit, err);
-    if (err.isError()) { peret("ZVPLOG"); return; }
+    if (kTrace.failed(err)) return;
     if (letter != (silent != 0 ? "l" : "b")) {
-        err.set("E-Unexpected TLOGCH");
-        zvpger(0);
-        peretm("ZVPLOG", err);
+        kTrace.internal("E-Unexpected TLOGCH", err);
         return;
     }
-    if (!writeLineTo(tempUnit, kLogTakeOverMarker, err)) { peret("ZVPLOG"); return; }
+    if (!writeLineTo(tempUnit, kLogTakeOverMarker, err)) { kTrace.trace(); return; }
     zvrew(tempUnit, err);
-    if (err.isError()) { peret("ZVPLOG"); return; }
+    if (kTrace.failed(err)) return;
 
     RecordFile* temp = fileOn(tempUnit);
     std::string line;
@@ -114,48 +113,48 @@ void zvplog(int newUnit, ErrMsg& err)
                       R"(\n     (IOSTAT value is %i.))", " ", " ", tempUnit, temp == nullptr ? 9 : st.code, err);
                 err.set("E--READ ERROR");
             }
-            peretm("ZVPLOG", err);
+            kTrace.report(err);
             return;
         }
         if (line.size() > 1024) line.resize(1024);
         if (equalTrimmed(line, kLogTakeOverMarker)) break;
         // Lines are kept without trailing blanks; a blank line keeps one.
         if (!writeLineTo(newUnit, trimmedView(padded(line, std::max<std::size_t>(line.size(), 1))), err)) {
-            peret("ZVPLOG");
+            kTrace.trace();
             return;
         }
     }
     clseq(tempUnit, "delete", err);
-    if (err.isError()) peret("ZVPLOG");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvtlg(int& inUse, int keep, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTLG"};
     if (inUse != 0) {
         std::string letter = blanks(1);
         int unit = 0;
         zvlog(letter, unit, err);
-        if (err.isError()) { peret("ZVTLG"); return; }
+        if (kTrace.failed(err)) return;
         if (letter != "b") {
-            err.set("E-Unexpected TLOGCH");
-            zvpger(0);
-            peretm("ZVTLG", err);
+            kTrace.internal("E-Unexpected TLOGCH", err);
             return;
         }
         if (keep == 0) {
             clseq(unit, "delete", err);
-            if (err.isError()) { peret("ZVTLG"); return; }
+            if (kTrace.failed(err)) return;
             zvslog(0, unit, "n", err);
-            if (err.isError()) { peret("ZVTLG"); return; }
+            if (kTrace.failed(err)) return;
         }
         inUse = 0;
     }
     zvlfrp(err);
-    if (err.isError()) peret("ZVTLG");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvlfrp(ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVLFRP"};
     int stopping = 0;
     zvistp(stopping);
     const bool lenient = stopping != 0 || err.isError();
@@ -165,7 +164,7 @@ void zvlfrp(ErrMsg& err)
     int rptUnit = 0;
     zvrpt(on, rptUnit, e);
     if (e.isError()) {
-        if (!lenient) peret("ZVLFRP");
+        if (!lenient) kTrace.trace();
         return;
     }
     if (on == 0) return;
@@ -173,30 +172,30 @@ void zvlfrp(ErrMsg& err)
     int logUnit = 0;
     zvlog(letter, logUnit, e);
     if (e.isError()) {
-        if (!lenient) peret("ZVLFRP");
+        if (!lenient) kTrace.trace();
         return;
     }
     if (letter == "n") return;
     zvfnrp("Log file", logUnit, e);
-    if (e.isError() && !lenient) peret("ZVLFRP");
+    if (e.isError() && !lenient) kTrace.trace();
 }
 
 void zvaptf(int outUnit, std::string_view fileName, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVAPTF"};
     int unit = 0;
     zvuni2("new", unit, std::string_view("TXTFIL"), err);
-    if (err.isError()) { peret("ZVAPTF"); return; }
+    if (kTrace.failed(err)) return;
     int opened = 0;
     opflpn(unit, fileName, "old", "formatted", opened, err);
-    if (err.isError()) { peret("ZVAPTF"); return; }
+    if (kTrace.failed(err)) return;
     if (opened == 0) {
         zvunit("end", unit, err);
-        err.set("E-Unable to open old text file");
-        peretm("ZVAPTF", err);
+        kTrace.fail("E-Unable to open old text file", err);
         return;
     }
     zvrew(unit, err);
-    if (err.isError()) { peret("ZVAPTF"); return; }
+    if (kTrace.failed(err)) return;
     RecordFile* in = fileOn(unit);
     std::string line;
     for (;;) {
@@ -204,19 +203,19 @@ void zvaptf(int outUnit, std::string_view fileName, ErrMsg& err)
         if (in == nullptr || !in->readLine(line, st)) {
             if (st.endOfFile()) break;
             zvrerr(unit, in == nullptr ? 9 : st.code, err);
-            peret("ZVAPTF");
+            kTrace.trace();
             return;
         }
         if (line.size() > 256) line.resize(256);
         if (!writeLineTo(outUnit, trimmedView(line.empty() ? std::string(" ") : line), err)) {
-            peret("ZVAPTF");
+            kTrace.trace();
             return;
         }
     }
     clseq(unit, "keep", err);
-    if (err.isError()) { peret("ZVAPTF"); return; }
+    if (kTrace.failed(err)) return;
     zvunit("end", unit, err);
-    if (err.isError()) peret("ZVAPTF");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

@@ -32,13 +32,6 @@ private:
 // time uses the same number for a format it cannot apply.
 constexpr int kBadEditStatus = 5006;
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
 std::string stars(int w) { return std::string(static_cast<std::size_t>(w > 0 ? w : 0), '*'); }
 
 std::string rightJustified(const std::string& body, int w)
@@ -335,14 +328,15 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> array
 
 void zvpitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVPITC"};
     if (value < 0) {
-        internalError("ZVPITC", "E-Negative integer not allowed here", err);
+        kTrace.internal("E-Negative integer not allowed here", err);
         return;
     }
     const std::string digits = std::to_string(value);
     assign(text, digits);
     length = static_cast<std::int32_t>(digits.size());
-    if (text.size() < digits.size()) internalError("ZVPITC", "E-CHAR not long enough", err);
+    if (text.size() < digits.size()) kTrace.internal("E-CHAR not long enough", err);
 }
 
 namespace {
@@ -400,13 +394,14 @@ std::string generalRealText(float value)
 void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_t decimals,
              std::int32_t exponentDigits, std::string& text, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"PQR2DNC"};
     if (static_cast<std::int64_t>(text.size()) < width) {
-        internalError("PQR2DNC", "E-char string too small for field width", err);
+        kTrace.internal("E-char string too small for field width", err);
         return;
     }
     if (!(static_cast<std::int64_t>(width) >
           static_cast<std::int64_t>(decimals) + exponentDigits + 2)) {
-        internalError("PQR2DNC", "E-ndecimal+nexponents too big", err);
+        kTrace.internal("E-ndecimal+nexponents too big", err);
         return;
     }
     const std::string f = upperAscii(form.substr(0, sigLen(form)));
@@ -418,7 +413,7 @@ void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_
     else if (f == "EN") rf = RealForm::EN;
     else if (f == "ES") rf = RealForm::ES;
     else {
-        internalError("PQR2DNC", "E-illegal formattype", err);
+        kTrace.internal("E-illegal formattype", err);
         return;
     }
     const int e = (rf != RealForm::F && exponentDigits >= 1) ? exponentDigits : 0;
@@ -426,27 +421,26 @@ void pqr2dnc(float value, std::string_view form, std::int32_t width, std::int32_
     if (!editReal(value, RealEdit{rf, width, decimals, e, 0}, field)) {
         assign(zvbas1().iomsgstring, "A real cannot be written with the edit descriptor asked for");
         zviwer(kBadEditStatus, err);
-        peretm("PQR2DNC", err);
+        kTrace.report(err);
         return;
     }
     const std::size_t lead = field.find_first_not_of(' ');
     assign(text, lead == std::string::npos ? std::string_view{} : std::string_view(field).substr(lead));
     length = static_cast<std::int32_t>(sigLen(text));
-    if (length > width) internalError("PQR2DNC", "E-charstring too long", err);
+    if (length > width) kTrace.internal("E-charstring too long", err);
 }
 
 void rtoch(float value, std::int32_t decimals, std::string& text, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"RTOCH"};
     const std::int64_t L = static_cast<std::int64_t>(text.size());
     std::fill(text.begin(), text.end(), ' ');
     if (L < static_cast<std::int64_t>(decimals) + 3) {
-        err.set("E-NDEC too large");
-        peretm("RTOCH", err);
+        kTrace.fail("E-NDEC too large", err);
         return;
     }
     if (decimals < 0) {
-        err.set("E-NDEC too small");
-        peretm("RTOCH", err);
+        kTrace.fail("E-NDEC too small", err);
         return;
     }
     const auto at = [&](std::int64_t pos) -> char& { return text[static_cast<std::size_t>(pos - 1)]; };
@@ -480,46 +474,43 @@ void zvtoar(std::string_view dest, int unit, std::int32_t /*arrayLength*/,
             std::span<const float> array, std::int32_t first, std::int32_t count,
             std::int32_t step, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOAR"};
     if (!sectionInside(first, count, step, array.size(), err)) {
-        peret("ZVTOAR");
+        kTrace.trace();
         return;
     }
     zvoare(dest, unit, array, first, count, step, err);
-    if (err.isError()) peret("ZVTOAR");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvtoai(std::string_view dest, int unit, std::int32_t /*arrayLength*/,
             std::span<const std::int32_t> array, std::int32_t first, std::int32_t count,
             std::int32_t step, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOAI"};
     if (!sectionInside(first, count, step, array.size(), err)) {
-        peret("ZVTOAI");
+        kTrace.trace();
         return;
     }
     zvoaie(dest, unit, array, first, count, step, err);
-    if (err.isError()) peret("ZVTOAI");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvtoac(std::string_view dest, int unit, std::int32_t arrayLength,
             std::span<const std::string> array, std::int32_t first, std::int32_t count, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOAC"};
     const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
     tstlei(0, count, "E 1 110", err);
     if (!err.isError()) tstlei(1, first, "E 1 120", err);
     if (!err.isError()) tstlei(last, arrayLength, "E 1 130", err);
     // The declared length may claim more than the caller's storage holds.
     if (!err.isError()) tstlei(last, static_cast<std::int64_t>(array.size()), "E 1 140", err);
-    if (err.isError()) {
-        peret("ZVTOAC");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     for (std::int64_t i = first; i <= last; ++i) {
         zvtog(dest, unit, "%t", R"(\x)", R"(\x)", array[static_cast<std::size_t>(i - 1)], " ", " ",
               0, 0, 0.0f, 0.0f, err);
-        if (err.isError()) {
-            peret("ZVTOAC");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 }
 

@@ -328,9 +328,7 @@ struct PassSpec {
 
 void ownFailure(std::string_view message, ErrMsg& err)
 {
-    err.set(message);
-    zvpger(0);
-    peretm("ZVTOG", err);
+    RoutineTrace{"ZVTOG"}.internal(message, err);
 }
 
 }  // namespace
@@ -340,6 +338,7 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
            std::string_view text3, std::int32_t int1, std::int32_t int2, float real1, float real2,
            ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTOG"};
     zvtoxx().count = 0;
     if (err.isError()) {
         // Output is asked for while an error is pending: the caller has lost
@@ -362,10 +361,7 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
         }
         int width = 0;
         zvwide(unit, width, err);
-        if (err.isError()) {
-            peret("ZVTOG");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (width < 1) {
             ownFailure("E Output width not positive integer", err);
             return;
@@ -387,13 +383,13 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
         case Failure::Own:
             pass.flush();
             zvpger(0);
-            peretm("ZVTOG", err);
+            kTrace.report(err);
             return;
         case Failure::Callee:
             pass.flush();
-            peret("ZVTOG");
+            kTrace.trace();
             return;
-        case Failure::Conversion: peretm("ZVTOG", err); return;
+        case Failure::Conversion: kTrace.report(err); return;
         }
     }
 
@@ -401,15 +397,12 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
         std::string count(12, ' ');
         std::int32_t len = 0;
         zvaitc(zvtoxx().count, count, len, err);
-        if (err.isError()) {
-            peret("ZVTOG");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         zvtow("t", 0, "x",
               "[[" + count.substr(0, static_cast<std::size_t>(len)) +
                   " control characters replaced in above by ?]]",
               err);
-        if (err.isError()) peret("ZVTOG");
+        if (err.isError()) kTrace.trace();
     }
 }
 

@@ -68,30 +68,28 @@ enum class OnBadFlag {
     ResetBanner,        // flag reset to "n"; internal error unless an error is pending
 };
 
-void badFlag(OnBadFlag how, int n, std::string_view message, std::string_view routine, ErrMsg& err)
+void badFlag(OnBadFlag how, int n, std::string_view message, const RoutineTrace& trace, ErrMsg& err)
 {
     switch (how) {
     case OnBadFlag::BannerOverwrite:
         err.set(message);
         zvpger(0);
-        peretm(routine, err);
+        trace.report(err);
         return;
     case OnBadFlag::PlainOverwrite:
-        err.set(message);
-        peretm(routine, err);
+        trace.fail(message, err);
         return;
     case OnBadFlag::ResetQuiet:
         flag(n) = 'n';
         if (err.isError()) return;
-        err.set(message);
-        peretm(routine, err);
+        trace.fail(message, err);
         return;
     case OnBadFlag::ResetBanner:
         flag(n) = 'n';
         if (err.isError()) return;
         err.set(message);
         zvpger(0);
-        peretm(routine, err);
+        trace.report(err);
         return;
     }
 }
@@ -102,22 +100,15 @@ std::string unexpectedValue(int n)
     return "E-UNEXPECTED VALUE OF ZVRCON(" + pos + ":" + pos + ")";
 }
 
-void internalError(std::string_view message, std::string_view routine, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // A "y"/"n" flag read as a logical.
-void queryYesNo(int n, OnBadFlag how, std::string_view message, std::string_view routine, int& on,
+void queryYesNo(int n, OnBadFlag how, std::string_view message, const RoutineTrace& trace, int& on,
                 ErrMsg& err)
 {
     const char c = flag(n);
     if (c == 'y') { on = 1; return; }
     on = 0;
     if (c == 'n') return;
-    badFlag(how, n, message, routine, err);
+    badFlag(how, n, message, trace, err);
 }
 
 }  // namespace
@@ -171,8 +162,9 @@ void zvspvi(std::int32_t version) { integer(15) = version; }
 
 void zvseha(std::string_view word, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVSEHA"};
     if (word.size() >= 6) {
-        internalError("E-LEN(EHA) problem", "ZVSEHA", err);
+        kTrace.internal("E-LEN(EHA) problem", err);
         return;
     }
     if (equalTrimmed(word, "on"))
@@ -182,7 +174,7 @@ void zvseha(std::string_view word, ErrMsg& err)
     else if (equalTrimmed(word, "local"))
         flag(13) = 'l';
     else
-        internalError("E-Unexpected EHA", "ZVSEHA", err);
+        kTrace.internal("E-Unexpected EHA", err);
 }
 
 void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
@@ -196,7 +188,7 @@ void zvslog(int on, int unit, std::string_view letter, ErrMsg& err)
     if (c == 'l' || c == 'b')
         flag(19) = c;
     else
-        internalError("E-Unexpected OUTCH", "ZVSLOG", err);
+        RoutineTrace{"ZVSLOG"}.internal("E-Unexpected OUTCH", err);
 }
 
 void zvssti(std::string_view letter, int unit, ErrMsg& err)
@@ -206,7 +198,7 @@ void zvssti(std::string_view letter, int unit, ErrMsg& err)
     if (c == 'u' || c == 'a')
         integer(1) = unit;
     else if (c != 'n')
-        internalError("E-Unexpected ISSTI", "ZVSSTI", err);
+        RoutineTrace{"ZVSSTI"}.internal("E-Unexpected ISSTI", err);
 }
 
 void zvsprn(std::string_view name, ErrMsg& err)
@@ -231,7 +223,7 @@ void zvscmp(ErrMsg& err)
             return;
         }
     }
-    internalError("E-Unknown compiler:" + std::string(kBuildCompilerName), "ZVSCMP", err);
+    RoutineTrace{"ZVSCMP"}.internal("E-Unknown compiler:" + std::string(kBuildCompilerName), err);
 }
 
 // ---- Queries. ----
@@ -241,7 +233,7 @@ void zvrec(int& on, ErrMsg& err)
     const char c = flag(1);
     on = c == 'r' ? 1 : 0;
     if (c == 'r' || c == 'n') return;
-    badFlag(OnBadFlag::ResetQuiet, 1, unexpectedValue(1), "ZVREC", err);
+    badFlag(OnBadFlag::ResetQuiet, 1, unexpectedValue(1), services::RoutineTrace{"ZVREC"}, err);
 }
 
 void zvapn(std::string& letter)
@@ -256,12 +248,12 @@ void zvfprt(int& full, ErrMsg& err)
     const char c = flag(5);
     full = c == 'f' ? 1 : 0;
     if (c == 'f' || c == 'b') return;
-    badFlag(OnBadFlag::PlainOverwrite, 5, unexpectedValue(5), "ZVFPRT", err);
+    badFlag(OnBadFlag::PlainOverwrite, 5, unexpectedValue(5), services::RoutineTrace{"ZVFPRT"}, err);
 }
 
 void zvcmdf(int& on, ErrMsg& err)
 {
-    queryYesNo(7, OnBadFlag::BannerOverwrite, unexpectedValue(7), "ZVCMDF", on, err);
+    queryYesNo(7, OnBadFlag::BannerOverwrite, unexpectedValue(7), services::RoutineTrace{"ZVCMDF"}, on, err);
 }
 
 void zvsil(int& on, ErrMsg& err)
@@ -269,7 +261,7 @@ void zvsil(int& on, ErrMsg& err)
     const char c = flag(8);
     on = c == 's' ? 1 : 0;
     if (c == 's' || c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 8, "E-Unexpected Report info in ZVRCON(8:8)", "ZVSIL", err);
+    badFlag(OnBadFlag::ResetBanner, 8, "E-Unexpected Report info in ZVRCON(8:8)", services::RoutineTrace{"ZVSIL"}, err);
 }
 
 void zvsti(std::string& letter, int& unit, ErrMsg& err)
@@ -282,18 +274,18 @@ void zvsti(std::string& letter, int& unit, ErrMsg& err)
     }
     putLetter(letter, 'n');
     if (c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 9, "E-Unexpected STI info in ZVRCON(9:9)", "ZVSTI", err);
+    badFlag(OnBadFlag::ResetBanner, 9, "E-Unexpected STI info in ZVRCON(9:9)", services::RoutineTrace{"ZVSTI"}, err);
 }
 
 void zvtlf(int& on, ErrMsg& err)
 {
-    queryYesNo(10, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(10:10)", "ZVTLF", on,
+    queryYesNo(10, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(10:10)", services::RoutineTrace{"ZVTLF"}, on,
                err);
 }
 
 void zvsif(int& on, int& unit, ErrMsg& err)
 {
-    queryYesNo(11, OnBadFlag::ResetBanner, "E-Unexpected SIF info in ZVRCON(11:11)", "ZVSIF", on, err);
+    queryYesNo(11, OnBadFlag::ResetBanner, "E-Unexpected SIF info in ZVRCON(11:11)", services::RoutineTrace{"ZVSIF"}, on, err);
     if (on != 0) unit = integer(2);
 }
 
@@ -303,13 +295,13 @@ void zvclf(int& convert, int& second, ErrMsg& err)
     convert = (c == 'y' || c == 'Y') ? 1 : 0;
     second = c == 'Y' ? 1 : 0;
     if (c == 'n' || c == 'y' || c == 'Y') return;
-    badFlag(OnBadFlag::ResetBanner, 12, "E-Unexpected Report info in ZVRCON(12:12)", "ZVCLF", err);
+    badFlag(OnBadFlag::ResetBanner, 12, "E-Unexpected Report info in ZVRCON(12:12)", services::RoutineTrace{"ZVCLF"}, err);
 }
 
 void zveha(std::string& word, ErrMsg& err)
 {
     if (word.size() != 5) {
-        internalError("E-LLEHA problem", "ZVEHA", err);
+        RoutineTrace{"ZVEHA"}.internal("E-LLEHA problem", err);
         return;
     }
     switch (flag(13)) {
@@ -318,18 +310,18 @@ void zveha(std::string& word, ErrMsg& err)
     case 'l': assign(word, "local"); return;
     default:
         assign(word, "");
-        badFlag(OnBadFlag::BannerOverwrite, 13, unexpectedValue(13), "ZVEHA", err);
+        badFlag(OnBadFlag::BannerOverwrite, 13, unexpectedValue(13), services::RoutineTrace{"ZVEHA"}, err);
     }
 }
 
 void zvefo(int& on, ErrMsg& err)
 {
-    queryYesNo(15, OnBadFlag::BannerOverwrite, unexpectedValue(15), "ZVEFO", on, err);
+    queryYesNo(15, OnBadFlag::BannerOverwrite, unexpectedValue(15), services::RoutineTrace{"ZVEFO"}, on, err);
 }
 
 void zveci(int& on, ErrMsg& err)
 {
-    queryYesNo(17, OnBadFlag::BannerOverwrite, unexpectedValue(17), "ZVECI", on, err);
+    queryYesNo(17, OnBadFlag::BannerOverwrite, unexpectedValue(17), services::RoutineTrace{"ZVECI"}, on, err);
 }
 
 void zvlog(std::string& letter, int& unit, ErrMsg& err)
@@ -342,22 +334,23 @@ void zvlog(std::string& letter, int& unit, ErrMsg& err)
     }
     putLetter(letter, 'n');
     if (c == 'n') return;
-    badFlag(OnBadFlag::ResetBanner, 19, "E-Unexpected LOG info in ZVRCON(19:19)", "ZVLOG", err);
+    badFlag(OnBadFlag::ResetBanner, 19, "E-Unexpected LOG info in ZVRCON(19:19)", services::RoutineTrace{"ZVLOG"}, err);
 }
 
 void zvistp(int& on) { on = flag(21) == 'y' ? 1 : 0; }
 
 void zvrpt(int& on, int& unit, ErrMsg& err)
 {
-    queryYesNo(23, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(23:23)", "ZVRPT", on,
+    queryYesNo(23, OnBadFlag::ResetBanner, "E-Unexpected Report info in ZVRCON(23:23)", services::RoutineTrace{"ZVRPT"}, on,
                err);
     if (on != 0) unit = integer(5);
 }
 
 void zvccmp(std::string& name, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCCMP"};
     if (name.size() <= 5) {
-        if (!err.isError()) internalError("E-CMPILE not long enough", "ZVCCMP", err);
+        if (!err.isError()) kTrace.internal("E-CMPILE not long enough", err);
         return;
     }
     const char code[2] = {flag(27), flag(28)};
@@ -368,7 +361,7 @@ void zvccmp(std::string& name, ErrMsg& err)
             return;
         }
     }
-    internalError("E-Unknown compiler:" + std::string(codeText), "ZVCCMP", err);
+    kTrace.internal("E-Unknown compiler:" + std::string(codeText), err);
 }
 
 void zvprn(std::string& name)
@@ -413,7 +406,7 @@ void zvdfro(std::string_view action, int& on, int& unit, std::string& name, ErrM
         return;
     }
     if (err.isError()) return;
-    internalError("E-Unexpected ACTION " + std::string(action), "ZVDFRO", err);
+    RoutineTrace{"ZVDFRO"}.internal("E-Unexpected ACTION " + std::string(action), err);
 }
 
 namespace {
@@ -434,6 +427,7 @@ std::string nameOfFileOnUnit(int unit)
 void zvdphs(std::string_view action, std::string& policy, std::string& occurred, int unit,
             ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVDPHS"};
     const char act = letterOf(action);
     switch (act) {
     case 's': {
@@ -443,7 +437,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         } else {
             flag(16) = 'd';
             if (!err.isError()) {
-                internalError("E-Unexpected DUPFAT value to set", "ZVDPHS", err);
+                kTrace.internal("E-Unexpected DUPFAT value to set", err);
                 return;
             }
         }
@@ -453,7 +447,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
             flag(18) = o;
         } else if (o != ' ') {
             flag(18) = 'n';
-            if (!err.isError()) internalError("E-Unexpected DUPOCC value to set", "ZVDPHS", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected DUPOCC value to set", err);
         }
         return;
     }
@@ -465,8 +459,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         }
         putLetter(policy, flag(16));
         if ((flag(16) == 'd' || flag(16) == 'k') && !err.isError()) {
-            err.set("E-Duplicate headers");
-            peretm("ZVDPHS", err);
+            kTrace.fail("E-Duplicate headers", err);
         }
         return;
     }
@@ -475,10 +468,10 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
         putLetter(occurred, flag(18));
         if (!validPolicy(flag(16))) {
             flag(16) = 'd';
-            if (!err.isError()) internalError("E-Unexpected value in ZVRCON(16:16)", "ZVDPHS", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected value in ZVRCON(16:16)", err);
         } else if (flag(18) != 'y' && flag(18) != 'n') {
             flag(18) = 'n';
-            if (!err.isError()) internalError("E-Unexpected value in ZVRCON(18:18)", "ZVDPHS", err);
+            if (!err.isError()) kTrace.internal("E-Unexpected value in ZVRCON(18:18)", err);
         }
         return;
     }
@@ -498,7 +491,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
     }
     default:
         if (err.isError()) return;
-        internalError("E-Unexpected ACTION=" + std::string(action), "ZVDPHS", err);
+        kTrace.internal("E-Unexpected ACTION=" + std::string(action), err);
     }
 }
 
@@ -506,11 +499,12 @@ void zvclog(int& value) { value = value != 0 ? 1 : 0; }
 
 void zvinitRunControl(std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVINITRUNCONTROL"};
     zvrun().reset();
     zvspvi(programVersion);
     zvsapn(" ");
     zvsprn(programKind, err);
-    if (err.isError()) { peret("ZVINITRUNCONTROL"); return; }
+    if (kTrace.failed(err)) return;
     zvsstp(0);
     std::int32_t zero = 0;
     zvwrn("st", zero);
@@ -535,11 +529,11 @@ void zvinitRunControl(std::string_view programKind, std::int32_t programVersion,
     zvdfro("so", off, noUnit, noName, err);
     zvdfro("se", off, noUnit, noName, err);
     zvscmp(err);
-    if (err.isError()) { peret("ZVINITRUNCONTROL"); return; }
+    if (kTrace.failed(err)) return;
     std::string policy = "d";
     std::string occurred = "n";
     zvdphs("s", policy, occurred, 0, err);
-    if (err.isError()) peret("ZVINITRUNCONTROL");
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace services

@@ -43,6 +43,7 @@ void recordStartDate()
 
 void zvpncd(ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVPNCD"};
     Zvbas1& b = zvbas1();
     b.currentdirectoryknown = false;
     b.programfullpathnameknown = false;
@@ -57,7 +58,7 @@ void zvpncd(ErrMsg& err)
     } else {
         zvto(R"(\n Cannot find current directory.\n)", err);
     }
-    if (err.isError()) { peret("ZVPNCD"); return; }
+    if (kTrace.failed(err)) return;
 
     int unused = 0;
     zvgetprogrampathname(b.programfullpathname, found, unused);
@@ -67,12 +68,13 @@ void zvpncd(ErrMsg& err)
     } else {
         zvto(R"(\n Cannot find full pathname of running EXE.)", err);
     }
-    if (err.isError()) peret("ZVPNCD");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch, int optionsSwitch,
             std::string_view programKind, std::int32_t programVersion, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVSTRT"};
     err.clear();
     // The routines of the folders above that the run services reach through
     // their tables were installed by the program before this call.
@@ -82,55 +84,55 @@ void zvstrt(std::string_view identity, std::string_view notice, int noticeSwitch
     // warning count, log, switches, no files to delete, compiler code,
     // duplicate-header policy).
     zvinitRunControl(programKind, programVersion, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     char c = ' ';
     std::int32_t line = 0, position = 0, counter = 0;
     zvstil("b", "n", c, line, position, counter, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     recordStartDate();
     Zvbas1& b = zvbas1();
     zvielaps(b.runstartyear, b.runstartdayno, b.runstartsecondsno, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     int unit = 0;
     zvunit("begin", unit, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     zvtlog(identity, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     zvpcml(programKind, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     const bool extraWords = b.pgnuminfiles > 0 || b.pgnumoutfiles > 0 || b.pgnumotherwordscommandline > 0;
     if (optionsSwitch != 0 || b.sticml || b.logcml || b.loncml) {
         zvcbop(identity, 1, (optionsSwitch == 0 || extraWords) ? 1 : 0, err);
-        if (err.isError()) { peret("ZVSTRT"); return; }
+        if (kTrace.failed(err)) return;
     }
 
     echprv(identity, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     if (noticeSwitch != 0) {
         zvto1(" (Licence notice %t.)", notice, 0, err);
-        if (err.isError()) { peret("ZVSTRT"); return; }
+        if (kTrace.failed(err)) return;
     }
 
     zvpncd(err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     std::string compiler = blanks(6);
     zvccmp(compiler, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
     std::string version = blanks(50);
     zvccver(version);
     zvto1(" Compiled with:     %t", (compiler + version).substr(0, 50), 0, err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     zveopsys(err);
-    if (err.isError()) { peret("ZVSTRT"); return; }
+    if (kTrace.failed(err)) return;
 
     b.arithmeticproblemfatal = true;
     b.numberarithmeticproblemsfound = 0;

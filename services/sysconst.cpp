@@ -14,6 +14,7 @@
 
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/numtext.hpp"
@@ -65,13 +66,6 @@ constexpr std::int64_t kBytesPerReal = 4;
 // The largest array of reals the library indexes with 4-byte integers.
 constexpr std::int64_t kMaxReals = 2147483647;
 
-void internalError(std::string_view routine, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(routine, err);
-}
-
 // Value of the line "Key:   N kB" of a /proc file, in bytes; -1 when absent.
 std::int64_t procKilobytes(const char* file, std::string_view key)
 {
@@ -104,8 +98,8 @@ std::int64_t availableBytes()
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages < 0 || pageSize <= 0) return 0;
-    if (pages > INT64_MAX / pageSize) return INT64_MAX;
-    return static_cast<std::int64_t>(pages) * pageSize;
+    std::int64_t bytes = 0;
+    return checkedProduct({pages, pageSize}, bytes) ? bytes : INT64_MAX;
 }
 
 // What the address-space limit still leaves; -1 when there is no limit.
@@ -121,13 +115,13 @@ std::int64_t addressSpaceRoom()
 
 // A kept environment value (ZVDIR, TEMP), read at the first call of the run.
 bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
-                          std::string_view routine, ErrMsg& err)
+                          const RoutineTrace& trace, ErrMsg& err)
 {
     if (known) return true;
     std::string value = blanks(5120);
     std::int32_t length = 0;
     zvgetenv(variable, value, length, err);
-    if (err.isError()) { peret(routine); return false; }
+    if (trace.failed(err)) return false;
     assign(kept, value);
     known = true;
     return true;
@@ -135,12 +129,12 @@ bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& k
 
 // Hands a directory to the caller's text of at least 512 characters.
 bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
-                   std::string_view routine, ErrMsg& err)
+                   const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t len = sigLen(dir);
     if (len > out.size()) {
         // A cut directory names another place: refuse it.
-        internalError(routine, "E-ENV too short", err);
+        trace.internal("E-ENV too short", err);
         return false;
     }
     assign(out, dir.substr(0, len));
@@ -152,6 +146,7 @@ bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
 
 std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBNF1"};
     const std::string_view k = key.substr(0, sigLen(key));
     for (const auto& c : kIntConstants)
         if (c.key == k) return c.value;
@@ -159,15 +154,16 @@ std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
     if (fileNameCase || k == "dirsep") {
         const std::string os = zvwopsys();
         if (equalTrimmed(os, "unix")) return fileNameCase ? 1 : 47;
-        internalError("ZVBNF1", "E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return 0;
     }
-    internalError("ZVBNF1", "E-Unexpected key", err);
+    kTrace.internal("E-Unexpected key", err);
     return 0;
 }
 
 void zvbnfc(std::string_view key, std::string& value, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVBNFC"};
     const std::string_view k = key.substr(0, sigLen(key));
     for (const auto& c : kTextConstants) {
         if (c.key == k) {
@@ -177,9 +173,8 @@ void zvbnfc(std::string_view key, std::string& value, std::int32_t& length, ErrM
         }
     }
     zvto1(R"(\n Unexpected KEY '%t'.)", key, 0, err);
-    if (err.isError()) { peret("ZVBNFC"); return; }
-    err.set("E-Unexpected key");
-    peretm("ZVBNFC", err);
+    if (kTrace.failed(err)) return;
+    kTrace.fail("E-Unexpected key", err);
 }
 
 std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceRoom)
@@ -191,16 +186,17 @@ std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceR
 
 void zvhmem(std::string_view moment, float& megabytes, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVHMEM"};
     const std::int32_t chprl = zvbnf1("chprl", err);
-    if (err.isError()) { peret("ZVHMEM"); return; }
+    if (kTrace.failed(err)) return;
     const std::int64_t reals = zvhmemReals(availableBytes(), addressSpaceRoom());
     // Computed in single precision, as every figure the runs report.
     megabytes = static_cast<float>(chprl) * static_cast<float>(reals) * 0x1p-20f;
     std::string text = blanks(9);
     rtoch(megabytes, 1, text, err);
-    if (err.isError()) { peret("ZVHMEM"); return; }
+    if (kTrace.failed(err)) return;
     zvto2(R"(\n (Are approx %t Mb of allocatable memory available)", R"(\n %t.))", text, moment, 0, 0, err);
-    if (err.isError()) peret("ZVHMEM");
+    if (err.isError()) kTrace.trace();
 }
 
 float zvcpu()
@@ -232,13 +228,14 @@ std::string zvwopsys() { return padded("unix", 7); }
 
 void zveopsys(ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVEOPSYS"};
     const std::string os = zvwopsys();
     if (!equalTrimmed(os, "unix")) {
-        internalError("ZVEOPSYS", "E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
         return;
     }
     zvto(" Operating system is Unix", err);
-    if (err.isError()) peret("ZVEOPSYS");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, ErrMsg& err)
@@ -253,7 +250,7 @@ void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, E
     const std::string_view v(raw);
     const std::size_t len = sigLen(v);
     if (len > 5118) {
-        internalError("ZVGETENV", "E-ENV2 too short", err);
+        RoutineTrace{"ZVGETENV"}.internal("E-ENV2 too short", err);
         return;
     }
     assign(value, v.substr(0, len));
@@ -262,31 +259,33 @@ void zvgetenv(std::string_view name, std::string& value, std::int32_t& length, E
 
 void getzvdir(std::string& directory, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"GETZVDIR"};
     if (directory.size() < 512) {
-        internalError("GETZVDIR", "E-ENV too short", err);
+        kTrace.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
-    if (!keptEnvironmentValue("ZVDIR", b.envvaluezvdirknown, b.envvaluezvdirasstring, "GETZVDIR", err)) return;
-    giveDirectory(b.envvaluezvdirasstring, directory, length, "GETZVDIR", err);
+    if (!keptEnvironmentValue("ZVDIR", b.envvaluezvdirknown, b.envvaluezvdirasstring, kTrace, err)) return;
+    giveDirectory(b.envvaluezvdirasstring, directory, length, kTrace, err);
 }
 
 void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVTEMPDIR"};
     if (folder.size() < 512) {
-        internalError("ZVTEMPDIR", "E-ENV too short", err);
+        kTrace.internal("E-ENV too short", err);
         return;
     }
     auto& b = zvbas1();
-    if (!keptEnvironmentValue("TEMP", b.envvaluetempknown, b.envvaluetempasstring, "ZVTEMPDIR", err)) return;
+    if (!keptEnvironmentValue("TEMP", b.envvaluetempknown, b.envvaluetempasstring, kTrace, err)) return;
     if (!isBlank(b.envvaluetempasstring)) {
-        giveDirectory(b.envvaluetempasstring, folder, length, "ZVTEMPDIR", err);
+        giveDirectory(b.envvaluetempasstring, folder, length, kTrace, err);
         return;
     }
     std::error_code ec;
     std::string system = std::filesystem::temp_directory_path(ec).string();
     if (ec || system.empty()) system = ".";
-    giveDirectory(system, folder, length, "ZVTEMPDIR", err);
+    giveDirectory(system, folder, length, kTrace, err);
 }
 
 void zvcmn(std::string_view month, std::int32_t& number, std::int32_t& recognised)
@@ -316,12 +315,13 @@ void gicfd(std::string_view text, std::int32_t listSize, std::span<const std::st
            std::int32_t first, std::int32_t count, std::int32_t& found, std::int32_t& position,
            ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"GICFD"};
     found = 0;
     tstlei(1, first, "E 1 110", err);
-    if (err.isError()) { peret("GICFD"); return; }
+    if (kTrace.failed(err)) return;
     const std::int64_t size = std::min<std::int64_t>(listSize, static_cast<std::int64_t>(list.size()));
     tstlei(static_cast<std::int64_t>(first) + count - 1, size, "E 1 120", err);
-    if (err.isError()) { peret("GICFD"); return; }
+    if (kTrace.failed(err)) return;
     if (count <= 0) return;
 
     const std::size_t len = sigLen(text);
@@ -332,9 +332,9 @@ void gicfd(std::string_view text, std::int32_t listSize, std::span<const std::st
     constexpr std::int32_t kMaxNameLength = 200;   // MMLEN
     if (len > static_cast<std::size_t>(kMaxNameLength)) {
         zvto2(R"(\n Must increase parameter MMLEN )", "declared locally in subroutine '%t'.", "GICFD", " ", 0, 0, err);
-        if (err.isError()) { peret("GICFD"); return; }
+        if (kTrace.failed(err)) return;
         incpar(static_cast<std::int32_t>(len), kMaxNameLength, "MMLEN", err);
-        if (err.isError()) peret("GICFD");
+        if (err.isError()) kTrace.trace();
         return;
     }
     for (std::int64_t p = first; p < static_cast<std::int64_t>(first) + count; ++p) {
@@ -359,7 +359,7 @@ void iarfd(std::int32_t value, std::int32_t listSize, std::span<const std::int32
     const std::int64_t size = std::min<std::int64_t>(listSize, static_cast<std::int64_t>(list.size()));
     const std::int64_t last = static_cast<std::int64_t>(first) + count - 1;
     if (last > size) {
-        internalError("IARFD", "E-END too large", err);
+        RoutineTrace{"IARFD"}.internal("E-END too large", err);
         return;
     }
     // Positions before the first of the list hold nothing to find.

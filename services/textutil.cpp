@@ -21,20 +21,6 @@ namespace services {
 
 namespace {
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    zvpger(0);
-    peretm(name, err);
-}
-
-std::string_view stripTrailing(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char swapCase(char c)
@@ -113,10 +99,10 @@ void qbsll(std::string_view text, int& len, ErrMsg& /*err*/)
 
 void qbtrcs(std::string& text, std::string_view type, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"QBTRCS"};
     if (text.empty()) return;
     if (type.empty()) {
-        err.set("E - Empty TYPE");
-        peretm("QBTRCS", err);
+        kTrace.fail("E - Empty TYPE", err);
         return;
     }
     const std::string_view t = stripTrailing(type);
@@ -125,8 +111,7 @@ void qbtrcs(std::string& text, std::string_view type, ErrMsg& err)
     } else if (t == "LOWER" || t == "lower") {
         for (char& c : text) c = lowerAscii(c);
     } else {
-        err.set("E - Invalid TYPE of case translation");
-        peretm("QBTRCS", err);
+        kTrace.fail("E - Invalid TYPE of case translation", err);
     }
 }
 
@@ -167,8 +152,7 @@ void zvislt(char c, bool& flag) { flag = isLetter(c); }
 void initch(std::string& text, std::string_view fill, ErrMsg& err)
 {
     if (fill.size() != 1) {
-        err.set("E-LEN(CH) not 1");
-        peretm("INITCH", err);
+        RoutineTrace{"INITCH"}.fail("E-LEN(CH) not 1", err);
         return;
     }
     std::fill(text.begin(), text.end(), fill[0]);
@@ -182,7 +166,7 @@ void zvrmcc2(std::string_view text, std::string_view blankSet, std::string_view 
     firstPos = 0;
     count = 0;
     if (makeCopy != 0 && copy.size() < text.size()) {
-        internalError("ZVRMCC2", "E-OUTSTR not long enough", err);
+        RoutineTrace{"ZVRMCC2"}.internal("E-OUTSTR not long enough", err);
         return;
     }
     std::string cleaned(text);
@@ -227,13 +211,14 @@ void zvgnwl(std::string_view line, int start, int& found, int& first, int& last,
 
 void zvchti(std::string_view digits, std::int32_t& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCHTI"};
     if (!std::all_of(digits.begin(), digits.end(), isDigit)) {
-        internalError("ZVCHTI", "E-Character is not a digit", err);
+        kTrace.internal("E-Character is not a digit", err);
         return;
     }
     std::int64_t v = 0;
     if (!digitsValue(digits, std::numeric_limits<std::int32_t>::max(), v)) {
-        internalError("ZVCHTI", "E-Integer value too large", err);
+        kTrace.internal("E-Integer value too large", err);
         return;
     }
     value = static_cast<std::int32_t>(v);
@@ -242,6 +227,7 @@ void zvchti(std::string_view digits, std::int32_t& value, ErrMsg& err)
 void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& reason,
              std::int32_t& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCTIP2"};
     value = -1;
     tooBig = 0;
     assign(reason, "");
@@ -260,10 +246,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
     std::string maxText(32, ' ');
     std::int32_t maxLen = 0;
     zvbnfc("max int", maxText, maxLen, err);
-    if (err.isError()) {
-        peret("ZVCTIP2");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     const std::string_view maxInt =
         std::string_view(maxText).substr(0, static_cast<std::size_t>(std::clamp<std::int32_t>(maxLen, 0, 32)));
 
@@ -273,21 +256,15 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
         int maxOk = 0;
         float maxReal = 0.0f;
         zvchtr(maxInt, maxOk, maxReal, err);
-        if (err.isError()) {
-            peret("ZVCTIP2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (maxOk == 0) {
-            internalError("ZVCTIP2", "E-Error converting MaxInt to real", err);
+            kTrace.internal("E-Error converting MaxInt to real", err);
             return;
         }
         int textOk = 0;
         float textReal = 0.0f;
         zvchtr(digits, textOk, textReal, err);
-        if (err.isError()) {
-            peret("ZVCTIP2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (textOk == 0 || textReal > maxReal) tooBig = 1;
     }
 
@@ -295,7 +272,7 @@ void zvctip2(std::string_view text, int& allDigits, int& tooBig, std::string& re
         std::int64_t largest = 0;
         if (!std::all_of(maxInt.begin(), maxInt.end(), isDigit) ||
             !digitsValue(maxInt, std::numeric_limits<std::int32_t>::max(), largest)) {
-            internalError("ZVCTIP2", "E-Error converting MaxInt to real", err);
+            kTrace.internal("E-Error converting MaxInt to real", err);
             return;
         }
         std::int64_t v = 0;
@@ -331,24 +308,23 @@ void zvctip(std::string_view text, int& ok, std::int32_t& value, ErrMsg& err)
 
 void zvctai(std::string_view text, int& ok, std::int32_t& value, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCTAI"};
     if (!text.empty() && text[0] == '-') {
         ok = 0;
         if (text.size() == 1) return;
         zvctip(text.substr(1), ok, value, err);
-        if (err.isError()) {
-            peret("ZVCTAI");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (ok != 0) value = -value;
         return;
     }
     zvctip(text, ok, value, err);
-    if (err.isError()) peret("ZVCTAI");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvpli(std::string_view text, int maxCount, int& count, std::span<std::int32_t> values,
            int& ok, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVPLI"};
     count = 0;
     ok = 0;
     const std::int64_t room =
@@ -365,16 +341,13 @@ void zvpli(std::string_view text, int maxCount, int& count, std::span<std::int32
 
         ++count;
         if (count > room) {
-            internalError("ZVPLI", "E-MaxNumValues is not large enough", err);
+            kTrace.internal("E-MaxNumValues is not large enough", err);
             return;
         }
         int itemOk = 0;
         std::int32_t v = 0;
         zvctip(item, itemOk, v, err);
-        if (err.isError()) {
-            peret("ZVPLI");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (itemOk == 0) return;
         values[static_cast<std::size_t>(count - 1)] = v;
 
@@ -458,6 +431,7 @@ void zvchtr(std::string_view text, int& ok, float& value, ErrMsg& /*err*/)
 void zvctmr(std::string_view text, int& ok, std::int32_t& count, float& value,
             std::string& reason, int& errorPos, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCTMR"};
     ok = 0;
     const std::size_t len = sigLen(text);
     const std::string_view t = text.substr(0, len);
@@ -480,10 +454,7 @@ void zvctmr(std::string_view text, int& ok, std::int32_t& count, float& value,
         int countOk = 0;
         std::int32_t n = 0;
         zvctip(before, countOk, n, err);
-        if (err.isError()) {
-            peret("ZVCTMR");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (countOk == 0) {
             assign(reason, std::string(R"(Expecting a (positive) integer before "*" but found ")") +
                                std::string(before) + "\".");
@@ -496,10 +467,7 @@ void zvctmr(std::string_view text, int& ok, std::int32_t& count, float& value,
     }
 
     zvchtr(rest, ok, value, err);
-    if (err.isError()) {
-        peret("ZVCTMR");
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (ok == 0) {
         assign(reason, std::string("Expecting a real number but found \"") + std::string(rest) + "\".");
         errorPos = static_cast<int>(restStart);
@@ -518,18 +486,19 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
            int ignoreCase, int& found, std::int32_t& earlier, std::int32_t& duplicate,
            ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVCDA"};
     ZvcdaState& saved = zvcdaState();
     const std::string_view act = stripTrailing(action);
     const bool first = act == "first";
     const bool allfirst = act == "allfirst";
     const bool allcontinue = act == "allcontinue";
     if (!first && !allfirst && !allcontinue) {
-        internalError("ZVCDA", std::string("E-Unexpected Action: ") + std::string(act), err);
+        kTrace.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
         return;
     }
     const std::string_view previous = stripTrailing(saved.previousaction);
     if (allcontinue && previous != "allfirst" && previous != "allcontinue") {
-        internalError("ZVCDA", "E-PreviousAction problem", err);
+        kTrace.internal("E-PreviousAction problem", err);
         return;
     }
 
@@ -538,7 +507,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     duplicate = 0;
     if (n == 0) return;
     if (n < 0 || static_cast<std::size_t>(n) > names.size()) {
-        internalError("ZVCDA", "E-Number of names out of range", err);
+        kTrace.internal("E-Number of names out of range", err);
         return;
     }
 
@@ -552,10 +521,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
         if (!h.hashtable.allocated()) start = static_cast<std::int64_t>(n) + 1;
     } else {
         allhst("p", 3 * static_cast<std::int64_t>(n), err);
-        if (err.isError()) {
-            peret("ZVCDA");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 
     for (std::int64_t i = start; i <= n; ++i) {
@@ -563,10 +529,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
         int status = 0;
         zvhashpr(names[static_cast<std::size_t>(i - 1)], names, n, ignoreCase, h.hashtable,
                  h.lenhashtable, result, status, probes, err);
-        if (err.isError()) {
-            peret("ZVCDA");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         if (status == 1) {
             found = 1;
             earlier = static_cast<std::int32_t>(result);
@@ -580,18 +543,12 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
         const auto shown = static_cast<std::int32_t>(
             std::min<std::int64_t>(probes, std::numeric_limits<std::int32_t>::max()));
         zvto1(R"( [%t. SKIPS=%i])", "ZVCDA", shown, err);
-        if (err.isError()) {
-            peret("ZVCDA");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 
     if (found == 0 || duplicate == n || first) {
         dallhst(err);
-        if (err.isError()) {
-            peret("ZVCDA");
-            return;
-        }
+        if (kTrace.failed(err)) return;
     }
 
     assign(saved.previousaction, act);

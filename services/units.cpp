@@ -72,13 +72,12 @@ int findEntry(int unit, ErrMsg& err)
 
 void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVUNI2"};
     const std::string act = normalisedAction(action);
 
     if (act == "w?") {
         zvtowe("t", 0, "x", " ZVUNI2 called with invalid action = (w?)");
-        err.set("E - bad ZVUNIT action (w?)");
-        zvpger(0);
-        peretm("ZVUNI2", err);
+        kTrace.internal("E - bad ZVUNIT action (w?)", err);
         return;
     }
 
@@ -108,19 +107,17 @@ void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err)
             unit = e.number;
             return;
         }
-        err.set("E - No unit numbers left");
-        peretm("ZVUNI2", err);
+        kTrace.fail("E - No unit numbers left", err);
         return;
     }
 
     const int j = findEntry(unit, err);
     if (j == -2) {
-        peret("ZVUNI2");
+        kTrace.trace();
         return;
     }
     if (j < 0) {
-        err.set("E - LUNIT does not exist");
-        peretm("ZVUNI2", err);
+        kTrace.fail("E - LUNIT does not exist", err);
         return;
     }
     UnitEntry& e = b.units[static_cast<std::size_t>(j)];
@@ -156,20 +153,16 @@ void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err)
         err.set(std::string("E-Unexpected value \"") + e.tempCopy + "\" in IsTempCopyOpen array");
         assign(desc, "z");
         zvpger(0);
-        peretm("ZVUNI2", err);
+        kTrace.report(err);
     } else if (!act.empty() && act.front() == 'w') {
         const std::size_t len = sigLen(action);
         const std::string_view digits = len > 1 ? action.substr(1, len - 1) : std::string_view{};
         std::int32_t value = 0;
         zvchti(digits, value, err);
-        if (err.isError()) {
-            peret("ZVUNI2");
-            return;
-        }
+        if (kTrace.failed(err)) return;
         e.width = value >= 1000 ? kMaxWidth : value;
     } else {
-        err.set("E - Unexpected Action - " + std::string(trimmedAction(action)));
-        peretm("ZVUNI2", err);
+        kTrace.fail("E - Unexpected Action - " + std::string(trimmedAction(action)), err);
     }
 }
 
@@ -181,16 +174,15 @@ void zvuni2(std::string_view action, int& unit, std::string_view desc, ErrMsg& e
 
 void zvunit(std::string_view action, int& unit, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVUNIT"};
     const std::string act = normalisedAction(action);
     if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
-        err.set("E-Unexpected ACTION:ZVUNIT" + std::string(trimmedAction(action)));
-        zvpger(0);
-        peretm("ZVUNIT", err);
+        kTrace.internal("E-Unexpected ACTION:ZVUNIT" + std::string(trimmedAction(action)), err);
         return;
     }
     std::string desc = blanks(6);
     zvuni2(action, unit, desc, err);
-    if (err.isError()) peret("ZVUNIT");
+    if (err.isError()) kTrace.trace();
 }
 
 void zvtun(int unit)
@@ -252,9 +244,7 @@ void setzvishafile(int unit, int mark, ErrMsg& err)
 {
     UnitEntry* e = allocatedEntry(unit);
     if (e == nullptr) {
-        err.set("E-Unit not allocated");
-        zvpger(0);
-        peretm("SETZVISHAFILE", err);
+        RoutineTrace{"SETZVISHAFILE"}.internal("E-Unit not allocated", err);
         return;
     }
     e->haFile = mark != 0 ? 1 : 0;
@@ -265,9 +255,7 @@ void getzvishafile(int unit, int& mark, ErrMsg& err)
     mark = 0;
     const UnitEntry* e = allocatedEntry(unit);
     if (e == nullptr) {
-        err.set("E-Unit not allocated");
-        zvpger(0);
-        peretm("GETZVISHAFILE", err);
+        RoutineTrace{"GETZVISHAFILE"}.internal("E-Unit not allocated", err);
         return;
     }
     mark = e->haFile;

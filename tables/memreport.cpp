@@ -356,9 +356,9 @@ void pqtmem(const PqtmemInput& in, ErrMsg& err)
                             " ", ia, ib, 0.0f, 0.0f, err);
             if (kTrace.failed(err)) return;
         }
-        services::zvto1(" [Add about %s for the memory used by the code.]", "5-10 megabytes", 0, err);
-        if (kTrace.failed(err)) return;
     }
+    services::zvto1(" [Add about %s for the memory used by the code.]", "5-10 megabytes", 0, err);
+    if (kTrace.failed(err)) return;
     if (sharing) {
         std::string without;
         if (!figure(totalNoShare, without, kTrace, err)) return;
@@ -398,10 +398,10 @@ void pqtmem(const PqtmemInput& in, ErrMsg& err)
     if (sharing) {
         const float workFiles = (mb(w.vnfgamem + w.dimmvmem + w.sol1mem + w.mstsolmem + w.coeffmem) + nzx) * 1.1f;
         if (workFiles > 0.1f) {
-            std::string field = services::blanks(10);
-            std::int32_t length = 0;
-            services::pqr2dnc(workFiles, "F", 10, 1, 0, field, length, err);
-            if (kTrace.failed(err)) return;
+            // A plain field of ten with one decimal: its leading blanks
+            // are shown.
+            std::string field;
+            services::editReal(workFiles, services::RealEdit{services::RealForm::F, 10, 1}, field);
             services::zvto2c(" [Total size of work files used to share memory", " is about %t MB.]", field, " ", err);
             if (kTrace.failed(err)) return;
         }

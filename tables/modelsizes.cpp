@@ -275,8 +275,12 @@ void pqapr1(bool preliminary, CoefficientTotals& totals, ErrMsg& err)
         const double newTotal = *total + size;
 
         if (blocks::pqbas1().ishesket != 0) {
-            const bool realBad = (top == &realTop ? newTotal : *realTotal) > bound;
-            const bool intBad = (top == &intTop ? newTotal : *intTotal) > bound;
+            // A top past the largest integer is one that a 32-bit top
+            // shows as negative.
+            const bool realBad = (top == &realTop ? newTotal : *realTotal) > bound ||
+                                 (top == &realTop ? newTop : realTop) > maxInt;
+            const bool intBad = (top == &intTop ? newTotal : *intTotal) > bound ||
+                                (top == &intTop ? newTop : intTop) > maxInt;
             if (realBad || intBad) {
                 services::zvto2(R"(\n \%\% Size of %t exceeds %i. This is not allowed %t.)", R"(\x)",
                                 intBad ? intName : realName, "with HESKET", maxInt, 0, err);

@@ -34,11 +34,11 @@ WorkModules& work()
 }
 
 template <class T>
-void release(FArray<T>& array, std::string_view name, ErrMsg& err)
+void release(FArray<T>& array, const services::RoutineTrace& trace, ErrMsg& err)
 {
     if (!array.allocated()) {
         services::zvderr(1, err);
-        services::peretm(name, err);
+        trace.report(err);
         return;
     }
     array.deallocate();
@@ -58,7 +58,7 @@ void zvarw(std::int32_t n, ErrMsg& err)
     allocateGroup(kAllocator, "", err, groupArray(zvrwk().rwork, zvrwk().drwork, n, 0.0f));
 }
 
-void zvdrw(ErrMsg& err) { release(zvrwk().rwork, "ZVDRW", err); }
+void zvdrw(ErrMsg& err) { release(zvrwk().rwork, services::RoutineTrace{"ZVDRW"}, err); }
 
 void zvaiw(std::int32_t n, ErrMsg& err)
 {
@@ -66,7 +66,7 @@ void zvaiw(std::int32_t n, ErrMsg& err)
     allocateGroup(kAllocator, "", err, groupArray(zviwk().iwork, zviwk().diwork, n, std::int32_t{0}));
 }
 
-void zvdiw(ErrMsg& err) { release(zviwk().iwork, "ZVDIW", err); }
+void zvdiw(ErrMsg& err) { release(zviwk().iwork, services::RoutineTrace{"ZVDIW"}, err); }
 
 void zvacw(std::int32_t n, ErrMsg& err)
 {
@@ -74,7 +74,7 @@ void zvacw(std::int32_t n, ErrMsg& err)
     allocateGroup(kAllocator, "", err, groupArray(zvcwk().cwork, zvcwk().dcwork, n, blanks(kWorkLineLength)));
 }
 
-void zvdcw(ErrMsg& err) { release(zvcwk().cwork, "ZVDCW", err); }
+void zvdcw(ErrMsg& err) { release(zvcwk().cwork, services::RoutineTrace{"ZVDCW"}, err); }
 
 void alldup1(std::string_view action, std::int32_t n, ErrMsg& err)
 {

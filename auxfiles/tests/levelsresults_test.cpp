@@ -178,6 +178,14 @@ TEST_F(LevelsResultsTest, Failures)
     hsinc5().tcnlst = 3;
     wrlsl4(unit_, "4b", "A", err);
     EXPECT_EQ(err.trimmed(), "E-TCNLST problem");
+    // Levels components of the variables beyond TLVAL: refused without a
+    // look past the levels arrays.
+    err.clear();
+    hsinc5().tcnlst = 2;
+    hsinc5().tlval = 4;
+    alllva(4, true, err);
+    wrlsl4(unit_, "4b", "A", err);
+    EXPECT_EQ(err.trimmed(), "E-LvalSkip problem");
     err.clear();
     blocks::pqmemwf().cndwkfil = tempPath("missing.wk") + std::string(400, ' ');
     wrlsl4(unit_, "4b", "A", err);

@@ -6,7 +6,7 @@
 #include "command/accuracy.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {
@@ -23,7 +23,7 @@ protected:
     ErrMsg run(const Lines& lines, int simulating = 1)
     {
         ErrMsg err = load(lines);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         services::zvscmf(1);
         services::zvsrec(0);
         clearOutput();
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Accuracy, AutomaticAccuracyWithItsDefaults)
 {
-    ASSERT_FALSE(run({"automatic accuracy = yes ;"}).isError());
+    ASSERT_OK(run({"automatic accuracy = yes ;"}));
     EXPECT_EQ(pqrcw1().automaticAccuracy, 1);
     EXPECT_EQ(settings.figures, 4);
     EXPECT_FLOAT_EQ(settings.percent, 80.0f);
@@ -62,7 +62,7 @@ TEST_F(Accuracy, AutomaticAccuracyWithItsDefaults)
 
 TEST_F(Accuracy, WithoutAutomaticAccuracyRangeTestsOnlyWarn)
 {
-    ASSERT_FALSE(run({"steps = 2 4 6 ;", "minimum subinterval fails = continue ;"}).isError());
+    ASSERT_OK(run({"steps = 2 4 6 ;", "minimum subinterval fails = continue ;"}));
     EXPECT_EQ(pqrcw1().automaticAccuracy, 0);
     EXPECT_EQ(pqrcw2().updatedValues, 'w');
     EXPECT_EQ(pqrcw2().initialValues, 'w');
@@ -71,7 +71,7 @@ TEST_F(Accuracy, WithoutAutomaticAccuracyRangeTestsOnlyWarn)
     EXPECT_EQ(settings.minSubintervalFails, 's');
 
     fresh();
-    ASSERT_FALSE(run({"range test initial values = no ;"}, 0).isError());
+    ASSERT_OK(run({"range test initial values = no ;"}, 0));
     EXPECT_EQ(pqrcw2().initialValues, 'n');
 }
 
@@ -80,7 +80,7 @@ TEST_F(Accuracy, CommandLineAutomaticAccuracyWins)
     overrides.accuracy.automaticAccuracy = 1;
     overrides.accuracy.criterionGiven = 1;
     services::assign(overrides.accuracy.criterion, "Both");
-    ASSERT_FALSE(run({"automatic accuracy = no ;"}).isError());
+    ASSERT_OK(run({"automatic accuracy = no ;"}));
     EXPECT_EQ(pqrcw1().automaticAccuracy, 1);
     EXPECT_EQ(settings.criterion, 'b');
     EXPECT_TRUE(terminalHas("[Doing automatic accuracy (command line)]"));

@@ -7,6 +7,7 @@
 
 #include "command/basicopts.hpp"
 #include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
@@ -18,17 +19,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class BasicHelpTest : public services::testing::RunFixture {
+class BasicHelpTest : public testing::PromptFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("tester", 1, err);
-        ASSERT_FALSE(err.isError());
-        install();
-    }
-
     int count(const std::string& piece) const
     {
         int n = 0;
@@ -98,7 +90,7 @@ TEST_F(BasicHelpTest, OnePage)
 {
     ErrMsg err;
     zvbhop("bat", 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     const Lines& t = terminal();
     // 15 page lines, then the closing line between blank lines.
     ASSERT_EQ(t.size(), 15u + 3u);
@@ -128,7 +120,7 @@ TEST_F(BasicHelpTest, ListingAllPagesPausesAfterEachButAsi)
     typeLines(Lines(8, ""));
     ErrMsg err;
     zvbhop(" ", 1, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     for (const HelpPage& p : kBasicHelpPages)
         EXPECT_EQ(count(" " + services::upperAscii(p.code) + "  " + std::string(p.title) + " "), 1) << p.code;
     EXPECT_EQ(count("Enter <Carriage Return> to continue HELP information, or"), 8);
@@ -142,7 +134,7 @@ TEST_F(BasicHelpTest, ListingStoppedAtAPause)
     typeLines({"", "q"});
     ErrMsg err;
     zvbhop(" ", 1, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(count("BPR  Brief Prompts"), 1);
     EXPECT_EQ(count("LOG  Output to a log file"), 0);
     EXPECT_EQ(count(kClosing), 1);
@@ -175,7 +167,7 @@ TEST_F(BasicHelpTest, Requests)
         int all = 0;
         ErrMsg err;
         zvibop(request, 3, code, basic, all, err);
-        EXPECT_FALSE(err.isError()) << c.request;
+        EXPECT_OK(err) << c.request;
         EXPECT_EQ(code, c.code) << c.request;
         EXPECT_EQ(basic, c.basic) << c.request;
         EXPECT_EQ(all, c.all) << c.request;
@@ -199,7 +191,7 @@ TEST_F(BasicHelpTest, StartUpMenuHelpThroughTheInstalledServices)
     ErrMsg err;
     std::string option = "   ";
     services::zvhop("bat", 3, option, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(terminalHas("BAT  Run in batch"));
 
     clearOutput();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/logfile.hpp"
@@ -39,16 +40,9 @@ std::string row(const std::string& leftMark, const std::string& left, const std:
     return "   " + leftMark + " " + left + " " + rightMark + " " + right;
 }
 
-class BasicOptionsTest : public services::testing::RunFixture {
+class BasicOptionsTest : public testing::PromptFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("tester", 3, err);
-        ASSERT_FALSE(err.isError());
-        install();
-    }
+    BasicOptionsTest() : PromptFixture(3) {}
 
     // The start-up menu's selection state.
     int batch = 0, brief = 0, storing = 0, log = 0, tempLog = 0, report = 0, keep = 0;
@@ -236,7 +230,7 @@ TEST_F(BasicOptionsTest, Screen)
     ErrMsg err;
     zvdbop("VARNOCK", "top", 0, 0, "n", 0, 0, err);
     zvdbop("VARNOCK", "bot", 0, 0, "n", 0, 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     const Lines expected = {
         "  ",
         "  ",
@@ -363,7 +357,7 @@ TEST_F(BasicOptionsTest, LogFileTakesOverTheTemporaryLog)
     ErrMsg err;
     services::zvssil(0);
     services::zvtlog("TESTPROG", err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     services::zvto(" Written before the log was chosen.", err);
     tempLog = 1;
     const std::string name = path("run.log");

@@ -79,7 +79,7 @@ TEST_F(CloseMainTest, SuccessfulSimulationKeepsResultsDeletesWorkFilesAndWritesS
     pqbas1().assertfailopen = 1;
     ErrMsg err;
     pqcmf(simulation(), err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
     EXPECT_TRUE(exists("sim.sl4"));
     EXPECT_FALSE(exists("sim.swk"));
     EXPECT_FALSE(exists("sim.ewk"));
@@ -114,7 +114,7 @@ TEST_F(CloseMainTest, WorkFilesKeptWithDebugSwitchButScratchFilesStillDeleted)
     ErrMsg err;
     MainFileArgs a;
     pqcmf(a, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(exists("sim.swk"));
     EXPECT_TRUE(exists("sim.pwk"));
     EXPECT_TRUE(exists("sim.en0"));
@@ -159,7 +159,7 @@ TEST_F(CloseMainTest, RunStoppedAfterClosureDeletesSolutionFile)
     a.stoppedAfterClosure = 1;
     ErrMsg ok;
     pqcmf(a, ok);
-    EXPECT_FALSE(ok.isError());
+    EXPECT_OK(ok);
     EXPECT_FALSE(exists("sim.sl4"));
 }
 
@@ -170,13 +170,13 @@ TEST_F(CloseMainTest, OnlyServantDirectoriesThisRunMadeAreEmptiedAndRemoved)
 {
     ErrMsg err;
     services::zvmkdir(tempPath("servant1"), err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     writeTextFile(tempPath("servant1/servant-log.ms0"), {"log"});
     // A user's directory, given by a wrong or stale name, made by the user.
     fs::create_directory(tempPath("results"));
     writeTextFile(tempPath("results/keep.har"), {"precious"});
     services::zvmkdir(tempPath("results"), err);   // an existing one is accepted
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
 
     mslave().ismaster = 1;
     mslave().dokmstslbyslave = {1, 1, 0};
@@ -184,7 +184,7 @@ TEST_F(CloseMainTest, OnlyServantDirectoriesThisRunMadeAreEmptiedAndRemoved)
     sv.servantDirectory = [this](int k) { return tempPath(k == 1 ? "servant1" : "results"); };
     setRunFileServices(sv);
     pqcmf(simulation(), err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
     EXPECT_FALSE(exists(tempPath("servant1")));
     EXPECT_EQ(readTextFile(tempPath("results/keep.har")), Lines{"precious"});
 }

@@ -6,7 +6,7 @@
 #include "command/cmfaccess.hpp"
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 
 namespace command {
 namespace {
@@ -25,7 +25,7 @@ protected:
         // A second store in one test replaces the first ("p" refuses an
         // allocated store).
         zvalcm(zvcm().allocated() ? "d" : "p", static_cast<std::int32_t>(statements.size()), chars, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
         Zvcm& z = zvcm();
         std::int32_t next = 1;
         for (const auto& s : statements) {
@@ -35,7 +35,7 @@ protected:
             next += static_cast<std::int32_t>(s.size());
             z.cmen(z.ncm) = next - 1;
         }
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
     }
 
     static std::int32_t next(std::string_view keys)
@@ -43,7 +43,7 @@ protected:
         std::int32_t i = 0;
         ErrMsg err;
         cmgnck(keys, i, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         return i;
     }
 };
@@ -106,7 +106,7 @@ TEST_F(Access, WordsOfAStatement)
     std::string shortWord(3, ' ');
     cmgnwc(shortWord, 1, 1, 3, end, err);
     EXPECT_EQ(shortWord, "\"my");
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     cmgnwc(word, 1, 1, 5, end, err);
     EXPECT_EQ(err.trimmed(), "E-Word not found");
 }
@@ -142,7 +142,7 @@ TEST_F(Access, ValuesOfEachKind)
     // A value longer than 256 characters arrives whole.
     v = psc("log file", "c", 4, err);
     EXPECT_EQ(services::trimmed(v.word), longName);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     // No statement: the entry values.
     v = psc("RQF", "i", 3, err);
     EXPECT_EQ(v.found, 0);
@@ -247,7 +247,7 @@ TEST_F(Access, YesNoCodes)
     sw = 7;
     cmpyn("NWE", sw, "x", "y", err);
     EXPECT_EQ(sw, 7);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
 }
 
 TEST_F(Access, ErrorWindowOfLongStatements)
@@ -260,7 +260,7 @@ TEST_F(Access, ErrorWindowOfLongStatements)
     const std::int32_t S = zvcm().start(2);
     ErrMsg err;
     cmsep("sm", 2, S + 99, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     const std::string window = text.substr(62, 76);
     EXPECT_TRUE(terminalHas("  " + window + "\n  " + std::string(37, ' ') + "?\n")) << terminalText();
     EXPECT_TRUE(terminalHas("statement number 2 near"));
@@ -281,7 +281,7 @@ TEST_F(Access, ErrorWindowJustPastTheEndAndOutOfRange)
     ErrMsg err;
     cmsep("sm", 1, 12, err);   // 3 past the end: under the ";"
     EXPECT_TRUE(terminalHas("  RQF = 5 ;\n          ?\n"));
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     cmsep("sm", 1, 13, err);
     EXPECT_EQ(err.trimmed(), "E-CMCHPS is out of range");
     EXPECT_TRUE(terminalHas("%% START=1, END=9"));
@@ -296,7 +296,7 @@ TEST_F(Access, ExpectedWordCheck)
     ErrMsg err;
     std::int32_t end = 0;
     cmexwd("EULER", 1, end, 2, 1, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(end, 15);
     cmexwd("=", 1, end, 2, 1, err);
     EXPECT_EQ(err.trimmed(), "E-Error in Command file statement");
@@ -305,7 +305,7 @@ TEST_F(Access, ExpectedWordCheck)
 
 TEST_F(Access, ReadFromARealCommandFile)
 {
-    ASSERT_FALSE(load({"log only = my.log ;", "cpu = y ;"}).isError());
+    ASSERT_OK(load({"log only = my.log ;", "cpu = y ;"}));
     ErrMsg err;
     const Values v = psc("log only", "c", 4, err);
     EXPECT_EQ(services::trimmed(v.word), "my.log");

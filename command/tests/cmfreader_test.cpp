@@ -5,7 +5,8 @@
 
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/units.hpp"
 
 namespace command {
@@ -136,13 +137,25 @@ using Reader = CmfFixture;
 
 TEST_F(Reader, EchoesEveryLineAndFramesTheStoringPass)
 {
-    ASSERT_FALSE(load({"steps = 2 ; ! two", "", "! note"}).isError());
+    ASSERT_OK(load({"steps = 2 ; ! two", "", "! note"}));
     EXPECT_TRUE(terminalHas("--> Reading the Command file."));
     EXPECT_TRUE(terminalHas("steps = 2 ; ! two"));
     EXPECT_TRUE(terminalHas("! note"));
     EXPECT_TRUE(terminalHas("(Finished reading the command file.)"));
     // The storing pass closes the file and keeps it; the unit stays with its owner.
     EXPECT_EQ(services::unitFile(unit_), nullptr);
+}
+
+// Every allocation of reading a Command file failed in turn: the lack of
+// memory is reported, and with all granted the statements are stored.
+TEST_F(Reader, EveryAllocationFailureIsReported)
+{
+    const auto made = services::testing::sweepAllocationFailures(
+        [this] { SetUp(); },
+        [this] { return load({"steps = 2 ;", "verbal description =", "A cut.", "end ;", "method = euler ;"}); },
+        services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E--READ ERROR"}});
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(statements().size(), 3u);
 }
 
 TEST_F(Reader, ControlCharacterStopsTheCountingPassWithItsPlace)
@@ -177,7 +190,7 @@ TEST_F(Reader, LineTooLongOnlyInTheStoringPass)
 
 TEST_F(Reader, UnmatchedQuoteIgnoresTheRestOfTheLineInBothPasses)
 {
-    ASSERT_FALSE(load({R"(model = "abc def)", "mymodel ;"}).isError());
+    ASSERT_OK(load({R"(model = "abc def)", "mymodel ;"}));
     EXPECT_EQ(statements(), (Statements{"model = mymodel ;"}));
     EXPECT_EQ(linesWith("No matching quote for quote in position 9.").size(), 2u);
 }
@@ -201,7 +214,7 @@ TEST_F(Reader, ErrorSummaryNamesTheLogFileWhenThereIsOne)
     const int logUnit = attachFile(tempPath("run.log"), services::FileStatus::New, services::FileAction::Write);
     ErrMsg err;
     services::zvslog(1, logUnit, "b", err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     err = load({"bogus ;"});
     EXPECT_EQ(err.trimmed(), kListFailure);
     EXPECT_TRUE(terminalHas("To see the error(s), look at the LOG file"));
@@ -211,19 +224,19 @@ TEST_F(Reader, ErrorSummaryNamesTheLogFileWhenThereIsOne)
 // The verbal description: whole lines after the line of its "=".
 TEST_F(Reader, VerbalDescriptionStoredAsWholeLines)
 {
-    ASSERT_FALSE(load({"verbal description =", "First line.", "Second line ;"}).isError());
+    ASSERT_OK(load({"verbal description =", "First line.", "Second line ;"}));
     EXPECT_EQ(statements(), (Statements{"verbal description =First line.|Second line ;"}));
 }
 
 TEST_F(Reader, VerbalDescriptionWordsOnTheFirstLine)
 {
-    ASSERT_FALSE(load({"verb desc = Tariff  cut", "  of 10% ; really", "", "   ! only a comment", "end ;", "steps = 2 ;"}).isError());
+    ASSERT_OK(load({"verb desc = Tariff  cut", "  of 10% ; really", "", "   ! only a comment", "end ;", "steps = 2 ;"}));
     EXPECT_EQ(statements(), (Statements{"verbal description = Tariff cut  of 10% ; really| | |end ;", "steps = 2 ;"}));
 }
 
 TEST_F(Reader, VerbalDescriptionEndsWithinTheFirstLine)
 {
-    ASSERT_FALSE(load({"verbal description = short ; steps = 2 ;"}).isError());
+    ASSERT_OK(load({"verbal description = short ; steps = 2 ;"}));
     EXPECT_EQ(statements(), (Statements{"verbal description = short ;", "steps = 2 ;"}));
 }
 
@@ -233,7 +246,7 @@ TEST_F(Reader, VerbalDescriptionLongLinesAreBroken)
     hundred[29] = ' ';
     hundred[69] = ' ';
     std::string eighty = longLine(80, 'v');
-    ASSERT_FALSE(load({"verbal description =", hundred, eighty + " ;"}).isError());
+    ASSERT_OK(load({"verbal description =", hundred, eighty + " ;"}));
     std::string expectedFirst = hundred;
     expectedFirst[69] = '|';
     std::string expectedSecond = eighty + " ;";
@@ -248,7 +261,7 @@ TEST_F(Reader, VerbalDescriptionVeryLongLineBrokenRepeatedly)
     std::string line;
     for (int i = 0; i < 30; ++i) line += "abcdefghi ";
     line.back() = ';';
-    ASSERT_FALSE(load({"verbal description =", line}).isError());
+    ASSERT_OK(load({"verbal description =", line}));
     std::string expected = line;
     for (int c : {70, 140, 210, 280}) expected[static_cast<std::size_t>(c - 1)] = '|';
     EXPECT_EQ(statements(), (Statements{"verbal description =" + expected}));

@@ -7,7 +7,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 
 namespace command {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(CmfRoot, RootOfTheCommandFileName)
         int length = 7;
         std::string root(512, 'x');
         pqcmrt2(padded(c.name, 512), isCmf, root, length, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         EXPECT_EQ(isCmf, c.isCmf);
         EXPECT_EQ(length, static_cast<int>(c.root.size()));
         EXPECT_EQ(root, padded(c.root, 512));
@@ -82,7 +82,7 @@ TEST_F(CmfRoot, ReplacementOfCmf)
     for (const auto& c : cases) {
         ErrMsg err;
         EXPECT_EQ(replaced(c.name, 1, err), c.result) << c.name;
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(CmfRoot, ReplacementRefusedWithoutACmfName)
 {
     ErrMsg err;
     EXPECT_EQ(replaced("plain.har", 0, err), "plain.har");
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     replaced("<cmf>.sl4", 0, err);
     EXPECT_EQ(err.trimmed(), "E-<cmf> replacement not allowed here");
     EXPECT_TRUE(terminalHas(R"(%% You are not allowed to use "<cmf>" as a replacement string in your)"));
@@ -121,7 +121,7 @@ TEST_F(CmfRoot, FileNameServicesUseTheInstalledReplacement)
     ErrMsg err;
     std::string name = padded("<cmf>-out.sl4", 512);
     services::pqecmf(name, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(trimmed(name), "base-out.sl4");
 
     services::assign(services::zvbas1().cmdfil, "base.txt");

@@ -18,7 +18,7 @@
 #include "command/install.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -77,14 +77,14 @@ protected:
     void model(const Lines& cmf, const std::vector<LogicalFile>& files, int extraSlots = 2)
     {
         ErrMsg err = load(cmf);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
         services::assign(services::zvbas1().cmdfil, tempPath("run.cmf"));
         services::zvscmf(1);
         services::zvsrec(0);
         auto& t = tables::hsinc5();
         t.numfl = static_cast<int>(files.size());
         tables::allfl(t.numfl + extraSlots, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
         for (std::size_t k = 0; k < files.size(); ++k) {
             services::assign(t.fllnam(k + 1), files[k].name);
             services::assign(t.fltyp(k + 1), files[k].type);
@@ -133,7 +133,7 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
           {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
     DataFileArgs a = updating();
     ErrMsg err = run(a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     auto& t = tables::hsinc5();
     EXPECT_EQ(services::trimmed(t.afn(1, 1)), "base.har");
     EXPECT_EQ(services::trimmed(t.afn(1, 2)), "upd.har");
@@ -247,13 +247,13 @@ TEST_F(DataFilesTest, AnUpdatedFileNeverTakesTheNameOfAnotherOutput)
     writeRecords("base.har", {"XXCR", "DATA"});
     model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
     a = updating();
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     err.clear();
     pqoutck("Solution file", "upd.har", err);
     EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
     err.clear();
     pqoutck("Solution file", "run.sl4", err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
 }
 
 TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
@@ -262,7 +262,7 @@ TEST_F(DataFilesTest, UpdatedTextFileIsClosedAndKeptAfterItsTestOpen)
     model({"file base = base.txt ;", "updated file base = upd.txt ;"}, {{"base", "old", 't', 'y'}});
     DataFileArgs a = updating();
     ErrMsg err = run(a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_TRUE(exists("upd.txt"));
     EXPECT_EQ(services::unitFile(pqun1()(7)), nullptr);
     EXPECT_EQ(contents("base.txt"), "1 2 3\n");
@@ -361,7 +361,7 @@ TEST_F(DataFilesTest, IntermediateVersionsAreNamedTestedAndRemoved)
     writeRecords("keep.har", {"XXCR"});
     DataFileArgs a = updating();
     ErrMsg err = run(a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     auto& t = tables::hsinc5();
     for (int v = 3; v <= 9; ++v) {
         EXPECT_EQ(services::trimmed(t.afn(1, v)), "x.ud" + std::to_string(v));
@@ -377,7 +377,7 @@ TEST_F(DataFilesTest, MadeUpIntermediateNamesAvoidExistingFiles)
 {
     writeRecords("base.har", {"XXCR"});
     ErrMsg err = load({"file base = base.har ;"});
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     // No ".cmf" root and no updated files: made-up bases.
     model({"file base = base.har ;"}, {{"base", "old", 'h', 'y'}});
     services::assign(services::zvbas1().cmdfil, tempPath("run.txt"));
@@ -386,7 +386,7 @@ TEST_F(DataFilesTest, MadeUpIntermediateNamesAvoidExistingFiles)
     DataFileArgs a;
     a.updates = 1;
     err = run(a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(services::trimmed(tables::hsinc5().afn(1, 5)), "ZVXXX1-2.ud5");
     EXPECT_EQ(contents("ZVXXX1.ud5"), "someone else's");
 }
@@ -402,7 +402,7 @@ TEST_F(CloseDataTest, FailedRunKeepsCreatedFilesDeletesIntermediatesNeverOrigina
     model({"file base = base.har ;", "updated file base = upd.har ;", "file out = out.har ;"},
           {{"base", "old", 'h', 'y'}, {"out", "new", 'h', 'n'}});
     DataFileArgs a = updating();
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     auto& t = tables::hsinc5();
     // The run went on: an intermediate version was written, and the table
     // (wrongly) marks the original as created.
@@ -426,13 +426,13 @@ TEST_F(CloseDataTest, NormalEndDeletesOnlyTemporaryCopies)
     writeRecords("copy.tmp", {"XXCR"});
     model({"file base = base.har ;"}, {{"base", "old", 'h', 'n'}});
     DataFileArgs a;
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     auto& t = tables::hsinc5();
     services::assign(t.afn(1, 1), "copy.tmp");
     t.fltempcopy(1) = 'y';
     ErrMsg err;
     pqcdfe(0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_FALSE(exists("copy.tmp"));
     EXPECT_TRUE(exists("base.har"));
     EXPECT_EQ(t.fltempcopy(1), 'n');
@@ -448,20 +448,20 @@ TEST_F(CloseDataTest, RejectedLastSubintervalCutsUpdatedFileBeforeCreationRecord
     writeRecords("base.har", {"XXCR"});
     model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
     DataFileArgs a = updating();
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     writeRecords("upd.har", {"XXWT", "DATA", "XXCR", "MORE"});
     pqrcw1().automaticAccuracy = 1;
     pqpf1()(1) = 2;
     pqpf1()(2) = 2;
     ErrMsg err;
     pqcdf('e', 0, 0, 0, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     // Two records of 4 bytes framed by 4-byte lengths remain.
     EXPECT_EQ(fs::file_size("upd.har"), 2u * 12u);
     // An empty updated file is left as it is.
     std::ofstream("upd.har", std::ios::trunc).close();
     pqcdf('e', 0, 0, 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(fs::file_size("upd.har"), 0u);
 }
 
@@ -470,7 +470,7 @@ TEST_F(CloseDataTest, IntermediateVersionRemovedAfterItsPassUnlessKept)
     writeRecords("base.har", {"XXCR"});
     model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
     DataFileArgs a = updating();
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     auto& t = tables::hsinc5();
     for (int keep : {1, 0}) {
         writeRecords("upd.ud8", {"XXCR"});
@@ -478,7 +478,7 @@ TEST_F(CloseDataTest, IntermediateVersionRemovedAfterItsPassUnlessKept)
         t.rdfsno = 8;
         ErrMsg err;
         pqcdf('c', 0, 0, 0, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
         EXPECT_EQ(exists("upd.ud8"), keep == 1);
     }
     ErrMsg err;
@@ -493,19 +493,19 @@ TEST_F(DataFilesTest, DisplayFileNamingADataFileIsRefused)
     writeRecords("base.har", {"XXCR"});
     model({"file base = base.har ;", "updated file base = upd.har ;"}, {{"base", "old", 'h', 'y'}});
     DataFileArgs a = updating();
-    ASSERT_FALSE(run(a).isError());
+    ASSERT_OK(run(a));
     ErrMsg err;
     pqntds(1, "upd.har", 7, err);
     EXPECT_EQ(err.trimmed(), "E-Display file is same as for another file");
     EXPECT_TRUE(terminalHas("The name of the updated file with logical name 'base'"));
     err.clear();
     pqntds(0, "upd.har", 7, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     pqntds(1, "other.dis", 9, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     // Case counts where names are case-sensitive.
     pqntds(1, "UPD.HAR", 7, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(sameFileName("Data.har", "DATA.HAR", 0));
     EXPECT_FALSE(sameFileName("Data.har", "DATA.HAR", 1));
 }
@@ -523,7 +523,7 @@ TEST_F(DataFilesTest, OutputCheckRefusesInputsNamedOnlyInStatements)
     EXPECT_EQ(err.trimmed(), "E-Solution file is same as for another file");
     err.clear();
     pqoutck("Solution file", tempPath("run.sl4"), err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
 }
 
 // The guard reads the "file" statements only to learn the inputs: a name it
@@ -536,7 +536,7 @@ TEST_F(DataFilesTest, OutputCheckIsSilentWhenItRefusesNothing)
     clearOutput();
     ErrMsg err;
     for (int i = 0; i < 3; ++i) pqoutck("Solution file", tempPath("run.sl4"), err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
     EXPECT_TRUE(terminal().empty()) << terminalText();
 }
 

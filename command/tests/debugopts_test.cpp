@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "command/debugopts.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {
@@ -21,7 +21,7 @@ protected:
     ErrMsg fromCommandFile(const Lines& lines)
     {
         ErrMsg err = load(lines);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         cmdbop(400, debg, err);
         return err;
     }
@@ -31,7 +31,7 @@ TEST_F(DebugOptions, StatementTurnsSwitchesOn)
 {
     debg[9] = 1;
     const ErrMsg err = fromCommandFile({"debug options = 5 130 5 ;"});
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(debg[4], 1);
     EXPECT_EQ(debg[129], 1);
     EXPECT_EQ(debg[9], 1);   // already on: stays on
@@ -41,7 +41,7 @@ TEST_F(DebugOptions, StatementTurnsSwitchesOn)
 
 TEST_F(DebugOptions, NoStatementChangesNothing)
 {
-    EXPECT_FALSE(fromCommandFile({"steps = 2 ;"}).isError());
+    EXPECT_OK(fromCommandFile({"steps = 2 ;"}));
     EXPECT_EQ(std::count(debg.begin(), debg.end(), 1), 0);
 }
 
@@ -88,7 +88,7 @@ TEST_F(DebugOptions, TerminalChoiceStartsFromAllOff)
     typeLines({"2", "7 0"});
     ErrMsg err;
     zvdbsl(400, debg, err);
-    EXPECT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_OK(err);
     EXPECT_EQ(debg[6], 1);
     EXPECT_EQ(debg[99], 0);
     EXPECT_TRUE(terminalHas("Setting DEBUG options"));
@@ -103,7 +103,7 @@ TEST_F(DebugOptions, TerminalChoiceOfZeroStillAsksForTheList)
     typeLines({"0"});
     ErrMsg err;
     zvdbsl(400, debg, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(terminalHas("Enter the list of DEBUG numbers:"));
 }
 

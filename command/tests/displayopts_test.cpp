@@ -7,7 +7,7 @@
 #include "command/displayopts.hpp"
 #include "command/install.hpp"
 #include "command/opthelp.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
 
@@ -17,20 +17,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class DisplayOptions : public testing::CmfFixture {
+class DisplayOptions : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg run(const Lines& typed, int batch = 0)
     {
         typeLines(typed);
@@ -55,7 +43,7 @@ protected:
 
 TEST_F(DisplayOptions, FirstVisitMarksOnlyDpn)
 {
-    ASSERT_FALSE(run({""}).isError());
+    ASSERT_OK(run({""}));
     EXPECT_EQ(markedCodes(), std::vector<std::string>{"DPN"});
     EXPECT_TRUE(terminalHas("DISPLAY/TERMINAL/TEXT FILE OPTIONS"));
     EXPECT_TRUE(terminalHas("( --> indicates those in effect )"));
@@ -65,7 +53,7 @@ TEST_F(DisplayOptions, FirstVisitMarksOnlyDpn)
 
 TEST_F(DisplayOptions, PageSettingsAskAndReset)
 {
-    ASSERT_FALSE(run({"DPW", "150", "dpl", "19", "30", "ddc", "11", "10", "/", "-dpl", "/", ""}).isError());
+    ASSERT_OK(run({"DPW", "150", "dpl", "19", "30", "ddc", "11", "10", "/", "-dpl", "/", ""}));
     EXPECT_EQ(width, 150);
     EXPECT_EQ(length, 58);
     EXPECT_EQ(figures, 10);
@@ -84,7 +72,7 @@ TEST_F(DisplayOptions, PageSettingsAskAndReset)
 
 TEST_F(DisplayOptions, SwitchesAndStatusLines)
 {
-    ASSERT_FALSE(run({"dws", "-twc", "-dpn", "d1c", "doi", "nelx", "-dpw", ""}).isError());
+    ASSERT_OK(run({"dws", "-twc", "-dpn", "d1c", "doi", "nelx", "-dpw", ""}));
     EXPECT_EQ(sw.dws, 1);
     EXPECT_EQ(sw.twc, 0);
     EXPECT_EQ(sw.dpn, 0);
@@ -104,7 +92,7 @@ TEST_F(DisplayOptions, SwitchesAndStatusLines)
 
 TEST_F(DisplayOptions, InvalidCodes)
 {
-    ASSERT_FALSE(run({"dp", "xyz", ""}).isError());
+    ASSERT_OK(run({"dp", "xyz", ""}));
     EXPECT_EQ(linesWith("Invalid option code").size(), 2u);
     EXPECT_EQ(run({"xyz"}, 1).trimmed(), "E-Unexpected input in non-recovery mode");
 }
@@ -117,7 +105,7 @@ TEST_F(DisplayOptions, OutOfRangeInBatchEndsTheSubMenu)
 
 TEST_F(DisplayOptions, HelpWithoutReprintingTheScreen)
 {
-    ASSERT_FALSE(run({"?dpw", "?DWSX", "?xyz", "?", "nel", ""}).isError());
+    ASSERT_OK(run({"?dpw", "?DWSX", "?xyz", "?", "nel", ""}));
     EXPECT_EQ(linesWith("DISPLAY/TERMINAL/TEXT FILE OPTIONS").size(), 1u);
     EXPECT_TRUE(terminalHas(" DPW  Change page width of display file "));
     EXPECT_TRUE(terminalHas("Page width can vary from 70 to 200 characters."));
@@ -129,7 +117,7 @@ TEST_F(DisplayOptions, HelpWithoutReprintingTheScreen)
 
 TEST_F(DisplayOptions, AllPagesInOrderUntilStopped)
 {
-    ASSERT_FALSE(run({"??", "", "", "", "", "", "", "", "", "", ""}).isError());
+    ASSERT_OK(run({"??", "", "", "", "", "", "", "", "", "", ""}));
     std::vector<std::size_t> at;
     const std::string text = terminalText();
     for (const auto& page : kDisplayHelpPages)
@@ -143,7 +131,7 @@ TEST_F(DisplayOptions, AllPagesInOrderUntilStopped)
     EXPECT_EQ(linesWith("Enter <Carriage Return> to continue HELP information, or").size(), 9u);
 
     clearOutput();
-    ASSERT_FALSE(run({"??", "q", ""}).isError());
+    ASSERT_OK(run({"??", "q", ""}));
     EXPECT_TRUE(terminalHas(" DPW  Change page width"));
     EXPECT_FALSE(terminalHas(" DPL  Change page length"));
 }

@@ -18,7 +18,7 @@
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
 #include "command/genopts.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"
@@ -38,7 +38,7 @@ protected:
     ErrMsg run(const Lines& lines, const std::string& cmfName = "run.cmf")
     {
         ErrMsg err = load(lines);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         services::zvscmf(1);
         services::assign(services::zvbas1().cmdfil, tempPath(cmfName));
         clearOutput();
@@ -103,7 +103,7 @@ TEST_F(GeneralOptionsTest, YesNoStatementsSetTheirSettings)
         SetUp();
         options = GeneralOptions{};
         const ErrMsg err = run({c.statement});
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
         EXPECT_EQ(c.setting(options), c.expected);
         EXPECT_TRUE(terminalHas(c.line)) << terminalText();
 
@@ -119,7 +119,7 @@ TEST_F(GeneralOptionsTest, AbsentStatementsLeaveSettingsExceptTheRewrittenOnes)
     options.displayAllSteps = 1;
     options.displayAllStepsCopy = 0;
     options.terminalWriteOrder = "xyz";
-    ASSERT_FALSE(run({"model = m ;"}).isError());
+    ASSERT_OK(run({"model = m ;"}));
     EXPECT_EQ(pqpf1()(15), 0);
     EXPECT_EQ(pqpf1()(14), 1);
     EXPECT_EQ(pqdspl()(1), 1);
@@ -131,13 +131,13 @@ TEST_F(GeneralOptionsTest, AbsentStatementsLeaveSettingsExceptTheRewrittenOnes)
 
 TEST_F(GeneralOptionsTest, AssertionsStatementDecidesAfterNas)
 {
-    ASSERT_FALSE(run({"NAS = yes ;"}).isError());
+    ASSERT_OK(run({"NAS = yes ;"}));
     EXPECT_EQ(pqbas1().doasch, 'n');
     EXPECT_EQ(options.noAssertions, 1);
 
     SetUp();
     options = GeneralOptions{};
-    ASSERT_FALSE(run({"NAS = yes ;", "assertions = warn ;"}).isError());
+    ASSERT_OK(run({"NAS = yes ;", "assertions = warn ;"}));
     EXPECT_EQ(pqbas1().doasch, 'w');
     EXPECT_EQ(options.noAssertions, 0);
     EXPECT_TRUE(terminalHas("(Will only warn about assertion failures.)"));
@@ -145,7 +145,7 @@ TEST_F(GeneralOptionsTest, AssertionsStatementDecidesAfterNas)
 
 TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
 {
-    ASSERT_FALSE(run({"NWT = yes ;"}).isError());
+    ASSERT_OK(run({"NWT = yes ;"}));
     EXPECT_EQ(options.newton, 1);
     EXPECT_EQ(newtl()(1), 1);
     EXPECT_EQ(newtl()(3), 1);
@@ -153,19 +153,19 @@ TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
 
     SetUp();
     options = GeneralOptions{};
-    ASSERT_FALSE(run({"NWT = yes ;", "report newton errors = no ;"}).isError());
+    ASSERT_OK(run({"NWT = yes ;", "report newton errors = no ;"}));
     EXPECT_EQ(options.newton, 1);
     EXPECT_EQ(newtrptlog()(1), 0);
     EXPECT_TRUE(terminalHas("(Do not report Newton errors)"));
 
     SetUp();
-    ASSERT_FALSE(run({"report newton errors = subinterval ;"}).isError());
+    ASSERT_OK(run({"report newton errors = subinterval ;"}));
     EXPECT_EQ(newtrptlog().word, (std::array<std::int32_t, 4>{1, 1, 1, 0}));
 }
 
 TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)
 {
-    ASSERT_FALSE(run({"display width = 200 ;", "display decimals = 10 ;", "display length = 20 ;"}).isError());
+    ASSERT_OK(run({"display width = 200 ;", "display decimals = 10 ;", "display length = 20 ;"}));
     EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 3>{200, 20, 10}));
     EXPECT_TRUE(terminalHas(" (Display file width set to 200.)"));
 
@@ -178,12 +178,12 @@ TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)
 
 TEST_F(GeneralOptionsTest, CheckOnRead)
 {
-    ASSERT_FALSE(run({"check-on-read all = yes ;", "check-on-read exact = no ;"}).isError());
+    ASSERT_OK(run({"check-on-read all = yes ;", "check-on-read exact = no ;"}));
     EXPECT_EQ(pqchel().chars, "fffn");
 
     SetUp();
     pqchel().chars = "yynn";
-    ASSERT_FALSE(run({"check-on-read elements = warn ;"}).isError());
+    ASSERT_OK(run({"check-on-read elements = warn ;"}));
     EXPECT_EQ(pqchel().chars, "fwnn");
 
     SetUp();
@@ -198,21 +198,21 @@ TEST_F(GeneralOptionsTest, ComplementaritySubtotalsAndLimits)
     for (const std::string value : {"ACCURATE", "accu"}) {
         SetUp();
         cplog8().subtotalsOnApproxRun = 1;
-        ASSERT_FALSE(run({"complementarity subtotals = " + value + " ;"}).isError());
+        ASSERT_OK(run({"complementarity subtotals = " + value + " ;"}));
         EXPECT_EQ(cplog8().subtotalsOnApproxRun, 0) << value;
     }
     SetUp();
-    ASSERT_FALSE(run({"complementarity subtotals = approx ;"}).isError());
+    ASSERT_OK(run({"complementarity subtotals = approx ;"}));
     EXPECT_EQ(cplog8().subtotalsOnApproxRun, 1);
 
     SetUp();
     options = GeneralOptions{};
     cplog8().subtotalsOnApproxRun = 1;
-    ASSERT_FALSE(run({"complementarity do_approx_run = no ;"}).isError());
+    ASSERT_OK(run({"complementarity do_approx_run = no ;"}));
     EXPECT_EQ(cplog8().subtotalsOnApproxRun, 0);
 
     SetUp();
-    ASSERT_FALSE(run({"complementarity redo_step_min_fraction = 0.9 ;"}).isError());
+    ASSERT_OK(run({"complementarity redo_step_min_fraction = 0.9 ;"}));
     EXPECT_FLOAT_EQ(options.complRedoMinFraction, 0.9f);
     SetUp();
     EXPECT_EQ(run({"complementarity redo_step_min_fraction = 0.95 ;"}).trimmed(),
@@ -224,7 +224,7 @@ TEST_F(GeneralOptionsTest, ComplementaritySubtotalsAndLimits)
     EXPECT_EQ(run({"complementarity subtotals = both ;"}).trimmed(), "E-Unexpected input in non-recovery mode");
     SetUp();
     options = GeneralOptions{};
-    ASSERT_FALSE(run({"complementarity approx_as_subtot = yes ;"}).isError());
+    ASSERT_OK(run({"complementarity approx_as_subtot = yes ;"}));
     EXPECT_EQ(options.approxAsSubtotal, 'f');
 }
 
@@ -248,7 +248,7 @@ TEST_F(GeneralOptionsTest, ShareMemoryLooksAtEveryWord)
         SetUp();
         options = GeneralOptions{};
         options.offerCsshm = 1;
-        ASSERT_FALSE(run(c.lines).isError());
+        ASSERT_OK(run(c.lines));
         EXPECT_EQ(pqmemwf().nzshm, c.nzshm);
         EXPECT_EQ(pqmemwf().csshm, c.csshm);
 
@@ -261,7 +261,7 @@ TEST_F(GeneralOptionsTest, ShareMemoryLooksAtEveryWord)
 TEST_F(GeneralOptionsTest, SharingMemoryChangesTheMa48Defaults)
 {
     options.offerCsshm = 0;
-    ASSERT_FALSE(run({"share_memory yes ;"}).isError());
+    ASSERT_OK(run({"share_memory yes ;"}));
     EXPECT_TRUE(terminalHas(" [Sharing memory, but coefficients do not.]"));
     EXPECT_EQ(services::zvbas1().compressma48a, "yes");
     EXPECT_EQ(services::zvbas1().increasemmnzratema48, "medium  ");
@@ -269,7 +269,7 @@ TEST_F(GeneralOptionsTest, SharingMemoryChangesTheMa48Defaults)
 
     SetUp();
     options = GeneralOptions{};
-    ASSERT_FALSE(run({"ma48 compress = few ;"}).isError());
+    ASSERT_OK(run({"ma48 compress = few ;"}));
     EXPECT_EQ(services::zvbas1().compressma48a, "few");
     EXPECT_EQ(services::zvbas1().increasemmnzratema48, "fast    ");
 
@@ -281,7 +281,7 @@ TEST_F(GeneralOptionsTest, SharingMemoryChangesTheMa48Defaults)
 
 TEST_F(GeneralOptionsTest, InitialiseCoefficients)
 {
-    ASSERT_FALSE(run({"initialise coefficients = 1.5 ;"}).isError());
+    ASSERT_OK(run({"initialise coefficients = 1.5 ;"}));
     EXPECT_EQ(pqincf().initialise, 1);
     EXPECT_FLOAT_EQ(pqincf().value, 1.5f);
     EXPECT_TRUE(terminalHas(" (Will initialise all coefficients to 1.5.)"));
@@ -299,13 +299,13 @@ TEST_F(GeneralOptionsTest, Servants)
 {
     options.servantsOnCommandLine = 1;
     options.commandLineServants = 1;
-    ASSERT_FALSE(run({"servants = 2 ;"}).isError());
+    ASSERT_OK(run({"servants = 2 ;"}));
     EXPECT_EQ(mslave().numberslaves, 1);
     EXPECT_TRUE(terminalHas("[Will be master with 1 servants (from command line)]"));
 
     SetUp();
     options = GeneralOptions{};
-    ASSERT_FALSE(run({"servants = 2 ;"}).isError());
+    ASSERT_OK(run({"servants = 2 ;"}));
     EXPECT_EQ(mslave().ismaster, 1);
     EXPECT_EQ(mslave().maxnumberslaves, 2);
 }
@@ -373,7 +373,7 @@ TEST_F(GeneralOptionsTest, ABadValueIsMarkedAfterTheWholeKey)
 TEST_F(GeneralOptionsTest, LogFileYesIsNamedAfterTheCommandFile)
 {
     options.temporaryLogInPlace = 0;
-    ASSERT_FALSE(run({"log file = yes ;"}).isError());
+    ASSERT_OK(run({"log file = yes ;"}));
     EXPECT_TRUE(terminalHas(" (Writing output to log file, and also to the terminal.)"));
     const Lines log = readTextFile(tempPath("run.log"));
     ASSERT_FALSE(log.empty());

@@ -10,7 +10,7 @@
 #include "blocks/pqrcw1.hpp"
 #include "command/cmfstore.hpp"
 #include "command/methods.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"
@@ -29,7 +29,7 @@ protected:
     ErrMsg run(const Lines& lines, bool offerPath = false)
     {
         ErrMsg err = load(lines, offerPath);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         services::zvscmf(1);
         services::zvsrec(0);
         clearOutput();
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(Methods, GraggIsTheDefaultAndExtrapolates)
 {
-    ASSERT_FALSE(run({"steps = 2 4 6 ;"}).isError());
+    ASSERT_OK(run({"steps = 2 4 6 ;"}));
     EXPECT_EQ(methodWord(), "gragg");
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{2, 4, 6}));
     EXPECT_EQ(method.extrapolating, 1);
@@ -99,7 +99,7 @@ TEST_F(Methods, StepRulesByMethod)
 
 TEST_F(Methods, NewtonWithDefaultCorrections)
 {
-    ASSERT_FALSE(run({"method = newton ;", "steps = 4 ;"}).isError());
+    ASSERT_OK(run({"method = newton ;", "steps = 4 ;"}));
     EXPECT_EQ(methodWord(), "euler");
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{4}));
     EXPECT_EQ(method.newton, 1);
@@ -109,7 +109,7 @@ TEST_F(Methods, NewtonWithDefaultCorrections)
     EXPECT_TRUE(terminalHas("  with 4 extra newton corrections after the last step.)"));
 
     fresh();
-    ASSERT_FALSE(run({"method = newton ;", "newton extra-steps-at-end = -1 ;", "steps = 4 ;"}).isError());
+    ASSERT_OK(run({"method = newton ;", "newton extra-steps-at-end = -1 ;", "steps = 4 ;"}));
     EXPECT_EQ(newti()(2), -1);
 
     fresh();
@@ -125,7 +125,7 @@ TEST_F(Methods, NewtonWithDefaultCorrections)
 
 TEST_F(Methods, AutomaticAccuracyDefaults)
 {
-    ASSERT_FALSE(run({"automatic accuracy = yes ;"}).isError());
+    ASSERT_OK(run({"automatic accuracy = yes ;"}));
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{2, 4, 6}));
     EXPECT_EQ(pqpf1()(2), 2);
     EXPECT_TRUE(terminalHas("(Setting 2 subintervals initially, by default.)"));
@@ -146,7 +146,7 @@ TEST_F(Methods, CommandLineOverrides)
     fresh();
     overrides.method.stepsGiven = 1;
     services::assign(overrides.method.steps, "3,5");
-    ASSERT_FALSE(run({"method = euler ;", "steps = 2 ;"}).isError());
+    ASSERT_OK(run({"method = euler ;", "steps = 2 ;"}));
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{3, 5}));
     EXPECT_TRUE(terminalHas(" [Steps set as 3,5 (from command line).]"));
 
@@ -158,7 +158,7 @@ TEST_F(Methods, CommandLineOverrides)
     fresh();
     overrides.method.calculationsGiven = 1;
     services::assign(overrides.method.calculations, "23");
-    ASSERT_FALSE(run({"steps = 2 4 6 ;"}).isError());
+    ASSERT_OK(run({"steps = 2 4 6 ;"}));
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{4, 6}));
     EXPECT_TRUE(terminalHas(" [Doing 4 and 6-step solutions (from command line).]"));
 
@@ -180,7 +180,7 @@ TEST_F(Methods, CommandLineOverrides)
     fresh();
     overrides.method.methodGiven = 1;
     services::assign(overrides.method.method, "xyz");
-    ASSERT_FALSE(run({"steps = 2 4 6 ;"}).isError());
+    ASSERT_OK(run({"steps = 2 4 6 ;"}));
     EXPECT_EQ(methodWord(), "euler");
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{1}));
     EXPECT_TRUE(terminalHas(" (Using Johansen's method.)"));
@@ -188,14 +188,14 @@ TEST_F(Methods, CommandLineOverrides)
     fresh();
     overrides.method.subintervalsGiven = 1;
     overrides.method.subintervals = 3;
-    ASSERT_FALSE(run({"steps = 2 4 ;", "subintervals = 5 ;"}).isError());
+    ASSERT_OK(run({"steps = 2 4 ;", "subintervals = 5 ;"}));
     EXPECT_EQ(pqpf1()(2), 3);
     EXPECT_TRUE(terminalHas("[Using 3 subintervals (command line)]"));
 }
 
 TEST_F(Methods, PathRunsOverSeveralSubintervals)
 {
-    ASSERT_FALSE(run({"method = path ;", "subintervals = 10 ;"}, true).isError());
+    ASSERT_OK(run({"method = path ;", "subintervals = 10 ;"}, true));
     EXPECT_EQ(methodWord(), "path");
     EXPECT_EQ(steps(), (std::vector<std::int32_t>{1}));
     EXPECT_EQ(method.extrapolating, 0);
@@ -204,7 +204,7 @@ TEST_F(Methods, PathRunsOverSeveralSubintervals)
     EXPECT_EQ(pqpf1()(2), 10);
 
     fresh();
-    ASSERT_FALSE(run({"method = euler ;", "steps = 3 ;"}).isError());
+    ASSERT_OK(run({"method = euler ;", "steps = 3 ;"}));
     pqpf1()(2) = 7;
     finishMethodAfterFiles(method);
     EXPECT_EQ(pqpf1()(2), 1);
@@ -250,7 +250,7 @@ TEST_F(Methods, NewtonCorrectionsPerPass)
     newtl()(1) = 1;
     typeLines({"c", "-2"});
     pqnewt(state, thisPass, kind, corrections, passes, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(kind, 'c');
     EXPECT_EQ(corrections, 0);
 

@@ -6,7 +6,7 @@
 
 #include "blocks/pq48or.hpp"
 #include "command/nzsizes.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/runcontrol.hpp"
 
 namespace command {
@@ -24,7 +24,7 @@ protected:
     ErrMsg run(const Lines& lines, std::string_view caller, int ma48, Sizes& sizes)
     {
         ErrMsg err = load(lines);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         services::zvscmf(1);
         clearOutput();
         pqsnz(caller, ma48, sizes[0], sizes[1], sizes[2], err);
@@ -53,7 +53,7 @@ TEST_F(StartingSizes, CompletedForTheSparsePackage)
         SetUp();
         Sizes sizes{};
         const ErrMsg err = run(c.lines, "pq", c.ma48, sizes);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
         EXPECT_EQ(sizes, c.expected);
         EXPECT_EQ(pqstmnz().word, c.expected);
     }
@@ -63,13 +63,13 @@ TEST_F(StartingSizes, EchoAndOriginalMa48)
 {
     Sizes sizes{};
     pq48or().useOriginal = 1;
-    ASSERT_FALSE(run({"start with MMNZ2 = 9 ;", "start with MMNZ = 5 ;"}, "pq", 1, sizes).isError());
+    ASSERT_OK(run({"start with MMNZ2 = 9 ;", "start with MMNZ = 5 ;"}, "pq", 1, sizes));
     EXPECT_EQ(sizes, (Sizes{5, 5, 5}));
     EXPECT_TRUE(terminalHas("(Ignoring \"start with mmnz2\" statement since are using original MA48 routines.)"));
     EXPECT_TRUE(terminalHas(" (Starting with MMNZ=5, MMNZ1=5, MMNZ2=5.)")) << terminalText();
 
     SetUp();
-    ASSERT_FALSE(run({"start with MMNZ = 7 ;"}, "xq", 1, sizes).isError());
+    ASSERT_OK(run({"start with MMNZ = 7 ;"}, "xq", 1, sizes));
     EXPECT_TRUE(terminalHas(" (Starting with MMNZ=7, MMNZ1=7.)"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(StartingSizes, RefusalsAndNoCommandFile)
     ErrMsg err;
     sizes = {0, 0, 0};
     pqsnz("pq", 1, sizes[0], sizes[1], sizes[2], err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(sizes, (Sizes{-1, -1, -1}));
     EXPECT_TRUE(terminal().empty());
 }

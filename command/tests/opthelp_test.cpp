@@ -6,7 +6,7 @@
 
 #include "command/install.hpp"
 #include "command/opthelp.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
@@ -17,20 +17,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class OptionHelp : public testing::CmfFixture {
+class OptionHelp : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg ask(const std::string& afterQuestionMark, const Lines& typed = {})
     {
         typeLines(typed);
@@ -54,7 +42,7 @@ void checkPages(std::span<const OptionHelpPage> pages, bool lastBlankLine)
         std::array<std::string, 24> lines;
         ErrMsg err;
         buildHelpPage(page, lines, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
         EXPECT_TRUE(services::isBlank(lines[0]));
         EXPECT_EQ(lines[1].substr(0, 15), " " + std::string(14, '='));
         EXPECT_EQ(lines[1].substr(15, page.heading.size() + page.title.size() + 4),
@@ -81,12 +69,12 @@ TEST_F(OptionHelp, SeveralCodesShareAPage)
 {
     for (const char* code : {"neq", "nds", "nwr", "nas", "nud", "nsm"}) {
         clearOutput();
-        ASSERT_FALSE(ask(code).isError());
+        ASSERT_OK(ask(code));
         EXPECT_EQ(headings(" N**  Do no eq,displays,writes,assertions,updates,simulations "), 1u) << code;
     }
     for (const char* code : {"iz1", "kz2"}) {
         clearOutput();
-        ASSERT_FALSE(ask(code).isError());
+        ASSERT_OK(ask(code));
         EXPECT_EQ(headings(" IZ1 and KZ2  Zero coefficients options "), 1u);
         // The reference follows the first paragraph.
         const std::string text = terminalText();
@@ -96,19 +84,19 @@ TEST_F(OptionHelp, SeveralCodesShareAPage)
 
 TEST_F(OptionHelp, RequestsAndUnknownCodes)
 {
-    ASSERT_FALSE(ask("eaax").isError());
-    ASSERT_FALSE(ask(" eaa").isError());
+    ASSERT_OK(ask("eaax"));
+    ASSERT_OK(ask(" eaa"));
     EXPECT_EQ(headings(" EAA  Echo all activity "), 2u);
-    ASSERT_FALSE(ask("", {"cpu"}).isError());
+    ASSERT_OK(ask("", {"cpu"}));
     EXPECT_TRUE(terminalHas("Please enter help option"));
     EXPECT_EQ(headings(" CPU  Report CPU times "), 1u);
     for (const char* code : {"deb", "nax", "crn"}) {
         clearOutput();
-        ASSERT_FALSE(ask(code).isError());
+        ASSERT_OK(ask(code));
         EXPECT_TRUE(terminalHas("Either '" + std::string(code) + "' is not an option or help is not available yet."));
     }
     clearOutput();
-    ASSERT_FALSE(ask("rpt").isError());
+    ASSERT_OK(ask("rpt"));
     EXPECT_TRUE(terminalHas("End of help - Returned to main menu"));
 }
 
@@ -121,7 +109,7 @@ TEST_F(OptionHelp, WithdrawnOptions)
 TEST_F(OptionHelp, AllPagesInOrderThenTheBasicOnes)
 {
     Lines answers(40, "");
-    ASSERT_FALSE(ask("?", answers).isError());
+    ASSERT_OK(ask("?", answers));
     const std::string text = terminalText();
     std::size_t previous = 0;
     for (const auto& page : kOptionHelpPages) {
@@ -134,7 +122,7 @@ TEST_F(OptionHelp, AllPagesInOrderThenTheBasicOnes)
     EXPECT_FALSE(terminalHas("NSC and NSE"));
 
     clearOutput();
-    ASSERT_FALSE(ask("?", {"x"}).isError());
+    ASSERT_OK(ask("?", {"x"}));
     EXPECT_EQ(headings(" EAA  Echo all activity "), 1u);
     EXPECT_EQ(headings(" CPU  Report CPU times "), 0u);
     EXPECT_EQ(headings(" BAT  Run in batch "), 0u);

@@ -10,7 +10,7 @@
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
 #include "command/optscreen.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
@@ -25,20 +25,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class OptionsScreen : public testing::CmfFixture {
+class OptionsScreen : public testing::OptionScreenFixture {
 protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        install();
-        services::zvsrec(1);
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
     ErrMsg run(const Lines& typed, std::string_view caller = "pq")
     {
         typeLines(typed);
@@ -65,7 +53,7 @@ TEST_F(OptionsScreen, BlankLineFinishesWithTheEntryValues)
     sw.echoAll = "y";
     sw.useMa48 = 0;
     pqpf1()(14) = 0;
-    ASSERT_FALSE(run({""}).isError());
+    ASSERT_OK(run({""}));
     EXPECT_EQ(sw.keepZerosStep1, 0);
     EXPECT_EQ(pqpf1()(14), 1);
     EXPECT_EQ(pqpf1()(15), 1);
@@ -89,7 +77,7 @@ TEST_F(OptionsScreen, BlankLineFinishesWithTheEntryValues)
 
 TEST_F(OptionsScreen, ScreenLayout)
 {
-    ASSERT_FALSE(run({""}).isError());
+    ASSERT_OK(run({""}));
     EXPECT_TRUE(terminalHas("QUENDIL-GENERATED PROGRAM OPTIONS"));
     // Terminal lines begin with the engine's one blank.
     EXPECT_EQ(rowOf(" CMF Take"), std::string(37, ' ') + "CMF Take inputs from a Command file");
@@ -105,7 +93,7 @@ TEST_F(OptionsScreen, SelectionsAndStatusLines)
 {
     const ErrMsg err = run({"eaa", "-EAA", "Eaax", "-eaa", "-iz1", "cpu", "nrp", "NIR", "kz2", "svx", "neq", "nds",
                             "nwr", "nas", "nud", "nsm", "nwe", "m28", "nwt", "sui", "-cmf", "/", ""});
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(sw.echoAll, "n");
     EXPECT_EQ(sw.keepZerosStep1, 1);
     EXPECT_EQ(pqpf1()(11), 1);
@@ -132,7 +120,7 @@ TEST_F(OptionsScreen, SelectionsAndStatusLines)
 
 TEST_F(OptionsScreen, InvalidCodesAskAgainInteractively)
 {
-    ASSERT_FALSE(run({" eaa", "-cr", "-deb", "xyz", ""}).isError());
+    ASSERT_OK(run({" eaa", "-cr", "-deb", "xyz", ""}));
     EXPECT_EQ(linesWith("Invalid option code").size(), 4u);
     EXPECT_EQ(sw.echoAll, " ");
 }
@@ -146,7 +134,7 @@ TEST_F(OptionsScreen, InvalidCodeAfterBatchStopsTheRun)
 
 TEST_F(OptionsScreen, FiguresAndSubintervals)
 {
-    ASSERT_FALSE(run({"rqf", "-5", "ssi", "1", "0", "4", "/", ""}).isError());
+    ASSERT_OK(run({"rqf", "-5", "ssi", "1", "0", "4", "/", ""}));
     EXPECT_EQ(sw.reqf, 0);
     EXPECT_EQ(pqpf1()(2), 4);
     EXPECT_EQ(rowOf(" RQF Required").substr(32, 10), "       RQF");
@@ -154,7 +142,7 @@ TEST_F(OptionsScreen, FiguresAndSubintervals)
     EXPECT_TRUE(terminalHas("More than one subinterval"));
 
     clearOutput();
-    ASSERT_FALSE(run({"ssi", "3", "-ssi", "rqf", "3", ""}).isError());
+    ASSERT_OK(run({"ssi", "3", "-ssi", "rqf", "3", ""}));
     EXPECT_EQ(pqpf1()(2), 1);
     EXPECT_EQ(sw.reqf, 3);
     EXPECT_TRUE(terminalHas("Only one subinterval"));
@@ -163,27 +151,27 @@ TEST_F(OptionsScreen, FiguresAndSubintervals)
 
 TEST_F(OptionsScreen, CheckOnReadPatterns)
 {
-    ASSERT_FALSE(run({"crn", "-crf", ""}).isError());
+    ASSERT_OK(run({"crn", "-crf", ""}));
     EXPECT_EQ(pqchel().chars, "wynn");
     EXPECT_TRUE(terminalHas("Check-on-read turned off"));
     EXPECT_TRUE(terminalHas("Check-on-read reverts to the default checks"));
-    ASSERT_FALSE(run({"crw", ""}).isError());
+    ASSERT_OK(run({"crw", ""}));
     EXPECT_EQ(pqchel().chars, "wwwn");
-    ASSERT_FALSE(run({"CRF", "/", ""}).isError());
+    ASSERT_OK(run({"CRF", "/", ""}));
     EXPECT_EQ(pqchel().chars, "yyyn");
     EXPECT_EQ(rowOf(" CR  Check"), "   --> CR  Check-on-read options");
 }
 
 TEST_F(OptionsScreen, CheckOnReadExplanationInsteadOfHelp)
 {
-    ASSERT_FALSE(run({"cr", "CR", "?cr", "?crn", "?CRW", ""}).isError());
+    ASSERT_OK(run({"cr", "CR", "?cr", "?crn", "?CRW", ""}));
     EXPECT_EQ(linesWith("There are several options related to how check-on-read").size(), 5u);
     EXPECT_TRUE(terminalHas("CRF       Check-on-read discrepancies are fatal"));
 }
 
 TEST_F(OptionsScreen, DisplaySubMenuBothWaysAndReprint)
 {
-    ASSERT_FALSE(run({"-dto", "dwS", "twc", "-dpn", "d1c", "doi", "nel", "", ""}).isError());
+    ASSERT_OK(run({"-dto", "dwS", "twc", "-dpn", "d1c", "doi", "nel", "", ""}));
     EXPECT_EQ(linesWith("DISPLAY/TERMINAL/TEXT FILE OPTIONS").size(), 1u);
     EXPECT_EQ(linesWith("QUENDIL-GENERATED PROGRAM OPTIONS").size(), 2u);
     EXPECT_EQ(sw.displayAllStepsA, 1);
@@ -219,7 +207,7 @@ TEST_F(OptionsScreen, StoppingInsideTheScreenLeavesTheFinishingValues)
 TEST_F(OptionsScreen, DebugChoice)
 {
     debg[4] = 1;
-    ASSERT_FALSE(run({"deb", "2", "7 9", ""}).isError());
+    ASSERT_OK(run({"deb", "2", "7 9", ""}));
     EXPECT_EQ(debg[4], 0);
     EXPECT_EQ(debg[6], 1);
     EXPECT_EQ(debg[8], 1);
@@ -228,7 +216,7 @@ TEST_F(OptionsScreen, DebugChoice)
 
 TEST_F(OptionsScreen, HelpDoesNotReprintTheScreen)
 {
-    ASSERT_FALSE(run({"?eaa", "?bat", "?xyz", ""}).isError());
+    ASSERT_OK(run({"?eaa", "?bat", "?xyz", ""}));
     EXPECT_EQ(linesWith("QUENDIL-GENERATED PROGRAM OPTIONS").size(), 1u);
     EXPECT_TRUE(terminalHas(" EAA  Echo all activity "));
     EXPECT_TRUE(terminalHas(" BAT  Run in batch "));
@@ -243,7 +231,7 @@ TEST_F(OptionsScreen, CommandFileNamedOnTheCommandLine)
     b.cmfcml = true;
     services::assign(b.cmdfil, path);
     const ErrMsg err = run({});
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(linesWith("QUENDIL-GENERATED PROGRAM OPTIONS").size(), 1u);
     EXPECT_FALSE(terminalHas("Your selection >"));
     EXPECT_FALSE(terminalHas("Command file to use"));
@@ -278,7 +266,7 @@ TEST_F(OptionsScreen, TypedCommandFileThatCannotBeOpenedIsAskedAgain)
     const std::string path = tempPath("good.cmf");
     writeTextFile(path, {"steps = 1 ;"});
     const ErrMsg err = run({"cmf", tempPath("missing.cmf"), "n", "cmf", path});
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("Unable to open command file"));
     EXPECT_EQ(linesWith("Command file to use").size(), 2u);
     EXPECT_EQ(sw.commandFile, 1);
@@ -296,7 +284,7 @@ TEST_F(OptionsScreen, LogQuestionBeforeAnInteractiveCommandFile)
     const std::string path = tempPath("run.cmf");
     writeTextFile(path, {"steps = 1 ;"});
     err = run({"cmf", "l", path});
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(sw.temporaryLogInUse, 0);
     std::string letter = " ";
     int unit = 0;

@@ -11,8 +11,10 @@
 #include "blocks/pqun1.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "harray/headersearch.hpp"
+#include "harray/typedio.hpp"
+#include "services/fileclose.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -42,19 +44,16 @@ protected:
         RunFileServices& sv = runFileServices();
         sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
                       std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
-        sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
-        sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
         // The Auxiliary Table file, opened by the auxiliary-file unit in a
         // run: here a Header Array file without the headers a run copies.
         pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);
         ASSERT_NE(pqun1()(un1::kAuxTable), 0);
-        // Its time stamp is made up.
-        sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
-                       ErrMsg&) {
-            found = 1;
-            services::assign(stamp, "at 10:00:00 on 17-DEC-2026");
-        };
-        sv.wrtmdt = [](int, std::string_view, std::string_view, std::string_view, std::string_view, ErrMsg&) {};
+        // The compiler's time stamp, which the Solution file copies.
+        ErrMsg stampErr;
+        harray::wrtmdt(pqun1()(un1::kAuxTable), "unformatted", services::padded("at 10:00:00 on 17-DEC-2026", 40),
+                       "DTXT", "when the model was compiled", stampErr);
+        services::zvrew(pqun1()(un1::kAuxTable), stampErr);
+        ASSERT_FALSE(stampErr.isError()) << stampErr.text();
         sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
         tables::hsinc1().pgdsim = true;
     }
@@ -79,7 +78,7 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     MethodAndFiles r;
     const ErrMsg err = run({"method = gragg ;", "steps = 2 4 6 ;", "slc file = no ;",
                             "extrapolation accuracy file = yes ;"}, r);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(r.method.extrapolating, 1);
     EXPECT_EQ(r.files.extrapolating, 1);
     EXPECT_EQ(services::trimmed(r.files.solutionName), "sim.sl4");
@@ -112,7 +111,7 @@ TEST_F(PqondfTest, OneCalculationHasNoExtrapolationAccuracyFile)
     // Asked for, but only an extrapolated run has the file.
     const ErrMsg err = run({"method = euler ;", "steps = 3 ;", "slc file = no ;",
                             "extrapolation accuracy file = yes ;"}, r);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(r.method.extrapolating, 0);
     EXPECT_TRUE(fs::exists("sim.sl4"));
     EXPECT_FALSE(fs::exists("sim.xac"));

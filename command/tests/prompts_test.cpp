@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/fileopen.hpp"
 #include "services/runcontrol.hpp"
@@ -20,17 +21,8 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-class PromptsTest : public services::testing::RunFixture {
+class PromptsTest : public testing::PromptFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("tester", 1, err);
-        ASSERT_FALSE(err.isError());
-        install();
-    }
-
     // Recovery mode on (interactive) or off (batch).
     void interactive(bool on) { services::zvsrec(on ? 1 : 0); }
 
@@ -56,7 +48,7 @@ protected:
         services::zvunit("new", unit, err);
         int opened = 0;
         services::opflpn(unit, name, "old", "formatted", opened, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         EXPECT_EQ(opened, 1);
         return unit;
     }
@@ -79,7 +71,7 @@ TEST_F(PromptsTest, ZeroValuesReadNoLine)
     int done = 0;
     std::vector<std::int32_t> v(1, -1);
     zvini2(0, "zv", 1, v, 1, 0, 1, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(terminal().empty());
     std::int32_t next = 0;
@@ -109,7 +101,7 @@ TEST_F(PromptsTest, AcceptedIntegerForms)
         ErrMsg err;
         int done = 0;
         const auto v = readInts(3, err, done);
-        EXPECT_FALSE(err.isError()) << c.typed[0] << ": " << err.trimmed();
+        EXPECT_OK(err) << c.typed[0] << ": ";
         EXPECT_EQ(done, 1) << c.typed[0];
         EXPECT_EQ(v, c.expected) << c.typed[0];
     }
@@ -154,7 +146,7 @@ TEST_F(PromptsTest, RecoveryModeAsksForAllValuesAgain)
     ErrMsg err;
     int done = 0;
     const auto v = readInts(3, err, done);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(v, (std::vector<std::int32_t>{4, 5, 6}));
     EXPECT_TRUE(terminalHas(" Please input the 3 integers again."));
@@ -163,7 +155,7 @@ TEST_F(PromptsTest, RecoveryModeAsksForAllValuesAgain)
     typeLines({"x", "8"});
     std::int32_t one = 0;
     zvinnt(one, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(one, 8);
     EXPECT_TRUE(terminalHas(" Please input the integer again."));
 }
@@ -207,7 +199,7 @@ TEST_F(PromptsTest, StridePlacesValuesAndIsCheckedAgainstTheArray)
     int done = 0;
     std::vector<std::int32_t> v(5, 0);
     zvini2(0, "zv", 5, v, 1, 3, 2, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(v, (std::vector<std::int32_t>{1, 0, 2, 0, 3}));
 
     // first + (wanted - 1) * stride = 7 lies beyond an array of 5.
@@ -252,7 +244,7 @@ TEST_F(PromptsTest, RealsWithRepeatsAndTheirRefusals)
     int done = 0;
     std::vector<float> r(3, 0.0f);
     zvinra(0, "zv", 3, r, 1, 3, 1, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(r, (std::vector<float>{1.5f, 1.5f, -300.0f}));
 
     struct Case {
@@ -277,7 +269,7 @@ TEST_F(PromptsTest, RealsWithRepeatsAndTheirRefusals)
     float one = 0.0f;
     err.clear();
     zvinrl(one, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(one, 2.5f);
     EXPECT_TRUE(terminalHas(" Please input the number again."));
 }
@@ -289,7 +281,7 @@ TEST_F(PromptsTest, TextFileChannel)
     ErrMsg err;
     int done = 0;
     auto v = readInts(5, err, done, unit);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(v, (std::vector<std::int32_t>{1, 2, 4, 4, 4}));
 
@@ -298,7 +290,7 @@ TEST_F(PromptsTest, TextFileChannel)
     unit = openTextFile({"1 x 3"});
     done = 1;
     readInts(3, err, done, unit);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(terminalHas(" Expecting an integer."));
 
@@ -306,7 +298,7 @@ TEST_F(PromptsTest, TextFileChannel)
     clearOutput();
     unit = openTextFile({"1 2"});
     readInts(3, err, done, unit);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(terminalHas("Error reading from file."));
 }
@@ -320,7 +312,7 @@ TEST_F(PromptsTest, LongTextFileLines)
     ErrMsg err;
     int done = 1;
     readInts(3, err, done, unit);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(terminalHas(" (Reading integer data from a text file.)"));
     EXPECT_TRUE(terminalHas("Line is too long. Line length should not exceed 500."));
@@ -347,7 +339,7 @@ TEST_F(PromptsTest, FreeFormatStyle)
     int done = 0;
     std::vector<std::int32_t> v(4, 0);
     zvini2(unit, "ft", 4, v, 1, 4, 1, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(v, (std::vector<std::int32_t>{1, 2, 3, 4}));
 
@@ -355,13 +347,13 @@ TEST_F(PromptsTest, FreeFormatStyle)
     std::vector<float> r(3, 0.0f);
     done = 0;
     zvinra(unit, "ft", 3, r, 1, 3, 1, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(terminalHas("End of file reached unexpectedly while reading data from a text file."));
 
     unit = openTextFile({"1 zz"});
     zvini2(unit, "ft", 4, v, 1, 2, 1, done, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(terminalHas("There was an error reading data from a text file."));
 }
@@ -381,7 +373,7 @@ TEST_F(PromptsTest, ChoiceAnswers)
         ErrMsg err;
         std::string answer = " ";
         ansck(answer, c.choices, err);
-        EXPECT_FALSE(err.isError()) << c.typed;
+        EXPECT_OK(err) << c.typed;
         EXPECT_EQ(answer, std::string(1, c.expected)) << c.typed;
     }
 
@@ -434,7 +426,7 @@ TEST_F(PromptsTest, BoundsAndMinimum)
         ErrMsg err;
         std::int32_t v = 0;
         zvbet(70, 200, v, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         EXPECT_EQ(v, std::stoi(ok));
     }
 
@@ -442,7 +434,7 @@ TEST_F(PromptsTest, BoundsAndMinimum)
     ErrMsg err;
     std::int32_t v = 0;
     zvbet(70, 200, v, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(v, 100);
     EXPECT_TRUE(terminalHas(" Your input 69 is lower than expected.\n   It must be at least 70."));
     EXPECT_TRUE(terminalHas(" Your input 201 is larger than expected.\n   It must not be more than 200."));
@@ -462,7 +454,7 @@ TEST_F(PromptsTest, BoundsAndMinimum)
     interactive(true);
     typeLines({"20"});
     zvinim(v, 20, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(v, 20);
 
     typeLines({"19", "25"});

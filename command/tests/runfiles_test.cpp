@@ -15,7 +15,8 @@
 #include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
+#include "harray/typedio.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/core/context.hpp"
@@ -45,19 +46,18 @@ protected:
         RunFileServices sv;
         sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
                       std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
-        sv.zvflwt = [](int, std::string_view, ErrMsg&) {};
-        sv.zvflnb = [](int, std::int32_t, ErrMsg&) {};
-        sv.rdtmdt = [](int, std::string_view, std::string_view, int& found, std::string& stamp, std::string&,
-                       ErrMsg&) {
-            found = 1;
-            services::assign(stamp, "at 10:00 on 1 JAN");
-        };
         sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
         setRunFileServices(sv);
         // The Auxiliary Table file, opened by the auxiliary-file unit in a
         // run: here a Header Array file without the headers a run copies.
         pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);
         ASSERT_NE(pqun1()(un1::kAuxTable), 0);
+        // The compiler's time stamp, which the Solution file copies.
+        ErrMsg stampErr;
+        harray::wrtmdt(pqun1()(un1::kAuxTable), "unformatted", services::padded("at 10:00:00 on 17-DEC-2026", 40),
+                       "DTXT", "when the model was compiled", stampErr);
+        services::zvrew(pqun1()(un1::kAuxTable), stampErr);
+        ASSERT_FALSE(stampErr.isError()) << stampErr.text();
         tables::hsinc1().pgdsim = true;
         services::assign(tables::hsinc1().method, "euler");
         tables::hsinc5().mstsl = {2, 0, 0};
@@ -82,7 +82,7 @@ protected:
     {
         ErrMsg err;
         services::clseq(pqun1()(12), "keep", err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         return harray::testing::readHeaderArrayContents(name);
     }
 };
@@ -93,7 +93,7 @@ TEST_F(RunFilesTest, SimulationNamesFilesFromTheCommandFileRoot)
     a.simulating = 1;
     a.displaySwitch = 1;
     ErrMsg err = start({"slc file = no ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(services::trimmed(a.solutionName), "sim.sl4");
     EXPECT_EQ(services::trimmed(a.slcName), "sim.slc");
     EXPECT_EQ(services::trimmed(a.displayName), "sim.dis");
@@ -114,7 +114,7 @@ TEST_F(RunFilesTest, LongCommandLineIsKeptInSixteenPieces)
     RunFileArgs a;
     a.simulating = 1;
     ErrMsg err = start({"slc file = yes ;"}, "sim.cmf", a);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     const auto sl4 = solutionFile("sim.sl4");
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDL"), 16);
@@ -167,7 +167,7 @@ TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
     RunFileServices& sv = runFileServices();
     sv.rmodel = [](int, std::string&, std::int32_t&, std::string&, ErrMsg&) {};
     ErrMsg err = start({"use equations file Sim ;", "solution file = sim ;"}, "sim.cmf", a);
-    EXPECT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    EXPECT_OK(err) << terminalText();
     EXPECT_EQ(a.usingExistingSlc, 1);
 }
 

@@ -6,7 +6,7 @@
 #include "command/cmfaccess.hpp"
 #include "command/cmfstore.hpp"
 #include "command/scans.hpp"
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 
 namespace command {
 namespace {
@@ -19,7 +19,7 @@ protected:
     void loadOk(const Lines& lines)
     {
         const ErrMsg err = load(lines);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
     }
 
     // Every statement free before a scan is free after it.
@@ -42,7 +42,7 @@ protected:
         ErrMsg err;
         const auto before = takenMarks();
         pqclos(f.closure, f.shock, f.dataShock, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         EXPECT_EQ(takenMarks(), before);
         return f;
     }
@@ -61,7 +61,7 @@ TEST_F(Scans, ExtraStatementCountsAndImpliedSubsets)
     services::Pqdebg debg;
     debg(81) = 1;
     pqcexs(1, counts, debg, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(counts.nexst, 3);
     EXPECT_EQ(counts.nexss, 2 + 1 + 1);
     EXPECT_EQ(counts.nexwr, 2);

@@ -35,7 +35,7 @@ TEST_F(StartChecksTest, ListsWhatTheRunCanDo)
 {
     ErrMsg err;
     qbcdpd(0, 0, 0, 0, 2, 1, 0, 0, 0, 0, 1, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(terminal(), (Lines{"      o can produce 2 DISPLAYs", "      o can carry out 1 WRITEs"}));
     clearOutput();
     qbcdpd(0, 5, 3, 4, 0, 0, 0, 0, 1, 1, 1, err);
@@ -47,7 +47,7 @@ TEST_F(StartChecksTest, IdleRunStopsUnlessSomethingIsStillWritten)
 {
     ErrMsg err;
     qbcdpd(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_TRUE(terminalHas("     o can carry out no actions (as yet)"));
     qbcdpd(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, err);
     EXPECT_EQ(err.trimmed(), "E-No actions to carry out");

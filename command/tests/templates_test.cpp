@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command/templates.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace command {
 namespace {
@@ -57,7 +58,7 @@ Matched match(std::string_view word, std::string_view templateWord)
     int m = 0, len = 0;
     ErrMsg err;
     cmmat(word, templateWord, m, result, len, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     return {m, result.substr(0, static_cast<std::size_t>(len))};
 }
 
@@ -206,7 +207,7 @@ TEST(TemplateWords, NthWord)
     EXPECT_EQ(last, 19);
     cmsubw(std::string("log file|only = * ;") + std::string(30, ' '), 6, found, first, last, err);
     EXPECT_EQ(found, 0);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     cmsubw("log ;", 0, found, first, last, err);
     EXPECT_TRUE(err.isError());
 }

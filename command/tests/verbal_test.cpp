@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command/tests/cmf_fixture.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
 #include "command/verbal.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -44,7 +44,7 @@ protected:
     ErrMsg fromCommandFile(const Lines& lines, const std::string& cmfName = "sim.cmf")
     {
         ErrMsg err = load(lines);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_OK(err);
         services::zvscmf(1);
         services::assign(services::zvbas1().cmdfil, cmfName);
         clearOutput();
@@ -74,7 +74,7 @@ TEST_F(Verbal, CommandFileNameOnlyWhenThereIsRoomForAllOfIt)
         SCOPED_TRACE(length);
         SetUp();
         const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'n') + ".cmf";
-        ASSERT_FALSE(fromCommandFile({"verbal description =", "first ;"}, name).isError());
+        ASSERT_OK(fromCommandFile({"verbal description =", "first ;"}, name));
         EXPECT_EQ(verbal_description().mmdesc, 4);
         EXPECT_EQ(verbal_description().numdes, length == 146 ? 4 : 2);
         if (length == 146) {
@@ -89,7 +89,7 @@ TEST_F(Verbal, LinesAreCutAt79Characters)
     const std::string statement = "verbal description =" + std::string(90, 'w') + ";";
     ErrMsg err;
     zvalcm("p", 1, static_cast<std::int32_t>(statement.size()), err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     Zvcm& z = zvcm();
     z.ncm = 1;
     z.setCmst(1, 1);
@@ -97,7 +97,7 @@ TEST_F(Verbal, LinesAreCutAt79Characters)
     z.cmen(1) = static_cast<std::int32_t>(statement.size());
     services::zvscmf(0);
     xqvdcf(gragg246(), err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(descLines().front(), std::string(79, 'w'));
     EXPECT_EQ(verbal_description().numdes, 2);
 }
@@ -119,7 +119,7 @@ TEST_F(Verbal, TypedAtTheTerminal)
     MethodSummary s = gragg246();
     s.subintervals = 4;
     vbdsc(s, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(descLines(), (std::vector<std::string>{"first", "second",
                                                      "[Solution method is gragg. Steps = 2,4,6. 4 subintervals.]"}));
     EXPECT_EQ(verbal_description().mmdesc, 3);
@@ -130,7 +130,7 @@ TEST_F(Verbal, TypedAtTheTerminal)
     typeLines({"  **end", "**end   "});
     s.automaticAccuracy = 1;
     vbdsc(s, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    ASSERT_OK(err);
     EXPECT_EQ(descLines(), (std::vector<std::string>{"  **end", "[Solution method is gragg. Steps = 2,4,6. Automatic accuracy.]"}));
     EXPECT_TRUE(terminalHas(" (Type '**end' to end it.)"));
 }

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "services/core/text.hpp"
+#include "services/errors.hpp"
 
 namespace harray::detail {
 
 bool fitsInFile(std::string_view name, int unit, std::string_view header, std::initializer_list<std::int64_t> sizes,
                 std::int64_t width, std::string_view noun, ErrMsg& err)
 {
+    const services::RoutineTrace trace{name};
     if (std::any_of(sizes.begin(), sizes.end(), [](std::int64_t s) { return s < 0; })) {
         say(R"(\n The sizes at header '%t' on the file are negative.)", {}, header);
-        plainError(name, "E-Negative size on file", err);
+        trace.fail("E-Negative size on file", err);
         return false;
     }
     if (width <= 0) return true;
@@ -23,7 +25,7 @@ bool fitsInFile(std::string_view name, int unit, std::string_view header, std::i
         return true;
     say(R"(\n The sizes at header '%t' on the file call for more %t)",
         R"(\n    than the rest of the file can hold.)", header, noun);
-    plainError(name, "E-Sizes on file exceed what the file holds", err);
+    trace.fail("E-Sizes on file exceed what the file holds", err);
     return false;
 }
 

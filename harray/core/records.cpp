@@ -277,19 +277,6 @@ void say(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
     services::zvto2(fmt1, fmt2.empty() ? std::string_view(R"(\x)") : fmt2, text1, text2, int1, int2, local);
 }
 
-void internalError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    services::zvpger(0);
-    services::peretm(name, err);
-}
-
-void plainError(std::string_view name, std::string_view message, ErrMsg& err)
-{
-    err.set(message);
-    services::peretm(name, err);
-}
-
 std::string itoa64(std::int64_t v)
 {
     return std::to_string(v);

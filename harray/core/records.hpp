@@ -146,11 +146,6 @@ bool fitsInFile(std::string_view name, int unit, std::string_view header, std::i
 void say(std::string_view fmt1, std::string_view fmt2 = {}, std::string_view text1 = {},
          std::string_view text2 = {}, std::int32_t int1 = 0, std::int32_t int2 = 0);
 
-// Sets the message, prints the internal-error banner and adds the trace.
-void internalError(std::string_view name, std::string_view message, ErrMsg& err);
-// Sets the message and adds the trace (no banner).
-void plainError(std::string_view name, std::string_view message, ErrMsg& err);
-
 // Integer to decimal text.
 std::string itoa64(std::int64_t v);
 

@@ -7,6 +7,7 @@
 
 #include "harray/checkedread.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -16,17 +17,8 @@ namespace harray {
 namespace {
 
 using testing::FileBytes;
-
-constexpr float kGuard = -7.0f;
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
+using testing::block;
+using testing::kGuard;
 
 class CheckedRead : public testing::HaReadFixture {
 protected:
@@ -67,7 +59,7 @@ protected:
         lab.elad = elad2;
         std::vector<float> m16(16, 1.0f);
         put7re(unit_, "SQR", block(m16, {4, 4, 1, 1, 1, 1, 1}), lab, "square", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
 };
@@ -80,7 +72,7 @@ TEST_F(CheckedRead, WindowReadsDirectAndThroughTheWorkVector)
     std::vector<float> a(20, kGuard);
     fgtr7c(unit_, "FULL", a, {5, 4, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1}, {3, 4, 1, 1, 1, 1, 1}, 0, longName, work,
            1, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(a[1], 1.0f);
     EXPECT_EQ(a[18], 12.0f);
     EXPECT_EQ(a[0], kGuard);
@@ -89,20 +81,20 @@ TEST_F(CheckedRead, WindowReadsDirectAndThroughTheWorkVector)
     // Sizes (3, 1, 4) asked as (3, 4): the same once the 1s are dropped.
     std::vector<float> b(12, kGuard);
     fgtr7c(unit_, "R314", b, {3, 4, 1, 1, 1, 1, 1}, kOnes7, {3, 4, 1, 1, 1, 1, 1}, 0, longName, work, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(b, v12);
 
     // Sparse through the work vector, and a 2R matrix into dimensions 1 and 2
     // of a window whose third start is not 1.
     std::vector<float> c(12, kGuard);
     fgtr7c(unit_, "SPAR", c, {3, 1, 4, 1, 1, 1, 1}, kOnes7, {3, 1, 4, 1, 1, 1, 1}, 0, longName, work, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(c[4], 5.0f);
     EXPECT_EQ(c[0], 0.0f);
     std::vector<float> d(24, kGuard);
     fgtr7c(unit_, "MATR", d, {3, 4, 2, 1, 1, 1, 1}, {1, 1, 2, 1, 1, 1, 1}, {3, 4, 1, 1, 1, 1, 1}, 0, longName, work,
            1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(std::vector<float>(d.begin() + 12, d.end()), v12);
     EXPECT_EQ(d[0], kGuard);
 }
@@ -131,7 +123,7 @@ TEST_F(CheckedRead, SizeAgreement)
         bool exact = false;
         ErrMsg err;
         zvchmd(c.expected, c.n, file, same, exact, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         EXPECT_EQ(same, c.same) << ::testing::PrintToString(c.expected);
         EXPECT_EQ(exact, c.exact);
         for (std::int32_t k = c.n; k < 7; ++k) EXPECT_EQ(file[static_cast<std::size_t>(k)], 1);
@@ -201,8 +193,8 @@ TEST_F(CheckedRead, ReportOnlyWhileHeaderEchoIsOn)
     EXPECT_TRUE(terminal().empty()) << terminalText();
     services::zvseha("on", err);
     fgtr7c(unit_, "FULL", a, {3, 4, 1, 1, 1, 1, 1}, kOnes7, {3, 4, 1, 1, 1, 1, 1}, 1, longName, work, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
-    EXPECT_TRUE(terminalHas(" (Read real array, size 3x4x1x1x1x1x1, header \"FULL\".)")) << terminalText();
+    ASSERT_OK(err);
+    EXPECT_TRUE(terminalHas(" (Read real array, size 3x4, header \"FULL\".)")) << terminalText();
 }
 
 TEST_F(CheckedRead, VectorReads)
@@ -212,14 +204,14 @@ TEST_F(CheckedRead, VectorReads)
     Sizes7 sizes{};
     ErrMsg err;
     gtrvad(unit_, "MATR", v, "V", 3, sizes, 7, longName, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(sizes, (Sizes7{3, 4, 1, 1, 1, 1, 1}));
     EXPECT_TRUE(std::equal(v12.begin(), v12.end(), v.begin() + 2));
 
     // Labelling through the two halves.
     SetLabels lab = SetLabels::make(7, 10);
     grvade(unit_, "LAB", v, "V", 1, sizes, 7, longName, true, lab, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(lab.numArgs, 2);
     EXPECT_EQ(lab.eltNames[3], "usa         ");
 
@@ -245,7 +237,7 @@ TEST_F(CheckedRead, Slices)
     std::int32_t arg = 0;
     ErrMsg err;
     gtrslc(unit_, "LAB ", "EU", arg, 0, v, "V", 2, sizes, longName, found, shortOfRoom, message, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(found, 1);
     EXPECT_EQ(arg, 2);
     EXPECT_EQ(sizes, (Sizes7{3, 1, 1, 1, 1, 1, 1}));
@@ -253,7 +245,7 @@ TEST_F(CheckedRead, Slices)
     EXPECT_EQ(v[0], kGuard);
 
     gtrslc(unit_, "SQR ", "eu", arg, 0, v, "V", 1, sizes, longName, found, shortOfRoom, message, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(services::trimmed(message), " Found two slice elements in header.");
     gtrslc(unit_, "FULL", "eu", arg, 0, v, "V", 1, sizes, longName, found, shortOfRoom, message, err);
@@ -263,7 +255,7 @@ TEST_F(CheckedRead, Slices)
     gtrslc(unit_, "LAB ", "food", arg, 0, v, "V", 8, sizes, longName, found, shortOfRoom, message, err);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(shortOfRoom, 1);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
 }
 
 TEST_F(CheckedRead, GeneratedReadStatementsReadThroughMaps)
@@ -274,7 +266,7 @@ TEST_F(CheckedRead, GeneratedReadStatementsReadThroughMaps)
     ErrMsg err;
     fgr7cess(unit_, "LAB ", a, {3, 4, 1, 1, 1, 1, 1}, kOnes7, {3, 4, 1, 1, 1, 1, 1}, SubsetMaps{}, 0, longName, true,
              lab, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(a, v12);
     EXPECT_EQ(lab.coefName, "VALUE       ");
     EXPECT_TRUE(lab.dimsAreArgs);
@@ -283,7 +275,7 @@ TEST_F(CheckedRead, GeneratedReadStatementsReadThroughMaps)
     services::zvbas1().echosparseheaderreadswrites = true;
     fgr7cess(unit_, "SPAR", a, {3, 4, 1, 1, 1, 1, 1}, kOnes7, {3, 4, 1, 1, 1, 1, 1}, SubsetMaps{}, 0, longName, true,
              lab, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("  [Reading sparse header \"SPAR\".]")) << terminalText();
     EXPECT_EQ(a[4], 5.0f);
     EXPECT_EQ(a[0], 0.0f);

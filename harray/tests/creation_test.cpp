@@ -45,7 +45,7 @@ TEST_F(Creation, HeaderArrayFileRoundTrip)
 {
     ErrMsg err;
     wrcref(unit_, "Program korvane, test run", "HEADER", err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     reopen();
     std::string type(2, ' ');
     std::string longName(70, ' ');
@@ -60,7 +60,7 @@ TEST_F(Creation, HeaderArrayFileRoundTrip)
     EXPECT_EQ(kCompilerLongName.size(), 57u);
 
     rcrepw(unit_, "header", 1, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("  !  This file was created at 14:03:09 on 05-OCT-2011 by the program")) << terminalText();
     EXPECT_TRUE(terminalHas("  !    Program korvane, test run"));
     EXPECT_TRUE(terminalHas("  !    <VARNOCK  Release 11.0   October 2011>"));
@@ -85,7 +85,7 @@ TEST_F(Creation, HeaderArrayFileWithoutDateAndCompiler)
     useBytes(f);
     ErrMsg err;
     rcrepw(unit_, "header", 1, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("  !  This file was created   by the program")) << terminalText();
     EXPECT_TRUE(terminalHas("  !    made by hand"));
     EXPECT_FALSE(terminalHas("compiled with"));
@@ -96,10 +96,10 @@ TEST_F(Creation, UnformattedFilesCurrentAndOlderRecord)
     ErrMsg err;
     wrcref(unit_, "writer", "unformatted", err);
     dataRecord();
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     reopen(false);
     rcrepw(unit_, "unformatted", 0, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminal().empty());
     EXPECT_EQ(nextRecord(), "DATA");
 
@@ -110,7 +110,7 @@ TEST_F(Creation, UnformattedFilesCurrentAndOlderRecord)
     f.add(Body().text("DATA"));
     useBytes(f, false);
     rcrepw(unit_, "unformatted", 1, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("  !  This file was created   by the program")) << terminalText();
     EXPECT_TRUE(terminalHas("  !    old writer"));
     EXPECT_EQ(nextRecord(), "DATA");
@@ -133,7 +133,7 @@ TEST_F(Creation, UnformattedFilesCurrentAndOlderRecord)
     err.clear();
     clearOutput();
     rcrepw(unit_, "unformatted", 1, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("  !    header writer")) << terminalText();
 
     // No creation record: rewound.
@@ -155,10 +155,10 @@ TEST_F(Creation, FormattedAndPrintFiles)
     wrcref(u, "text writer", "formatted", err);
     services::IoStatus st;
     services::unitFile(u)->writeLine("first data line", st);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     services::unitFile(u)->rewind(st);
     rcrepw(u, "formatted", 0, 0, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     std::string line;
     services::unitFile(u)->readLine(line, st);
     EXPECT_EQ(line, "first data line");
@@ -174,7 +174,7 @@ TEST_F(Creation, FormattedAndPrintFiles)
     const std::string printed = tempPath("report.txt");
     const int p = attachFile(printed, services::FileStatus::Replace, services::FileAction::Write);
     wrcref(p, "report writer", "print", err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     services::unitFile(p)->close(true, st);
     const auto lines = readTextFile(printed);
     ASSERT_GE(lines.size(), 5u);
@@ -207,7 +207,7 @@ TEST_F(Creation, OpeningExistingFilesReadsTheRecords)
     int opened = 0;
     services::opflpn(u, path_, "old", "header", opened, err);
     ASSERT_EQ(opened, 1);
-    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_OK(err);
     EXPECT_TRUE(terminalHas("  !    opened later")) << terminalText();
     services::clseq(u, "keep", err);
 

@@ -251,7 +251,7 @@ TEST_F(HeaderIndex, FollowsAFileAppendedToAndRewrittenWhileOpen)
         b.size = kTwo;
         ErrMsg err;
         put7r(unit_, h, b, "written", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
     };
     auto toEnd = [&]() {
         services::IoStatus st;

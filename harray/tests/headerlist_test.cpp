@@ -20,7 +20,7 @@ protected:
         const std::vector<std::int32_t> one{1};
         ErrMsg err;
         for (const char* h : headers) putiv(unit_, h, one, 1, 1, 1, "one", err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
     }
     void policy(const char* letter)
     {
@@ -28,7 +28,7 @@ protected:
         std::string occurred = "n";
         ErrMsg err;
         services::zvdphs("s", p, occurred, 0, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
     }
     std::int32_t warnings()
     {
@@ -48,7 +48,7 @@ TEST_F(HeaderList, ListsHeadersInFileOrder)
     lsthd2(unit_, 1, 0, "MMHEAD", {}, n, err);
     EXPECT_EQ(n, 2);
     lsthd2(unit_, 0, 2, "MMHEAD", list, n, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(services::trimmed(list[0]), "ONE");
     EXPECT_EQ(services::trimmed(list[1]), "TWO");
     lsthd2(unit_, 0, 1, "MMHEAD", list, n, err);

@@ -8,6 +8,7 @@
 #include "harray/realwrite.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace harray {
 namespace {
@@ -40,7 +41,7 @@ protected:
         b.size = sizes;
         ErrMsg err;
         put7re(unit_, "SHR", b, w.lab(), "shares", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
     // After the labelling the data records follow.
@@ -50,7 +51,7 @@ protected:
         Sizes7 got{};
         ErrMsg err;
         rd7rb1(unit_, "    ", out, 1, got, err);
-        EXPECT_FALSE(err.isError()) << err.text();
+        EXPECT_OK(err);
         EXPECT_EQ(out, w.values);
     }
 };
@@ -68,7 +69,7 @@ TEST_F(LabelRead, BothHalvesReadWhatWasWritten)
         SetLabels lab = SetLabels::make(7, 10);
         ErrMsg err;
         rdhase(unit_, head.sizes, 1, head.extra, lab, err);
-        ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+        ASSERT_OK(err) << terminalText();
         EXPECT_TRUE(lab.dimsAreArgs);
         EXPECT_TRUE(lab.setInfo);
         EXPECT_EQ(lab.numArgs, 4);
@@ -92,6 +93,30 @@ TEST_F(LabelRead, BothHalvesReadWhatWasWritten)
     }
 }
 
+// The work list of element names failed in turn: the lack of memory is
+// reported, and with it granted the labelling reads whole.
+TEST_F(LabelRead, EveryAllocationFailureIsReported)
+{
+    writeLabelled();
+    SetLabels lab = SetLabels::make(7, 10);
+    Head head;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            lab = SetLabels::make(7, 10);
+            head = atData("SHR");
+        },
+        [&] {
+            ErrMsg err;
+            rdhase(unit_, head.sizes, 1, head.extra, lab, err);
+            return err;
+        },
+        // A record buffer that cannot be had is a failed read, reported as
+        // the reader of that record reports one.
+        services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E-Read error", "E--READ ERROR"}});
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(lab.eltNames[2], "svcs        ");
+}
+
 TEST_F(LabelRead, Version2WidthsKeepLongNames)
 {
     services::zvbas1().writehav2char = 'y';
@@ -104,7 +129,7 @@ TEST_F(LabelRead, Version2WidthsKeepLongNames)
     SetLabels lab = SetLabels::make(7, 10, 40);
     ErrMsg err;
     rdhase(unit_, head.sizes, 1, head.extra, lab, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(services::trimmed(lab.eltNames[1]), "manufacturing_goods");
     EXPECT_EQ(services::trimmed(lab.setNames[0]), "COMMODITIES_ALL");
     EXPECT_EQ(lab.firstArg[1], 1);
@@ -120,7 +145,7 @@ TEST_F(LabelRead, SkippingBothHalvesLeavesTheDataNext)
     rdhset(unit_, head.sizes, 0, head.extra, lab, err);
     EXPECT_EQ(lab.numLists, 1);
     rdhseb(unit_, head.sizes, 0, head.extra, lab, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     expectDataNext();
 
     atData("SHR");

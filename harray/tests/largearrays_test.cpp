@@ -48,7 +48,7 @@ protected:
         b.size = sizes;
         ErrMsg err;
         put7r(unit_, header, b, "large", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
     }
     // The window of sizes s at start in an array of declared sizes dims,
     // the rest of the array left at -1.
@@ -102,36 +102,36 @@ TEST_F(LargeArrays, EveryReaderGetsBackWhatWasWrittenInBothStorageForms)
             // Exact sizes: the window readers straight into the array.
             std::vector<float> back(v.size(), -1.0f);
             fgtr7c(unit_, "BIGA", back, sh.sizes, kOnes7, sh.sizes, 0, longName, work, 1, err);
-            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            ASSERT_OK(err) << what;
             EXPECT_EQ(back, v) << what;
             // A window of a larger array: the values go column by column.
             std::vector<float> big(static_cast<std::size_t>(count(sh.dims)), -1.0f);
             fgtr7c(unit_, "BIGA", big, sh.dims, sh.start, sh.sizes, 0, longName, work, 1, err);
-            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            ASSERT_OK(err) << what;
             EXPECT_EQ(big, windowed(v, sh.sizes, sh.dims, sh.start)) << what;
             // Sizes that agree only without the 1s: through the work vector.
             if (sh.sizes[6] == 1) {
                 const Sizes7 shifted{1, sh.sizes[0], sh.sizes[1], sh.sizes[2], sh.sizes[3], sh.sizes[4], sh.sizes[5]};
                 std::vector<float> viaWork(v.size(), -1.0f);
                 fgtr7c(unit_, "BIGA", viaWork, shifted, kOnes7, shifted, 0, longName, work, 2, err);
-                ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+                ASSERT_OK(err) << what;
                 EXPECT_EQ(viaWork, v) << what;
             }
             // The read-statement path, exact and into the window.
             SetLabels lab = SetLabels::make(7, 1);
             std::vector<float> stmt(v.size(), -1.0f);
             fgr7cess(unit_, "BIGA", stmt, sh.sizes, kOnes7, sh.sizes, SubsetMaps{}, 0, longName, false, lab, err);
-            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            ASSERT_OK(err) << what;
             EXPECT_EQ(stmt, v) << what;
             std::vector<float> stmtBig(static_cast<std::size_t>(count(sh.dims)), -1.0f);
             fgr7cess(unit_, "BIGA", stmtBig, sh.dims, sh.start, sh.sizes, SubsetMaps{}, 0, longName, false, lab, err);
-            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            ASSERT_OK(err) << what;
             EXPECT_EQ(stmtBig, windowed(v, sh.sizes, sh.dims, sh.start)) << what;
             // The arrays around it are intact.
             std::vector<float> small(3);
             const Sizes7 three{3, 1, 1, 1, 1, 1, 1};
             fgtr7c(unit_, "LAST", small, three, kOnes7, three, 0, longName, work, 1, err);
-            ASSERT_FALSE(err.isError()) << what << ": " << err.text();
+            ASSERT_OK(err) << what;
             EXPECT_EQ(small, (std::vector<float>{4, 5, 6})) << what;
         }
     }
@@ -214,7 +214,7 @@ TEST_F(LargeArrays, DamagedLargeValueRecordsAreReportedAsBefore)
                             err.text().find("Read error") != std::string::npos)
                     << d.what << ": " << err.text();
             } else if (*expected == '\0') {
-                EXPECT_FALSE(err.isError()) << d.what << ": " << err.text();
+                EXPECT_OK(err) << d.what;
                 EXPECT_EQ(back[1999], 1999.0f) << d.what;
             } else {
                 EXPECT_EQ(std::string(err.text().substr(0, std::string_view(expected).size())), expected)

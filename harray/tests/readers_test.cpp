@@ -61,7 +61,7 @@ TEST_F(Readers, SearchIgnoresCaseWrapsAndRewindsWhenAbsent)
     ErrMsg err;
     std::int32_t found = 0;
     ps4bfs(unit_, "longother", found, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     ASSERT_EQ(found, 1);
     EXPECT_EQ(nextLabel(), "    ");   // the version marker record after the header record
 
@@ -81,7 +81,7 @@ TEST_F(Readers, SearchIgnoresCaseWrapsAndRewindsWhenAbsent)
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit_, dt, st, 7, ndim, sizes, ln, "LONGHEADER12", 1, 1, v2, extra, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(v2, 1);
     EXPECT_EQ(extra.fullHeader, services::padded("LONGHEADER12", 40));
     EXPECT_EQ(extra.recordsAfterHeaderLessOne, 7);
@@ -89,7 +89,7 @@ TEST_F(Readers, SearchIgnoresCaseWrapsAndRewindsWhenAbsent)
     EXPECT_EQ(nextLabel(), "    ");   // stepped back: the marker record again
 
     ps4bfs(unit_, "ABSENT", found, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(nextLabel(), "AAAA");   // rewound
 
@@ -170,21 +170,21 @@ TEST_F(Readers, RecordGroups)
     ErrMsg err;
     std::string buf(4, ' ');
     posfil(unit_, "BEQS", buf, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     skar(unit_, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(nextLabel(), "<eof>");
 
     std::int32_t found = 0;
     psfils(unit_, "BCBC", buf, found, err);   // found by the second pass
     ASSERT_EQ(found, 1);
     skarb(unit_, 2, "    ", buf, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(nextLabel(), "BEQS");
 
     psfils(unit_, "NONE", buf, found, err);
     EXPECT_EQ(found, 0);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     posfil(unit_, "NONE", buf, err);
     EXPECT_EQ(err.trimmed(), "E-Header \"NONE\" not found");
 
@@ -204,7 +204,7 @@ TEST_F(Readers, RecordGroups)
 
     err.clear();
     zvbsp(unit_, 5, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(nextLabel(), "    ");
 }
 
@@ -217,18 +217,18 @@ TEST_F(Readers, SplitArraysRoundTripAndNeverOverrun)
     wr1i1(unit_, ints, 1, 7997, 8000, err);
     const std::vector<std::string> strs(2500, "abcdefghijkl");
     wr1c1b(unit_, strs, 12, 1, 2500, 30000, "    ", err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     reopen(false);
     std::vector<std::int32_t> back(7997, -1);
     std::int32_t total = 0;
     std::string buf(4, ' ');
     rd1i1b(unit_, back, 1, total, "    ", buf, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(total, 7997);
     EXPECT_EQ(back, ints);
     std::int32_t rhmTotal = 0;
     rhmd1(unit_, 0, rhmTotal, err);   // one unlabelled record, stepped over
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(rhmTotal, 7997);
     // Too little room: reported after the first record, nothing stored past the end.
     std::vector<std::string> small(10, "------------");
@@ -256,13 +256,13 @@ TEST_F(Readers, TypedReads)
     putiv(unit_, "IMAT", std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}, 1, 3, 2, "imatrix", err);
     std::vector<float> v(4, 1.0f);
     put7r(unit_, "REAL", RealBlock{v, {4, 1, 1, 1, 1, 1, 1}, kOnes7, {4, 1, 1, 1, 1, 1, 1}}, " ", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     reopen();
 
     std::vector<std::string> got(5, std::string(3, ' '));
     std::string ln(70, ' ');
     getcvc(unit_, "strs", got, 3, 1, 5, 3, ln, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(got, s);
     std::vector<std::string> narrow(5, std::string(2, ' '));
     getcvc(unit_, "STRS", narrow, 2, 1, 5, 3, ln, err);
@@ -271,13 +271,13 @@ TEST_F(Readers, TypedReads)
     std::int32_t n = 0;
     std::int32_t w = 0;
     getcvn(unit_, "STRS", got, 3, 1, n, w, ln, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(n, 5);
     EXPECT_EQ(w, 3);
 
     std::vector<float> mat(10 * 10, 0.0f);
     getrsc(unit_, "MATR", mat, 10, 10, 2, 3, 3, 2, ln, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(mat[(3 - 1) * 10 + 1], 1.0f);
     EXPECT_EQ(mat[(4 - 1) * 10 + 3], 6.0f);
     getrsc(unit_, "MATR", mat, 10, 10, 1, 1, 2, 3, ln, err);
@@ -299,7 +299,7 @@ TEST_F(Readers, TypedReads)
     EXPECT_EQ(err.trimmed(), "E-Unexpected data type: RL");
     err.clear();
     getivn(unit_, "IMAT", iv, 1, rows, cols, ln, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(iv, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
 
     std::string kind(1, ' ');
@@ -317,7 +317,7 @@ TEST_F(Readers, TypedReads)
     err.clear();
     std::int32_t found = 0;
     rhmdv2(unit_, "ha", "NONE", 0, found, total, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(total, -1);
     rhmdv2(unit_, "ha", "NONE", 1, found, total, err);
     EXPECT_EQ(err.trimmed(), "E-Header not found");

@@ -11,9 +11,11 @@
 #include "harray/matrixrecords.hpp"
 #include "harray/realread.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/units.hpp"
 
 namespace harray {
@@ -21,17 +23,8 @@ namespace {
 
 using testing::Body;
 using testing::FileBytes;
-
-constexpr float kGuard = -7.0f;
-
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
+using testing::block;
+using testing::kGuard;
 
 std::int64_t count(const Sizes7& n)
 {
@@ -55,7 +48,7 @@ protected:
         services::zvbas1().writesparseha = sparse;
         ErrMsg err;
         put7r(unit_, "ARR", block(v, n), "an array", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
 };
@@ -82,7 +75,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         ErrMsg err;
         atData("ARR");
         rd7rm(unit_, "seq", "    ", 0, dims, window, start, got, err);
-        ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(got, n);
         for (std::int64_t k = 0; k < count(n); ++k) {
             const std::int64_t i1 = k % n[0];
@@ -97,7 +90,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         std::vector<float> flat(static_cast<std::size_t>(count(n) + 5), kGuard);
         atData("ARR");
         rd7rb1(unit_, "    ", flat, 4, got, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         EXPECT_TRUE(std::equal(v.begin(), v.end(), flat.begin() + 3));
         EXPECT_EQ(flat[2], kGuard);
 
@@ -105,7 +98,7 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
         std::vector<float> mapped(static_cast<std::size_t>(count(n)), kGuard);
         atData("ARR");
         rd7rbss(unit_, "seq", n, mapped, kOnes7, n, n, false, false, SubsetMaps{}, err);
-        ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(mapped, v);
         testing::closeUnit(unit_);
         unit_ = testing::openUnit(path_, true);
@@ -125,7 +118,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     Sizes7 got{};
     ErrMsg err;
     rd7rs1(unit_, flat, n, 2, got, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(std::equal(v.begin(), v.end(), flat.begin() + 1));
     EXPECT_EQ(flat[0], kGuard);
     EXPECT_EQ(flat[10001], kGuard);
@@ -133,7 +126,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     std::vector<float> window(101 * 100, kGuard);
     atData("ARR");
     rd7rsp(unit_, {101, 100, 1, 1, 1, 1, 1}, window, {2, 1, 1, 1, 1, 1, 1}, n, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     for (std::size_t j = 0; j < 100; ++j) {
         EXPECT_EQ(window[j * 101], kGuard);
         ASSERT_TRUE(std::equal(v.begin() + static_cast<long>(j * 100), v.begin() + static_cast<long>(j * 100 + 100),
@@ -143,7 +136,7 @@ TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
     std::vector<float> mapped(10000, kGuard);
     atData("ARR");
     rd7rbss(unit_, "seq", n, mapped, kOnes7, n, n, true, false, SubsetMaps{}, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(mapped, v);
 }
 
@@ -165,7 +158,7 @@ TEST_F(RealRead, AllZeroSparseArrayReadsItsSinglePairRecord)
         if (reader == 2)
             rd7rbss(unit_, "seq", {4, 1, 1, 1, 1, 1, 1}, out, kOnes7, {4, 1, 1, 1, 1, 1, 1}, {4, 1, 1, 1, 1, 1, 1},
                     true, false, SubsetMaps{}, err);
-        ASSERT_FALSE(err.isError()) << reader << err.text();
+        ASSERT_OK(err) << reader;
         EXPECT_EQ(out, std::vector<float>(4, 0.0f));
         // The reader stopped at the end of the array.
         std::int32_t found = 0;
@@ -197,7 +190,7 @@ TEST_F(RealRead, BlocksInAnotherOrder)
     ErrMsg err;
     atData("SWAP");
     rd7rm(unit_, "seq", "    ", 0, n, out, kOnes7, got, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4}));
     atData("SWAP");
     std::fill(out.begin(), out.end(), kGuard);
@@ -235,7 +228,7 @@ TEST_F(RealRead, MappedReaderPlacesThroughMaps)
     ErrMsg err;
     atData("MAP");
     rd7rbss(unit_, "seq", dims, out, kOnes7, {2, 2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}, false, false, maps, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     // (1,1)->(3,2)  (2,1)->(1,2)  (1,2)->(3,3)  (2,2)->(1,3)
     EXPECT_EQ(out, (std::vector<float>{kGuard, kGuard, kGuard, 2, kGuard, 1, 4, kGuard, 3}));
 
@@ -255,7 +248,7 @@ TEST_F(RealRead, MappedReaderPlacesThroughMaps)
     atData("MAT");
     rd7rbss(unit_, "seq", {2, 2, 1, 1, 1, 1, 1}, m, kOnes7, {2, 2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}, false, true,
             SubsetMaps{}, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(m, mat);
 }
 
@@ -274,12 +267,12 @@ TEST_F(RealRead, DirectAccessWorkFile)
     ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
     const std::vector<float> v = ramp(60);
     wr7rm(unit_, "dir", " ", 3, block(v, {6, 10, 1, 1, 1, 1, 1}), 40, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
 
     std::vector<float> out(60, kGuard);
     std::int32_t record = 3;
     r7rdc(unit_, record, {6, 10, 1, 1, 1, 1, 1}, out, kOnes7, {6, 10, 1, 1, 1, 1, 1}, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(out, v);
     EXPECT_EQ(record, 3);
     r7rdc(unit_, record, {6, 10, 1, 1, 1, 1, 1}, out, kOnes7, {6, 1, 10, 1, 1, 1, 1}, err);
@@ -446,12 +439,44 @@ TEST_F(RealRead, RoomIsCheckedBeforeAnyValueIsPlaced)
         atData("ARR");
         rd7rm(unit_, "seq", "    ", 0, dims, out, {1, 2, 1, 1, 1, 1, 1}, got, err);
         if (exact == 1) {
-            EXPECT_FALSE(err.isError()) << err.text();
+            EXPECT_OK(err);
         } else {
             EXPECT_EQ(err.trimmed(), "E-Not enough room in array");
             EXPECT_TRUE(terminalHas("  Start at positions:       1      2      1      1      1      1      1.")) << terminalText();
             EXPECT_EQ(out, std::vector<float>(out.size(), kGuard));
         }
+    }
+}
+
+// Every work array of the sparse readers failed in turn: each failure is the
+// lack of memory, and with all of them granted the array reads whole.
+TEST_F(RealRead, SparseReadersReportEveryAllocationFailure)
+{
+    const Sizes7 n{100, 100, 1, 1, 1, 1, 1};
+    std::vector<float> v(10000, 0.0f);
+    for (std::size_t k = 0; k < 3997; ++k) v[k * 2 + 1] = static_cast<float>(k) + 0.5f;
+    writeOne(v, n, true);
+    std::vector<float> out;
+    const auto readers = std::vector<std::pair<const char*, std::function<void(ErrMsg&)>>>{
+        {"RD7RS1", [&](ErrMsg& e) { Sizes7 got{}; rd7rs1(unit_, out, n, 1, got, e); }},
+        {"RD7RSP", [&](ErrMsg& e) { rd7rsp(unit_, n, out, kOnes7, n, e); }},
+        {"RD7RBSS", [&](ErrMsg& e) { rd7rbss(unit_, "seq", n, out, kOnes7, n, n, true, false, SubsetMaps{}, e); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        const auto made = services::testing::sweepAllocationFailures(
+            [&] {
+                atData("ARR");
+                out.assign(10000, kGuard);
+            },
+            [&] {
+                ErrMsg err;
+                read(err);
+                return err;
+            },
+            services::testing::AllocationSweep{.messages = {"E-Insufficient memory", "E-Read error"}});
+        EXPECT_GT(made, 0);
+        EXPECT_EQ(out, v);
     }
 }
 

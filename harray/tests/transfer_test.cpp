@@ -58,7 +58,7 @@ protected:
         const std::vector<float> prices{1.5f, 2.5f};
         put7re(unit_, "PRIC", block(prices, {2, 1, 1, 1, 1, 1, 1}), lab, "prices", false, err);
         for (const char* h : extraHeaders) put7r(unit_, h, block(prices, {2, 1, 1, 1, 1, 1, 1}), "extra", false, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
         reopen();
     }
     int newTarget(const std::string& path)
@@ -77,7 +77,7 @@ TEST_F(Transfer, CopiesEveryTypeWithLongNameAndLabelling)
     ErrMsg err;
     for (const char* h : {"INTS", "STRS", "MATR", "SPAR", "PRIC"}) {
         zvtrhd(h, unit_, to, err);
-        ASSERT_FALSE(err.isError()) << h << err.text() << terminalText();
+        ASSERT_OK(err) << h << terminalText();
     }
     testing::closeUnit(to);
     const int in = testing::openUnit(target, false);
@@ -99,7 +99,7 @@ TEST_F(Transfer, CopiesEveryTypeWithLongNameAndLabelling)
     std::vector<float> prices(2);
     fgr7ce(in, "PRIC", prices, {2, 1, 1, 1, 1, 1, 1}, kOnes7, {2, 1, 1, 1, 1, 1, 1}, 0, longName, true, lab, work,
            1, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(prices, (std::vector<float>{1.5f, 2.5f}));
     EXPECT_EQ(lab.coefName, "PRICE       ");
     EXPECT_EQ(lab.eltNames[1], "mfg         ");
@@ -188,7 +188,7 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     blocks::pqun1()(7) = writeUnit;
     auto& t = tables::hsinc5();
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring unread from file 'IN' to file 'OUT'")) << terminalText();
     EXPECT_EQ(t.lfnord, 1);
     EXPECT_EQ(t.rdfsno, 1);
@@ -198,7 +198,7 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     EXPECT_EQ(t.afs(2, 1), 'w');
 
     pqtrhd("pq", su, true, true, true, true, 1, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" Transferring \"STRS\" from file 'IN' to updated file")) << terminalText();
     EXPECT_EQ(t.flntru(1), 1);
 
@@ -207,12 +207,12 @@ TEST_F(Transfer, StatementsToNamedAndUpdatedFiles)
     blocks::cplog1().keepIntermediate = 1;
     clearOutput();
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_FALSE(terminalHas("Transferring"));
     blocks::cplog1().keepIntermediate = 0;
 
     pqtrhd("hs", su, true, true, true, true, 1, 1, err);
-    ASSERT_FALSE(err.isError()) << err.text() << terminalText();
+    ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(terminalHas(" [Header \"NONE\" does not exist. Nothing to transfer.]")) << terminalText();
 
     // OUT got the unread headers except the one written to it and the file

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "harray/realwrite.hpp"
+#include "harray/tests/support/ha_arrays.hpp"
 #include "harray/tests/support/ha_fixture.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace harray {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using testing::Body;
 using testing::Bytes;
 using testing::FileBytes;
+using testing::block;
 
 // The records of a file: bodies only.
 std::vector<Bytes> recordsOf(const Bytes& b)
@@ -55,21 +58,12 @@ protected:
     }
 };
 
-RealBlock block(const std::vector<float>& v, Sizes7 n)
-{
-    RealBlock b;
-    b.array = v;
-    b.dims = n;
-    b.size = n;
-    return b;
-}
-
 TEST_F(Writers, FullRealArrayVersion1)
 {
     std::vector<float> v{1, 2, 3, 4, 5, 6};
     ErrMsg err;
     put7r(unit_, "ABCD", block(v, {2, 3, 1, 1, 1, 1, 1}), "Six values", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "ABCD", "RL", "FULL", "Six values", {2, 3, 1, 1, 1, 1, 1});
     testing::addFullOneChunk(want, {2, 3, 1, 1, 1, 1, 1}, v);
@@ -81,11 +75,30 @@ TEST_F(Writers, SparseDecisionAtFourOfTen)
     std::vector<float> v{0, 2, 0, 0, 5, 0, 0, 0, 9, 1};
     ErrMsg err;
     put7r(unit_, "SPAR", block(v, {10, 1, 1, 1, 1, 1, 1}), "sparse", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "SPAR", "RL", "SPSE", "sparse", {10, 1, 1, 1, 1, 1, 1});
     testing::addSparse(want, {2, 5, 9, 10}, {2, 5, 9, 1});
     expectBytes(finish(), want, "rl_sparse_v1.bin");
+}
+
+// Every allocation of the sparse writer failed in turn, on a fresh file
+// each time: the lack of memory is reported, never a crash.
+TEST_F(Writers, SparseWriterReportsEveryAllocationFailure)
+{
+    std::vector<float> v(5000, 0.0f);
+    for (std::size_t k = 0; k < v.size(); k += 3) v[k] = static_cast<float>(k) + 0.5f;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            testing::closeUnit(unit_);
+            unit_ = testing::openUnit(path_, true);
+        },
+        [&] {
+            ErrMsg err;
+            put7r(unit_, "SPAR", block(v, {100, 50, 1, 1, 1, 1, 1}), "sparse", false, err);
+            return err;
+        });
+    EXPECT_GT(made, 0);
 }
 
 TEST_F(Writers, FiveOfTenAndSparseOffAreFull)
@@ -96,7 +109,7 @@ TEST_F(Writers, FiveOfTenAndSparseOffAreFull)
     std::vector<float> w{0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     services::zvbas1().writesparseha = false;
     put7r(unit_, "B", block(w, {10, 1, 1, 1, 1, 1, 1}), " ", false, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     const auto recs = recordsOf(finish());
     ASSERT_EQ(recs.size(), 10u);
     EXPECT_EQ(std::string(recs[1].begin() + 6, recs[1].begin() + 10), "FULL");
@@ -110,7 +123,7 @@ TEST_F(Writers, AllZeroSparseAndEmptyFull)
     ErrMsg err;
     put7r(unit_, "ZERO", block(zeros, {6, 1, 1, 1, 1, 1, 1}), " ", false, err);
     put7r(unit_, "EMPT", block(none, {3, 0, 1, 1, 1, 1, 1}), " ", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "ZERO", "RL", "SPSE", " ", {6, 1, 1, 1, 1, 1, 1});
     testing::addSparse(want, {}, {});
@@ -125,7 +138,7 @@ TEST_F(Writers, Version2HeaderRecords)
     std::vector<float> v{1.5f, -2.0f};
     ErrMsg err;
     put7r(unit_, "ABCDE", block(v, {2, 1, 1, 1, 1, 1, 1}), std::string(71, 'L'), false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV2Header(want, "ABCDE", "RL", "FULL", std::string(71, 'L'), {2, 1, 1, 1, 1, 1, 1},
                          {1, 1, 1, 0, 0});
@@ -163,7 +176,7 @@ TEST_F(Writers, LabelledArrayOneListForRepeatedSet)
     std::iota(v.begin(), v.end(), 1.0f);
     ErrMsg err;
     put7re(unit_, "SHR", block(v, {3, 3, 1, 1, 1, 1, 1}), lab, "shares", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "SHR", "RE", "FULL", "shares", {3, 3, 1, 1, 1, 1, 1});
     want.add(Body().blanks4().i32(1).i32(1).i32(2).text("SHARE", 12).i32(1).text("COM", 12).text("com", 12)
@@ -242,7 +255,7 @@ TEST_P(Chunking, RecordsAndRanges)
     services::zvbas1().writesparseha = false;
     ErrMsg err;
     put7r(unit_, "CHNK", block(v, c.n), " ", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     const auto recs = recordsOf(finish());
     ASSERT_EQ(recs.size(), 2 + c.krecs.size());
     std::vector<std::int32_t> krecs;
@@ -285,7 +298,7 @@ TEST_F(Writers, DebugSwitchKeepsChunkWidth)
     std::vector<float> v(10, 2.0f);
     ErrMsg err;
     put7r(unit_, "DBG", block(v, {10, 1, 1, 1, 1, 1, 1}), " ", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     const auto recs = recordsOf(finish());
     ASSERT_EQ(recs.size(), 2u + 21u);
     EXPECT_EQ(intAt(recs[2], 4), 21);
@@ -301,7 +314,7 @@ TEST_F(Writers, BlockStartsAndSubsetMaps)
     services::zvbas1().writesparseha = false;
     ErrMsg err;
     put7r(unit_, "BLK", b, " ", false, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "BLK", "RL", "FULL", " ", {4, 1, 1, 1, 1, 1, 1});
     testing::addFullOneChunk(want, {4, 1, 1, 1, 1, 1, 1}, {30, 40, 50, 60});
@@ -340,7 +353,7 @@ TEST_F(Writers, EngineModesAndChecks)
     copy.outArrayStartPos = 5;
     err.clear();
     wr7rbss(unit_, "seq", b, copy, {}, false, false, count, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_EQ(out, (std::vector<float>{-1, -1, -1, -1, 1, 0, 3, 0, 5, 6}));
     EXPECT_TRUE(finish().empty());
 }
@@ -381,7 +394,7 @@ TEST_F(Writers, GapsCopyRefusesMappedIndexBeyondOutExtents)
     copy.outAD = {5, 1, 1, 1, 1, 1, 1};
     err.clear();
     wr7rbss(unit_, "seq", b, copy, maps, false, false, count, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_EQ(wide, (std::vector<float>{1, 0, 3, 0, 5}));
 }
 
@@ -407,7 +420,7 @@ TEST_F(Writers, TypedWritesMatchLayouts)
     putcv(unit_, "NAMS", s, 6, 1, 3, 5, "names", err);
     putiv(unit_, "INTS", iv, 1, 3, 2, "ints", err);
     putrs(unit_, "SECT", rm, 3, 3, 2, 2, 2, 2, "section", err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     FileBytes want;
     testing::addV1Header(want, "NAMS", "1C", "FULL", "names", {3, 5});
     testing::addStrings(want, {"alpha", "beta ", "gamma"}, 5, 4999);
@@ -426,7 +439,7 @@ TEST_F(Writers, MatrixRowBlocksAndEcho)
     std::vector<std::int32_t> big(10000 * 3, 7);
     ErrMsg err;
     putiv(unit_, "BIGM", big, 1, 10000, 3, "big", err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     EXPECT_TRUE(terminalHas("(Integer matrix with 10000 rows and 3 columns written. Header 'BIGM')"));
     std::vector<float> one{1};
     putrv(unit_, "xxab", one, 1, 1, 1, "file info", err);
@@ -442,7 +455,7 @@ TEST_F(Writers, PutcshaSlices)
 {
     ErrMsg err;
     putcsha(std::string(300, 'a'), unit_, "PGNM", "Full path name of program which wrote this file", 128, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_OK(err);
     putcsha(std::string(1281, 'b'), unit_, "CMDL", "x", 128, err);
     EXPECT_EQ(err.trimmed(), "E-LocalMaxNumStrings is too small");
     const auto recs = recordsOf(finish());

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "services/core/memory.hpp"
@@ -46,14 +47,10 @@ public:
     bool allocateN(const std::int64_t* extents, int rank, const T& fill = T())
     {
         if (rank < 1 || rank > kMaxRank) return false;
-        std::int64_t n = 1;
+        std::int64_t n = 0;
+        if (!checkedProduct(std::span<const std::int64_t>(extents, static_cast<std::size_t>(rank)), n)) return false;
         std::array<std::int64_t, kMaxRank> e{};
-        for (int d = 0; d < rank; ++d) {
-            if (extents[d] < 0) return false;
-            if (extents[d] != 0 && n > INT64_MAX / extents[d]) return false;
-            n *= extents[d];
-            e[d] = extents[d];
-        }
+        std::copy_n(extents, rank, e.begin());
         std::vector<T> fresh;
         if (!tryAllocate(fresh, n, fill)) return false;
         data_.swap(fresh);

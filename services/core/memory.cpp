@@ -33,7 +33,7 @@ FailAllocations::FailAllocations(std::int64_t count, std::int64_t skip)
 
 FailAllocations::~FailAllocations() { detail::allocationSeam() = saved_; }
 
-bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product, std::int64_t bound)
+bool checkedProduct(std::span<const std::int64_t> sizes, std::int64_t& product, std::int64_t bound)
 {
     if (bound < 0) return false;
     std::int64_t p = 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -63,7 +64,12 @@ bool tryAllocate(std::vector<T>& v, std::int64_t n, const T& fill = T())
 // wraps; false (product unchanged) when a size is negative or the product
 // would exceed the bound.  A file format that limits its own sizes passes
 // its limit as the bound.
-bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product,
+bool checkedProduct(std::span<const std::int64_t> sizes, std::int64_t& product,
                     std::int64_t bound = std::numeric_limits<std::int64_t>::max());
+inline bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product,
+                           std::int64_t bound = std::numeric_limits<std::int64_t>::max())
+{
+    return checkedProduct(std::span<const std::int64_t>(sizes.begin(), sizes.size()), product, bound);
+}
 
 }  // namespace services

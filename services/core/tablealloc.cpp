@@ -89,7 +89,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
         if (missing > 0) {
             std::for_each(arrays, end, [](GroupArray* g) { g->release(); });
             zvderr(static_cast<int>(missing), err);
-            peretm(allocator.name, err);
+            trace.report(err);
             return false;
         }
         if (keep) {

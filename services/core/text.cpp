@@ -22,8 +22,7 @@ void assign(std::string& dst, std::string_view src)
 std::size_t sigLen(std::string_view s)
 {
     if (s.empty()) return 0;
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
+    const std::size_t n = stripTrailing(s).size();
     return n == 0 ? 1 : n;
 }
 
@@ -35,6 +34,13 @@ std::string_view trimmedView(std::string_view s)
 bool isBlank(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+std::string_view stripTrailing(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
 }
 
 std::string upperAscii(std::string_view s)
@@ -50,15 +56,6 @@ std::string lowerAscii(std::string_view s)
     for (char& c : out) c = lowerAscii(c);
     return out;
 }
-
-namespace {
-std::string_view stripTrailing(std::string_view s)
-{
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-}  // namespace
 
 bool equalTrimmed(std::string_view a, std::string_view b)
 {

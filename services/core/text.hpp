@@ -32,6 +32,11 @@ inline std::string trimmed(std::string_view s) { return std::string(trimmedView(
 
 bool isBlank(std::string_view s);
 
+// The text without its trailing blanks: an all-blank text gives an empty one.
+std::string_view stripTrailing(std::string_view s);
+// Length without trailing blanks: 0 for an all-blank or empty text.
+inline std::size_t nblen(std::string_view s) { return stripTrailing(s).size(); }
+
 inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 std::string upperAscii(std::string_view s);

@@ -5,6 +5,7 @@
 #include "services/core/farray.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace services {
 namespace {
@@ -20,7 +21,7 @@ TEST(ErrMsg, SetCutsAndPadsTo70)
     e.set(std::string(80, 'x'));
     EXPECT_EQ(e.trimmed(), std::string(70, 'x'));
     e.set("W-Careful");
-    EXPECT_FALSE(e.isError());
+    EXPECT_OK(e);
     EXPECT_TRUE(e.isWarning());
     EXPECT_TRUE(e == "W-Careful");
 }
@@ -43,6 +44,19 @@ TEST(Text, SignificantLengthAndAssignment)
     EXPECT_TRUE(equalTrimmedNoCase("abc  ", "ABC"));
     // Only ASCII letters have a case.
     EXPECT_EQ(upperAscii("a\xe9z1"), "A\xe9Z1");
+}
+
+// Unlike sigLen, a blank name has no length at all: callers test for 0.
+TEST(Text, StrippedLengthOfBlankTextIsZero)
+{
+    const struct {
+        std::string_view text;
+        std::string_view stripped;
+    } cases[] = {{"", ""}, {"   ", ""}, {"ab  ", "ab"}, {" a b", " a b"}, {"a\t ", "a\t"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(stripTrailing(c.text), c.stripped) << '"' << c.text << '"';
+        EXPECT_EQ(nblen(c.text), c.stripped.size()) << '"' << c.text << '"';
+    }
 }
 
 TEST(FArray, OneBasedColumnMajor)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,72 @@ TEST_F(ErrorsTest, TraceLines)
                                  "  ",
                                  "   (ERROR RETURN FROM ROUTINE: ZVTOG)",
                                  "   ( )"}));
+}
+
+// A routine name is never a text by accident, and no verb takes a name
+// where its message goes.
+static_assert(!std::is_convertible_v<std::string_view, RoutineTrace>);
+static_assert(!std::is_convertible_v<const char*, RoutineTrace>);
+static_assert(!std::is_invocable_v<decltype(&RoutineTrace::fail), const RoutineTrace&, const RoutineTrace&, ErrMsg&>);
+
+// Every verb prints, sets and marks exactly what the hand-written idiom it
+// replaced did, byte for byte.
+TEST_F(ErrorsTest, EachVerbDoesWhatItsIdiomDid)
+{
+    constexpr RoutineTrace kTrace{"ZVWIDE"};
+    struct Case {
+        const char* verb;
+        std::string start;   // the message on entry
+        std::function<void(ErrMsg&)> viaVerb;
+        std::function<void(ErrMsg&)> byHand;
+    };
+    const Case cases[] = {
+        {"failed", "E-callee", [&](ErrMsg& e) { EXPECT_TRUE(kTrace.failed(e)); },
+         [](ErrMsg& e) { if (e.isError()) peret("ZVWIDE"); }},
+        {"failed on success", "W-only a warning", [&](ErrMsg& e) { EXPECT_FALSE(kTrace.failed(e)); },
+         [](ErrMsg& e) { if (e.isError()) peret("ZVWIDE"); }},
+        {"trace", "E-callee", [&](ErrMsg&) { kTrace.trace(); }, [](ErrMsg&) { peret("ZVWIDE"); }},
+        {"fail", "", [&](ErrMsg& e) { kTrace.fail("E-Bad width", e); },
+         [](ErrMsg& e) {
+             e.set("E-Bad width");
+             peretm("ZVWIDE", e);
+         }},
+        {"checkFailed", "E--TYPE: 1 POSITION: 110", [&](ErrMsg& e) { EXPECT_TRUE(kTrace.checkFailed(e)); },
+         [](ErrMsg& e) { if (e.isError()) peretm("ZVWIDE", e); }},
+        {"checkFailed on success", "", [&](ErrMsg& e) { EXPECT_FALSE(kTrace.checkFailed(e)); },
+         [](ErrMsg& e) { if (e.isError()) peretm("ZVWIDE", e); }},
+        {"report", "E-Read error", [&](ErrMsg& e) { kTrace.report(e); }, [](ErrMsg& e) { peretm("ZVWIDE", e); }},
+        {"internal", "", [&](ErrMsg& e) { kTrace.internal("E-Unexpected ACT", e); },
+         [](ErrMsg& e) {
+             zvpger(0);
+             e.set("E-Unexpected ACT");
+             peretm("ZVWIDE", e);
+         }},
+        {"noMemory", "", [&](ErrMsg& e) { kTrace.noMemory(e); },
+         [](ErrMsg& e) {
+             zvaerr(kNoMemoryStatus, e);
+             peretm("ZVWIDE", e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb);
+        const auto run = [&](const std::function<void(ErrMsg&)>& f, Lines& shown, bool& internal) {
+            zvbas1().zvinternalerroroccurred = false;
+            clearOutput();
+            ErrMsg err(c.start);
+            f(err);
+            shown = terminal();
+            internal = zvbas1().zvinternalerroroccurred;
+            return err;
+        };
+        Lines verbLines, handLines;
+        bool verbInternal = false, handInternal = false;
+        const ErrMsg viaVerb = run(c.viaVerb, verbLines, verbInternal);
+        const ErrMsg byHand = run(c.byHand, handLines, handInternal);
+        EXPECT_EQ(viaVerb, byHand);
+        EXPECT_EQ(verbLines, handLines);
+        EXPECT_EQ(verbInternal, handInternal);
+    }
 }
 
 TEST_F(ErrorsTest, TraceNamesThatDoNotFitGetTheFallbackLine)

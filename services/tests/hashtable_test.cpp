@@ -9,6 +9,7 @@
 #include "services/core/memory.hpp"
 #include "services/hashtable.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace services {
@@ -150,6 +151,19 @@ TEST_F(HashTable, CreateErrors)
     }
     EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
     EXPECT_FALSE(dupNameHash().hashtable.allocated());
+}
+
+TEST_F(HashTable, EveryAllocationFailureIsReported)
+{
+    const auto made = testing::sweepAllocationFailures([this] { startRun(); }, [] {
+        ErrMsg err;
+        allhst("p", 5, err);
+        if (err.isError()) {
+            EXPECT_FALSE(dupNameHash().hashtable.allocated());
+        }
+        return err;
+    });
+    EXPECT_EQ(made, 1);
 }
 
 TEST_F(HashTable, FindsNamesAndProbesOnCollision)

@@ -40,7 +40,7 @@ TEST_F(Jobs, ProgramPath)
     EXPECT_EQ(found, 1);
     EXPECT_EQ(third, 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(trimmed(path)));
-    EXPECT_NE(trimmed(path).find("jobs_test"), std::string::npos);
+    EXPECT_NE(trimmed(path).find("services_tests"), std::string::npos);
 
     std::string tiny = blanks(3);
     zvgetprogrampathname(tiny, found, third);

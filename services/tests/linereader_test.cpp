@@ -27,7 +27,7 @@ protected:
         const int unit = attachFile(path, FileStatus::Old, FileAction::ReadWrite);
         ErrMsg err;
         zvssti(letter, unit, err);
-        EXPECT_FALSE(err.isError());
+        EXPECT_OK(err);
         return unit;
     }
 

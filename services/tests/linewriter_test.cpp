@@ -24,54 +24,15 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         zvinitRunControl("LWTEST", 1, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
-    }
-
-    // A unit handed out by the allocator with a new text file of the given
-    // width attached.
-    int openUnit(const std::string& name, int width, FileAction action = FileAction::Write)
-    {
-        ErrMsg err;
-        int unit = 0;
-        zvunit("new", unit, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
-        const std::string path = tempDir() + "/" + name;
-        if (action == FileAction::Read) std::ofstream(path) << "";
-        OpenSpec request;
-        request.path = path;
-        request.form = FileForm::Formatted;
-        request.status = action == FileAction::Read ? FileStatus::Old : FileStatus::New;
-        request.action = action;
-        IoStatus st;
-        auto file = RecordFile::open(request, st);
-        EXPECT_TRUE(file) << st.message;
-        zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
-        int u = unit;
-        zvunit("w" + std::to_string(width), u, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
-        paths_[unit] = path;
-        return unit;
-    }
-
-    // The lines written to a unit so far.
-    Lines unitLines(int unit)
-    {
-        IoStatus st;
-        zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
-        Lines out;
-        std::ifstream in(paths_[unit]);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
+        ASSERT_OK(err);
     }
 
     void logTo(int unit, const char* setting)
     {
         ErrMsg err;
         zvslog(1, unit, setting, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
     }
-
-    std::map<int, std::string> paths_;
 };
 
 TEST_F(LineWriter, TerminalLinesGetOneLeadingBlankInModeXAndLoseTrailingBlanks)
@@ -86,7 +47,7 @@ TEST_F(LineWriter, TerminalLinesGetOneLeadingBlankInModeXAndLoseTrailingBlanks)
 
 TEST_F(LineWriter, LogSettingDecidesWhereTerminalLinesGo)
 {
-    const int log = openUnit("run.log", 80);
+    const int log = openTextUnit("run.log", 80);
     ErrMsg err;
     logTo(log, "l");
     zvtow("t", 0, "x", "only in the log", err);
@@ -101,7 +62,7 @@ TEST_F(LineWriter, LogSettingDecidesWhereTerminalLinesGo)
 
 TEST_F(LineWriter, LogLineMayUseTheWidthLessTheLeadingBlank)
 {
-    const int log = openUnit("run.log", 80);
+    const int log = openTextUnit("run.log", 80);
     logTo(log, "b");
     ErrMsg err;
     zvtow("t", 0, "x", std::string(79, 'a'), err);
@@ -119,8 +80,8 @@ TEST_F(LineWriter, LogLineMayUseTheWidthLessTheLeadingBlank)
 
 TEST_F(LineWriter, ControlCharactersAreReplacedOnTerminalAndLogButReachUnits)
 {
-    const int log = openUnit("run.log", 80);
-    const int data = openUnit("data.txt", 80);
+    const int log = openTextUnit("run.log", 80);
+    const int data = openTextUnit("data.txt", 80);
     logTo(log, "b");
     zvtoxx().count = 0;
     ErrMsg err;
@@ -136,7 +97,7 @@ TEST_F(LineWriter, ControlCharactersAreReplacedOnTerminalAndLogButReachUnits)
 
 TEST_F(LineWriter, BothWritesTheTerminalCopyFirstAndStopsWhenItFails)
 {
-    const int data = openUnit("data.txt", 80);
+    const int data = openTextUnit("data.txt", 80);
     ErrMsg err;
     zvtow("b", data, "a", "first", err);
     EXPECT_TRUE(err.blank());
@@ -155,7 +116,7 @@ TEST_F(LineWriter, BothWritesTheTerminalCopyFirstAndStopsWhenItFails)
 
 TEST_F(LineWriter, UnitWidthIsCheckedAndUnconnectedUnitsAreRefused)
 {
-    const int data = openUnit("data.txt", 10);
+    const int data = openTextUnit("data.txt", 10);
     ErrMsg err;
     zvtow("f", data, "a", "0123456789", err);
     EXPECT_TRUE(err.blank());
@@ -168,7 +129,7 @@ TEST_F(LineWriter, UnitWidthIsCheckedAndUnconnectedUnitsAreRefused)
     zvtow("f", spare, "a", "text", e2);
     EXPECT_EQ(e2, ErrMsg("E-No file connected to unit"));
 
-    const int narrow = openUnit("narrow.txt", 1);
+    const int narrow = openTextUnit("narrow.txt", 1);
     ErrMsg e3;
     zvtow("f", narrow, "a", "x", e3);
     EXPECT_EQ(e3, ErrMsg("E - Output line length too short"));
@@ -203,7 +164,7 @@ TEST_F(LineWriter, OverlongTerminalLineShowsItsLengthAndFails)
 TEST_F(LineWriter, FailedUnitWriteIsReportedOnErrorStreamAndTerminal)
 {
     // A file opened for reading only refuses every write.
-    const int data = openUnit("readonly.txt", 80, FileAction::Read);
+    const int data = openTextUnit("readonly.txt", 80, FileAction::Read);
     ErrMsg err;
     zvtow("f", data, "a", "text", err);
     EXPECT_EQ(err, ErrMsg("E-WRITE ERROR in ZVTOW "));
@@ -236,7 +197,7 @@ TEST_F(LineWriter, UncheckedTwinWritesEvenBlankTextsAndNeverFails)
 
 TEST_F(LineWriter, WidthComesFromTheUnitTable)
 {
-    const int data = openUnit("data.txt", 132);
+    const int data = openTextUnit("data.txt", 132);
     int width = 0;
     ErrMsg err;
     zvwide(data, width, err);

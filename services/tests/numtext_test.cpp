@@ -25,7 +25,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         zvinitRunControl("NUMTEST", 1, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
     }
 };
 

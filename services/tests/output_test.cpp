@@ -26,39 +26,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         zvinitRunControl("OUTTEST", 1, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
-    }
-
-    int openUnit(const std::string& name, int width)
-    {
-        ErrMsg err;
-        int unit = 0;
-        zvunit("new", unit, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
-        OpenSpec request;
-        request.path = tempDir() + "/" + name;
-        request.form = FileForm::Formatted;
-        request.status = FileStatus::New;
-        request.action = FileAction::Write;
-        IoStatus st;
-        auto file = RecordFile::open(request, st);
-        EXPECT_TRUE(file) << st.message;
-        zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file = std::move(file);
-        int u = unit;
-        zvunit("w" + std::to_string(width), u, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
-        paths_[unit] = request.path;
-        return unit;
-    }
-
-    Lines unitLines(int unit)
-    {
-        IoStatus st;
-        zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
-        Lines out;
-        std::ifstream in(paths_[unit]);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
+        ASSERT_OK(err);
     }
 
     // One format to a unit, with up to three texts.
@@ -70,7 +38,6 @@ protected:
         return err;
     }
 
-    std::map<int, std::string> paths_;
 };
 
 TEST_F(Output, LiteralsAndLineEndsMakeTerminalLines)
@@ -182,7 +149,7 @@ TEST_F(Output, ItemsAreKeptWholeAndLongItemsCutInTheSecondHalf)
 
 TEST_F(Output, BothDestinationsWrapEachToItsOwnWidth)
 {
-    const int unit = openUnit("wide.txt", 132);
+    const int unit = openTextUnit("wide.txt", 132);
     ErrMsg err;
     zvtog("b", unit, "%t", kX, kX, std::string(200, 'w'), " ", " ", 0, 0, 0.0f, 0.0f, err);
     EXPECT_TRUE(err.blank()) << err.trimmed();
@@ -192,7 +159,7 @@ TEST_F(Output, BothDestinationsWrapEachToItsOwnWidth)
 
 TEST_F(Output, CommentLinesStayCommentsWhenBroken)
 {
-    const int unit = openUnit("comments.txt", 40);
+    const int unit = openTextUnit("comments.txt", 40);
     // A comment line that cannot take the next item: the item continues as
     // a comment.
     EXPECT_TRUE(toUnit(unit, " ! comment words here", " %t", std::string(30, 'c')).blank());
@@ -222,7 +189,7 @@ TEST_F(Output, CommentLinesStayCommentsWhenBroken)
 
 TEST_F(Output, ControlCharactersAreCountedOnlyForTheTerminal)
 {
-    const int unit = openUnit("tabs.txt", 80);
+    const int unit = openTextUnit("tabs.txt", 80);
     ErrMsg err;
     zvto(R"(a\tb)", err);
     EXPECT_EQ(terminal(), (Lines{" a?b", " [[1 control characters replaced in above by ?]]"}));
@@ -237,7 +204,7 @@ TEST_F(Output, ControlCharactersAreCountedOnlyForTheTerminal)
 
 TEST_F(Output, LogReceivesTheTerminalLines)
 {
-    const int log = openUnit("run.log", 80);
+    const int log = openTextUnit("run.log", 80);
     ErrMsg err;
     zvslog(1, log, "b", err);
     zvto(R"(one\ntwo)", err);
@@ -293,7 +260,7 @@ TEST_F(Output, DestinationAndWidthErrors)
     EXPECT_EQ(err, ErrMsg("E Unit number = 0 for 'b' output in ZVTOG"));
     EXPECT_TRUE(terminal().size() > 0);
 
-    const int unit = openUnit("zero.txt", 80);
+    const int unit = openTextUnit("zero.txt", 80);
     int u = unit;
     ErrMsg e2;
     zvunit("w0", u, e2);
@@ -313,7 +280,7 @@ TEST_F(Output, DestinationAndWidthErrors)
     resetRunContext();
     ErrMsg init;
     zvinitRunControl("OUTTEST", 1, init);
-    const int narrow = openUnit("narrow.txt", 10);
+    const int narrow = openTextUnit("narrow.txt", 10);
     ErrMsg e5;
     zvtog("f", narrow, "%t", kX, kX, "0123456789", " ", " ", 0, 0, 0.0f, 0.0f, e5);
     EXPECT_TRUE(e5.blank());

@@ -28,7 +28,7 @@ protected:
     {
         ErrMsg err;
         zvinitRunControl("pqprog", 41000, err);
-        ASSERT_FALSE(err.isError()) << err.text();
+        ASSERT_OK(err);
     }
     bool bannerShown() const { return terminalHas(kBanner); }
     std::string trace(const std::string& name) const

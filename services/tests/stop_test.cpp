@@ -115,7 +115,7 @@ TEST_F(Stop, DeleteOnSuccessAndOnError)
         zvdfro("so", on, okUnit, name, err);
         name = padded(errFile, 512);
         zvdfro("se", on, errUnit, name, err);
-        ASSERT_FALSE(err.isError());
+        ASSERT_OK(err);
         EXPECT_EQ(stop(failing ? "E-Failed" : ""), failing ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(okFile), failing) << failing;
         EXPECT_EQ(std::filesystem::exists(errFile), !failing) << failing;

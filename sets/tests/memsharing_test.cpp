@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blocks/pqmemwf.hpp"
@@ -147,6 +148,32 @@ TEST_F(MemSharingTest, MultiStepSolutionsRoundTripAndSingleVectors)
     h.mstsol(2, 1, 3) = 7.0f;
     readpartmstsol(1, 3, work, err);
     EXPECT_EQ(work[1], 7.0f);
+}
+
+TEST_F(MemSharingTest, SingleVectorsBehindVectorsOfSeveralRecords)
+{
+    // Result columns outside, calculations inside; each vector in two
+    // records, so the vectors passed over are stepped past record by record.
+    open("mstsol.wk", w.mstsolwkun, w.usemstsolwk);
+    h.mmsbt = 1;
+    h.nsubto = 1;
+    h.dmstsl = 2;
+    h.tbcol = 9000;
+    h.mbncol = 9000;
+    ErrMsg err;
+    all_mstsol(9000, err);
+    for (std::int32_t j = 1; j <= 2; ++j)
+        for (std::int32_t k = 1; k <= 2; ++k)
+            for (std::int32_t i = 1; i <= 9000; ++i) h.mstsol(i, j, k) = static_cast<float>(100000 * j + 10000 * k + i);
+    pqwdmstsol(9000, false, err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
+    std::vector<float> work(9000);
+    for (const auto& [j, k] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{2, 1}, std::pair{2, 2}}) {
+        readpartmstsol(j, k, work, err);
+        ASSERT_TRUE(err.blank()) << err.trimmed();
+        EXPECT_EQ(work[0], static_cast<float>(100000 * j + 10000 * k + 1));
+        EXPECT_EQ(work[8999], static_cast<float>(100000 * j + 10000 * k + 9000));
+    }
 }
 
 TEST_F(MemSharingTest, SolutionArraysEulerAndGragg)

@@ -11,6 +11,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "statements/formulastacks.hpp"
 #include "statements/parserstacks.hpp"
@@ -94,6 +95,39 @@ TEST_F(StacksTest, EveryAllocatorFollowsTheProtocol)
     }
 }
 
+// Every allocation of every allocator, failed in turn: "p" must report the
+// lack of memory; "d" either reports it or recovers at the fallback size.
+TEST_F(StacksTest, EveryAllocationFailureIsReported)
+{
+    using services::testing::AllocationSweep;
+    using services::testing::sweepAllocationFailures;
+    for (const Case& c : allCases()) {
+        SCOPED_TRACE(c.name);
+        const auto fresh = [this] { startRun(); };
+        EXPECT_EQ(sweepAllocationFailures(fresh, [&] {
+                      ErrMsg err;
+                      c.alloc("p", 5, 0, err);
+                      return err;
+                  }),
+                  c.arrays);
+        const auto allocated = [&] {
+            startRun();
+            ErrMsg err;
+            c.alloc("p", 5, 0, err);
+            ASSERT_OK(err);
+        };
+        // Scratch copies of the old contents, then the group at the wanted size.
+        EXPECT_EQ(sweepAllocationFailures(allocated,
+                                          [&] {
+                                              ErrMsg err;
+                                              c.alloc("d", 12, 6, err);
+                                              return err;
+                                          },
+                                          AllocationSweep{.mayRecover = true}),
+                  2 * c.arrays);
+    }
+}
+
 TEST_F(StacksTest, UnexpectedActionsChangeNothing)
 {
     for (const char* action : {"D", "P", "x", "", " d", "?"}) {
@@ -117,7 +151,7 @@ TEST_F(StacksTest, OperatorGroupKeepsItsContentsAndItsDoubleCompanion)
     Qbstack& q = qbstack();
     ErrMsg err;
     qbaopk("p", 7, 7, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_EQ(q.OPSK.size(), 7);
     EXPECT_EQ(q.OPCHSK.size(), 7);
     EXPECT_EQ(q.OPINSK.size(), 7);
@@ -131,7 +165,7 @@ TEST_F(StacksTest, OperatorGroupKeepsItsContentsAndItsDoubleCompanion)
     q.TPOPSK = 7;
 
     qbaopk("d", 2 * q.TPOPSK, q.TPOPSK + 1, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_EQ(q.MMOPSK, 14);
     EXPECT_EQ(q.OPDBSK.size(), 28);
     EXPECT_EQ(q.TPOPSK, 7);   // the allocator never touches a top
@@ -147,13 +181,13 @@ TEST_F(StacksTest, FunctionNameStackGrowsFromTenThousand)
     Qbhsim& h = qbhsim();
     ErrMsg err;
     qbafsk("p", 10000, 10000, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     for (int k = 1; k <= 10000; ++k) {
         h.FNSK(k) = "F" + std::string(11, static_cast<char>('a' + k % 26));
         h.FNNASK(k) = k;
     }
     qbafsk("d", 20002, 10001, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_EQ(h.MMFSK, 20002);
     EXPECT_EQ(h.FNSK.size(), 20002);
     for (int k = 1; k <= 10000; ++k) {
@@ -237,7 +271,7 @@ TEST_F(StacksTest, ZeroAndNegativeSizesGiveEmptyArrays)
 {
     ErrMsg err;
     qbavtk("p", -3, 0, err);
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(qbstack().MMVTSK, -3);
     EXPECT_TRUE(qbstack().VTSK.allocated());
     EXPECT_EQ(qbstack().VTSK.size(), 0);
@@ -245,7 +279,7 @@ TEST_F(StacksTest, ZeroAndNegativeSizesGiveEmptyArrays)
     qbagin("p", 0, 0, err);
     EXPECT_EQ(qbhsim().MMHSIN, 0);
     qbagin("d", 9, 9, err);   // nothing to copy
-    EXPECT_FALSE(err.isError());
+    EXPECT_OK(err);
     EXPECT_EQ(qbhsim().HSINT.size(), 9);
 }
 
@@ -256,7 +290,7 @@ TEST_F(StacksTest, ShrinkingKeepsOnlyWhatFits)
     qbaink("p", 10, 10, err);
     for (int k = 1; k <= 10; ++k) q.INNISK(k) = k;
     qbaink("d", 4, 4, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     EXPECT_EQ(q.MMINSK, 4);
     EXPECT_EQ(q.INNISK.size(), 4);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(q.INNISK(k), k);

@@ -265,7 +265,85 @@ TEST_F(MemReportTest, SharingNeedsEveryGroupInUseAndSmallWorkFilesAreNotMentione
     w.coeffmem = 0.1f * 1048576.0f;
     clearOutput();
     pqtmem(in, err);
-    EXPECT_TRUE(terminalHas("[Total size of work files used to share memory is about 0.1 MB.]")) << terminalText();
+    // The size is written in a field of ten with one decimal, its leading
+    // blanks kept.
+    EXPECT_TRUE(terminalHas("[Total size of work files used to share memory is about " + std::string(7, ' ') +
+                            "0.1 MB.]"))
+        << terminalText();
+}
+
+TEST_F(MemReportTest, CodeMemoryLineIsAlwaysShown)
+{
+    // Also in a program that neither simulates nor assembles equations.
+    ErrMsg err;
+    pqtmem(PqtmemInput{}, err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
+    EXPECT_TRUE(terminalHas("[Add about 5-10 megabytes for the memory used by the code.]")) << terminalText();
+}
+
+}  // namespace
+
+namespace {
+
+// Worked by hand, in megabytes, with 4 bytes a real and an integer: tables
+// 1, unshareable 2, coefficients 4, formulas 5, solve without the nonzeros
+// 1; MMNZ = MMNZ1 = MMNZ2 = 2^18 make 3 MB of nonzero arrays, and
+// LHSNZBIG = 2^20 makes the second LU package's arrays 6 MB.
+TEST_F(MemReportTest, EquationsWithoutSimulationAndTheLuPackage)
+{
+    constexpr float kMb = 1048576.0f;
+    struct Case {
+        const char* what;
+        bool sharing;
+        bool ma48;
+        std::string total;
+        std::string without;   // empty: no such line
+        std::string workFiles;
+    };
+    const Case cases[] = {
+        {"no sharing, MA28", false, false, "Total memory currently used for all arrays is approximately 11.00", "", ""},
+        {"no sharing, MA48", false, true, "Total memory currently used for all arrays is approximately 11.00", "", ""},
+        // Shared: the larger of the solve with the larger nonzero figure
+        // (1 + 6) and the formulas (5), plus the unshareable part and the
+        // tables; the work files hold the coefficients and those 6 MB.
+        {"sharing, MA48", true, true, "Total memory estimate for all arrays is approximately 10.00",
+         "this would be approx 11.00 megabytes.", "is about       11.0 MB.]"},
+        // Without the second package the formulas (5) outweigh the solve
+        // (1 + 3).
+        {"sharing, MA28", true, false, "Total memory estimate for all arrays is approximately 8.00",
+         "this would be approx 11.00 megabytes.", "is about        7.7 MB.]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearOutput();
+        blocks::Pqmemwf& w = blocks::pqmemwf();
+        w = blocks::Pqmemwf{};
+        w.tmem2 = 1 * kMb;
+        w.unshareablepqmem1 = 2 * kMb;
+        w.coeffmem = 4 * kMb;
+        w.formulasmem = 5 * kMb;
+        w.lusolvememexcmmnz = 1 * kMb;
+        w.nzshm = w.csshm = c.sharing ? 1 : 0;
+        PqtmemInput in;
+        in.equations = true;
+        in.ma48 = c.ma48;
+        in.lhsnzbig = 1 << 20;
+        in.mmnz = in.mmnz1 = in.mmnz2 = 1 << 18;
+        in.sharedMmnz = in.sharedMmnz1 = in.sharedMmnz2 = 1 << 18;
+        ErrMsg err;
+        pqtmem(in, err);
+        ASSERT_TRUE(err.blank()) << err.trimmed();
+        EXPECT_TRUE(terminalHas(c.total + " megabytes.")) << terminalText();
+        EXPECT_TRUE(terminalHas("MMNZ=262144, MMNZ1=262144 and MMNZ2=262144.]"));
+        EXPECT_EQ(terminalHas("If memory sharing was not being used"), !c.without.empty());
+        if (!c.without.empty()) {
+            EXPECT_TRUE(terminalHas(c.without));
+        }
+        EXPECT_EQ(terminalHas("[Total size of work files used to share memory"), !c.workFiles.empty());
+        if (!c.workFiles.empty()) {
+            EXPECT_TRUE(terminalHas(c.workFiles));
+        }
+    }
 }
 
 }  // namespace

@@ -240,6 +240,19 @@ TEST_F(ModelSizesTest, InterpreterStopsWithItsOwnMessage)
     pqapr1(true, totals, err);
     EXPECT_EQ(err.trimmed(), "E-Important array too large for HESKET");
     EXPECT_TRUE(terminalHas("Size of ICMEM exceeds 2147483647. This is not allowed with HESKET.")) << terminalText();
+
+    // A top just past the largest integer, its total still inside the
+    // guard's 1 per cent: the same message, for the real memory.
+    const std::int32_t two = model->set("TWO", {}, 2);
+    hsinc1().cstp(1) = 'r';
+    hsinc1().cstp(2) = 'r';
+    hsinc1().csstn(hsinc1().csstnp(2) + 1) = two;   // B is S x TWO
+    clearOutput();
+    err.clear();
+    pqbpre(err);
+    pqapr1(true, totals, err);
+    EXPECT_EQ(err.trimmed(), "E-Important array too large for HESKET");
+    EXPECT_TRUE(terminalHas("Size of RCMEM exceeds 2147483647.")) << terminalText();
 }
 
 TEST_F(ModelSizesTest, ObjectSizesByMark)

@@ -4,6 +4,7 @@
 
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace {
@@ -24,7 +25,7 @@ TEST_F(RunTablesTest, AllocatedTableStartsBlankWithNoStatus)
     ErrMsg err;
     tables::hsinc5().numfl = 2;
     tables::allfl(4, err);
-    ASSERT_FALSE(err.isError());
+    ASSERT_OK(err);
     auto& t = tables::hsinc5();
     EXPECT_EQ(t.mmnfl, 4);
     EXPECT_EQ(t.numfl, 2);
@@ -61,6 +62,22 @@ TEST_F(RunTablesTest, AllocationFailureReportsInsufficientMemory)
     EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
     EXPECT_FALSE(tables::hsinc5().afnTable.allocated());
     EXPECT_FALSE(tables::hsinc5().fltempcopy.allocated());
+}
+
+// Each of the table's columns failed in turn: the lack of memory is
+// reported and the table is left unallocated.
+TEST_F(RunTablesTest, EveryAllocationFailureLeavesNoTable)
+{
+    const auto made = services::testing::sweepAllocationFailures(services::resetRunContext, [] {
+        ErrMsg err;
+        tables::allfl(3, err);
+        if (err.isError()) {
+            EXPECT_FALSE(tables::hsinc5().afnTable.allocated());
+            EXPECT_FALSE(tables::hsinc5().fltempcopy.allocated());
+        }
+        return err;
+    });
+    EXPECT_EQ(made, 15);
 }
 
 TEST_F(RunTablesTest, ResetPutsTablesBack)

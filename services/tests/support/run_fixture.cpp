@@ -145,6 +145,28 @@ int RunFixture::attachFile(const std::string& path, FileStatus status, FileActio
     return unit;
 }
 
+int RunFixture::openTextUnit(const std::string& name, int width, FileAction action)
+{
+    const std::string path = tempPath(name);
+    if (action == FileAction::Read) std::ofstream(path) << "";
+    const int unit =
+        attachFile(path, action == FileAction::Read ? FileStatus::Old : FileStatus::New, action);
+    if (unit == 0) return 0;
+    ErrMsg err;
+    int u = unit;
+    zvunit("w" + std::to_string(width), u, err);
+    EXPECT_OK(err);
+    unitPaths_[unit] = path;
+    return unit;
+}
+
+Lines RunFixture::unitLines(int unit)
+{
+    IoStatus st;
+    zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
+    return readTextFile(unitPaths_[unit]);
+}
+
 void RunFixture::writeTextFile(const std::string& path, const Lines& lines)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

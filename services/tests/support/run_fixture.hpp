@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "services/core/errmsg.hpp"
 #include "services/core/platform.hpp"
 #include "services/recfile.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 
 namespace services::testing {
 
@@ -63,6 +65,12 @@ protected:
     // file unless said otherwise) and returns the unit; 0 when it failed.
     int attachFile(const std::string& path, FileStatus status, FileAction action,
                    FileForm form = FileForm::Formatted);
+    // A new text file `name` in tempDir() (for FileAction::Read an empty
+    // one) on a newly handed-out unit of the given width; 0 when it failed.
+    int openTextUnit(const std::string& name, int width, FileAction action = FileAction::Write);
+    // The lines written so far to a unit opened by openTextUnit.
+    Lines unitLines(int unit);
+
     // Writes a text file of the given lines.
     static void writeTextFile(const std::string& path, const Lines& lines);
     // The lines of a text file (empty when it does not exist).
@@ -76,6 +84,7 @@ private:
     bool failWrites_ = false;
     std::string tempDir_;
     std::string savedCwd_;
+    std::map<int, std::string> unitPaths_;
 };
 
 }  // namespace services::testing

@@ -1,6 +1,7 @@
 // A run with a Command file of given lines read into the store.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 
 #include "command/cmfreader.hpp"
 #include "command/cmfstore.hpp"
+#include "command/install.hpp"
 #include "services/core/context.hpp"
+#include "services/filenames.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -24,7 +27,7 @@ protected:
         RunFixture::SetUp();
         ErrMsg err;
         services::zvinitRunControl("PQPROG", 41000, err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_OK(err);
     }
 
     // Writes the lines as a Command file, opens it on a unit and reads it
@@ -82,6 +85,42 @@ protected:
     }
 
     int unit_ = 0;
+};
+
+// A run of a program whose start-up asks at the terminal: run control as
+// a program of the given version leaves it, the Command-file services
+// installed, and no Command file.
+class PromptFixture : public services::testing::RunFixture {
+protected:
+    explicit PromptFixture(std::int32_t programVersion = 1) : programVersion_(programVersion) {}
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        services::zvinitRunControl("tester", programVersion_, err);
+        ASSERT_OK(err);
+        install();
+    }
+
+private:
+    std::int32_t programVersion_;
+};
+
+// The option screens: a Command-file run answering at the terminal, with
+// recovery on.
+class OptionScreenFixture : public CmfFixture {
+protected:
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        install();
+        services::zvsrec(1);
+    }
+    void TearDown() override
+    {
+        services::setCommandFileServices({});
+        CmfFixture::TearDown();
+    }
 };
 
 }  // namespace command::testing

@@ -1,0 +1,73 @@
+// The in-place column sort: pointers, the order left within a column, and
+// the documented edge cases.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "auxfiles/colsort.hpp"
+
+namespace {
+
+using auxfiles::mc20a;
+
+TEST(ColumnSort, SortsByColumnAndSetsPointers)
+{
+    // Entries of a 3 x 4 matrix in row order; column 3 is empty.
+    std::vector<float> a{11, 12, 14, 21, 24, 31, 32};
+    std::vector<std::int32_t> row{1, 1, 1, 2, 2, 3, 3};
+    std::vector<std::int32_t> col{1, 2, 4, 1, 4, 1, 2};
+    std::vector<std::int32_t> ptr(4, -7);
+    mc20a<float>(4, 7, a, row, ptr, col, 0);
+    EXPECT_EQ(ptr, (std::vector<std::int32_t>{1, 4, 6, 6}));
+    // The chains fix the order within a column (column 4: 14 then 24,
+    // column 2: 12 then 32, as the chains reach them).
+    EXPECT_EQ(a, (std::vector<float>{11, 21, 31, 12, 32, 14, 24}));
+    EXPECT_EQ(row, (std::vector<std::int32_t>{1, 2, 3, 1, 3, 1, 2}));
+    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(static_cast<std::int32_t>(a[k]) / 10, row[k]);
+    EXPECT_EQ(col, std::vector<std::int32_t>(7, 0));
+}
+
+TEST(ColumnSort, EdgeCases)
+{
+    // No entries: every column starts at 1.
+    std::vector<float> none;
+    std::vector<std::int32_t> noRows, noCols, ptr(3, 9);
+    mc20a<float>(3, 0, none, noRows, ptr, noCols, 0);
+    EXPECT_EQ(ptr, (std::vector<std::int32_t>{1, 1, 1}));
+
+    // Already in column order, with a displacement: nothing moves and the
+    // keys end as -jdisp.
+    std::vector<double> a{1, 2, 3};
+    std::vector<std::int32_t> row{5, 6, 7};
+    std::vector<std::int32_t> col{10, 10, 12};
+    std::vector<std::int32_t> p(3);
+    mc20a<double>(3, 3, a, row, p, col, -9);
+    EXPECT_EQ(a, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(row, (std::vector<std::int32_t>{5, 6, 7}));
+    EXPECT_EQ(p, (std::vector<std::int32_t>{1, 3, 3}));
+    EXPECT_EQ(col, std::vector<std::int32_t>(3, 9));
+}
+
+TEST(ColumnSort, LargePermutationKeepsPairs)
+{
+    const std::int32_t n = 1000, nc = 37;
+    std::vector<float> a(n);
+    std::vector<std::int32_t> row(n), col(n), ptr(nc);
+    for (std::int32_t k = 0; k < n; ++k) {
+        col[static_cast<std::size_t>(k)] = (k * 7919) % nc + 1;
+        row[static_cast<std::size_t>(k)] = k;
+        a[static_cast<std::size_t>(k)] = static_cast<float>(col[static_cast<std::size_t>(k)] * 10000 + k);
+    }
+    mc20a<float>(nc, n, a, row, ptr, col, 0);
+    for (std::int32_t j = 1; j <= nc; ++j) {
+        const std::int32_t end = j < nc ? ptr[static_cast<std::size_t>(j)] : n + 1;
+        for (std::int32_t k = ptr[static_cast<std::size_t>(j - 1)]; k < end; ++k) {
+            const auto v = static_cast<std::int32_t>(a[static_cast<std::size_t>(k - 1)]);
+            EXPECT_EQ(v / 10000, j);
+            EXPECT_EQ(v % 10000, row[static_cast<std::size_t>(k - 1)]);
+        }
+    }
+}
+
+}  // namespace

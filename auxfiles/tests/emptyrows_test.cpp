@@ -1,0 +1,114 @@
+// Empty and zero rows and columns: what is reported, the flags, and the
+// triplets left in column order.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "auxfiles/emptyrows.hpp"
+#include "auxfiles/install.hpp"
+#include "command/runfiles.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+using namespace auxfiles;
+using services::ErrMsg;
+
+class EmptyRowsTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        services::zvinitRunControl("korvane", 1, err);
+        clearOutput();
+        setMatrixNamingServices({[](std::int32_t row, std::string& text, ErrMsg&) {
+                                     services::assign(text, "EQ(" + std::to_string(row) + ")");
+                                 },
+                                 [](std::int32_t col, std::string& text, ErrMsg&) {
+                                     services::assign(text, "v(" + std::to_string(col) + ")");
+                                 }});
+    }
+    EmptyLines run(std::string_view kind, std::int32_t rows, std::int32_t cols, std::vector<float> v,
+                   std::vector<std::int32_t> r, std::vector<std::int32_t> c, ErrMsg& err)
+    {
+        value = std::move(v);
+        row = std::move(r);
+        column = std::move(c);
+        rowPtr.assign(static_cast<std::size_t>(rows) + 1, -1);
+        colPtr.assign(static_cast<std::size_t>(cols) + 1, -1);
+        EmptyLines found;
+        eqrcz2(rows, cols, kind, static_cast<std::int32_t>(value.size()), value, row, column, false, 0, 0, {1, 1, 1},
+               rowPtr, colPtr, found, err);
+        return found;
+    }
+    std::vector<float> value;
+    std::vector<std::int32_t> row, column, rowPtr, colPtr;
+};
+
+TEST_F(EmptyRowsTest, EmptyColumnIsForInformationOnly)
+{
+    ErrMsg err;
+    const EmptyLines f = run("eqs", 2, 3, {1, 2, 3}, {1, 2, 2}, {3, 1, 3}, err);
+    ASSERT_FALSE(err.isError());
+    EXPECT_FALSE(f.emptyRow);
+    EXPECT_FALSE(f.zeroRow);
+    EXPECT_TRUE(f.emptyColumn);
+    EXPECT_FALSE(f.zeroColumn);
+    EXPECT_TRUE(terminalHas(" FOR INFORMATION ONLY"));
+    EXPECT_TRUE(terminalHas("  2"));
+    EXPECT_TRUE(terminalHas("   relevant variables must be made EXOGENOUS."));
+    EXPECT_FALSE(terminalHas("SERIOUS"));
+    EXPECT_EQ(colPtr, (std::vector<std::int32_t>{1, 2, 2, 4}));
+    EXPECT_EQ(column, (std::vector<std::int32_t>{1, 3, 3}));
+    EXPECT_EQ(value[0], 2.0f);
+    EXPECT_EQ(row[0], 2);
+}
+
+TEST_F(EmptyRowsTest, ZeroAndEmptyRows)
+{
+    ErrMsg err;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Row 1: 0.0 and -0.0 (zero row); row 2: NaN (not zero); row 3 empty;
+    // row 4: a value.
+    const EmptyLines f = run("eqs", 4, 2, {0.0f, -0.0f, nan, 7.0f}, {1, 1, 2, 4}, {1, 2, 1, 2}, err);
+    ASSERT_FALSE(err.isError());
+    EXPECT_TRUE(f.emptyRow);
+    EXPECT_TRUE(f.zeroRow);
+    EXPECT_FALSE(f.emptyColumn);
+    EXPECT_FALSE(f.zeroColumn);
+    EXPECT_TRUE(terminalHas("  Each of the following equations has no coefficients shown:"));
+    EXPECT_TRUE(terminalHas("   EQ(3)"));
+    EXPECT_TRUE(terminalHas("   only coefficients shown are zero."));
+    EXPECT_TRUE(terminalHas("   EQ(1)"));
+    EXPECT_FALSE(terminalHas("   EQ(2)"));
+    EXPECT_EQ(colPtr.back(), 5);
+    EXPECT_EQ(rowPtr.back(), 5);
+}
+
+TEST_F(EmptyRowsTest, LeftHandSideColumnsAreNamed)
+{
+    ErrMsg err;
+    const EmptyLines f = run("lhs", 2, 2, {1, 0}, {1, 2}, {1, 1}, err);
+    ASSERT_FALSE(err.isError());
+    EXPECT_TRUE(f.emptyColumn);
+    EXPECT_TRUE(terminalHas("   v(2)"));
+    EXPECT_TRUE(terminalHas("  This means the LHS Matrix is structurally singular."));
+    ErrMsg bad;
+    run("xyz", 1, 1, {1}, {1}, {1}, bad);
+    EXPECT_EQ(std::string(services::trimmedView(bad.text())), "E-Unexpected type");
+}
+
+TEST(AuxfilesInstall, FillsTheModelIdentityOfTheRunFiles)
+{
+    command::runFileServices().rmodel = nullptr;
+    install();
+    EXPECT_TRUE(static_cast<bool>(command::runFileServices().rmodel));
+}
+
+}  // namespace
