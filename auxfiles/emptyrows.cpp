@@ -119,10 +119,14 @@ void eqrcz2(std::int32_t rows, std::int32_t columns, std::string_view kind, std:
             if (!found.emptyRow) {
                 found.emptyRow = true;
                 if (!say(R"(\n \%\% SERIOUS PROBLEM.)", err)) return;
-                if (eqs ? !say("  Each of the following equations has no coefficients shown:", err)
-                        : !say(R"(  The %s part of each of the following equations has \n%s)", R"(\x)", "endogenous",
-                               err))
-                    return;
+                if (eqs) {
+                    if (!say("  Each of the following equations has no coefficients shown:", err)) return;
+                } else {
+                    // Both fills: the second line of the heading is a fill too.
+                    services::zvto2(R"(  The %s part of each of the following equations has \n%s)", R"(\x)",
+                                    "endogenous", "   no coefficients shown:", 0, 0, err);
+                    if (kTrace.failed(err)) return;
+                }
             }
             if (!report.add(i, err)) return;
         }

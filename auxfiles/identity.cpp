@@ -145,16 +145,18 @@ void pqipnv(std::string_view caller, std::string_view nameAndVersion, int tableU
 
     const std::string s1(shortName(services::trimmedView(names[0])));
     const std::string s2 = sti ? std::string(shortName(services::trimmedView(names[1]))) : "";
+    // A name that ends in a directory separator has a blank short name: no STI file to show.
+    const bool stiShown = sti && !services::isBlank(s2);
     const auto l1 = static_cast<std::int64_t>(s1.size());
     const auto l2 = static_cast<std::int64_t>(s2.size());
     std::string result = head;
-    if (sti && lp + l1 + l2 + 4 <= 70) {
+    if (stiShown && lp + l1 + l2 + 4 <= 70) {
         result = head + " [" + s1 + "," + s2 + "]";
-    } else if (!sti && lp + l1 + 3 <= 70) {
+    } else if (!stiShown && lp + l1 + 3 <= 70) {
         result = head + " [" + s1 + "]";
     } else if (caller == "pq" && lp > 60) {
         result = head;
-    } else if (!sti) {
+    } else if (!stiShown) {
         const std::int64_t w = 67 - lp;
         std::string cut;
         if (w > 2) {

@@ -16,6 +16,7 @@
 #include "command/prompts.hpp"
 #include "command/runfiles.hpp"
 #include "command/startchecks.hpp"
+#include "harray/arraycomments.hpp"
 #include "harray/creation.hpp"
 #include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
@@ -404,10 +405,8 @@ void originalFiles(Run& r, ErrMsg& err)
             }
         }
         if (!isOld) {
-            RunFileServices& sv = runFileServices();
             if (fm == 'g') {
-                if (!sv.txtbgf) return kPqoadf.internal("E-Run file service not installed: txtbgf", err);
-                sv.txtbgf(unit, err);
+                harray::txtbgf("top", unit, err);
                 if (kPqoadf.failed(err)) return;
             }
             harray::wrcref(unit, r.a.programText, fm == 'h' ? "header" : "print", err);

@@ -16,6 +16,14 @@ void install()
     services::CommandFileServices svc = services::commandFileServices();
     svc.zvincs = [](std::string& answer, ErrMsg& err) { zvincs(answer, err); };
     svc.ansck = [](std::string& answer, std::string_view choices, ErrMsg& err) { ansck(answer, choices, err); };
+    svc.zvinra = [](int unit, std::string_view style, std::int32_t arraySize, std::span<float> values,
+                    std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err) {
+        zvinra(unit, style, arraySize, values, first, count, stride, done, err);
+    };
+    svc.zvini2 = [](int unit, std::string_view style, std::int32_t arraySize, std::span<std::int32_t> values,
+                    std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err) {
+        zvini2(unit, style, arraySize, values, first, count, stride, done, err);
+    };
     svc.zvibop = [](std::string_view line, int longestCode, std::string& option, bool& found, bool& all,
                     ErrMsg& err) {
         std::string request(line);

@@ -28,6 +28,7 @@
 #include "command/cmfroot.hpp"
 #include "command/cmfstore.hpp"
 #include "command/startchecks.hpp"
+#include "harray/arraycomments.hpp"
 #include "harray/creation.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/release.hpp"
@@ -216,13 +217,11 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
 // blanks headers.
 bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::string_view historyKind, ErrMsg& err)
 {
-    RunFileServices& sv = runFileServices();
     harray::wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
     if (kTrace.failed(err)) return false;
     if (writeType == "ha" && !historyKind.empty()) {
-        if (!need(sv.pqwhs, "pqwhs", err)) return false;
         const std::span<const std::int32_t> steps(tables::hsinc5().mstsl.data(), 3);
-        sv.pqwhs(unit, historyKind, c.a.creationText, 3, pqpf1()(7), steps, tables::hsinc1().method, err);
+        harray::pqwhs(unit, historyKind, c.a.creationText, 3, pqpf1()(7), steps, tables::hsinc1().method, err);
         if (kTrace.failed(err)) return false;
     }
     return true;

@@ -27,18 +27,11 @@ namespace command {
 using services::ErrMsg;
 
 // ---- Services of other subsystems used by the run files ----
-// History texts, the model identity of an Equations file, the GAMS
-// preamble, text copies and the servants' directories.  Their owners install them once at start-up; an operation
+// The model identity of an Equations file, text copies and the servants'
+// directories.  Their owners install them once at start-up; an operation
 // that is needed but not installed is an internal error, "E-Run file service
 // not installed: " followed by its name.
 struct RunFileServices {
-    // Preamble of a GAMS-form text file.
-    std::function<void(int unit, ErrMsg& err)> txtbgf;
-    // History text of a new Equations ("eq4"), Solution ("sl4") or SLC
-    // ("slc") file.
-    std::function<void(int unit, std::string_view kind, std::string_view creationText, std::int32_t maxMsc,
-                       std::int32_t nMsc, std::span<const std::int32_t> steps, std::string_view method, ErrMsg& err)>
-        pqwhs;
     // Model identity (header "MODL") of an Equations file.
     std::function<void(int unit, std::string& model, std::int32_t& version, std::string& identifier, ErrMsg& err)>
         rmodel;

@@ -144,10 +144,14 @@ void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& de
     counts = ExtraStatementCounts{};
     if (!commandFileInUse) return;
     const Zvcm& store = zvcm();
+    // A POSTSIM statement takes a row of the statement table too.
+    std::int32_t postsims = 0;
     for (std::int32_t i = 1; i <= store.ncm; ++i) {
         if (store.taken(i)) continue;
         const std::string_view first = firstWord(i);
-        if (first == "xfile") {
+        if (first == "xpostsim") {
+            ++postsims;
+        } else if (first == "xfile") {
             ++counts.nexfl;
         } else if (first == "xset") {
             ++counts.nexst;
@@ -165,7 +169,8 @@ void pqcexs(int commandFileInUse, ExtraStatementCounts& counts, const Pqdebg& de
             ++counts.nextr;
         }
     }
-    counts.nexig = counts.nexfl + counts.nexst + counts.nexss + counts.nexwr + counts.nexds + counts.nextr;
+    counts.nexig =
+        counts.nexfl + counts.nexst + counts.nexss + counts.nexwr + counts.nexds + counts.nextr + postsims;
     if (debg(kDebugCounts) == 0) return;
     zvto2i(" NEXFL=%i, NEXIG=%i", R"(\x)", counts.nexfl, counts.nexig, err);
     if (!err.isError()) zvto2i(" NEXST=%i, NEXSS=%i", R"(\x)", counts.nexst, counts.nexss, err);

@@ -179,9 +179,10 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
         // Rows and columns come from the file: the block must fit in the
         // record before anything is multiplied out or placed.
+        // An empty block (no rows or no columns) holds no values.
         std::int64_t values = 0;
-        if (rec.isShort() ||
-            !services::checkedProduct({nr, nc}, values, static_cast<std::int64_t>(rec.left() / 4))) {
+        if (rec.isShort() || (nr > 0 && nc > 0 &&
+                              !services::checkedProduct({nr, nc}, values, static_cast<std::int64_t>(rec.left() / 4)))) {
             detail::readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, detail::ReadReport::Stop, err);
             return;
         }

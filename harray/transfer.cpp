@@ -28,11 +28,11 @@
 #include "services/output.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
+#include "tables/statementrecords.hpp"
 
 namespace harray {
 
 using detail::ReadStatus;
-using detail::RecIn;
 using I64 = std::int64_t;
 
 namespace {
@@ -82,18 +82,6 @@ bool collect(const services::FArray<std::string>& header, const services::FArray
         for (std::int64_t k = 1; k <= n; ++k)
             if (fileOf(k) == file && !services::isBlank(header(k))) keys.insert(key40(header(k)));
     } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-bool readStatementRecord(int unit, RecIn& rec, ErrMsg& err)
-{
-    int code = 0;
-    const ReadStatus st = detail::readRec(unit, rec, code);
-    if (st != ReadStatus::Ok) {
-        detail::reportRead(unit, st, code, err);
-        kPqtrhd.report(err);
         return false;
     }
     return true;
@@ -262,27 +250,26 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
         kPqtrhd.internal("E-Unexpected CALLER", err);
         return;
     }
-    RecIn rec;
+    // The records are read through the one definition their writer uses.
+    auto read = [&](auto& record) {
+        if (tables::readStatementRecord(statementUnit, record, tables::RecordReadReport::Plain, err)) return true;
+        kPqtrhd.report(err);
+        return false;
+    };
     if (pq) {
-        if (!readStatementRecord(statementUnit, rec, err)) return;
-        rec.skip(4);
-        const std::string type = rec.text(2);
-        if (type != "tr") {
+        tables::TypeRecord type;
+        if (!read(type)) return;
+        if (type.type != "tr") {
             kPqtrhd.internal("E-Expected TR", err);
             return;
         }
     }
-    if (!readStatementRecord(statementUnit, rec, err)) return;
-    rec.skip(4);
-    const std::string header = rec.text(4);
-    const std::int32_t from = rec.i32();
-    const std::int32_t to = rec.i32();
-    const std::string ifExists = rec.text(1);
-    if (rec.isShort()) {
-        services::zvrerr(statementUnit, services::kShortRecord, err);
-        kPqtrhd.report(err);
-        return;
-    }
+    tables::TransferRecord transfer;
+    if (!read(transfer)) return;
+    const std::string header = transfer.header;
+    const std::int32_t from = transfer.fromFile;
+    const std::int32_t to = transfer.toFile;
+    const std::string ifExists(1, transfer.ifHeaderExists);
     tables::Hsinc5& files = tables::hsinc5();
     const tables::Hsinc1& model = tables::hsinc1();
     const std::int32_t fileCount = files.mmnfl;

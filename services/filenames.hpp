@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,16 @@ struct CommandFileServices {
         zvreps;
     std::function<void(std::string& answer, std::string_view choices, ErrMsg& err)> ansck;
     std::function<void(std::string& answer, ErrMsg& err)> zvincs;
+    // The line readers of numbers (values separated by blanks or commas,
+    // repeat counts, comments): count values from position first, stride
+    // apart; done 0 when a text file's values could not be read in recovery
+    // mode.
+    std::function<void(int unit, std::string_view style, std::int32_t arraySize, std::span<float> values,
+                       std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err)>
+        zvinra;
+    std::function<void(int unit, std::string_view style, std::int32_t arraySize, std::span<std::int32_t> values,
+                       std::int32_t first, std::int32_t count, std::int32_t stride, int& done, ErrMsg& err)>
+        zvini2;
     std::function<void(std::string_view line, int longestCode, std::string& option, bool& found,
                        bool& all, ErrMsg& err)>
         zvibop;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "services/core/context.hpp"
@@ -49,10 +50,19 @@ struct Digits {
 
 Digits sigDigits(double a, int n)
 {
-    std::string buf(static_cast<std::size_t>(n) + 40, '\0');
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), a,
-                                 std::chars_format::scientific, n - 1);
-    std::string_view s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+    // A buffer on the stack for the usual precisions: arrays of millions of
+    // values are written through here.
+    char small[96];
+    std::string large;
+    char* first = small;
+    std::size_t room = sizeof small;
+    if (static_cast<std::size_t>(n) + 40 > room) {
+        large.assign(static_cast<std::size_t>(n) + 40, '\0');
+        first = large.data();
+        room = large.size();
+    }
+    const auto r = std::to_chars(first, first + room, a, std::chars_format::scientific, n - 1);
+    std::string_view s(first, static_cast<std::size_t>(r.ptr - first));
     const std::size_t epos = s.find('e');
     Digits out;
     for (std::size_t i = 0; i < epos; ++i)
@@ -66,10 +76,17 @@ Digits sigDigits(double a, int n)
 // a >= 0 with d decimals: "123.45", "0.05"; a point is always written.
 std::string fixedDigits(double a, int d)
 {
-    std::string buf(static_cast<std::size_t>(d) + 60, '\0');
-    const auto r =
-        std::to_chars(buf.data(), buf.data() + buf.size(), a, std::chars_format::fixed, d);
-    std::string s(buf.data(), static_cast<std::size_t>(r.ptr - buf.data()));
+    char small[128];
+    std::string large;
+    char* first = small;
+    std::size_t room = sizeof small;
+    if (static_cast<std::size_t>(d) + 60 > room) {
+        large.assign(static_cast<std::size_t>(d) + 60, '\0');
+        first = large.data();
+        room = large.size();
+    }
+    const auto r = std::to_chars(first, first + room, a, std::chars_format::fixed, d);
+    std::string s(first, static_cast<std::size_t>(r.ptr - first));
     if (d == 0) s += '.';
     return s;
 }
@@ -308,8 +325,9 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> array
     int onLine = 0;
     for (std::int64_t k = 0; k < count; ++k) {
         const std::int64_t idx = first + k * static_cast<std::int64_t>(step);
-        line += ' ';
-        line += rightJustified(std::to_string(array[static_cast<std::size_t>(idx - 1)]), 10);
+        const std::size_t at = line.size() + 1;
+        line.append(11, ' ');
+        editIntTo(array[static_cast<std::size_t>(idx - 1)], IntEdit{10, -1}, line.data() + at);
         if (++onLine == 5 || k == count - 1) {
             writeArrayLine(dest, unit, line, err);
             if (err.isError()) {
@@ -382,6 +400,58 @@ bool editReal(float value, const RealEdit& edit, std::string& field)
 {
     FpFlagGuard guard;
     return editRealUnguarded(value, edit, field);
+}
+
+bool editIntTo(std::int64_t value, const IntEdit& edit, char* out)
+{
+    const int w = edit.width;
+    if (w < 1) return false;
+    const int m = edit.minDigits;
+    // Digits of |value| from the right; the magnitude of the most negative
+    // value is taken in unsigned arithmetic.
+    char digits[24];
+    int nd = 0;
+    std::uint64_t mag = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                  : static_cast<std::uint64_t>(value);
+    while (mag != 0) {
+        digits[nd++] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    }
+    if (m < 0 && nd == 0) digits[nd++] = '0';
+    const int shown = m > nd ? m : nd;
+    const int len = shown + (value < 0 ? 1 : 0);
+    if (len > w || m > w) {
+        std::memset(out, '*', static_cast<std::size_t>(w));
+        return true;
+    }
+    int pos = w - len;
+    std::memset(out, ' ', static_cast<std::size_t>(pos));
+    if (value < 0) out[pos++] = '-';
+    for (int z = nd; z < shown; ++z) out[pos++] = '0';
+    while (nd > 0) out[pos++] = digits[--nd];
+    return true;
+}
+
+bool editInt(std::int64_t value, const IntEdit& edit, std::string& field)
+{
+    if (edit.width < 1) {
+        field.clear();
+        return false;
+    }
+    field.assign(static_cast<std::size_t>(edit.width), ' ');
+    return editIntTo(value, edit, field.data());
+}
+
+void editText(std::string_view text, int width, std::string& field)
+{
+    if (width < 0) width = static_cast<int>(text.size());
+    const auto w = static_cast<std::size_t>(width);
+    if (text.size() >= w) {
+        field.assign(text.substr(0, w));
+        return;
+    }
+    field.assign(w - text.size(), ' ');
+    field.append(text);
 }
 
 std::string generalRealText(float value)

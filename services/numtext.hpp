@@ -51,6 +51,25 @@ struct RealEdit {
 // digits).
 bool editReal(float value, const RealEdit& edit, std::string& field);
 
+// Integer edit descriptors Iw (minDigits < 0) and Iw.m (minDigits = m >= 0):
+// the decimal digits right-justified in width columns, "-" before a negative
+// value, at least m digits with leading zeros for Iw.m, and Iw.0 of a zero
+// all blanks.  A value that does not fit, or m > w, fills the field with
+// "*".  False, with field all "*", when width is below 1.
+struct IntEdit {
+    int width = 10;
+    int minDigits = -1;
+};
+bool editInt(std::int64_t value, const IntEdit& edit, std::string& field);
+// As editInt into out[0 .. width - 1], without allocating: the writers of
+// large arrays format into their own line buffer.
+bool editIntTo(std::int64_t value, const IntEdit& edit, char* out);
+
+// Text edit descriptor Aw: a text shorter than width is right-justified after
+// blanks, a longer one keeps its first width characters; width < 0 is plain
+// A (the text's own length).
+void editText(std::string_view text, int width, std::string& field);
+
 // The general form of width 15 with 8 significant digits, a 2-digit exponent
 // and one digit before the point in exponent form, without leading or
 // trailing blanks: 0.50000000, 12345.678, 1.23456792E+08.

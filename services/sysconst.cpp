@@ -184,6 +184,14 @@ std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceR
     return std::min(bytes / kBytesPerReal, kMaxReals);
 }
 
+std::int64_t zvhmemBytes()
+{
+    std::int64_t bytes = std::max<std::int64_t>(availableBytes(), 0);
+    const std::int64_t room = addressSpaceRoom();
+    if (room >= 0) bytes = std::min(bytes, room);
+    return bytes;
+}
+
 void zvhmem(std::string_view moment, float& megabytes, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"ZVHMEM"};

@@ -48,6 +48,9 @@ void zvhmem(std::string_view moment, float& megabytes, ErrMsg& err);
 // (-1 for no limit); the worker of zvhmem, kept apart so that it can be
 // checked on made-up machine figures.
 std::int64_t zvhmemReals(std::int64_t availableBytes, std::int64_t addressSpaceRoom);
+// The same estimate in bytes, quietly and without the cap on reals: what a
+// routine that grows arrays under overcommit checks each size against.
+std::int64_t zvhmemBytes();
 
 // ---- Processor, random numbers, operating system ----
 

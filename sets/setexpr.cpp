@@ -279,7 +279,7 @@ bool Evaluation::report(char op, const std::string& element)
                  R"(\n     expression for set "%t".)", t_.stnm(rq_.setno), "", ""))
             return callee();
     } else {
-        qbsme2(rq_.place, err_);
+        statements::qbsme2(rq_.place, err_);
         if (err_.isError()) return callee();
     }
     const std::string a = services::trimmed(textA);

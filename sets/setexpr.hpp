@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
-#include "sets/qbsme2seam.hpp"
+#include "statements/diagnostics.hpp"
 
 namespace sets {
 
@@ -26,7 +26,7 @@ struct SetExpRequest {
     bool doElements = false;
     bool justDoSize = false;
     int messageUnit = 0;
-    StatementPlace place;
+    statements::StatementPlace place;
 };
 
 // doneOK true when evaluated, false after a disjoint-union or complement

@@ -40,7 +40,7 @@ public:
     {
         const auto len = static_cast<std::int32_t>(text.size());
         if (!fits(len) && !flush(err)) return false;
-        if (!fits(len)) {
+        if (!placeable(len)) {
             kTrace.internal("E-NUMADD too long", err);
             return false;
         }
@@ -68,8 +68,10 @@ public:
         return true;
     }
     bool holdsText() const { return next_ > kFirstColumn; }
-    // A text fits when it ends at column 75 or before.
-    bool fits(std::int32_t len) const { return next_ + len - 1 <= kLineWidth; }
+    // A text that would reach column 75 starts a fresh line first; there
+    // it may end at column 75 at most.
+    bool fits(std::int32_t len) const { return next_ + len <= kLineWidth; }
+    bool placeable(std::int32_t len) const { return next_ + len - 1 <= kLineWidth; }
 
 private:
     std::string line_ = std::string(kLineWidth, ' ');

@@ -48,4 +48,16 @@ void qbsssp(std::int32_t subset, char& flag, ErrMsg& err)
     g_services.qbsssp(subset, flag, err);
 }
 
+void qbsstp(std::int32_t set, char& flag, ErrMsg& err)
+{
+    if (!g_services.qbsstp) return notInstalled("QBSSTP", err);
+    g_services.qbsstp(set, flag, err);
+}
+
+void qbscsp(std::int32_t coefficient, char& flag, ErrMsg& err)
+{
+    if (!g_services.qbscsp) return notInstalled("QBSCSP", err);
+    g_services.qbscsp(coefficient, flag, err);
+}
+
 }  // namespace tables

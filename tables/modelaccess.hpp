@@ -33,6 +33,10 @@ struct ModelAccessServices {
         pqscrs;
     // The post-simulation flag of a subset, 'y' or 'n'.
     std::function<void(std::int32_t subset, char& flag, ErrMsg&)> qbsssp;
+    // The post-simulation flag of a set, 'y' or 'n'.
+    std::function<void(std::int32_t set, char& flag, ErrMsg&)> qbsstp;
+    // The post-simulation flag of a coefficient, 'y' or 'n'.
+    std::function<void(std::int32_t coefficient, char& flag, ErrMsg&)> qbscsp;
 };
 
 // Installs the layer's routines (a later call replaces the table).
@@ -45,5 +49,7 @@ void pqcuvtv(std::string_view callerKind, std::string_view kind, std::int32_t nu
              std::span<std::int32_t> ints, ErrMsg& err);
 void pqscrs(std::string_view callerKind, int unit, bool& wrote, std::int32_t& writeNumber, ErrMsg& err);
 void qbsssp(std::int32_t subset, char& flag, ErrMsg& err);
+void qbsstp(std::int32_t set, char& flag, ErrMsg& err);
+void qbscsp(std::int32_t coefficient, char& flag, ErrMsg& err);
 
 }  // namespace tables

@@ -22,7 +22,7 @@ struct ExtraStatementCounts {
     std::int32_t nexwr = 0;   // "xwrite"
     std::int32_t nexds = 0;   // "xdisplay"
     std::int32_t nextr = 0;   // "xtransfer"
-    std::int32_t nexig = 0;   // the sum of the six
+    std::int32_t nexig = 0;   // the sum of the six and the "xpostsim" statements
 };
 
 // The counts of the Auxiliary Statement file head that size the tables.

@@ -48,4 +48,24 @@ void reportShortRecord(int unit, RecordReadReport report, services::ErrMsg& err)
     reportFailure(unit, false, services::kShortRecord, report, err);
 }
 
+bool writeStatementBody(int unit, std::span<const std::byte> body, services::ErrMsg& err)
+{
+    services::RecordFile* f = services::unitFile(unit);
+    if (f == nullptr) {
+        services::zvwerr(unit, kNoFileStatus, err);
+        return false;
+    }
+    services::IoStatus st;
+    if (f->writeRecord(body, st)) return true;
+    services::zvwerr(unit, st.code, err);
+    return false;
+}
+
+bool writeTypeRecord(int unit, std::string_view type, services::ErrMsg& err)
+{
+    TypeRecord t;
+    t.type = services::padded(type, 2);
+    return writeStatementRecord(unit, t, err);
+}
+
 }  // namespace tables

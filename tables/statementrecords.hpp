@@ -37,7 +37,8 @@ using services::blanks;
 // ---- The records ----------------------------------------------------------
 
 // First record of every statement: 4 blanks and the two-letter type ("st",
-// "ss", "tr", "3t", "dn").
+// "ss", "tr", "3t", "cv"); "dn", with no data record, ends a non-empty
+// extra-statement file.
 struct TypeRecord {
     std::string lead = blanks(4);
     std::string type = blanks(2);
@@ -178,6 +179,7 @@ struct ComplementRecord {
     std::vector<std::int32_t> chain;   // N subset numbers
     std::string smallName = blanks(12);
     std::string bigName = blanks(12);
+    char postsim = ' ';
 
     template <class V> void fields(V& v)
     {
@@ -188,6 +190,7 @@ struct ComplementRecord {
         v.i32s(chain, nchain);
         v.text(smallName, 12);
         v.text(bigName, 12);
+        v.ch(postsim);
     }
 };
 
@@ -216,6 +219,160 @@ struct RangeRestrictionRecord {
         v.i32s(sets, nargs);
         v.text(name, 12);
         v.i32(exempt);
+    }
+};
+
+// Transfer statement ("tr"): after the type record, the one record that
+// the Header Array transfer reads.
+struct TransferRecord {
+    std::string lead = blanks(4);
+    std::string header = blanks(4);   // the header, or " % r" unread, " % w" unwritten headers
+    std::int32_t fromFile = 0;        // logical file, positive
+    std::int32_t toFile = 0;          // logical file, or minus fromFile for its updated version
+    char ifHeaderExists = 'n';        // 'y': only when the header exists
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.text(header, 4);
+        v.i32(fromFile);
+        v.i32(toFile);
+        v.ch(ifHeaderExists);
+    }
+};
+
+// Write and display statements ("3t").  After the type record: the kind
+// record, for a mapping write the mapping record, the object record, for a
+// write the long-name record, and for an argument list an index record.
+
+struct WriteKindRecord {
+    std::string lead = blanks(4);
+    std::string kind = blanks(2);     // "wm" mapping write, "wr" other write, "ds" display
+    std::int32_t statement = 0;
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.text(kind, 2);
+        v.i32(statement);
+    }
+};
+
+struct WriteMappingRecord {
+    std::string lead = blanks(4);
+    char form = 'i';                  // 'i' element numbers, 'c' element names
+    std::int32_t coefficient = 0;
+    std::string name = blanks(12);
+    std::int32_t domain = 0;          // CSMPDM
+    std::int32_t codomain = 0;        // CSMPCD
+    std::int32_t longNameLength = 1;
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(form);
+        v.i32(coefficient);
+        v.text(name, 12);
+        v.i32(domain);
+        v.i32(codomain);
+        v.i32(longNameLength);
+    }
+};
+
+struct WriteObjectRecord {
+    std::string lead = blanks(4);
+    char objectKind = 's';            // 's' whole, 'c' argument list, 'S' with subset maps
+    std::int32_t object = 0;          // coefficient; variable (write); -variable (display); -set
+    std::int32_t nargs = 0;
+    std::vector<std::int32_t> sets;   // nargs argument sets
+    std::int32_t file = 0;            // logical file, -1 the terminal, 0 a display
+    std::int32_t file2 = 0;           // the file again (0 for NUMFL + 1); display: 0 or -2456
+    char fileForm = '?';
+    std::string header = blanks(4);
+    std::string header2 = blanks(4);
+    std::int32_t longNameLength = 1;
+    char objectType = 'r';            // CSTP, 'r' variable, 's' set, 'S' all sets
+    std::int32_t csow = 0;            // logical
+    std::string name = blanks(15);
+    std::int32_t updateMode = 0;      // logical
+    char readFlag = 'y';
+    std::string textOrder = std::string("???");
+    char separator = ' ';
+    std::int32_t readNumber = 0;
+    char csiufm = ' ';                // 'n' for a set
+    std::string label = blanks(80);
+    char postsim = 'n';
+    std::int32_t variableWrite = 0;   // logical
+    char headerExists = ' ';
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(objectKind);
+        v.i32(object);
+        v.i32(nargs);
+        v.i32s(sets, nargs);
+        v.i32(file);
+        v.i32(file2);
+        v.ch(fileForm);
+        v.text(header, 4);
+        v.text(header2, 4);
+        v.i32(longNameLength);
+        v.ch(objectType);
+        v.i32(csow);
+        v.text(name, 15);
+        v.i32(updateMode);
+        v.ch(readFlag);
+        v.text(textOrder, 3);
+        v.ch(separator);
+        v.i32(readNumber);
+        v.ch(csiufm);
+        v.text(label, 80);
+        v.ch(postsim);
+        v.i32(variableWrite);
+        v.ch(headerExists);
+    }
+};
+
+// The long name of a write: exactly `length` characters.
+struct LongNameRecord {
+    std::string lead = blanks(4);
+    std::int32_t length = 1;          // not on the file: the object record's long-name length
+    std::string text = blanks(1);
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.text(text, static_cast<std::size_t>(length < 0 ? 0 : length));
+    }
+};
+
+// Index record of an argument list: per argument its element number (0 for
+// an index).  With subset maps (object kind 'S') also the small sets, the
+// map counts (negative over intertemporal sets), their total and the
+// subset statements of every chain, argument after argument.
+struct WriteIndexRecord {
+    bool maps = false;                // not on the file: the object kind is 'S'
+    std::int32_t nargs = 0;           // not on the file: from the object record
+    std::string lead = blanks(4);
+    std::vector<std::int32_t> elements;
+    std::vector<std::int32_t> smallSets;
+    std::vector<std::int32_t> mapCounts;
+    std::int32_t totalMaps = 0;
+    std::vector<std::int32_t> chains;
+    std::int32_t flag = 0;            // logical, false
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32s(elements, nargs);
+        if (maps) {
+            v.i32s(smallSets, nargs);
+            v.i32s(mapCounts, nargs);
+            v.i32(totalMaps);
+            v.i32s(chains, totalMaps);
+        }
+        v.i32(flag);
     }
 };
 
@@ -326,6 +483,19 @@ bool readStatementBody(int unit, std::vector<std::byte>& body, RecordReadReport 
 // A record shorter than its field list, reported as a read error of the
 // run time (a read asking for more than the record holds).
 void reportShortRecord(int unit, RecordReadReport report, services::ErrMsg& err);
+
+// Writes one record to the unit's sequential file; a failure is reported
+// by zvwerr (no trace line).
+bool writeStatementBody(int unit, std::span<const std::byte> body, services::ErrMsg& err);
+
+template <class Record>
+bool writeStatementRecord(int unit, const Record& rec, services::ErrMsg& err)
+{
+    return writeStatementBody(unit, encodeRecord(rec), err);
+}
+
+// The type record of a statement.
+bool writeTypeRecord(int unit, std::string_view type, services::ErrMsg& err);
 
 template <class Record>
 bool readStatementRecord(int unit, Record& rec, RecordReadReport report, services::ErrMsg& err)

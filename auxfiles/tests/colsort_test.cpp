@@ -28,6 +28,21 @@ TEST(ColumnSort, SortsByColumnAndSetsPointers)
     EXPECT_EQ(col, std::vector<std::int32_t>(7, 0));
 }
 
+TEST(ColumnSort, OrderWithinAColumnIsTheChainsNotTheInput)
+{
+    // Traced by hand through the chains: column 1 receives 2 (kept in its
+    // place), then 4 (carried along the chain started by 3), then 1; a
+    // stable sort would give 2, 1, 4.
+    std::vector<float> a{2, 3, 1, 5, 4};
+    std::vector<std::int32_t> row{2, 1, 1, 3, 3};
+    std::vector<std::int32_t> col{1, 2, 1, 2, 1};
+    std::vector<std::int32_t> ptr(3);
+    mc20a<float>(3, 5, a, row, ptr, col, 0);
+    EXPECT_EQ(a, (std::vector<float>{2, 4, 1, 3, 5}));
+    EXPECT_EQ(row, (std::vector<std::int32_t>{2, 3, 1, 1, 3}));
+    EXPECT_EQ(ptr, (std::vector<std::int32_t>{1, 4, 6}));
+}
+
 TEST(ColumnSort, EdgeCases)
 {
     // No entries: every column starts at 1.

@@ -104,6 +104,21 @@ TEST_F(EmptyRowsTest, LeftHandSideColumnsAreNamed)
     EXPECT_EQ(std::string(services::trimmedView(bad.text())), "E-Unexpected type");
 }
 
+TEST_F(EmptyRowsTest, LeftHandSideRowsSpeakOfTheEndogenousPart)
+{
+    // Row 2 has no entry, row 1 only a zero.
+    ErrMsg err;
+    const EmptyLines f = run("lhs", 2, 2, {0.0f}, {1}, {2}, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    EXPECT_TRUE(f.emptyRow);
+    EXPECT_TRUE(f.zeroRow);
+    EXPECT_TRUE(terminalHas("  The endogenous part of each of the following equations has")) << terminalText();
+    EXPECT_TRUE(terminalHas("   no coefficients shown:")) << terminalText();
+    EXPECT_TRUE(terminalHas("   using this closure since the LHS Matrix is")) << terminalText();
+    EXPECT_TRUE(terminalHas("  In the endogenous part of each of the following equations, the")) << terminalText();
+    EXPECT_TRUE(terminalHas("   only coefficients shown are zero.")) << terminalText();
+}
+
 TEST(AuxfilesInstall, FillsTheModelIdentityOfTheRunFiles)
 {
     command::runFileServices().rmodel = nullptr;

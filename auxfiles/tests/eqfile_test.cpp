@@ -143,6 +143,58 @@ TEST_F(EqFileTest, SmallMatrixInBothWriteTypes)
     }
 }
 
+TEST_F(EqFileTest, ReaderStartPositionsAndRooms)
+{
+    openNew("ha");
+    matrix({2, 1, 1, 3, 3});
+    ErrMsg err;
+    std::int32_t written = 0;
+    pqoreq(unit_, vars_, m_, id_, written, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    hat::closeUnit(unit_);
+    unit_ = 0;
+    struct Case {
+        std::string what;
+        std::int32_t valueStart, pointerStart, roomRows;
+        std::size_t pointerRoom;
+        std::string message;                  // blank: read succeeds
+        std::vector<std::int32_t> pointers;   // from position 1 on
+    };
+    const std::vector<Case> cases = {
+        // Nonzeros from position 3: every pointer read is raised by 2, the
+        // one after the last column too (count + start).
+        {"values from 3", 3, 1, 10, 10, "", {3, 6, 8, 8}},
+        {"pointers from 2", 1, 2, 10, 10, "", {-9, 1, 4, 6, 6}},
+        {"value start 0", 0, 1, 10, 10, "E--TYPE: 1", {}},
+        {"pointer start 0", 1, 0, 10, 10, "E--TYPE: 1", {}},
+        {"too few rows", 1, 1, 2, 10, "E-MMTOTE too small", {}},
+        // Room for 2 columns and the pointer after them: 3 columns do not fit.
+        {"too few columns", 1, 1, 10, 3, "E-MMTCOL too small", {}},
+    };
+    for (const auto& c : cases) {
+        unit_ = hat::openUnit(path_, false);
+        std::vector<std::string> names(4, std::string(15, ' '));
+        std::vector<std::int32_t> components(4), rowsRead(10), pointers(c.pointerRoom, -9);
+        std::vector<float> values(10);
+        EquationsRead read;
+        ErrMsg e;
+        rdeq4(unit_, names, components, c.roomRows, values, rowsRead, pointers, c.valueStart, c.pointerStart, read, e);
+        hat::closeUnit(unit_);
+        unit_ = 0;
+        if (!c.message.empty()) {
+            EXPECT_EQ(msg(e).substr(0, c.message.size()), c.message) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(e.isError()) << c.what << e.text();
+        EXPECT_EQ(std::vector<std::int32_t>(pointers.begin(), pointers.begin() + static_cast<std::ptrdiff_t>(c.pointers.size())),
+                  c.pointers)
+            << c.what;
+        const auto first = static_cast<std::size_t>(c.valueStart - 1);
+        EXPECT_EQ(values[first], 1.0f) << c.what;
+        EXPECT_EQ(rowsRead[first + 4], 3) << c.what;
+    }
+}
+
 TEST_F(EqFileTest, WrittenOnceDeletedOnFailureKeptWithEmptyRow)
 {
     openNew("ha");
@@ -182,6 +234,58 @@ TEST_F(EqFileTest, WrittenOnceDeletedOnFailureKeptWithEmptyRow)
     EXPECT_TRUE(terminalHas(" (Equations file deleted.)")) << terminalText();
     EXPECT_FALSE(std::filesystem::exists(path_));
     unit_ = 0;
+}
+
+// The records that follow a "4b" label record up to the next label
+// record: a label record holds exactly its four characters.
+int recordsAfterLabel(const hat::Bytes& bytes, const std::string& label)
+{
+    auto length = [&](std::size_t at) {
+        return static_cast<std::size_t>(bytes[at]) | static_cast<std::size_t>(bytes[at + 1]) << 8 |
+               static_cast<std::size_t>(bytes[at + 2]) << 16 | static_cast<std::size_t>(bytes[at + 3]) << 24;
+    };
+    int count = -1;
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        const std::size_t n = length(at);
+        const std::string body(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + 4 + n));
+        at += n + 8;
+        if (n == 4) {
+            if (count >= 0) return count;
+            if (body == label) count = 0;
+        } else if (count >= 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(EqFileTest, NonzerosSplitIntoRecordsOf7996Values)
+{
+    for (const std::int32_t n : {7996, 7997}) {
+        openNew("4b");
+        std::vector<float> values(static_cast<std::size_t>(n), 1.5f);
+        std::vector<std::int32_t> rows(static_cast<std::size_t>(n), 1), pointers{1, n + 1};
+        std::vector<std::string> names{services::padded("p", 15)};
+        std::vector<std::int32_t> components{1};
+        EquationsMatrix m;
+        m.rows = 1;
+        m.columns = 1;
+        m.nonzeros = n;
+        m.value = values;
+        m.row = rows;
+        m.columnPointers = pointers;
+        ErrMsg err;
+        wreq4(unit_, "4b", id_, CondensedVariables{1, names, components}, m, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        hat::closeUnit(unit_);
+        unit_ = 0;
+        const auto bytes = hat::readFile(path_);
+        const int expected = n == 7996 ? 1 : 2;
+        EXPECT_EQ(recordsAfterLabel(bytes, "NONZ"), expected) << n;
+        EXPECT_EQ(recordsAfterLabel(bytes, "RPOS"), expected) << n;
+        EXPECT_EQ(recordsAfterLabel(bytes, "CPTR"), 1) << n;
+    }
 }
 
 TEST_F(EqFileTest, ReaderRefusesBadRowsAndPointers)

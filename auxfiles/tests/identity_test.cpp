@@ -57,6 +57,8 @@ TEST_F(IdentityTest, Examples)
         {kKorvane, R"(C:\models\korvane.zqd)", "", "<korvane 20-MAY-2014> [korvane.zqd]"},
         {kKorvane, R"(C:\models\korvane.zqd)", R"(C:\models\sim.sti)", "<korvane 20-MAY-2014> [korvane.zqd,sim.sti]"},
         {"<korvane 20-MAY-2014>", "/home/m/korvane.zqd", "", "<korvane 20-MAY-2014> [korvane.zqd]"},
+        // An STI name whose short name is blank counts as no STI file.
+        {"<korvane 20-MAY-2014>", "/home/m/korvane.zqd", "/home/m/", "<korvane 20-MAY-2014> [korvane.zqd]"},
         {"(a QUENDIL-generated program)>", "k.zqd", "", "> [k.zqd]"},
         {long61, "/m/averyveryverylongmodelname.zqd", "", long61},
         // Model name and ",<sti>]" do not fit: the model name is shortened

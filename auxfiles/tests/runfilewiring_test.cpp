@@ -35,8 +35,6 @@ protected:
         command::install();
         auxfiles::install();
         services::zvsefo(0);
-        command::runFileServices().pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
-                                              std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
         pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);
         ErrMsg err;
         harray::wrtmdt(pqun1()(un1::kAuxTable), "unformatted", services::padded("at 10:00:00 on 17-DEC-2026", 40),
@@ -68,6 +66,9 @@ TEST_F(RunFileWiringTest, CommandFileReachesTheSolutionFile)
     ASSERT_TRUE(sl4.readable);
     EXPECT_EQ(sl4.size1.at("CMDF"), 3);   // the Command file's three lines
     EXPECT_EQ(sl4.size1.at("XXWT"), 1);
+    // The history: three lines, the method and the Command file's name.
+    ASSERT_EQ(sl4.size1.count("XXHS"), 1u);
+    EXPECT_GE(sl4.size1.at("XXHS"), 5);
     // The write type stands among the first six labelled records of a new
     // Solution file, where readers look for it.
     const int u = harray::testing::openUnit(tempPath("run.sl4"), false);

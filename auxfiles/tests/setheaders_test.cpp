@@ -13,6 +13,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
@@ -176,6 +177,45 @@ TEST_F(SetHeadersTest, Refusals)
     wrsts(u, "xx", false, false, type);
     EXPECT_EQ(msg(type), "E-Unexpected WriteType:xx");
     hat::closeUnit(u);
+}
+
+TEST_F(SetHeadersTest, EveryWorkArrayThatCannotBeHadIsReported)
+{
+    // The post-simulation filter copies into work arrays: each one failed in
+    // turn, in both write types, ends in the lack of memory.
+    for (const std::string type : {"ha", "4b"}) {
+        const std::string path = tempPath("sweep-" + type + ".eq4");
+        int u = 0;
+        auto open = [&] { u = hat::openUnit(path, true, type == "ha"); };
+        auto closed = [&](ErrMsg err) {
+            hat::closeUnit(u);
+            return err;
+        };
+        EXPECT_GT(services::testing::sweepAllocationFailures(open,
+                                                             [&] {
+                                                                 ErrMsg err;
+                                                                 wrsts(u, type, true, true, err);
+                                                                 return closed(err);
+                                                             }),
+                  1)
+            << type;
+        EXPECT_GT(services::testing::sweepAllocationFailures(open,
+                                                             [&] {
+                                                                 ErrMsg err;
+                                                                 wrstel(u, type, true, true, true, err);
+                                                                 return closed(err);
+                                                             }),
+                  1)
+            << type;
+        EXPECT_GT(services::testing::sweepAllocationFailures(open,
+                                                             [&] {
+                                                                 ErrMsg err;
+                                                                 wrssmp(u, type, true, true, err);
+                                                                 return closed(err);
+                                                             }),
+                  1)
+            << type;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 
@@ -151,6 +152,40 @@ TEST_F(VarInfoTest, LabelledRecordsAndRefusals)
     wrvctp(u, "ha", 'z', 0, {}, which);
     EXPECT_EQ(msg(which), "E-Unexpected WhichVar:z");
     hat::closeUnit(u);
+}
+
+TEST_F(VarInfoTest, EveryCollectionArrayThatCannotBeHadIsReported)
+{
+    // Each collector's work arrays, failed one at a time in both write
+    // types: the lack of memory is reported, never a file written short.
+    for (const std::string type : {"ha", "4b"}) {
+        const std::string path = tempPath("sweep-" + type + ".eq4");
+        int u = 0;
+        auto open = [&] {
+            services::zvbas1().programeqfilewritetype = type;
+            u = hat::openUnit(path, true, type == "ha");
+        };
+        auto closed = [&](ErrMsg err) {
+            hat::closeUnit(u);
+            return err;
+        };
+        EXPECT_GT(services::testing::sweepAllocationFailures(open,
+                                                             [&] {
+                                                                 ErrMsg err;
+                                                                 pqwcva("c", u, type, true, err);
+                                                                 return closed(err);
+                                                             }),
+                  1)
+            << type;
+        EXPECT_GT(services::testing::sweepAllocationFailures(open,
+                                                             [&] {
+                                                                 ErrMsg err;
+                                                                 pqwcei(u, true, err);
+                                                                 return closed(err);
+                                                             }),
+                  1)
+            << type;
+    }
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
 TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)
 {
     ASSERT_OK(run({"display width = 200 ;", "display decimals = 10 ;", "display length = 20 ;"}));
-    EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 3>{200, 20, 10}));
+    EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 5>{200, 20, 10, 0, 0}));
     EXPECT_TRUE(terminalHas(" (Display file width set to 200.)"));
 
     SetUp();

@@ -64,7 +64,7 @@ TEST_F(OptionsScreen, BlankLineFinishesWithTheEntryValues)
     EXPECT_EQ(sw.useMa48, 1);
     EXPECT_EQ(sw.terminalWriteOrder, "row");
     EXPECT_EQ(pqdspl().word, (std::array<std::int32_t, 3>{0, 0, 1}));
-    EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 3>{132, 58, 6}));
+    EXPECT_EQ(pqdspi().word, (std::array<std::int32_t, 5>{132, 58, 6, 0, 0}));
     EXPECT_EQ(sw.noElementLabels, 0);
     EXPECT_EQ(sw.displayAllStepsA, 0);
     EXPECT_EQ(sw.echoAll, " ");

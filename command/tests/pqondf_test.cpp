@@ -42,8 +42,6 @@ protected:
         services::zvsefo(0);
         // The services of units not built yet: nothing to write.
         RunFileServices& sv = runFileServices();
-        sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
-                      std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
         // The Auxiliary Table file, opened by the auxiliary-file unit in a
         // run: here a Header Array file without the headers a run copies.
         pqun1()(un1::kAuxTable) = harray::testing::openUnit(tempPath("aux.axt"), true);

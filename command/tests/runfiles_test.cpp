@@ -44,8 +44,6 @@ protected:
         install();
         services::zvsefo(0);
         RunFileServices sv;
-        sv.pqwhs = [](int, std::string_view, std::string_view, std::int32_t, std::int32_t,
-                      std::span<const std::int32_t>, std::string_view, ErrMsg&) {};
         sv.zvdt4b = [](std::string_view, int, int, std::string_view, ErrMsg&) {};
         setRunFileServices(sv);
         // The Auxiliary Table file, opened by the auxiliary-file unit in a

@@ -68,7 +68,7 @@ TEST_F(Scans, ExtraStatementCountsAndImpliedSubsets)
     EXPECT_EQ(counts.nexfl, 1);
     EXPECT_EQ(counts.nextr, 1);
     EXPECT_EQ(counts.nexds, 1);
-    EXPECT_EQ(counts.nexig, 3 + 4 + 2 + 1 + 1 + 1);
+    EXPECT_EQ(counts.nexig, 3 + 4 + 2 + 1 + 1 + 1 + 1);   // the POSTSIM statement takes a row too
     EXPECT_EQ(takenMarks(), before);
     EXPECT_TRUE(terminalHas(" NEXWR=2, NEXDS=1"));
 

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,11 @@
 #include "linear/bench/peers.hpp"
 #include "linear/dense.hpp"
 #include "linear/factorise.hpp"
+#include "linear/ma28.hpp"
+#include "linear/ma48a.hpp"
+#include "linear/ma48b.hpp"
+#include "linear/ma48solve.hpp"
+#include "linear/pqmnz.hpp"
 #include "linear/solve.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
@@ -465,6 +471,235 @@ void registerBlockForm(const std::shared_ptr<Case>& c)
     })->Unit(benchmark::kMillisecond);
 }
 
+// ---- Whole matrices: the MA48 routines and MA28 beside KLU (BTF on) ----
+
+// ma48ag + ma48bg on the nonzero arrays, started at `start` entries (the
+// program starts at 2 NE + N and lets them grow).
+struct Whole48 {
+    const Case& c;
+    std::int32_t n, ne;
+    std::vector<std::int32_t> keep, iw;
+    std::vector<float> w;
+    linear::Ma48Cntl cntl;
+    linear::Ma48Icntl icntl;
+    linear::Ma48Info info;
+    float rinfo = 0.0f;
+
+    explicit Whole48(const Case& cs) : c(cs), n(cs.t.n), ne(cs.t.ne())
+    {
+        keep.assign(static_cast<std::size_t>(cs.t.m) + 8 * static_cast<std::size_t>(n) + 10, 0);
+        iw.assign(9 * static_cast<std::size_t>(std::max(cs.t.m, n)), 0);
+        w.assign(4 * static_cast<std::size_t>(n), 0.0f);
+        linear::ma48i(cntl, icntl);
+    }
+    bool analyseFactorise(std::int64_t start)
+    {
+        linear::Pqmnz& z = linear::pqmnz();
+        z.eqcoef.release();
+        z.eqrow.release();
+        z.eqcol.release();
+        services::ErrMsg err;
+        linear::allmnz2("p", static_cast<std::int32_t>(start), static_cast<std::int32_t>(start),
+                        static_cast<std::int32_t>(start), err);
+        std::copy(c.t.val.begin(), c.t.val.end(), z.eqcoef.data());
+        std::copy(c.t.row.begin(), c.t.row.end(), z.eqrow.data());
+        std::copy(c.t.col.begin(), c.t.col.end(), z.eqcol.data());
+        linear::ma48ag(c.t.m, n, ne, 1, keep.data(), cntl, icntl, iw.data(), info, rinfo, 400,
+                       services::pqdebg().debg.data(), err);
+        if (err.isError() || info(1) < 0) return false;
+        return factor(1);
+    }
+    bool factor(std::int32_t job)
+    {
+        linear::Pqmnz& z = linear::pqmnz();
+        std::copy(c.t.val.begin(), c.t.val.end(), z.eqcoef.data());
+        services::ErrMsg err;
+        linear::ma48bg(c.t.m, n, ne, job, z.eqcol.data(), keep.data(), cntl, icntl, w.data(), iw.data(), info, rinfo,
+                       400, services::pqdebg().debg.data(), err);
+        return !err.isError() && info(1) >= 0;
+    }
+    std::vector<float> solve(std::int32_t job)
+    {
+        linear::Pqmnz& z = linear::pqmnz();
+        std::vector<float> rhs(c.b), x(static_cast<std::size_t>(n));
+        std::array<float, 3> error{};
+        linear::Ma48Info sinfo;
+        std::vector<float> ws(4 * static_cast<std::size_t>(n));
+        std::vector<std::int32_t> iws(9 * static_cast<std::size_t>(n));
+        linear::ma48c(c.t.m, n, false, job, std::min(z.eqcoef.size(), z.eqrow.size()), z.eqcoef.data(),
+                      z.eqrow.data(), keep.data(), cntl, icntl, rhs.data(), x.data(), error, ws.data(), iws.data(),
+                      sinfo);
+        return x;
+    }
+    std::int32_t blocks() const
+    {
+        linear::KeepLayout L;
+        (void)linear::KeepLayout::make(c.t.m, n, 0, L);
+        return keep[static_cast<std::size_t>(L.kblock + 3 - 1)];
+    }
+    double bytes() const
+    {
+        const linear::Pqmnz& z = linear::pqmnz();
+        return 4.0 * (double(z.mmnz) + double(z.mmnz1) + double(z.mmnz2));
+    }
+};
+
+struct Whole28 {
+    const Case& c;
+    std::int32_t n, nz, licn, lirn, iflag = 0;
+    std::vector<float> a, w;
+    std::vector<std::int32_t> irn, icn, ikeep, iw;
+
+    explicit Whole28(const Case& cs) : c(cs), n(cs.t.n), nz(cs.t.ne())
+    {
+        licn = 8 * nz + 10 * n;
+        lirn = 4 * nz + 10 * n;
+        ikeep.assign(5 * static_cast<std::size_t>(n), 0);
+        iw.assign(8 * static_cast<std::size_t>(n), 0);
+        w.assign(static_cast<std::size_t>(n), 0.0f);
+        linear::bdma28();
+        linear::bdma30();
+        linear::bdmc23();
+    }
+    bool analyseFactorise()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            a.assign(static_cast<std::size_t>(licn), 0.0f);
+            icn.assign(a.size(), 0);
+            irn.assign(static_cast<std::size_t>(lirn), 0);
+            std::copy(c.t.val.begin(), c.t.val.end(), a.begin());
+            std::copy(c.t.row.begin(), c.t.row.end(), irn.begin());
+            std::copy(c.t.col.begin(), c.t.col.end(), icn.begin());
+            services::ErrMsg err;
+            linear::ma28ax(n, nz, a.data(), licn, irn.data(), lirn, icn.data(), 0.1f, ikeep.data(), iw.data(),
+                           w.data(), iflag, err);
+            if (iflag >= 0) return true;
+            if (iflag != -3 && iflag != -5) return false;
+            licn = std::max(licn, linear::ma28blocks().minicn28);
+            lirn = std::max(lirn, linear::ma28blocks().minirn28);
+        }
+        return false;
+    }
+    bool refactor()
+    {
+        std::copy(c.t.val.begin(), c.t.val.end(), a.begin());
+        std::vector<std::int32_t> iwb(5 * static_cast<std::size_t>(n));
+        services::ErrMsg err;
+        linear::ma28bx(n, nz, a.data(), licn, c.t.row.data(), c.t.col.data(), icn.data(), ikeep.data(), iwb.data(),
+                       w.data(), iflag, err);
+        return iflag >= 0;
+    }
+    std::vector<float> solve()
+    {
+        std::vector<float> x(c.b), work(static_cast<std::size_t>(n));
+        linear::ma28c(n, a.data(), licn, icn.data(), ikeep.data(), x.data(), work.data(), 1);
+        return x;
+    }
+};
+
+void registerWhole(const std::shared_ptr<Case>& c, int iterations)
+{
+    auto set = [&](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond);
+        if (iterations > 0) b->Iterations(iterations);
+    };
+    const std::string n = "W" + c->name;
+    auto resid = [c](const std::vector<float>& x) {
+        return scaledResidual(c->t, std::vector<double>(x.begin(), x.end()), c->b);
+    };
+    // Analyse and factorise, with growth from 2 NE + N, and started large.
+    set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise").c_str(), [c, resid](benchmark::State& s) {
+        Whole48 o(*c);
+        bool ok = true;
+        for (auto _ : s) ok = o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        s.counters["ok"] = ok;
+        s.counters["blocks"] = o.blocks();
+        s.counters["nnzLU"] = o.info(4) - c->t.ne();
+        s.counters["bytes"] = o.bytes();
+        s.counters["resid"] = resid(o.solve(1));
+    }));
+    set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise-large").c_str(), [c](benchmark::State& s) {
+        Whole48 o(*c);
+        for (auto _ : s) o.analyseFactorise(20LL * c->t.ne() + 10LL * c->t.n);
+        s.counters["bytes"] = o.bytes();
+    }));
+    set(benchmark::RegisterBenchmark(("klu/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
+        linear::bench::Klu k(c->csc, true);
+        for (auto _ : s) k.analyseFactor();
+        s.counters["blocks"] = k.blocks();
+        s.counters["nnzLU"] = k.nnzLU();
+        std::vector<double> x(c->b.begin(), c->b.end());
+        k.solve(x);
+        s.counters["resid"] = scaledResidual(c->t, x, c->b);
+    }));
+    set(benchmark::RegisterBenchmark(("umfpack/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
+        linear::bench::Umfpack u(c->csc);
+        for (auto _ : s) u.analyseFactor();
+        s.counters["nnzLU"] = u.nnzLU();
+    }));
+    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/factorise").c_str(), [c, resid](benchmark::State& s) {
+        Whole28 o(*c);
+        bool ok = true;
+        for (auto _ : s) ok = o.analyseFactorise();
+        s.counters["ok"] = ok;
+        s.counters["bytes"] = 4.0 * (2.0 * o.licn + o.lirn);
+        s.counters["resid"] = ok ? resid(o.solve()) : -1.0;
+    }));
+    // Refactorise with the kept pivots.
+    set(benchmark::RegisterBenchmark(("ours/" + n + "/refactorise").c_str(), [c](benchmark::State& s) {
+        Whole48 o(*c);
+        o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        for (auto _ : s) o.factor(2);
+    }));
+    set(benchmark::RegisterBenchmark(("klu/" + n + "/refactorise").c_str(), [c](benchmark::State& s) {
+        linear::bench::Klu k(c->csc, true);
+        k.analyseFactor();
+        for (auto _ : s) k.refactor();
+    }));
+    set(benchmark::RegisterBenchmark(("umfpack/" + n + "/refactorise").c_str(), [c](benchmark::State& s) {
+        linear::bench::Umfpack u(c->csc);
+        u.analyseFactor();
+        for (auto _ : s) u.refactor();
+    }));
+    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/refactorise").c_str(), [c](benchmark::State& s) {
+        Whole28 o(*c);
+        o.analyseFactorise();
+        for (auto _ : s) o.refactor();
+    }));
+    // Solve: JOB 1, and JOB 2 (one solve with the backward errors) as the
+    // program calls it.
+    set(benchmark::RegisterBenchmark(("ours/" + n + "/solve").c_str(), [c](benchmark::State& s) {
+        Whole48 o(*c);
+        o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        for (auto _ : s) benchmark::DoNotOptimize(o.solve(1));
+    }));
+    set(benchmark::RegisterBenchmark(("ours/" + n + "/solve-job2").c_str(), [c](benchmark::State& s) {
+        Whole48 o(*c);
+        o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        for (auto _ : s) benchmark::DoNotOptimize(o.solve(2));
+    }));
+    set(benchmark::RegisterBenchmark(("klu/" + n + "/solve").c_str(), [c](benchmark::State& s) {
+        linear::bench::Klu k(c->csc, true);
+        k.analyseFactor();
+        std::vector<double> x;
+        for (auto _ : s) {
+            x.assign(c->b.begin(), c->b.end());
+            k.solve(x);
+        }
+    }));
+    set(benchmark::RegisterBenchmark(("umfpack/" + n + "/solve").c_str(), [c](benchmark::State& s) {
+        linear::bench::Umfpack u(c->csc);
+        u.analyseFactor();
+        std::vector<double> b(c->b.begin(), c->b.end()), x(b.size());
+        for (auto _ : s) u.solve(b, x);
+    }));
+    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/solve").c_str(), [c](benchmark::State& s) {
+        Whole28 o(*c);
+        o.analyseFactorise();
+        for (auto _ : s) benchmark::DoNotOptimize(o.solve());
+    }));
+}
+
 std::string matrixDir()
 {
     if (const char* d = std::getenv("LINEAR_MATRIX_DIR")) return d;
@@ -489,7 +724,22 @@ int main(int argc, char** argv)
     Generator g(2026);
     if (smoke) {
         registerSparse(makeCase("random1000", randomIrreducible(1000, 30, 1000)), 1);
+        registerWhole(makeCase("cge" , g.cge(4, 25)), 1);
     } else {
+        // Whole matrices: the CGE-shaped family (many blocks around one
+        // large core), the generated families and the real matrices.
+        for (auto [r, c] : {std::pair{4, 25}, std::pair{10, 100}, std::pair{20, 250}, std::pair{40, 500}}) {
+            Triplets t = g.cge(r, c);
+            registerWhole(makeCase("cge" + std::to_string(t.n), std::move(t)), 0);
+        }
+        registerWhole(makeCase("random10000", randomIrreducible(10000, 30, 10000)), 0);
+        registerWhole(makeCase("convdiff100", convectionDiffusion(100)), 0);
+        for (const char* f : {"pores_1.mtx", "lund_a.mtx"}) {
+            Triplets t;
+            std::string why;
+            if (linear::testing::readMatrixMarket(matrixDir() + "/" + f, t, why))
+                registerWhole(makeCase(std::string(f, std::string(f).find('.')), std::move(t)), 0);
+        }
         for (int n : {1000, 10000, 100000})
             registerSparse(makeCase("random" + std::to_string(n), randomIrreducible(n, 30, static_cast<std::uint64_t>(n))), 0);
         // The CGE cores grow dense quickly; a core of 10^5 columns is beyond

@@ -6,12 +6,17 @@
 
 namespace linear::bench {
 
-Klu::Klu(const Csc& a) : a_(a)
+Klu::Klu(const Csc& a, bool btf) : a_(a)
 {
     auto* c = new klu_common;
     klu_defaults(c);
-    c->btf = 0;   // the same one block as our kernels factorise
+    c->btf = btf ? 1 : 0;
     common_ = c;
+}
+
+int Klu::blocks() const
+{
+    return symbolic_ != nullptr ? static_cast<klu_symbolic*>(symbolic_)->nblocks : 0;
 }
 
 Klu::~Klu()

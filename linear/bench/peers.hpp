@@ -16,12 +16,16 @@ struct Csc {
 
 class Klu {
 public:
-    explicit Klu(const Csc& a);
+    // btf: KLU's own block triangular form (on for whole matrices, off for
+    // the one-block cases).
+    explicit Klu(const Csc& a, bool btf = false);
     ~Klu();
     bool analyseFactor();
     bool refactor();
     bool solve(std::vector<double>& b);
     double nnzLU() const;
+    // Blocks of KLU's block triangular form (after analyseFactor).
+    int blocks() const;
 
 private:
     const Csc& a_;

@@ -70,6 +70,9 @@ struct Zvbas1 {
     // "veryfast").
     std::string compressma48a = "no ";
     std::string increasemmnzratema48 = "fast    ";
+    // Processor seconds of the run spent enlarging the nonzero arrays under
+    // the MA48 routines.
+    float totalcpuforreallocatesma48 = 0.0f;
 
     // Write types of the Equations and Solution files a program creates:
     // "ha" (Header Array) or "4b" (labelled records); set by the main program.

@@ -166,6 +166,61 @@ TEST(RealText, EditDescriptors)
     EXPECT_FALSE(editReal(1.0f, {RealForm::F, 0, 2, 0, 0}, field));
 }
 
+TEST(IntText, EditDescriptorsAtTheirBoundaries)
+{
+    struct Case {
+        std::int64_t value;
+        int width;
+        int minDigits;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {42, 5, -1, "   42"},
+        {-42, 5, -1, "  -42"},
+        {0, 3, -1, "  0"},            // Iw: a zero has one digit
+        {0, 3, 0, "   "},             // Iw.0: a zero has none
+        {0, 4, 2, "  00"},
+        {7, 6, 4, "  0007"},          // leading zeros up to m digits
+        {-7, 6, 4, " -0007"},
+        {-7, 5, 4, "-0007"},          // sign and digits fill the field exactly
+        {-7, 4, 4, "****"},           // no room for the sign
+        {-123456789, 10, -1, "-123456789"},
+        {-1234567890, 10, -1, "**********"},  // ten digits and a sign in ten columns
+        {123456, 5, -1, "*****"},
+        {5, 3, 4, "***"},             // m > w
+        {std::numeric_limits<std::int64_t>::min(), 20, -1, "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        std::string field;
+        EXPECT_TRUE(editInt(c.value, IntEdit{c.width, c.minDigits}, field));
+        EXPECT_EQ(field, c.expected) << c.value << " I" << c.width << "." << c.minDigits;
+    }
+    std::string field = "x";
+    EXPECT_FALSE(editInt(1, IntEdit{0, -1}, field));
+}
+
+TEST(IntText, TextDescriptorPadsOnTheLeftAndCutsOnTheRight)
+{
+    std::string field;
+    editText("ABC", 5, field);
+    EXPECT_EQ(field, "  ABC");
+    editText("ABCDEF", 4, field);
+    EXPECT_EQ(field, "ABCD");
+    editText("AB ", -1, field);
+    EXPECT_EQ(field, "AB ");
+    editText("ABC", 0, field);
+    EXPECT_EQ(field, "");
+}
+
+TEST(RealText, E20_12GivesTheTwelveCorrectlyRoundedDigitsOfTheFloat)
+{
+    std::string field;
+    editReal(3.0f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
+    EXPECT_EQ(field, "  0.300000000000E+01");
+    editReal(0.1f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
+    EXPECT_EQ(field, "  0.100000001490E+00");   // 0.100000001490116119384765625
+}
+
 TEST(RealText, FormattingLeavesTheExceptionFlagsAsFound)
 {
     const float values[] = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e-45f, kMax, 0.1f};

@@ -8,6 +8,9 @@
 #include "services/recfile.hpp"
 #include "services/units.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
+#include "statements/pflgl.hpp"
+#include "statements/qbsdec.hpp"
+#include "statements/tests/support/commandtext.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/runtables.hpp"
 #include "tables/setexpstore.hpp"
@@ -221,8 +224,10 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     t.elad(1) = 1;
     t.elad(2) = 4;
     t.elad(5) = 6;
-    std::vector<sets::StatementPlace> reported;
-    sets::setQbsme2Service([&](const sets::StatementPlace& p, ErrMsg&) { reported.push_back(p); });
+    // The statement being checked, which the language's semantic-error
+    // report shows with the position.
+    const auto starts = statements::testing::putStatements({"xset OUT = A + B ;"});
+    statements::testing::startCheck(0);
 
     expression({1, U, 2});
     sets::SetExpRequest rq;
@@ -230,7 +235,8 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     rq.setno = 5;
     rq.eltun = unit;
     rq.doElements = true;
-    rq.place.statement = 12;
+    rq.place.statement = 1;
+    rq.place.position = starts[0] + 13;
     bool done = false;
     std::string type(20, ' ');
     std::int32_t size = 0;
@@ -247,14 +253,16 @@ TEST_F(SetExpressions, StatementLanguageCallerUsesTheElementFile)
     EXPECT_TRUE(err.blank());
     EXPECT_FALSE(done);
     EXPECT_EQ(services::trimmed(type), "disj union");
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].statement, 12);
+    EXPECT_EQ(statements::qbsdec().nsmer, 1);
+    EXPECT_EQ(statements::pflgl().noerr, 0);
+    EXPECT_FALSE(statements::qbsdec().zvok);
+    EXPECT_TRUE(terminalHas("  xset OUT = A + B ;\n               ?\n")) << terminalText();
+    EXPECT_TRUE(terminalHas("Semantic error in Command file statement number 1 near"));
 
-    // Without the statement language's report installed: an internal error
-    // naming it.
-    sets::setQbsme2Service(nullptr);
+    // A semantic report while semantic checks are off cannot happen.
+    statements::pflgl().semchk = 0;
     sets::pqstexp(rq, done, type, size, err);
-    EXPECT_EQ(err.trimmed(), "E-No qbsme2 service installed");
+    EXPECT_EQ(err.trimmed(), "E-Cannot be semantic error if SEMCHK is FALSE");
 }
 
 TEST_F(SetExpressions, StatementLanguageEvaluatesTheSetItIsAdding)

@@ -117,12 +117,30 @@ TEST_F(ExprTextTest, LongPiecesStartTheirOwnLine)
     b70.cs(5, {M(4, M(4, M(4, I(3, 1))))});
     b71.cs(5, {M(4, M(4, M(4, I(3, 10))))});
     ErrMsg err;
+    // 70 characters: the piece's own empty line, then the empty line of a
+    // text whose next column plus length exceeds 75, then the text itself
+    // ending at column 75.
     EXPECT_EQ(print(b70, err),
-              (Lines{"  ", "  ", "       COEFFICIENT1(MAPPINGNAME1(MAPPINGNAME1(MAPPINGNAME1(INDEXNAME123+1))))",
-                     "  "}));
+              (Lines{"  ", "  ", "  ", "  ",
+                     "       COEFFICIENT1(MAPPINGNAME1(MAPPINGNAME1(MAPPINGNAME1(INDEXNAME123+1))))", "  "}));
     EXPECT_FALSE(err.isError());
     print(b71, err);
     EXPECT_TRUE(err.startsWith("E-NUMADD too long"));
+}
+
+// An item that would end at column 75 on a line holding text goes to the
+// next line: the next column plus its length exceeds 75.
+TEST_F(ExprTextTest, ItemReachingColumn75StartsTheNextLine)
+{
+    TokenListBuilder b;
+    for (int k = 0; k < 17; ++k) b.cs(3).op("R+");
+    b.op("(").cs(3).op(")");
+    ErrMsg err;
+    std::string first = "       ";
+    for (int k = 0; k < 17; ++k) first += "B + ";
+    first += "{";
+    EXPECT_EQ(print(b, err), (Lines{first, "  ", "       B}", "  "}));
+    EXPECT_FALSE(err.isError()) << err.text();
 }
 
 TEST_F(ExprTextTest, IgnoredTokensAreCountedWarnings)

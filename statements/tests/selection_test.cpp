@@ -148,6 +148,34 @@ TEST_F(SelectionTest, OutcomeOfEveryPassKind)
     }
 }
 
+// The preliminary pass repeats the walks as long as the forward walk turns
+// a statement to "y": a read brought in by its link key marks its
+// coefficient only in the next backward walk, and a RAS formula above that
+// read sees the mark one walk later still.
+TEST_F(SelectionTest, PreliminaryPassRepeatsUntilNothingNewIsSelected)
+{
+    ASSERT_TRUE(testing::buildSelectionModel(
+        {
+            {"rd", {1, -1}},                              // 1 A, always read in this pass
+            {"rd", {2, 7}},                               // 2 X, linked to 4
+            {"fm", {3, 5, 5, 5, 5, 5, 2}, 'n', 'y'},      // 3 Z by RAS, watches X
+            {"rd", {4, 7}},                               // 4 K
+            {"st", {4}},                                  // 5 a set reading K
+            {"wr", {2}},                                  // 6 write of X
+            {"wr", {3}},                                  // 7 write of Z
+            {"wr", {1}},                                  // 8 write of A
+        },
+        std::vector<CoefficientSpec>(5)));
+    sw.modelStatements = 8;
+    sw.step = 0;
+    blocks::pqprei().inPreliminaryPass = 1;
+    ErrMsg err;
+    pqrftd(sw, err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(doig(), "yyyynyyy");
+    EXPECT_EQ(cscalc(), "yyyyy");
+}
+
 TEST_F(SelectionTest, AccurateRunExceptionEndsOnceItsFirstPassIsMade)
 {
     blocks::cplog1().word1 = 1;

@@ -141,4 +141,141 @@ TEST_F(StatementRecordsTest, ChainLongerThanTheRecordIsShortNotAHugeAllocation)
     EXPECT_TRUE(in.chain.empty());
 }
 
+// A reader that takes only the first fields of a mapping record.
+struct MappingPrefix {
+    std::string lead = "    ";
+    char form = ' ';
+    std::int32_t coefficient = 0;
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(form);
+        v.i32(coefficient);
+    }
+};
+
+// Every record of the extra-statement file: its size on the file, read back
+// field for field, a reader that reads only a prefix of a longer record,
+// and a set record read twice (a check that steps back, then the set
+// routine).
+TEST_F(StatementRecordsTest, ExtraStatementRecordsRoundTrip)
+{
+    tables::TransferRecord tr;
+    tr.header = " % r";
+    tr.fromFile = 3;
+    tr.toFile = -3;
+    tr.ifHeaderExists = 'n';
+    EXPECT_EQ(tables::encodeRecord(tr).size(), 17u);
+
+    tables::WriteKindRecord kind;
+    kind.kind = "wm";
+    kind.statement = 9;
+    EXPECT_EQ(tables::encodeRecord(kind).size(), 10u);
+    tables::WriteMappingRecord map;
+    map.form = 'c';
+    map.coefficient = 4;
+    map.name = services::padded("MAP", 12);
+    map.domain = 2;
+    map.codomain = 5;
+    map.longNameLength = 7;
+    EXPECT_EQ(tables::encodeRecord(map).size(), 33u);
+    tables::WriteObjectRecord obj;
+    obj.objectKind = 'S';
+    obj.object = 4;
+    obj.nargs = 2;
+    obj.sets = {2, 3};
+    obj.file = 1;
+    obj.file2 = 1;
+    obj.fileForm = 'h';
+    obj.header = obj.header2 = "ABCD";
+    obj.longNameLength = 7;
+    obj.name = services::padded("MAP", 15);
+    obj.label = services::padded("labelled", 80);
+    obj.postsim = 'y';
+    // 4 + 1 + 4 + 4 + 8 + 4 + 4 + 1 + 4 + 4 + 4 + 1 + 4 + 15 + 4 + 1 + 3 + 1 + 4 + 1 + 80 + 1 + 4 + 1.
+    EXPECT_EQ(tables::encodeRecord(obj).size(), 162u);
+    tables::LongNameRecord name;
+    name.length = 7;
+    name.text = "my name";
+    EXPECT_EQ(tables::encodeRecord(name).size(), 11u);
+    tables::WriteIndexRecord idx;
+    idx.maps = true;
+    idx.nargs = 2;
+    idx.elements = {0, 3};
+    idx.smallSets = {6, 3};
+    idx.mapCounts = {2, 0};
+    idx.totalMaps = 2;
+    idx.chains = {7, 8};
+    EXPECT_EQ(tables::encodeRecord(idx).size(), 4u + 8 + 8 + 8 + 4 + 8 + 4);
+
+    tables::SetRecord set;
+    set.n1 = 4;
+    set.postsim = 'y';
+    tables::ComplementRecord comp;
+    comp.nchain = 2;
+    comp.chain = {4, 9};
+    comp.postsim = 'n';
+    EXPECT_EQ(tables::encodeRecord(comp).size(), 41u + 8);
+
+    tables::testing::StatementFileBuilder b;
+    b.type("tr").add(tr).type("3t").add(kind).add(map).add(obj).add(name).add(idx);
+    b.type("st").add(set).type("ss").add(comp).type("dn");
+    const int unit = openRecords(b);
+    ASSERT_NE(unit, 0);
+    ErrMsg err;
+    tables::TypeRecord t;
+    auto type = [&] {
+        EXPECT_TRUE(tables::readStatementRecord(unit, t, RecordReadReport::Plain, err));
+        return t.type;
+    };
+    EXPECT_EQ(type(), "tr");
+    tables::TransferRecord trIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, trIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(trIn.header, " % r");
+    EXPECT_EQ(trIn.toFile, -3);
+    EXPECT_EQ(trIn.ifHeaderExists, 'n');
+    EXPECT_EQ(type(), "3t");
+    tables::WriteKindRecord kindIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, kindIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(kindIn.kind, "wm");
+    EXPECT_EQ(kindIn.statement, 9);
+    // The reader of the mapping record does not read the long-name length.
+    MappingPrefix prefix;
+    ASSERT_TRUE(tables::readStatementRecord(unit, prefix, RecordReadReport::Plain, err));
+    EXPECT_EQ(prefix.form, 'c');
+    EXPECT_EQ(prefix.coefficient, 4);
+    tables::WriteObjectRecord objIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, objIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(objIn.sets, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(objIn.label, obj.label);
+    EXPECT_EQ(objIn.postsim, 'y');
+    tables::LongNameRecord nameIn;
+    nameIn.length = objIn.longNameLength;
+    ASSERT_TRUE(tables::readStatementRecord(unit, nameIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(nameIn.text, "my name");
+    tables::WriteIndexRecord idxIn;
+    idxIn.maps = true;
+    idxIn.nargs = 2;
+    ASSERT_TRUE(tables::readStatementRecord(unit, idxIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(idxIn.mapCounts, (std::vector<std::int32_t>{2, 0}));
+    EXPECT_EQ(idxIn.chains, (std::vector<std::int32_t>{7, 8}));
+    EXPECT_EQ(type(), "st");
+    for (int twice = 0; twice < 2; ++twice) {
+        tables::SetRecord setIn;
+        ASSERT_TRUE(tables::readStatementRecord(unit, setIn, RecordReadReport::Plain, err));
+        EXPECT_EQ(setIn.n1, 4);
+        EXPECT_EQ(setIn.postsim, 'y');
+        services::IoStatus st;
+        if (twice == 0) {
+            ASSERT_TRUE(services::unitFile(unit)->backspace(st));
+        }
+    }
+    EXPECT_EQ(type(), "ss");
+    tables::ComplementRecord compIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, compIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(compIn.postsim, 'n');
+    EXPECT_EQ(type(), "dn");
+    EXPECT_TRUE(err.blank());
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ namespace tables::testing {
 class ModelAccessDouble {
 public:
     struct Call {
-        std::string routine;   // "ssctri", "pqcuvtv", "pqscrs", "qbsssp"
+        std::string routine;   // "ssctri", "pqcuvtv", "pqscrs", "qbsssp", "qbsstp", "qbscsp"
         std::string kind;      // caller kind and kind, where the routine has them
         std::int32_t number = 0;
     };
@@ -24,6 +24,8 @@ public:
     std::map<std::int32_t, std::vector<float>> realValues;       // by coefficient or variable
     std::map<std::int32_t, std::vector<std::int32_t>> intValues; // by coefficient
     std::map<std::int32_t, char> postsimFlags;                   // by subset
+    std::map<std::int32_t, char> setPostsimFlags;                // by set
+    std::map<std::int32_t, char> coefficientPostsimFlags;        // by coefficient
     std::string failWith;   // an error message every call returns, when set
 
     ModelAccessDouble()
@@ -49,6 +51,19 @@ public:
             const auto it = postsimFlags.find(subset);
             flag = it == postsimFlags.end() ? 'n' : it->second;
             if (!failWith.empty()) err.set(failWith);
+        };
+        auto flagOf = [this](const std::map<std::int32_t, char>& flags, std::int32_t n, char& flag, ErrMsg& err) {
+            const auto it = flags.find(n);
+            flag = it == flags.end() ? 'n' : it->second;
+            if (!failWith.empty()) err.set(failWith);
+        };
+        s.qbsstp = [this, flagOf](std::int32_t set, char& flag, ErrMsg& err) {
+            calls.push_back({"qbsstp", "", set});
+            flagOf(setPostsimFlags, set, flag, err);
+        };
+        s.qbscsp = [this, flagOf](std::int32_t c, char& flag, ErrMsg& err) {
+            calls.push_back({"qbscsp", "", c});
+            flagOf(coefficientPostsimFlags, c, flag, err);
         };
         saved_ = modelAccessServices();
         setModelAccessServices(std::move(s));

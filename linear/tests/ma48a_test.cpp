@@ -1,0 +1,378 @@
+#include "linear/ma48a.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "linear/ma28.hpp"
+#include "linear/ma48b.hpp"
+#include "linear/ma48solve.hpp"
+#include "linear/pqmnz.hpp"
+#include "linear/tests/support/oracle.hpp"
+#include "linear/tests/support/sparse_cases.hpp"
+#include "services/core/context.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace linear {
+namespace {
+
+using testing::Generator;
+using testing::Triplets;
+
+struct Analysis {
+    std::int32_t n = 0, ne = 0;
+    std::vector<std::int32_t> keep, iw;
+    Ma48Info info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    std::int32_t la = 0;
+};
+
+Analysis analyse(const Triplets& t, std::int64_t la, std::int32_t job = 1)
+{
+    Analysis r;
+    r.n = t.n;
+    r.ne = t.ne();
+    Pqmnz& z = pqmnz();
+    z.eqcoef.release();
+    z.eqrow.release();
+    z.eqcol.release();
+    services::ErrMsg err;
+    allmnz2("p", static_cast<std::int32_t>(la), static_cast<std::int32_t>(la), static_cast<std::int32_t>(la), err);
+    EXPECT_FALSE(err.isError());
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::copy(t.row.begin(), t.row.end(), z.eqrow.data());
+    std::copy(t.col.begin(), t.col.end(), z.eqcol.data());
+    r.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    r.iw.assign(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    ma48ag(t.m, t.n, r.ne, job, r.keep.data(), cntl, icntl, r.iw.data(), r.info, r.rinfo, 400,
+           services::pqdebg().debg.data(), r.err);
+    r.la = std::min({z.eqcoef.size(), z.eqrow.size(), z.eqcol.size()});
+    return r;
+}
+
+// Factorise with ma48bg and solve with ma48c; the relative error against
+// the oracle.
+double factoriseAndSolve(const Triplets& t, Analysis& an)
+{
+    Pqmnz& z = pqmnz();
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(static_cast<std::size_t>(t.n) * 4);
+    std::vector<std::int32_t> iw(static_cast<std::size_t>(t.n) * 9);
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::int32_t job = 1;
+    Ma48Info info = an.info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    ma48bg(t.n, t.n, an.ne, job, z.eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), info, rinfo, 400,
+           services::pqdebg().debg.data(), err);
+    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(info(1), 0);
+    std::vector<float> b(static_cast<std::size_t>(t.n)), x(b.size());
+    for (std::int32_t i = 0; i < t.n; ++i) b[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i % 4);
+    std::array<float, 3> error{};
+    Ma48Info sinfo;
+    std::vector<float> rhs = b;
+    ma48c(t.n, t.n, false, 1, std::min(z.eqcoef.size(), z.eqrow.size()), z.eqcoef.data(), z.eqrow.data(),
+          an.keep.data(), cntl, icntl, rhs.data(), x.data(), error, w.data(), iw.data(), sinfo);
+    std::vector<double> xd(b.begin(), b.end());
+    EXPECT_TRUE(testing::denseSolveDouble(t.n, testing::toDense(t), xd));
+    double e = 0.0, s = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        e = std::max(e, std::fabs(double(x[i]) - xd[i]));
+        s = std::max(s, std::fabs(xd[i]));
+    }
+    // Forward error grows with the condition: a loose bound on it, and the
+    // scaled residual in double, which single precision must meet.
+    EXPECT_LT(e / s, 5e-2);
+    std::vector<double> r(b.begin(), b.end()), sx(b.size(), 0.0);
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        const auto i = static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)] - 1);
+        const double ax = double(t.val[static_cast<std::size_t>(k)]) * x[static_cast<std::size_t>(t.col[static_cast<std::size_t>(k)] - 1)];
+        r[i] -= ax;
+        sx[i] += std::fabs(ax);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) worst = std::max(worst, std::fabs(r[i]) / (sx[i] + std::fabs(double(b[i]))));
+    return worst;
+}
+
+class Ma48aTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        setNzMemoryEstimateForTesting(512LL << 20);
+    }
+    void TearDown() override
+    {
+        setNzMemoryEstimateForTesting(-1);
+        RunFixture::TearDown();
+    }
+};
+
+TEST_F(Ma48aTest, AnalysesIntoBlockFormThatFactorisesAndSolves)
+{
+    Generator g(48);
+    std::vector<Triplets> cases{g.randomWithTransversal(20, 20, 3.0), g.blockTriangular({1, 4, 1, 1, 12, 3, 1}, 2.0),
+                                g.cge(3, 5), g.withDenseBlock(120, 15, 2.0), g.randomWithTransversal(600, 600, 4.0)};
+    for (const Triplets& t : cases) {
+        SCOPED_TRACE(t.n);
+        Analysis an = analyse(t, 40LL * t.ne() + 2000);
+        ASSERT_FALSE(an.err.isError()) << an.err.text();
+        ASSERT_GE(an.info(1), 0);
+        // A(1..NE) as given; the permutations are permutations.
+        EXPECT_EQ(std::memcmp(pqmnz().eqcoef.data(), t.val.data(), t.val.size() * sizeof(float)), 0);
+        std::vector<char> seenRow(static_cast<std::size_t>(t.n) + 1, 0), seenCol(seenRow);
+        for (std::int32_t i = 1; i <= t.n; ++i) {
+            ++seenRow[static_cast<std::size_t>(an.keep[static_cast<std::size_t>(i - 1)])];
+            ++seenCol[static_cast<std::size_t>(an.keep[static_cast<std::size_t>(t.n + i - 1)])];
+        }
+        for (std::int32_t i = 1; i <= t.n; ++i) {
+            EXPECT_EQ(seenRow[static_cast<std::size_t>(i)], 1);
+            EXPECT_EQ(seenCol[static_cast<std::size_t>(i)], 1);
+        }
+        // JCN maps every given entry onto a stored position holding its
+        // permuted row.
+        KeepLayout L;
+        ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L));
+        const std::int32_t end = an.keep[static_cast<std::size_t>(L.kblock - 1)];
+        EXPECT_EQ(end, t.ne() + 1);
+        for (std::int32_t k = 0; k < t.ne(); ++k) {
+            const std::int32_t p = pqmnz().eqcol(k + 1);
+            ASSERT_GE(p, 1);
+            ASSERT_LT(p, end);
+            EXPECT_EQ(pqmnz().eqrow(p), an.keep[static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)] - 1)]);
+        }
+        EXPECT_LT(factoriseAndSolve(t, an), 1e-4);
+    }
+}
+
+TEST_F(Ma48aTest, GrowthFromTwiceNeGivesTheSameAnalysis)
+{
+    Generator g(5);
+    const Triplets t = g.withDenseBlock(200, 30, 3.0);
+    Analysis big = analyse(t, 60LL * t.ne());
+    ASSERT_EQ(big.info(1), 0);
+    const std::vector<std::int32_t> rowsBig(pqmnz().eqrow.data(), pqmnz().eqrow.data() + t.ne());
+    const std::vector<std::int32_t> mapBig(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+    clearOutput();
+    Analysis small = analyse(t, 2LL * t.ne());
+    ASSERT_FALSE(small.err.isError()) << small.err.text();
+    ASSERT_EQ(small.info(1), 0);
+    EXPECT_GE(std::count_if(terminal().begin(), terminal().end(),
+                            [](const std::string& l) { return l.find("[Exit from MA50AG since must increase") != std::string::npos; }),
+              1)
+        << terminalText();
+    EXPECT_EQ(small.keep, big.keep);
+    EXPECT_TRUE(std::equal(rowsBig.begin(), rowsBig.end(), pqmnz().eqrow.data()));
+    EXPECT_TRUE(std::equal(mapBig.begin(), mapBig.end(), pqmnz().eqcol.data()));
+    for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(small.info(i), big.info(i)) << i;
+}
+
+TEST_F(Ma48aTest, EdgeCases)
+{
+    // A diagonal matrix: one triangular block, no kernel call.
+    Triplets d;
+    d.m = d.n = 5;
+    for (std::int32_t i = 1; i <= 5; ++i) d.add(i, 6 - i == i ? i : i, i == 3 ? 0.0f : 1.0f + static_cast<float>(i));
+    Analysis an = analyse(d, 100);
+    ASSERT_GE(an.info(1), 0);
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(5, 5, 1, L));
+    EXPECT_EQ(an.keep[static_cast<std::size_t>(L.kblock + 3 - 1)], 1);
+    EXPECT_EQ(an.keep[static_cast<std::size_t>(L.mblock + 3 - 1)], -5);
+    EXPECT_EQ(an.info(5), 4);
+    EXPECT_EQ(pqma48a().nzmax, 0);
+    EXPECT_EQ(pqma48a().jbmax, -1);
+    EXPECT_EQ(pqma48a().nztri, 5);
+    // LA one short; a duplicate under JOB 1; structural singularity.
+    an = analyse(d, 9);
+    EXPECT_EQ(an.info(1), -3);
+    EXPECT_EQ(an.info(3), 10);
+    EXPECT_TRUE(terminalHas(" [MA48AG. Minimum value of MMNZ to analyse is 10.")) << terminalText();
+    Triplets dup = d;
+    dup.add(2, 2, 1.0f);
+    an = analyse(dup, 100);
+    EXPECT_EQ(services::trimmedView(an.err.text()), "E-Duplicate entry");
+    an = analyse(dup, 100, 3);
+    EXPECT_FALSE(an.err.isError());
+    EXPECT_EQ(an.info(11), 1);
+    EXPECT_EQ(an.info(1) % 2, 1);
+    EXPECT_LT(pqmnz().eqcol(1), 0);
+    Triplets s;
+    s.m = s.n = 3;
+    s.add(1, 1, 1.0f);
+    s.add(2, 1, 1.0f);
+    s.add(3, 3, 1.0f);
+    an = analyse(s, 100);
+    EXPECT_EQ(an.info(1), -4);
+}
+
+TEST_F(Ma48aTest, BlocksAreTheStrongComponents)
+{
+    Generator g(77);
+    Triplets t = g.blockTriangular({1, 1, 7, 1, 12, 1, 1, 5}, 2.0);
+    // A zero-free diagonal makes the components of the plain pattern the
+    // blocks of any block triangular form.
+    std::vector<char> hasDiag(static_cast<std::size_t>(t.n) + 1, 0);
+    for (std::int32_t k = 0; k < t.ne(); ++k)
+        if (t.row[static_cast<std::size_t>(k)] == t.col[static_cast<std::size_t>(k)]) hasDiag[static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)])] = 1;
+    for (std::int32_t i = 1; i <= t.n; ++i)
+        if (!hasDiag[static_cast<std::size_t>(i)]) t.add(i, i, 3.0f);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    std::int32_t ncomp = 0;
+    const std::vector<std::int32_t> comp = testing::strongComponents(t, ncomp);
+    // Non-triangular blocks are the components of more than one node.
+    std::vector<std::int32_t> sizes(static_cast<std::size_t>(ncomp) + 1, 0);
+    for (std::int32_t v : comp) ++sizes[static_cast<std::size_t>(v)];
+    const auto big = std::count_if(sizes.begin(), sizes.end(), [](std::int32_t s) { return s > 1; });
+    KeepLayout L0;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L0));
+    const std::int32_t nb = an.keep[static_cast<std::size_t>(L0.kblock + 3 - 1)];
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, nb, L));
+    auto K = [&](std::int64_t i) { return an.keep[static_cast<std::size_t>(i - 1)]; };
+    std::int32_t nontri = 0;
+    std::vector<std::int32_t> blockOf(static_cast<std::size_t>(t.n) + 1);
+    std::int32_t j1 = 1;
+    for (std::int32_t jb = 1; jb <= nb; ++jb) {
+        const std::int32_t nc = K(L.nblock + 3 * jb);
+        if (K(L.mblock + 3 * jb) >= 0) ++nontri;
+        for (std::int32_t j = j1; j < j1 + nc; ++j) blockOf[static_cast<std::size_t>(j)] = jb;
+        j1 += nc;
+    }
+    EXPECT_EQ(nontri, big);
+    // Block upper triangular: diagonal parts in the column's block,
+    // off-diagonal parts in earlier blocks; pointers monotone.
+    for (std::int32_t j = 1; j <= t.n; ++j) {
+        EXPECT_LE(K(L.iptrd + j), K(L.iptrd + j + 1));
+        EXPECT_LE(K(L.iptro + j), K(L.iptro + j + 1));
+        for (std::int32_t p = K(L.iptrd + j); p < K(L.iptrd + j + 1); ++p)
+            EXPECT_EQ(blockOf[static_cast<std::size_t>(pqmnz().eqrow(p))], blockOf[static_cast<std::size_t>(j)]);
+        for (std::int32_t p = K(L.iptro + j); p < K(L.iptro + j + 1); ++p)
+            EXPECT_LT(blockOf[static_cast<std::size_t>(pqmnz().eqrow(p))], blockOf[static_cast<std::size_t>(j)]);
+    }
+    EXPECT_EQ(K(L.iptro + 1), K(L.iptrd + t.n + 1));
+}
+
+TEST_F(Ma48aTest, Ma48AndMa28SolutionsAgree)
+{
+    Generator g(90);
+    const Triplets t = g.cge(3, 6);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    ASSERT_LT(factoriseAndSolve(t, an), 1e-4);
+    Pqmnz& z = pqmnz();
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> b(static_cast<std::size_t>(t.n)), x48(b.size()), w(4 * b.size());
+    for (std::int32_t i = 0; i < t.n; ++i) b[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i % 4);
+    std::vector<std::int32_t> iw(9 * b.size());
+    std::array<float, 3> error{};
+    Ma48Info info;
+    std::vector<float> rhs = b;
+    ma48c(t.n, t.n, false, 1, std::min(z.eqcoef.size(), z.eqrow.size()), z.eqcoef.data(), z.eqrow.data(),
+          an.keep.data(), cntl, icntl, rhs.data(), x48.data(), error, w.data(), iw.data(), info);
+
+    bdma28();
+    bdma30();
+    bdmc23();
+    const std::int32_t licn = 20 * t.ne(), lirn = 10 * t.ne();
+    std::vector<float> a(static_cast<std::size_t>(licn)), w28(b.size());
+    std::vector<std::int32_t> irn(static_cast<std::size_t>(lirn)), icn(a.size()), ikeep(5 * b.size()), iw28(8 * b.size());
+    std::copy(t.val.begin(), t.val.end(), a.begin());
+    std::copy(t.row.begin(), t.row.end(), irn.begin());
+    std::copy(t.col.begin(), t.col.end(), icn.begin());
+    std::int32_t iflag = 0;
+    services::ErrMsg err;
+    ma28ax(t.n, t.ne(), a.data(), licn, irn.data(), lirn, icn.data(), 0.1f, ikeep.data(), iw28.data(), w28.data(),
+           iflag, err);
+    ASSERT_EQ(iflag, 0);
+    std::vector<float> x28 = b, work(b.size());
+    ma28c(t.n, a.data(), licn, icn.data(), ikeep.data(), x28.data(), work.data(), 1);
+    double diff = 0.0, scale = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        diff = std::max(diff, std::fabs(double(x48[i]) - x28[i]));
+        scale = std::max(scale, std::fabs(double(x48[i])));
+    }
+    EXPECT_LT(diff, 1e-3 * scale);
+}
+
+// The plain form on copies of the entries.
+struct Plain {
+    std::vector<float> a;
+    std::vector<std::int32_t> irn, jcn, keep, iw;
+    Ma48Info info;
+    float rinfo = 0.0f;
+};
+
+Plain analysePlain(const Triplets& t, std::int32_t la, std::int32_t job = 1)
+{
+    Plain p;
+    p.a.assign(static_cast<std::size_t>(la), 0.0f);
+    p.irn.assign(p.a.size(), 0);
+    p.jcn.assign(p.a.size(), 0);
+    std::copy(t.val.begin(), t.val.end(), p.a.begin());
+    std::copy(t.row.begin(), t.row.end(), p.irn.begin());
+    std::copy(t.col.begin(), t.col.end(), p.jcn.begin());
+    p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    p.iw.assign(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    ma48a(t.m, t.n, t.ne(), job, la, p.a.data(), p.irn.data(), p.jcn.data(), p.keep.data(), cntl, icntl, p.iw.data(),
+          p.info, p.rinfo);
+    return p;
+}
+
+TEST_F(Ma48aTest, PlainFormAgreesAndWarns)
+{
+    Generator g(12);
+    const Triplets t = g.blockTriangular({1, 6, 1, 9, 2}, 2.0);
+    Analysis an = analyse(t, 40LL * t.ne());
+    ASSERT_EQ(an.info(1), 0);
+    const Plain p = analysePlain(t, 40 * t.ne());
+    ASSERT_EQ(p.info(1), 0);
+    EXPECT_EQ(p.keep, an.keep);
+    EXPECT_TRUE(std::equal(p.jcn.begin(), p.jcn.begin() + t.ne(), pqmnz().eqcol.data()));
+    EXPECT_TRUE(std::equal(p.irn.begin(), p.irn.begin() + t.ne(), pqmnz().eqrow.data()));
+
+    // A row index 0: left out, counted, mapped to NE.
+    Triplets o = t;
+    o.row[3] = 0;
+    clearOutput();
+    Plain q = analysePlain(o, 40 * o.ne());
+    EXPECT_EQ(q.info(12), 1);
+    EXPECT_GE(q.info(1), 1);
+    KeepLayout L;
+    ASSERT_TRUE(KeepLayout::make(t.n, t.n, 0, L));
+    EXPECT_EQ(q.keep[static_cast<std::size_t>(L.kblock - 1)], o.ne());
+    EXPECT_EQ(q.jcn[3], o.ne());
+    EXPECT_TRUE(terminal().empty()) << terminalText();
+
+    // A duplicate under JOB 1: summed, a warning.
+    Triplets d = t;
+    d.add(t.row[0], t.col[0], 1.0f);
+    q = analysePlain(d, 40 * d.ne());
+    EXPECT_EQ(q.info(11), 1);
+    EXPECT_EQ(q.info(1), 1);
+    EXPECT_LT(q.jcn[0], 0);
+    EXPECT_EQ(std::abs(q.jcn[0]), q.jcn[static_cast<std::size_t>(d.ne() - 1)]);
+}
+
+}  // namespace
+}  // namespace linear

@@ -1,0 +1,272 @@
+#include "standin/derive.hpp"
+
+#include <algorithm>
+
+#include "services/errors.hpp"
+
+namespace standin {
+
+using services::ErrMsg;
+using services::RoutineTrace;
+
+namespace {
+
+constexpr RoutineTrace kTrace{"DERIVE"};
+
+bool hasKnownNumber(StatementKind k)
+{
+    return k == StatementKind::Formula || k == StatementKind::FormulaGuard || k == StatementKind::SetFormula ||
+           k == StatementKind::Assertion;
+}
+
+bool takesNumber(StatementKind k) { return k != StatementKind::DeclRun; }
+
+// The data row of a data statement (its ref is the slot), or -1.
+int dataRowOf(const Manifest& m, const StatementRow& s)
+{
+    for (std::size_t k = 0; k < m.data.size(); ++k)
+        if (std::to_string(m.data[k].slot) == s.ref) return static_cast<int>(k);
+    return -1;
+}
+
+std::string kindLetters(const Manifest& m, const StatementRow& s)
+{
+    switch (s.kind) {
+    case StatementKind::Set: return "st";
+    case StatementKind::Subset: return "ss";
+    case StatementKind::ZeroDivide: return "zd";
+    case StatementKind::Restriction: return "cv";
+    case StatementKind::Data: {
+        const int r = dataRowOf(m, s);
+        if (r < 0) return "??";
+        const auto role = m.data[static_cast<std::size_t>(r)].role;
+        return role == DataRole::Read ? "rd" : role == DataRole::Write ? "wr" : "ds";
+    }
+    case StatementKind::DeclRun: return "  ";
+    default: return "fm";
+    }
+}
+
+std::string where(const StatementRow& s) { return "bcbc.tsv line " + std::to_string(s.line); }
+
+}  // namespace
+
+void numberStatements(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    const auto& rows = m.statements;
+    d.igOfRow.assign(rows.size(), 0);
+    // Known numbers strictly increase in file order.
+    std::int32_t last = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (!hasKnownNumber(rows[k].kind)) continue;
+        if (rows[k].ig <= last)
+            return kTrace.fail("E-" + where(rows[k]) + ": IG " + std::to_string(rows[k].ig) + " not above " +
+                                   std::to_string(last),
+                               err);
+        last = rows[k].ig;
+        d.igOfRow[k] = rows[k].ig;
+    }
+    // Each run of rows without a known number between known numbers a < b.
+    std::size_t k = 0;
+    std::int32_t a = 0;
+    while (k < rows.size()) {
+        if (hasKnownNumber(rows[k].kind)) {
+            a = rows[k].ig;
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        std::int32_t need = 0;
+        while (end < rows.size() && !hasKnownNumber(rows[end].kind)) {
+            need += takesNumber(rows[end].kind) ? 1 : 0;
+            ++end;
+        }
+        if (end < rows.size()) {
+            const std::int32_t b = rows[end].ig;
+            if (need > b - a - 1)
+                return kTrace.fail("E-Gap " + std::to_string(a) + ".." + std::to_string(b) + " holds " +
+                                       std::to_string(b - a - 1) + ", needs " + std::to_string(need) + " (" +
+                                       where(rows[k]) + ")",
+                                   err);
+        }
+        std::int32_t next = a + 1;
+        for (; k < end; ++k)
+            if (takesNumber(rows[k].kind)) d.igOfRow[k] = next++;
+    }
+    std::int32_t numig = m.program.numigFloor;
+    for (auto ig : d.igOfRow) numig = std::max(numig, ig);
+    d.statements.assign(static_cast<std::size_t>(numig), StatementEntry{"cd", 0, {}, 0, "n", -1});
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (d.igOfRow[r] == 0) continue;
+        auto& e = d.statements[static_cast<std::size_t>(d.igOfRow[r] - 1)];
+        e.igtp = kindLetters(m, rows[r]);
+        if (e.igtp == "??") return kTrace.fail("E-" + where(rows[r]) + ": data slot " + rows[r].ref + " unknown", err);
+        e.row = static_cast<int>(r);
+        e.igln = rows[r].igLine;
+    }
+    // Lines: known kept; the others interpolated between the known ones.
+    std::int32_t prevIg = 0, prevLine = 0;
+    for (std::size_t i = 0; i < d.statements.size(); ++i) {
+        if (d.statements[i].igln > 0) {
+            if (d.statements[i].igln < prevLine)
+                return kTrace.fail("E-IG " + std::to_string(i + 1) + ": line " +
+                                       std::to_string(d.statements[i].igln) + " below an earlier one",
+                                   err);
+            prevIg = static_cast<std::int32_t>(i + 1);
+            prevLine = d.statements[i].igln;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < d.statements.size() && d.statements[j].igln == 0) ++j;
+        const auto ig = static_cast<std::int64_t>(i + 1);
+        if (j < d.statements.size()) {
+            const std::int64_t nextIg = static_cast<std::int64_t>(j + 1), nextLine = d.statements[j].igln;
+            d.statements[i].igln = static_cast<std::int32_t>(
+                prevLine + (nextLine - prevLine) * (ig - prevIg) / (nextIg - prevIg));
+        } else {
+            d.statements[i].igln = static_cast<std::int32_t>(prevLine + (ig - prevIg));
+        }
+        if (d.statements[i].igln < 1) d.statements[i].igln = 1;
+    }
+}
+
+void statementEntries(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    d.numfm = 0;
+    std::vector<std::pair<std::string, std::int32_t>> counts;
+    for (auto& e : d.statements) {
+        e.csri.clear();
+        if (e.row >= 0) {
+            const auto& s = m.statements[static_cast<std::size_t>(e.row)];
+            switch (s.kind) {
+            case StatementKind::Formula:
+            case StatementKind::FormulaGuard:
+                e.csri.push_back(s.written);
+                e.csri.insert(e.csri.end(), s.arrays.begin(), s.arrays.end());
+                ++d.numfm;
+                break;
+            case StatementKind::Assertion:
+                e.csri.push_back(-100);
+                e.csri.insert(e.csri.end(), s.arrays.begin(), s.arrays.end());
+                break;
+            case StatementKind::SetFormula:
+                e.csri.push_back(-1);
+                e.csri.insert(e.csri.end(), s.arrays.begin(), s.arrays.end());
+                break;
+            case StatementKind::Data:
+                e.csri.push_back(m.data[static_cast<std::size_t>(dataRowOf(m, s))].csno);
+                if (!s.arrays.empty())
+                    return kTrace.fail("E-" + where(s) + ": a data statement passes no arrays", err);
+                break;
+            case StatementKind::Set: {
+                const SetRow* set = nullptr;
+                for (const auto& x : m.sets)
+                    if (x.name == s.ref) set = &x;
+                if (set == nullptr) return kTrace.fail("E-" + where(s) + ": set " + s.ref + " unknown", err);
+                const bool reads = !(set->kind == SetKind::Read || set->kind == SetKind::Fixed ||
+                                     set->kind == SetKind::Condition);
+                if (!reads && !s.arrays.empty())
+                    return kTrace.fail("E-" + where(s) + ": set " + s.ref + " reads no coefficient", err);
+                e.csri = s.arrays;
+                break;
+            }
+            default:
+                if (!s.arrays.empty())
+                    return kTrace.fail("E-" + where(s) + ": this statement passes no arrays", err);
+                break;
+            }
+        }
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == e.igtp; });
+        if (it == counts.end()) it = counts.insert(counts.end(), {e.igtp, 0});
+        e.igtn = ++it->second;
+        e.igps = "n";
+    }
+}
+
+void coefficientArguments(const Manifest& m, Derived& d)
+{
+    d.cnin.clear();
+    d.cstn.clear();
+    for (const auto& c : m.coefficients) {
+        d.cnin.push_back(static_cast<std::int32_t>(c.args.size()));
+        d.cstn.insert(d.cstn.end(), c.args.begin(), c.args.end());
+    }
+}
+
+void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    d.reads.clear();
+    d.writes.clear();
+    d.readnoOfRow.assign(m.statements.size(), 0);
+    for (std::size_t i = 0; i < d.statements.size(); ++i) {
+        const auto& e = d.statements[i];
+        if (e.igtp != "rd" && e.igtp != "wr") continue;
+        const auto& s = m.statements[static_cast<std::size_t>(e.row)];
+        const int r = dataRowOf(m, s);
+        const auto& row = m.data[static_cast<std::size_t>(r)];
+        if (row.flno < 1) return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
+        DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r};
+        if (e.igtp == "rd") {
+            d.reads.push_back(t);
+            d.readnoOfRow[static_cast<std::size_t>(e.row)] = static_cast<std::int32_t>(d.reads.size());
+        } else {
+            d.writes.push_back(t);
+        }
+    }
+}
+
+void setTables(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    auto& t = d.sets;
+    t = SetTables{};
+    std::int32_t nextName = 1;
+    for (const auto& s : m.sets) {
+        std::vector<std::string> names;
+        for (const auto& e : m.elements)
+            if (e.setno == s.setno) names.push_back(e.name);
+        const std::string at = "E-sets.tsv line " + std::to_string(s.line) + ": ";
+        switch (s.kind) {
+        case SetKind::Fixed:
+            if (static_cast<std::int32_t>(names.size()) != s.size)
+                return kTrace.fail(at + std::to_string(names.size()) + " elements, size " + std::to_string(s.size),
+                                   err);
+            t.elst.push_back("f");
+            t.elad.push_back(s.size > 0 ? nextName : 0);
+            nextName += s.size;
+            t.stel.insert(t.stel.end(), names.begin(), names.end());
+            break;
+        case SetKind::Read:
+        case SetKind::Condition:
+            if (!names.empty()) return kTrace.fail(at + "only a fixed set lists elements", err);
+            t.elst.push_back(s.kind == SetKind::Read ? "r" : "F");
+            t.elad.push_back(0);
+            break;
+        default:
+            return kTrace.fail(at + "this set kind is not written yet", err);
+        }
+        t.szub.push_back(s.size);
+        t.szub0.push_back(s.size);
+        t.sttp.push_back("n");
+        t.stps.push_back("n");
+    }
+    for (const auto& e : m.elements) {
+        const auto& s = m.sets[static_cast<std::size_t>(e.setno - 1)];
+        if (s.kind != SetKind::Fixed)
+            return kTrace.fail("E-elements.tsv line " + std::to_string(e.line) + ": set not fixed", err);
+    }
+}
+
+void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    numberStatements(m, d, err);
+    if (kTrace.failed(err)) return;
+    statementEntries(m, d, err);
+    if (kTrace.failed(err)) return;
+    coefficientArguments(m, d);
+    transferTables(m, d, err);
+    if (kTrace.failed(err)) return;
+    setTables(m, d, err);
+    if (kTrace.failed(err)) return;
+}
+
+}  // namespace standin

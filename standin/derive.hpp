@@ -1,0 +1,73 @@
+// The tables computed from a manifest, never typed into it: statement
+// numbers and kinds, the coefficients each statement touches, the read and
+// write tables and the element tables of the sets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+#include "standin/manifest.hpp"
+
+namespace standin {
+
+// One entry of the statement table (IG order).
+struct StatementEntry {
+    std::string igtp;                   // two letters; "cd" for a filler
+    std::int32_t igln = 0;
+    std::vector<std::int32_t> csri;     // NCSR is its size
+    std::int32_t igtn = 0;              // ordinal within the kind
+    std::string igps = "n";
+    int row = -1;                       // index into Manifest::statements, -1 for a filler
+};
+
+// One read or write of the data tables.
+struct DataTransfer {
+    std::int32_t ig = 0;
+    std::int32_t csno = 0, flno = 0;
+    std::string header, longName;
+    int dataRow = -1;                   // index into Manifest::data
+};
+
+struct SetTables {
+    std::vector<std::string> elst;      // "f" fixed, "r" read, "F" condition
+    std::vector<std::int32_t> elad, szub, szub0;
+    std::vector<std::string> sttp, stps;
+    std::vector<std::string> stel;      // names of the fixed sets, in set order
+};
+
+struct Derived {
+    std::vector<std::int32_t> igOfRow;  // per BCBC row; 0 for a row without records
+    std::vector<StatementEntry> statements;
+    std::vector<std::int32_t> cnin, cstn;
+    std::vector<DataTransfer> reads, writes;
+    std::vector<std::int32_t> readnoOfRow;   // per BCBC row: READNO of a read, else 0
+    SetTables sets;
+    std::int32_t numfm = 0;
+};
+
+// Statement numbers (D1): the known numbers of formulas, assertions and set
+// formulas kept; every other statement with records and every zero-divide
+// default takes the lowest free numbers between its neighbouring known
+// numbers, in file order; a gap too small is an error naming it; numbers
+// left over up to the largest (or the program's floor) become fillers.
+// IGLN: known lines kept, others interpolated.
+void numberStatements(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Coefficient entries (D3), ordinals within kind (D4).  Needs the numbers.
+void statementEntries(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Argument sets (D2).
+void coefficientArguments(const Manifest& m, Derived& d);
+
+// Read and write tables (D5), in statement order.
+void transferTables(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Element tables of the sets (D10).
+void setTables(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// All of the above, in order.
+void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+}  // namespace standin

@@ -1,0 +1,345 @@
+#include "standin/manifest.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "standin/tsv.hpp"
+
+namespace standin {
+
+using services::ErrMsg;
+using services::RoutineTrace;
+
+namespace {
+
+constexpr RoutineTrace kTrace{"LOADMANIFEST"};
+
+// Checks the columns a table must have.
+bool needColumns(const TsvTable& t, std::initializer_list<std::string_view> names, ErrMsg& err)
+{
+    for (auto n : names)
+        if (t.column(n) < 0) {
+            rowError(t, 1, "no column " + std::string(n), err);
+            return false;
+        }
+    return true;
+}
+
+bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
+             std::int32_t& out, ErrMsg& err)
+{
+    long long v = 0;
+    const auto& text = field(t, r, col);
+    if (!parseInt(text, v) || v < lo || v > hi) {
+        rowError(t, r.line, "bad " + std::string(col) + " \"" + text + "\"", err);
+        return false;
+    }
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// Letters, digits and "_", starting with a letter, at most width long.
+bool name(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+          ErrMsg& err)
+{
+    const auto& text = field(t, r, col);
+    bool ok = !text.empty() && text.size() <= width &&
+              ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    for (char c : text)
+        ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    if (!ok) {
+        rowError(t, r.line, "bad " + std::string(col) + " \"" + text + "\"", err);
+        return false;
+    }
+    out = text;
+    return true;
+}
+
+bool text(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+          ErrMsg& err)
+{
+    const auto& v = field(t, r, col);
+    if (v.size() > width) {
+        rowError(t, r.line, std::string(col) + " longer than " + std::to_string(width), err);
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool yesNo(const TsvTable& t, const TsvRow& r, std::string_view col, bool& out, ErrMsg& err)
+{
+    const auto& v = field(t, r, col);
+    if (v != "y" && v != "n") {
+        rowError(t, r.line, std::string(col) + " must be y or n", err);
+        return false;
+    }
+    out = v == "y";
+    return true;
+}
+
+bool source(const TsvTable& t, const TsvRow& r, Source& out, ErrMsg& err)
+{
+    const auto& v = field(t, r, "src");
+    if (v == "given") {
+        out = {Source::Kind::Given, {}};
+    } else if (v == "derived") {
+        out = {Source::Kind::Derived, {}};
+    } else if (v.starts_with("invented:") && v.size() > 9) {
+        out = {Source::Kind::Invented, v.substr(9)};
+    } else {
+        rowError(t, r.line, "bad src \"" + v + "\"", err);
+        return false;
+    }
+    return true;
+}
+
+// A comma-separated list of integers; blank is an empty list.
+bool intList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
+             ErrMsg& err)
+{
+    out.clear();
+    std::string_view v = field(t, r, col);
+    if (v.empty()) return true;
+    while (true) {
+        const auto comma = v.find(',');
+        long long x = 0;
+        if (!parseInt(v.substr(0, comma), x) || x < -1000000 || x > 1000000) {
+            rowError(t, r.line, "bad " + std::string(col) + " list", err);
+            return false;
+        }
+        out.push_back(static_cast<std::int32_t>(x));
+        if (comma == std::string_view::npos) return true;
+        v.remove_prefix(comma + 1);
+    }
+}
+
+template <typename E>
+bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
+             std::initializer_list<std::pair<std::string_view, E>> choices, E& out, ErrMsg& err)
+{
+    const auto& v = field(t, r, col);
+    for (const auto& [word, value] : choices)
+        if (v == word) {
+            out = value;
+            return true;
+        }
+    rowError(t, r.line, "bad " + std::string(col) + " \"" + v + "\"", err);
+    return false;
+}
+
+// Reads a table, or leaves it empty when the file is optional and absent.
+bool open(const std::string& dir, const char* file, bool optional, TsvTable& t, ErrMsg& err)
+{
+    const std::string path = dir + "/" + file;
+    std::error_code ec;
+    if (optional && !std::filesystem::exists(path, ec)) {
+        t = TsvTable{};
+        t.file = file;
+        return true;
+    }
+    readTsv(path, t, err);
+    return !kTrace.failed(err);
+}
+
+void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
+{
+    if (!needColumns(t, {"key", "value", "reason"}, err)) return;
+    std::array<bool, 17> seenSwitch{};
+    for (const auto& r : t.rows) {
+        const auto& key = field(t, r, "key");
+        const auto& value = field(t, r, "value");
+        auto number = [&](std::int32_t& out) {
+            long long v = 0;
+            if (!parseInt(value, v) || v < 0 || v > 100000000) {
+                rowError(t, r.line, "bad value of " + key, err);
+                return false;
+            }
+            out = static_cast<std::int32_t>(v);
+            return true;
+        };
+        long long k = 0;
+        if (key == "name") p.name = value;
+        else if (key == "identity") p.identity = value;
+        else if (key == "creation") p.creation = value;
+        else if (key == "modelfile") p.modelFile = value;
+        else if (key == "infofile") p.infoFile = value;
+        else if (key.starts_with("count") && parseInt(std::string_view(key).substr(5), k) && k >= 1 && k <= 5) {
+            if (!number(p.counts[static_cast<std::size_t>(k - 1)])) return;
+        }
+        else if (key == "TPCR") { if (!number(p.tpcr)) return; }
+        else if (key == "NUMIG") { if (!number(p.numigFloor)) return; }
+        else if (key.starts_with("switch") && parseInt(std::string_view(key).substr(6), k) && k >= 1 && k <= 17) {
+            if (value != "y" && value != "n") return rowError(t, r.line, key + " must be y or n", err);
+            if (field(t, r, "reason").empty()) return rowError(t, r.line, key + " has no reason", err);
+            p.switches[static_cast<std::size_t>(k - 1)] = value == "y";
+            p.switchReasons[static_cast<std::size_t>(k - 1)] = field(t, r, "reason");
+            seenSwitch[static_cast<std::size_t>(k - 1)] = true;
+        } else if (key.starts_with("PGCN") && parseInt(std::string_view(key).substr(4), k) && k >= 1 && k <= 12 &&
+                   k != 11) {
+            if (!number(p.pgcn[static_cast<std::size_t>(k - 1)])) return;
+        } else {
+            return rowError(t, r.line, "unknown key \"" + key + "\"", err);
+        }
+    }
+    for (std::size_t k = 0; k < 17; ++k)
+        if (!seenSwitch[k]) return kTrace.fail("E-program.tsv: switch" + std::to_string(k + 1) + " missing", err);
+    if (p.name.empty() || p.identity.empty() || p.creation.empty())
+        return kTrace.fail("E-program.tsv: name, identity and creation are needed", err);
+    if (p.identity.size() > 70 || p.creation.size() > 40)
+        return kTrace.fail("E-program.tsv: identity over 70 or creation over 40", err);
+    if (p.infoFile.empty()) p.infoFile = p.name + ".inf";
+}
+
+}  // namespace
+
+void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
+{
+    m = Manifest{};
+    {
+        std::filesystem::path d(dir);
+        m.model = d.filename().empty() ? d.parent_path().filename().string() : d.filename().string();
+    }
+    TsvTable t;
+    if (!open(dir, "program.tsv", false, t, err)) return;
+    loadProgram(t, m.program, err);
+    if (kTrace.failed(err)) return;
+
+    if (!open(dir, "sets.tsv", false, t, err)) return;
+    if (!needColumns(t, {"setno", "name", "label", "kind", "size", "role", "src"}, err)) return;
+    for (const auto& r : t.rows) {
+        SetRow s;
+        s.line = r.line;
+        if (!integer(t, r, "setno", 1, 100000, s.setno, err) || !name(t, r, "name", kSetNameWidth, s.name, err) ||
+            !text(t, r, "label", kLabelWidth, s.label, err) ||
+            !keyword<SetKind>(t, r, "kind",
+                              {{"fixed", SetKind::Fixed}, {"read", SetKind::Read}, {"condition", SetKind::Condition},
+                               {"equal", SetKind::Equal}, {"product", SetKind::Product},
+                               {"expression", SetKind::Expression}, {"ranked", SetKind::Ranked},
+                               {"intertemporal", SetKind::Intertemporal}, {"sizeonly", SetKind::SizeOnly}},
+                              s.kind, err) ||
+            !integer(t, r, "size", 0, 100000000, s.size, err) || !source(t, r, s.src, err))
+            return kTrace.trace();
+        s.role = field(t, r, "role");
+        if (s.setno != static_cast<std::int32_t>(m.sets.size()) + 1)
+            return rowError(t, r.line, "setno out of order", err);
+        for (const auto& o : m.sets)
+            if (services::equalTrimmedNoCase(o.name, s.name)) return rowError(t, r.line, "set name twice", err);
+        m.sets.push_back(std::move(s));
+    }
+
+    if (!open(dir, "elements.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"setno", "element", "src"}, err)) return;
+    for (const auto& r : t.rows) {
+        ElementRow e;
+        e.line = r.line;
+        if (!integer(t, r, "setno", 1, static_cast<long long>(m.sets.size()), e.setno, err) ||
+            !name(t, r, "element", kElementNameWidth, e.name, err) || !source(t, r, e.src, err))
+            return kTrace.trace();
+        m.elements.push_back(std::move(e));
+    }
+
+    if (!open(dir, "files.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"flno", "name", "type", "form", "role", "src"}, err)) return;
+    for (const auto& r : t.rows) {
+        FileRow f;
+        f.line = r.line;
+        if (!integer(t, r, "flno", 1, 100000, f.flno, err) || !name(t, r, "name", 20, f.name, err) ||
+            !keyword<FileRole>(t, r, "role",
+                               {{"sets", FileRole::Sets}, {"data", FileRole::Data},
+                                {"parameters", FileRole::Parameters}, {"output", FileRole::Output}},
+                               f.role, err) ||
+            !source(t, r, f.src, err))
+            return kTrace.trace();
+        f.type = field(t, r, "type");
+        f.form = field(t, r, "form");
+        if (f.type != "old" && f.type != "new") return rowError(t, r.line, "type must be old or new", err);
+        if (f.form != "h" && f.form != "t") return rowError(t, r.line, "form must be h or t", err);
+        if (f.flno != static_cast<std::int32_t>(m.files.size()) + 1)
+            return rowError(t, r.line, "flno out of order", err);
+        m.files.push_back(std::move(f));
+    }
+
+    if (!open(dir, "coefficients.tsv", false, t, err)) return;
+    if (!needColumns(t, {"csno", "name", "type", "args", "label", "updated", "postsim", "driver", "role", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        CoefficientRow c;
+        c.line = r.line;
+        if (!integer(t, r, "csno", 1, 1000000, c.csno, err) ||
+            !name(t, r, "name", kCoefficientNameWidth, c.name, err) || !intList(t, r, "args", c.args, err) ||
+            !text(t, r, "label", kLabelWidth, c.label, err) || !yesNo(t, r, "updated", c.updated, err) ||
+            !yesNo(t, r, "postsim", c.postsim, err) || !source(t, r, c.src, err))
+            return kTrace.trace();
+        c.type = field(t, r, "type");
+        c.driver = field(t, r, "driver");
+        c.role = field(t, r, "role");
+        if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);
+        if (c.args.size() > 7) return rowError(t, r.line, "more than 7 arguments", err);
+        for (auto a : c.args)
+            if (a == 0 || a > static_cast<std::int32_t>(m.sets.size()))
+                return rowError(t, r.line, "argument set " + std::to_string(a) + " unknown", err);
+        if (c.csno != static_cast<std::int32_t>(m.coefficients.size()) + 1)
+            return rowError(t, r.line, "csno out of order", err);
+        m.coefficients.push_back(std::move(c));
+    }
+
+    if (!open(dir, "bcbc.tsv", false, t, err)) return;
+    if (!needColumns(t, {"driver", "ordinal", "kind", "ref", "ig", "line", "arrays", "written", "src"}, err)) return;
+    const auto ncs = static_cast<std::int32_t>(m.coefficients.size());
+    for (const auto& r : t.rows) {
+        StatementRow s;
+        s.line = r.line;
+        if (!integer(t, r, "ordinal", 1, 100000000, s.ordinal, err) ||
+            !keyword<StatementKind>(
+                t, r, "kind",
+                {{"declrun", StatementKind::DeclRun}, {"set", StatementKind::Set}, {"subset", StatementKind::Subset},
+                 {"data", StatementKind::Data}, {"zd", StatementKind::ZeroDivide}, {"fm", StatementKind::Formula},
+                 {"fmguard", StatementKind::FormulaGuard}, {"setfm", StatementKind::SetFormula},
+                 {"assert", StatementKind::Assertion}, {"cv", StatementKind::Restriction}},
+                s.kind, err) ||
+            !intList(t, r, "arrays", s.arrays, err) || !source(t, r, s.src, err))
+            return kTrace.trace();
+        s.driver = field(t, r, "driver");
+        s.ref = field(t, r, "ref");
+        if (!field(t, r, "ig").empty() && !integer(t, r, "ig", 1, 100000000, s.ig, err)) return kTrace.trace();
+        if (!field(t, r, "line").empty() && !integer(t, r, "line", 1, 100000000, s.igLine, err))
+            return kTrace.trace();
+        if (!field(t, r, "written").empty() && !integer(t, r, "written", 1, ncs, s.written, err))
+            return kTrace.trace();
+        for (auto a : s.arrays)
+            if (a < 1 || a > ncs) return rowError(t, r.line, "array " + std::to_string(a) + " unknown", err);
+        const bool known = s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard ||
+                           s.kind == StatementKind::SetFormula || s.kind == StatementKind::Assertion;
+        if (known && s.ig == 0) return rowError(t, r.line, "a formula needs its ig", err);
+        if (!known && s.ig != 0) return rowError(t, r.line, "ig given for a derived number", err);
+        if ((s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) && s.written == 0)
+            return rowError(t, r.line, "a formula needs its written coefficient", err);
+        m.statements.push_back(std::move(s));
+    }
+
+    if (!open(dir, "data.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"slot", "role", "csno", "flno", "header", "longname", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        DataRow d;
+        d.line = r.line;
+        if (!integer(t, r, "slot", 1, 100000000, d.slot, err) ||
+            !keyword<DataRole>(t, r, "role",
+                               {{"read", DataRole::Read}, {"write", DataRole::Write}, {"display", DataRole::Display}},
+                               d.role, err) ||
+            !integer(t, r, "csno", 1, ncs, d.csno, err) ||
+            !integer(t, r, "flno", 0, static_cast<long long>(m.files.size()), d.flno, err) ||
+            !text(t, r, "longname", kLongNameWidth, d.longName, err) || !source(t, r, d.src, err))
+            return kTrace.trace();
+        d.header = field(t, r, "header");
+        if (d.role != DataRole::Display && (d.header.size() != kHeaderWidth || d.header.starts_with("XX")))
+            return rowError(t, r.line, "header must be 4 characters, not XX..", err);
+        m.data.push_back(std::move(d));
+    }
+}
+
+}  // namespace standin

@@ -1,0 +1,117 @@
+// The reviewed description of a model from which the stand-in layer writes
+// its Auxiliary Statement and Table files.  A manifest is a folder of
+// tab-separated tables (standin/README.md gives every column); the loader
+// checks each row as it reads it and names the file and line of a fault.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+
+namespace standin {
+
+// The origin of a row: given by the program's own tables, derived, or
+// invented under a named rule (test scaffolding, never the model's content).
+struct Source {
+    enum class Kind { Given, Derived, Invented } kind = Kind::Given;
+    std::string rule;   // for an invention
+};
+
+struct ProgramInfo {
+    std::string name, identity, creation, modelFile, infoFile;
+    std::array<bool, 17> switches{};
+    std::array<std::string, 17> switchReasons;
+    std::array<std::int32_t, 5> counts{};   // record 10 of the head: what a run without simulation does
+    std::int32_t tpcr = 0;
+    std::array<std::int32_t, 12> pgcn{};   // entry 11 is never given
+    std::int32_t numigFloor = 0;
+};
+
+enum class SetKind { Fixed, Read, Condition, Equal, Product, Expression, Ranked, Intertemporal, SizeOnly };
+
+struct SetRow {
+    int line = 0;
+    std::int32_t setno = 0;
+    std::string name, label, role;
+    SetKind kind = SetKind::Fixed;
+    std::int32_t size = 0;              // size for fixed sets, room hint for read sets
+    Source src;
+};
+
+struct ElementRow {
+    int line = 0;
+    std::int32_t setno = 0;
+    std::string name;
+    Source src;
+};
+
+struct CoefficientRow {
+    int line = 0;
+    std::int32_t csno = 0;
+    std::string name, type, label, driver, role;
+    std::vector<std::int32_t> args;     // set numbers; a fixed extent is negative
+    bool updated = false, postsim = false;
+    Source src;
+};
+
+enum class StatementKind { DeclRun, Set, Subset, Data, ZeroDivide, Formula, FormulaGuard, SetFormula, Assertion, Restriction };
+
+struct StatementRow {
+    int line = 0;
+    std::string driver;
+    std::int32_t ordinal = 0;
+    StatementKind kind = StatementKind::DeclRun;
+    std::string ref;                    // the object: set, coefficient, data slot
+    std::int32_t ig = 0;                // 0 when not known
+    std::int32_t igLine = 0;            // line in the model description, 0 when not known
+    std::vector<std::int32_t> arrays;   // coefficients passed (read)
+    std::int32_t written = 0;           // coefficient written, 0 for none
+    Source src;
+};
+
+enum class FileRole { Sets, Data, Parameters, Output };
+
+struct FileRow {
+    int line = 0;
+    std::int32_t flno = 0;
+    std::string name, type, form;
+    FileRole role = FileRole::Data;
+    Source src;
+};
+
+enum class DataRole { Read, Write, Display };
+
+struct DataRow {
+    int line = 0;
+    std::int32_t slot = 0;
+    DataRole role = DataRole::Read;
+    std::int32_t csno = 0, flno = 0;
+    std::string header, longName;
+    Source src;
+};
+
+struct Manifest {
+    std::string model;                  // the folder's name
+    ProgramInfo program;
+    std::vector<SetRow> sets;
+    std::vector<ElementRow> elements;
+    std::vector<CoefficientRow> coefficients;
+    std::vector<StatementRow> statements;   // BCBC, in driver order
+    std::vector<FileRow> files;
+    std::vector<DataRow> data;
+};
+
+// Name widths the files give each kind of name.
+inline constexpr std::size_t kSetNameWidth = 12, kCoefficientNameWidth = 12, kElementNameWidth = 12,
+                             kVariableNameWidth = 15, kEquationNameWidth = 20, kHeaderWidth = 4,
+                             kLongNameWidth = 70, kLabelWidth = 80;
+
+// Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
+// "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv", "files.tsv"
+// and "data.tsv" may be absent (none).
+void loadManifest(const std::string& dir, Manifest& m, services::ErrMsg& err);
+
+}  // namespace standin

@@ -1,0 +1,218 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/derive.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using namespace standin;
+
+StatementRow row(StatementKind kind, std::int32_t ig = 0, std::string ref = "", std::vector<std::int32_t> arrays = {},
+                 std::int32_t written = 0, std::int32_t line = 0)
+{
+    static int next = 1;
+    StatementRow s;
+    s.line = ++next;
+    s.kind = kind;
+    s.ig = ig;
+    s.ref = std::move(ref);
+    s.arrays = std::move(arrays);
+    s.written = written;
+    s.igLine = line;
+    return s;
+}
+
+Manifest smallModel()
+{
+    Manifest m;
+    for (int k = 1; k <= 3; ++k) {
+        CoefficientRow c;
+        c.csno = k;
+        c.name = "C" + std::to_string(k);
+        m.coefficients.push_back(c);
+    }
+    SetRow reg;
+    reg.setno = 1;
+    reg.name = "REG";
+    reg.kind = SetKind::Read;
+    reg.size = 10;
+    m.sets.push_back(reg);
+    m.files.push_back(FileRow{2, 1, "BASEDATA", "old", "h", FileRole::Data, {}});
+    m.data.push_back(DataRow{2, 1, DataRole::Read, 1, 1, "HD01", "First", {}});
+    m.data.push_back(DataRow{3, 2, DataRole::Read, 2, 1, "HD02", "Second", {}});
+    m.data.push_back(DataRow{4, 3, DataRole::Write, 3, 1, "HD03", "Result", {}});
+    return m;
+}
+
+// Statement numbers: runs between known numbers take the lowest free ones.
+TEST(DeriveNumbers, RunsBetweenKnownNumbers)
+{
+    using K = StatementKind;
+    struct Case {
+        const char* what;
+        std::vector<StatementRow> rows;
+        std::int32_t floor;
+        std::vector<std::int32_t> igs;      // per row
+        std::vector<std::string> kinds;     // per statement number
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"feasible, fillers after the last read",
+         {row(K::DeclRun), row(K::Set, 0, "REG"), row(K::Data, 0, "1"), row(K::Formula, 6, "C3", {1}, 3),
+          row(K::Data, 0, "3")},
+         0,
+         {0, 1, 2, 6, 7},
+         {"st", "rd", "cd", "cd", "cd", "fm", "wr"},
+         nullptr},
+        {"exactly tight gap",
+         {row(K::Formula, 1, "C3", {}, 3), row(K::Data, 0, "1"), row(K::ZeroDivide), row(K::Formula, 4, "C3", {}, 3)},
+         0,
+         {1, 2, 3, 4},
+         {"fm", "rd", "zd", "fm"},
+         nullptr},
+        {"a floor adds fillers",
+         {row(K::Set, 0, "REG")},
+         3,
+         {1},
+         {"st", "cd", "cd"},
+         nullptr},
+        {"gap too small",
+         {row(K::Formula, 1, "C3", {}, 3), row(K::Data, 0, "1"), row(K::Data, 0, "2"), row(K::ZeroDivide),
+          row(K::Formula, 4, "C3", {}, 3)},
+         0,
+         {},
+         {},
+         "E-Gap 1..4 holds 2, needs 3"},
+        {"known numbers out of order",
+         {row(K::Formula, 5, "C3", {}, 3), row(K::Assertion, 5)},
+         0,
+         {},
+         {},
+         "E-bcbc.tsv line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manifest m = smallModel();
+        m.statements = c.rows;
+        m.program.numigFloor = c.floor;
+        Derived d;
+        ErrMsg err;
+        numberStatements(m, d, err);
+        if (c.error != nullptr) {
+            EXPECT_TRUE(err.startsWith(c.error)) << err.trimmed();
+            continue;
+        }
+        ASSERT_OK(err);
+        EXPECT_EQ(d.igOfRow, c.igs);
+        std::vector<std::string> kinds;
+        for (const auto& e : d.statements) kinds.push_back(e.igtp);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+TEST(DeriveNumbers, LinesKeptAndInterpolated)
+{
+    using K = StatementKind;
+    Manifest m = smallModel();
+    m.statements = {row(K::Set, 0, "REG"), row(K::Formula, 3, "C3", {}, 3, 30), row(K::Data, 0, "1"),
+                    row(K::Formula, 7, "C3", {}, 3, 70)};
+    Derived d;
+    ErrMsg err;
+    numberStatements(m, d, err);
+    ASSERT_OK(err);
+    std::vector<std::int32_t> lines;
+    for (const auto& e : d.statements) lines.push_back(e.igln);
+    EXPECT_EQ(lines, (std::vector<std::int32_t>{10, 20, 30, 40, 50, 60, 70}));
+}
+
+// Coefficient entries of each kind, ordinals within the kind.
+TEST(DeriveEntries, CoefficientEntriesPerKind)
+{
+    using K = StatementKind;
+    Manifest m = smallModel();
+    m.statements = {row(K::Set, 0, "REG"),        row(K::Data, 0, "1"),
+                    row(K::Data, 0, "2"),         row(K::Formula, 4, "C3", {1, 2}, 3),
+                    row(K::Formula, 5, "C3", {3, 1}, 3),   // reads what it writes
+                    row(K::Assertion, 6, "", {3}), row(K::SetFormula, 7, "", {2}),
+                    row(K::ZeroDivide),           row(K::Data, 0, "3")};
+    Derived d;
+    ErrMsg err;
+    numberStatements(m, d, err);
+    ASSERT_OK(err);
+    statementEntries(m, d, err);
+    ASSERT_OK(err);
+    std::vector<std::vector<std::int32_t>> csri;
+    std::vector<std::int32_t> igtn;
+    for (const auto& e : d.statements) {
+        csri.push_back(e.csri);
+        igtn.push_back(e.igtn);
+    }
+    EXPECT_EQ(csri, (std::vector<std::vector<std::int32_t>>{
+                        {}, {1}, {2}, {3, 1, 2}, {3, 3, 1}, {-100, 3}, {-1, 2}, {}, {3}}));
+    EXPECT_EQ(igtn, (std::vector<std::int32_t>{1, 1, 2, 1, 2, 3, 4, 1, 1}));
+    EXPECT_EQ(d.numfm, 2);
+
+    // A read set reads no coefficient.
+    m.statements[0].arrays = {1};
+    statementEntries(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-bcbc.tsv line")) << err.trimmed();
+}
+
+// Reads and writes numbered in statement order, whatever the slot order.
+TEST(DeriveTransfers, NumberedInStatementOrder)
+{
+    using K = StatementKind;
+    Manifest m = smallModel();
+    m.statements = {row(K::Data, 0, "2"), row(K::Data, 0, "3"), row(K::Data, 0, "1")};
+    Derived d;
+    ErrMsg err;
+    deriveAll(m, d, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(d.reads.size(), 2u);
+    ASSERT_EQ(d.writes.size(), 1u);
+    EXPECT_EQ(d.reads[0].csno, 2);
+    EXPECT_EQ(d.reads[0].header, "HD02");
+    EXPECT_EQ(d.reads[0].ig, 1);
+    EXPECT_EQ(d.reads[1].csno, 1);
+    EXPECT_EQ(d.reads[1].ig, 3);
+    EXPECT_EQ(d.writes[0].ig, 2);
+    EXPECT_EQ(d.readnoOfRow, (std::vector<std::int32_t>{1, 0, 2}));
+}
+
+// Fixed and read sets interleaved: fixed names consecutive in set order.
+TEST(DeriveSets, FixedAndReadInterleaved)
+{
+    Manifest m;
+    const std::vector<std::pair<SetKind, std::int32_t>> kinds = {
+        {SetKind::Fixed, 2}, {SetKind::Read, 40}, {SetKind::Fixed, 0}, {SetKind::Condition, 40}, {SetKind::Fixed, 3}};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        SetRow s;
+        s.setno = static_cast<std::int32_t>(k + 1);
+        s.name = "S" + std::to_string(k + 1);
+        s.kind = kinds[k].first;
+        s.size = kinds[k].second;
+        m.sets.push_back(s);
+    }
+    for (const auto& [set, name] : std::vector<std::pair<int, const char*>>{
+             {5, "c1"}, {1, "a1"}, {5, "c2"}, {1, "a2"}, {5, "c3"}})
+        m.elements.push_back(ElementRow{1, set, name, {}});
+    Derived d;
+    ErrMsg err;
+    setTables(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"f", "r", "f", "F", "f"}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{1, 0, 0, 0, 3}));
+    EXPECT_EQ(d.sets.szub, (std::vector<std::int32_t>{2, 40, 0, 40, 3}));
+    EXPECT_EQ(d.sets.szub, d.sets.szub0);
+    EXPECT_EQ(d.sets.stel, (std::vector<std::string>{"a1", "a2", "c1", "c2", "c3"}));
+
+    m.elements.pop_back();
+    setTables(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-sets.tsv line 0: 2 elements, size 3")) << err.trimmed();
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/derive.hpp"
+#include "standin/manifest.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using services::testing::Lines;
+using services::testing::RunFixture;
+using namespace standin;
+
+// A copy of the toy manifest in a fresh folder, which a test may change.
+class ManifestTest : public RunFixture {
+protected:
+    std::string copyToy(const std::string& model = "toy-basic")
+    {
+        const std::string dir = tempPath(model);
+        std::filesystem::copy(std::string(ZV_MANIFEST_DIR) + "/" + model, dir);
+        return dir;
+    }
+    // Replaces line n (1-based) of a file.
+    static void replaceLine(const std::string& path, int n, const std::string& text)
+    {
+        Lines lines = readTextFile(path);
+        ASSERT_LE(n, static_cast<int>(lines.size()));
+        lines[static_cast<std::size_t>(n - 1)] = text;
+        writeTextFile(path, lines);
+    }
+    static void appendLine(const std::string& path, const std::string& text)
+    {
+        Lines lines = readTextFile(path);
+        lines.push_back(text);
+        writeTextFile(path, lines);
+    }
+};
+
+TEST_F(ManifestTest, ToyLoadsWithEveryTable)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(copyToy(), m, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(m.model, "toy-basic");
+    EXPECT_EQ(m.program.name, "toy");
+    EXPECT_TRUE(m.program.switches[0]);
+    EXPECT_EQ(m.program.infoFile, "toy.inf");
+    ASSERT_EQ(m.sets.size(), 2u);
+    EXPECT_EQ(m.sets[1].kind, SetKind::Fixed);
+    EXPECT_EQ(m.sets[0].src.kind, Source::Kind::Invented);
+    EXPECT_EQ(m.sets[0].src.rule, "I3");
+    ASSERT_EQ(m.coefficients.size(), 3u);
+    EXPECT_EQ(m.coefficients[1].args, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(m.coefficients[0].args.empty());
+    EXPECT_EQ(m.statements.size(), 6u);
+    EXPECT_EQ(m.files.size(), 2u);
+    EXPECT_EQ(m.data.size(), 2u);
+}
+
+// Every malformed row is refused with the file and the line in the message.
+TEST_F(ManifestTest, MalformedRowsNameFileAndLine)
+{
+    struct Case {
+        const char* file;
+        int line;
+        std::string text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"sets.tsv", 3, "1\tREG\tRegions\tread\t3\tREG", "E-sets.tsv line 3: 6 fields, header has 7"},
+        {"sets.tsv", 3, "1\tREG\tRegions\tsometimes\t3\tREG\tgiven", "E-sets.tsv line 3: bad kind \"sometimes\""},
+        {"sets.tsv", 3, "1\tTHIRTEENCHARS\tRegions\tread\t3\tREG\tgiven", "E-sets.tsv line 3: bad name"},
+        {"sets.tsv", 3, "1\tREG\tRegions\tread\t-3\tREG\tgiven", "E-sets.tsv line 3: bad size \"-3\""},
+        {"sets.tsv", 3, "1\tREG\tRegions\tread\t3\tREG\tguessed", "E-sets.tsv line 3: bad src \"guessed\""},
+        {"sets.tsv", 3, "1\tREG\tRegions\tread\t3\tREG\tinvented:", "E-sets.tsv line 3: bad src"},
+        {"sets.tsv", 4, "3\tMRG\tMargins\tfixed\t2\tMRG\tgiven", "E-sets.tsv line 4: setno out of order"},
+        {"sets.tsv", 4, "2\treg\tAgain\tfixed\t2\tMRG\tgiven", "E-sets.tsv line 4: set name twice"},
+        {"sets.tsv", 3, "1\tREG\t" + std::string(81, 'x') + "\tread\t3\tREG\tgiven",
+         "E-sets.tsv line 3: label longer than 80"},
+        {"coefficients.tsv", 3, "1\tPOP\tr\t3\tPopulation\tn\tn\tTOYDRV\tdata\tgiven",
+         "E-coefficients.tsv line 3: argument set 3 unknown"},
+        {"coefficients.tsv", 3, "1\tPOP\tr\t1,2,1,2,1,2,1,2\tPopulation\tn\tn\tTOYDRV\tdata\tgiven",
+         "E-coefficients.tsv line 3: more than 7 arguments"},
+        {"coefficients.tsv", 3, "1\tPOP\tr\t1,,2\tPopulation\tn\tn\tTOYDRV\tdata\tgiven",
+         "E-coefficients.tsv line 3: bad args list"},
+        {"coefficients.tsv", 3, "1\tPOP\tr\t\tPopulation\tmaybe\tn\tTOYDRV\tdata\tgiven",
+         "E-coefficients.tsv line 3: updated must be y or n"},
+        {"bcbc.tsv", 7, "TOYDRV\t6\tfm\tSHARE\t\t20\t2,1\t3\tgiven", "E-bcbc.tsv line 7: a formula needs its ig"},
+        {"bcbc.tsv", 3, "TOYDRV\t2\tset\tREG\t2\t3\t\t\tgiven", "E-bcbc.tsv line 3: ig given for a derived"},
+        {"bcbc.tsv", 7, "TOYDRV\t6\tfm\tSHARE\t5\t20\t2,9\t3\tgiven", "E-bcbc.tsv line 7: array 9 unknown"},
+        {"bcbc.tsv", 7, "TOYDRV\t6\tfm\tSHARE\t5\t20\t2,1\t\tgiven",
+         "E-bcbc.tsv line 7: a formula needs its written coefficient"},
+        {"data.tsv", 2, "1\tread\t2\t2\tXXFL\tMargin flows\tgiven", "E-data.tsv line 2: header must be 4"},
+        {"data.tsv", 2, "1\tread\t2\t3\tFLOW\tMargin flows\tgiven", "E-data.tsv line 2: bad flno \"3\""},
+        {"files.tsv", 2, "1\tSETS\tmaybe\th\tsets\tgiven", "E-files.tsv line 2: type must be old or new"},
+        {"program.tsv", 3, "identity\t<toy>\textra\tfield", "E-program.tsv line 3: 4 fields, header has 3"},
+        {"program.tsv", 6, "switch1\ty\t", "E-program.tsv line 6: switch1 has no reason"},
+        {"program.tsv", 6, "colour\tblue\t", "E-program.tsv line 6: unknown key \"colour\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        std::filesystem::remove_all(tempPath("toy-basic"));
+        const std::string dir = copyToy();
+        replaceLine(dir + "/" + c.file, c.line, c.text);
+        Manifest m;
+        ErrMsg err;
+        loadManifest(dir, m, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+TEST_F(ManifestTest, MissingTablesAndSwitchesAreRefused)
+{
+    {
+        const std::string dir = copyToy();
+        std::filesystem::remove(dir + "/bcbc.tsv");
+        Manifest m;
+        ErrMsg err;
+        loadManifest(dir, m, err);
+        EXPECT_TRUE(err.startsWith("E-Cannot read bcbc.tsv")) << err.trimmed();
+    }
+    {
+        std::filesystem::remove_all(tempPath("toy-basic"));
+        const std::string dir = copyToy();
+        Lines lines = readTextFile(dir + "/program.tsv");
+        std::erase_if(lines, [](const std::string& l) { return l.starts_with("switch17\t"); });
+        writeTextFile(dir + "/program.tsv", lines);
+        Manifest m;
+        ErrMsg err;
+        loadManifest(dir, m, err);
+        EXPECT_TRUE(err.startsWith("E-program.tsv: switch17 missing")) << err.trimmed();
+    }
+    {
+        // The optional tables may be absent.
+        std::filesystem::remove_all(tempPath("toy-basic"));
+        const std::string dir = copyToy();
+        for (const char* f : {"elements.tsv", "files.tsv", "data.tsv"}) std::filesystem::remove(dir + "/" + f);
+        Manifest m;
+        ErrMsg err;
+        loadManifest(dir, m, err);
+        EXPECT_OK(err);
+        EXPECT_TRUE(m.files.empty());
+    }
+}
+
+TEST_F(ManifestTest, CommentsBlankLinesAndCarriageReturnsAreSkipped)
+{
+    const std::string dir = copyToy();
+    appendLine(dir + "/elements.tsv", "# a comment\t with a tab");
+    appendLine(dir + "/elements.tsv", "");
+    Lines lines = readTextFile(dir + "/sets.tsv");
+    for (auto& l : lines) l += "\r";
+    writeTextFile(dir + "/sets.tsv", lines);
+    Manifest m;
+    ErrMsg err;
+    loadManifest(dir, m, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(m.elements.size(), 2u);
+    EXPECT_EQ(m.sets[1].src.kind, Source::Kind::Given);
+}
+
+}  // namespace

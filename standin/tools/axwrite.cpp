@@ -1,0 +1,40 @@
+// axwrite --program <p> --manifest <dir> --out <dir> [--variant <name>]
+//
+// Writes a model's manifest report (and, as the writer grows, its
+// Auxiliary files) under temporary names, renamed into place only when
+// everything has been written: a failed run leaves no file that looks
+// complete.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+#include "standin/axwrite.hpp"
+
+int main(int argc, char** argv)
+{
+    standin::AxwriteOptions opt;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view a = argv[k];
+        const bool hasValue = k + 1 < argc;
+        if (a == "--program" && hasValue) opt.program = argv[++k];
+        else if (a == "--manifest" && hasValue) opt.manifest = argv[++k];
+        else if (a == "--out" && hasValue) opt.out = argv[++k];
+        else if (a == "--variant" && hasValue) opt.variant = argv[++k];
+        else {
+            std::fprintf(stderr, "usage: axwrite --program <p> --manifest <dir> --out <dir> [--variant <name>]\n");
+            return 2;
+        }
+    }
+    if (opt.program.empty() || opt.manifest.empty() || opt.out.empty()) {
+        std::fprintf(stderr, "usage: axwrite --program <p> --manifest <dir> --out <dir> [--variant <name>]\n");
+        return 2;
+    }
+    services::ErrMsg err;
+    standin::axwrite(opt, err);
+    if (err.isError()) {
+        std::fprintf(stderr, "%s\n", err.trimmed().c_str());
+        return 1;
+    }
+    return 0;
+}
