@@ -106,6 +106,24 @@ TEST_F(DamagedFiles, MatrixBlockSpanningAllIntegers)
     EXPECT_EQ(v, std::vector<float>(8, 0.0f));
 }
 
+// The check of a block against its record leaves an empty block alone: a
+// matrix of five rows and no columns is read back.
+TEST_F(DamagedFiles, MatrixBlockWithNoColumnsIsRead)
+{
+    FileBytes f;
+    f.add(Body().blanks4().i32(1).i32(5).i32(0).i32(1).i32(5).i32(1).i32(0));
+    useBytes(f);
+    std::vector<float> v(8, 0.0f);
+    std::int32_t rows = 0;
+    std::int32_t cols = -1;
+    std::string buffer(4, ' ');
+    ErrMsg err;
+    xr2r1b(unit_, v, 1, rows, cols, "    ", buffer, err);
+    EXPECT_FALSE(err.isError()) << err.text() << terminalText();
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(cols, 0);
+}
+
 // Sizes whose product passes every 64-bit bound: a vector read refuses the
 // room (the product saturates), it does not wrap to a small or negative
 // count and read on.
