@@ -28,14 +28,18 @@ constexpr services::RoutineTrace kGrvdeb{"GRVDEB"};
 constexpr services::RoutineTrace kGtrslc{"GTRSLC"};
 constexpr std::string_view kLabel = "    ";
 
+// Product of the first n sizes: 0 when one of them is 0, -1 when one is
+// negative (whichever comes first), saturating at 2^40 (more than any array
+// can hold).
 I64 product(const Sizes7& s, std::size_t n = 7)
 {
-    I64 p = 1;
-    for (std::size_t k = 0; k < n && k < 7; ++k) {
+    constexpr I64 kSaturated = I64{1} << 40;
+    for (std::size_t k = 0; k < n && k < 7; ++k)
         if (s[k] <= 0) return s[k] == 0 ? 0 : -1;
-        p = std::min<I64>(p * s[k], I64{1} << 40);
-    }
-    return p;
+    Sizes7 used = kOnes7;
+    std::copy_n(s.begin(), std::min<std::size_t>(n, 7), used.begin());
+    I64 p = 0;
+    return detail::sizeProduct(used, p, kSaturated) ? p : kSaturated;
 }
 
 void announceSparse(std::string_view header)
@@ -476,15 +480,23 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
         kGtrslc.internal("E-ACDMKN is false", err);
         return;
     }
+    // Sizes and the count of names come from the file: they must fit in
+    // what is left of it (each name its width, each stored value 4 bytes)
+    // before anything is allocated for them.
+    if (!detail::fitsInFile(kGtrslc.name, unit, header, {top.totalNames}, state.extra.elementNameLength, "names", err))
+        return;
+    const auto s64 = [&](std::size_t k) { return static_cast<I64>(sizes[k]); };
+    if (!detail::fitsInFile(kGtrslc.name, unit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
+                            state.storage == "FULL" ? 4 : 0, "values", err))
+        return;
     const I64 count = product(sizes);
     std::vector<float> whole;
     std::vector<float> work;
     if (count < 0 || count > detail::kMaxInt32 || !services::tryAllocate(whole, count) ||
-        !services::tryAllocate(work, count)) {
-        kGtrslc.noMemory(err);
-        return;
-    }
-    SetLabels lab = SetLabels::make(7, std::max(top.totalNames, 1), 12, "tempmmel");
+        !services::tryAllocate(work, count))
+        return kGtrslc.noMemory(err);
+    SetLabels lab;
+    if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kGtrslc.noMemory(err);
     fgr7ce(unit, header, whole, sizes, kOnes7, sizes, 1, longName, true, lab, work, 1, err);
     if (kGtrslc.failed(err)) return;
 

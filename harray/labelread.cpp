@@ -252,6 +252,23 @@ SetLabels SetLabels::make(std::int32_t capacity, std::int32_t eltCapacity, std::
     return lab;
 }
 
+bool SetLabels::tryMake(SetLabels& lab, std::int32_t capacity, std::int32_t eltCapacity, std::size_t width,
+                        std::string_view capacityName)
+{
+    std::vector<std::string> names;
+    if (!services::tryAllocate(names, std::max<std::int64_t>(eltCapacity, 1), services::blanks(width))) return false;
+    try {
+        SetLabels fresh = make(capacity, 1, width, capacityName);
+        fresh.eltNames.swap(names);
+        lab = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
 void SetLabels::clearTop()
 {
     dimsAreArgs = false;

@@ -44,9 +44,14 @@ struct SetLabels {
     std::vector<std::int32_t> namesPerList;
 
     // Tables for C arguments and eltCapacity element names, texts of the
-    // given width (at least one element-name entry).
+    // given width (at least one element-name entry).  For the fixed, small
+    // capacities of the readers' own work tables.
     static SetLabels make(std::int32_t capacity = 7, std::int32_t eltCapacity = 1, std::size_t width = 12,
                           std::string_view capacityName = "MMEL");
+    // The same for capacities taken from a file: false (lab unchanged) when
+    // the memory cannot be had; nothing throws.
+    static bool tryMake(SetLabels& lab, std::int32_t capacity, std::int32_t eltCapacity, std::size_t width,
+                        std::string_view capacityName);
     // Back to "no labelling": both logicals false, no arguments, blank
     // coefficient name.
     void clearTop();

@@ -26,7 +26,9 @@ std::int64_t declared(std::size_t n)
 // caller's mistake that would reach outside its storage.
 bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
-    if (dr >= 0 && dc >= 0 && static_cast<std::int64_t>(dr) * dc <= static_cast<std::int64_t>(have)) return true;
+    std::int64_t p = 0;
+    if (services::checkedProduct({dr, dc}, p, static_cast<std::int64_t>(std::min<std::size_t>(have, INT64_MAX))))
+        return true;
     trace.internal("E-Matrix smaller than its declared sizes", err);
     return false;
 }
@@ -175,8 +177,12 @@ void readMatrix(const services::RoutineTrace& trace, int unit, std::span<T> out,
         const std::int32_t c2 = rec.i32();
         const std::int64_t nr = std::max<std::int64_t>(static_cast<std::int64_t>(r2) - r1 + 1, 0);
         const std::int64_t nc = std::max<std::int64_t>(static_cast<std::int64_t>(c2) - c1 + 1, 0);
-        const std::int64_t values = nr * nc;
-        if (rec.isShort() || static_cast<std::int64_t>(rec.left() / 4) < values) {
+        // Rows and columns come from the file: the block must fit in the
+        // record before anything is multiplied out or placed.
+        // An empty block (no rows or no columns) holds no values.
+        std::int64_t values = 0;
+        if (rec.isShort() || (nr > 0 && nc > 0 &&
+                              !services::checkedProduct({nr, nc}, values, static_cast<std::int64_t>(rec.left() / 4)))) {
             detail::readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, detail::ReadReport::Stop, err);
             return;
         }
@@ -287,12 +293,11 @@ void xr2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::in
 
 }  // namespace
 
-void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
-            std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
-            ErrMsg& err)
+void checkStringRecords(std::size_t arraySize, std::int32_t stringLength, std::int32_t start, std::int32_t n,
+                        std::int32_t writtenLength, std::int32_t recordLimit, ErrMsg& err)
 {
     constexpr services::RoutineTrace kTrace{"XMPWCB"};
-    const std::int64_t decl = declared(arr.size());
+    const std::int64_t decl = declared(arraySize);
     services::tstlei(1, start, "E 1 110", err);
     if (kTrace.checkFailed(err)) return;
     services::tstlei(start, decl, "E 1 120", err);
@@ -307,7 +312,17 @@ void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLengt
     if (kTrace.checkFailed(err)) return;
     const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
     services::tstlei(1, p, "E 1 150", err);
-    if (kTrace.checkFailed(err)) return;
+    if (err.isError()) kTrace.report(err);
+}
+
+void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,
+            std::int32_t n, std::int32_t writtenLength, std::int32_t recordLimit, std::string_view label,
+            ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"XMPWCB"};
+    checkStringRecords(arr.size(), stringLength, start, n, writtenLength, recordLimit, err);
+    if (err.isError()) return;
+    const std::int64_t p = (static_cast<std::int64_t>(recordLimit) - 4) / std::max(stringLength, 1);
 
     std::int64_t left = (static_cast<std::int64_t>(n) - 1) / p + 1;
     std::int64_t remaining = n;

@@ -6,6 +6,7 @@
 // length E.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +17,13 @@
 namespace harray {
 
 using services::ErrMsg;
+
+// The checks xmpwcb makes before it writes a record (declared array size,
+// the range start .. start+n-1, the written length, one string at least in
+// a record of recordLimit bytes), so that a writer can make them before it
+// writes the header records the strings belong to.  Fails as xmpwcb does.
+void checkStringRecords(std::size_t arraySize, std::int32_t stringLength, std::int32_t start, std::int32_t n,
+                        std::int32_t writtenLength, std::int32_t recordLimit, ErrMsg& err);
 
 // Strings start .. start+n-1, each cut to its first W characters.
 void xmpwcb(int unit, std::span<const std::string> arr, std::int32_t stringLength, std::int32_t start,

@@ -42,13 +42,9 @@ constexpr I64 kHuge = I64{1} << 62;
 // Product of sizes, saturating at kHuge; sizes must not be negative.
 I64 product(const Sizes7& s)
 {
-    I64 p = 1;
-    for (std::int32_t v : s) {
-        if (v == 0) return 0;
-        if (p > kHuge / v) p = kHuge;
-        else p *= v;
-    }
-    return std::min(p, kHuge);
+    if (std::find(s.begin(), s.end(), 0) != s.end()) return 0;
+    I64 p = 0;
+    return detail::sizeProduct(s, p, kHuge) ? p : kHuge;
 }
 
 bool anyNegative(const Sizes7& s)
@@ -56,12 +52,14 @@ bool anyNegative(const Sizes7& s)
     return std::any_of(s.begin(), s.end(), [](std::int32_t v) { return v < 0; });
 }
 
-// Column-major strides of an array of these sizes (sizes not negative).
+// Column-major strides of an array of these sizes (sizes not negative),
+// each saturating at kHuge like the product.
 Idx7 strides(const Sizes7& s)
 {
     Idx7 st{};
     st[0] = 1;
-    for (std::size_t k = 1; k < 7; ++k) st[k] = std::min(st[k - 1] * std::max<I64>(s[k - 1], 1), kHuge);
+    for (std::size_t k = 1; k < 7; ++k)
+        if (!services::checkedProduct({st[k - 1], std::max<I64>(s[k - 1], 1)}, st[k], kHuge)) st[k] = kHuge;
     return st;
 }
 

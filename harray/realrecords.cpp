@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "harray/core/records.hpp"
@@ -31,8 +32,14 @@ class Walker {
 public:
     Walker(const RealBlock& b, const SubsetMaps& maps) : b_(b), maps_(maps)
     {
+        // Declared sizes may come from a file (a copy of an empty array
+        // keeps its stored sizes): the strides saturate rather than wrap.
+        // Only a block that prepare() finds inside the array is walked, and
+        // its strides are exact.
         stride_[0] = 1;
-        for (int k = 1; k < 7; ++k) stride_[k] = stride_[k - 1] * std::max<I64>(b.dims[k - 1], 0);
+        for (int k = 1; k < 7; ++k)
+            if (!services::checkedProduct({stride_[k - 1], std::max<I64>(b.dims[k - 1], 0)}, stride_[k]))
+                stride_[k] = std::numeric_limits<I64>::max();
     }
 
     // Checks the maps and the block against the array; fills the tables.
@@ -65,14 +72,15 @@ public:
                 }
             }
         }
-        I64 size = 1;
-        I64 declared = 1;
-        for (int k = 0; k < 7; ++k) {
-            size *= std::max<I64>(b_.size[k], 0);
-            declared *= std::max<I64>(b_.dims[k], 0);
-        }
-        if (size == 0) return true;
-        bool inside = declared <= static_cast<I64>(b_.array.size());
+        // An empty block writes nothing.  Otherwise the declared sizes must
+        // fit the array; they may come from a file (a copy passes the
+        // stored sizes), so they are multiplied only through the checked
+        // product, bounded by the array.
+        if (std::any_of(b_.size.begin(), b_.size.end(), [](std::int32_t v) { return v <= 0; })) return true;
+        const auto d = [&](int k) { return std::max<I64>(b_.dims[static_cast<std::size_t>(k)], 0); };
+        I64 declared = 0;
+        bool inside = services::checkedProduct({d(0), d(1), d(2), d(3), d(4), d(5), d(6)}, declared,
+                                               static_cast<I64>(b_.array.size()));
         for (int k = 0; k < 7 && inside; ++k)
             if (maps_.stx[k] == 0)
                 inside = b_.start[k] >= 1 && static_cast<I64>(b_.start[k]) + b_.size[k] - 1 <= b_.dims[k];
@@ -200,10 +208,15 @@ private:
     std::array<I64, 7> shift_{};
 };
 
+// The number of elements: 0 when a size is 0 (whatever the others), -1
+// when one is negative, and the saturated maximum past what 64 bits hold.
 I64 blockSize(const Sizes7& n)
 {
-    I64 s = 1;
-    for (std::int32_t v : n) s *= v;
+    if (std::find(n.begin(), n.end(), 0) != n.end()) return 0;
+    I64 s = 0;
+    if (!services::checkedProduct({n[0], n[1], n[2], n[3], n[4], n[5], n[6]}, s))
+        return std::any_of(n.begin(), n.end(), [](std::int32_t v) { return v < 0; }) ? -1
+                                                                                      : std::numeric_limits<I64>::max();
     return s;
 }
 

@@ -115,6 +115,8 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
     if (dataType == "2I" || dataType == "2R") {
         const std::int32_t rows = sizes[0];
         const std::int32_t cols = sizes[1];
+        // Every value takes 4 bytes on file.
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {rows, cols}, 4, "values", err)) return;
         const I64 count = static_cast<I64>(rows) * cols + 1;
         std::int32_t r = 0;
         std::int32_t c = 0;
@@ -151,17 +153,21 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
             kZvtrhd.internal("E-Cannot handle strings of length " + std::to_string(w), err);
             return;
         }
+        // Every string takes its length on file; the work strings are held
+        // at that length too, so the copy takes no more memory than the file.
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {n, std::max(w, 1)}, 1, "characters", err)) return;
+        const std::int32_t held = std::max(w, 1);
         std::vector<std::string> work;
-        if (!services::tryAllocate(work, static_cast<I64>(n) + 1, services::blanks(kMaxStringLength))) {
+        if (!services::tryAllocate(work, static_cast<I64>(n) + 1, services::blanks(static_cast<std::size_t>(held)))) {
             kZvtrhd.noMemory(err);
             return;
         }
         std::int32_t got = 0;
-        xmrcbd(fromUnit, work, kMaxStringLength, "MMCWORK", 1, w, got, kLabel, buffer, err);
+        xmrcbd(fromUnit, work, held, "MMCWORK", 1, w, got, kLabel, buffer, err);
         if (kZvtrhd.failed(err)) return;
         services::tsteqi(got, n, "E 3 520", err);
         if (kZvtrhd.checkFailed(err)) return;
-        putcv(toUnit, header, work, kMaxStringLength, 1, n, w, longName, err);
+        putcv(toUnit, header, work, held, 1, n, w, longName, err);
         if (err.isError()) kZvtrhd.trace();
         return;
     }
@@ -169,11 +175,15 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         kZvtrhd.internal("E-unexpectedDTYPE", err);
         return;
     }
-    I64 count = 1;
-    for (std::int32_t s : sizes) count = std::min<I64>(count * std::max(s, 0), I64{1} << 40);
-    if (count > detail::kMaxInt32) { kZvtrhd.noMemory(err); return; }
-    std::vector<float> work;
-    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
+    // Sizes from the file: negative ones are refused, and full storage holds
+    // 4 bytes a value on file, so a damaged file cannot ask for more memory
+    // than its own size.  (Sparse storage holds only its nonzero values.)
+    const auto s64 = [&](std::size_t k) { return static_cast<I64>(sizes[k]); };
+    if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
+                            storage == "FULL" ? 4 : 0, "values", err))
+        return;
+    I64 count = 0;
+    if (!detail::sizeProduct(sizes, count)) { kZvtrhd.noMemory(err); return; }
 
     // The labelling keeps every name at 40 characters so that a copy loses
     // nothing, whatever header version the target gets.
@@ -181,6 +191,9 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
     if (dataType == "RE") {
         rdhset(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
+        if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {lab.totalNames}, extra.elementNameLength, "names",
+                                err))
+            return;
         if (!services::tryAllocate(lab.eltNames, static_cast<I64>(std::max(lab.totalNames, 0)) + 1,
                                    services::blanks(40))) {
             kZvtrhd.noMemory(err);
@@ -189,6 +202,8 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         rdhseb(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
     }
+    std::vector<float> work;
+    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
     Sizes7 read = kOnes7;
     if (storage == "FULL") {
         rd7rb1(fromUnit, kLabel, work, 1, read, err);

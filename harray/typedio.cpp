@@ -258,6 +258,10 @@ void putcv(int unit, std::string_view header, std::span<const std::string> arr, 
     if (kTrace.checkFailed(err)) return;
     services::tstlei(writtenLength, stringLength, "E 1 120", err);
     if (kTrace.checkFailed(err)) return;
+    // Strings the data records cannot take are refused before the header
+    // is written: a header without its data would spoil the file.
+    checkStringRecords(arr.size(), stringLength, start, n, writtenLength, r, err);
+    if (kTrace.failed(err)) return;
     std::int32_t version = 0;
     writer2ham(unit, header, "1C", "FULL", longName, n, writtenLength, version, err);
     if (kTrace.failed(err)) return;
@@ -493,6 +497,14 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, 7, ndim, found, longName, search != 0 ? header : " ", 1, 0, v2, extra, err);
     if (kTrace.failed(err)) return;
+    // Callers size memory from the sizes and the total, which goes to them
+    // as a 4-byte integer: a negative size or a product it cannot hold is
+    // refused, never handed on wrapped.
+    const auto used = found.begin() + std::clamp(ndim, 0, 7);
+    if (std::any_of(found.begin(), used, [](std::int32_t v) { return v < 0; })) {
+        say(R"(\n The sizes at header '%t' on the file are negative.)", {}, header);
+        return kTrace.fail("E-Negative size on file", err);
+    }
     kind = "r";
     if (dataType == "1C") {
         kind = "c";
@@ -502,17 +514,10 @@ void hahmd7(int unit, std::string_view header, std::int32_t search, std::int32_t
         total = found[0];
     } else {
         if (dataType == "2I") kind = "i";
-        std::int64_t product = 1;
-        for (int k = 0; k < 7; ++k) {
+        for (int k = 0; k < 7; ++k)
             sizes[static_cast<std::size_t>(k)] = k < ndim ? found[static_cast<std::size_t>(k)] : 1;
-            product *= sizes[static_cast<std::size_t>(k)];
-        }
-        // The total goes to callers as a 4-byte integer: refuse what it
-        // cannot hold rather than hand on a wrapped count.
-        if (product > detail::kMaxInt32 || product < 0) {
-            kTrace.fail("E-Array size exceeds the largest integer", err);
-            return;
-        }
+        std::int64_t product = 0;
+        if (!detail::sizeProduct(sizes, product)) return kTrace.fail("E-Array size exceeds the largest integer", err);
         total = static_cast<std::int32_t>(product);
     }
     if (returnToHeader != 0) {

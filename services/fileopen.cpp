@@ -78,6 +78,9 @@ struct AtExit {
     F action;
     ~AtExit() { action(); }
 };
+// Spelled out for compilers without deduction from aggregate initialisers.
+template <class F>
+AtExit(F) -> AtExit<F>;
 
 // Existence by name.  False with inquiryFailed when the system cannot tell.
 bool existsByName(const std::string& path, bool& inquiryFailed, int& status)

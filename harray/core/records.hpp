@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "services/core/errmsg.hpp"
+#include "services/core/memory.hpp"
 #include "services/recfile.hpp"
 
 namespace harray::detail {
@@ -112,15 +113,33 @@ ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> 
 // Reports a read failure through the standard reports (zvrerr or zveofe).
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err);
 
-// A 64-bit product of sizes; false when a size is negative.
-inline std::int64_t product64(std::span<const std::int32_t> sizes)
+inline constexpr std::int64_t kMaxInt32 = 2147483647;
+
+// The product of seven sizes read from a file, through the one size
+// product: false when a size is negative or the product passes the bound.
+inline bool sizeProduct(std::span<const std::int32_t, 7> s, std::int64_t& product, std::int64_t bound = kMaxInt32)
 {
-    std::int64_t p = 1;
-    for (std::int32_t s : sizes) p *= static_cast<std::int64_t>(s);
-    return p;
+    return services::checkedProduct({s[0], s[1], s[2], s[3], s[4], s[5], s[6]}, product, bound);
 }
 
-inline constexpr std::int64_t kMaxInt32 = 2147483647;
+// Bytes from the file's position to its end: all that data still to be read
+// can take (0 when the unit has no file).
+inline std::int64_t bytesLeft(int unit)
+{
+    const services::RecordFile* f = fileOn(unit);
+    if (f == nullptr) return 0;
+    const std::int64_t left = f->size() - f->position();
+    return left > 0 ? left : 0;
+}
+
+// A damaged file must not make a reader take memory for data it does not
+// hold: the items counted by the product of the sizes, each needing at least
+// `width` bytes on file, must fit in what is left of the file.  Otherwise
+// says so (noun names the items) and fails with a damaged-file message;
+// a negative size fails likewise.  Width 0 (items that need not be on file,
+// such as the zeros of sparse storage) checks the signs only.
+bool fitsInFile(std::string_view name, int unit, std::string_view header, std::initializer_list<std::int64_t> sizes,
+                std::int64_t width, std::string_view noun, ErrMsg& err);
 
 // Prints through the output engine without touching the caller's message: a
 // failure to print must not hide the error being reported.
