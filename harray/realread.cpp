@@ -458,6 +458,15 @@ bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& siz
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
+    // Each pair takes at least 8 bytes of the pair records that follow, so a
+    // count the rest of the file cannot hold is damage, refused before the
+    // work arrays are sized from it.
+    if (nonzeros > detail::bytesLeft(unit) / 8) {
+        detail::say(R"(\n The file says the array holds %i nonzero values,)",
+                    R"(\n    more than the rest of the file can hold.)", {}, {}, static_cast<std::int32_t>(nonzeros));
+        trace.fail("E-Bad count of nonzero values on file", err);
+        return false;
+    }
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
         trace.noMemory(err);
