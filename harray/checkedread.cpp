@@ -489,63 +489,103 @@ void gtrslc(int unit, std::string_view header, std::string_view sliceElement, st
     if (!detail::fitsInFile(kGtrslc.name, unit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
                             state.storage == "FULL" ? 4 : 0, "values", err))
         return;
-    const I64 count = product(sizes);
-    std::vector<float> whole;
-    std::vector<float> work;
-    if (count < 0 || count > detail::kMaxInt32 || !services::tryAllocate(whole, count) ||
-        !services::tryAllocate(work, count))
-        return kGtrslc.noMemory(err);
+    const bool sparse = state.storage == "SPSE";
     SetLabels lab;
-    if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kGtrslc.noMemory(err);
-    fgr7ce(unit, header, whole, sizes, kOnes7, sizes, 1, longName, true, lab, work, 1, err);
-    if (kGtrslc.failed(err)) return;
+    std::vector<float> whole;
+    Found f;
+    if (sparse) {
+        if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kGtrslc.noMemory(err);
+        // Only the labels now; the values are read once the slice is known,
+        // so that no room is taken for the whole array, whose declared size
+        // a damaged file may make huge.
+        bool exact = false;
+        if (!findAndCheck(kFgr7ce, unit, header, sizes, longName, false, f, exact, err)) return kGtrslc.trace();
+        if (f.sizes != sizes) {
+            kFgr7ce.internal("E-Size mismatch", err);
+            return kGtrslc.trace();
+        }
+        lab.clearTop();
+        rdhase(unit, f.sizes, 1, f.extra, lab, err);
+        if (kFgr7ce.failed(err)) return kGtrslc.trace();
+    } else {
+        const I64 count = product(sizes);
+        std::vector<float> work;
+        if (count < 0 || count > detail::kMaxInt32 || !services::tryAllocate(whole, count) ||
+            !services::tryAllocate(work, count))
+            return kGtrslc.noMemory(err);
+        if (!SetLabels::tryMake(lab, 7, std::max(top.totalNames, 1), 12, "tempmmel")) return kGtrslc.noMemory(err);
+        fgr7ce(unit, header, whole, sizes, kOnes7, sizes, 1, longName, true, lab, work, 1, err);
+        if (kGtrslc.failed(err)) return;
+    }
 
-    std::int32_t first = 1;
-    std::int32_t last = lab.numArgs;
-    if (argGiven != 0) first = last = argNo;
-    bool matched = false;
-    for (std::int32_t a = std::max(first, 1); a <= std::min(last, lab.numArgs); ++a) {
-        const auto i = static_cast<std::size_t>(a - 1);
-        lo[i] = 1;
-        hi[i] = sizes[i];
-        if (!lab.status[i].empty() && lab.status[i][0] == 'u') {
-            found = 0;
-            services::assign(message, " All sets must have known elements but set " +
-                                          services::padded(lab.setNames[i], 12) + " does not");
-            return;
-        }
-        const I64 from = static_cast<I64>(lab.eltStart[i]) - 1;
-        for (std::int32_t e = 1; e <= sizes[i]; ++e) {
-            const I64 at = from + e - 1;
-            if (at < 0 || at >= static_cast<I64>(lab.eltNames.size())) break;
-            bool equal = false;
-            services::icceq2(lab.eltNames[static_cast<std::size_t>(at)], sliceElement, equal, err);
-            if (kGtrslc.failed(err)) return;
-            if (!equal) continue;
-            if (matched) {
+    // Whether a slice is chosen; false with the reason in the message.
+    const auto select = [&]() {
+        std::int32_t first = 1;
+        std::int32_t last = lab.numArgs;
+        if (argGiven != 0) first = last = argNo;
+        bool matched = false;
+        for (std::int32_t a = std::max(first, 1); a <= std::min(last, lab.numArgs); ++a) {
+            const auto i = static_cast<std::size_t>(a - 1);
+            lo[i] = 1;
+            hi[i] = sizes[i];
+            if (!lab.status[i].empty() && lab.status[i][0] == 'u') {
                 found = 0;
-                services::assign(message, " Found two slice elements in header.");
-                return;
+                services::assign(message, " All sets must have known elements but set " +
+                                              services::padded(lab.setNames[i], 12) + " does not");
+                return false;
             }
-            matched = true;
-            argNo = a;
-            lo[i] = hi[i] = e;
+            const I64 from = static_cast<I64>(lab.eltStart[i]) - 1;
+            for (std::int32_t e = 1; e <= sizes[i]; ++e) {
+                const I64 at = from + e - 1;
+                if (at < 0 || at >= static_cast<I64>(lab.eltNames.size())) break;
+                bool equal = false;
+                services::icceq2(lab.eltNames[static_cast<std::size_t>(at)], sliceElement, equal, err);
+                if (kGtrslc.failed(err)) return false;
+                if (!equal) continue;
+                if (matched) {
+                    found = 0;
+                    services::assign(message, " Found two slice elements in header.");
+                    return false;
+                }
+                matched = true;
+                argNo = a;
+                lo[i] = hi[i] = e;
+            }
         }
-    }
-    if (!matched) {
-        services::assign(message, std::string(" Slice element not found in header \"") + std::string(header) + "\".");
-        return;
-    }
+        if (!matched) {
+            services::assign(message,
+                             std::string(" Slice element not found in header \"") + std::string(header) + "\".");
+            return false;
+        }
+        return true;
+    };
+    const bool selected = select();
+    if (err.isError()) return;
     I64 sliceCount = 1;
-    for (std::size_t k = 0; k < 7; ++k) {
-        sliceSizes[k] = hi[k] - lo[k] + 1;
-        sliceCount *= sliceSizes[k];
+    bool room = false;
+    if (selected) {
+        for (std::size_t k = 0; k < 7; ++k) {
+            sliceSizes[k] = hi[k] - lo[k] + 1;
+            sliceCount *= sliceSizes[k];
+        }
+        found = 1;
+        room = start >= 1 && static_cast<I64>(vector.size()) >= sliceCount + start - 1;
+        if (!room) shortOfRoom = 1;
     }
-    found = 1;
-    if (start < 1 || static_cast<I64>(vector.size()) < sliceCount + start - 1) {
-        shortOfRoom = 1;
+    if (sparse) {
+        // The values are read whatever the outcome, so that the file and
+        // the printed lines are left as by a read of the whole array.
+        announceSparse(header);
+        std::span<float> out;
+        if (selected && room)
+            out = vector.subspan(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(sliceCount));
+        rd7rslc(unit, f.sizes, lo, hi, out, err);
+        if (kFgr7ce.failed(err)) return kGtrslc.trace();
+        report(kFgr7ce, f.ndim, f.sizes, header, err);
+        if (kGtrslc.failed(err)) return;
         return;
     }
+    if (!selected || !room) return;
     std::array<I64, 7> stride{};
     stride[0] = 1;
     for (std::size_t k = 1; k < 7; ++k) stride[k] = stride[k - 1] * sizes[k - 1];

@@ -31,6 +31,7 @@ namespace {
 constexpr services::RoutineTrace kRd7rm{"RD7RM"};
 constexpr services::RoutineTrace kRd7rb1{"RD7RB1"};
 constexpr services::RoutineTrace kRd7rs1{"RD7RS1"};
+constexpr services::RoutineTrace kRd7rslc{"RD7RSLC"};
 constexpr services::RoutineTrace kRd7rsp{"RD7RSP"};
 constexpr services::RoutineTrace kRd1irb{"RD1IRB"};
 constexpr services::RoutineTrace kRd7rbss{"RD7RBSS"};
@@ -457,6 +458,15 @@ bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& siz
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
+    // Each pair takes at least 8 bytes of the pair records that follow, so a
+    // count the rest of the file cannot hold is damage, refused before the
+    // work arrays are sized from it.
+    if (nonzeros > detail::bytesLeft(unit) / 8) {
+        detail::say(R"(\n The file says the array holds %i nonzero values,)",
+                    R"(\n    more than the rest of the file can hold.)", {}, {}, static_cast<std::int32_t>(nonzeros));
+        trace.fail("E-Bad count of nonzero values on file", err);
+        return false;
+    }
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
         trace.noMemory(err);
@@ -570,6 +580,51 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
     std::fill(out, out + count, 0.0f);
     for (I64 k = 0; k < nonzeros; ++k)
         out[positions[static_cast<std::size_t>(k)] - 1] = values[static_cast<std::size_t>(k)];
+}
+
+void rd7rslc(int unit, const Sizes7& sizes, const std::array<std::int32_t, 7>& lo,
+             const std::array<std::int32_t, 7>& hi, std::span<float> out, ErrMsg& err)
+{
+    if (anyNegative(sizes)) {
+        negativeSizes(kRd7rslc, err);
+        return;
+    }
+    I64 count = 1;
+    for (std::size_t k = 0; k < 7; ++k) {
+        if (lo[k] < 1 || hi[k] > sizes[k] || hi[k] < lo[k] - 1) {
+            kRd7rslc.internal("E-Slice outside the array", err);
+            return;
+        }
+        count *= hi[k] - lo[k] + 1;
+    }
+    if (!out.empty() && static_cast<I64>(out.size()) != count) {
+        kRd7rslc.internal("E-Room for the slice not its size", err);
+        return;
+    }
+    // Only the pairs are taken into memory (their count is bounded by the
+    // file); the declared size of the whole array may be far larger.
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    I64 nonzeros = 0;
+    if (!readSparse(kRd7rslc, unit, sizes, positions, values, nonzeros, err)) return;
+    if (out.empty()) return;
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (I64 n = 0; n < nonzeros; ++n) {
+        I64 rest = positions[static_cast<std::size_t>(n)] - 1;
+        I64 at = 0;
+        I64 stride = 1;
+        bool inside = true;
+        for (std::size_t k = 0; k < 7 && inside; ++k) {
+            const I64 i = rest % sizes[k] + 1;
+            rest /= sizes[k];
+            inside = i >= lo[k] && i <= hi[k];
+            at += (i - lo[k]) * stride;
+            stride *= hi[k] - lo[k] + 1;
+        }
+        // A position stored twice keeps its last value, as the whole-array
+        // reader does.
+        if (inside) out[static_cast<std::size_t>(at)] = values[static_cast<std::size_t>(n)];
+    }
 }
 
 void rd7rsp(int unit, const Sizes7& dims, std::span<float> array, const Sizes7& start, const Sizes7& sizes,

@@ -11,6 +11,7 @@
 // array.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -45,6 +46,13 @@ void rd7rb1(int unit, std::string_view label, std::span<float> vector, std::int3
 // vector from P; the rest of that range becomes 0.
 void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32_t start, Sizes7& sizesOut,
             ErrMsg& err);
+
+// Sparse storage, only the box lo..hi (in each dimension) of the stored
+// array of the given sizes, into out in column-major order; box elements
+// without a stored value become 0, a position stored twice keeps its last
+// value.  An empty out reads the pairs and keeps none.
+void rd7rslc(int unit, const Sizes7& sizes, const std::array<std::int32_t, 7>& lo,
+             const std::array<std::int32_t, 7>& hi, std::span<float> out, ErrMsg& err);
 
 // Sparse storage into a window; window elements without a stored value
 // become 0.

@@ -1,6 +1,7 @@
 // Checked reads by header: windows read directly or through the work
 // vector, the size agreement, every error text of the checks, vector reads,
 // slices and the mapped read of the generated read statements.
+#include <algorithm>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,77 @@ TEST_F(CheckedRead, Slices)
     EXPECT_EQ(found, 1);
     EXPECT_EQ(shortOfRoom, 1);
     EXPECT_OK(err);
+}
+
+// A sparse labelled array is sliced from its pairs: every slice equals the
+// one of the same array stored full, and a header declaring far more
+// elements than the pairs fill (here over 2^32, past any room the reader
+// could take) is sliced all the same.
+TEST_F(CheckedRead, SlicesOfSparseArrays)
+{
+    const std::vector<std::string> sets{"COM", "REG"};
+    const std::vector<std::string> st{"k", "k"};
+    const std::vector<std::int32_t> nums{0, 0};
+    const std::vector<std::int32_t> elad{1, 4};
+    const std::vector<std::string> stel{"food", "mfg", "svcs", "usa", "eu", "row", "jpn"};
+    Labelling lab = testing::labelled("VALUE", sets, st, nums, elad, stel);
+    std::vector<float> a(12, 0.0f);
+    a[1] = 2.5f;
+    a[5] = -6.0f;
+    a[9] = 10.0f;
+    a[11] = 12.0f;
+    ErrMsg err;
+    services::zvbas1().writesparseha = false;
+    put7re(unit_, "FULL", block(a, {3, 4, 1, 1, 1, 1, 1}), lab, "stored full", false, err);
+    services::zvbas1().writesparseha = true;
+    put7re(unit_, "SPSE", block(a, {3, 4, 1, 1, 1, 1, 1}), lab, "stored sparse", false, err);
+    put7re(unit_, "HUGE", block(a, {3, 4, 1, 1, 1, 1, 1}), lab, "declared huge", false, err);
+    ASSERT_OK(err);
+    testing::Bytes bytes = finish();
+    const std::string name = services::padded("declared huge", 70);
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(at[-4], 'S');
+    for (std::size_t k : {2u, 3u}) {
+        const auto where = at + 74 + static_cast<std::ptrdiff_t>(4 * k);
+        ASSERT_EQ(where[0], 1);
+        where[0] = 0;
+        where[1] = 0;
+        where[2] = 1;   // 65536
+    }
+    testing::writeFile(path_, bytes);
+    unit_ = testing::openUnit(path_, false);
+    ASSERT_NE(unit_, 0);
+
+    for (const std::string& element : stel) {
+        SCOPED_TRACE(element);
+        Sizes7 want{};
+        Sizes7 got{};
+        Sizes7 big{};
+        std::vector<float> full(6, kGuard);
+        std::vector<float> sparse(6, kGuard);
+        std::vector<float> huge(6, kGuard);
+        std::string message(80, ' ');
+        std::int32_t found = 0;
+        std::int32_t shortOfRoom = 0;
+        std::int32_t arg = 0;
+        gtrslc(unit_, "FULL", element, arg, 0, full, "V", 2, want, longName, found, shortOfRoom, message, err);
+        ASSERT_OK(err) << terminalText();
+        ASSERT_EQ(found, 1);
+        const std::int32_t fullArg = arg;
+        gtrslc(unit_, "SPSE", element, arg, 0, sparse, "V", 2, got, longName, found, shortOfRoom, message, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(arg, fullArg);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(sparse, full);
+        gtrslc(unit_, "HUGE", element, arg, 0, huge, "V", 2, big, longName, found, shortOfRoom, message, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(arg, fullArg);
+        EXPECT_EQ(big, want);
+        EXPECT_EQ(huge, full);
+    }
 }
 
 TEST_F(CheckedRead, GeneratedReadStatementsReadThroughMaps)

@@ -385,6 +385,8 @@ TEST_F(RealRead, DamagedFilesTable)
          bssSparse, "E-Sparse position out of range", 1},
         {"more nonzeros than elements", [&](FileBytes& f) { head(f, "SPSE"); sparse(f, 2000000000, 4, {}); },
          rs1, "E-Bad count of nonzero values on file", 1},
+        {"more nonzeros than the file holds", [&](FileBytes& f) { head(f, "SPSE"); sparse(f, 4, 4, {}); },
+         rs1, "E-Bad count of nonzero values on file", 1},
         {"positions not ascending", [&](FileBytes& f) { head(f, "SPSE"); sparse(f, 2, 4, {3, 1}); },
          rsp, "E-Have not used all NumNZThisHA values", 4},
         {"integer width 8", [&](FileBytes& f) { head(f, "SPSE"); sparse(f, 1, 8, {1}); },
