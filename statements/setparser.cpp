@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "blocks/pqbas1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
@@ -54,6 +55,24 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     t.stelst(s) = 'u';
     t.stlb(s) = std::string(80, ' ');
     t.sttp(s) = 'n';
+
+    // The new set's expression counts start at zero, so that a set without
+    // an expression never takes over the counts a failed statement left;
+    // the start-up allocation sizes these tables for every set.
+    blocks::Pqbas1& b = blocks::pqbas1();
+    if (s > b.dimNTermsSetExp) {
+        const std::string previous = t.numig >= 2 ? std::string(services::trimmed(t.igtp(t.numig - 1))) : "";
+        services::zvtog("b", units1().information, "NUMST=%i, DimNTermsSetExp=%i", kNoSegment, kNoSegment, "", "",
+                        "", t.numst, b.dimNTermsSetExp, 0.0f, 0.0f, err);
+        if (kSt.failed(err)) return;
+        services::zvtog("b", units1().information, R"(NUMIG=%i, IGTP(NUMIG-1)="%t")", kNoSegment, kNoSegment,
+                        previous, "", "", t.numig, 0, 0.0f, 0.0f, err);
+        if (kSt.failed(err)) return;
+        return kSt.internal("E-DimNTermsSetExp is too small", err);
+    }
+    if (s > b.dimNumSetSingleton) return kSt.internal("E-DimNumSetSingleton is too small", err);
+    b.nTermsSetExp(s) = 0;
+    b.numSetSingleton(s) = 0;
 
     int state = 1;
     bool reexamine = false;

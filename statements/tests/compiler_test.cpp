@@ -366,6 +366,7 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
 #include "services/units.hpp"
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
+#include "tables/setexpstore.hpp"
 #include "tables/tests/support/modelaccess_double.hpp"
 
 namespace statements {
@@ -380,6 +381,7 @@ protected:
         ErrMsg err;
         tables::allst("p", 10, err);
         tables::allss("p", 10, err);
+        tables::pqantermnsing(10, err);
         ASSERT_TRUE(err.blank()) << err.text();
         int unit = 0;
         services::zvuni2("new", unit, "EL2UN ", err);
@@ -594,6 +596,7 @@ TEST_F(Subsets, RandomSubsetStatementsNeverGiveAnInternalError)
 }  // namespace
 }  // namespace statements
 
+#include "blocks/pqbas1.hpp"
 #include "blocks/pqtpei.hpp"
 #include "statements/setparser.hpp"
 
@@ -1201,6 +1204,27 @@ TEST_F(Sets, RankedTable)
         EXPECT_EQ(t.ssltsn(2), t.numst);
         EXPECT_EQ(t.ssbgsn(2), 1);
     }
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Each SET statement starts its set's expression counts at zero.
+TEST_F(Sets, ExpressionCountsStartAtZeroForEachSet)
+{
+    auto& b = blocks::pqbas1();
+    auto& t = tables::hsinc5();
+    const std::int32_t s = t.numst + 1;
+    b.nTermsSetExp(s) = 7;
+    b.numSetSingleton(s) = 3;
+    SetStatement out;
+    ASSERT_TRUE(parse("xset a (usa, eu) ;", out));
+    EXPECT_TRUE(qbsdec().zvok) << terminalText();
+    EXPECT_EQ(b.nTermsSetExp(s), 0);
+    EXPECT_EQ(b.numSetSingleton(s), 0);
 }
 
 }  // namespace
