@@ -1229,3 +1229,44 @@ TEST_F(Sets, ExpressionCountsStartAtZeroForEachSet)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+// Random right-hand sides after "=" (equality, product, ranked, condition
+// and set-expression forms, with typos) end accepted or with counted
+// errors, never with an internal error.
+TEST_F(Sets, RandomRightHandSidesNeverGiveAnInternalError)
+{
+    const std::vector<std::string> words{"(", ")", "-", "+", "\\", ",", ":", "union", "intersect", "x", "ranked",
+                                         "up", "down", "by", "all", "c", "reg", "sub", "unk", "time", "ps",
+                                         "nosuch", "\"usa\"", "c1", "3", "1.5", "="};
+    std::uint32_t seed = 1919;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::vector<std::string> starts{"xset a =", "xset (non_intertemporal) a =", "xset (intertemporal) a ="};
+    int expressions = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = starts[static_cast<std::size_t>(round) % starts.size()];
+        const int n = 1 + static_cast<int>(next() % 6);
+        for (int k = 0; k < n; ++k) text += " " + words[next() % words.size()];
+        if (round % 4 != 0) text += " ;";
+        t.numst = known;
+        t.numss = 0;
+        t.numig = 1;
+        blocks::pqtpei().namesInUse = names;
+        clearOutput();
+        SetStatement out;
+        EXPECT_TRUE(parse(text, out)) << text << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << text;
+        expressions += terminalHas("sets defined by a set expression") ? 1 : 0;
+    }
+    EXPECT_GT(expressions, 20);
+}
+
+}  // namespace
+}  // namespace statements
