@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "blocks/pqbas1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
@@ -54,6 +55,24 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     t.stelst(s) = 'u';
     t.stlb(s) = std::string(80, ' ');
     t.sttp(s) = 'n';
+
+    // The new set's expression counts start at zero, so that a set without
+    // an expression never takes over the counts a failed statement left;
+    // the start-up allocation sizes these tables for every set.
+    blocks::Pqbas1& b = blocks::pqbas1();
+    if (s > b.dimNTermsSetExp) {
+        const std::string previous = t.numig >= 2 ? std::string(services::trimmed(t.igtp(t.numig - 1))) : "";
+        services::zvtog("b", units1().information, "NUMST=%i, DimNTermsSetExp=%i", kNoSegment, kNoSegment, "", "",
+                        "", t.numst, b.dimNTermsSetExp, 0.0f, 0.0f, err);
+        if (kSt.failed(err)) return;
+        services::zvtog("b", units1().information, R"(NUMIG=%i, IGTP(NUMIG-1)="%t")", kNoSegment, kNoSegment,
+                        previous, "", "", t.numig, 0, 0.0f, 0.0f, err);
+        if (kSt.failed(err)) return;
+        return kSt.internal("E-DimNTermsSetExp is too small", err);
+    }
+    if (s > b.dimNumSetSingleton) return kSt.internal("E-DimNumSetSingleton is too small", err);
+    b.nTermsSetExp(s) = 0;
+    b.numSetSingleton(s) = 0;
 
     int state = 1;
     bool reexamine = false;
@@ -128,6 +147,14 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     auto syntaxSaid = [&](std::string_view f1, std::string_view f2 = kNoSegment, std::string_view text = "",
                           std::int32_t value = 0) { return pc.syntax(tok.column, f1, f2, text, value, err); };
 
+    // A definition form the compiler of "extra" statements does not build
+    // yet: a counted error that ends the statement, since a typo or an
+    // unbuilt form must never stop the run as an internal error.
+    auto notAllowedHere = [&](std::string_view what) {
+        return pc.semantic3(tok.column, " At present, sets defined by %s",
+                            R"(\n  allowed in "extra" statements (that is, those on %s).)", kNoSegment, what,
+                            "a Command file", "", err);
+    };
     auto finish = [&] {
         if (err.isError()) return;
         if (!q.zvok && (t.numst != before[0] || t.numss != before[1] || t.numig != before[2]))
@@ -505,13 +532,13 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                 if (kSt.failed(err)) return;
                 if (a.kind == 'e' || b.kind == 'e' || cc.kind == 'e') return finish();
                 if (a.isOperator("(") && isWord(b, "ALL") && cc.isOperator(",")) {
-                    if (!pc.semantic3(tok.column, " At present, sets defined by %s",
-                                      R"(\n  allowed in "extra" statements (that is, those on %s).)", kNoSegment,
-                                      "a condition are not", "a Command file", "", err))
-                        return;
+                    if (!notAllowedHere("a condition are not")) return;
                     return finish();
                 }
-                if (a.isOperator("(")) return kSt.internal("E-Set expressions not yet supported", err);
+                if (a.isOperator("(")) {
+                    if (!notAllowedHere("a set expression are not")) return;
+                    return finish();
+                }
                 state = 41;
             } else {
                 syntax(err);
@@ -733,7 +760,10 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             break;
         case 41: {
             if (tok.kind != 'n') {
-                if (tok.kind == 'q') return kSt.internal("E-Set expressions not yet supported", err);
+                if (tok.kind == 'q') {
+                    if (!notAllowedHere("a set expression are not")) return;
+                    return finish();
+                }
                 syntax(err);
                 return finish();
             }
@@ -745,8 +775,10 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             qbsrrp(err);
             if (kSt.failed(err)) return;
             if (ahead.isOperator("-") || ahead.isOperator("\\") || ahead.isOperator("+") || isWord(ahead, "UNION") ||
-                isWord(ahead, "INTERSECT"))
-                return kSt.internal("E-Set expressions not yet supported", err);
+                isWord(ahead, "INTERSECT")) {
+                if (!notAllowedHere("a set expression are not")) return;
+                return finish();
+            }
             state = 42;
             break;
         }

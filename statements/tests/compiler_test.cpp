@@ -366,6 +366,7 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
 #include "services/units.hpp"
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
+#include "tables/setexpstore.hpp"
 #include "tables/tests/support/modelaccess_double.hpp"
 
 namespace statements {
@@ -380,6 +381,7 @@ protected:
         ErrMsg err;
         tables::allst("p", 10, err);
         tables::allss("p", 10, err);
+        tables::pqantermnsing(10, err);
         ASSERT_TRUE(err.blank()) << err.text();
         int unit = 0;
         services::zvuni2("new", unit, "EL2UN ", err);
@@ -594,6 +596,7 @@ TEST_F(Subsets, RandomSubsetStatementsNeverGiveAnInternalError)
 }  // namespace
 }  // namespace statements
 
+#include "blocks/pqbas1.hpp"
 #include "blocks/pqtpei.hpp"
 #include "statements/setparser.hpp"
 
@@ -982,6 +985,34 @@ TEST_F(Sets, EqualityTable)
          {" At present, sets defined by a condition are not", "  allowed in \"extra\" statements (that is, those on a Command file)."},
          false},
         {"xset a = reg reg ;", {"Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality."}, false},
+        {"xset a = (reg + reg) ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg + reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg union reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg - reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg \\ reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = reg intersect reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
+        {"xset a = \"usa\" + reg ;",
+         {" At present, sets defined by a set expression are not",
+          "  allowed in \"extra\" statements (that is, those on a Command file)."},
+         false},
         {"xset a = ;", {" Expecting first set name as part of set complement statement."}, false},
     };
     auto& t = tables::hsinc5();
@@ -1173,6 +1204,68 @@ TEST_F(Sets, RankedTable)
         EXPECT_EQ(t.ssltsn(2), t.numst);
         EXPECT_EQ(t.ssbgsn(2), 1);
     }
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Each SET statement starts its set's expression counts at zero.
+TEST_F(Sets, ExpressionCountsStartAtZeroForEachSet)
+{
+    auto& b = blocks::pqbas1();
+    auto& t = tables::hsinc5();
+    const std::int32_t s = t.numst + 1;
+    b.nTermsSetExp(s) = 7;
+    b.numSetSingleton(s) = 3;
+    SetStatement out;
+    ASSERT_TRUE(parse("xset a (usa, eu) ;", out));
+    EXPECT_TRUE(qbsdec().zvok) << terminalText();
+    EXPECT_EQ(b.nTermsSetExp(s), 0);
+    EXPECT_EQ(b.numSetSingleton(s), 0);
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Random right-hand sides after "=" (equality, product, ranked, condition
+// and set-expression forms, with typos) end accepted or with counted
+// errors, never with an internal error.
+TEST_F(Sets, RandomRightHandSidesNeverGiveAnInternalError)
+{
+    const std::vector<std::string> words{"(", ")", "-", "+", "\\", ",", ":", "union", "intersect", "x", "ranked",
+                                         "up", "down", "by", "all", "c", "reg", "sub", "unk", "time", "ps",
+                                         "nosuch", "\"usa\"", "c1", "3", "1.5", "="};
+    std::uint32_t seed = 1919;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::vector<std::string> starts{"xset a =", "xset (non_intertemporal) a =", "xset (intertemporal) a ="};
+    int expressions = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text = starts[static_cast<std::size_t>(round) % starts.size()];
+        const int n = 1 + static_cast<int>(next() % 6);
+        for (int k = 0; k < n; ++k) text += " " + words[next() % words.size()];
+        if (round % 4 != 0) text += " ;";
+        t.numst = known;
+        t.numss = 0;
+        t.numig = 1;
+        blocks::pqtpei().namesInUse = names;
+        clearOutput();
+        SetStatement out;
+        EXPECT_TRUE(parse(text, out)) << text << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << text;
+        expressions += terminalHas("sets defined by a set expression") ? 1 : 0;
+    }
+    EXPECT_GT(expressions, 20);
 }
 
 }  // namespace
