@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
+#include "manref/install.hpp"
+#include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -114,6 +117,9 @@ protected:
         RunFixture::SetUp();
         startRun();
         setNzMemoryEstimateForTesting(512LL << 20);
+        // The analysis checks the floating-point flags before each kernel
+        // call; a flag left by an earlier test's work is not this test's.
+        std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override
     {
@@ -337,6 +343,38 @@ Plain analysePlain(const Triplets& t, std::int32_t la, std::int32_t job = 1)
     ma48a(t.m, t.n, t.ne(), job, la, p.a.data(), p.irn.data(), p.jcn.data(), p.keep.data(), cntl, icntl, p.iw.data(),
           p.info, p.rinfo);
     return p;
+}
+
+// A flag already raised is charged to the work before the kernel (the
+// analysis stops before the block is touched) and cleared.
+TEST_F(Ma48aTest, ArithmeticProblemBeforeTheKernelNamesTheBlock)
+{
+    Triplets t;
+    t.m = t.n = 2;
+    t.add(1, 1, 3.0e38f);
+    t.add(1, 2, 3.0e38f);
+    t.add(2, 1, 3.0e38f);
+    t.add(2, 2, -3.0e38f);
+    manref::install();   // the report of a problem refers to the manual
+    {
+        volatile float zero = 0.0f;
+        volatile float r = 1.0f / zero;
+        (void)r;
+    }
+    Analysis before = analyse(t, 40);
+    EXPECT_TRUE(before.err.startsWith("E-Arithmetic problem -  division by zero")) << before.err.text();
+    EXPECT_TRUE(terminalHas("before calling MA50AG for block number        1")) << terminalText();
+    EXPECT_FALSE(terminalHas("after calling MA50AG"));
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
+
+    // Without a problem nothing is said and the analysis goes on.
+    clearOutput();
+    Triplets fine = t;
+    fine.val = {3.0f, 1.0f, 1.0f, -3.0f};
+    Analysis ok = analyse(fine, 40);
+    EXPECT_FALSE(ok.err.isError()) << ok.err.text();
+    EXPECT_FALSE(terminalHas("Arithmetic")) << terminalText();
+    services::setManualReference({});
 }
 
 TEST_F(Ma48aTest, PlainFormAgreesAndWarns)
