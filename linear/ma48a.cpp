@@ -71,6 +71,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         if (kTrace.failed(err)) return;
         if (!timesArmed) return;
         bas.totalcpuforreallocatesma48 += reallocSeconds;
+        bas.totalcpuforcompressionsma48a += cpucomp;
         if (debug(113) && bas.pgknowscputimes && cpucomp > 0.0f) {
             services::zvto2rb(R"( CPU time for compressions in MA50A is %r seconds)", R"(\x)", cpucomp, 0.0f, err);
             if (kTrace.failed(err)) return;

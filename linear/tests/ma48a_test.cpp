@@ -4,6 +4,7 @@
 #include <array>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -375,6 +376,37 @@ TEST_F(Ma48aTest, ArithmeticProblemBeforeTheKernelNamesTheBlock)
     EXPECT_FALSE(ok.err.isError()) << ok.err.text();
     EXPECT_FALSE(terminalHas("Arithmetic")) << terminalText();
     services::setManualReference({});
+}
+
+// The seconds the compression report gives for one call, 0 when it says
+// nothing (no compression, or one too fast for the clock).
+float reportedCompressionSeconds(const std::string& text)
+{
+    const std::string key = "CPU time for compressions in MA50A is";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? 0.0f : std::strtof(text.c_str() + at + key.size(), nullptr);
+}
+
+TEST_F(Ma48aTest, CompressionTimeIsAddedToTheRunTotal)
+{
+    Generator g(5);
+    const Triplets t = g.randomWithTransversal(600, 600, 4.0);
+    services::Zvbas1& bas = services::zvbas1();
+    bas.pgknowscputimes = true;
+    services::pqdebg().debg[112] = 1;   // DEBG(113): the compression-time report
+    EXPECT_EQ(bas.totalcpuforcompressionsma48a, 0.0f);
+    float expected = 0.0f;
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        services::assign(bas.compressma48a, "yes");
+        clearOutput();
+        const Analysis an = analyse(t, 3LL * t.ne());
+        ASSERT_FALSE(an.err.isError()) << an.err.text();
+        ASSERT_GE(an.info(1), 0);
+        EXPECT_GT(an.info(2), 0);   // compressions were made
+        expected += reportedCompressionSeconds(terminalText());
+        EXPECT_NEAR(bas.totalcpuforcompressionsma48a, expected, 1e-3f * expected + 1e-6f);
+    }
 }
 
 TEST_F(Ma48aTest, PlainFormAgreesAndWarns)
