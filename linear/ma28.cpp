@@ -752,50 +752,59 @@ void ma28ax(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, st
     }
     if (iflag < 0) return;
 
-    try {
-        // Row order by the in-place sort shared with the Equations file (rows
-        // as its key, columns moving with the values; IW column 1 receives
-        // the row starts), then duplicates summed into their first
-        // occurrence.
-        auxfiles::mc20a<float>(n, nz, std::span<float>(aData, static_cast<std::size_t>(nz)),
-                               std::span<std::int32_t>(icnData, static_cast<std::size_t>(nz)),
-                               std::span<std::int32_t>(iwData, static_cast<std::size_t>(n)),
-                               std::span<std::int32_t>(irnData, static_cast<std::size_t>(nz)), 0);
-        std::vector<std::int32_t> rowStart(static_cast<std::size_t>(n) + 2, 0);
-        for (std::int32_t i = 1; i <= n; ++i) rowStart[static_cast<std::size_t>(i)] = iwData[i - 1];
-        rowStart[static_cast<std::size_t>(n) + 1] = nz + 1;
-        std::vector<std::int32_t> cols(icnData, icnData + nz);
-        std::vector<float> vals(aData, aData + nz);
-        std::vector<std::int32_t> seen(static_cast<std::size_t>(n) + 1, 0), offset(static_cast<std::size_t>(n) + 1, 0);
-        std::int32_t move = 0, out = 0;
-        b.themax = 0.0f;
-        std::vector<std::int32_t> newStart(static_cast<std::size_t>(n) + 2, 1);
-        for (std::int32_t i = 1; i <= n; ++i) {
-            newStart[static_cast<std::size_t>(i)] = out + 1;
-            for (std::int32_t e = rowStart[static_cast<std::size_t>(i)]; e < rowStart[static_cast<std::size_t>(i) + 1]; ++e) {
-                const std::int32_t j = cols[static_cast<std::size_t>(e - 1)];
-                const float v = vals[static_cast<std::size_t>(e - 1)];
-                if (seen[static_cast<std::size_t>(j)] == i) {
-                    float& first = vals[static_cast<std::size_t>(offset[static_cast<std::size_t>(j)] - 1)];
-                    first += v;
-                    ++move;
-                    services::zvtog("t", 0, R"(\n Duplicate element in position %i, %i )", R"(with value %r.)", R"(\x)", " ",
-                                    " ", " ", i, j, v, 0.0f, err);
-                    if (kMa28a.failed(err)) return;
-                    b.themax = std::max(b.themax, std::fabs(first));
-                    continue;
-                }
-                seen[static_cast<std::size_t>(j)] = i;
-                ++out;
-                cols[static_cast<std::size_t>(out - 1)] = j;
-                vals[static_cast<std::size_t>(out - 1)] = v;
-                offset[static_cast<std::size_t>(j)] = out;
-                b.themax = std::max(b.themax, std::fabs(v));
+    // The work arrays are had before the sort, so that a lack of memory is
+    // reported before the caller's arrays are reordered.
+    std::vector<std::int32_t> rowStart, cols, seen, offset, newStart;
+    std::vector<float> vals;
+    if (!services::tryAllocate(rowStart, std::int64_t{n} + 2, 0) || !services::tryAllocate(cols, nz, 0) ||
+        !services::tryAllocate(vals, nz, 0.0f) || !services::tryAllocate(seen, std::int64_t{n} + 1, 0) ||
+        !services::tryAllocate(offset, std::int64_t{n} + 1, 0) ||
+        !services::tryAllocate(newStart, std::int64_t{n} + 2, 1))
+        return kMa28a.noMemory(err);
+    // Row order by the in-place sort shared with the Equations file (rows
+    // as its key, columns moving with the values; IW column 1 receives
+    // the row starts), then duplicates summed into their first
+    // occurrence.
+    auxfiles::mc20a<float>(n, nz, std::span<float>(aData, static_cast<std::size_t>(nz)),
+                           std::span<std::int32_t>(icnData, static_cast<std::size_t>(nz)),
+                           std::span<std::int32_t>(iwData, static_cast<std::size_t>(n)),
+                           std::span<std::int32_t>(irnData, static_cast<std::size_t>(nz)), 0);
+    for (std::int32_t i = 1; i <= n; ++i) rowStart[static_cast<std::size_t>(i)] = iwData[i - 1];
+    rowStart[static_cast<std::size_t>(n) + 1] = nz + 1;
+    std::copy(icnData, icnData + nz, cols.begin());
+    std::copy(aData, aData + nz, vals.begin());
+    std::int32_t move = 0, out = 0;
+    b.themax = 0.0f;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        newStart[static_cast<std::size_t>(i)] = out + 1;
+        for (std::int32_t e = rowStart[static_cast<std::size_t>(i)]; e < rowStart[static_cast<std::size_t>(i) + 1]; ++e) {
+            const std::int32_t j = cols[static_cast<std::size_t>(e - 1)];
+            const float v = vals[static_cast<std::size_t>(e - 1)];
+            if (seen[static_cast<std::size_t>(j)] == i) {
+                float& first = vals[static_cast<std::size_t>(offset[static_cast<std::size_t>(j)] - 1)];
+                first += v;
+                ++move;
+                services::zvtog("t", 0, R"(\n Duplicate element in position %i, %i )", R"(with value %r.)", R"(\x)", " ",
+                                " ", " ", i, j, v, 0.0f, err);
+                if (kMa28a.failed(err)) return;
+                b.themax = std::max(b.themax, std::fabs(first));
+                continue;
             }
+            seen[static_cast<std::size_t>(j)] = i;
+            ++out;
+            cols[static_cast<std::size_t>(out - 1)] = j;
+            vals[static_cast<std::size_t>(out - 1)] = v;
+            offset[static_cast<std::size_t>(j)] = out;
+            b.themax = std::max(b.themax, std::fabs(v));
         }
-        newStart[static_cast<std::size_t>(n) + 1] = out + 1;
-        cols.resize(static_cast<std::size_t>(out));
-        vals.resize(static_cast<std::size_t>(out));
+    }
+    newStart[static_cast<std::size_t>(n) + 1] = out + 1;
+    cols.resize(static_cast<std::size_t>(out));
+    vals.resize(static_cast<std::size_t>(out));
+    // The elimination's row and column lists still grow entry by entry;
+    // until they too are had through tryAllocate, a lack of memory there is
+    // caught here and reported the same way.
+    try {
         const Vec1<std::int32_t> ikeep(ikeepData, 5LL * n);
         for (std::int32_t i = 1; i <= n; ++i) ikeep(i) = newStart[static_cast<std::size_t>(i) + 1] - newStart[static_cast<std::size_t>(i)];
         if (b.lbig28) b.big30 = b.themax;

@@ -8,8 +8,10 @@
 #include "linear/analyse.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/transversal.hpp"
+#include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
+#include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 
@@ -69,6 +71,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         if (kTrace.failed(err)) return;
         if (!timesArmed) return;
         bas.totalcpuforreallocatesma48 += reallocSeconds;
+        bas.totalcpuforcompressionsma48a += cpucomp;
         if (debug(113) && bas.pgknowscputimes && cpucomp > 0.0f) {
             services::zvto2rb(R"( CPU time for compressions in MA50A is %r seconds)", R"(\x)", cpucomp, 0.0f, err);
             if (kTrace.failed(err)) return;
@@ -366,6 +369,13 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 services::zvto2i(R"( [MA48AX. Calling MA50AX, JB=%i, NR=%i.])", R"(\x)", jb, nr, err);
                 if (kTrace.failed(err)) return;
             }
+            // A flag raised before the kernel is charged to the work before
+            // it, not to the block; the plain form runs without the checks.
+            const std::string blockText = services::rightJustified(jb, 8);
+            if (!plain) {
+                services::zvaprw("before calling MA50AG for block number " + blockText, " ", err);
+                if (kTrace.failed(err)) return;
+            }
             Ma50aHold hold;
             hold.holdInt(1) = 0;
             std::int32_t compress = 0;
@@ -387,6 +397,8 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                        iwData + 5LL * m + 2LL * n, iwData + m + n + jfirst - 1, keepData + iptru + done,
                        keepData + iptrl + done, iwData + 6LL * m + 2LL * n, info5, rinfo5, 0, debg, hold,
                        bas.compressma48a, compress, cpucomp, err);
+                if (kTrace.failed(err)) return;
+                services::zvaprw("after calling MA50AG for block number " + blockText, " ", err);
                 if (kTrace.failed(err)) return;
                 if (info5(1) != 11) break;
                 const float t0 = services::zvcpu();

@@ -9,6 +9,8 @@
 
 #include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
+#include "services/core/memory.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace linear {
@@ -278,6 +280,31 @@ TEST_F(Ma28Test, TooLittleRoomThenARetryAtTheMinimaSucceeds)
     const std::int32_t licn = b.minicn28, lirn = b.minirn28;
     Ma28Run again = analyse(t, licn, lirn);
     EXPECT_EQ(again.iflag, 0) << terminalText();
+}
+
+TEST_F(Ma28Test, EachFailedWorkAllocationIsALackOfMemoryAndLeavesTheEntriesAsGiven)
+{
+    Generator g(11);
+    Triplets t = g.randomWithTransversal(30, 30, 3.0);
+    t.add(t.row[0], t.col[0], 0.5f);   // a duplicate, so that summing runs too
+    const std::int64_t made = services::testing::sweepAllocationFailures(
+        [] { bdma28(); }, [&] { return analyse(t, 4 * t.ne(), 4 * t.ne()).err; });
+    EXPECT_GE(made, 6);
+    for (std::int64_t k = 0; k < made; ++k) {
+        Ma28Run r;
+        {
+            services::FailAllocations fail(1, k);
+            r = analyse(t, 4 * t.ne(), 4 * t.ne());
+        }
+        EXPECT_TRUE(r.err.startsWith("E-Insufficient memory")) << k;
+        for (std::int32_t e = 0; e < t.ne(); ++e) {
+            EXPECT_EQ(r.irn[static_cast<std::size_t>(e)], t.row[static_cast<std::size_t>(e)]) << k;
+            EXPECT_EQ(r.icn[static_cast<std::size_t>(e)], t.col[static_cast<std::size_t>(e)]) << k;
+        }
+    }
+    Ma28Run whole = analyse(t, 4 * t.ne(), 4 * t.ne());
+    EXPECT_FALSE(whole.err.isError()) << terminalText();
+    EXPECT_EQ(whole.iflag, -14);   // the duplicate was summed
 }
 
 TEST_F(Ma28Test, BlockStatistics)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
+#include "manref/install.hpp"
+#include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -114,6 +118,9 @@ protected:
         RunFixture::SetUp();
         startRun();
         setNzMemoryEstimateForTesting(512LL << 20);
+        // The analysis checks the floating-point flags before each kernel
+        // call; a flag left by an earlier test's work is not this test's.
+        std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override
     {
@@ -337,6 +344,69 @@ Plain analysePlain(const Triplets& t, std::int32_t la, std::int32_t job = 1)
     ma48a(t.m, t.n, t.ne(), job, la, p.a.data(), p.irn.data(), p.jcn.data(), p.keep.data(), cntl, icntl, p.iw.data(),
           p.info, p.rinfo);
     return p;
+}
+
+// A flag already raised is charged to the work before the kernel (the
+// analysis stops before the block is touched) and cleared.
+TEST_F(Ma48aTest, ArithmeticProblemBeforeTheKernelNamesTheBlock)
+{
+    Triplets t;
+    t.m = t.n = 2;
+    t.add(1, 1, 3.0e38f);
+    t.add(1, 2, 3.0e38f);
+    t.add(2, 1, 3.0e38f);
+    t.add(2, 2, -3.0e38f);
+    manref::install();   // the report of a problem refers to the manual
+    {
+        volatile float zero = 0.0f;
+        volatile float r = 1.0f / zero;
+        (void)r;
+    }
+    Analysis before = analyse(t, 40);
+    EXPECT_TRUE(before.err.startsWith("E-Arithmetic problem -  division by zero")) << before.err.text();
+    EXPECT_TRUE(terminalHas("before calling MA50AG for block number        1")) << terminalText();
+    EXPECT_FALSE(terminalHas("after calling MA50AG"));
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
+
+    // Without a problem nothing is said and the analysis goes on.
+    clearOutput();
+    Triplets fine = t;
+    fine.val = {3.0f, 1.0f, 1.0f, -3.0f};
+    Analysis ok = analyse(fine, 40);
+    EXPECT_FALSE(ok.err.isError()) << ok.err.text();
+    EXPECT_FALSE(terminalHas("Arithmetic")) << terminalText();
+    services::setManualReference({});
+}
+
+// The seconds the compression report gives for one call, 0 when it says
+// nothing (no compression, or one too fast for the clock).
+float reportedCompressionSeconds(const std::string& text)
+{
+    const std::string key = "CPU time for compressions in MA50A is";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? 0.0f : std::strtof(text.c_str() + at + key.size(), nullptr);
+}
+
+TEST_F(Ma48aTest, CompressionTimeIsAddedToTheRunTotal)
+{
+    Generator g(5);
+    const Triplets t = g.randomWithTransversal(600, 600, 4.0);
+    services::Zvbas1& bas = services::zvbas1();
+    bas.pgknowscputimes = true;
+    services::pqdebg().debg[112] = 1;   // DEBG(113): the compression-time report
+    EXPECT_EQ(bas.totalcpuforcompressionsma48a, 0.0f);
+    float expected = 0.0f;
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        services::assign(bas.compressma48a, "yes");
+        clearOutput();
+        const Analysis an = analyse(t, 3LL * t.ne());
+        ASSERT_FALSE(an.err.isError()) << an.err.text();
+        ASSERT_GE(an.info(1), 0);
+        EXPECT_GT(an.info(2), 0);   // compressions were made
+        expected += reportedCompressionSeconds(terminalText());
+        EXPECT_NEAR(bas.totalcpuforcompressionsma48a, expected, 1e-3f * expected + 1e-6f);
+    }
 }
 
 TEST_F(Ma48aTest, PlainFormAgreesAndWarns)

@@ -71,8 +71,9 @@ struct Zvbas1 {
     std::string compressma48a = "no ";
     std::string increasemmnzratema48 = "fast    ";
     // Processor seconds of the run spent enlarging the nonzero arrays under
-    // the MA48 routines.
+    // the MA48 routines, and compressing them inside the MA48A kernel.
     float totalcpuforreallocatesma48 = 0.0f;
+    float totalcpuforcompressionsma48a = 0.0f;
 
     // Write types of the Equations and Solution files a program creates:
     // "ha" (Header Array) or "4b" (labelled records); set by the main program.
