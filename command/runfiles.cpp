@@ -82,7 +82,7 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
         if (err.isError()) peret("OPNOUT");
         return;
     }
-    OpenSpec request;
+    OpenRequest request;
     request.path = path;
     request.form = text ? FileForm::Formatted : FileForm::Unformatted;
     request.status = FileStatus::Replace;

@@ -123,7 +123,7 @@ std::string FuzzRun::writeInput(const std::uint8_t* data, std::size_t size, std:
 }
 
 namespace {
-int attach(services::OpenSpec request, bool ha)
+int attach(services::OpenRequest request, bool ha)
 {
     services::ErrMsg err;
     int unit = 0;
@@ -143,7 +143,7 @@ int attach(services::OpenSpec request, bool ha)
 
 int openUnit(const std::string& path, bool create, bool ha)
 {
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
     return attach(request, ha);
@@ -151,7 +151,7 @@ int openUnit(const std::string& path, bool create, bool ha)
 
 int openTextUnit(const std::string& path, services::FileAction action)
 {
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.form = services::FileForm::Formatted;
     request.status = services::FileStatus::Old;

@@ -306,7 +306,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
     if (kTrace.failed(err)) return;
     if (known == 0 || exists == 0) return;
 
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = full;
     request.access = services::FileAccess::Sequential;
     request.form = services::FileForm::Formatted;

@@ -104,7 +104,7 @@ void recordIoFailure(const IoStatus& st)
 bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
                 FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
 {
-    OpenSpec request;
+    OpenRequest request;
     request.path = path;
     request.access = access;
     request.form = form;

@@ -79,6 +79,8 @@ void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
     int found = 0;
     zvfileexists(name, known, found, err);
     if (kTrace.failed(err)) return;
+    // zvfileexists always knows on POSIX (an unreadable status is an error,
+    // not "unknown"); the report stays for a platform layer that cannot ask.
     if (!known) {
         zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
              err);

@@ -319,7 +319,7 @@ private:
     Failure failure_ = Failure::None;
 };
 
-struct PassSpec {
+struct PassPlan {
     std::string_view dest;
     int unit;
     char mode;
@@ -350,7 +350,7 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
     }
 
     const char d = dest.empty() ? ' ' : dest[0];
-    std::array<PassSpec, 2> passes{};
+    std::array<PassPlan, 2> passes{};
     int npass = 0;
     if (d == 't' || (d == 'u' && unit == 0)) {
         passes[npass++] = {dest, unit, 'x', kTerminalWidth - 1};
@@ -376,7 +376,7 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
 
     const Values values{{text1, text2, text3}, {int1, int2}, {real1, real2}};
     for (int p = 0; p < npass; ++p) {
-        const PassSpec& ps = passes[static_cast<std::size_t>(p)];
+        const PassPlan& ps = passes[static_cast<std::size_t>(p)];
         Pass pass(ps.dest, ps.unit, ps.mode, ps.width, values, err);
         switch (pass.run({fmt1, fmt2, fmt3})) {
         case Failure::None: break;

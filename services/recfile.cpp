@@ -63,7 +63,7 @@ std::string ownText(int code)
     case kBadRecordFrame: return "Damaged record: its length fields are wrong or the file is cut short";
     case kRecordTooLong: return "Record longer than the file's record length";
     case kBadRecordNumber: return "Record number out of range";
-    case kBadOpenSpec: return "Conflicting settings in the open";
+    case kBadOpenRequest: return "Conflicting settings in the open";
     case kUnitBusy: return "A file is already connected to this unit";
     case kFileOnOtherUnit: return "File is already open on another unit";
     case kNotConnected: return "No file connected to unit";
@@ -573,14 +573,14 @@ RecordFile::~RecordFile()
     }
 }
 
-std::unique_ptr<RecordFile> RecordFile::open(const OpenSpec& request, IoStatus& st)
+std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatus& st)
 {
     if (request.access == FileAccess::Direct && request.recl <= 0) {
-        failCode(st, kBadOpenSpec, "direct access needs a record length");
+        failCode(st, kBadOpenRequest, "direct access needs a record length");
         return nullptr;
     }
     if (request.action == FileAction::Read && request.status != FileStatus::Old) {
-        failCode(st, kBadOpenSpec, "a file opened for reading only must exist");
+        failCode(st, kBadOpenRequest, "a file opened for reading only must exist");
         return nullptr;
     }
     if (request.status != FileStatus::Scratch && request.path.empty()) {
@@ -1068,7 +1068,7 @@ RecordFile* unitFile(int unit)
     return e->file.get();
 }
 
-bool openUnit(int unit, const OpenSpec& request, IoStatus& st)
+bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
 {
     UnitEntry* e = unitEntry(unit);
     if (e == nullptr) return failCode(st, kNotConnected, "unit " + std::to_string(unit));

@@ -66,7 +66,7 @@ inline constexpr int kRecordTooLong = 5003;
 inline constexpr int kBadRecordNumber = 5004;
 // An open whose settings contradict each other (direct access without a
 // record length, a read-only file that must be created ...).
-inline constexpr int kBadOpenSpec = 5005;
+inline constexpr int kBadOpenRequest = 5005;
 // The unit already has a file connected.
 inline constexpr int kUnitBusy = 5006;
 // The file is already open on another unit.
@@ -88,7 +88,7 @@ enum class FileForm { Formatted, Unformatted };
 enum class FileStatus { Old, New, Replace, Scratch };
 enum class FileAction { Read, Write, ReadWrite };
 
-struct OpenSpec {
+struct OpenRequest {
     std::string path;
     FileAccess access = FileAccess::Sequential;
     FileForm form = FileForm::Unformatted;
@@ -100,7 +100,7 @@ struct OpenSpec {
 
 class RecordFile {
 public:
-    static std::unique_ptr<RecordFile> open(const OpenSpec& request, IoStatus& st);
+    static std::unique_ptr<RecordFile> open(const OpenRequest& request, IoStatus& st);
     // Flushes and closes a file still open; a scratch file is deleted.
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -210,7 +210,7 @@ RecordFile* unitFile(int unit);
 // connected (kUnitBusy), and the file must not be open on another unit
 // (kFileOnOtherUnit), since two connections would buffer the same bytes
 // twice.
-bool openUnit(int unit, const OpenSpec& request, IoStatus& st);
+bool openUnit(int unit, const OpenRequest& request, IoStatus& st);
 // Closes the unit's file (keep or delete) and disconnects it.
 bool closeUnit(int unit, bool keep, IoStatus& st);
 // The name and access ("SEQUENTIAL", "DIRECT", "STREAM") of the file on the

@@ -43,24 +43,24 @@ protected:
         RunFixture::TearDown();
     }
     // A Statement file with the head given, open for reading.
-    int statementFile(const axt::StatementHeadSpec& spec)
+    int statementFile(const axt::StatementHeadLayout& layout)
     {
         const std::string path = tempPath("model.axs");
         int u = harray::testing::openUnit(path, true, false);
         ErrMsg err;
-        axt::writeStatementHead(u, spec, err);
+        axt::writeStatementHead(u, layout, err);
         EXPECT_FALSE(err.isError()) << err.text();
         harray::testing::closeUnit(u);
         u = harray::testing::openUnit(path, false, false);
         units_.push_back(u);
         return u;
     }
-    int tableFile(const axt::TableIdentitySpec& spec)
+    int tableFile(const axt::TableIdentityLayout& layout)
     {
         const std::string path = tempPath("model.axt");
         int u = harray::testing::openUnit(path, true);
         ErrMsg err;
-        axt::writeTableIdentity(u, spec, err);
+        axt::writeTableIdentity(u, layout, err);
         EXPECT_FALSE(err.isError()) << err.text();
         harray::testing::closeUnit(u);
         u = harray::testing::openUnit(path, false);
@@ -72,19 +72,19 @@ protected:
 
 TEST_F(AuxFilesTest, HeadIsReadIntoItsPlaces)
 {
-    axt::StatementHeadSpec spec;
-    spec.benf = {3, 9, 4, 11};
-    spec.statements = {4, 7, 12};
-    spec.numin = 5;
-    spec.numfm = 6;
-    spec.occurrences = {70, 80};
-    spec.switches[0] = true;    // displays
-    spec.switches[7] = true;    // writes
-    spec.switches[15] = true;   // assertions
-    spec.counts = {10, 20, 30, 2, 5, 6, 2, 1, 9, 40, 50, 60, 13, 14, 0};
-    spec.runCounts = {1, 2, 3, 30, 5};
-    spec.strayRecords = true;   // records between the groups are skipped
-    const int u = statementFile(spec);
+    axt::StatementHeadLayout layout;
+    layout.benf = {3, 9, 4, 11};
+    layout.statements = {4, 7, 12};
+    layout.numin = 5;
+    layout.numfm = 6;
+    layout.occurrences = {70, 80};
+    layout.switches[0] = true;    // displays
+    layout.switches[7] = true;    // writes
+    layout.switches[15] = true;   // assertions
+    layout.counts = {10, 20, 30, 2, 5, 6, 2, 1, 9, 40, 50, 60, 13, 14, 0};
+    layout.runCounts = {1, 2, 3, 30, 5};
+    layout.strayRecords = true;   // records between the groups are skipped
+    const int u = statementFile(layout);
     AuxStatementHead h;
     bool approx = true;
     ErrMsg err;
@@ -115,8 +115,8 @@ TEST_F(AuxFilesTest, HeadIsReadIntoItsPlaces)
     EXPECT_TRUE(h.modelSwitch8);
     EXPECT_FALSE(approx);   // no complementarities
 
-    spec.counts[14] = 2;
-    const int v = statementFile(spec);
+    layout.counts[14] = 2;
+    const int v = statementFile(layout);
     approx = true;
     pqraxs(v, kAuxStatementVersion, h, approx, err);
     EXPECT_TRUE(approx);
@@ -126,12 +126,12 @@ TEST_F(AuxFilesTest, DamagedHeads)
 {
     struct Case {
         std::string what;
-        axt::StatementHeadSpec spec;
+        axt::StatementHeadLayout layout;
         std::string message;
         std::string printed;
     };
     auto with = [](auto change) {
-        axt::StatementHeadSpec s;
+        axt::StatementHeadLayout s;
         change(s);
         return s;
     };
@@ -150,7 +150,7 @@ TEST_F(AuxFilesTest, DamagedHeads)
     };
     for (const auto& c : cases) {
         clearOutput();
-        const int u = statementFile(c.spec);
+        const int u = statementFile(c.layout);
         AuxStatementHead h;
         bool approx = false;
         ErrMsg err;
@@ -181,9 +181,9 @@ TEST_F(AuxFilesTest, CreationTextsAndCodeForm)
     };
     for (const auto& c : cases) {
         clearOutput();
-        axt::TableIdentitySpec spec;
-        spec.codeKind = c.codeKind;
-        const int table = tableFile(spec);
+        axt::TableIdentityLayout layout;
+        layout.codeKind = c.codeKind;
+        const int table = tableFile(layout);
         std::string tableCreation(40, ' ');
         ErrMsg err;
         pqcaxd("pq", services::padded(c.statement, 40), tableCreation, table, services::padded(c.program, 40), err);
@@ -211,10 +211,10 @@ TEST_F(AuxFilesTest, ReleaseAndCompiler)
     };
     for (const auto& c : cases) {
         clearOutput();
-        axt::TableIdentitySpec spec;
-        spec.release = c.release;
-        spec.compiler = c.compiler;
-        const int table = tableFile(spec);
+        axt::TableIdentityLayout layout;
+        layout.release = c.release;
+        layout.compiler = c.compiler;
+        const int table = tableFile(layout);
         ErrMsg err;
         pqcgrn(table, err);
         EXPECT_EQ(msg(err), c.message) << c.what;

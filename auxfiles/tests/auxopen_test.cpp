@@ -56,9 +56,9 @@ protected:
         axt::writeStatementHead(u, {}, err);
         harray::testing::closeUnit(u);
         u = harray::testing::openUnit(tempPath(base + ".axt"), true);
-        axt::TableIdentitySpec spec;
-        spec.creation = base;
-        axt::writeTableIdentity(u, spec, err);
+        axt::TableIdentityLayout layout;
+        layout.creation = base;
+        axt::writeTableIdentity(u, layout, err);
         harray::testing::closeUnit(u);
         ASSERT_FALSE(err.isError()) << err.text();
     }

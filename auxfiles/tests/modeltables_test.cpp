@@ -64,9 +64,9 @@ protected:
     }
     // Writes the pair, reads the head and allocates the tables from it;
     // returns the Table file's unit.
-    int open(const axt::ModelTablesSpec& model, const std::function<void(axt::StatementHeadSpec&)>& damage = {})
+    int open(const axt::ModelTablesSpec& model, const std::function<void(axt::StatementHeadLayout&)>& damage = {})
     {
-        axt::StatementHeadSpec headSpec = model.head();
+        axt::StatementHeadLayout headSpec = model.head();
         if (damage) damage(headSpec);
         int u = harray::testing::openUnit(tempPath("m.axs"), true, false);
         ErrMsg err;
@@ -168,7 +168,7 @@ TEST_F(ModelTablesTest, DamagedTables)
     struct Case {
         std::string what;
         std::function<void(axt::ModelTablesSpec&)> change;
-        std::function<void(axt::StatementHeadSpec&)> damage;
+        std::function<void(axt::StatementHeadLayout&)> damage;
         std::string message;
     };
     const std::vector<Case> cases = {

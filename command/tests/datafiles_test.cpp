@@ -45,7 +45,7 @@ std::string contents(const std::string& path)
 // A binary file of framed records, each a 4-character tag and some bytes.
 void writeRecords(const std::string& path, const std::vector<std::string>& records)
 {
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.form = services::FileForm::Unformatted;
     request.status = services::FileStatus::Replace;

@@ -91,7 +91,7 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     int unit = 0;
     ErrMsg e;
     services::zvunit("new", unit, e);
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = "sim.sl4";
     request.status = services::FileStatus::Old;
     request.action = services::FileAction::Read;

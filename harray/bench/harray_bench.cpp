@@ -82,7 +82,7 @@ int openUnit(const std::string& path, bool create)
     ErrMsg err;
     int unit = 0;
     services::zvunit("new", unit, err);
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
     services::IoStatus st;

@@ -51,7 +51,7 @@ int openUnit(const std::string& path, bool create)
     ErrMsg err;
     int unit = 0;
     services::zvunit("new", unit, err);
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.form = services::FileForm::Formatted;
     request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;

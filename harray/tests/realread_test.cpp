@@ -258,7 +258,7 @@ TEST_F(RealRead, DirectAccessWorkFile)
     unit_ = 0;
     services::ErrMsg err;
     services::zvunit("new", unit_, err);
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = tempPath("work.dir");
     request.access = services::FileAccess::Direct;
     request.status = services::FileStatus::Replace;

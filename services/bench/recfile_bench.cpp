@@ -33,7 +33,7 @@ std::string benchDir()
 
 std::unique_ptr<RecordFile> openOrDie(const std::string& path, FileStatus status, FileForm form = FileForm::Unformatted)
 {
-    OpenSpec request;
+    OpenRequest request;
     request.path = path;
     request.status = status;
     request.form = form;

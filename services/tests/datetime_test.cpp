@@ -363,7 +363,7 @@ TEST_F(DateTime, TotalElapsedSecondsGoToTheReportFile)
     zvunit("new", unit, err);
     ASSERT_TRUE(err.blank());
     const std::string path = tempDir() + "/run.rpt";
-    OpenSpec request;
+    OpenRequest request;
     request.path = path;
     request.form = FileForm::Formatted;
     request.status = FileStatus::New;

@@ -59,7 +59,7 @@ protected:
                                          FileAccess access = FileAccess::Sequential, std::int64_t recl = 0,
                                          FileAction action = FileAction::ReadWrite)
     {
-        OpenSpec request;
+        OpenRequest request;
         request.path = path;
         request.status = status;
         request.form = form;
@@ -264,7 +264,7 @@ TEST_F(RecFile, DamagedFramesGiveAStatusNeverAHugeAllocation)
     const std::string p = file("badback.bin");
     writeRaw(p, concat({le32(2), bytesOf("ok"), le32(0x100)}));
     IoStatus st;
-    OpenSpec request{p, FileAccess::Sequential, FileForm::Unformatted, FileStatus::Old, FileAction::Read, 0, true};
+    OpenRequest request{p, FileAccess::Sequential, FileForm::Unformatted, FileStatus::Old, FileAction::Read, 0, true};
     auto g = RecordFile::open(request, st);
     ASSERT_TRUE(g);
     EXPECT_FALSE(g->backspace(st));
@@ -381,9 +381,9 @@ TEST_F(RecFile, DirectAccessRecordsByNumber)
     ASSERT_TRUE(t->close(true, st));
     EXPECT_EQ(textOf(contents(file("d.txt"))), "ab   ");
 
-    OpenSpec noRecl{file("n.bin"), FileAccess::Direct, FileForm::Unformatted, FileStatus::New, FileAction::ReadWrite, 0, false};
+    OpenRequest noRecl{file("n.bin"), FileAccess::Direct, FileForm::Unformatted, FileStatus::New, FileAction::ReadWrite, 0, false};
     EXPECT_FALSE(RecordFile::open(noRecl, st));
-    EXPECT_EQ(st.code, kBadOpenSpec);
+    EXPECT_EQ(st.code, kBadOpenRequest);
     EXPECT_FALSE(fileExists(file("n.bin")));
 }
 
@@ -414,7 +414,7 @@ TEST_F(RecFile, OpenStatusesAndTheErrnoTheyGive)
 {
     const std::string p = file("o.bin");
     IoStatus st;
-    OpenSpec request;
+    OpenRequest request;
     request.path = p;
     request.status = FileStatus::Old;
     EXPECT_FALSE(RecordFile::open(request, st));
@@ -452,12 +452,12 @@ TEST_F(RecFile, OpenStatusesAndTheErrnoTheyGive)
     EXPECT_EQ(st.code, EBADF);
     request.status = FileStatus::New;
     EXPECT_FALSE(RecordFile::open(request, st));
-    EXPECT_EQ(st.code, kBadOpenSpec);
+    EXPECT_EQ(st.code, kBadOpenRequest);
 }
 
 TEST_F(RecFile, ScratchFilesAreFreshAndGoAwayWhenClosed)
 {
-    OpenSpec request;
+    OpenRequest request;
     request.path = tempDir();
     request.status = FileStatus::Scratch;
     IoStatus st;
@@ -497,7 +497,7 @@ TEST_F(RecFile, DeletingRemovesTheFileOpenedNeverABystander)
     EXPECT_TRUE(fileExists(file("out.txt")));
 
     zvbas1().units[0].alloc = 1;
-    OpenSpec request;
+    OpenRequest request;
     request.path = viaLink;
     request.status = FileStatus::New;
     ASSERT_TRUE(openUnit(51, request, st)) << st.message;
@@ -519,7 +519,7 @@ TEST_F(RecFile, DeletingRemovesTheFileOpenedNeverABystander)
 TEST_F(RecFile, WriteErrorsAreReportedNotLost)
 {
     if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    OpenSpec request;
+    OpenRequest request;
     request.path = "/dev/full";
     request.action = FileAction::Write;
     IoStatus st;
@@ -539,7 +539,7 @@ TEST_F(RecFile, UnitsConnectFilesAndInquireFindsThemByAnyName)
     const std::string p = file("u.bin");
     zvbas1().units[0].alloc = 1;
     IoStatus st;
-    OpenSpec request;
+    OpenRequest request;
     request.path = p;
     request.status = FileStatus::New;
     ASSERT_TRUE(openUnit(51, request, st)) << st.message;

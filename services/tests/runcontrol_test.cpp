@@ -438,7 +438,7 @@ protected:
     // Attaches a file to unit 51, as the unit allocator does when it opens one.
     int attachFile(const std::string& leaf)
     {
-        OpenSpec request;
+        OpenRequest request;
         request.path = tempDir() + "/" + leaf;
         request.status = FileStatus::New;
         request.form = FileForm::Formatted;

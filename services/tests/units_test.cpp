@@ -291,7 +291,7 @@ TEST_F(Units, FlatunTellsWhetherAFileIsConnected)
     zvrun().flag(21) = 'n';
 
     // Connected.
-    OpenSpec request;
+    OpenRequest request;
     request.path = tempDir() + "/data.txt";
     request.form = FileForm::Formatted;
     request.status = FileStatus::New;
@@ -306,7 +306,7 @@ TEST_F(Units, FlatunTellsWhetherAFileIsConnected)
 TEST_F(Units, TunShowsTheDescriptionAndTheFileName)
 {
     const int u = newUnit("HAR");
-    OpenSpec request;
+    OpenRequest request;
     request.path = tempDir() + "/x.har";
     request.status = FileStatus::New;
     IoStatus st;
@@ -325,7 +325,7 @@ TEST_F(Units, TunShowsTheDescriptionAndTheFileName)
 TEST_F(Units, GivingBackAUnitWithItsFileStillOpenKeepsTheDataAndFreesTheUnit)
 {
     const int u = newUnit();
-    OpenSpec request;
+    OpenRequest request;
     request.path = tempDir() + "/left.bin";
     request.status = FileStatus::New;
     IoStatus st;
@@ -354,7 +354,7 @@ TEST_F(Units, GivingBackAUnitWhoseFileCannotBeClosedReportsIt)
 {
     if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const int u = newUnit();
-    OpenSpec request;
+    OpenRequest request;
     request.path = "/dev/full";
     request.status = FileStatus::Old;
     request.form = FileForm::Formatted;

@@ -203,11 +203,11 @@ void subset(benchmark::State& state, bool byNumbers)
         path = benchPath("numbers.har");
         int unit = 0;
         services::zvuni2("new", unit, "BENCH ", err);
-        services::OpenSpec spec;
-        spec.path = path;
-        spec.status = services::FileStatus::Replace;
+        services::OpenRequest request;
+        request.path = path;
+        request.status = services::FileStatus::Replace;
         services::IoStatus st;
-        services::openUnit(unit, spec, st);
+        services::openUnit(unit, request, st);
         services::setzvishafile(unit, 1, err);
         harray::putiv(unit, "NUMS", numbers, 1, n, 1, "numbers", err);
         services::closeUnit(unit, true, st);
@@ -277,10 +277,10 @@ void BM_PreliminaryPass5000(benchmark::State& state)
         ErrMsg err;
         int unit = 0;
         services::zvuni2("new", unit, "AXS   ", err);
-        services::OpenSpec spec;
-        spec.path = path;
+        services::OpenRequest request;
+        request.path = path;
         services::IoStatus st;
-        services::openUnit(unit, spec, st);
+        services::openUnit(unit, request, st);
         // Reference: every record of the file read plainly.
         {
             const auto t0 = Clock::now();

@@ -289,14 +289,14 @@ TEST_F(TokensTest, IndexWithOffsetReadsAsIndex)
 
 TEST_F(TokensTest, DirectAccessFileHoldsTheSameRecords)
 {
-    services::OpenSpec spec;
-    spec.path = tempPath("tokens.bin");
-    spec.access = services::FileAccess::Direct;
-    spec.status = services::FileStatus::Replace;
-    spec.recl = 4;
+    services::OpenRequest request;
+    request.path = tempPath("tokens.bin");
+    request.access = services::FileAccess::Direct;
+    request.status = services::FileStatus::Replace;
+    request.recl = 4;
     services::IoStatus st;
     const int unit = 78;
-    ASSERT_TRUE(services::openUnit(unit, spec, st)) << st.message;
+    ASSERT_TRUE(services::openUnit(unit, request, st)) << st.message;
     TokenRecords none;
     ErrMsg err;
     std::int32_t nrec = 0, pos = 1;

@@ -23,13 +23,13 @@ protected:
 
     int openDirect(int recl)
     {
-        services::OpenSpec spec;
-        spec.path = tempPath("el.bin");
-        spec.access = services::FileAccess::Direct;
-        spec.status = services::FileStatus::Replace;
-        spec.recl = recl;
+        services::OpenRequest request;
+        request.path = tempPath("el.bin");
+        request.access = services::FileAccess::Direct;
+        request.status = services::FileStatus::Replace;
+        request.recl = recl;
         services::IoStatus st;
-        EXPECT_TRUE(services::openUnit(kUnit, spec, st)) << st.message;
+        EXPECT_TRUE(services::openUnit(kUnit, request, st)) << st.message;
         return kUnit;
     }
     static constexpr int kUnit = 77;

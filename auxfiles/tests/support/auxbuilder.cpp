@@ -17,7 +17,7 @@ namespace {
 
 bool put(int unit, const RecOut& rec, ErrMsg& err) { return harray::detail::writeRec(unit, rec, err); }
 
-bool tag(int unit, std::string_view name, const StatementHeadSpec& s, ErrMsg& err)
+bool tag(int unit, std::string_view name, const StatementHeadLayout& s, ErrMsg& err)
 {
     if (s.strayRecords) {
         RecOut other;
@@ -32,7 +32,7 @@ bool tag(int unit, std::string_view name, const StatementHeadSpec& s, ErrMsg& er
 
 }  // namespace
 
-void writeStatementHead(int unit, const StatementHeadSpec& s, ErrMsg& err)
+void writeStatementHead(int unit, const StatementHeadLayout& s, ErrMsg& err)
 {
     auto record = [&](int number, const RecOut& rec) {
         if (s.endBefore != 0 && number >= s.endBefore) return false;
@@ -88,7 +88,7 @@ void writeStatementHead(int unit, const StatementHeadSpec& s, ErrMsg& err)
     record(12, r12);
 }
 
-void writeTableIdentity(int unit, const TableIdentitySpec& s, ErrMsg& err)
+void writeTableIdentity(int unit, const TableIdentityLayout& s, ErrMsg& err)
 {
     const std::vector<std::string> creation{services::padded(s.creation, 40)};
     harray::putcv(unit, "DTXT", creation, 40, 1, 1, 40, "Creation time of the Auxiliary files", err);
@@ -100,14 +100,14 @@ void writeTableIdentity(int unit, const TableIdentitySpec& s, ErrMsg& err)
     if (!err.isError()) harray::putcv(unit, "XXCP", compiler, 6, 1, 1, 6, "Compiler of the model compiler", err);
 }
 
-StatementHeadSpec ModelTablesSpec::head() const
+StatementHeadLayout ModelTablesSpec::head() const
 {
     auto n = [](const auto& v) { return static_cast<std::int32_t>(v.size()); };
     std::int32_t entries = 0;
     for (auto k : ncsrig) entries += k;
     std::int32_t reads = 0;
     for (const auto& t : igtp) reads += t == "rd" ? 1 : 0;
-    StatementHeadSpec h;
+    StatementHeadLayout h;
     h.statements = {n(igtp), entries, 0};
     h.switches[1] = simulationPart;
     h.counts = {n(csnam), n(vcnam), n(eqnam), n(fileNames), n(stnm), numss, reads, 0, 0,

@@ -16,7 +16,7 @@ namespace auxfiles::testing {
 // The head of an Auxiliary Statement file.  Record numbers as in the
 // layout: 1 (after tag "XSVN") the version, 2 to 6 after "BENF", 7 after
 // "HSEN", 8 to 12 after "BPNF".
-struct StatementHeadSpec {
+struct StatementHeadLayout {
     bool withVersion = true;
     std::int32_t version = 62;
     std::array<std::int32_t, 4> benf{0, 0, 0, 0};     // record 2
@@ -39,16 +39,16 @@ struct StatementHeadSpec {
 };
 
 // Writes the head on a sequential binary unit.
-void writeStatementHead(int unit, const StatementHeadSpec& spec, services::ErrMsg& err);
+void writeStatementHead(int unit, const StatementHeadLayout& layout, services::ErrMsg& err);
 
 // The identity headers of an Auxiliary Table file.
-struct TableIdentitySpec {
+struct TableIdentityLayout {
     std::string creation = "at 11:32:05 on 20-MAY-2014";   // DTXT
     std::string codeKind = "y";                             // 90CD
     std::int32_t release = 110000;                          // XXPR(2)
     std::string compiler = "GF64";                          // XXCP
 };
-void writeTableIdentity(int unit, const TableIdentitySpec& spec, services::ErrMsg& err);
+void writeTableIdentity(int unit, const TableIdentityLayout& layout, services::ErrMsg& err);
 
 // The model tables of an Auxiliary Table file, in the order the readers
 // find them.  Fields left empty are written with the counts the others
@@ -78,8 +78,8 @@ struct ModelTablesSpec {
     std::vector<std::string> missing;
 
     // The head that matches: every count as these tables imply.
-    StatementHeadSpec head() const;
+    StatementHeadLayout head() const;
 };
-void writeModelTables(int unit, const ModelTablesSpec& spec, services::ErrMsg& err);
+void writeModelTables(int unit, const ModelTablesSpec& layout, services::ErrMsg& err);
 
 }  // namespace auxfiles::testing

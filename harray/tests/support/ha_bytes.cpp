@@ -159,7 +159,7 @@ int openUnit(const std::string& path, bool create, bool ha)
     int unit = 0;
     services::zvunit("new", unit, err);
     if (err.isError()) return 0;
-    services::OpenSpec request;
+    services::OpenRequest request;
     request.path = path;
     request.status = create ? services::FileStatus::Replace : services::FileStatus::Old;
     services::IoStatus st;

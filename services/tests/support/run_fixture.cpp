@@ -130,7 +130,7 @@ int RunFixture::attachFile(const std::string& path, FileStatus status, FileActio
         ADD_FAILURE() << err.trimmed();
         return 0;
     }
-    OpenSpec request;
+    OpenRequest request;
     request.path = path;
     request.form = form;
     request.status = status;

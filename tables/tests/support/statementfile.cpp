@@ -19,12 +19,12 @@ StatementFileBuilder& StatementFileBuilder::raw(std::vector<std::byte> body)
 
 bool StatementFileBuilder::write(const std::string& path) const
 {
-    services::OpenSpec spec;
-    spec.path = path;
-    spec.status = services::FileStatus::Replace;
-    spec.action = services::FileAction::Write;
+    services::OpenRequest request;
+    request.path = path;
+    request.status = services::FileStatus::Replace;
+    request.action = services::FileAction::Write;
     services::IoStatus st;
-    auto f = services::RecordFile::open(spec, st);
+    auto f = services::RecordFile::open(request, st);
     if (!f) return false;
     for (const auto& r : records_)
         if (!f->writeRecord(r, st)) return false;
