@@ -34,6 +34,17 @@ bool say(std::string_view f1, std::string_view f2, std::string_view text, ErrMsg
 }
 bool say(std::string_view f, ErrMsg& err) { return say(f, R"(\x)", "", err); }
 
+// The advice after empty or zero columns of an Equations file: which
+// variables must be exogenous, and where to find which they are.
+bool adviseExogenous(ErrMsg& err)
+{
+    return say("  In a simulation, the corresponding components of the",
+               R"(\n   relevant variables must be made EXOGENOUS.)", "", err) &&
+           say(R"(\n  Look at a map of the variables (use the program RUSKEL)", err) &&
+           say(R"(\n   to produce such a map) to see which components of)", err) &&
+           say(R"(\n   which variables these numbers correspond to.)", err);
+}
+
 // Reports one row or column: named on a line of its own, or added to the list.
 class Reporter {
 public:
@@ -215,12 +226,7 @@ void eqrcz2(std::int32_t rows, std::int32_t columns, std::string_view kind, std:
         if (found.emptyColumn) {
             if (!report.finish(err)) return;
             if (eqs) {
-                if (!say("  In a simulation, the corresponding components of the",
-                         R"(\n   relevant variables must be made EXOGENOUS.)", "", err) ||
-                    !say(R"(\n  Look at a map of the variables (use the program RUSKEL)", err) ||
-                    !say(R"(\n   to produce such a map) to see which components of)", err) ||
-                    !say(R"(\n   which variables these numbers correspond to.)", err))
-                    return;
+                if (!adviseExogenous(err)) return;
             } else if (!say("  This means the LHS Matrix is structurally singular.", err) ||
                        !manualReferences("[See sections 15.1 and 15.2 of ZKD-3]", err)) {
                 return;
@@ -247,12 +253,7 @@ void eqrcz2(std::int32_t rows, std::int32_t columns, std::string_view kind, std:
         if (found.zeroColumn) {
             if (!report.finish(err)) return;
             if (eqs) {
-                if (!say("  In a simulation, the corresponding components of the",
-                         R"(\n   relevant variables must be made EXOGENOUS.)", "", err) ||
-                    !say(R"(\n  Look at a map of the variables (use the program RUSKEL)", err) ||
-                    !say(R"(\n   to produce such a map) to see which components of)", err) ||
-                    !say(R"(\n   which variables these numbers correspond to.)", err))
-                    return;
+                if (!adviseExogenous(err)) return;
             } else if (!say("  This means the LHS Matrix is numerically singular, and may be structurally singular.",
                             err) ||
                        !manualReferences("[see sections 15.1 and 15.2 of ZKD-3]", err)) {
