@@ -1,0 +1,7 @@
+#include "modelaccess/install.hpp"
+
+namespace modelaccess {
+
+void install() {}
+
+}  // namespace modelaccess
