@@ -226,6 +226,17 @@ TEST_F(WriterTest, PartsThroughSubsetChainsAndFixedElements)
     EXPECT_EQ(r.lab.status[0], "e");
     EXPECT_EQ(r.lab.setNames[2].substr(0, 2), "B ");
 
+    // The same part with B intertemporal: the chain counts negative and
+    // shifts by the subset's offset, the mapping is not used.
+    tables::hsinc5().sttp(kit.b) = 'i';
+    tables::hsinc5().ssios(kit.bcSubset) = 1;
+    for (int k = 3; k <= 5; ++k) tables::hsinc6().ssmp(k) = 0;
+    ReadBack shifted = writeAndRead(w, {1, 2, 3, 1, 1, 1, 1}, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(shifted.values, want);
+    tables::hsinc5().sttp(kit.b) = 'n';
+    for (int k = 3; k <= 5; ++k) tables::hsinc6().ssmp(k) = k - 1;
+
     // A reaches C through two statements; copied without gaps.
     WriteRequest a = request("cs", kit.r3, "arr-nogaps");
     select(a, {kit.s3, kit.s2, kit.a}, {0, 2, 0});
