@@ -19,6 +19,7 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/sharedblock.hpp"
 #include "harray/statementfiles.hpp"
+#include "modelaccess/copy.hpp"
 #include "modelaccess/pqscrs_statement.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -401,7 +402,7 @@ bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
     if (copyIn && !st.noCopy) {
         if (st.isVariable) {
             if (post.postsimPass3 != 0) {
-                pqcuvtv(a.callerKind, "vc", st.csno, realBuffer(), {}, err);
+                pqcuvtv(a.callerKind, "vc", st.csno, 0, realBuffer(), 1, {}, 1, err);
                 if (kPqscrs.failed(err)) return false;
             }
         } else if (tables::hsinc1().cspostsim(st.csno) != 'y' || post.postsimStatements != 0 ||
@@ -559,7 +560,8 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
     if (st.isRead && !postsimRuns && !a.firstPass && blocks::pqprei().inPreliminaryPass == 0) {
         if (tables::hsinc1().echo1 && !kPqscrs.print1(R"(\n Reading '%t')", st.name12, 0, err)) return false;
         if (st.csno <= 0 || st.cstp() != 'r' || tables::hsinc1().csiufm(st.csno) != 'y') return true;
-        return updatedIntoStorage(st, a, err);
+        pqutca(a.callerKind, st.csno, selection(st), err);
+        return !kPqscrs.failed(err);
     }
 
     if (!chooseFile(st, a, err)) return false;

@@ -14,6 +14,7 @@
 #include "harray/realrecords.hpp"
 #include "harray/statementsupport.hpp"
 #include "modelaccess/pqscrs.hpp"
+#include "modelaccess/writer.hpp"
 #include "services/errors.hpp"
 #include "tables/statementrecords.hpp"
 
@@ -110,6 +111,10 @@ std::span<std::int32_t> intWork();
 // none or its extents differ from the current set sizes.
 bool realStorage(const Statement& st, std::span<float>& values, Sizes7& extents, ErrMsg& err);
 
+// The part of the object the statement names, as the writer and the copy
+// routines take it.
+ArgSelection selection(const Statement& st);
+
 // The carrying out of the statement by kind.
 bool carryOutRead(const Statement& st, const PqscrsArgs& args, bool& done, ErrMsg& err);
 bool carryOutWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
@@ -117,22 +122,5 @@ bool carryOutDisplay(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
 bool carryOutSetWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
 bool carryOutMappingWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
 bool carryOutUpdateWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
-
-}  // namespace modelaccess::pqscrs_detail
-
-namespace modelaccess::pqscrs_detail {
-
-// The copy routines and the writer of the layer, as pqscrs calls them.
-void ssctri(std::int32_t csno, std::span<float> reals, std::span<std::int32_t> ints, ErrMsg& err);
-void ssritc(std::int32_t csno, std::span<const float> reals, std::span<const std::int32_t> ints, ErrMsg& err);
-void pqcuvtv(std::string_view callerKind, std::string_view kind, std::int32_t number, std::span<float> reals,
-             std::span<std::int32_t> ints, ErrMsg& err);
-bool updatedIntoStorage(const Statement& st, const PqscrsArgs& a, ErrMsg& err);
-// A Header Array write of the statement's part straight from storage
-// (`updated`: the coefficient's updated values).
-bool writeObject(const Statement& st, const PqscrsArgs& a, bool updated, const std::string& longName, ErrMsg& err);
-// A whole integer coefficient written as reals to the statement's file or
-// the terminal.
-bool writeWholeAsReals(const Statement& st, const PqscrsArgs& a, const std::string& longName, ErrMsg& err);
 
 }  // namespace modelaccess::pqscrs_detail

@@ -2,32 +2,12 @@
 // the reach into model storage, and the Display-file writer's entry.
 #include <utility>
 
-#include "modelaccess/pqscrs_display.hpp"
+#include "modelaccess/storageaccess.hpp"
 #include "modelaccess/pqscrs_statement.hpp"
 #include "modelaccess/storage.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/worktables.hpp"
-
-namespace modelaccess {
-
-namespace {
-
-// The writer belongs to the program, not to one run.
-DisplayWriter g_displayWriter;
-
-}  // namespace
-
-void setDisplayWriter(DisplayWriter writer) { g_displayWriter = std::move(writer); }
-
-void pqdsp(const DisplayRequest& request, services::ErrMsg& err)
-{
-    constexpr services::RoutineTrace kTrace{"PQDSP"};
-    if (!g_displayWriter) return kTrace.internal("E-Display writer not installed", err);
-    g_displayWriter(request, err);
-}
-
-}  // namespace modelaccess
 
 namespace modelaccess::pqscrs_detail {
 
@@ -82,35 +62,24 @@ std::span<std::int32_t> intBuffer() { return whole(tables::hsinc4().icmem); }
 std::span<float> realWork() { return whole(tables::zvrwk().rwork); }
 std::span<std::int32_t> intWork() { return whole(tables::zviwk().iwork); }
 
+ArgSelection selection(const Statement& st)
+{
+    ArgSelection s;
+    s.useArgInfo = 1;
+    s.argSetNo = st.ranging;
+    s.argEltNo = st.fixed;
+    s.skipPostSimSubsets = st.notPostsim ? 1 : 0;
+    s.numSubsetsToSearch = st.numSubsetsToSearch;
+    return s;
+}
+
 bool realStorage(const Statement& st, std::span<float>& values, Sizes7& extents, ErrMsg& err)
 {
-    const auto& t1 = tables::hsinc1();
-    const std::string_view name = st.isVariable ? services::trimmedView(t1.vcnam(st.csno))
-                                                : services::trimmedView(t1.csnam(st.csno));
     ArrayRef ref;
-    if (st.isVariable) {
-        RealSlots slots;
-        ssvtp(st.csno, slots, err);
-        if (kPqscrs.failed(err)) return false;
-        ref = slots.find(st.narg);
-    } else {
-        CoefficientSlots slots;
-        ssctp(st.csno, slots, err);
-        if (kPqscrs.failed(err)) return false;
-        ref = slots.find(st.narg, 'r');
-    }
-    if (ref.null() || ref.reals() == nullptr)
-        return kPqscrs.internal("E-No storage for " + std::string(name), err), false;
-    if (!ref.contiguous() || ref.rank() != slotRank(st.narg))
-        return kPqscrs.internal("E-Unexpected storage of " + std::string(name), err), false;
-    extents = harray::kOnes7;
-    for (std::int32_t i = 1; i <= st.narg; ++i) {
-        const std::int32_t size = tables::hsinc5().ssz(st.argSets[static_cast<std::size_t>(i - 1)]);
-        if (ref.extent(i) != size)
-            return kPqscrs.internal("E-Set size differs from storage of " + std::string(name), err), false;
-        extents[static_cast<std::size_t>(i - 1)] = std::max(size, 1);
-    }
-    values = std::span<float>(ref.reals(), static_cast<std::size_t>(ref.count()));
+    const StorageKind kind = st.isVariable ? StorageKind::variable : StorageKind::coefficient;
+    if (!modelStorage(kPqscrs, kind, st.csno, 'r', true, ref, err)) return false;
+    if (!realValues(kPqscrs, ref, values, err)) return false;
+    extents = st.declared;
     return true;
 }
 

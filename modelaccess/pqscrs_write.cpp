@@ -8,7 +8,6 @@
 #include "harray/gamsform.hpp"
 #include "harray/textarrays.hpp"
 #include "harray/typedio.hpp"
-#include "modelaccess/pqscrs_display.hpp"
 #include "modelaccess/pqscrs_statement.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
@@ -248,6 +247,40 @@ bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::str
     return true;
 }
 
+// The long name as the writer takes it: its marker for a blank one.
+std::string_view writerLongName(const std::string& longName)
+{
+    return services::trimmed(longName).empty() ? std::string_view("%none%") : std::string_view(longName);
+}
+
+// A Header Array write of the statement's part straight from storage
+// (`updated`: the coefficient's updated values).
+bool writeObject(const Statement& st, const PqscrsArgs& a, bool updated, const std::string& longName, ErrMsg& err)
+{
+    WriteRequest w;
+    w.caller = a.callerKind;
+    w.csvctp = st.isVariable ? "vc" : "cs";
+    w.number = st.csno;
+    w.writeUpdatedValues = updated ? 1 : 0;
+    w.writeTo = "har";
+    w.outUnit = a.writeUnit;
+    w.outHeader = st.header;
+    w.longName = writerLongName(longName);
+    w.selection = selection(st);
+    pqwcvva(w, err);
+    return !kPqscrs.failed(err);
+}
+
+// A whole integer coefficient written as reals to the statement's file or
+// the terminal.
+bool writeWholeAsReals(const Statement& st, const PqscrsArgs& a, const std::string& longName, ErrMsg& err)
+{
+    const std::string_view to = st.headerArray ? "har" : (st.terminal ? "ter" : "txt");
+    const int unit = st.headerArray ? a.writeUnit : textUnitOf(st);
+    pqwcvv(a.callerKind, "cs", st.csno, to, unit, st.header, writerLongName(longName), 0, 1, err);
+    return !kPqscrs.failed(err);
+}
+
 }  // namespace
 
 bool carryOutWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
@@ -299,21 +332,23 @@ bool carryOutDisplay(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     }
     DisplayRequest d;
     d.unit = a.displayUnit;
-    d.type = st.cstp();
+    d.dataType = st.cstp();
     d.reals = reals;
     d.ints = ints;
-    d.name = st.obj.name;
-    d.narg = st.narg;
-    d.declared = st.declared;
-    d.first = st.subsetMapped() ? harray::kOnes7 : st.first;
-    d.count = st.count;
-    d.declaredSets = st.argSets;
-    d.rangingSets = st.ranging;
-    d.fixed = st.fixed;
+    d.name15 = st.obj.name;
+    d.nargs = st.narg;
+    d.dims = st.subsetMapped() ? st.count : st.declared;
+    d.counts = st.count;
+    d.sets = st.ranging;
+    d.elements = st.fixed;
     d.title = st.obj.label;
-    d.switches = a.displaySwitches;
-    d.settings = {a.displaySetting4, a.displaySetting5, a.displayWidth, a.displayLength, a.displayDecimals};
-    pqdsp(d, err);
+    d.pqdspl = a.displaySwitches;
+    d.pqdspi = {a.displaySetting4, a.displaySetting5, a.displayWidth, a.displayLength, a.displayDecimals};
+    d.realWork = realWork();
+    d.intWork = intWork();
+    const DisplayWriter& writer = displayWriter();
+    if (!writer) return kPqscrs.internal("E-Display writer not installed: pqdsp", err), false;
+    writer(d, err);
     return !kPqscrs.failed(err);
 }
 

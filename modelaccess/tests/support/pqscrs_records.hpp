@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modelaccess/pqscrs.hpp"
-#include "modelaccess/pqscrs_display.hpp"
+#include "modelaccess/writer.hpp"
 #include "modelaccess/tests/support/modelkit.hpp"
 #include "tables/statementrecords.hpp"
 #include "tables/tests/support/statementfile.hpp"
