@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
@@ -376,6 +377,10 @@ bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
     const auto& post = blocks::pqpostsim1();
     const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
     const bool postsimRuns = post.postsimPass1 != 0 || post.postsimStatements != 0 || post.postsimPass3 != 0;
+    if (!tables::hsinc7().ucmem.allocated()) {
+        tables::allucm("?", 1, err);
+        if (kPqscrs.failed(err)) return false;
+    }
     if (st.csno <= 0) return true;
     std::int32_t size = 0;
     tables::pqcvsiz(st.isVariable ? "vc" : "cs", st.csno, size, err);
@@ -414,10 +419,6 @@ bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
     }
     if (st.updateMode() && st.isWrite && st.cstp() != 'r' && tables::hsinc1().csiufm(st.csno) != 'y') {
         ssctri(st.csno, {}, intBuffer(), err);
-        if (kPqscrs.failed(err)) return false;
-    }
-    if (!tables::hsinc7().ucmem.allocated()) {
-        tables::allucm("?", 1, err);
         if (kPqscrs.failed(err)) return false;
     }
     return true;
@@ -559,7 +560,7 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
     const bool postsimRuns = post.postsimPass1 != 0 || post.postsimStatements != 0 || post.postsimPass3 != 0;
     if (st.isRead && !postsimRuns && !a.firstPass && blocks::pqprei().inPreliminaryPass == 0) {
         if (tables::hsinc1().echo1 && !kPqscrs.print1(R"(\n Reading '%t')", st.name12, 0, err)) return false;
-        if (st.csno <= 0 || st.cstp() != 'r' || tables::hsinc1().csiufm(st.csno) != 'y') return true;
+        if (st.csno <= 0 || st.obj.csiufm != 'y') return true;
         pqutca(a.callerKind, st.csno, selection(st), err);
         return !kPqscrs.failed(err);
     }
@@ -572,6 +573,7 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
     WorkArrays work;
     if (st.cstp() == 'r' || st.cstp() == 'i') {
         const std::int64_t full = std::max<std::int64_t>(st.fullSize, 1);
+        if (full > std::numeric_limits<std::int32_t>::max()) return kPqscrs.noMemory(err), false;
         const bool haDirect = st.cstp() == 'r' && st.headerArray && !st.updateMode();
         if (!work.allocate(st.cstp() == 'r' && !haDirect ? full : 1, st.cstp() == 'i' ? full : 1, err)) return false;
     }

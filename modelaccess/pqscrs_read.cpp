@@ -148,6 +148,8 @@ bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header
 // terminal-value file for pass 1.
 bool storeTerminalValues(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
+    if (blocks::rdti().open == 0) return kPqscrs.internal("E-Terminal-value file not open", err), false;
+    if (st.obj.readNumber > 9999) return kPqscrs.internal("E-READNO out of range", err), false;
     const int unit = blocks::rdti().unit;
     const std::string header = terminalHeader(st.obj.readNumber);
     const std::string longName = terminalLongName(st.obj.readNumber);

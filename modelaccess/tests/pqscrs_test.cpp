@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/cplog1.hpp"
+#include "blocks/cplog7.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/rdti.hpp"
@@ -266,6 +267,224 @@ TEST_F(Pqscrs, CallerKindAndUcshmAreCheckedBeforeAnyRecord)
     run(err);
     ASSERT_OK(err);
     EXPECT_EQ(nextHead(), 5);
+}
+
+// ---- Carry-out -----------------------------------------------------------------
+
+class PqscrsCarryOut : public testing::PqscrsFixture {
+protected:
+    void SetUp() override
+    {
+        PqscrsFixture::SetUp();
+        storage.allocateAll();
+        nameFile(1, writeSmallHarFile(), 'h');
+        nameFile(2, newHarFile("out.har"), 'h');
+    }
+    // Back to pass 1 of subinterval 1 of calculation 1, writes due.
+    void freshPass()
+    {
+        blocks::pqprei() = {};
+        blocks::pqpostsim1() = {};
+        blocks::cplog1() = {};
+        blocks::cplog1a() = {};
+        blocks::cplog7() = {};
+        auto& a = args();
+        a.firstPass = true;
+        a.writeNow = true;
+        a.laterPass = false;
+        a.pass = a.passes = a.subinterval = a.subintervals = a.attempt = 1;
+        a.saveInit = false;
+        a.writeAllSteps = false;
+        doAll('y');
+        storage.real(kit.scalar)(1) = 0.0f;
+        displays.clear();
+        closeWriteFile();
+        nameFile(2, newHarFile("out" + std::to_string(++outputs_) + ".har"), 'h');
+        clearOutput();
+    }
+
+private:
+    int outputs_ = 0;
+};
+
+TEST_F(PqscrsCarryOut, RulesInOrder)
+{
+    enum class Seen { read, display, terminal, written };
+    struct Case {
+        const char* what;
+        std::function<void(PqscrsArgs&)> setUp;
+        std::function<StatementRecords(const testing::KitModel&)> statement;
+        Seen seen;
+        bool expected;
+    };
+    const auto readScal = [](const testing::KitModel& k) { return coefficientStatement("rd", 3, k.scalar); };
+    const auto readScalNotPrelim = [](const testing::KitModel& k) {
+        auto s = coefficientStatement("rd", 3, k.scalar);
+        s.object.readFlag = 'n';
+        return s;
+    };
+    const auto display = [](const testing::KitModel& k) { return coefficientStatement("ds", 3, k.r3, 0); };
+    const auto toTerminal = [](const testing::KitModel& k) { return coefficientStatement("wr", 3, k.scalar, -1, 't'); };
+    const auto toFile = [](const testing::KitModel& k) { return coefficientStatement("wr", 3, k.scalar, 2); };
+    const auto update = [](const testing::KitModel& k) {
+        auto s = coefficientStatement("wr", 3, k.upd, 2);
+        s.object.updateMode = 1;
+        return s;
+    };
+    const auto updateNotPrelim = [&](const testing::KitModel& k) {
+        auto s = update(k);
+        s.object.readFlag = 'n';
+        return s;
+    };
+    const auto updatePostsim = [](const testing::KitModel& k) {
+        auto s = coefficientStatement("wr", 3, k.ps, 2);
+        s.object.updateMode = 1;
+        return s;
+    };
+    const auto allSets = [](const testing::KitModel& k) {
+        auto s = coefficientStatement("wr", 3, k.scalar, 2);
+        s.object.object = -1;
+        s.object.objectType = 'S';
+        return s;
+    };
+    const auto none = [](PqscrsArgs&) {};
+    const auto prelim = [](PqscrsArgs&) { blocks::pqprei().inPreliminaryPass = 1; };
+    const auto postsim1 = [](PqscrsArgs&) { blocks::pqpostsim1().postsimPass1 = 1; };
+    const auto postsim2 = [](PqscrsArgs&) { blocks::pqpostsim1().postsimStatements = 1; };
+    const auto postsim3 = [](PqscrsArgs& a) {
+        blocks::pqpostsim1().postsimPass3 = 1;
+        a.firstPass = false;
+    };
+    const auto skipped = [this](PqscrsArgs&) { doAll('n'); };
+    const auto pass2 = [](PqscrsArgs& a) {
+        a.firstPass = false;
+        a.pass = 2;
+        a.passes = 2;
+    };
+    const auto lastPassOfLast = [](PqscrsArgs& a) {
+        a.pass = a.passes = 3;
+        a.subinterval = a.subintervals = 2;
+    };
+    const std::vector<Case> cases = {
+        {"read, pass 1", none, readScal, Seen::read, true},
+        {"read, pass 1, not a preliminary read", none, readScalNotPrelim, Seen::read, false},
+        {"read, preliminary pass", prelim, readScal, Seen::read, true},
+        {"read, preliminary pass, not a preliminary read", prelim, readScalNotPrelim, Seen::read, false},
+        {"read, post-simulation", postsim1, readScalNotPrelim, Seen::read, true},
+        {"read, post-simulation, statement skipped", [&](PqscrsArgs& a) { postsim1(a); skipped(a); },
+         readScalNotPrelim, Seen::read, false},
+        {"read, pass 2, not updated", pass2, readScal, Seen::read, false},
+        {"read, statement skipped", skipped, readScal, Seen::read, false},
+        {"read, pass 1 of subinterval 2", [](PqscrsArgs& a) { a.subinterval = 2; }, readScalNotPrelim, Seen::read,
+         true},
+        {"display", none, display, Seen::display, true},
+        {"display, statement skipped", skipped, display, Seen::display, false},
+        {"display, preliminary pass", prelim, display, Seen::display, false},
+        {"display, post-simulation pass 2", postsim2, display, Seen::display, false},
+        {"terminal write", none, toTerminal, Seen::terminal, true},
+        {"terminal write, statement skipped", skipped, toTerminal, Seen::terminal, false},
+        {"terminal write, preliminary pass", prelim, toTerminal, Seen::terminal, true},
+        {"terminal write, post-simulation pass 1", postsim1, toTerminal, Seen::terminal, false},
+        {"terminal write, post-simulation pass 2", postsim2, toTerminal, Seen::terminal, true},
+        {"terminal write, pass 2", pass2, toTerminal, Seen::terminal, true},
+        {"file write", none, toFile, Seen::written, true},
+        {"file write, preliminary pass", prelim, toFile, Seen::written, false},
+        {"file write, pass 2", pass2, toFile, Seen::written, false},
+        {"file write, pass 2 of the accurate run", [&](PqscrsArgs& a) { pass2(a); blocks::cplog1().word1 = 1; },
+         toFile, Seen::written, true},
+        {"file write, pass 2 of the accurate run after its first pass",
+         [&](PqscrsArgs& a) {
+             pass2(a);
+             blocks::cplog1().word1 = 1;
+             blocks::cplog1a().firstAccuratePassMade = 1;
+         },
+         toFile, Seen::written, false},
+        {"file write, approximate run keeping intermediate results",
+         [](PqscrsArgs& a) {
+             blocks::cplog1().keepIntermediate = 1;
+             a.writeAllSteps = true;
+         },
+         toFile, Seen::written, false},
+        {"update write", none, update, Seen::written, true},
+        {"update write, not due", [](PqscrsArgs& a) { a.writeNow = false; }, update, Seen::written, false},
+        {"update write of a post-simulation coefficient", none, updatePostsim, Seen::written, false},
+        {"update write, last pass of the last subinterval", lastPassOfLast, updateNotPrelim, Seen::written, false},
+        {"update write, last pass of the last subinterval, sui",
+         [&](PqscrsArgs& a) {
+             lastPassOfLast(a);
+             a.saveInit = true;
+         },
+         updateNotPrelim, Seen::written, true},
+        {"update write, last pass of the first subinterval", [](PqscrsArgs& a) { a.pass = a.passes = 3; a.subintervals = 2; },
+         updateNotPrelim, Seen::written, true},
+        {"all sets, first attempt", none, allSets, Seen::written, true},
+        {"all sets, second attempt", [](PqscrsArgs& a) { a.attempt = 2; }, allSets, Seen::written, false},
+        {"all sets, post-simulation pass 3", postsim3, allSets, Seen::written, true},
+        {"all sets, not due", [](PqscrsArgs& a) { a.writeNow = false; }, allSets, Seen::written, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshPass();
+        c.setUp(args());
+        if (c.what == std::string("read, pass 1 of subinterval 2")) {
+            // A text data file's updated values come from NFL + 1 under HDUPD.
+            nameFile(3, tempPath("small.har"), 'h');
+        }
+        auto s = c.statement(kit);
+        if (c.what == std::string("read, pass 1 of subinterval 2")) {
+            s.object.fileForm = 't';
+            s.object.header2 = "SCAL";
+            args().laterPass = true;
+        }
+        open({s}, 8);
+        ErrMsg err;
+        run(err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(nextHead(), 8);
+        bool seen = false;
+        switch (c.seen) {
+        case Seen::read: seen = storage.real(kit.scalar)(1) == 2.5f; break;
+        case Seen::display: seen = !displays.empty(); break;
+        case Seen::terminal: seen = terminalHas("SCAL"); break;
+        case Seen::written: seen = writeFile == 2; break;
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+TEST_F(PqscrsCarryOut, ApproximateRunWithoutWtallsIsAnInternalError)
+{
+    freshPass();
+    blocks::cplog1().keepIntermediate = 1;
+    open({coefficientStatement("wr", 3, kit.scalar, 2)}, 8);
+    ErrMsg err;
+    run(err);
+    EXPECT_EQ(err.trimmed(), "E-Expect WTALLS to be true");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+}
+
+// In later passes an updated coefficient takes its updated values and a
+// coefficient that is not updated keeps its own; neither reads a file.
+TEST_F(PqscrsCarryOut, LaterPassReadsTakeUpdatedValuesAndReadNoFile)
+{
+    freshPass();
+    args().firstPass = false;
+    args().pass = 2;
+    args().passes = 2;
+    nameFile(1, tempPath("missing.har"), 'h');
+    storage.numberAll();
+    auto& upd = storage.update(kit.upd);
+    for (std::int64_t k = 1; k <= upd.size(); ++k) upd.data()[k - 1] = 100.0f + static_cast<float>(k);
+    auto readUpd = coefficientStatement("rd", 3, kit.upd);
+    readUpd.object.readFlag = 'n';
+    open({readUpd, coefficientStatement("rd", 4, kit.scalar)}, 8);
+    ErrMsg err;
+    run(err, 2);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(nextHead(), 8);
+    EXPECT_EQ(readFile, 0);
+    EXPECT_EQ(storage.real(kit.upd)(2, 2), 105.0f);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 1.0f);
 }
 
 }  // namespace

@@ -156,12 +156,28 @@ void PqscrsFixture::nameFile(std::int32_t lf, const std::string& path, char form
     t.flrls(lf) = 0;
 }
 
+std::string PqscrsFixture::newHarFile(const std::string& name)
+{
+    const std::string path = tempPath(name);
+    const int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write,
+                                services::FileForm::Unformatted);
+    EXPECT_NE(unit, 0);
+    ErrMsg err;
+    services::setzvishafile(unit, 1, err);
+    services::IoStatus st;
+    services::closeUnit(unit, true, st);
+    int u = unit;
+    services::zvunit("end", u, err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    return path;
+}
+
 void PqscrsFixture::closeWriteFile()
 {
     ErrMsg err;
     if (writeFile != 0 && writeKind == 'h') harray::clnwhf(args_.writeUnit, "keep", err);
     else if (writeFile != 0) services::clseq(args_.writeUnit, "keep", err);
-    EXPECT_TRUE(err.blank()) << err.text();
+    EXPECT_TRUE(err.blank()) << err.text() << terminalText();
     writeFile = 0;
 }
 

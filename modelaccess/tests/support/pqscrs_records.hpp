@@ -58,6 +58,9 @@ protected:
     std::int32_t nextHead();
     // Logical file lf names `path` in every column, of form `form`.
     void nameFile(std::int32_t lf, const std::string& path, char form);
+    // A new, empty Header Array file in the temporary directory, as the
+    // start-up leaves a file the run writes; returns its path.
+    std::string newHarFile(const std::string& name);
     // Closes the write unit so that its file can be read.
     void closeWriteFile();
 
