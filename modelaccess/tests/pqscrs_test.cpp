@@ -12,10 +12,12 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/rdti.hpp"
+#include "harray/headersearch.hpp"
 #include "harray/typedio.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "modelaccess/tests/support/pqscrs_records.hpp"
 #include "services/core/context.hpp"
+#include "services/units.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 
@@ -485,6 +487,179 @@ TEST_F(PqscrsCarryOut, LaterPassReadsTakeUpdatedValuesAndReadNoFile)
     EXPECT_EQ(readFile, 0);
     EXPECT_EQ(storage.real(kit.upd)(2, 2), 105.0f);
     EXPECT_EQ(storage.real(kit.scalar)(1), 1.0f);
+}
+
+// ---- Reads ----------------------------------------------------------------------
+
+class PqscrsReads : public testing::PqscrsFixture {
+protected:
+    void SetUp() override
+    {
+        PqscrsFixture::SetUp();
+        storage.allocateAll();
+        storage.numberAll();
+        nameFile(1, writeSmallHarFile(), 'h');
+    }
+    // A read of coefficient csno from the text file of the given lines.
+    StatementRecords textRead(std::int32_t csno, const services::testing::Lines& lines)
+    {
+        closeReadFile();
+        nameFile(2, writeTextData("data" + std::to_string(++texts_) + ".txt", lines), 't');
+        return coefficientStatement("rd", 3, csno, 2, 't');
+    }
+    void runOne(const StatementRecords& s)
+    {
+        open({s}, 8);
+        ErrMsg err;
+        run(err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(nextHead(), 8);
+    }
+
+private:
+    int texts_ = 0;
+};
+
+// A Header Array read of a real coefficient goes from the file into
+// storage without the transfer buffer, and records the long name found.
+TEST_F(PqscrsReads, HeaderArrayReadGoesStraightIntoStorage)
+{
+    ErrMsg err;
+    tables::allrcm("d", 1, err);
+    ASSERT_OK(err);
+    auto s = coefficientStatement("rd", 3, kit.upd);
+    s.object.readNumber = 4;
+    runOne(s);
+    EXPECT_EQ(tables::hsinc4().rcmem.size(), 1);
+    EXPECT_EQ(storage.real(kit.upd)(1, 1), 0.5f);
+    EXPECT_EQ(storage.real(kit.upd)(3, 2), 5.5f);
+    EXPECT_EQ(services::trimmed(tables::hsinc1().rdlnm(4)), "updated");
+}
+
+// A read of part of a coefficient changes that part only.
+TEST_F(PqscrsReads, PartialTextReadsKeepTheRest)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StatementRecords&)> select;
+        services::testing::Lines lines;
+        std::vector<std::array<std::int64_t, 3>> changed;   // R3 positions set to 0.5, 1.5 ...
+    };
+    const std::vector<Case> cases = {
+        {"third argument fixed", [](auto& s) { fixElements(s, {0, 0, 2}); },
+         {"3 2 real row_order;", "0.5 1.5", "2.5 3.5", "4.5 5.5"},
+         {{1, 1, 2}, {1, 2, 2}, {2, 1, 2}, {2, 2, 2}, {3, 1, 2}, {3, 2, 2}}},
+        {"first and third fixed", [](auto& s) { fixElements(s, {3, 0, 4}); },
+         {"2 real;", "0.5 1.5"}, {{3, 1, 4}, {3, 2, 4}}},
+        {"third over a subset of a subset", [&](auto& s) {
+             mapSubsets(s, {2, 1, 0}, {kit.s3, kit.s2, kit.a}, {0, 0, 2}, {kit.abSubset, kit.bcSubset});
+         },
+         {"2 real;", "0.5 1.5"}, {{2, 1, 3}, {2, 1, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage.numberAll();
+        const FArray<float> before = storage.real(kit.r3);
+        auto s = textRead(kit.r3, c.lines);
+        c.select(s);
+        runOne(s);
+        const auto& r3 = storage.real(kit.r3);
+        std::vector<float> want(before.data(), before.data() + before.size());
+        float v = 0.5f;
+        for (const auto& p : c.changed) {
+            want[static_cast<std::size_t>((p[0] - 1) + 3 * ((p[1] - 1) + 2 * (p[2] - 1)))] = v;
+            v += 1.0f;
+        }
+        EXPECT_EQ(std::vector<float>(r3.data(), r3.data() + r3.size()), want);
+        EXPECT_EQ(tables::hsinc1().rdtxor(1), 'r');
+    }
+}
+
+TEST_F(PqscrsReads, MissingHeaderReadsNothingWhenAllowed)
+{
+    tables::hsinc1().echo1 = true;
+    auto s = coefficientStatement("rd", 3, kit.scalar);
+    s.object.header = "NONE";
+    s.object.headerExists = 'y';
+    runOne(s);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 1.0f);
+    EXPECT_TRUE(terminalHas("[Header \"NONE\" does not exist so nothing read.]")) << terminalText();
+    s.head.statement = 4;
+    s.object.headerExists = 'n';
+    open({s});
+    ErrMsg err;
+    run(err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+}
+
+TEST_F(PqscrsReads, IntegerReads)
+{
+    // A 2I header into a fixed column of I2, then the whole of I2 from text.
+    auto part = coefficientStatement("rd", 3, kit.i2);
+    part.object.header = "I2  ";
+    runOne(part);
+    auto& i2 = storage.integer(kit.i2);
+    EXPECT_EQ(std::vector<std::int32_t>(i2.data(), i2.data() + 6), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    runOne(textRead(kit.i2, {"3 2 integer row_order;", "7 8", "9 10", "11 12"}));
+    EXPECT_EQ(std::vector<std::int32_t>(i2.data(), i2.data() + 6), (std::vector<std::int32_t>{7, 9, 11, 8, 10, 12}));
+
+    open({coefficientStatement("rd", 3, kit.i3)});
+    ErrMsg err;
+    run(err);
+    EXPECT_EQ(err.trimmed(), "E-Int coeffs read must have dim at most 2 here");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+}
+
+TEST_F(PqscrsReads, SpreadsheetLayoutWithLabelsIsRefusedAfterReading)
+{
+    auto s = textRead(kit.i2, {"3 2 integer row_order;", "7 8", "9 10", "11 12"});
+    s.object.textOrder = "sse";
+    open({s}, 8);
+    ErrMsg err;
+    run(err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected TXOO");
+    EXPECT_EQ(storage.integer(kit.i2)(3, 2), 6) << "nothing copied back";
+}
+
+// A value typed at the terminal in the preliminary pass is kept under the
+// read number in four digits and taken from there in pass 1.
+TEST_F(PqscrsReads, TerminalReadIsAskedOnce)
+{
+    const int rdt = attachFile(tempPath("terminal.rdt"), services::FileStatus::New, services::FileAction::ReadWrite,
+                               services::FileForm::Unformatted);
+    ASSERT_NE(rdt, 0);
+    ErrMsg err;
+    services::setzvishafile(rdt, 1, err);
+    blocks::rdti().unit = rdt;
+    blocks::rdti().open = 1;
+    // A read table with room for read number 12.
+    auto& m = tables::hsinc1();
+    for (auto* a : {&m.rdfln, &m.rddrls, &m.rdcsn}) a->deallocate();
+    for (auto* a : {&m.rdlnm, &m.rdhd}) a->deallocate();
+    for (auto* a : {&m.rdtxor, &m.rdinit}) a->deallocate();
+    m.rdarg.deallocate();
+    tables::allrd(16, err);
+    ASSERT_OK(err);
+    auto s = coefficientStatement("rd", 3, kit.scalar, -1, 't');
+    s.object.readNumber = 12;
+    blocks::pqprei().inPreliminaryPass = 1;
+    typeLines({"2.75"});
+    runOne(s);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 2.75f);
+
+    std::int32_t found = 0;
+    harray::ps4bfsbs(rdt, "0012", found, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(found, 1);
+    blocks::pqprei().inPreliminaryPass = 0;
+    blocks::pqprei().layoutFixed = 1;
+    storage.real(kit.scalar)(1) = 0.0f;
+    clearOutput();
+    typeLines({});
+    runOne(s);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 2.75f);
+    EXPECT_EQ(services::trimmed(tables::hsinc1().rdlnm(12)), "Read number 0012 from terminal");
 }
 
 }  // namespace

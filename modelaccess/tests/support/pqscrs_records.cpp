@@ -1,6 +1,8 @@
 #include "modelaccess/tests/support/pqscrs_records.hpp"
 
+#include "command/install.hpp"
 #include "harray/headerlist.hpp"
+#include "harray/install.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
@@ -84,6 +86,9 @@ void mapSubsets(StatementRecords& s, const std::vector<std::int32_t>& elements,
 void PqscrsFixture::SetUp()
 {
     ModelKitFixture::SetUp();
+    // The text readers reach the Command-file layer's line readers.
+    command::install();
+    harray::install();
     ErrMsg err;
     int u = 0;
     services::zvunit("new", u, err);
@@ -170,6 +175,14 @@ std::string PqscrsFixture::newHarFile(const std::string& name)
     services::zvunit("end", u, err);
     EXPECT_TRUE(err.blank()) << err.text();
     return path;
+}
+
+void PqscrsFixture::closeReadFile()
+{
+    ErrMsg err;
+    if (readFile != 0) services::clseq(args_.readUnit, "keep", err);
+    EXPECT_TRUE(err.blank()) << err.text();
+    readFile = 0;
 }
 
 void PqscrsFixture::closeWriteFile()

@@ -61,6 +61,8 @@ protected:
     // A new, empty Header Array file in the temporary directory, as the
     // start-up leaves a file the run writes; returns its path.
     std::string newHarFile(const std::string& name);
+    // Closes the read unit, so that the next read attaches its file anew.
+    void closeReadFile();
     // Closes the write unit so that its file can be read.
     void closeWriteFile();
 
