@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "blocks/pqtpei.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -301,6 +302,22 @@ std::string ModelKitFixture::writeSmallHarFile(const std::string& name)
     services::zvunit("end", u, err);
     return path;
 }
+
+int ModelKitFixture::newHarFile(const std::string& name)
+{
+    const int unit = harray::testing::openUnit(tempPath(name), true);
+    EXPECT_NE(unit, 0);
+    return unit;
+}
+
+int ModelKitFixture::openHarFile(const std::string& path)
+{
+    const int unit = harray::testing::openUnit(path, false);
+    EXPECT_NE(unit, 0);
+    return unit;
+}
+
+void ModelKitFixture::closeFile(int unit) { harray::testing::closeUnit(unit); }
 
 std::string ModelKitFixture::writeTextData(const std::string& name, const services::testing::Lines& lines)
 {

@@ -128,6 +128,12 @@ protected:
     // (1 real: 2.5), "I2" (3 x 2 integers 1..6), "UPD" (3 x 2 reals 0.5,
     // 1.5 ... 5.5), "NMS3" (the names of S3).  Returns its path.
     std::string writeSmallHarFile(const std::string& name = "small.har");
+    // A new Header Array file in the temporary directory, open for writing
+    // on a new unit (returns the unit), and an existing one opened for
+    // reading; closeFile closes a unit and releases it.
+    int newHarFile(const std::string& name);
+    int openHarFile(const std::string& path);
+    void closeFile(int unit);
     // A text data file of the given lines (use the array-header form
     // "3 2 real row_order;" then the values); returns its path.
     std::string writeTextData(const std::string& name, const services::testing::Lines& lines);
