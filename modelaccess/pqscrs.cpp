@@ -362,7 +362,7 @@ bool chooseFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
                 st.storeTerminalValues = blocks::pqprei().inPreliminaryPass != 0;
             }
         }
-    } else if (services::trimmed(t5.afn(st.flno, 1)).empty()) {
+    } else if (services::isBlank(t5.afn(st.flno, 1))) {
         st.terminal = true;
         st.textUnit = 0;
     } else {

@@ -42,13 +42,13 @@ bool defaultLongName(const Statement& st, std::string& longName, ErrMsg& err)
             if (t1.rdcsn(k) != st.csno) continue;
             bool same = true;
             for (int d = 1; d <= 7 && same; ++d) same = t1.rdarg(k, d) == selection[static_cast<std::size_t>(d - 1)];
-            if (!same || services::trimmed(t1.rdlnm(k)).empty()) continue;
+            if (!same || services::isBlank(t1.rdlnm(k))) continue;
             longName = t1.rdlnm(k);
             return true;
         }
     }
     const std::string& label = st.isVariable ? t1.vclb(st.csno) : t1.cslb(st.csno);
-    const bool haveLabel = !services::trimmed(label).empty();
+    const bool haveLabel = !services::isBlank(label);
     if (st.actp() == 's' && haveLabel) {
         longName = cut70(label);
         return true;
@@ -76,7 +76,7 @@ bool defaultLongName(const Statement& st, std::string& longName, ErrMsg& err)
 bool headerLongName(const Statement& st, std::string& longName, ErrMsg& err)
 {
     longName = st.longName;
-    if (st.blankMarker || !services::trimmed(longName).empty()) return true;
+    if (st.blankMarker || !services::isBlank(longName)) return true;
     return defaultLongName(st, longName, err);
 }
 
@@ -250,7 +250,7 @@ bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::str
 // The long name as the writer takes it: its marker for a blank one.
 std::string_view writerLongName(const std::string& longName)
 {
-    return services::trimmed(longName).empty() ? std::string_view("%none%") : std::string_view(longName);
+    return services::isBlank(longName) ? std::string_view("%none%") : std::string_view(longName);
 }
 
 // A Header Array write of the statement's part straight from storage
@@ -370,7 +370,7 @@ bool carryOutSetWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
         if (kPqscrs.failed(err)) return false;
     }
     std::string longName = st.longName;
-    if (form == 'h' && !st.blankMarker && services::trimmed(longName).empty())
+    if (form == 'h' && !st.blankMarker && services::isBlank(longName))
         longName = cut70("Set " + std::string(services::trimmedView(t5.stnm(set))) + " " + t5.stlb(set));
     harray::pqwse(form, form == 'h' ? a.writeUnit : textUnitOf(st), set, st.header, longName, err);
     return !kPqscrs.failed(err);
@@ -382,7 +382,7 @@ bool carryOutMappingWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     if (st.cstp() != 'i') return kPqscrs.internal("E-Unexpected CSTP", err), false;
     if (st.headerArray) {
         std::string longName = st.longName;
-        if (!st.blankMarker && services::trimmed(longName).empty()) {
+        if (!st.blankMarker && services::isBlank(longName)) {
             auto setText = [&](std::int32_t s) {
                 return std::string(services::trimmedView(t5.stnm(s))) + "(" + std::to_string(t5.ssz(s)) + ")";
             };
@@ -411,12 +411,12 @@ bool carryOutMappingWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     if (!mappingValues(st, part, err)) return false;
     std::vector<std::string> names;
     mappingNames(st, part, names);
-    services::zvtog("u", unit, R"(\n%i strings length 12 ;)", R"(\x)", R"(\x)", " ", " ", " ", st.count[0], 0, 0.0f,
+    services::zvtog("u", unit, R"(%i strings length 12 ;)", R"(\x)", R"(\x)", " ", " ", " ", st.count[0], 0, 0.0f,
                     0.0f, err);
     if (kPqscrs.failed(err)) return false;
     for (std::int32_t k = 1; k <= st.count[0]; ++k) {
-        services::zvtog("u", unit, R"(\n%t)", R"(\x)", R"(\x)", names[static_cast<std::size_t>(k - 1)], " ", " ", 0, 0,
-                        0.0f, 0.0f, err);
+        services::zvtog("u", unit, "%t", R"(\x)", R"(\x)", names[static_cast<std::size_t>(k - 1)], " ", " ", 0, 0, 0.0f,
+                        0.0f, err);
         if (kPqscrs.failed(err)) return false;
     }
     return true;
@@ -426,7 +426,7 @@ bool carryOutUpdateWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     const auto& t1 = tables::hsinc1();
     std::string longName = t1.rdlnm(st.obj.readNumber);
-    if (services::trimmed(longName).empty()) longName = cut70(t1.cslb(st.csno));
+    if (services::isBlank(longName)) longName = cut70(t1.cslb(st.csno));
     if (t1.csiufm(st.csno) == 'y') return writeObject(st, a, true, longName, err);
     if (st.cstp() == 'r') return writeObject(st, a, false, longName, err);
     if (st.cstp() != 'i') return kPqscrs.internal("E-Unexpected CSTP", err), false;

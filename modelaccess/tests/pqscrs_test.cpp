@@ -12,6 +12,7 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/rdti.hpp"
+#include "harray/checkedread.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/typedio.hpp"
 #include "modelaccess/pqscrs.hpp"
@@ -280,7 +281,7 @@ protected:
         PqscrsFixture::SetUp();
         storage.allocateAll();
         nameFile(1, writeSmallHarFile(), 'h');
-        nameFile(2, newHarFile("out.har"), 'h');
+        nameFile(2, emptyHarFile("out.har"), 'h');
     }
     // Back to pass 1 of subinterval 1 of calculation 1, writes due.
     void freshPass()
@@ -301,7 +302,7 @@ protected:
         storage.real(kit.scalar)(1) = 0.0f;
         displays.clear();
         closeWriteFile();
-        nameFile(2, newHarFile("out" + std::to_string(++outputs_) + ".har"), 'h');
+        nameFile(2, emptyHarFile("out" + std::to_string(++outputs_) + ".har"), 'h');
         clearOutput();
     }
 
@@ -660,6 +661,358 @@ TEST_F(PqscrsReads, TerminalReadIsAskedOnce)
     runOne(s);
     EXPECT_EQ(storage.real(kit.scalar)(1), 2.75f);
     EXPECT_EQ(services::trimmed(tables::hsinc1().rdlnm(12)), "Read number 0012 from terminal");
+}
+
+// ---- Writes and displays ---------------------------------------------------------
+
+class PqscrsWrites : public testing::PqscrsFixture {
+protected:
+    void SetUp() override
+    {
+        PqscrsFixture::SetUp();
+        storage.allocateAll();
+        storage.numberAll();
+    }
+    // Runs the statements, each writing to a fresh Header Array file of its
+    // own (logical file 2); returns the last file's path.
+    std::string writeFile(const std::vector<StatementRecords>& statements, ErrMsg& err)
+    {
+        closeWriteFile();
+        const std::string path = emptyHarFile("out" + std::to_string(++files_) + ".har");
+        nameFile(2, path, 'h');
+        open(statements, 9);
+        run(err, static_cast<std::int32_t>(statements.size()));
+        closeWriteFile();
+        return path;
+    }
+    std::string longNameOf(const std::string& path, const std::string& header)
+    {
+        const int in = openHarFile(path);
+        ErrMsg err;
+        std::int32_t found = 0;
+        harray::ps4bfs(in, header, found, err);
+        std::string kind(2, ' ');
+        std::string storageKind(4, ' ');
+        std::string longName(70, ' ');
+        std::int32_t ndim = 0;
+        std::array<std::int32_t, 7> sizes{};
+        if (found != 0) harray::rdr2ha(in, kind, storageKind, 7, ndim, sizes, longName, err);
+        closeFile(in);
+        EXPECT_OK(err);
+        return found == 0 ? "(none)" : std::string(services::trimmed(longName));
+    }
+    std::vector<std::int32_t> intsOf(const std::string& path, const std::string& header, std::int32_t rows,
+                                     std::int32_t cols, std::string* longName = nullptr)
+    {
+        const int in = openHarFile(path);
+        ErrMsg err;
+        std::vector<std::int32_t> mat(static_cast<std::size_t>(rows * cols), -9);
+        std::string ln(70, ' ');
+        harray::getimc(in, header, mat, rows, cols, rows, cols, ln, err);
+        closeFile(in);
+        EXPECT_OK(err) << terminalText();
+        if (longName) *longName = ln;
+        return mat;
+    }
+
+private:
+    int files_ = 0;
+};
+
+TEST_F(PqscrsWrites, IntegerPartStartsAtItsFixedElements)
+{
+    auto whole = coefficientStatement("wr", 3, kit.i2, 2);
+    auto row2 = coefficientStatement("wr", 4, kit.i2, 2);
+    row2.object.header = "ROW2";
+    fixElements(row2, {2, 0});
+    auto col2 = coefficientStatement("wr", 5, kit.i2, 2);
+    col2.object.header = "COL2";
+    fixElements(col2, {0, 2});
+    ErrMsg err;
+    const std::string path = writeFile({whole, row2, col2}, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(intsOf(path, "I2  ", 3, 2), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(intsOf(path, "ROW2", 1, 2), (std::vector<std::int32_t>{2, 5}));
+    EXPECT_EQ(intsOf(path, "COL2", 3, 1), (std::vector<std::int32_t>{4, 5, 6}));
+}
+
+TEST_F(PqscrsWrites, IntegersOfThreeArgumentsAreWrittenWholeAsReals)
+{
+    ErrMsg err;
+    const std::string path = writeFile({coefficientStatement("wr", 3, kit.i3, 2)}, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(terminalHas("[Writing values of this integer coefficient as real numbers.]")) << terminalText();
+    auto part = coefficientStatement("wr", 3, kit.i3, 2);
+    fixElements(part, {1, 0, 0});
+    writeFile({part}, err);
+    EXPECT_EQ(err.trimmed(), "E-Only simple write of int coeff of dim 3 plus allowed");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+}
+
+TEST_F(PqscrsWrites, MappingValuesOutOfRangeAreRefused)
+{
+    auto& map = storage.integer(kit.map);
+    for (const std::int32_t bad : {0, 3}) {
+        SCOPED_TRACE(bad);
+        map(1) = 1;
+        map(2) = bad;
+        map(3) = 2;
+        services::zvbas1().zvinternalerroroccurred = false;
+        clearOutput();
+        for (const char form : {'i', 'c'}) {
+            auto s = coefficientStatement("wm", 3, kit.map, 2);
+            s.mapping.form = form;
+            ErrMsg err;
+            writeFile({s}, err);
+            EXPECT_EQ(err.trimmed(), "E-Mapping value out of range");
+            EXPECT_TRUE(terminalHas("Mapping 'MAP': the value at position 2 is " + std::to_string(bad) + "."))
+                << terminalText();
+            EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
+        }
+    }
+}
+
+TEST_F(PqscrsWrites, MappingWrittenAsNumbersAndAsNames)
+{
+    auto& m = tables::hsinc1();
+    m.csmpcd(kit.map) = kit.b;
+    auto& map = storage.integer(kit.map);
+    map(1) = 3;
+    map(2) = 1;
+    map(3) = 2;
+    auto numbers = coefficientStatement("wm", 3, kit.map, 2);
+    numbers.mapping.codomain = kit.b;
+    auto names = numbers;
+    names.head.statement = 4;
+    names.object.header = "MAPC";
+    names.mapping.form = 'c';
+    ErrMsg err;
+    const std::string path = writeFile({numbers, names}, err);
+    ASSERT_OK(err) << terminalText();
+    std::string longName;
+    EXPECT_EQ(intsOf(path, "MAP ", 3, 1), (std::vector<std::int32_t>{3, 1, 2}));
+    EXPECT_EQ(longNameOf(path, "MAP "), "Mapping MAP from S3(3) to B(3)");
+    const int in = openHarFile(path);
+    std::vector<std::string> got(3, std::string(12, ' '));
+    harray::getcvc(in, "MAPC", got, 12, 1, 3, 12, longName, err);
+    closeFile(in);
+    ASSERT_OK(err);
+    EXPECT_EQ(got, (std::vector<std::string>{"t3          ", "t1          ", "t2          "}));
+
+    // The same as text, at the terminal, with ACTP "c" and no element fixed.
+    clearOutput();
+    names.object.file = -1;
+    names.object.fileForm = 't';
+    fixElements(names, {0});
+    open({names});
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(terminalHas(" 3 strings length 12 ;\n t3\n t1\n t2")) << terminalText();
+}
+
+TEST_F(PqscrsWrites, SetWrites)
+{
+    auto& t5 = tables::hsinc5();
+    t5.stlb(kit.s3) = services::padded("the regions", 80);
+    auto one = coefficientStatement("wr", 3, kit.scalar, 2);
+    one.object.object = -kit.s3;
+    one.object.objectType = 's';
+    one.object.header = "SETR";
+    one.object.name = services::padded("S3", 15);
+    ErrMsg err;
+    const std::string path = writeFile({one}, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(longNameOf(path, "SETR"), "Set S3 the regions");
+
+    one.object.file = -1;
+    one.object.fileForm = 't';
+    clearOutput();
+    open({one});
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(terminalHas("! Elements of the set 'S3'")) << terminalText();
+
+    auto all = coefficientStatement("wr", 3, kit.scalar, -1, 't');
+    all.object.object = -1;
+    all.object.objectType = 'S';
+    open({all});
+    run(err);
+    EXPECT_EQ(err.trimmed(), "E-Problem when CSTP=S");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+}
+
+TEST_F(PqscrsWrites, TerminalWritesUseTheTerminalLayout)
+{
+    auto s = coefficientStatement("wr", 3, kit.i2, -1, 't');
+    s.object.textOrder = "sso";
+    args().terminalLayout = "col";
+    open({s});
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(terminalHas("I2")) << terminalText();
+}
+
+TEST_F(PqscrsWrites, DisplayOfAVariableGivenAsANegativeNumber)
+{
+    auto s = coefficientStatement("ds", 3, kit.r3, 0);
+    s.object.object = -kit.vc;
+    s.object.nargs = 1;
+    s.object.sets = {kit.s3};
+    s.object.name = services::padded("VC", 15);
+    blocks::pqpostsim1().postsimPass3 = 1;
+    open({s}, 9);
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(nextHead(), 9);
+    ASSERT_EQ(displays.size(), 1u);
+    const auto& d = displays[0];
+    EXPECT_EQ(services::trimmed(d.name), "VC");
+    EXPECT_EQ(d.nargs, 1);
+    EXPECT_EQ(d.counts[0], 3);
+    EXPECT_EQ(d.sets[0], kit.s3);
+    ASSERT_GE(d.reals.size(), 3u);
+    EXPECT_EQ(d.reals[0], storage.variable(kit.vc)(1));
+    EXPECT_EQ(d.reals[2], storage.variable(kit.vc)(3));
+}
+
+TEST_F(PqscrsWrites, UpdateModeWrites)
+{
+    auto text = coefficientStatement("wr", 3, kit.upd, 1, 't');
+    text.object.updateMode = 1;
+    text.object.file2 = 2;   // not NFL + 1
+    open({text});
+    ErrMsg err;
+    run(err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected NWFLNO");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+
+    // Data read from text go to the file of updated data, NFL + 1, in
+    // column 5 when the write column is 2, with the read's long name.
+    services::zvbas1().zvinternalerroroccurred = false;
+    const std::string updated = emptyHarFile("updated.har");
+    nameFile(3, tempPath("wrong.har"), 'h');
+    tables::hsinc5().afn(3, 5) = services::padded(updated, tables::kFileNameLength);
+    tables::hsinc1().rdlnm(1) = services::padded("as read", 70);
+    text.object.file2 = 0;
+    args().writeColumn = 2;
+    storage.update(kit.upd)(2, 1) = 42.0f;
+    open({text});
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    closeWriteFile();
+    const int in = openHarFile(updated);
+    std::vector<float> values(6, -1.0f);
+    std::vector<float> work(1);
+    std::string longName(70, ' ');
+    const harray::Sizes7 sizes{3, 2, 1, 1, 1, 1, 1};
+    harray::fgtr7c(in, "UPD ", values, sizes, harray::kOnes7, sizes, 0, longName, work, 1, err);
+    closeFile(in);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(values[1], 42.0f);
+    EXPECT_EQ(services::trimmed(longName), "as read");
+}
+
+// The long name of a Header Array write: the record's, the blank marker,
+// or the default made up from an earlier read, the label or the name.
+TEST_F(PqscrsWrites, LongNamesOfHeaderArrayWrites)
+{
+    auto& m = tables::hsinc1();
+    auto& t5 = tables::hsinc5();
+    const std::string label80 = "L" + std::string(78, 'x') + "Z";
+    struct Case {
+        const char* what;
+        std::int32_t csno;
+        std::function<void(StatementRecords&)> change;
+        std::string label;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"given", kit.r3, [](auto& s) { s.longName = "given name"; s.object.longNameLength = 10; }, "",
+         "given name"},
+        {"blank marker", kit.r3, [](auto& s) {
+             s.longName = " % Blank long name %";
+             s.object.longNameLength = 20;
+         }, "a label", " "},
+        {"the label", kit.r3, [](auto&) {}, "the label", "the label"},
+        {"the label, cut", kit.r3, [](auto&) {}, label80, label80.substr(0, 70)},
+        {"name and sets", kit.r3, [](auto&) {}, "", "R3(S3,S2,C)"},
+        {"name, sets, element and label", kit.r3, [&](auto& s) { fixElements(s, {0, 0, 2}); }, "the label",
+         "R3(S3,S2,\"t1\") the label"},
+        {"over a subset", kit.r3, [&](auto& s) {
+             mapSubsets(s, {0, 0, 0}, {kit.s3, kit.s2, kit.b}, {0, 0, 1}, {kit.bcSubset});
+         }, "", "R3(S3,S2,B)"},
+        {"a scalar", kit.scalar, [](auto&) {}, "", "SCAL"},
+        {"an earlier read of the same part", kit.r3, [&](auto& s) {
+             s.head.statement = 5;
+             t5.igtp(2) = "rd";
+             t5.igtp(4) = "rd";
+             m.rdfln(2) = 1;
+             m.rdinit(2) = 'y';
+             m.rdcsn(2) = kit.r3;
+             m.rdarg(2, 1) = kit.s3;
+             m.rdarg(2, 2) = kit.s2;
+             m.rdarg(2, 3) = kit.c;
+             m.rdlnm(2) = services::padded("as found on the file", 70);
+         }, "the label", "as found on the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doAll('y');
+        nameFile(1, tempPath("in.har"), 'h');
+        for (std::int32_t k = 1; k <= m.mmnrd; ++k) m.rdfln(k) = 0;
+        m.cslb(c.csno) = services::padded(c.label, 80);
+        auto s = coefficientStatement("wr", 3, c.csno, 2);
+        s.object.header = "HEAD";
+        c.change(s);
+        ErrMsg err;
+        const std::string path = writeFile({s}, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(longNameOf(path, "HEAD"), c.expected);
+    }
+}
+
+// ---- Mended faults --------------------------------------------------------------
+
+// Storage that is missing or no longer matches the set sizes is an internal
+// error naming the object, never a reach past the array.
+TEST_F(PqscrsWrites, StorageThatDoesNotFitIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<StatementRecords()> statement;
+        const char* names;
+    };
+    const std::vector<Case> cases = {
+        {"unallocated, terminal write", [&] { storage.releaseCoefficient(kit.r3); },
+         [&] { return coefficientStatement("wr", 3, kit.r3, -1, 't'); }, "R3"},
+        {"unallocated, Header Array read", [&] { storage.releaseCoefficient(kit.upd); },
+         [&] { return coefficientStatement("rd", 3, kit.upd); }, "UPD"},
+        {"set grown after allocation, display", [&] { tables::hsinc5().ssz(kit.s2) = 3; },
+         [&] { return coefficientStatement("ds", 3, kit.i2, 0); }, "I2"},
+        {"set grown after allocation, Header Array read", [&] { tables::hsinc5().ssz(kit.s2) = 3; },
+         [&] { return coefficientStatement("rd", 3, kit.upd); }, "UPD"},
+    };
+    nameFile(1, writeSmallHarFile(), 'h');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage.releaseAll();
+        tables::hsinc5().ssz(kit.s2) = 2;
+        storage.allocateAll();
+        closeReadFile();
+        services::zvbas1().zvinternalerroroccurred = false;
+        c.spoil();
+        open({c.statement()});
+        ErrMsg err;
+        clearOutput();
+        run(err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+        EXPECT_TRUE(terminalHas(c.names)) << terminalText();
+    }
+    tables::hsinc5().ssz(kit.s2) = 2;
 }
 
 }  // namespace

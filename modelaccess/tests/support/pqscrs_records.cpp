@@ -3,6 +3,7 @@
 #include "command/install.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/install.hpp"
+#include "modelaccess/install.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/units.hpp"
@@ -89,6 +90,7 @@ void PqscrsFixture::SetUp()
     // The text readers reach the Command-file layer's line readers.
     command::install();
     harray::install();
+    modelaccess::install();
     ErrMsg err;
     int u = 0;
     services::zvunit("new", u, err);
@@ -102,7 +104,11 @@ void PqscrsFixture::SetUp()
     args_.writeNow = true;
     ASSERT_TRUE(err.blank()) << err.text();
     doAll('y');
-    setDisplayWriter([this](const DisplayRequest& d, ErrMsg&) { displays.push_back(d); });
+    setDisplayWriter([this](const DisplayRequest& d, ErrMsg&) {
+        displays.push_back(Display{std::string(d.name15), d.nargs, d.counts, d.sets, d.elements,
+                                   std::vector<float>(d.reals.begin(), d.reals.end()),
+                                   std::vector<std::int32_t>(d.ints.begin(), d.ints.end())});
+    });
 }
 
 void PqscrsFixture::TearDown()
@@ -161,7 +167,7 @@ void PqscrsFixture::nameFile(std::int32_t lf, const std::string& path, char form
     t.flrls(lf) = 0;
 }
 
-std::string PqscrsFixture::newHarFile(const std::string& name)
+std::string PqscrsFixture::emptyHarFile(const std::string& name)
 {
     const std::string path = tempPath(name);
     const int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write,

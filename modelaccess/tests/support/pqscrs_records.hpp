@@ -3,6 +3,7 @@
 // and a fixture that calls pqscrs with the kit's model.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ protected:
     void nameFile(std::int32_t lf, const std::string& path, char form);
     // A new, empty Header Array file in the temporary directory, as the
     // start-up leaves a file the run writes; returns its path.
-    std::string newHarFile(const std::string& name);
+    std::string emptyHarFile(const std::string& name);
     // Closes the read unit, so that the next read attaches its file anew.
     void closeReadFile();
     // Closes the write unit so that its file can be read.
@@ -74,7 +75,17 @@ protected:
     bool wrote = false;
     std::int32_t wroteIg = 0;
     int statementUnit = 0;
-    std::vector<DisplayRequest> displays;   // what the display double was given
+    // What the display double was given.
+    struct Display {
+        std::string name;
+        std::int32_t nargs = 0;
+        std::array<std::int32_t, 7> counts{};
+        std::array<std::int32_t, 7> sets{};
+        std::array<std::int32_t, 7> elements{};
+        std::vector<float> reals;
+        std::vector<std::int32_t> ints;
+    };
+    std::vector<Display> displays;
 
 private:
     PqscrsArgs args_{readFile, writeFile, writeKind, wrote, wroteIg};
