@@ -139,8 +139,8 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     if (!fieldOk(o.longNameLength <= 70, "LNAMELEN", err)) return false;
     if (o.csow != 0) return kPqscrs.internal("E-Expect CSOW false", err), false;
     if (services::pqdebg()(204) != 0 && o.updateMode != 0) {
-        if (!kPqscrs.print1(R"(\nPQSCRS. UPDMOD. ACTP="%t")", std::string(1, o.objectKind), 0, err)) return false;
-        services::zvtog("t", 0, R"(\nPQSCRS. UPDMOD. CVNAME="%t", HEADER="%t")", R"(, FLNO=%i)", R"(\x)", o.name,
+        if (!kPqscrs.print1(R"(PQSCRS. UPDMOD. ACTP="%t")", std::string(1, o.objectKind), 0, err)) return false;
+        services::zvtog("t", 0, R"(PQSCRS. UPDMOD. CVNAME="%t", HEADER="%t")", R"(, FLNO=%i)", R"(\x)", o.name,
                         o.header, " ", o.file, 0, 0.0f, 0.0f, err);
         if (kPqscrs.failed(err)) return false;
     }
@@ -493,10 +493,10 @@ bool progressMessage(const Statement& st, ErrMsg& err)
 {
     if (!tables::hsinc1().echo1 || st.updateMode()) return true;
     const std::string_view name = services::trimmedView(st.obj.name);
-    if (st.isRead) return kPqscrs.print1(R"(\n Reading '%t')", name, 0, err);
-    if (st.isDisplay) return kPqscrs.print1(R"(\n Displaying '%t')", name, 0, err);
-    if (st.cstp() == 's') return kPqscrs.print1(R"(\n Writing elements of set '%t')", name, 0, err);
-    if (st.csno > 0) return kPqscrs.print1(R"(\n Writing '%t')", name, 0, err);
+    if (st.isRead) return kPqscrs.print1(R"(Reading '%t')", name, 0, err);
+    if (st.isDisplay) return kPqscrs.print1(R"(Displaying '%t')", name, 0, err);
+    if (st.cstp() == 's') return kPqscrs.print1(R"(Writing elements of set '%t')", name, 0, err);
+    if (st.csno > 0) return kPqscrs.print1(R"(Writing '%t')", name, 0, err);
     return true;
 }
 
@@ -559,7 +559,7 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
     const auto& post = blocks::pqpostsim1();
     const bool postsimRuns = post.postsimPass1 != 0 || post.postsimStatements != 0 || post.postsimPass3 != 0;
     if (st.isRead && !postsimRuns && !a.firstPass && blocks::pqprei().inPreliminaryPass == 0) {
-        if (tables::hsinc1().echo1 && !kPqscrs.print1(R"(\n Reading '%t')", st.name12, 0, err)) return false;
+        if (tables::hsinc1().echo1 && !kPqscrs.print1(R"(Reading '%t')", st.name12, 0, err)) return false;
         if (st.csno <= 0 || st.obj.csiufm != 'y') return true;
         pqutca(a.callerKind, st.csno, selection(st), err);
         return !kPqscrs.failed(err);

@@ -209,7 +209,7 @@ bool carryOutRead(const Statement& st, const PqscrsArgs& a, bool& done, ErrMsg& 
         if (kPqscrs.failed(err)) return false;
         if (found == 0) {
             if (t1.echo1 &&
-                !kPqscrs.print1(R"(\n  [Header "%t" does not exist so nothing read.])", header, 0, err))
+                !kPqscrs.print1(R"(  [Header "%t" does not exist so nothing read.])", header, 0, err))
                 return false;
             return true;
         }
@@ -221,8 +221,13 @@ bool carryOutRead(const Statement& st, const PqscrsArgs& a, bool& done, ErrMsg& 
             std::span<float> target = realBuffer();
             harray::Sizes7 dims = st.declared;
             if (st.noCopy && !realStorage(st, target, dims, err)) return false;
-            std::int64_t room = 0;
-            for (int i = 0; i < 7; ++i) room += st.count[static_cast<std::size_t>(i)];
+            // Room for the element names the labelling may bring, needed
+            // only when the labelling is checked.
+            std::int64_t room = 1;
+            if (st.checkLetters != "nnnn") {
+                room = 0;
+                for (int i = 0; i < 7; ++i) room += st.count[static_cast<std::size_t>(i)];
+            }
             harray::pqgr7c(unit, header, target, dims, st.first, st.count, readMaps(st), t1.echo1 ? 1 : 0, longName,
                            st.checkLetters, st.name12, st.narg, st.ranging, st.fixed,
                            static_cast<std::int32_t>(std::max<std::int64_t>(room, 1)), err);

@@ -224,7 +224,7 @@ bool mappingValues(const Statement& st, IntPart& part, ErrMsg& err)
     for (std::int32_t k = 1; k <= st.count[0]; ++k) {
         const std::int32_t v = part.values[static_cast<std::size_t>(base + k - 1)];
         if (v >= 1 && v <= top) continue;
-        services::zvtog("t", 0, R"(\n Mapping '%t': the value at position %i)", R"( is %i.)", R"(\x)",
+        services::zvtog("t", 0, R"( Mapping '%t': the value at position %i)", R"( is %i.)", R"(\x)",
                         services::trimmedView(st.mapName), " ", " ", base + k, v, 0.0f, 0.0f, err);
         if (kPqscrs.failed(err)) return false;
         return kPqscrs.fail("E-Mapping value out of range", err), false;
@@ -298,7 +298,7 @@ bool carryOutWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     if (st.cstp() != 'i') return kPqscrs.internal("E-Unexpected CSTP", err), false;
     if (st.narg > 2 && !gams) {
         if (st.actp() != 's') return kPqscrs.internal("E-Only simple write of int coeff of dim 3 plus allowed", err), false;
-        if (!kPqscrs.print1(R"(\n !  [Writing values of this integer coefficient as %t.])", "real numbers", 0, err))
+        if (!kPqscrs.print1(R"( !  [Writing values of this integer coefficient as %t.])", "real numbers", 0, err))
             return false;
         std::string longName = st.longName;
         if (st.headerArray && !headerLongName(st, longName, err)) return false;
