@@ -9,6 +9,7 @@
 
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
+#include "blocks/pqchel.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/rdti.hpp"
@@ -18,6 +19,7 @@
 #include "modelaccess/pqscrs.hpp"
 #include "modelaccess/tests/support/pqscrs_records.hpp"
 #include "services/core/context.hpp"
+#include "services/runcontrol.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
@@ -1013,6 +1015,115 @@ TEST_F(PqscrsWrites, StorageThatDoesNotFitIsRefused)
         EXPECT_TRUE(terminalHas(c.names)) << terminalText();
     }
     tables::hsinc5().ssz(kit.s2) = 2;
+}
+
+// ---- Round trips and text files ------------------------------------------------------
+
+// What a WRITE statement puts on a Header Array file a READ statement of the
+// same coefficient reads back, its labelling checked on the first pass.
+TEST_F(PqscrsWrites, HeaderArrayWritesReadBackWithTheirLabelling)
+{
+    blocks::pqchel().chars = "yyyy";
+    auto r3 = coefficientStatement("wr", 3, kit.r3, 2);
+    auto i2 = coefficientStatement("wr", 4, kit.i2, 2);
+    auto part = coefficientStatement("wr", 5, kit.r3, 2);
+    part.object.header = "PART";
+    fixElements(part, {0, 2, 0});
+    ErrMsg err;
+    const std::string path = writeFile({r3, i2, part}, err);
+    ASSERT_OK(err) << terminalText();
+    const FArray<float> r3Before = storage.real(kit.r3);
+    const FArray<std::int32_t> i2Before = storage.integer(kit.i2);
+
+    storage.real(kit.r3).fill(0.0f);
+    storage.integer(kit.i2).fill(0);
+    nameFile(1, path, 'h');
+    auto readPart = coefficientStatement("rd", 7, kit.r3);
+    readPart.object.header = "PART";
+    fixElements(readPart, {0, 2, 0});
+    open({coefficientStatement("rd", 6, kit.i2), readPart}, 9);
+    run(err, 2);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(nextHead(), 9);
+    const auto& i2After = storage.integer(kit.i2);
+    EXPECT_EQ(std::vector<std::int32_t>(i2After.data(), i2After.data() + 6),
+              std::vector<std::int32_t>(i2Before.data(), i2Before.data() + 6));
+    // Only the part, S2 element 2, came back.
+    const auto& r3After = storage.real(kit.r3);
+    for (std::int64_t i = 1; i <= 3; ++i)
+        for (std::int64_t k = 1; k <= 4; ++k) {
+            EXPECT_EQ(r3After(i, 2, k), r3Before(i, 2, k));
+            EXPECT_EQ(r3After(i, 1, k), 0.0f);
+        }
+
+    // The whole of R3 read back with a check that its labelling fits.
+    storage.real(kit.r3).fill(0.0f);
+    closeReadFile();
+    open({coefficientStatement("rd", 8, kit.r3)});
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(std::vector<float>(r3After.data(), r3After.data() + 24),
+              std::vector<float>(r3Before.data(), r3Before.data() + 24));
+}
+
+TEST_F(PqscrsWrites, TextFileOfAPartWithItsCommentLines)
+{
+    const std::string path = tempPath("out.txt");
+    writeTextFile(path, {});
+    nameFile(2, path, 't');
+    auto s = coefficientStatement("wr", 3, kit.i2, 2, 't');
+    fixElements(s, {0, 2});
+    s.object.label = services::padded("second column", 80);
+    open({s});
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    closeWriteFile();
+    const services::testing::Lines expected = {
+        "",
+        " !",
+        " ! Values of I2(S3,2) - an array of size 3x1",
+        " !-------------------",
+        " !",
+        " ! [second column]",
+        " !",
+        "",
+        " ! Showing this as an array of size 3",
+        "",
+        " 3  integer ;",
+        "",
+        "",
+        " !            r1          r2          r3",
+        "               4           5           6",
+    };
+    services::testing::Lines got;
+    for (const auto& line : readTextFile(path)) got.push_back(std::string(services::stripTrailing(line)));
+    EXPECT_EQ(got, expected);
+}
+
+// A read typed at the terminal while a Command file gives the input shows
+// in the log too, and the log setting comes back after it.
+TEST_F(PqscrsReads, TerminalReadSwitchesTheLogToTerminalAndBack)
+{
+    const int logUnit = attachFile(tempPath("run.log"), services::FileStatus::New, services::FileAction::Write);
+    ErrMsg err;
+    services::zvslog(1, logUnit, "l", err);
+    auto s = coefficientStatement("rd", 3, kit.scalar, -1, 't');
+    // Without a Command file the log alone gets the read's lines.
+    typeLines({"4.5"});
+    runOne(s);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 4.5f);
+    EXPECT_TRUE(terminal().empty()) << terminalText();
+    services::zvscmf(1);
+    typeLines({"5.5"});
+    runOne(s);
+    EXPECT_EQ(storage.real(kit.scalar)(1), 5.5f);
+    EXPECT_FALSE(terminal().empty());
+    std::string letter;
+    int unit = 0;
+    services::zvlog(letter, unit, err);
+    EXPECT_EQ(letter, "l");
+    EXPECT_EQ(unit, logUnit);
 }
 
 }  // namespace
