@@ -586,14 +586,14 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
         if (!log.begin(st, err)) return false;
         if (!carryOutRead(st, a, readDone, err)) return false;
         if (!log.end(err)) return false;
+    } else if (st.cstp() == 's' || st.cstp() == 'S') {
+        if (!carryOutSetWrite(st, a, err)) return false;
     } else if (st.isDisplay) {
         if (!carryOutDisplay(st, a, err)) return false;
     } else if (st.updateMode()) {
         if (!carryOutUpdateWrite(st, a, err)) return false;
     } else if (st.isMapping) {
         if (!carryOutMappingWrite(st, a, err)) return false;
-    } else if (st.cstp() == 's' || st.cstp() == 'S') {
-        if (!carryOutSetWrite(st, a, err)) return false;
     } else {
         if (!carryOutWrite(st, a, err)) return false;
     }

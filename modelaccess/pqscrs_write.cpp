@@ -2,8 +2,10 @@
 // writes of one set, of all sets and of a set mapping, and the update-mode
 // writes that keep updated data for later subintervals.
 #include <algorithm>
+#include <map>
 
 #include "blocks/pqpostsim1.hpp"
+#include "blocks/sharedblock.hpp"
 #include "harray/arraycomments.hpp"
 #include "harray/gamsform.hpp"
 #include "harray/textarrays.hpp"
@@ -201,10 +203,17 @@ bool intTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     return true;
 }
 
+// The sets already defined on each GAMS-form file of the run, so that a
+// file defines each set once, before the first coefficient over it.
+struct GamsSetsWritten {
+    std::map<std::int32_t, std::vector<char>> byFile;
+};
+
 bool gamsWrite(const Statement& st, ErrMsg& err)
 {
     const auto& t5 = tables::hsinc5();
-    std::vector<char> written(static_cast<std::size_t>(std::max(t5.mmnst, 1)), 'n');
+    auto& written = blocks::sharedBlock<GamsSetsWritten>().byFile[st.flno];
+    if (static_cast<std::int64_t>(written.size()) != t5.mmnst) written.assign(static_cast<std::size_t>(t5.mmnst), 'n');
     const auto r = realBuffer();
     const auto i = intBuffer();
     harray::pqwrig(textUnitOf(st), st.cstp(), st.narg, st.cstp() == 'r' ? r : std::span<float>{}, st.declared,

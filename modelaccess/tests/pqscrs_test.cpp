@@ -1126,5 +1126,32 @@ TEST_F(PqscrsReads, TerminalReadSwitchesTheLogToTerminalAndBack)
     EXPECT_EQ(unit, logUnit);
 }
 
+// A GAMS-form file defines each set once, before the first coefficient over
+// it, however many statements write to it; part of a coefficient writes
+// the whole.
+TEST_F(PqscrsWrites, GamsFormFileDefinesEachSetOnce)
+{
+    const std::string path = tempPath("out.gms");
+    writeTextFile(path, {});
+    nameFile(2, path, 'g');
+    auto part = coefficientStatement("wr", 3, kit.map, 2, 'g');
+    fixElements(part, {2});
+    auto whole = coefficientStatement("wr", 4, kit.map, 2, 'g');
+    open({part, whole});
+    ErrMsg err;
+    run(err, 2);
+    ASSERT_OK(err) << terminalText();
+    closeWriteFile();
+    std::string text;
+    for (const auto& l : readTextFile(path)) text += l + "\n";
+    const auto defined = text.find("SET S3");
+    ASSERT_NE(defined, std::string::npos) << text;
+    EXPECT_EQ(text.find("SET S3", defined + 1), std::string::npos) << text;
+    // Both statements wrote the whole mapping, the part included.
+    const auto second = text.find("PARAMETER MAP", text.find("PARAMETER MAP") + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_NE(text.find("\"r1\"", second), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace modelaccess
