@@ -24,8 +24,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "services/core/farray.hpp"
@@ -138,17 +136,7 @@ private:
         return r;
     }
 
-    static void check([[maybe_unused]] std::int64_t i, [[maybe_unused]] std::int64_t lo,
-                      [[maybe_unused]] std::int64_t hi)
-    {
-#ifdef ZV_BOUNDS_CHECK
-        if (i < lo || i > hi) {
-            std::fprintf(stderr, "ArrayRef index %lld outside %lld..%lld\n", static_cast<long long>(i),
-                         static_cast<long long>(lo), static_cast<long long>(hi));
-            std::abort();
-        }
-#endif
-    }
+    static void check(std::int64_t i, std::int64_t lo, std::int64_t hi) { services::checkIndex("ArrayRef", i, lo, hi); }
 
     void* address_ = nullptr;
     bool storage_ = false;

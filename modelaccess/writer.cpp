@@ -162,7 +162,7 @@ std::string longNameOf(const WriteRequest& w, bool variable)
 {
     const auto& m = tables::hsinc1();
     if (equalTrimmed(w.longName, "%none%")) return services::blanks(70);
-    if (services::sigLen(w.longName) > 0 && w.longName.find_first_not_of(' ') != std::string_view::npos)
+    if (w.longName.find_first_not_of(' ') != std::string_view::npos)
         return services::padded(w.longName.substr(0, std::min<std::size_t>(w.longName.size(), 70)), 70);
     if (!variable) return services::padded(m.csnam(w.number), 70);
     std::string name = services::trimmed(m.vcnam(w.number)) + " #" + services::padded(m.vclb(w.number), 80);
@@ -234,12 +234,13 @@ void pqwcvva(const WriteRequest& w, ErrMsg& err)
     const bool fromStorage = equalTrimmed(w.caller, "pq");
     if (!fromStorage && !equalTrimmed(w.caller, "hs")) return kTrace.internal("E - caller should be pq or hs", err);
 
-    // 3: record lengths.
-    const std::int32_t mmrlr = services::zvbnf1("mmrlr", err);
+    // 3: record lengths (the Header Array writers keep the real record
+    // limit themselves; it is asked for all the same, as its failure ends
+    // the call).
+    services::zvbnf1("mmrlr", err);
     if (kTrace.failed(err)) return;
     const std::int32_t mxrecl = services::zvbnf1("mxrecl", err);
     if (kTrace.failed(err)) return;
-    (void)mmrlr;
 
     // 4: the destination.
     Dest dest = Dest::har;
