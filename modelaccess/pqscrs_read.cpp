@@ -35,17 +35,6 @@ std::string terminalLongName(std::int32_t readno)
     return services::padded("Read number " + terminalHeader(readno) + " from terminal", 70);
 }
 
-harray::ElementInfo elementInfo(const Statement& st, const harray::SetNameTables& names)
-{
-    harray::ElementInfo info;
-    info.haveInfo = 1;
-    info.name = st.name12;
-    info.sets = st.argSets;
-    info.fixed = st.fixed;
-    info.tables = &names;
-    return info;
-}
-
 bool realTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err)
 {
     const auto names = setNames();
@@ -60,14 +49,8 @@ bool realTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& er
     t.vectorSetting = "DWA";
     t.sizes = st.count;
     t.layout = st.obj.textOrder;
-    t.separator = st.obj.separator;
-    t.noLabels = a.noLabels ? 1 : 0;
-    t.info = elementInfo(st, names);
-    t.report = tables::hsinc1().echo1 ? 1 : 0;
-    std::int32_t done = 0;
-    harray::rwr7tx("r", unit, t, done, err);
-    if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWR7TX error", err), false;
+    textSettings(st, a, 0, names, t);
+    if (!textTransfer("r", unit, t, err)) return false;
     if (st.subsetMapped()) {
         harray::pqtrss('t', realWork(), "DWA", st.count, st.declared, realBuffer(), st.first, sectionMaps(st), err);
         if (kPqscrs.failed(err)) return false;
@@ -96,14 +79,8 @@ bool intTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err
     }
     t.size1 = st.count[0];
     t.size2 = st.count[1];
-    t.separator = st.obj.separator;
-    t.noLabels = a.noLabels ? 1 : 0;
-    t.info = elementInfo(st, names);
-    t.report = tables::hsinc1().echo1 ? 1 : 0;
-    std::int32_t done = 0;
-    harray::rwi2tx("r", unit, t, done, err);
-    if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWI2TX error", err), false;
+    textSettings(st, a, 0, names, t);
+    if (!textTransfer("r", unit, t, err)) return false;
     if (st.subsetMapped()) {
         harray::pqtiss('t', intWork(), "DIWA", st.count, st.declared, intBuffer(), st.first, sectionMaps(st), err);
         if (kPqscrs.failed(err)) return false;

@@ -13,9 +13,11 @@
 #include "harray/arraytext.hpp"
 #include "harray/realrecords.hpp"
 #include "harray/statementsupport.hpp"
+#include "harray/textarrays.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "modelaccess/writer.hpp"
 #include "services/errors.hpp"
+#include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
 
 namespace modelaccess::pqscrs_detail {
@@ -110,6 +112,24 @@ std::span<std::int32_t> intWork();
 // with its extents; fails (internal error naming the object) when it has
 // none or its extents differ from the current set sizes.
 bool realStorage(const Statement& st, std::span<float>& values, Sizes7& extents, ErrMsg& err);
+
+// The settings every text transfer of the statement shares: separator,
+// line width, labels and echo.  `names` must outlive the transfer.
+harray::ElementInfo elementInfo(const Statement& st, const harray::SetNameTables& names);
+template <class Transfer>
+void textSettings(const Statement& st, const PqscrsArgs& a, std::int32_t lineWidth, const harray::SetNameTables& names,
+                  Transfer& t)
+{
+    t.separator = st.obj.separator;
+    t.lineWidth = lineWidth;
+    t.noLabels = a.noLabels ? 1 : 0;
+    t.info = elementInfo(st, names);
+    t.report = tables::hsinc1().echo1 ? 1 : 0;
+}
+// rwr7tx or rwi2tx with `action` "r" or "w"; a transfer that comes back
+// not done stops with the writer's "E-Stop because of ..." message.
+bool textTransfer(std::string_view action, int unit, harray::RealTextTransfer& t, ErrMsg& err);
+bool textTransfer(std::string_view action, int unit, harray::IntTextTransfer& t, ErrMsg& err);
 
 // The part of the object the statement names, as the writer and the copy
 // routines take it.

@@ -62,6 +62,35 @@ std::span<std::int32_t> intBuffer() { return whole(tables::hsinc4().icmem); }
 std::span<float> realWork() { return whole(tables::zvrwk().rwork); }
 std::span<std::int32_t> intWork() { return whole(tables::zviwk().iwork); }
 
+harray::ElementInfo elementInfo(const Statement& st, const harray::SetNameTables& names)
+{
+    harray::ElementInfo info;
+    info.haveInfo = 1;
+    info.name = st.name12;
+    info.sets = st.argSets;
+    info.fixed = st.fixed;
+    info.tables = &names;
+    return info;
+}
+
+bool textTransfer(std::string_view action, int unit, harray::RealTextTransfer& t, ErrMsg& err)
+{
+    std::int32_t done = 0;
+    harray::rwr7tx(action, unit, t, done, err);
+    if (kPqscrs.failed(err)) return false;
+    if (done == 0) return kPqscrs.fail("E-Stop because of RWR7TX error", err), false;
+    return true;
+}
+
+bool textTransfer(std::string_view action, int unit, harray::IntTextTransfer& t, ErrMsg& err)
+{
+    std::int32_t done = 0;
+    harray::rwi2tx(action, unit, t, done, err);
+    if (kPqscrs.failed(err)) return false;
+    if (done == 0) return kPqscrs.fail("E-Stop because of RWI2TX error", err), false;
+    return true;
+}
+
 ArgSelection selection(const Statement& st)
 {
     ArgSelection s;

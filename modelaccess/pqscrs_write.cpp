@@ -90,17 +90,6 @@ std::int32_t recordLength(const Statement& st)
     return std::max(tables::hsinc5().flrls(st.flno), 0);
 }
 
-harray::ElementInfo elementInfo(const Statement& st, const harray::SetNameTables& names)
-{
-    harray::ElementInfo info;
-    info.haveInfo = 1;
-    info.name = st.name12;
-    info.sets = st.argSets;
-    info.fixed = st.fixed;
-    info.tables = &names;
-    return info;
-}
-
 bool comments(const Statement& st, ErrMsg& err)
 {
     if (st.csno <= 0) return true;
@@ -130,15 +119,8 @@ bool realTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     }
     t.sizes = st.count;
     t.layout = st.terminal ? a.terminalLayout : st.obj.textOrder;
-    t.separator = st.obj.separator;
-    t.lineWidth = recordLength(st);
-    t.noLabels = a.noLabels ? 1 : 0;
-    t.info = elementInfo(st, names);
-    t.report = tables::hsinc1().echo1 ? 1 : 0;
-    std::int32_t done = 0;
-    harray::rwr7tx("w", textUnitOf(st), t, done, err);
-    if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWR7TX error", err), false;
+    textSettings(st, a, recordLength(st), names, t);
+    if (!textTransfer("w", textUnitOf(st), t, err)) return false;
     return true;
 }
 
@@ -191,15 +173,8 @@ bool intTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
     t.start2 = part.col;
     t.size1 = st.count[0];
     t.size2 = st.count[1];
-    t.separator = st.obj.separator;
-    t.lineWidth = recordLength(st);
-    t.noLabels = a.noLabels ? 1 : 0;
-    t.info = elementInfo(st, names);
-    t.report = tables::hsinc1().echo1 ? 1 : 0;
-    std::int32_t done = 0;
-    harray::rwi2tx("w", textUnitOf(st), t, done, err);
-    if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWI2TX error", err), false;
+    textSettings(st, a, recordLength(st), names, t);
+    if (!textTransfer("w", textUnitOf(st), t, err)) return false;
     return true;
 }
 

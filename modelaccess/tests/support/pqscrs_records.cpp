@@ -169,18 +169,8 @@ void PqscrsFixture::nameFile(std::int32_t lf, const std::string& path, char form
 
 std::string PqscrsFixture::emptyHarFile(const std::string& name)
 {
-    const std::string path = tempPath(name);
-    const int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write,
-                                services::FileForm::Unformatted);
-    EXPECT_NE(unit, 0);
-    ErrMsg err;
-    services::setzvishafile(unit, 1, err);
-    services::IoStatus st;
-    services::closeUnit(unit, true, st);
-    int u = unit;
-    services::zvunit("end", u, err);
-    EXPECT_TRUE(err.blank()) << err.text();
-    return path;
+    closeFile(newHarFile(name));
+    return tempPath(name);
 }
 
 void PqscrsFixture::closeReadFile()
