@@ -22,7 +22,9 @@
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "tables/stores.hpp"
+#include "tables/worktables.hpp"
 
 namespace modelaccess {
 namespace {
@@ -537,6 +539,12 @@ TEST_F(PqscrsReads, HeaderArrayReadGoesStraightIntoStorage)
     EXPECT_EQ(storage.real(kit.upd)(1, 1), 0.5f);
     EXPECT_EQ(storage.real(kit.upd)(3, 2), 5.5f);
     EXPECT_EQ(services::trimmed(tables::hsinc1().rdlnm(4)), "updated");
+
+    // The same holds for a write.
+    nameFile(2, emptyHarFile("out.har"), 'h');
+    runOne(coefficientStatement("wr", 3, kit.r3, 2));
+    EXPECT_EQ(tables::hsinc4().rcmem.size(), 1);
+    closeWriteFile();
 }
 
 // A read of part of a coefficient changes that part only.
@@ -1151,6 +1159,38 @@ TEST_F(PqscrsWrites, GamsFormFileDefinesEachSetOnce)
     const auto second = text.find("PARAMETER MAP", text.find("PARAMETER MAP") + 1);
     ASSERT_NE(second, std::string::npos) << text;
     EXPECT_NE(text.find("\"r1\"", second), std::string::npos) << text;
+}
+
+// Every allocation of a read over subsets (the transfer buffer grown, the
+// work arrays, the reader's own) ends, when it fails, in the memory error
+// and leaves the work arrays free for the next statement.
+TEST_F(PqscrsReads, EveryFailedAllocationEndsInTheMemoryError)
+{
+    auto s = textRead(kit.r3, {"2 real;", "0.5 1.5"});
+    mapSubsets(s, {2, 1, 0}, {kit.s3, kit.s2, kit.a}, {0, 0, 2}, {kit.abSubset, kit.bcSubset});
+    tables::testing::StatementFileBuilder b;
+    s.addTo(b);
+    services::testing::AllocationSweep how;
+    how.messages.push_back("E-Read error");
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            ErrMsg setUp;
+            tables::allrcm("d", 1, setUp);
+            closeReadFile();
+            if (statementUnit != 0) closeFile(statementUnit);
+            statementUnit = openStatements(b, "sweep.axs");
+            args().statementUnit = statementUnit;
+        },
+        [&] {
+            ErrMsg err;
+            run(err);
+            return err;
+        },
+        how);
+    EXPECT_GT(made, 3);
+    EXPECT_FALSE(tables::zvrwk().rwork.allocated());
+    EXPECT_FALSE(tables::zviwk().iwork.allocated());
+    EXPECT_EQ(storage.real(kit.r3)(2, 1, 4), 1.5f);
 }
 
 }  // namespace
