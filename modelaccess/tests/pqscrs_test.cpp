@@ -1193,5 +1193,36 @@ TEST_F(PqscrsReads, EveryFailedAllocationEndsInTheMemoryError)
     EXPECT_EQ(storage.real(kit.r3)(2, 1, 4), 1.5f);
 }
 
+// The file attached to the read unit stays from one call to the next: a
+// read of the same logical file does not open it again; another one
+// replaces it.
+TEST_F(PqscrsReads, CurrentReadFilePersistsBetweenCalls)
+{
+    auto countOpened = [&] {
+        int n = 0;
+        for (const auto& line : terminal()) n += line.find("(Opened") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    auto upd = coefficientStatement("rd", 4, kit.upd);
+    open({coefficientStatement("rd", 3, kit.scalar), upd});
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(readFile, 1);
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(countOpened(), 1) << terminalText();
+    EXPECT_EQ(storage.real(kit.upd)(3, 2), 5.5f);
+
+    nameFile(2, writeSmallHarFile("other.har"), 'h');
+    auto other = coefficientStatement("rd", 5, kit.scalar, 2);
+    open({other});
+    run(err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(readFile, 2);
+    EXPECT_EQ(countOpened(), 2) << terminalText();
+    EXPECT_EQ(tables::hsinc5().afs(1, 1), 'k');
+}
+
 }  // namespace
 }  // namespace modelaccess
