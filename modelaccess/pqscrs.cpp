@@ -57,8 +57,9 @@ bool readRecord(int unit, Record& rec, ErrMsg& err)
 }
 
 // The subsets defined before statement ig: the number of "ss" statements
-// in front of it.  Counted once per statement table, so that a walk of
-// many statements does not scan the table for each.
+// in front of it.  Counted once per statement table (the table is filled
+// once, from the head of the Auxiliary Statement file, before any pass),
+// so that a walk of many statements does not scan the table for each.
 struct SubsetCounts {
     const std::string* table = nullptr;
     std::int32_t entries = -1;

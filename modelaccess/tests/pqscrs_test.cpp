@@ -21,6 +21,7 @@
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
+#include "tables/modelaccess.hpp"
 #include "tables/runtables.hpp"
 #include "services/tests/support/allocation_sweep.hpp"
 #include "tables/stores.hpp"
@@ -1222,6 +1223,33 @@ TEST_F(PqscrsReads, CurrentReadFilePersistsBetweenCalls)
     EXPECT_EQ(readFile, 2);
     EXPECT_EQ(countOpened(), 2) << terminalText();
     EXPECT_EQ(tables::hsinc5().afs(1, 1), 'k');
+}
+
+// The extra-statement executor reaches pqscrs through the tables' entry
+// with the unit alone; the pass settings and the data-file channels come
+// from the run.
+TEST_F(Pqscrs, ExtraStatementsThroughTheInstalledEntry)
+{
+    storage.allocateAll();
+    auto& pass = pqscrsPassSettings();
+    pass.firstPass = true;
+    pass.writeNow = true;
+    pass.nfl = 2;
+    auto write = coefficientStatement("wr", 12, kit.scalar, -1, 't');
+    open({coefficientStatement("ds", 11, kit.r3, 0), write}, 9);
+    ErrMsg err;
+    bool wroteExtra = true;
+    std::int32_t number = 0;
+    tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_FALSE(wroteExtra);
+    EXPECT_EQ(displays.size(), 1u);
+    tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(wroteExtra);
+    EXPECT_EQ(number, 12);
+    EXPECT_TRUE(terminalHas("SCAL")) << terminalText();
+    EXPECT_EQ(nextHead(), 9);
 }
 
 }  // namespace
