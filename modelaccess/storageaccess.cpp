@@ -10,22 +10,28 @@
 
 namespace modelaccess {
 
+namespace {
+
+ObjectArgs argsOf(std::int32_t nargs, std::int32_t first, const services::FArray<std::int32_t>& pool)
+{
+    ObjectArgs a;
+    a.nargs = nargs;
+    for (std::int32_t k = 0; k < nargs && k < kMaxRank; ++k) a.sets[static_cast<std::size_t>(k)] = pool(first + k);
+    return a;
+}
+
+}  // namespace
+
 ObjectArgs coefficientArgs(std::int32_t csno)
 {
     const auto& m = tables::hsinc1();
-    ObjectArgs a;
-    a.nargs = m.csnind(csno);
-    for (std::int32_t k = 0; k < a.nargs && k < kMaxRank; ++k) a.sets[static_cast<std::size_t>(k)] = m.csstn(m.csstnp(csno) + k);
-    return a;
+    return argsOf(m.csnind(csno), m.csstnp(csno), m.csstn);
 }
 
 ObjectArgs variableArgs(std::int32_t vcno)
 {
     const auto& m = tables::hsinc1();
-    ObjectArgs a;
-    a.nargs = m.vcnind(vcno);
-    for (std::int32_t k = 0; k < a.nargs && k < kMaxRank; ++k) a.sets[static_cast<std::size_t>(k)] = m.vcstn(m.vcstnp(vcno) + k);
-    return a;
+    return argsOf(m.vcnind(vcno), m.vcstnp(vcno), m.vcstn);
 }
 
 bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t number, char type, bool checkShape,

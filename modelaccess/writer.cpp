@@ -187,8 +187,14 @@ bool leadingPart(const Layout& l)
             std::int64_t at = p;
             for (std::int32_t j = 0; j < chain; ++j) {
                 const std::int32_t ss = l.dssdecn[next + static_cast<std::size_t>(j)];
-                at = l.argChainLength[k] < 0 ? at + t.ssios(ss)
-                                             : tables::hsinc6().ssmp(t.ssmpst(ss) + at - 1);
+                if (l.argChainLength[k] < 0) {
+                    at += t.ssios(ss);
+                    continue;
+                }
+                const auto& maps = tables::hsinc6().ssmp;
+                const std::int64_t pos = t.ssmpst(ss) + at - 1;
+                if (pos < 1 || pos > maps.size()) return false;
+                at = maps(pos);
             }
             if (at != p) return false;
         }

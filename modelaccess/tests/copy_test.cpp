@@ -85,6 +85,21 @@ TEST_F(CopyTest, CallerHsReadsTheLibraryStores)
     ASSERT_OK(err);
     EXPECT_EQ(reals[1], 7.5f);
 
+    // Post-simulation coefficients live in stores of their own.
+    ErrMsg alloc;
+    tables::allrcmps("p", 40, alloc);
+    tables::allicmps("p", 40, alloc);
+    ASSERT_OK(alloc);
+    m.cspostsim(kit.i2) = 'y';
+    tables::psimmod2().rcmemps.flat(m.cswkst(kit.ps) + 1) = 4.5f;
+    tables::psimmod2().icmemps.flat(m.cswkst(kit.i2) + 5) = 77;
+    std::vector<std::int32_t> ints(6);
+    modelaccess::pqcuvtv("hs", "cs", kit.ps, 0, reals, 1, ints, 1, err);
+    modelaccess::pqcuvtv("hs", "cs", kit.i2, 0, reals, 1, ints, 1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(reals[1], 4.5f);
+    EXPECT_EQ(ints[5], 77);
+
     // A start position that puts the object past the store's end.
     m.cswkst(kit.r3) = tables::hsinc4().drcmem - 5;
     modelaccess::pqcuvtv("hs", "cs", kit.r3, 0, reals, 1, {}, 1, err);

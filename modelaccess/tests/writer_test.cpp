@@ -210,6 +210,22 @@ TEST_F(WriterTest, RealCoefficientToHeaderArrayWithItsLabelling)
     EXPECT_EQ(r.longName, services::padded("R3", 70));
     // Straight from storage: the coefficient memory is not used.
     EXPECT_EQ(tables::hsinc4().drcmem, before);
+
+    // Over an empty set: an array without values.
+    const int unit = newHarFile("empty.har");
+    modelaccess::pqwcvv("pq", "cs", kit.empty, "har", unit, "EMPT", " ", 0, 0, err);
+    ASSERT_OK(err);
+    closeFile(unit);
+    const int in = openHarFile(tempPath("empty.har"));
+    std::string kind(2, ' ');
+    std::int32_t ndim = 0, total = -1;
+    std::array<std::int32_t, 7> sizes{};
+    harray::hahmd7(in, "EMPT", 1, 0, 0, "  ", kind, ndim, sizes, total, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(sizes[0], 3);
+    EXPECT_EQ(sizes[1], 0);
+    closeFile(in);
 }
 
 TEST_F(WriterTest, PartsThroughSubsetChainsAndFixedElements)
@@ -225,6 +241,17 @@ TEST_F(WriterTest, PartsThroughSubsetChainsAndFixedElements)
     EXPECT_EQ(r.values, want);
     EXPECT_EQ(r.lab.status[0], "e");
     EXPECT_EQ(r.lab.setNames[2].substr(0, 2), "B ");
+
+    // The same part with B intertemporal: the chain counts negative and
+    // shifts by the subset's offset, the mapping is not used.
+    tables::hsinc5().sttp(kit.b) = 'i';
+    tables::hsinc5().ssios(kit.bcSubset) = 1;
+    for (int k = 3; k <= 5; ++k) tables::hsinc6().ssmp(k) = 0;
+    ReadBack shifted = writeAndRead(w, {1, 2, 3, 1, 1, 1, 1}, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(shifted.values, want);
+    tables::hsinc5().sttp(kit.b) = 'n';
+    for (int k = 3; k <= 5; ++k) tables::hsinc6().ssmp(k) = k - 1;
 
     // A reaches C through two statements; copied without gaps.
     WriteRequest a = request("cs", kit.r3, "arr-nogaps");
@@ -467,9 +494,12 @@ TEST_F(WriterTest, CallerHsWritesFromTheLibraryStores)
 TEST_F(WriterTest, WorkArrayFailuresEndInTheMemoryError)
 {
     const int unit = openTextUnit("sweep.txt", 200);
+    const int har = newHarFile("sweep.har");
     const auto made = services::testing::sweepAllocationFailures([] {}, [&] {
         ErrMsg err;
         modelaccess::pqwcvv("pq", "cs", kit.i2, "txt", unit, " ", " ", 0, 0, err);
+        if (err.isError()) return err;
+        modelaccess::pqwcvv("pq", "cs", kit.i3, "har", har, "I3AR", " ", 0, 1, err);   // converted to reals
         return err;
     });
     EXPECT_GE(made, 2);

@@ -281,12 +281,8 @@ int ModelKitFixture::openStatements(const tables::testing::StatementFileBuilder&
 
 std::string ModelKitFixture::writeSmallHarFile(const std::string& name)
 {
-    const std::string path = tempPath(name);
-    const int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write,
-                                services::FileForm::Unformatted);
-    EXPECT_NE(unit, 0);
+    const int unit = newHarFile(name);
     ErrMsg err;
-    services::setzvishafile(unit, 1, err);
     const float scalar[] = {2.5f};
     harray::putrv(unit, "SCAL", scalar, 1, 1, 1, "a scalar", err);
     const std::int32_t i2[] = {1, 2, 3, 4, 5, 6};
@@ -296,11 +292,8 @@ std::string ModelKitFixture::writeSmallHarFile(const std::string& name)
     const std::vector<std::string> names = {"r1          ", "r2          ", "r3          "};
     harray::putcv(unit, "NMS3", names, 12, 1, 3, 12, "Set S3", err);
     EXPECT_TRUE(err.blank()) << err.text();
-    services::IoStatus st;
-    services::closeUnit(unit, true, st);
-    int u = unit;
-    services::zvunit("end", u, err);
-    return path;
+    closeFile(unit);
+    return tempPath(name);
 }
 
 int ModelKitFixture::newHarFile(const std::string& name)
