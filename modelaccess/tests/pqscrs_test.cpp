@@ -190,6 +190,7 @@ TEST_F(Pqscrs, EverySingleFieldMutationEndsInAnErrorMessage)
         {"NMAP 61", [](auto& s, auto&) { s.index.totalMaps = 61; s.index.chains.assign(61, 1); }, "E-MXMPSK too small"},
         {"NSSMAP with IEINT", [](auto& s, auto&) { s.index.mapCounts[1] = 1; }, "E-IEINT,NSSMAP error"},
         {"NSSMAP sum", [](auto& s, auto&) { s.index.mapCounts[2] = 1; }, "E--TYPE: 1  POSITION: 123"},
+        {"UPDMOD on a read", [](auto& s, auto&) { s.object.updateMode = 1; }, "E-Expect wr or wm in UPDMOD"},
         {"list entry 0", [](auto& s, auto&) { s.index.chains[0] = 0; }, "E-Record field SUBSET LIST out of range"},
         {"list entry above NUMSS", [&](auto& s, auto&) { s.index.chains[1] = t5.numss + 1; },
          "E-Record field SUBSET LIST out of range"},
