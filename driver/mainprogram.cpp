@@ -21,6 +21,7 @@
 #include "blocks/pqrcw1.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "blocks/pqslc1.hpp"
+#include "blocks/pqstmnz.hpp"
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpri.hpp"
 #include "blocks/pqtpsi.hpp"
@@ -37,6 +38,13 @@
 #include "harray/install.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
+#include "multistep/install.hpp"
+#include "multistep/runswitches.hpp"
+#include "results/install.hpp"
+#include "results/rangetests.hpp"
+#include "command/pqondf.hpp"
+#include "command/datafiles.hpp"
+#include "command/nzsizes.hpp"
 #include "manref/install.hpp"
 #include "modelaccess/install.hpp"
 #include "services/core/context.hpp"
@@ -362,6 +370,183 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (!err.isError()) services::zvto2i(R"( [NUMTR=%i, MMNTR=%i]\n)", R"(\x)", t.numtr, t.mmntr, err);
         calleeFailed(err, failure);
     }
+}
+
+
+// ---- Run set-up (steps 44 to 74) -------------------------------------------
+
+namespace {
+
+// Step 55: a program that does not simulate ignores its post-simulation
+// statements, with one warning.
+void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const auto& t = tables::hsinc5();
+    bool any = false;
+    for (std::int32_t ig = 1; ig <= t.numig && !any; ++ig) any = t.igpostsim(ig) == 'y';
+    auto& ps = blocks::pqpostsim1();
+    if (any && !run.simulates) {
+        services::zvto1(R"(\n %s)", "%%WARNING. ", 0, err);
+        if (!err.isError())
+            services::zvto2c(R"(\n    There are no EQUATIONs or UPDATEs so the postsim)", R"(\n     statements will be ignored.)",
+                             " ", " ", err);
+        if (calleeFailed(err, failure)) return;
+        services::zvwrnAdd();
+        err.set("W-Postsim actions will be ignored (no Eq etc)");
+        any = false;
+    }
+    ps.postsimStatements = 0;
+    run.dopostsim = any ? 1 : 0;
+    if (run.options.nps) {
+        run.general.noPostsim = 1;
+        if (!say("[Postsim processing suppressed (from command line)]", failure, err)) return;
+    }
+    if (run.general.noPostsim != 0) run.dopostsim = 0;
+    run.extraPass = 0;
+}
+
+// Step 56: a program that does not simulate is never a master.
+void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& ms = blocks::mslave();
+    if (ms.ismaster == 0) return;
+    if (!tables::hsinc1().pgdsim) {
+        services::zvto1(R"(\n \%\% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation. %t)",
+                        " [Will not be a master.]", 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    // The master set-up of a simulating run belongs to the simulating
+    // configuration.
+    (void)run;
+}
+
+}  // namespace
+
+void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& h = run.head;
+    auto& mt = tables::hsinc1();
+    // 44-46.
+    tables::pqtem(run.elementsUnit, err);
+    if (calleeFailed(err, failure)) return;
+    multistep::RunSwitches sw;
+    sw.equations = h.switchOn(2) ? 1 : 0;
+    sw.simulation = mt.pgdsim ? 1 : 0;
+    multistep::SkipOptions skip;
+    skip.neq = run.general.noEquations;
+    skip.nds = run.general.noDisplays;
+    skip.nwr = run.general.noWrites;
+    skip.nsm = run.general.noSimulation != 0 || run.options.nosim ? 1 : 0;
+    skip.nud = run.general.noFinalUpdates;
+    skip.nas = run.general.noAssertions;
+    multistep::StatementCounts counts;
+    counts.numwr = h.numwr;
+    counts.numtr = h.numtr;
+    multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);
+    if (calleeFailed(err, failure)) return;
+    mt.pgdsim = sw.simulation != 0;
+    blocks::pqpf1()(11) = sw.cpuReport;
+    tables::pqmels(err);
+    if (calleeFailed(err, failure)) return;
+    // 47: the closure belongs to a run that simulates.
+    // 48.
+    command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    // 50: the counts whose flags are off are not offered.
+    std::array<std::int32_t, 5> c = h.counts;
+    if (!h.switchOn(2)) c[0] = 0;
+    if (!h.switchOn(1)) c[1] = 0;
+    if (!h.switchOn(8)) c[2] = 0;
+    if (!h.switchOn(16)) c[3] = 0;
+    // 51-53.
+    const std::string plus(50, '+');
+    services::zvto(R"(\n)" + plus, err);
+    if (!err.isError()) services::zvto(R"(\n This program was written by the VARNOCK program QUENDIL )", err);
+    if (!err.isError())
+        services::zvto1(R"(\n as described in the Information file\n '%t')", services::trimmedView(h.infoFile), 0, err);
+    if (!err.isError()) services::zvto(R"(\n This run of the QUENDIL-generated program)", err);
+    if (calleeFailed(err, failure)) return;
+    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0, 1,
+                    err);
+    if (calleeFailed(err, failure)) return;
+    services::zvto(R"(\n)" + plus, err);
+    if (calleeFailed(err, failure)) return;
+    blocks::pqdspi()(4) = 1;
+    blocks::pqdspi()(5) = 15;
+    // 54.
+    command::MethodAndFiles mf;
+    const auto& o = run.options;
+    mf.overrides.method.subintervalsGiven = o.si;
+    mf.overrides.method.subintervals = o.siValue;
+    mf.overrides.method.methodGiven = o.meth;
+    mf.overrides.method.method = services::padded(o.methValue, 6);
+    mf.overrides.method.stepsGiven = o.steps;
+    mf.overrides.method.steps = services::padded(o.stepsValue, 40);
+    mf.overrides.method.calculationsGiven = o.msc;
+    mf.overrides.method.calculations = services::padded(o.mscValue, 6);
+    mf.overrides.accuracy.automaticAccuracy = o.aa;
+    mf.overrides.accuracy.percentGiven = o.ap;
+    mf.overrides.accuracy.percent = o.apValue;
+    mf.overrides.accuracy.figuresGiven = o.af;
+    mf.overrides.accuracy.figures = o.afValue;
+    mf.overrides.accuracy.criterionGiven = o.ac;
+    mf.overrides.accuracy.criterion = services::padded(o.acValue, 10);
+    mf.files.commandFile = run.commandFile;
+    mf.files.canSimulate = h.switchOn(2) ? 1 : 0;
+    mf.files.simulating = mt.pgdsim ? 1 : 0;
+    mf.files.equations = sw.equations;
+    mf.files.creationText = run.identity;
+    mf.files.udcCommandLine = o.udc;
+    command::pqondf(mf, err);
+    if (calleeFailed(err, failure)) return;
+    run.files = mf.files;
+    // 55-56.
+    postSimulationStatements(run, failure, err);
+    if (err.isError()) return;
+    servantsStatement(run, failure, err);
+    if (err.isError()) return;
+    // 59: extra statements cannot be added to a run that reuses old files.
+    if (tables::hsinc5().numig > h.modelNumig && blocks::pqpf1()(17) != 0) {
+        services::zvto1(R"(\n Using existing BCV file is not compatible with\n%s)",
+                        "  extra QUENDIL-like statements on Command file.", 0, err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-BCV and extra statements not compatible", failure, err);
+    }
+    // 61-62: no levels and no Newton corrections without a simulation.
+    if (!mt.pgdsim) blocks::cplog1().word1 = 0;
+    // 64-67.
+    command::DataFileArgs df;
+    df.programText = run.identity;
+    command::pqoadf(df, err);
+    if (calleeFailed(err, failure)) return;
+    command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
+    if (calleeFailed(err, failure)) return;
+    auto& nz = blocks::pqstmnz();
+    command::pqsnz("pq", run.general.useMa48, nz(1), nz(2), nz(3), err);
+    if (calleeFailed(err, failure)) return;
+    results::pqirwa(err);
+    if (calleeFailed(err, failure)) return;
+    // 69-70: from here on the log name has been reported.
+    services::zvseha("off", err);
+    if (calleeFailed(err, failure)) return;
+    services::zvtlg(run.logChoice, run.logCompanion, err);
+    if (calleeFailed(err, failure)) return;
+    run.exit.logNameReported = true;
+    services::zvseha("on", err);
+    if (calleeFailed(err, failure)) return;
+    // 71.
+    run.multiStepBound = (!h.switchOn(2) || !mt.pgdsim) ? 1 : blocks::pqpf1()(7) + 1;
+    // 72.
+    if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
+        services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
+        if (!err.isError()) services::zvto("   allowed when you have more than one subinterval.", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-SSL/SUP incompatible with more than one subinterval", failure, err);
+    }
+    // 74.
+    blocks::pqpf1()(1) = 0;
 }
 
 }  // namespace driver

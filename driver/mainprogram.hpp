@@ -11,6 +11,7 @@
 
 #include "auxfiles/auxhead.hpp"
 #include "command/optscreen.hpp"
+#include "command/runfiles.hpp"
 #include "command/genopts.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
@@ -53,6 +54,8 @@ struct MainRun {
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
     std::int32_t modelFiles = 0;           // files before the extra statements
+    command::RunFileArgs files;            // the non-data files pqondf opened
+    int dopostsim = 0;                     // post-simulation statements are carried out
     char ssl = 'n';
     char sup = 'n';
     std::int32_t multiStepBound = 1;
