@@ -11,6 +11,7 @@
 #include "blocks/cplog1.hpp"
 #include "blocks/mslave.hpp"
 #include "blocks/pqbas1.hpp"
+#include "blocks/fstpas.hpp"
 #include "blocks/pqdspi.hpp"
 #include "blocks/pqincf.hpp"
 #include "blocks/pqlg1.hpp"
@@ -331,9 +332,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 33-34.
     readRangeAndUpdateTables(failure, err);
     if (err.isError()) return;
-    std::int32_t nucs = 0;
     std::string creation(40, ' ');
-    auxfiles::pqrxt1(blocks::pqun1()(blocks::un1::kAuxTable), "pq", run.head, creation, nucs, err);
+    auxfiles::pqrxt1(blocks::pqun1()(blocks::un1::kAuxTable), "pq", run.head, creation, run.nucs, err);
     if (calleeFailed(err, failure)) return;
     // 35: variables and equations belong to a simulating model.
     if (run.head.switchOn(2) || run.head.switchOn(6)) {
@@ -446,6 +446,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     counts.numtr = h.numtr;
     multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);
     if (calleeFailed(err, failure)) return;
+    run.switches = sw;
     mt.pgdsim = sw.simulation != 0;
     blocks::pqpf1()(11) = sw.cpuReport;
     tables::pqmels(err);
@@ -517,9 +518,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 61-62: no levels and no Newton corrections without a simulation.
     if (!mt.pgdsim) blocks::cplog1().word1 = 0;
     // 64-67.
-    command::DataFileArgs df;
-    df.programText = run.identity;
-    command::pqoadf(df, err);
+    run.dataFiles.programText = run.identity;
+    command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
     command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
     if (calleeFailed(err, failure)) return;
@@ -547,6 +547,367 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 74.
     blocks::pqpf1()(1) = 0;
+}
+
+
+// ---- The data-program run loop ---------------------------------------------
+
+namespace {
+
+RunEntries& entryTable()
+{
+    static RunEntries entries;
+    return entries;
+}
+
+// Processor and elapsed time at one moment of the run.
+struct Stamp {
+    float cpu = 0.0f;
+    std::int32_t year = 0, day = 0, seconds = 0;
+};
+
+bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
+{
+    s.cpu = services::zvcpu();
+    services::zvielaps(s.year, s.day, s.seconds, err);
+    return !calleeFailed(err, failure);
+}
+
+// "[CPU for <what> is <seconds> seconds.]" and the elapsed time since `from`.
+bool cpuReport(std::string_view what, std::string_view elapsedLead, const Stamp& from, Failure& failure, ErrMsg& err)
+{
+    services::zvto2r("[CPU for %t is %r seconds.]", R"(\x)", what, " ", services::zvcpu() - from.cpu, 0.0f, err);
+    if (!err.isError())
+        services::zvrelaps(elapsedLead, " ", " ", " ", from.year, from.day, from.seconds, err);
+    return !calleeFailed(err, failure);
+}
+
+// E: after the preliminary pass, the coefficient layout, the reports and
+// the simulation arrays at one entry each.
+void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    const bool share = blocks::pqmemwf().csshm != 0;
+    if (share && p.storage.releaseAll) {
+        p.storage.releaseAll(err);
+        if (calleeFailed(err, failure)) return;
+    }
+    tables::CoefficientTotals totals;
+    tables::pqapr1(true, totals, err);
+    if (calleeFailed(err, failure)) return;
+    tables::SystemSizes sizes;
+    tables::pqapr2(run.head.switchOn(2), sizes, err);
+    if (calleeFailed(err, failure)) return;
+    const auto& t = tables::hsinc5();
+    tables::Pqmem1Input m1;
+    m1.realTotal = totals.real;
+    m1.intTotal = totals.integer;
+    tables::pqmem1(m1, err);
+    if (calleeFailed(err, failure)) return;
+    tables::Pqmem2Input m2;
+    m2.statements = t.numig;
+    m2.sets = t.numst;
+    m2.subsets = t.numss;
+    m2.coefficients = run.head.numcs;
+    m2.coefficientArgs = run.head.ncsstn;
+    m2.writes = t.numwr;
+    m2.reads = run.head.numrd;
+    m2.files = t.numfl;
+    m2.csmvc = run.head.csmvcSize;
+    m2.csrig = run.head.csrigCount;
+    tables::pqmem2(m2, err);
+    if (calleeFailed(err, failure)) return;
+    tables::PqtmemInput tm;
+    tables::pqtmem(tm, err);
+    if (calleeFailed(err, failure)) return;
+    // The simulation arrays of a program that does not simulate.
+    for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
+                        &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
+                        &tables::all_sim1, &tables::all_scal}) {
+        (*alloc)(1, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
+        p.storage.allocateAll(err);
+        calleeFailed(err, failure);
+    }
+}
+
+// C: one pass of the data program.
+void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    const bool preliminary = passNumber == 0;
+    // 1.
+    auto& ps = blocks::pqpostsim1();
+    ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
+    blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
+    args.passCount += 1;
+    // 3.
+    if (preliminary) {
+        if (pf(17) == 0) {
+            tables::pqbpre(err);
+            if (calleeFailed(err, failure)) return;
+        }
+        for (auto* alloc : {&tables::allrcm, &tables::allicm, &tables::allrcmps, &tables::allicmps, &tables::allucm,
+                            &tables::allcow, &tables::allssm}) {
+            (*alloc)("p", 1, err);
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+    // 4.
+    if (preliminary) {
+        services::zvto1(R"(\n --->  Beginning the preliminary %s)", "pass (aimed at sets and subsets).", 0, err);
+    } else if (!mt.pgdsim) {
+        services::zvto(R"(\n --->  Beginning the reads, formulas (etc).)", err);
+    }
+    if (calleeFailed(err, failure)) return;
+    // 5.
+    Stamp passStart;
+    if (!takeStamp(passStart, failure, err)) return;
+    const std::int32_t ksint = pf(1);
+    const std::int32_t kmstsl = pf(6);
+    args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
+    args.firstPassOfRun = args.passCount == 1 && kmstsl == 1 && ksint == 1 ? 1 : 0;
+    blocks::fstpas().firstPass = args.firstPassOfRun;
+    // 7.
+    if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
+    if (preliminary) {
+        tables::allSmvlst(std::max(1, run.head.numcs), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 9.
+    mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
+    mt.echo1 = true;
+    mt.fmrhsc = 0;
+    // 11.
+    args.dataVersion = 1;
+    if (!preliminary && args.passCount > 1) args.dataVersion = args.passCount % 2 == 0 ? 3 : 4;
+    args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
+    args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
+    // 12, 15.
+    services::zvseha(mt.echo1 ? "on" : "off", err);
+    if (calleeFailed(err, failure)) return;
+    mt.docbc = 1;
+    // 16: which statements this pass carries out.
+    if (preliminary || args.firstPassOfRun != 0) {
+        statements::PassSwitches sw;
+        sw.doAllReadsAndFormulas = services::pqdebg()(14);
+        sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
+        sw.rangeTestInitial = blocks::pqrcw2().initialValues;
+        sw.step = pf(3);
+        sw.solution = kmstsl;
+        sw.subinterval = ksint;
+        sw.writes = run.switches.writes;
+        sw.displays = run.switches.displays;
+        sw.assertions = run.switches.assertions;
+        sw.simulation = mt.pgdsim ? 1 : 0;
+        sw.modelStatements = run.head.modelNumig;
+        sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
+        sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
+        sw.firstPassCoefficientFile = args.coefficientFile;
+        sw.nucs = run.nucs;
+        statements::pqrftd(sw, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 17-18.
+    std::string label(4, ' ');
+    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
+    if (calleeFailed(err, failure)) return;
+    services::zvbas1().tfilpb = label;
+    Stamp before;
+    if (!takeStamp(before, failure, err)) return;
+    // 20.
+    args.files = tables::hsinc5().numfl;
+    args.rangeSwitch = run.rangeSwitch;
+    for (const DriverEntry& d : p.drivers) {
+        d.run(args, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    run.rangeSwitch = args.rangeSwitch;
+    // 21.
+    if (run.extraStatements != 0) {
+        ExtraPass xp;
+        xp.exsUnit = blocks::pqun1()(blocks::un1::kExs);
+        xp.preliminary = preliminary;
+        xp.settings.echo = mt.echo1;
+        runExtraStatements(xp, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 22.
+    if (run.head.switchOn(2) && args.firstPassOfRun != 0)
+        return internalFound("E-Expect SZENDN  true", failure, err);
+    // 23-24.
+    command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+    if (calleeFailed(err, failure)) return;
+    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", before, failure, err))
+        return;
+    // 25: the coefficient-value file of the first pass.
+    if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
+        auto& entries = entryTable();
+        if (!entries.pqwacv) return internalFound("E-CVL file writer not installed", failure, err);
+        entries.pqwacv(run, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 27.
+    if (run.rangeSwitch == 0) {
+        services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
+        if (!err.isError()) services::zvto(R"(\n (See the earlier message.))", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-Coeff out of range", failure, err);
+    }
+    // 28.
+    if (preliminary) afterPreliminaryPass(run, failure, err);
+}
+
+}  // namespace
+
+void setRunEntries(RunEntries entries) { entryTable() = std::move(entries); }
+RunEntries& runEntries() { return entryTable(); }
+
+void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    // A: the only subinterval of a data program.
+    pf(1) += 1;
+    run.subintervalRuns += 1;
+    if (blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1) {
+        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", pf(1), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    for (pf(6) = 1; pf(6) <= run.multiStepBound; ++pf(6)) {
+        // B.
+        Stamp calcStart;
+        if (!takeStamp(calcStart, failure, err)) return;
+        tables::hsinc1().isextp = 0;
+        pf(5) = 1;
+        PassArguments args;
+        args.subintervalRuns = run.subintervalRuns;
+        args.flag1 = run.head.switchOn(1) ? 1 : 0;
+        args.flag8 = run.head.switchOn(8) ? 1 : 0;
+        args.flag2 = run.head.switchOn(2) ? 1 : 0;
+        args.passes = pf(5);
+        args.extraPass = run.extraPass;
+        std::int32_t passNumber = 0;
+        args.passCount = 0;
+        if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
+            blocks::cplog1().word1 == 0) {
+            passNumber = -1;
+            args.passCount = -1;
+        }
+        // C, J1.
+        do {
+            passNumber += 1;
+            pf(3) = passNumber;
+            onePass(run, passNumber, args, failure, err);
+            if (err.isError()) return;
+        } while (passNumber < pf(5));
+        // J4.
+        if (pf(11) != 0) {
+            const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
+            services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
+                            " ", " ", steps, 0, services::zvcpu() - calcStart.cpu, 0.0f, err);
+            if (!err.isError()) {
+                const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
+                services::zvrelaps(lead, " ", " ", " ", calcStart.year, calcStart.day, calcStart.seconds, err);
+            }
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+}
+
+// ---- The ends of the run ----------------------------------------------------
+
+namespace {
+
+command::MainFileArgs mainFileArgs(const MainRun& run)
+{
+    command::MainFileArgs a;
+    a.simulating = tables::hsinc1().pgdsim ? 1 : 0;
+    a.commandFile = run.commandFile;
+    a.subintervals = blocks::pqpf1()(2);
+    a.multiStep = blocks::pqpf1()(7);
+    a.stoppedAfterClosure = blocks::pqpf1()(13);
+    a.existingEquations = blocks::pqpf1()(17);
+    return a;
+}
+
+}  // namespace
+
+void errorExit(const MainRun& run, Failure failure, ErrMsg err)
+{
+    // 2.
+    if (!run.exit.logNameReported) {
+        ErrMsg note;
+        services::zvlfrp(note);
+    }
+    // 1, 3.
+    switch (failure) {
+    case Failure::callee: kPqprog.trace(); break;
+    case Failure::found: kPqprog.report(err); break;
+    case Failure::internal: {
+        const std::string message = err.trimmed();
+        kPqprog.internal(message, err);
+        break;
+    }
+    }
+    // 4-5: the run's message stays the one that ended it.
+    if (run.exit.tablesReady) {
+        ErrMsg closing;
+        command::pqcdfe(run.dataFiles.terminalRead, closing);
+    }
+    command::pqcmf(mainFileArgs(run), err);
+    services::zvstop(err);
+}
+
+void normalEnd(MainRun& run, ErrMsg err)
+{
+    Failure failure = Failure::callee;
+    // 1.
+    if (blocks::pqpf1()(11) != 0) {
+        services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
+    // 3: the data files are closed here; the error exit need not again.
+    command::pqcdfe(run.dataFiles.terminalRead, err);
+    if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    // 7.
+    results::pqerwa(err);
+    if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    // 10.
+    command::pqcmf(mainFileArgs(run), err);
+    if (calleeFailed(err, failure)) {
+        run.exit.tablesReady = false;
+        errorExit(run, failure, err);
+    }
+    services::zvstop(err);
+}
+
+void runProgram(const ProgramDescriptor& program)
+{
+    // Every folder's installer, the program's storage first: the model
+    // access layer's installer reads it.
+    modelaccess::setStorageProcedures(program.procedures);
+    command::install();
+    harray::install();
+    manref::install();
+    statements::install();
+    auxfiles::install();
+    modelaccess::install();
+    results::install();
+    multistep::install();
+
+    MainRun run;
+    run.program = &program;
+    Failure failure = Failure::callee;
+    ErrMsg err;
+    startUp(run, failure, err);
+    if (!err.isError()) runSetUp(run, failure, err);
+    if (!err.isError()) runLoop(run, failure, err);
+    if (err.isError()) errorExit(run, failure, err);
+    normalEnd(run, err);
 }
 
 }  // namespace driver
