@@ -21,14 +21,6 @@ bool hasKnownNumber(StatementKind k)
 
 bool takesNumber(StatementKind k) { return k != StatementKind::DeclRun; }
 
-// The data row of a data statement (its ref is the slot), or -1.
-int dataRowOf(const Manifest& m, const StatementRow& s)
-{
-    for (std::size_t k = 0; k < m.data.size(); ++k)
-        if (std::to_string(m.data[k].slot) == s.ref) return static_cast<int>(k);
-    return -1;
-}
-
 std::string kindLetters(const Manifest& m, const StatementRow& s)
 {
     switch (s.kind) {
@@ -50,6 +42,20 @@ std::string kindLetters(const Manifest& m, const StatementRow& s)
 std::string where(const StatementRow& s) { return "bcbc.tsv line " + std::to_string(s.line); }
 
 }  // namespace
+
+int dataRowOf(const Manifest& m, const StatementRow& s)
+{
+    for (std::size_t k = 0; k < m.data.size(); ++k)
+        if (std::to_string(m.data[k].slot) == s.ref) return static_cast<int>(k);
+    return -1;
+}
+
+std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s)
+{
+    for (const auto& c : m.coefficients)
+        if (c.name == s.ref || std::to_string(c.csno) == s.ref) return c.csno;
+    return 0;
+}
 
 void numberStatements(const Manifest& m, Derived& d, ErrMsg& err)
 {
@@ -205,14 +211,20 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
         const int r = dataRowOf(m, s);
         const auto& row = m.data[static_cast<std::size_t>(r)];
         if (row.flno < 1) return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
-        DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r};
+        DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r, 0};
         if (e.igtp == "rd") {
+            t.readno = static_cast<std::int32_t>(d.reads.size()) + 1;
             d.reads.push_back(t);
-            d.readnoOfRow[static_cast<std::size_t>(e.row)] = static_cast<std::int32_t>(d.reads.size());
+            d.readnoOfRow[static_cast<std::size_t>(e.row)] = t.readno;
         } else {
             d.writes.push_back(t);
         }
     }
+    // A write carries the number of the read of its coefficient, 0 when the
+    // coefficient is never read.
+    for (auto& w : d.writes)
+        for (const auto& r : d.reads)
+            if (r.csno == w.csno) w.readno = r.readno;
 }
 
 void setTables(const Manifest& m, Derived& d, ErrMsg& err)
@@ -225,34 +237,52 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
         for (const auto& e : m.elements)
             if (e.setno == s.setno) names.push_back(e.name);
         const std::string at = "E-sets.tsv line " + std::to_string(s.line) + ": ";
+        if (s.kind != SetKind::Fixed && !names.empty()) return kTrace.fail(at + "only a fixed set lists elements", err);
+        std::int32_t elad = 0;
+        const char* elst = "f";
         switch (s.kind) {
         case SetKind::Fixed:
             if (static_cast<std::int32_t>(names.size()) != s.size)
                 return kTrace.fail(at + std::to_string(names.size()) + " elements, size " + std::to_string(s.size),
                                    err);
-            t.elst.push_back("f");
-            t.elad.push_back(s.size > 0 ? nextName : 0);
+            elad = s.size > 0 ? nextName : 0;
             nextName += s.size;
             t.stel.insert(t.stel.end(), names.begin(), names.end());
             break;
-        case SetKind::Read:
-        case SetKind::Condition:
-            if (!names.empty()) return kTrace.fail(at + "only a fixed set lists elements", err);
-            t.elst.push_back(s.kind == SetKind::Read ? "r" : "F");
-            t.elad.push_back(0);
-            break;
-        default:
-            return kTrace.fail(at + "this set kind is not written yet", err);
+        case SetKind::Read: elst = "r"; break;
+        case SetKind::Condition: elst = "F"; break;
+        case SetKind::Equal: elst = "="; break;
+        case SetKind::Product: elst = "p"; break;
+        case SetKind::Expression:
+            // Their expression codes are not written yet: refused rather
+            // than written without the codes their statement reads.
+            return kTrace.fail(at + "sets defined by expressions are not written yet", err);
+        case SetKind::Ranked: elst = "R"; break;
+        case SetKind::Intertemporal: elst = "i"; break;
+        case SetKind::SizeOnly: elst = "u"; break;
         }
+        const bool intertemporal = s.kind == SetKind::Intertemporal;
+        if (intertemporal && s.istem.empty()) return kTrace.fail(at + "an intertemporal set needs its stem", err);
+        t.elst.push_back(elst);
+        t.elad.push_back(elad);
         t.szub.push_back(s.size);
         t.szub0.push_back(s.size);
-        t.sttp.push_back("n");
-        t.stps.push_back("n");
+        t.sttp.push_back(intertemporal ? "i" : "n");
+        t.stps.push_back(s.postsim ? "y" : "n");
+        t.stsi.push_back(intertemporal ? s.isin : 0);
+        t.stei.push_back(intertemporal ? s.iein : 0);
+        t.sttm.push_back(intertemporal ? s.istem : "");
     }
-    for (const auto& e : m.elements) {
-        const auto& s = m.sets[static_cast<std::size_t>(e.setno - 1)];
-        if (s.kind != SetKind::Fixed)
-            return kTrace.fail("E-elements.tsv line " + std::to_string(e.line) + ": set not fixed", err);
+}
+
+void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    d.csrc.assign(m.coefficients.size(), "n");
+    for (const auto& s : m.statements) {
+        if (s.kind != StatementKind::Restriction) continue;
+        const std::int32_t c = restrictedCoefficient(m, s);
+        if (c == 0) return kTrace.fail("E-" + where(s) + ": range check of unknown coefficient " + s.ref, err);
+        d.csrc[static_cast<std::size_t>(c - 1)] = "y";   // range checks test initial values (when "s")
     }
 }
 
@@ -266,6 +296,8 @@ void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
     transferTables(m, d, err);
     if (kTrace.failed(err)) return;
     setTables(m, d, err);
+    if (kTrace.failed(err)) return;
+    rangeChecked(m, d, err);
     if (kTrace.failed(err)) return;
 }
 

@@ -28,13 +28,18 @@ struct DataTransfer {
     std::int32_t csno = 0, flno = 0;
     std::string header, longName;
     int dataRow = -1;                   // index into Manifest::data
+    std::int32_t readno = 0;            // READNO of its statement record
 };
 
 struct SetTables {
-    std::vector<std::string> elst;      // "f" fixed, "r" read, "F" condition
+    // "f" fixed, "r" read, "F" condition, "=" equal, "p" product, "E"
+    // expression, "R" ranked, "i" intertemporal, "u" size only
+    std::vector<std::string> elst;
     std::vector<std::int32_t> elad, szub, szub0;
     std::vector<std::string> sttp, stps;
     std::vector<std::string> stel;      // names of the fixed sets, in set order
+    std::vector<std::int32_t> stsi, stei;   // first and last index of an intertemporal set
+    std::vector<std::string> sttm;          // its stem
 };
 
 struct Derived {
@@ -45,6 +50,7 @@ struct Derived {
     std::vector<std::int32_t> readnoOfRow;   // per BCBC row: READNO of a read, else 0
     SetTables sets;
     std::int32_t numfm = 0;
+    std::vector<std::string> csrc;      // per coefficient: "y" under a range check of initial values
 };
 
 // Statement numbers (D1): the known numbers of formulas, assertions and set
@@ -66,6 +72,15 @@ void transferTables(const Manifest& m, Derived& d, services::ErrMsg& err);
 
 // Element tables of the sets (D10).
 void setTables(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Coefficients under a range check of initial values (D8).
+void rangeChecked(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// The coefficient a range-check row names (by name or number), 0 if none.
+std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);
+
+// The data row of a data statement (its ref is the slot), or -1.
+int dataRowOf(const Manifest& m, const StatementRow& s);
 
 // All of the above, in order.
 void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);

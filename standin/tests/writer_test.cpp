@@ -44,7 +44,9 @@ protected:
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
-        writeStatementHead(u, m_, d_, variant, err);
+        RecordMap map;
+        writeStatementHead(u, m_, d_, variant, map, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map, err);
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
         u = harray::testing::openUnit(tempPath("toy.axt"), true);
