@@ -56,8 +56,10 @@ protected:
         if (!variant.empty()) args.insert(args.end(), {"--variant", variant});
         const ProcessResult r = run(ZV_AXWRITE, args);
         ASSERT_EQ(r.exitCode, 0) << r.output;
+        // A damaged pair carries its variant in its names.
+        const std::string base = variant.empty() ? program : program + "-" + variant;
         for (const char* suffix : {".axs", ".axt"})
-            if (program != "toyprog") fs::rename(dir_ + "/" + program + suffix, dir_ + "/toyprog" + suffix);
+            if (base != "toyprog") fs::rename(dir_ + "/" + base + suffix, dir_ + "/toyprog" + suffix);
     }
     std::string dir_;
 };
