@@ -43,16 +43,17 @@ std::string upper(std::string s)
 
 // What fills one coefficient.
 struct DataRoleSpec {
-    enum class Kind { Core, Param, Share, Table, Flag } kind = Kind::Param;
+    enum class Kind { Core, Stage, Param, Share, Table, Flag } kind = Kind::Param;
     std::string coreName;
 };
 
 bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
 {
     const std::string& r = c.dataRole;
-    if (r.starts_with("core:")) {
-        spec.kind = DataRoleSpec::Kind::Core;
-        spec.coreName = r.substr(5);
+    const bool stage = r.starts_with("stage:");
+    if (r.starts_with("core:") || stage) {
+        spec.kind = stage ? DataRoleSpec::Kind::Stage : DataRoleSpec::Kind::Core;
+        spec.coreName = r.substr(stage ? 6 : 5);
         if (coreArrayRoles().find(spec.coreName) == coreArrayRoles().end()) {
             kTrace.fail("E-" + c.name + ": no core array " + spec.coreName, err);
             return false;
@@ -160,12 +161,20 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             a.dims.push_back(static_cast<std::int32_t>(v.elements[k].size()));
             roles.push_back(v.m.sets[k].role);
         }
-        if (a.role.kind == DataRoleSpec::Kind::Core) {
+        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) {
             const auto& need = coreArrayRoles().find(a.role.coreName)->second;
-            if (roles != need) {
+            // A stage array runs along one more set, a fixed one, last.
+            const bool stage = a.role.kind == DataRoleSpec::Kind::Stage;
+            const bool fits =
+                stage ? roles.size() == need.size() + 1 && std::equal(need.begin(), need.end(), roles.begin()) &&
+                            v.m.sets[static_cast<std::size_t>(a.sets.back())].kind == SetKind::Fixed
+                      : roles == need;
+            if (!fits) {
                 std::string list;
                 for (const auto& r : need) list += (list.empty() ? "" : ",") + r;
-                kTrace.fail("E-" + a.coef->name + ": data role " + a.coef->dataRole + " needs sets " + list, err);
+                kTrace.fail("E-" + a.coef->name + ": data role " + a.coef->dataRole + " needs sets " + list +
+                                (stage ? " and a fixed stage set" : ""),
+                            err);
                 return false;
             }
         }
@@ -187,7 +196,7 @@ std::int64_t shareDenominator(std::int32_t n)
 void fillOwnValues(View& v)
 {
     for (auto& a : v.arrays) {
-        if (a.role.kind == DataRoleSpec::Kind::Core) continue;
+        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) continue;
         std::int64_t total = 1;
         for (auto n : a.dims) total *= n;
         a.values.assign(static_cast<std::size_t>(total), 0.0);
@@ -227,7 +236,8 @@ void fillOwnValues(View& v)
             }
             break;
         }
-        case DataRoleSpec::Kind::Core: break;
+        case DataRoleSpec::Kind::Core:
+        case DataRoleSpec::Kind::Stage: break;
         }
     }
 }
@@ -322,17 +332,24 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     makeCore(v.design, co, ints, reals, err);
     if (kTrace.failed(err)) return;
     for (auto& a : v.arrays) {
-        if (a.role.kind != DataRoleSpec::Kind::Core) continue;
+        if (a.role.kind != DataRoleSpec::Kind::Core && a.role.kind != DataRoleSpec::Kind::Stage) continue;
+        std::vector<double> base;
         if (opt.floatMode) {
             const auto& src = reals.find(a.role.coreName)->second.v;
-            a.values.assign(src.begin(), src.end());
+            base.assign(src.begin(), src.end());
         } else {
             const auto& src = ints.find(a.role.coreName)->second.v;
-            a.values.assign(src.begin(), src.end());
+            base.assign(src.begin(), src.end());
+        }
+        // A stage array is the core array times t at stage t: cumulative, increasing.
+        const std::int32_t stages = a.role.kind == DataRoleSpec::Kind::Stage ? a.dims.back() : 1;
+        a.values.clear();
+        for (std::int32_t t = 1; t <= stages; ++t)
+            for (double x : base) a.values.push_back(x * t);
+        if (!opt.floatMode)
             for (double x : a.values)
                 if (std::fabs(x) > kLargestWhole)
                     return kTrace.fail("E-" + a.coef->name + " passes 2^24 in integer mode: use --float", err);
-        }
     }
 }
 
@@ -512,6 +529,20 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 core[a.role.coreName] =
                     CoreArray<double>{coreArrayRoles().find(a.role.coreName)->second, a.dims, a.values};
                 break;
+            case DataRoleSpec::Kind::Stage: {
+                const std::size_t n = a.values.size() / static_cast<std::size_t>(std::max(a.dims.back(), 1));
+                const double tolerance = opt.floatMode ? 1e-5 : 0.0;
+                for (std::size_t k = 0; k < a.values.size(); ++k) {
+                    const double first = a.values[k % n], t = static_cast<double>(k / n + 1);
+                    const bool increasing = k < n || first <= 0 || a.values[k] > a.values[k - n];
+                    if (std::fabs(a.values[k] - t * first) > tolerance * std::max(std::fabs(t * first), 1.0) ||
+                        !increasing) {
+                        failures.push_back(a.coef->name + ": stage t is not t times stage 1");
+                        break;
+                    }
+                }
+                break;
+            }
             case DataRoleSpec::Kind::Param:
                 for (double x : a.values)
                     if (!(x >= 0.25 && x <= 4.0)) {

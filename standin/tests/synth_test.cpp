@@ -247,7 +247,7 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Checked 9 sets, 39 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -263,7 +263,7 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
         sums[name] = checksum(fileBytes(o.out + "/" + name));
     }
     const std::map<std::string, std::uint64_t> golden{
-        {"basedata.har", 5738262613375920940ull}, {"params.har", 7297856879038355644ull},
+        {"basedata.har", 13051296019399429958ull}, {"params.har", 7297856879038355644ull},
         {"sets.har", 2712961711318378279ull}, {"toycore.cmf", 14165782217597212612ull}};
     EXPECT_EQ(sums, golden);
 }
@@ -304,6 +304,9 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         {"\tdata\tcore:VXMD\t", "\tdata\tweights\t", "E-VXMD: unknown data role weights"},
         {"\tdata\tcore:VXMD\t", "\tdata\tflag\t", "E-VXMD: data role flag needs type i"},
         {"\tdata\tcore:VXMD\t", "\tdata\t\t", "E-VXMD: read but no data role"},
+        {"\tdata\tstage:VOM\t", "\tdata\tstage:VST\t",
+         "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
+        {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -401,7 +404,7 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
         ErrMsg err;
         synthdb(o, lines, err);
         ASSERT_OK(err);
-        EXPECT_EQ(lines.back(), std::string("Checked 9 sets, 39 arrays, 15 identities") +
+        EXPECT_EQ(lines.back(), std::string("Checked 9 sets, 40 arrays, 15 identities") +
                                     (r.floatMode ? " (to 1e-5)" : " (exactly)"));
         fs::remove_all(o.out);
     }
@@ -458,7 +461,7 @@ TEST_F(Synth, ToolExitCodes)
          "E-Sizes: REG needs at least 2 regions"},
         {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
           "--check"},
-         0, "Size collision: REG=TRD (20)\nChecked 9 sets, 39 arrays, 15 identities (exactly)"},
+         0, "Size collision: REG=TRD (20)\nChecked 9 sets, 40 arrays, 15 identities (exactly)"},
     };
     for (const auto& c : cases) {
         services::testing::ProcessStart p;
