@@ -5,6 +5,8 @@
 //
 //   core:<ARRAY>  a core array; its dimension roles must equal the roles of
 //                 the coefficient's argument sets, in order
+//   stage:<ARRAY> a core array times t at stage t, along one more argument,
+//                 a fixed stage set, last: cumulative and increasing
 //   param         dyadic values in [0.25, 4], never 0
 //   share         dyadic values in (0, 1) summing to 1 along the first argument
 //   table         dyadic values in (0, 1)
