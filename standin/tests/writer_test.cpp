@@ -319,3 +319,41 @@ TEST_F(WriterTest, TokenGroupsSplitAt7499)
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a token group holding the integer and operator edges: 999
+// in one record, 1000 and -99999 in two, "RSUM" as a long word, ":=".
+TEST_F(WriterTest, TokenGroupBytesAtTheTokenEdges)
+{
+    statements::TokenRecords recs;
+    ASSERT_TRUE(recs.allocate({16}, std::string(4, ' ')));
+    std::int32_t top = 0;
+    ErrMsg err;
+    auto token = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
+        std::int32_t n = 0;
+        statements::qbttk0(0, 16, "MMREC", recs, top + 1, tktp, tkint, text, n, false, err);
+        top += n;
+    };
+    token("rv", 999, "");
+    token("op", 0, ":=");
+    token("rv", 1000, "");
+    token("op", 0, "RSUM");
+    token("rv", -99999, "");
+    ASSERT_OK(err);
+    const int u = harray::testing::openUnit(tempPath("edges.axs"), true, false);
+    RecordMap map;
+    writeTokenGroup(u, recs, top, MapEntry{}, map, err);
+    harray::testing::closeUnit(u);
+    ASSERT_OK(err);
+    const auto bytes = harray::testing::readFile(tempPath("edges.axs"));
+    const std::string body = "    " + std::string("\x01\0\0\0\x07\0\0\0\x07\0\0\0", 12) +
+                             "C999O:= C10*00  XRSUC-9*9999";
+    const std::string length("\x2c\0\0\0", 4);   // 44 bytes of body
+    ASSERT_EQ(bytes.size(), body.size() + 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), length + body + length);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map[0].length, 44);
+}
+
+}  // namespace
