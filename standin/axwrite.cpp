@@ -24,6 +24,7 @@
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
 #include "tables/startup.hpp"
+#include "standin/toolfiles.hpp"
 #include "standin/validate.hpp"
 #include "standin/writer.hpp"
 
@@ -44,50 +45,6 @@ std::string sourceText(const Source& s)
     default: return "invented:" + s.rule;
     }
 }
-
-// Output files written under temporary names in one folder, renamed into
-// place together by commit(); whatever is left is removed on destruction.
-class PendingFiles {
-public:
-    explicit PendingFiles(std::string dir) : dir_(std::move(dir)) {}
-    PendingFiles(const PendingFiles&) = delete;
-    PendingFiles& operator=(const PendingFiles&) = delete;
-    ~PendingFiles()
-    {
-        std::error_code ec;
-        for (const auto& [temp, final] : files_) std::filesystem::remove(temp, ec);
-    }
-
-    // The temporary path of an output file, registered for commit().
-    std::string add(const std::string& name)
-    {
-        const std::string temp = dir_ + "/." + name + ".tmp" + std::to_string(::getpid());
-        files_.emplace_back(temp, dir_ + "/" + name);
-        return temp;
-    }
-
-    // Renames every file into place; when one rename fails, the files
-    // already renamed by this commit are removed again, so that no part of
-    // the set is left looking complete.
-    bool commit(ErrMsg& err)
-    {
-        for (std::size_t k = 0; k < files_.size(); ++k) {
-            std::error_code ec;
-            std::filesystem::rename(files_[k].first, files_[k].second, ec);
-            if (ec) {
-                for (std::size_t j = 0; j < k; ++j) std::filesystem::remove(files_[j].second, ec);
-                kTrace.fail("E-Cannot rename into " + files_[k].second, err);
-                return false;
-            }
-        }
-        files_.clear();
-        return true;
-    }
-
-private:
-    std::string dir_;
-    std::vector<std::pair<std::string, std::string>> files_;
-};
 
 }  // namespace
 
@@ -145,65 +102,6 @@ std::string manifestReport(const Manifest& m, const Derived& d)
     for (const auto& x : m.data) invention("data.tsv", x.line, x.header, x.src);
     return out;
 }
-
-namespace {
-
-// A file open on a unit of its own, closed (and the unit given back) when
-// the writer is done with it, whatever happened.
-class OpenUnit {
-public:
-    OpenUnit(const std::string& path, bool create, bool headerArray, ErrMsg& err)
-    {
-        services::zvunit("new", unit_, err);
-        if (kTrace.failed(err)) return;
-        int opened = 0;
-        services::opflpn(unit_, path, create ? "new" : "old", "unformatted", opened, err);
-        if (!err.isError() && opened == 0) err.set("E-Cannot open " + path);
-        if (!err.isError() && headerArray) services::setzvishafile(unit_, 1, err);
-        if (kTrace.failed(err)) return;
-        open_ = true;
-    }
-    OpenUnit(const OpenUnit&) = delete;
-    OpenUnit& operator=(const OpenUnit&) = delete;
-    ~OpenUnit()
-    {
-        ErrMsg ignored;
-        close(ignored);
-    }
-    int unit() const { return unit_; }
-    // Closes, keeping the file; a failure to hand over its last bytes is an error.
-    void close(ErrMsg& err)
-    {
-        if (open_) {
-            open_ = false;
-            services::clfile(unit_, "keep", err);
-            if (err.isError()) kTrace.trace();
-        }
-        if (unit_ != 0) {
-            ErrMsg ignored;
-            services::zvunit("end", unit_, ignored);
-            unit_ = 0;
-        }
-    }
-
-private:
-    int unit_ = 0;
-    bool open_ = false;
-};
-
-bool writeText(const std::string& path, const std::string& text, ErrMsg& err)
-{
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) {
-        kTrace.fail("E-Cannot write " + path, err);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void rereadStatementFile(const std::string& path, const RecordMap& map, ErrMsg& err)
 {
@@ -313,11 +211,11 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
     }
     if (!writeText(pending.add(base + ".axs.map"), recordMapText(map), err)) return;
     if (!opt.variant.empty()) {
-        if (!pending.commit(err)) return kTrace.trace();
+        if (!pending.commit(kTrace, err)) return kTrace.trace();
         return;
     }
     if (!writeText(pending.add(m.model + ".manifest-report.txt"), manifestReport(m, d), err)) return;
-    if (!pending.commit(err)) return kTrace.trace();
+    if (!pending.commit(kTrace, err)) return kTrace.trace();
 }
 
 }  // namespace standin
