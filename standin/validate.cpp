@@ -302,7 +302,25 @@ void validateArguments(const Manifest& m, const Derived& d, ErrMsg& err)
         if (written || firstUse == 0) continue;
         if (reads != 1) return violation(m, "C17", name + " read " + std::to_string(reads) + " times", err);
         if (readIg > firstUse) return violation(m, "C17", name + " read after its first use", err);
+        // I5: the read follows the declaration and the SETs of the arguments.
+        const int readRow = d.statements[static_cast<std::size_t>(readIg - 1)].row;
+        for (std::size_t r = static_cast<std::size_t>(readRow) + 1; r < m.statements.size(); ++r)
+            if (m.statements[r].kind == StatementKind::DeclRun && m.statements[r].ref == name)
+                return violation(m, "C17", name + " read before its declaration", err);
+        for (auto a : m.coefficients[static_cast<std::size_t>(c - 1)].args)
+            if (a > 0 && setStatementRow(m, m.sets[static_cast<std::size_t>(a - 1)]) > readRow)
+                return violation(m, "C17", name + " read before the set " + m.sets[static_cast<std::size_t>(a - 1)].name,
+                                 err);
     }
+
+    // I11: the headers of reads and writes are unique per file.
+    for (std::size_t a = 0; a < m.data.size(); ++a)
+        for (std::size_t b = a + 1; b < m.data.size(); ++b)
+            if (m.data[a].role != DataRole::Display && m.data[b].role != DataRole::Display &&
+                m.data[a].flno == m.data[b].flno && m.data[a].header == m.data[b].header)
+                return violation(m, "I11", "header " + m.data[a].header + " twice on file " +
+                                               std::to_string(m.data[a].flno),
+                                 err);
 }
 
 }  // namespace standin

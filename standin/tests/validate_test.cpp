@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,13 @@ TEST(Validate, FailingToysPerRule)
         {"toy-data", "write of a coefficient never read, without long name",
          [](Manifest& m) { m.data[3].longName.clear(); },
          "E-C6 toy-data: write 2 of a coefficient never read needs a long name"},
+        {"toy-basic", "read before the declaration", [](Manifest& m) { std::swap(m.statements[0], m.statements[4]); },
+         "E-C17 toy-basic: POP read before its declaration"},
+        {"toy-data", "read before an argument set",
+         [](Manifest& m) { std::rotate(m.statements.begin() + 1, m.statements.begin() + 2, m.statements.begin() + 4); },
+         "E-C17 toy-data: VOM read before the set COM"},
+        {"toy-data", "one header twice on a file", [](Manifest& m) { m.data[3].header = "VOMW"; },
+         "E-I11 toy-data: header VOMW twice on file 3"},
         {"toy-basic", "read set without header", [](Manifest& m) { m.sets[0].elhd.clear(); },
          "E-C11 toy-basic: set REG needs its names' file"},
         {"toy-basic", "set without statement", [](Manifest& m) { m.statements[2].kind = StatementKind::DeclRun; },
