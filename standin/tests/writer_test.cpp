@@ -17,6 +17,12 @@
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
+#include "harray/recordgroups.hpp"
+#include "harray/splitarrays.hpp"
+#include "harray/typedio.hpp"
+#include "sets/setstatements.hpp"
+#include "statements/tokens.hpp"
+#include "tables/statementrecords.hpp"
 #include "tables/runtables.hpp"
 #include "tables/startup.hpp"
 
@@ -200,6 +206,154 @@ TEST_F(WriterTest, EmptyTablesAreReadBack)
     EXPECT_OK(err);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The statement records after "BCBC" are read by the library's own
+// readers: the set reader's look-ahead, the data statements' head and
+// argument records, and the formula's token group up to its ":=".
+TEST_F(WriterTest, StatementRecordsAreReadByTheLibraryReaders)
+{
+    writeToy();
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    std::string label(4, ' ');
+    harray::posfil(s, "BCBC", label, err);
+    ASSERT_OK(err);
+    for (std::int32_t expected : {1, 2}) {
+        std::int32_t setno = 0, szcn = -1, iscn = -1, iecn = -1;
+        sets::pqrsti("pq", s, setno, szcn, iscn, iecn, err);   // reads ahead and steps back
+        ASSERT_OK(err);
+        EXPECT_EQ(setno, expected);
+        tables::TypeRecord type;
+        tables::SetRecord set;
+        ASSERT_TRUE(tables::readStatementRecord(s, type, tables::RecordReadReport::Plain, err));
+        ASSERT_TRUE(tables::readStatementRecord(s, set, tables::RecordReadReport::Plain, err));
+        EXPECT_EQ(set.n1, expected);
+        EXPECT_EQ(set.elst, expected == 1 ? 'r' : 'f');
+        EXPECT_EQ(set.szst, expected == 1 ? 'e' : 'f');
+        EXPECT_EQ(set.elhd, expected == 1 ? "REGS" : "    ");
+        EXPECT_EQ(set.szub0, expected == 1 ? 3 : 2);
+    }
+    for (std::int32_t ig : {3, 4}) {
+        tables::WriteKindRecord head;
+        tables::WriteObjectRecord arg;
+        ASSERT_TRUE(tables::readStatementRecord(s, head, tables::RecordReadReport::Plain, err));
+        ASSERT_TRUE(tables::readStatementRecord(s, arg, tables::RecordReadReport::Plain, err));
+        EXPECT_EQ(head.kind, "rd");
+        EXPECT_EQ(head.statement, ig);
+        EXPECT_EQ(arg.objectKind, 's');
+        EXPECT_EQ(arg.object, ig == 3 ? 2 : 1);   // FLOW, then POP
+        EXPECT_EQ(arg.nargs, ig == 3 ? 2 : 0);
+        EXPECT_EQ(arg.file, 2);
+        EXPECT_EQ(arg.fileForm, 'h');
+        EXPECT_EQ(arg.header, ig == 3 ? "FLOW" : "POPL");
+        EXPECT_EQ(arg.csow, 0);
+        EXPECT_EQ(arg.readFlag, 'y');
+        EXPECT_EQ(arg.textOrder, "row");
+        EXPECT_EQ(arg.separator, ',');
+        EXPECT_EQ(arg.readNumber, ig - 2);
+        EXPECT_EQ(arg.headerExists, 'n');
+    }
+    std::int32_t total = 0;
+    harray::rhmd1v2(s, 1, 1, total, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(total, 5);   // SHARE := FLOW + POP
+    std::vector<std::string> recs(static_cast<std::size_t>(total), std::string(4, ' '));
+    std::string buffer(4, ' ');
+    std::int32_t read = 0;
+    harray::rd1c1b(s, recs, 4, 1, read, "    ", buffer, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(recs, (std::vector<std::string>{"C3  ", "O:= ", "C2  ", "O+  ", "C1  "}));
+    statements::TokenRecords list;
+    ASSERT_TRUE(list.allocate({total}, std::string(4, ' ')));
+    for (std::int32_t k = 1; k <= total; ++k) list(k) = recs[static_cast<std::size_t>(k - 1)];
+    statements::Token tok;
+    statements::qbnxpt2(0, list, 2, total, tok, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(tok.tktp, "op");
+    EXPECT_EQ(services::trimmed(tok.tkcha), ":=");
+    // Nothing follows the last statement's records.
+    tables::TypeRecord after;
+    EXPECT_FALSE(tables::readStatementRecord(s, after, tables::RecordReadReport::Plain, err));
+    harray::testing::closeUnit(s);
+}
+
+// A token group of 7500 records is split 7499 + 1, records left 2 then 1,
+// and the map says so; the reader takes it back whole.
+TEST_F(WriterTest, TokenGroupsSplitAt7499)
+{
+    for (std::int32_t n : {1, 7499, 7500}) {
+        SCOPED_TRACE(n);
+        statements::TokenRecords recs;
+        ASSERT_TRUE(recs.allocate({n}, std::string("C1  ")));
+        recs(n) = "O:= ";
+        const int u = harray::testing::openUnit(tempPath("group.axs"), true, false);
+        RecordMap map;
+        ErrMsg err;
+        writeTokenGroup(u, recs, n, MapEntry{}, map, err);
+        harray::testing::closeUnit(u);
+        ASSERT_OK(err);
+        const std::size_t groups = n > 7499 ? 2 : 1;
+        ASSERT_EQ(map.size(), groups);
+        EXPECT_EQ(map[0].left, static_cast<std::int32_t>(groups));
+        EXPECT_EQ(map[0].length, 16 + 4LL * std::min(n, 7499));
+        EXPECT_EQ(map.back().left, 1);
+        if (groups == 2) {
+            EXPECT_EQ(map[1].length, 20);
+            EXPECT_EQ(map[1].offset, map[0].offset + map[0].length + 8);
+        }
+        const int r = harray::testing::openUnit(tempPath("group.axs"), false, false);
+        std::vector<std::string> back(static_cast<std::size_t>(n), std::string(4, ' '));
+        std::string buffer(4, ' ');
+        std::int32_t total = 0;
+        harray::rd1c1b(r, back, 4, 1, total, "    ", buffer, err);
+        harray::testing::closeUnit(r);
+        ASSERT_OK(err);
+        EXPECT_EQ(total, n);
+        EXPECT_EQ(back.back(), "O:= ");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a token group holding the integer and operator edges: 999
+// in one record, 1000 and -99999 in two, "RSUM" as a long word, ":=".
+TEST_F(WriterTest, TokenGroupBytesAtTheTokenEdges)
+{
+    statements::TokenRecords recs;
+    ASSERT_TRUE(recs.allocate({16}, std::string(4, ' ')));
+    std::int32_t top = 0;
+    ErrMsg err;
+    auto token = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
+        std::int32_t n = 0;
+        statements::qbttk0(0, 16, "MMREC", recs, top + 1, tktp, tkint, text, n, false, err);
+        top += n;
+    };
+    token("rv", 999, "");
+    token("op", 0, ":=");
+    token("rv", 1000, "");
+    token("op", 0, "RSUM");
+    token("rv", -99999, "");
+    ASSERT_OK(err);
+    const int u = harray::testing::openUnit(tempPath("edges.axs"), true, false);
+    RecordMap map;
+    writeTokenGroup(u, recs, top, MapEntry{}, map, err);
+    harray::testing::closeUnit(u);
+    ASSERT_OK(err);
+    const auto bytes = harray::testing::readFile(tempPath("edges.axs"));
+    const std::string body = "    " + std::string("\x01\0\0\0\x07\0\0\0\x07\0\0\0", 12) +
+                             "C999O:= C10*00  XRSUC-9*9999";
+    const std::string length("\x2c\0\0\0", 4);   // 44 bytes of body
+    ASSERT_EQ(bytes.size(), body.size() + 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), length + body + length);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map[0].length, 44);
 }
 
 }  // namespace
