@@ -436,28 +436,35 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
         return true;
     };
     auto A = [&](const char* n) -> const CoreArray<double>& { return core.find(n)->second; };
-    // One identity: lhs = rhs at the element named, within the tolerance of the larger side.
-    auto same = [&](const std::string& what, double lhs, double rhs) {
+    // One identity: lhs = rhs at the elements named (role and 0-based
+    // position each), within the tolerance of the larger side.  The name is
+    // built only for a failure.
+    auto same = [&](const char* what, std::initializer_list<std::pair<const char*, std::int32_t>> at, double lhs,
+                    double rhs) {
         const double scale = std::max({std::fabs(lhs), std::fabs(rhs), 1.0});
-        if (std::fabs(lhs - rhs) > tolerance * scale) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, " %.9g vs %.9g", lhs, rhs);
-            failures.push_back(what + buf);
+        if (std::fabs(lhs - rhs) <= tolerance * scale) return;
+        std::string name = what;
+        const char* sep = " (";
+        for (const auto& [role, k] : at) {
+            name += sep + d.elements.find(role)->second[static_cast<std::size_t>(k)];
+            sep = ",";
         }
+        if (at.size() > 0) name += ")";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %.9g vs %.9g", lhs, rhs);
+        failures.push_back(name + buf);
     };
-    auto el = [&](const char* role, std::int32_t k) { return d.elements.find(role)->second[static_cast<std::size_t>(k)]; };
 
     if (has({"VXMD", "XTAX", "VXWD", "VTMFSD", "VIWS", "MTAX", "VIMS"})) {
         checked += 3;
         for (std::int32_t s = 0; s < nr; ++s)
             for (std::int32_t r = 0; r < nr; ++r)
                 for (std::int32_t i = 0; i < ni; ++i) {
-                    const std::string at = " (" + el("TRD", i) + "," + el("REG", r) + "," + el("REG", s) + ")";
-                    same("VXWD" + at, A("VXWD")(i, r, s), A("VXMD")(i, r, s) + A("XTAX")(i, r, s));
+                    same("VXWD", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VXWD")(i, r, s), A("VXMD")(i, r, s) + A("XTAX")(i, r, s));
                     double margins = 0;
                     for (std::int32_t m = 0; m < nm; ++m) margins += A("VTMFSD")(m, i, r, s);
-                    same("VIWS" + at, A("VIWS")(i, r, s), A("VXWD")(i, r, s) + margins);
-                    same("VIMS" + at, A("VIMS")(i, r, s), A("VIWS")(i, r, s) + A("MTAX")(i, r, s));
+                    same("VIWS", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VIWS")(i, r, s), A("VXWD")(i, r, s) + margins);
+                    same("VIMS", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VIMS")(i, r, s), A("VIWS")(i, r, s) + A("MTAX")(i, r, s));
                 }
     }
     if (has({"VIFM", "VIPM", "VIGM", "VIMS"})) {
@@ -467,7 +474,7 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                 double use = A("VIPM")(i, s) + A("VIGM")(i, s), supply = 0;
                 for (std::int32_t j = 0; j < nj; ++j) use += A("VIFM")(i, j, s);
                 for (std::int32_t r = 0; r < nr; ++r) supply += A("VIMS")(i, r, s);
-                same("import clearing (" + el("TRD", i) + "," + el("REG", s) + ")", use, supply);
+                same("import clearing", {{"TRD", i}, {"REG", s}}, use, supply);
             }
     }
     if (has({"VOA", "VOM", "PTAX", "VDFA", "VIFA", "EVFA"})) {
@@ -477,9 +484,8 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                 double cost = 0;
                 for (std::int32_t i = 0; i < ni; ++i) cost += A("VDFA")(i, j, r) + A("VIFA")(i, j, r);
                 for (std::int32_t e = 0; e < ne; ++e) cost += A("EVFA")(e, j, r);
-                const std::string at = " (" + el("IND", j) + "," + el("REG", r) + ")";
-                same("zero profit VOA" + at, A("VOA")(j, r), cost);
-                same("VOM" + at, A("VOM")(j, r), A("VOA")(j, r) + A("PTAX")(j, r));
+                same("zero profit VOA", {{"IND", j}, {"REG", r}}, A("VOA")(j, r), cost);
+                same("VOM", {{"IND", j}, {"REG", r}}, A("VOM")(j, r), A("VOA")(j, r) + A("PTAX")(j, r));
             }
     }
     if (has({"VOM", "VDFM", "VDPM", "VDGM", "VXMD", "VST"})) {
@@ -491,7 +497,7 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                 for (std::int32_t s = 0; s < nr; ++s) use += A("VXMD")(i, r, s);
                 for (std::int32_t m = 0; m < nm; ++m)
                     if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) use += A("VST")(m, r);
-                same("domestic clearing (" + el("TRD", i) + "," + el("REG", r) + ")",
+                same("domestic clearing", {{"TRD", i}, {"REG", r}},
                      A("VOM")(d.trdInInd[static_cast<std::size_t>(i)], r), use);
             }
     }
@@ -503,7 +509,7 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
             for (std::int32_t s = 0; s < nr; ++s)
                 for (std::int32_t r = 0; r < nr; ++r)
                     for (std::int32_t i = 0; i < ni; ++i) demand += A("VTMFSD")(m, i, r, s);
-            same("margins (" + el("MRG", m) + ")", supply, demand);
+            same("margins", {{"MRG", m}}, supply, demand);
         }
     }
     if (has({"EVOA", "VFM"})) {
@@ -512,17 +518,17 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
             for (std::int32_t e = 0; e < ne; ++e) {
                 double sum = 0;
                 for (std::int32_t j = 0; j < nj; ++j) sum += A("VFM")(e, j, r);
-                same("EVOA (" + el("FAC", e) + "," + el("REG", r) + ")", A("EVOA")(e, r), sum);
+                same("EVOA", {{"FAC", e}, {"REG", r}}, A("EVOA")(e, r), sum);
             }
     }
     if (has({"REGINV", "VOM"})) {
         ++checked;
-        for (std::int32_t r = 0; r < nr; ++r) same("REGINV (" + el("REG", r) + ")", A("REGINV")(r), A("VOM")(g, r));
+        for (std::int32_t r = 0; r < nr; ++r) same("REGINV", {{"REG", r}}, A("REGINV")(r), A("VOM")(g, r));
     }
     if (has({"INCOME", "PRIVEXP", "GOVEXP", "SAVE"})) {
         ++checked;
         for (std::int32_t r = 0; r < nr; ++r)
-            same("income (" + el("REG", r) + ")", A("INCOME")(r),
+            same("income", {{"REG", r}}, A("INCOME")(r),
                  A("PRIVEXP")(r) + A("GOVEXP")(r) + A("SAVE")(r));
     }
     if (has({"PRIVEXP", "GOVEXP", "VDPA", "VIPA", "VDGA", "VIGA"})) {
@@ -533,8 +539,8 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                 priv += A("VDPA")(i, r) + A("VIPA")(i, r);
                 gov += A("VDGA")(i, r) + A("VIGA")(i, r);
             }
-            same("PRIVEXP (" + el("REG", r) + ")", A("PRIVEXP")(r), priv);
-            same("GOVEXP (" + el("REG", r) + ")", A("GOVEXP")(r), gov);
+            same("PRIVEXP", {{"REG", r}}, A("PRIVEXP")(r), priv);
+            same("GOVEXP", {{"REG", r}}, A("GOVEXP")(r), gov);
         }
     }
     if (has({"SAVE", "REGINV", "VDEP", "VXWD", "VST", "VIWS"})) {
@@ -547,9 +553,9 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
             for (std::int32_t i = 0; i < ni; ++i)
                 for (std::int32_t s = 0; s < nr; ++s) balance += A("VXWD")(i, r, s) - A("VIWS")(i, s, r);
             for (std::int32_t m = 0; m < nm; ++m) balance += A("VST")(m, r);
-            same("trade balance (" + el("REG", r) + ")", A("SAVE")(r) - (A("REGINV")(r) - A("VDEP")(r)), balance);
+            same("trade balance", {{"REG", r}}, A("SAVE")(r) - (A("REGINV")(r) - A("VDEP")(r)), balance);
         }
-        same("Walras: global saving = global net investment", save, netinv);
+        same("Walras: global saving = global net investment", {}, save, netinv);
     }
 }
 
