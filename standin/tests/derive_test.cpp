@@ -216,3 +216,53 @@ TEST(DeriveSets, FixedAndReadInterleaved)
 }
 
 }  // namespace
+
+namespace {
+
+standin::Manifest loaded(const std::string& model)
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m, err);
+    EXPECT_OK(err);
+    return m;
+}
+
+// Every set kind but expressions gets its element-state letter and room;
+// only intertemporal sets carry an index range and stem (D10), and a set
+// by expression is refused until its codes are written.
+TEST(DeriveSets, EveryKindOfSet)
+{
+    standin::Manifest m = loaded("toy-sets");
+    standin::Derived d;
+    services::ErrMsg err;
+    standin::deriveAll(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r"}));
+    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n"}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d.sets.stsi[4], 0);
+    EXPECT_EQ(d.sets.stei[4], 3);
+    EXPECT_EQ(d.sets.sttm[4], "t");
+    EXPECT_EQ(d.sets.stei[5], 0);
+    m.sets[2].kind = standin::SetKind::Expression;
+    standin::deriveAll(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-sets.tsv line 6: sets defined by expressions are not written yet")) << err.trimmed();
+}
+
+// D8: a coefficient under a range check is marked for the test of initial
+// values; an unknown coefficient in a range check is refused.
+TEST(DeriveRangeChecks, MarkedCoefficients)
+{
+    standin::Manifest m = loaded("toy-data");
+    standin::Derived d;
+    services::ErrMsg err;
+    standin::deriveAll(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.csrc, (std::vector<std::string>{"n", "y", "n", "n", "n"}));
+    m.statements[7].ref = "NOSUCH";
+    standin::deriveAll(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-bcbc.tsv line 9: range check of unknown coefficient NOSUCH")) << err.trimmed();
+}
+
+}  // namespace
