@@ -109,6 +109,33 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     std::string tableCreation(40, ' ');
     auxfiles::pqcaxd("pq", head.creation, tableCreation, t, head.creation, err);
     EXPECT_OK(err) << terminalText();
+    // The headers the main program and the run files read themselves.
+    bool found = false;
+    std::string stamp(40, ' '), longName(70, ' ');
+    harray::rdtmdt(t, "unformatted", "XXTT", found, stamp, longName, err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(stamp, head.creation);
+    std::vector<std::string> names(2, std::string(256, ' '));
+    harray::getcvc(t, "TSFN", names, 256, 1, 2, 256, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmed(names[0]), "toy.zqd");
+    EXPECT_TRUE(services::isBlank(names[1]));
+    std::vector<std::int32_t> pgcn(20, -1);
+    harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(pgcn[10], 0);   // no update statements
+    std::int32_t width = 0;
+    {
+        std::string dataType(2, ' ');
+        std::int32_t rows = 0, cols = 0;
+        harray::fndarr(t, "QBFL", dataType, rows, cols, longName, found, err);
+        ASSERT_OK(err);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(rows, 5);   // one line per statement
+        width = cols;
+    }
+    EXPECT_GT(width, 0);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
