@@ -291,6 +291,9 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         if (!integer(t, r, "setno", 1, static_cast<long long>(m.sets.size()), e.setno, err) ||
             !name(t, r, "element", kElementNameWidth, e.name, err) || !source(t, r, e.src, err))
             return kTrace.trace();
+        for (const auto& o : m.elements)
+            if (o.setno == e.setno && services::equalTrimmedNoCase(o.name, e.name))
+                return rowError(t, r.line, "element twice in its set", err);
         m.elements.push_back(std::move(e));
     }
 
@@ -355,6 +358,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
                 return rowError(t, r.line, "argument set " + std::to_string(a) + " unknown", err);
         if (c.csno != static_cast<std::int32_t>(m.coefficients.size()) + 1)
             return rowError(t, r.line, "csno out of order", err);
+        for (const auto& o : m.coefficients)
+            if (services::equalTrimmedNoCase(o.name, c.name)) return rowError(t, r.line, "coefficient name twice", err);
         m.coefficients.push_back(std::move(c));
     }
 
