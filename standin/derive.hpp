@@ -82,6 +82,15 @@ std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);
 // The data row of a data statement (its ref is the slot), or -1.
 int dataRowOf(const Manifest& m, const StatementRow& s);
 
+// I5: every data coefficient (read by some statement, written by no
+// formula, with no read yet) gets one Header Array read in a free data slot
+// (a data statement of bcbc.tsv whose slot data.tsv does not fill) after
+// its declaration and its argument sets' statements and before its first
+// use, earliest deadline first.  The reads come from the data file, or in
+// a simulating program the parameters of the parameter file.  Coefficients
+// that find no slot are listed in the error.
+void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, services::ErrMsg& err);
+
 // All of the above, in order.
 void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);
 

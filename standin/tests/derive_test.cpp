@@ -266,3 +266,44 @@ TEST(DeriveRangeChecks, MarkedCoefficients)
 }
 
 }  // namespace
+
+namespace {
+
+// I5: free data slots are filled earliest deadline first, each after its
+// coefficient's declaration and sets and before its first use; a
+// coefficient left without a slot is named.
+TEST(DeriveDataReads, GreedyAssignmentAndInfeasibility)
+{
+    standin::Manifest m = loaded("toy-basic");
+    m.data.clear();   // both slots free
+    std::vector<standin::DataRow> reads;
+    services::ErrMsg err;
+    standin::assignDataReads(m, reads, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].slot, 1);
+    EXPECT_EQ(reads[0].csno, 1);   // POP: declared first, same deadline
+    EXPECT_EQ(reads[1].slot, 2);
+    EXPECT_EQ(reads[1].csno, 2);   // FLOW: only after both its sets
+    EXPECT_EQ(reads[0].flno, 2);   // the data file
+    EXPECT_EQ(reads[0].header, "POP_");
+    EXPECT_EQ(reads[1].header, "FLOW");
+    EXPECT_EQ(reads[1].longName, "Margin flows by region");
+    EXPECT_EQ(reads[1].src.rule, "I5");
+
+    // FLOW's sets come after the first slot: it must take the second, so
+    // POP, declared first, still fits in the first.
+    standin::Manifest late = m;
+    std::swap(late.statements[2], late.statements[3]);
+    standin::assignDataReads(late, reads, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(reads[0].csno, 1);
+    EXPECT_EQ(reads[1].csno, 2);
+
+    // One slot for two coefficients.
+    m.statements.erase(m.statements.begin() + 4);
+    standin::assignDataReads(m, reads, err);
+    EXPECT_TRUE(err.startsWith("E-I5 toy-basic: no free data slot for FLOW")) << err.trimmed();
+}
+
+}  // namespace
