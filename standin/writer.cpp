@@ -342,6 +342,7 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
         case StatementKind::Set: {
             std::size_t k = 0;
             while (k < m.sets.size() && m.sets[k].name != s.ref) ++k;
+            if (k == m.sets.size()) return kTrace.fail("E-bcbc.tsv line " + std::to_string(s.line) + ": set unknown", err);
             ok = out.type("st", e) && out.record(setRecordOf(m, d, k), e);
             break;
         }
