@@ -236,6 +236,19 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
 
 }  // namespace
 
+std::string setHeader(const SetRow& set)
+{
+    return services::padded(set.elhd.empty() ? services::upperAscii(set.name.substr(0, 4)) : set.elhd, kHeaderWidth);
+}
+
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set)
+{
+    if (set.elfn != 0) return set.elfn;
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Sets) return f.flno;
+    return 0;
+}
+
 void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
 {
     m = Manifest{};

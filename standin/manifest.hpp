@@ -142,6 +142,14 @@ inline constexpr std::size_t kSetNameWidth = 12, kCoefficientNameWidth = 12, kEl
                              kVariableNameWidth = 15, kEquationNameWidth = 20, kHeaderWidth = 4,
                              kLongNameWidth = 70, kLabelWidth = 80;
 
+// The header of the element list of a read set on the sets file: its
+// `elhd`, else its name's first four characters in capitals; 4 characters.
+std::string setHeader(const SetRow& set);
+
+// The logical file of a read set's element list: its `elfn`, else the
+// model's sets file (0 when there is none).
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
+
 // Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
 // "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",
 // "subsets.tsv", "files.tsv" and "data.tsv" may be absent (none).

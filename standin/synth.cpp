@@ -382,8 +382,6 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     return why = "unknown", false;
 }
 
-std::string setHeader(const SetRow& set) { return services::padded(upper(set.name.substr(0, 4)), kHeaderWidth); }
-
 std::string actualFileName(const FileRow& file) { return lower(file.name) + ".har"; }
 
 void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& err)

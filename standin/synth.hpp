@@ -53,10 +53,6 @@ struct SynthVariant {
 };
 bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
 
-// The header of the element list of a set on the sets file: its name's
-// first four characters in capitals.
-std::string setHeader(const SetRow& set);
-
 // The actual name synthdb gives a logical file: its name in small letters
 // with ".har".
 std::string actualFileName(const FileRow& file);

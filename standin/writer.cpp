@@ -199,8 +199,8 @@ tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t k
     switch (s.kind) {
     case SetKind::Read:
         r.szst = 'e';
-        r.elfn = s.elfn;
-        r.elhd = blankPadded(s.elhd, kHeaderWidth);
+        r.elfn = setNamesFile(m, s);
+        r.elhd = setHeader(s);
         break;
     case SetKind::Condition:
         r.setcnd = 1;

@@ -384,3 +384,25 @@ TEST_F(WriterTest, TokenGroupBytesAtTheTokenEdges)
 }
 
 }  // namespace
+
+namespace {
+
+// A read set without its own file and header takes the sets file and its
+// name's first four letters in capitals, where the data generator writes
+// the names.
+TEST_F(WriterTest, ReadSetNamesDefaultToTheSetsFile)
+{
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m_, err);
+    ASSERT_OK(err);
+    m_.sets[0].elfn = 0;
+    m_.sets[0].elhd.clear();
+    deriveAll(m_, d_, err);
+    ASSERT_OK(err);
+    const tables::SetRecord r = setRecordOf(m_, d_, 0);
+    EXPECT_EQ(r.elfn, 1);
+    EXPECT_EQ(r.elhd, "REG ");
+    EXPECT_EQ(setHeader(m_.sets[0]), "REG ");
+}
+
+}  // namespace
