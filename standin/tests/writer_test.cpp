@@ -1,5 +1,6 @@
 // The toy manifest's head and tables are written and read back by the
 // Auxiliary-file readers with every count equal.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
@@ -50,9 +52,9 @@ protected:
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
-        RecordMap map;
-        writeStatementHead(u, m_, d_, variant, map, err);
-        if (!err.isError()) writeStatementRecords(u, m_, d_, map, err);
+        map_.clear();
+        writeStatementHead(u, m_, d_, variant, map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
         u = harray::testing::openUnit(tempPath("toy.axt"), true);
@@ -62,6 +64,7 @@ protected:
     }
     Manifest m_;
     Derived d_;
+    RecordMap map_;
 };
 
 TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
@@ -403,6 +406,51 @@ TEST_F(WriterTest, ReadSetNamesDefaultToTheSetsFile)
     EXPECT_EQ(r.elfn, 1);
     EXPECT_EQ(r.elhd, "REG ");
     EXPECT_EQ(setHeader(m_.sets[0]), "REG ");
+}
+
+}  // namespace
+
+namespace {
+
+// L1 finds a Statement file that is not what its map says: a record moved,
+// a tag where a statement record should be, a token count, a record left
+// over at the end.
+TEST_F(WriterTest, RereadFindsEveryMisplacedRecord)
+{
+    writeToy("", "toy-data");
+    ErrMsg err;
+    rereadStatementFile(tempPath("toy.axs"), map_, err);
+    ASSERT_OK(err);
+    std::size_t token = 0;
+    while (token < map_.size() && map_[token].left == 0) ++token;
+    ASSERT_LT(token, map_.size());
+    struct Case {
+        const char* what;
+        std::function<void(RecordMap&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a record moved", [](RecordMap& m) { m[20].offset += 4; }, "E-L1 record 21 (st 2): not at offset"},
+        {"a length", [](RecordMap& m) { m[21].length -= 1; }, "E-L1 record 22 (rd 3): length differs"},
+        {"a statement record taken for a tag",
+         [](RecordMap& m) {
+             m[21].kind = "tag";
+             m[21].what = "st";
+         },
+         "E-L1 record 22 (tag st): tag is blank"},
+        {"a tag taken for a record", [](RecordMap& m) { m[0].kind = "head"; },
+         "E-L1 record 1 (head XSVN): begins with a tag"},
+        {"token records left", [token](RecordMap& m) { m[token].left = 2; }, "E-L1 record"},
+        {"a record left over", [](RecordMap& m) { m.pop_back(); }, "E-L1: records after the last one mapped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordMap map = map_;
+        c.change(map);
+        err.clear();
+        rereadStatementFile(tempPath("toy.axs"), map, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
 }
 
 }  // namespace
