@@ -255,13 +255,26 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
         case SetKind::Condition: elst = "F"; break;
         case SetKind::Equal: elst = "="; break;
         case SetKind::Product: elst = "p"; break;
-        case SetKind::Expression:
-            // Their expression codes are not written yet: refused rather
-            // than written without the codes their statement reads.
-            return kTrace.fail(at + "sets defined by expressions are not written yet", err);
+        case SetKind::Expression: {
+            elst = "E";
+            std::vector<std::int32_t> codes;
+            std::vector<std::string> singletons;
+            encodeSetExpression(m, s, codes, singletons, err);
+            if (kTrace.failed(err)) return;
+            t.ntse.push_back(static_cast<std::int32_t>(codes.size()));
+            t.nssg.push_back(static_cast<std::int32_t>(singletons.size()));
+            t.sxpa.insert(t.sxpa.end(), codes.begin(), codes.end());
+            t.ssga.insert(t.ssga.end(), singletons.begin(), singletons.end());
+            break;
+        }
         case SetKind::Ranked: elst = "R"; break;
         case SetKind::Intertemporal: elst = "i"; break;
         case SetKind::SizeOnly: elst = "u"; break;
+        }
+        if (s.kind != SetKind::Expression) {
+            if (!s.expr.empty()) return kTrace.fail(at + "only an expression set has an expression", err);
+            t.ntse.push_back(0);
+            t.nssg.push_back(0);
         }
         const bool intertemporal = s.kind == SetKind::Intertemporal;
         if (intertemporal && s.istem.empty()) return kTrace.fail(at + "an intertemporal set needs its stem", err);
@@ -275,6 +288,38 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
         t.stei.push_back(intertemporal ? s.iein : 0);
         t.sttm.push_back(intertemporal ? s.istem : "");
     }
+}
+
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, ErrMsg& err)
+{
+    codes.clear();
+    singletons.clear();
+    const std::string at = "E-sets.tsv line " + std::to_string(set.line) + ": ";
+    static constexpr std::pair<std::string_view, std::int32_t> kOperators[] = {
+        {"(", -1}, {")", -2}, {"u", -3}, {"i", -4}, {"+", -5}, {"-", -6}, {"\\", -7}};
+    std::string_view rest = set.expr;
+    while (!rest.empty()) {
+        const auto blank = rest.find(' ');
+        const std::string_view word = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+        if (word.empty()) continue;
+        std::int32_t code = 0;
+        for (const auto& [text, value] : kOperators)
+            if (word == text) code = value;
+        if (code == 0 && word.size() >= 3 && word.front() == '\'' && word.back() == '\'') {
+            const std::string name(word.substr(1, word.size() - 2));
+            if (name.size() > kElementNameWidth) return kTrace.fail(at + "element " + name + " too long", err);
+            singletons.push_back(name);
+            code = -20 - static_cast<std::int32_t>(singletons.size());
+        }
+        if (code == 0)
+            for (const auto& o : m.sets)
+                if (o.setno < set.setno && o.name == word) code = o.setno;
+        if (code == 0) return kTrace.fail(at + "\"" + std::string(word) + "\" is no earlier set", err);
+        codes.push_back(code);
+    }
+    if (codes.empty()) return kTrace.fail(at + "an expression set needs its expression", err);
 }
 
 void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)

@@ -40,7 +40,17 @@ struct SetTables {
     std::vector<std::string> stel;      // names of the fixed sets, in set order
     std::vector<std::int32_t> stsi, stei;   // first and last index of an intertemporal set
     std::vector<std::string> sttm;          // its stem
+    // Set expressions: per set the number of codes and of singletons, all
+    // codes set after set, the singletons' names in order of appearance.
+    std::vector<std::int32_t> ntse, sxpa, nssg;
+    std::vector<std::string> ssga;
 };
+
+// The codes of a set expression: an earlier set by its name, "(" -1, ")"
+// -2, "u" -3, "i" -4, "+" -5, "-" -6, "\" -7, and a quoted element name
+// ('r01') a singleton, -20 - k for the k-th of the expression.
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, services::ErrMsg& err);
 
 struct Derived {
     std::vector<std::int32_t> igOfRow;  // per BCBC row; 0 for a row without records

@@ -286,7 +286,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             !optionalInteger(t, r, "isin", -100000000, 100000000, s.isin, err) ||
             !optionalInteger(t, r, "iein", -100000000, 100000000, s.iein, err) ||
             !optionalInteger(t, r, "szcn", 0, 1000000, s.szcn, err) ||
-            !optionalText(t, r, "istem", 6, s.istem, err) || !optionalLetter(t, r, "postsim", "yn", post, err))
+            !optionalText(t, r, "istem", 6, s.istem, err) || !optionalText(t, r, "expr", 1000, s.expr, err) ||
+            !optionalLetter(t, r, "postsim", "yn", post, err))
             return kTrace.trace();
         s.postsim = post == 'y';
         if (s.setno != static_cast<std::int32_t>(m.sets.size()) + 1)

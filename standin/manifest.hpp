@@ -48,6 +48,7 @@ struct SetRow {
     std::string elhd{};
     std::int32_t opset1 = 0, opset2 = 0, isin = 0, iein = 0, szcn = 0;
     std::string istem{};
+    std::string expr{};                 // an expression set: its operands and operators, space-separated
     bool postsim = false;
 };
 

@@ -228,9 +228,9 @@ standin::Manifest loaded(const std::string& model)
     return m;
 }
 
-// Every set kind but expressions gets its element-state letter and room;
-// only intertemporal sets carry an index range and stem (D10), and a set
-// by expression is refused until its codes are written.
+// Every set kind gets its element-state letter and room; only
+// intertemporal sets carry an index range and stem, only expression sets
+// codes (D10).
 TEST(DeriveSets, EveryKindOfSet)
 {
     standin::Manifest m = loaded("toy-sets");
@@ -238,16 +238,39 @@ TEST(DeriveSets, EveryKindOfSet)
     services::ErrMsg err;
     standin::deriveAll(m, d, err);
     ASSERT_OK(err);
-    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r"}));
-    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n"}));
-    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r", "E"}));
+    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n", "n"}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(d.sets.stsi[4], 0);
     EXPECT_EQ(d.sets.stei[4], 3);
     EXPECT_EQ(d.sets.sttm[4], "t");
     EXPECT_EQ(d.sets.stei[5], 0);
-    m.sets[2].kind = standin::SetKind::Expression;
+    // The expression set: earlier sets by number, operators and brackets by
+    // their codes, singletons -21, -22, ... with their names apart.
+    EXPECT_EQ(d.sets.elst[9], "E");
+    EXPECT_EQ(d.sets.ntse, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 7}));
+    EXPECT_EQ(d.sets.sxpa, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
+    EXPECT_EQ(d.sets.nssg.back(), 1);
+    EXPECT_EQ(d.sets.ssga, (std::vector<std::string>{"r01"}));
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"", "an expression set needs its expression"},
+                                           {"REG u NOSUCH", "\"NOSUCH\" is no earlier set"},
+                                           {"REG u RX", "\"RX\" is no earlier set"},
+                                           {"REG * DST", "\"*\" is no earlier set"}}) {
+        SCOPED_TRACE(c.expr);
+        standin::Manifest bad = m;
+        bad.sets[9].expr = c.expr;
+        err.clear();
+        standin::deriveAll(bad, d, err);
+        EXPECT_TRUE(err.startsWith(std::string("E-sets.tsv line 13: ") + c.expected)) << err.trimmed();
+    }
+    m.sets[2].expr = "REG";   // only an expression set has one
+    err.clear();
     standin::deriveAll(m, d, err);
-    EXPECT_TRUE(err.startsWith("E-sets.tsv line 6: sets defined by expressions are not written yet")) << err.trimmed();
+    EXPECT_TRUE(err.startsWith("E-sets.tsv line 6: only an expression set has an expression")) << err.trimmed();
 }
 
 // D8: a coefficient under a range check is marked for the test of initial

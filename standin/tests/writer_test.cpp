@@ -15,6 +15,7 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "blocks/pqbas1.hpp"
 #include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
@@ -451,6 +452,41 @@ TEST_F(WriterTest, RereadFindsEveryMisplacedRecord)
         rereadStatementFile(tempPath("toy.axs"), map, err);
         EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The set expressions reach the run-time store through the start-up reader.
+TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
+{
+    writeToy("", "toy-sets");
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(head.numss, 2);
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = 0;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& b = blocks::pqbas1();
+    EXPECT_EQ(b.nTermsSetExp(10), 7);
+    EXPECT_EQ(b.numSetSingleton(10), 1);
+    std::vector<std::int32_t> codes;
+    for (std::int64_t k = 1; k <= 7; ++k) codes.push_back(b.setExpArray(k));
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
+    EXPECT_EQ(services::trimmed(b.setSingletonArray(1)), "r01");
+    EXPECT_EQ(tables::hsinc5().ssltsn(2), 9);   // DST within REG
+    EXPECT_EQ(tables::hsinc5().ssenhd(2), "DSTN");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
 }
 
 }  // namespace
