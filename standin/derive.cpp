@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/tsv.hpp"
 
 namespace standin {
 
@@ -253,13 +255,26 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
         case SetKind::Condition: elst = "F"; break;
         case SetKind::Equal: elst = "="; break;
         case SetKind::Product: elst = "p"; break;
-        case SetKind::Expression:
-            // Their expression codes are not written yet: refused rather
-            // than written without the codes their statement reads.
-            return kTrace.fail(at + "sets defined by expressions are not written yet", err);
+        case SetKind::Expression: {
+            elst = "E";
+            std::vector<std::int32_t> codes;
+            std::vector<std::string> singletons;
+            encodeSetExpression(m, s, codes, singletons, err);
+            if (kTrace.failed(err)) return;
+            t.ntse.push_back(static_cast<std::int32_t>(codes.size()));
+            t.nssg.push_back(static_cast<std::int32_t>(singletons.size()));
+            t.sxpa.insert(t.sxpa.end(), codes.begin(), codes.end());
+            t.ssga.insert(t.ssga.end(), singletons.begin(), singletons.end());
+            break;
+        }
         case SetKind::Ranked: elst = "R"; break;
         case SetKind::Intertemporal: elst = "i"; break;
         case SetKind::SizeOnly: elst = "u"; break;
+        }
+        if (s.kind != SetKind::Expression) {
+            if (!s.expr.empty()) return kTrace.fail(at + "only an expression set has an expression", err);
+            t.ntse.push_back(0);
+            t.nssg.push_back(0);
         }
         const bool intertemporal = s.kind == SetKind::Intertemporal;
         if (intertemporal && s.istem.empty()) return kTrace.fail(at + "an intertemporal set needs its stem", err);
@@ -275,6 +290,38 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
     }
 }
 
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, ErrMsg& err)
+{
+    codes.clear();
+    singletons.clear();
+    const std::string at = "E-sets.tsv line " + std::to_string(set.line) + ": ";
+    static constexpr std::pair<std::string_view, std::int32_t> kOperators[] = {
+        {"(", -1}, {")", -2}, {"u", -3}, {"i", -4}, {"+", -5}, {"-", -6}, {"\\", -7}};
+    std::string_view rest = set.expr;
+    while (!rest.empty()) {
+        const auto blank = rest.find(' ');
+        const std::string_view word = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+        if (word.empty()) continue;
+        std::int32_t code = 0;
+        for (const auto& [text, value] : kOperators)
+            if (word == text) code = value;
+        if (code == 0 && word.size() >= 3 && word.front() == '\'' && word.back() == '\'') {
+            const std::string name(word.substr(1, word.size() - 2));
+            if (name.size() > kElementNameWidth) return kTrace.fail(at + "element " + name + " too long", err);
+            singletons.push_back(name);
+            code = -20 - static_cast<std::int32_t>(singletons.size());
+        }
+        if (code == 0)
+            for (const auto& o : m.sets)
+                if (o.setno < set.setno && o.name == word) code = o.setno;
+        if (code == 0) return kTrace.fail(at + "\"" + std::string(word) + "\" is no earlier set", err);
+        codes.push_back(code);
+    }
+    if (codes.empty()) return kTrace.fail(at + "an expression set needs its expression", err);
+}
+
 void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)
 {
     d.csrc.assign(m.coefficients.size(), "n");
@@ -284,6 +331,110 @@ void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)
         if (c == 0) return kTrace.fail("E-" + where(s) + ": range check of unknown coefficient " + s.ref, err);
         d.csrc[static_cast<std::size_t>(c - 1)] = "y";   // range checks test initial values (when "s")
     }
+}
+
+namespace {
+
+// I11: a header of 4 characters for a coefficient's data on a file, unique
+// on that file and never beginning "XX": its name's first letters, else a
+// numbered one.
+std::string inventedHeader(const Manifest& m, const std::vector<DataRow>& more, std::int32_t flno,
+                           const std::string& name)
+{
+    auto taken = [&](const std::string& h) {
+        for (const auto* list : {&m.data, &more})
+            for (const auto& x : *list)
+                if (x.flno == flno && services::equalTrimmedNoCase(x.header, h)) return true;
+        return false;
+    };
+    std::string h = services::upperAscii(name.substr(0, 4));
+    while (h.size() < 4) h += '_';
+    for (int k = 1; h.starts_with("XX") || taken(h); ++k) h = "H" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k);
+    return h;
+}
+
+}  // namespace
+
+void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err)
+{
+    reads.clear();
+    const auto& rows = m.statements;
+    auto slotTaken = [&](const std::string& ref) {
+        for (const auto& x : m.data)
+            if (std::to_string(x.slot) == ref) return true;
+        return false;
+    };
+    auto fileOf = [&](FileRole role) -> std::int32_t {
+        for (const auto& f : m.files)
+            if (f.role == role) return f.flno;
+        return 0;
+    };
+    const bool simulating = m.program.switches[1];
+    struct Need {
+        std::int32_t csno;
+        std::size_t release, deadline;   // the slot's row must lie strictly between
+    };
+    std::vector<Need> needs;
+    for (const auto& c : m.coefficients) {
+        bool written = false, hasRead = false;
+        std::size_t firstUse = rows.size(), release = 0;
+        bool released = false;
+        for (const auto& x : m.data)
+            if (x.csno == c.csno && x.role == DataRole::Read) hasRead = true;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& s = rows[r];
+            if ((s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) && s.written == c.csno)
+                written = true;
+            bool uses = std::find(s.arrays.begin(), s.arrays.end(), c.csno) != s.arrays.end();
+            if (s.kind == StatementKind::Data) {
+                const int d = dataRowOf(m, s);
+                uses = uses || (d >= 0 && m.data[static_cast<std::size_t>(d)].csno == c.csno &&
+                                m.data[static_cast<std::size_t>(d)].role != DataRole::Read);
+            }
+            if (uses) firstUse = std::min(firstUse, r);
+            const bool declares = s.kind == StatementKind::DeclRun && s.ref == c.name;
+            bool defines = false;
+            for (auto a : c.args)
+                defines = defines || (a > 0 && s.kind == StatementKind::Set &&
+                                      s.ref == m.sets[static_cast<std::size_t>(a - 1)].name);
+            if (declares || defines) {
+                release = r;
+                released = true;
+            }
+        }
+        if (written || hasRead || firstUse == rows.size()) continue;
+        needs.push_back({c.csno, released ? release : 0, firstUse});
+        if (!released) needs.back().release = static_cast<std::size_t>(-1);   // before every row
+    }
+    std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.deadline < b.deadline; });
+    std::vector<bool> used(rows.size(), false);
+    std::string missing;
+    for (const auto& n : needs) {
+        const auto& c = m.coefficients[static_cast<std::size_t>(n.csno - 1)];
+        std::size_t r = n.release == static_cast<std::size_t>(-1) ? 0 : n.release + 1;
+        for (; r < n.deadline; ++r)
+            if (!used[r] && rows[r].kind == StatementKind::Data && !slotTaken(rows[r].ref)) break;
+        if (r >= n.deadline) {
+            missing += (missing.empty() ? "" : ", ") + c.name;
+            continue;
+        }
+        used[r] = true;
+        long long slot = 0;
+        DataRow d;
+        d.line = rows[r].line;
+        if (parseInt(rows[r].ref, slot)) d.slot = static_cast<std::int32_t>(slot);
+        d.role = DataRole::Read;
+        d.csno = c.csno;
+        d.flno = simulating && !c.updated && fileOf(FileRole::Parameters) > 0 ? fileOf(FileRole::Parameters)
+                                                                             : fileOf(FileRole::Data);
+        d.longName = c.label.substr(0, kLongNameWidth);
+        d.header = inventedHeader(m, reads, d.flno, c.name);
+        d.src = {Source::Kind::Invented, "I5"};
+        reads.push_back(std::move(d));
+    }
+    if (!missing.empty())
+        return kTrace.fail("E-I5 " + m.model + ": no free data slot for " + missing, err);
+    std::sort(reads.begin(), reads.end(), [](const DataRow& a, const DataRow& b) { return a.slot < b.slot; });
 }
 
 void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)

@@ -40,7 +40,17 @@ struct SetTables {
     std::vector<std::string> stel;      // names of the fixed sets, in set order
     std::vector<std::int32_t> stsi, stei;   // first and last index of an intertemporal set
     std::vector<std::string> sttm;          // its stem
+    // Set expressions: per set the number of codes and of singletons, all
+    // codes set after set, the singletons' names in order of appearance.
+    std::vector<std::int32_t> ntse, sxpa, nssg;
+    std::vector<std::string> ssga;
 };
+
+// The codes of a set expression: an earlier set by its name, "(" -1, ")"
+// -2, "u" -3, "i" -4, "+" -5, "-" -6, "\" -7, and a quoted element name
+// ('r01') a singleton, -20 - k for the k-th of the expression.
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, services::ErrMsg& err);
 
 struct Derived {
     std::vector<std::int32_t> igOfRow;  // per BCBC row; 0 for a row without records
@@ -81,6 +91,15 @@ std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);
 
 // The data row of a data statement (its ref is the slot), or -1.
 int dataRowOf(const Manifest& m, const StatementRow& s);
+
+// I5: every data coefficient (read by some statement, written by no
+// formula, with no read yet) gets one Header Array read in a free data slot
+// (a data statement of bcbc.tsv whose slot data.tsv does not fill) after
+// its declaration and its argument sets' statements and before its first
+// use, earliest deadline first.  The reads come from the data file, or in
+// a simulating program the parameters of the parameter file.  Coefficients
+// that find no slot are listed in the error.
+void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, services::ErrMsg& err);
 
 // All of the above, in order.
 void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);

@@ -236,6 +236,19 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
 
 }  // namespace
 
+std::string setHeader(const SetRow& set)
+{
+    return services::padded(set.elhd.empty() ? services::upperAscii(set.name.substr(0, 4)) : set.elhd, kHeaderWidth);
+}
+
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set)
+{
+    if (set.elfn != 0) return set.elfn;
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Sets) return f.flno;
+    return 0;
+}
+
 void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
 {
     m = Manifest{};
@@ -273,7 +286,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             !optionalInteger(t, r, "isin", -100000000, 100000000, s.isin, err) ||
             !optionalInteger(t, r, "iein", -100000000, 100000000, s.iein, err) ||
             !optionalInteger(t, r, "szcn", 0, 1000000, s.szcn, err) ||
-            !optionalText(t, r, "istem", 6, s.istem, err) || !optionalLetter(t, r, "postsim", "yn", post, err))
+            !optionalText(t, r, "istem", 6, s.istem, err) || !optionalText(t, r, "expr", 1000, s.expr, err) ||
+            !optionalLetter(t, r, "postsim", "yn", post, err))
             return kTrace.trace();
         s.postsim = post == 'y';
         if (s.setno != static_cast<std::int32_t>(m.sets.size()) + 1)
@@ -291,6 +305,9 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         if (!integer(t, r, "setno", 1, static_cast<long long>(m.sets.size()), e.setno, err) ||
             !name(t, r, "element", kElementNameWidth, e.name, err) || !source(t, r, e.src, err))
             return kTrace.trace();
+        for (const auto& o : m.elements)
+            if (o.setno == e.setno && services::equalTrimmedNoCase(o.name, e.name))
+                return rowError(t, r.line, "element twice in its set", err);
         m.elements.push_back(std::move(e));
     }
 
@@ -356,6 +373,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
                 return rowError(t, r.line, "argument set " + std::to_string(a) + " unknown", err);
         if (c.csno != static_cast<std::int32_t>(m.coefficients.size()) + 1)
             return rowError(t, r.line, "csno out of order", err);
+        for (const auto& o : m.coefficients)
+            if (services::equalTrimmedNoCase(o.name, c.name)) return rowError(t, r.line, "coefficient name twice", err);
         m.coefficients.push_back(std::move(c));
     }
 

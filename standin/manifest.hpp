@@ -48,6 +48,7 @@ struct SetRow {
     std::string elhd{};
     std::int32_t opset1 = 0, opset2 = 0, isin = 0, iein = 0, szcn = 0;
     std::string istem{};
+    std::string expr{};                 // an expression set: its operands and operators, space-separated
     bool postsim = false;
 };
 
@@ -141,6 +142,14 @@ struct Manifest {
 inline constexpr std::size_t kSetNameWidth = 12, kCoefficientNameWidth = 12, kElementNameWidth = 12,
                              kVariableNameWidth = 15, kEquationNameWidth = 20, kHeaderWidth = 4,
                              kLongNameWidth = 70, kLabelWidth = 80;
+
+// The header of the element list of a read set on the sets file: its
+// `elhd`, else its name's first four characters in capitals; 4 characters.
+std::string setHeader(const SetRow& set);
+
+// The logical file of a read set's element list: its `elfn`, else the
+// model's sets file (0 when there is none).
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
 
 // Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
 // "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",

@@ -163,8 +163,9 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
         // C11: only the combinations the set statement accepts.
         switch (s.kind) {
         case SetKind::Read:
-            if (s.elhd.size() != kHeaderWidth || s.elhd.starts_with("XX") || s.elfn < 1 || s.elfn > numfl)
-                return violation(m, "C11", at + " needs its names' file and 4-character header", err);
+            if (setHeader(s).starts_with("XX") || services::isBlank(setHeader(s)) || setNamesFile(m, s) < 1 ||
+                setNamesFile(m, s) > numfl)
+                return violation(m, "C11", at + " needs its names' file and header", err);
             break;
         case SetKind::Condition: {
             if (!earlier(s.opset1, s.setno)) return violation(m, "C11", at + " selects from no earlier set", err);

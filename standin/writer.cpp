@@ -7,6 +7,9 @@
 
 #include "harray/core/records.hpp"
 #include "harray/splitarrays.hpp"
+#include "blocks/pqbas1.hpp"
+#include "sets/setexpr.hpp"
+#include "tables/setexpstore.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -199,8 +202,8 @@ tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t k
     switch (s.kind) {
     case SetKind::Read:
         r.szst = 'e';
-        r.elfn = s.elfn;
-        r.elhd = blankPadded(s.elhd, kHeaderWidth);
+        r.elfn = setNamesFile(m, s);
+        r.elhd = setHeader(s);
         break;
     case SetKind::Condition:
         r.setcnd = 1;
@@ -342,6 +345,7 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
         case StatementKind::Set: {
             std::size_t k = 0;
             while (k < m.sets.size() && m.sets[k].name != s.ref) ++k;
+            if (k == m.sets.size()) return kTrace.fail("E-bcbc.tsv line " + std::to_string(s.line) + ": set unknown", err);
             ok = out.type("st", e) && out.record(setRecordOf(m, d, k), e);
             break;
         }
@@ -409,6 +413,43 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
         }
         if (!ok) return kTrace.trace();
     }
+}
+
+void writeSetExpressions(int unit, const SetTables& t, ErrMsg& err)
+{
+    if (err.isError()) return;
+    // Through the set-expression store and its own writer, so that the
+    // headers are those its reader takes.
+    const auto numst = static_cast<std::int32_t>(t.ntse.size());
+    auto& b = blocks::pqbas1();
+    // The writer runs outside any program's run: it takes the store empty
+    // and leaves it empty, as a program's start-up expects to find it.
+    struct Release {
+        blocks::Pqbas1& b;
+        void operator()() const
+        {
+            b.nTermsSetExp.deallocate();
+            b.numSetSingleton.deallocate();
+            b.setExpArray.deallocate();
+            b.setSingletonArray.deallocate();
+            b.dimNTermsSetExp = b.dimNumSetSingleton = b.dimSetExpArray = b.dimSetSingletonArray = 0;
+        }
+        ~Release() { (*this)(); }
+    } release{b};
+    release();
+    tables::pqantermnsing(std::max(numst, 1), err);
+    if (!err.isError()) tables::pqasetexparray(std::max(count(t.sxpa.size()), 1), err);
+    if (!err.isError()) tables::pqasetsingletonarray(std::max(count(t.ssga.size()), 1), err);
+    if (kTrace.failed(err)) return;
+    for (std::int32_t s = 1; s <= numst; ++s) {
+        b.nTermsSetExp(s) = t.ntse[static_cast<std::size_t>(s - 1)];
+        b.numSetSingleton(s) = t.nssg[static_cast<std::size_t>(s - 1)];
+    }
+    for (std::size_t k = 0; k < t.sxpa.size(); ++k) b.setExpArray(static_cast<std::int64_t>(k + 1)) = t.sxpa[k];
+    for (std::size_t k = 0; k < t.ssga.size(); ++k)
+        b.setSingletonArray(static_cast<std::int64_t>(k + 1)) = services::padded(t.ssga[k], kElementNameWidth);
+    sets::pqwrsetexpinfo(numst, unit, err);
+    if (err.isError()) kTrace.trace();
 }
 
 void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_view variant, ErrMsg& err)
@@ -602,11 +643,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     }
     strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
     strings("INNM", {}, 12);
-    // No set is defined by an expression: no expression codes, no singletons.
-    list("NTSE", zeros(nst));
-    list("SXPA", {});
-    list("NSSG", zeros(nst));
-    strings("SSGA", {}, 12);
+    writeSetExpressions(unit, d.sets, err);
     ints("CPIN", {}, 11, 0);
     strings("CPCH", {}, 63);
     if (err.isError()) kTrace.trace();

@@ -81,6 +81,10 @@ tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t s
 tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived& d, const DataRow& row,
                                            std::int32_t readno);
 
+// The set-expression headers ("NTSE", "SXPA", "NSSG", "SSGA") of the
+// derived set tables, through the run-time store and its writer.
+void writeSetExpressions(int unit, const SetTables& t, services::ErrMsg& err);
+
 // The identity headers and model tables, on a Header Array unit, in the
 // order the readers find them.
 void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_view variant, services::ErrMsg& err);

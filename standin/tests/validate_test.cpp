@@ -157,8 +157,14 @@ TEST(Validate, FailingToysPerRule)
          "E-C17 toy-data: VOM read before the set COM"},
         {"toy-data", "one header twice on a file", [](Manifest& m) { m.data[3].header = "VOMW"; },
          "E-I11 toy-data: header VOMW twice on file 3"},
-        {"toy-basic", "read set without header", [](Manifest& m) { m.sets[0].elhd.clear(); },
-         "E-C11 toy-basic: set REG needs its names' file"},
+        {"toy-basic", "read set without a sets file",
+         [](Manifest& m) {
+             m.sets[0].elfn = 0;
+             m.files[0].role = FileRole::Data;
+         },
+         "E-C11 toy-basic: set REG needs its names' file and header"},
+        {"toy-basic", "read set names under an XX header", [](Manifest& m) { m.sets[0].elhd = "XXRG"; },
+         "E-C11 toy-basic: set REG needs its names' file and header"},
         {"toy-basic", "set without statement", [](Manifest& m) { m.statements[2].kind = StatementKind::DeclRun; },
          "E-C11 toy-basic: set MRG has no set statement"},
         {"toy-sets", "product of a later set", [](Manifest& m) { m.sets[2].opset2 = 9; },

@@ -1,5 +1,6 @@
 // The toy manifest's head and tables are written and read back by the
 // Auxiliary-file readers with every count equal.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "blocks/pqbas1.hpp"
+#include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
@@ -50,9 +53,9 @@ protected:
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
-        RecordMap map;
-        writeStatementHead(u, m_, d_, variant, map, err);
-        if (!err.isError()) writeStatementRecords(u, m_, d_, map, err);
+        map_.clear();
+        writeStatementHead(u, m_, d_, variant, map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
         u = harray::testing::openUnit(tempPath("toy.axt"), true);
@@ -62,6 +65,7 @@ protected:
     }
     Manifest m_;
     Derived d_;
+    RecordMap map_;
 };
 
 TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
@@ -109,6 +113,33 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     std::string tableCreation(40, ' ');
     auxfiles::pqcaxd("pq", head.creation, tableCreation, t, head.creation, err);
     EXPECT_OK(err) << terminalText();
+    // The headers the main program and the run files read themselves.
+    bool found = false;
+    std::string stamp(40, ' '), longName(70, ' ');
+    harray::rdtmdt(t, "unformatted", "XXTT", found, stamp, longName, err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(stamp, head.creation);
+    std::vector<std::string> names(2, std::string(256, ' '));
+    harray::getcvc(t, "TSFN", names, 256, 1, 2, 256, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmed(names[0]), "toy.zqd");
+    EXPECT_TRUE(services::isBlank(names[1]));
+    std::vector<std::int32_t> pgcn(20, -1);
+    harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(pgcn[10], 0);   // no update statements
+    std::int32_t width = 0;
+    {
+        std::string dataType(2, ' ');
+        std::int32_t rows = 0, cols = 0;
+        harray::fndarr(t, "QBFL", dataType, rows, cols, longName, found, err);
+        ASSERT_OK(err);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(rows, 5);   // one line per statement
+        width = cols;
+    }
+    EXPECT_GT(width, 0);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
@@ -354,6 +385,108 @@ TEST_F(WriterTest, TokenGroupBytesAtTheTokenEdges)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), length + body + length);
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(map[0].length, 44);
+}
+
+}  // namespace
+
+namespace {
+
+// A read set without its own file and header takes the sets file and its
+// name's first four letters in capitals, where the data generator writes
+// the names.
+TEST_F(WriterTest, ReadSetNamesDefaultToTheSetsFile)
+{
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m_, err);
+    ASSERT_OK(err);
+    m_.sets[0].elfn = 0;
+    m_.sets[0].elhd.clear();
+    deriveAll(m_, d_, err);
+    ASSERT_OK(err);
+    const tables::SetRecord r = setRecordOf(m_, d_, 0);
+    EXPECT_EQ(r.elfn, 1);
+    EXPECT_EQ(r.elhd, "REG ");
+    EXPECT_EQ(setHeader(m_.sets[0]), "REG ");
+}
+
+}  // namespace
+
+namespace {
+
+// L1 finds a Statement file that is not what its map says: a record moved,
+// a tag where a statement record should be, a token count, a record left
+// over at the end.
+TEST_F(WriterTest, RereadFindsEveryMisplacedRecord)
+{
+    writeToy("", "toy-data");
+    ErrMsg err;
+    rereadStatementFile(tempPath("toy.axs"), map_, err);
+    ASSERT_OK(err);
+    std::size_t token = 0;
+    while (token < map_.size() && map_[token].left == 0) ++token;
+    ASSERT_LT(token, map_.size());
+    struct Case {
+        const char* what;
+        std::function<void(RecordMap&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a record moved", [](RecordMap& m) { m[20].offset += 4; }, "E-L1 record 21 (st 2): not at offset"},
+        {"a length", [](RecordMap& m) { m[21].length -= 1; }, "E-L1 record 22 (rd 3): length differs"},
+        {"a statement record taken for a tag",
+         [](RecordMap& m) {
+             m[21].kind = "tag";
+             m[21].what = "st";
+         },
+         "E-L1 record 22 (tag st): tag is blank"},
+        {"a tag taken for a record", [](RecordMap& m) { m[0].kind = "head"; },
+         "E-L1 record 1 (head XSVN): begins with a tag"},
+        {"token records left", [token](RecordMap& m) { m[token].left = 2; }, "E-L1 record"},
+        {"a record left over", [](RecordMap& m) { m.pop_back(); }, "E-L1: records after the last one mapped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordMap map = map_;
+        c.change(map);
+        err.clear();
+        rereadStatementFile(tempPath("toy.axs"), map, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The set expressions reach the run-time store through the start-up reader.
+TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
+{
+    writeToy("", "toy-sets");
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(head.numss, 2);
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = 0;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& b = blocks::pqbas1();
+    EXPECT_EQ(b.nTermsSetExp(10), 7);
+    EXPECT_EQ(b.numSetSingleton(10), 1);
+    std::vector<std::int32_t> codes;
+    for (std::int64_t k = 1; k <= 7; ++k) codes.push_back(b.setExpArray(k));
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
+    EXPECT_EQ(services::trimmed(b.setSingletonArray(1)), "r01");
+    EXPECT_EQ(tables::hsinc5().ssltsn(2), 9);   // DST within REG
+    EXPECT_EQ(tables::hsinc5().ssenhd(2), "DSTN");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
 }
 
 }  // namespace
