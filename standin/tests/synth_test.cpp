@@ -144,7 +144,8 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
         const char* why;
     };
     for (const Bad& b : {Bad{{1, 7, 3, 4}, "REG needs at least 2 regions"}, Bad{{5, 7, 7, 4}, "MRG must be smaller than TRD"},
-                         Bad{{5, 7, 3, 0}, "TRD and FAC need at least one element"}}) {
+                         Bad{{5, 7, 3, 0}, "TRD and FAC need at least one element"},
+                         Bad{{999, 999, 3, 8}, "sizes too large: MTAX would hold more than 33554432 values"}}) {
         EXPECT_FALSE(designSets(b.sizes, d, why));
         EXPECT_EQ(why, b.why);
     }
