@@ -138,6 +138,14 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
         a.coef = &v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)];
         a.slot = &slot;
         if (!parseDataRole(*a.coef, a.role, err)) return false;
+        // Only existing Header Array files are written: a read from any
+        // other file would find nothing.
+        const auto file = std::find_if(v.m.files.begin(), v.m.files.end(),
+                                       [&](const FileRow& f) { return f.flno == slot.flno; });
+        if (file == v.m.files.end() || file->type != "old" || file->form != "h") {
+            kTrace.fail("E-" + a.coef->name + ": read from a file synthdb does not write", err);
+            return false;
+        }
         std::vector<std::string> roles;
         for (auto setno : a.coef->args) {
             if (setno < 0 || !v.named[static_cast<std::size_t>(setno - 1)]) {

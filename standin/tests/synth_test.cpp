@@ -298,6 +298,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         const char* from;
         const char* to;
         const char* message;
+        const char* file = "coefficients.tsv";
     };
     const std::vector<Case> cases = {
         {"\tdata\tcore:VXMD\t", "\tdata\tcore:VST\t", "E-VXMD: data role core:VST needs sets MRG,REG"},
@@ -308,17 +309,18 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         {"\tdata\tstage:VOM\t", "\tdata\tstage:VST\t",
          "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
         {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
+        {"1\tread\t1\t2\t", "1\tread\t1\t4\t", "E-VXMD: read from a file synthdb does not write", "data.tsv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         const std::string dir = tempPath("m");
         fs::remove_all(dir);
         fs::copy(kCore, dir);
-        std::string text = fileBytes(dir + "/coefficients.tsv");
+        std::string text = fileBytes(dir + "/" + c.file);
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(dir + "/coefficients.tsv", std::ios::binary) << text;
+        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
         SynthOptions o = options("micro", "r");
         o.manifest = dir;
         std::vector<std::string> lines;
