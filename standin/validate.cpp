@@ -215,6 +215,10 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
         const auto& big = m.sets[static_cast<std::size_t>(ss.big - 1)];
         if (definedAt[static_cast<std::size_t>(ss.small - 1)] > row || definedAt[static_cast<std::size_t>(ss.big - 1)] > row)
             return violation(m, "C12", at + " comes before its sets", err);
+        if ((small.kind == SetKind::Intertemporal) != (big.kind == SetKind::Intertemporal))
+            return violation(m, "C12", at + " joins an intertemporal and another set", err);
+        if (small.kind == SetKind::Intertemporal && (small.isin < big.isin || small.iein > big.iein))
+            return violation(m, "C12", at + ": index range outside its big set", err);
         if (small.kind == SetKind::Condition && ss.sstp != 'f')
             return violation(m, "C12", at + " of a condition set must be of kind f", err);
         if (ss.sstp == 'n' && (ss.flno < 1 || ss.flno > numfl || ss.header.size() != kHeaderWidth))

@@ -185,6 +185,10 @@ TEST(Validate, FailingToysPerRule)
              std::swap(m.statements[14].igLine, m.statements[15].igLine);
          },
          "E-C12 toy-sets: subset 2 comes before its sets"},
+        {"toy-sets", "intertemporal subset of a plain set", [](Manifest& m) { m.subsets[2].big = 1; },
+         "E-C12 toy-sets: subset 3 joins an intertemporal and another set"},
+        {"toy-sets", "intertemporal subset beyond its big set", [](Manifest& m) { m.sets[10].iein = 5; },
+         "E-C12 toy-sets: subset 3: index range outside its big set"},
         {"toy-edges", "fixed subset naming an element the big set lacks",
          [](Manifest& m) {
              m.sets[0].kind = SetKind::Fixed;
