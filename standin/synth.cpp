@@ -28,18 +28,6 @@ constexpr RoutineTrace kTrace{"SYNTHDB"};
 // Integer data bases must stay whole in single precision.
 constexpr double kLargestWhole = 16777216.0;   // 2^24
 
-std::string lower(std::string s)
-{
-    for (auto& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return s;
-}
-std::string upper(std::string s)
-{
-    for (auto& ch : s)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return s;
-}
 
 // What fills one coefficient.
 struct DataRoleSpec {
@@ -375,14 +363,14 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name.starts_with("empty-")) {
-        v.emptyRole = upper(name.substr(6));
+        v.emptyRole = services::upperAscii(name.substr(6));
         if (v.emptyRole == "MRG" || v.emptyRole == "GRP") return true;
         return why = "only the subsets MRG and GRP can be empty", false;
     }
     return why = "unknown", false;
 }
 
-std::string actualFileName(const FileRow& file) { return lower(file.name) + ".har"; }
+std::string actualFileName(const FileRow& file) { return services::lowerAscii(file.name) + ".har"; }
 
 void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& err)
 {
@@ -416,24 +404,22 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         const std::string& path = temporary[f.flno] = pending.add(actualFileName(f));
         OpenUnit u(path, true, true, err);
         if (kTrace.failed(err)) return;
-        if (f.role == FileRole::Sets) {
-            std::vector<std::string> headers;
-            for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
-                const SetRow& s = v.m.sets[k];
-                if (s.kind != SetKind::Read) continue;
-                const std::string h = setHeader(s);
-                if (std::find(headers.begin(), headers.end(), h) != headers.end())
-                    return kTrace.fail("E-Two sets share the header " + h, err);
-                headers.push_back(h);
-                std::vector<std::string> names;
-                for (const auto& e : v.elements[k]) names.push_back(services::padded(e, kElementNameWidth));
-                const std::int32_t n = static_cast<std::int32_t>(names.size());
-                if (names.empty()) names.push_back(services::blanks(kElementNameWidth));
-                harray::putcv(u.unit(), h, names, static_cast<std::int32_t>(kElementNameWidth), 1, n,
-                              static_cast<std::int32_t>(kElementNameWidth),
-                              services::padded(s.label, kLongNameWidth), err);
-                if (kTrace.failed(err)) return;
-            }
+        std::vector<std::string> headers;
+        for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+            const SetRow& s = v.m.sets[k];
+            if (s.kind != SetKind::Read || setNamesFile(v.m, s) != f.flno) continue;
+            const std::string h = setHeader(s);
+            if (std::find(headers.begin(), headers.end(), h) != headers.end())
+                return kTrace.fail("E-Two sets share the header " + h, err);
+            headers.push_back(h);
+            std::vector<std::string> names;
+            for (const auto& e : v.elements[k]) names.push_back(services::padded(e, kElementNameWidth));
+            const std::int32_t n = static_cast<std::int32_t>(names.size());
+            if (names.empty()) names.push_back(services::blanks(kElementNameWidth));
+            harray::putcv(u.unit(), h, names, static_cast<std::int32_t>(kElementNameWidth), 1, n,
+                          static_cast<std::int32_t>(kElementNameWidth),
+                          services::padded(s.label, kLongNameWidth), err);
+            if (kTrace.failed(err)) return;
         }
         for (const auto& a : v.arrays) {
             if (a.slot->flno != f.flno) continue;
@@ -466,22 +452,20 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
         if (f.type != "old" || f.form != "h") continue;
         OpenUnit u(path(f), false, true, err);
         if (kTrace.failed(err)) return;
-        if (f.role == FileRole::Sets) {
-            for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
-                const SetRow& s = v.m.sets[k];
-                if (s.kind != SetKind::Read) continue;
-                std::vector<std::string> names(v.elements[k].size() + 1, services::blanks(kElementNameWidth));
-                std::int32_t n = static_cast<std::int32_t>(names.size()), w = 0;
-                std::string longName = services::blanks(kLongNameWidth);
-                harray::getcvn(u.unit(), setHeader(s), names, static_cast<std::int32_t>(kElementNameWidth), 1, n, w,
-                               longName, err);
-                if (kTrace.failed(err)) return;
-                names.resize(static_cast<std::size_t>(std::max(n, 0)));
-                std::vector<std::string> want;
-                for (const auto& e : v.elements[k]) want.push_back(services::padded(e, kElementNameWidth));
-                if (names != want) failures.push_back("set " + s.name + ": elements differ on the sets file");
-                ++setsChecked;
-            }
+        for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+            const SetRow& s = v.m.sets[k];
+            if (s.kind != SetKind::Read || setNamesFile(v.m, s) != f.flno) continue;
+            std::vector<std::string> names(v.elements[k].size() + 1, services::blanks(kElementNameWidth));
+            std::int32_t n = static_cast<std::int32_t>(names.size()), w = 0;
+            std::string longName = services::blanks(kLongNameWidth);
+            harray::getcvn(u.unit(), setHeader(s), names, static_cast<std::int32_t>(kElementNameWidth), 1, n, w,
+                           longName, err);
+            if (kTrace.failed(err)) return;
+            names.resize(static_cast<std::size_t>(std::max(n, 0)));
+            std::vector<std::string> want;
+            for (const auto& e : v.elements[k]) want.push_back(services::padded(e, kElementNameWidth));
+            if (names != want) failures.push_back("set " + s.name + ": elements differ on the sets file");
+            ++setsChecked;
         }
         for (auto& a : v.arrays) {
             if (a.slot->flno != f.flno) continue;

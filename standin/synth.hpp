@@ -13,7 +13,8 @@
 //   flag          an integer coefficient of 0 and 1, some members on and some
 //                 off, no two members on side by side
 //
-// Outputs: the sets file (a "1C" element list per set read from a file),
+// Outputs: the sets file (a "1C" element list per set read from a file, in
+// the file and at the header the manifest gives it: setNamesFile, setHeader),
 // the data and parameter files (reals as "RE" with set and element
 // labelling, integers as "2I"), and <program>.cmf, the default Command
 // file.  Every file is written under a temporary name and renamed into place

@@ -349,11 +349,12 @@ private:
     // Output of good i less every use but households' and government's.
     T domesticResidual(std::int32_t i, std::int32_t r)
     {
+        const auto &VDFM = at("VDFM"), &VXMD = at("VXMD"), &VST = at("VST");
         T q = at("VOM")(d_.trdInInd[static_cast<std::size_t>(i)], r);
-        for (std::int32_t j = 0; j < nj_; ++j) q -= at("VDFM")(i, j, r);
-        for (std::int32_t s = 0; s < nr_; ++s) q -= at("VXMD")(i, r, s);
+        for (std::int32_t j = 0; j < nj_; ++j) q -= VDFM(i, j, r);
+        for (std::int32_t s = 0; s < nr_; ++s) q -= VXMD(i, r, s);
         for (std::int32_t m = 0; m < nm_; ++m)
-            if (d_.mrgInTrd[static_cast<std::size_t>(m)] == i) q -= at("VST")(m, r);
+            if (d_.mrgInTrd[static_cast<std::size_t>(m)] == i) q -= VST(m, r);
         return q;
     }
     // More of endowment e in sector j of region r, at market and agent
@@ -370,35 +371,40 @@ private:
         auto& EVOA = at("EVOA"); auto& TAX = at("TAX"); auto& INCOME = at("INCOME");
         auto& PRIVEXP = at("PRIVEXP"); auto& GOVEXP = at("GOVEXP"); auto& SAVE = at("SAVE");
         auto& REGINV = at("REGINV");
+        const auto &EVFA = at("EVFA"), &MTAX = at("MTAX"), &PTAX = at("PTAX"), &VDEP = at("VDEP"),
+                   &VDFA = at("VDFA"), &VDFM = at("VDFM"), &VDGA = at("VDGA"), &VDGM = at("VDGM"),
+                   &VDPA = at("VDPA"), &VDPM = at("VDPM"), &VFM = at("VFM"), &VIFA = at("VIFA"), &VIFM = at("VIFM"),
+                   &VIGA = at("VIGA"), &VIGM = at("VIGM"), &VIPA = at("VIPA"), &VIPM = at("VIPM"), &VOM = at("VOM"),
+                   &XTAX = at("XTAX");
         for (std::int32_t r = 0; r < nr_; ++r) {
             T tax{0}, factors{0}, priv{0}, gov{0};
             for (std::int32_t e = 0; e < ne_; ++e) {
                 T sum{0};
                 for (std::int32_t j = 0; j < nj_; ++j) {
-                    sum += at("VFM")(e, j, r);
-                    tax += at("EVFA")(e, j, r) - at("VFM")(e, j, r);
+                    sum += VFM(e, j, r);
+                    tax += EVFA(e, j, r) - VFM(e, j, r);
                 }
                 EVOA(e, r) = sum;
                 factors += sum;
             }
             for (std::int32_t j = 0; j < nj_; ++j) {
-                tax += at("PTAX")(j, r);
+                tax += PTAX(j, r);
                 for (std::int32_t i = 0; i < ni_; ++i)
-                    tax += at("VDFA")(i, j, r) - at("VDFM")(i, j, r) + at("VIFA")(i, j, r) - at("VIFM")(i, j, r);
+                    tax += VDFA(i, j, r) - VDFM(i, j, r) + VIFA(i, j, r) - VIFM(i, j, r);
             }
             for (std::int32_t i = 0; i < ni_; ++i) {
-                tax += at("VDPA")(i, r) - at("VDPM")(i, r) + at("VIPA")(i, r) - at("VIPM")(i, r);
-                tax += at("VDGA")(i, r) - at("VDGM")(i, r) + at("VIGA")(i, r) - at("VIGM")(i, r);
-                priv += at("VDPA")(i, r) + at("VIPA")(i, r);
-                gov += at("VDGA")(i, r) + at("VIGA")(i, r);
-                for (std::int32_t s = 0; s < nr_; ++s) tax += at("XTAX")(i, r, s) + at("MTAX")(i, s, r);
+                tax += VDPA(i, r) - VDPM(i, r) + VIPA(i, r) - VIPM(i, r);
+                tax += VDGA(i, r) - VDGM(i, r) + VIGA(i, r) - VIGM(i, r);
+                priv += VDPA(i, r) + VIPA(i, r);
+                gov += VDGA(i, r) + VIGA(i, r);
+                for (std::int32_t s = 0; s < nr_; ++s) tax += XTAX(i, r, s) + MTAX(i, s, r);
             }
             TAX(r) = tax;
-            INCOME(r) = factors - at("VDEP")(r) + tax;
+            INCOME(r) = factors - VDEP(r) + tax;
             PRIVEXP(r) = priv;
             GOVEXP(r) = gov;
             SAVE(r) = INCOME(r) - priv - gov;
-            REGINV(r) = at("VOM")(g_, r);
+            REGINV(r) = VOM(g_, r);
         }
     }
 
@@ -435,7 +441,20 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
             if (core.find(n) == core.end()) return false;
         return true;
     };
-    auto A = [&](const char* n) -> const CoreArray<double>& { return core.find(n)->second; };
+    // Every array looked up once; an identity runs only when all of its arrays are present.
+    auto get = [&](const char* n) -> const CoreArray<double>* {
+        const auto it = core.find(n);
+        return it == core.end() ? nullptr : &it->second;
+    };
+    const CoreArray<double> *EVFA = get("EVFA"), *EVOA = get("EVOA"), *GOVEXP = get("GOVEXP"),
+                            *INCOME = get("INCOME"), *MTAX = get("MTAX"), *PRIVEXP = get("PRIVEXP"),
+                            *PTAX = get("PTAX"), *REGINV = get("REGINV"), *SAVE = get("SAVE"), *VDEP = get("VDEP"),
+                            *VDFA = get("VDFA"), *VDFM = get("VDFM"), *VDGA = get("VDGA"), *VDGM = get("VDGM"),
+                            *VDPA = get("VDPA"), *VDPM = get("VDPM"), *VFM = get("VFM"), *VIFA = get("VIFA"),
+                            *VIFM = get("VIFM"), *VIGA = get("VIGA"), *VIGM = get("VIGM"), *VIMS = get("VIMS"),
+                            *VIPA = get("VIPA"), *VIPM = get("VIPM"), *VIWS = get("VIWS"), *VOA = get("VOA"),
+                            *VOM = get("VOM"), *VST = get("VST"), *VTMFSD = get("VTMFSD"), *VXMD = get("VXMD"),
+                            *VXWD = get("VXWD"), *XTAX = get("XTAX");
     // One identity: lhs = rhs at the elements named (role and 0-based
     // position each), within the tolerance of the larger side.  The name is
     // built only for a failure.
@@ -460,20 +479,20 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
         for (std::int32_t s = 0; s < nr; ++s)
             for (std::int32_t r = 0; r < nr; ++r)
                 for (std::int32_t i = 0; i < ni; ++i) {
-                    same("VXWD", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VXWD")(i, r, s), A("VXMD")(i, r, s) + A("XTAX")(i, r, s));
+                    same("VXWD", {{"TRD", i}, {"REG", r}, {"REG", s}}, (*VXWD)(i, r, s), (*VXMD)(i, r, s) + (*XTAX)(i, r, s));
                     double margins = 0;
-                    for (std::int32_t m = 0; m < nm; ++m) margins += A("VTMFSD")(m, i, r, s);
-                    same("VIWS", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VIWS")(i, r, s), A("VXWD")(i, r, s) + margins);
-                    same("VIMS", {{"TRD", i}, {"REG", r}, {"REG", s}}, A("VIMS")(i, r, s), A("VIWS")(i, r, s) + A("MTAX")(i, r, s));
+                    for (std::int32_t m = 0; m < nm; ++m) margins += (*VTMFSD)(m, i, r, s);
+                    same("VIWS", {{"TRD", i}, {"REG", r}, {"REG", s}}, (*VIWS)(i, r, s), (*VXWD)(i, r, s) + margins);
+                    same("VIMS", {{"TRD", i}, {"REG", r}, {"REG", s}}, (*VIMS)(i, r, s), (*VIWS)(i, r, s) + (*MTAX)(i, r, s));
                 }
     }
     if (has({"VIFM", "VIPM", "VIGM", "VIMS"})) {
         ++checked;
         for (std::int32_t s = 0; s < nr; ++s)
             for (std::int32_t i = 0; i < ni; ++i) {
-                double use = A("VIPM")(i, s) + A("VIGM")(i, s), supply = 0;
-                for (std::int32_t j = 0; j < nj; ++j) use += A("VIFM")(i, j, s);
-                for (std::int32_t r = 0; r < nr; ++r) supply += A("VIMS")(i, r, s);
+                double use = (*VIPM)(i, s) + (*VIGM)(i, s), supply = 0;
+                for (std::int32_t j = 0; j < nj; ++j) use += (*VIFM)(i, j, s);
+                for (std::int32_t r = 0; r < nr; ++r) supply += (*VIMS)(i, r, s);
                 same("import clearing", {{"TRD", i}, {"REG", s}}, use, supply);
             }
     }
@@ -482,33 +501,33 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
         for (std::int32_t r = 0; r < nr; ++r)
             for (std::int32_t j = 0; j < nj; ++j) {
                 double cost = 0;
-                for (std::int32_t i = 0; i < ni; ++i) cost += A("VDFA")(i, j, r) + A("VIFA")(i, j, r);
-                for (std::int32_t e = 0; e < ne; ++e) cost += A("EVFA")(e, j, r);
-                same("zero profit VOA", {{"IND", j}, {"REG", r}}, A("VOA")(j, r), cost);
-                same("VOM", {{"IND", j}, {"REG", r}}, A("VOM")(j, r), A("VOA")(j, r) + A("PTAX")(j, r));
+                for (std::int32_t i = 0; i < ni; ++i) cost += (*VDFA)(i, j, r) + (*VIFA)(i, j, r);
+                for (std::int32_t e = 0; e < ne; ++e) cost += (*EVFA)(e, j, r);
+                same("zero profit VOA", {{"IND", j}, {"REG", r}}, (*VOA)(j, r), cost);
+                same("VOM", {{"IND", j}, {"REG", r}}, (*VOM)(j, r), (*VOA)(j, r) + (*PTAX)(j, r));
             }
     }
     if (has({"VOM", "VDFM", "VDPM", "VDGM", "VXMD", "VST"})) {
         ++checked;
         for (std::int32_t r = 0; r < nr; ++r)
             for (std::int32_t i = 0; i < ni; ++i) {
-                double use = A("VDPM")(i, r) + A("VDGM")(i, r);
-                for (std::int32_t j = 0; j < nj; ++j) use += A("VDFM")(i, j, r);
-                for (std::int32_t s = 0; s < nr; ++s) use += A("VXMD")(i, r, s);
+                double use = (*VDPM)(i, r) + (*VDGM)(i, r);
+                for (std::int32_t j = 0; j < nj; ++j) use += (*VDFM)(i, j, r);
+                for (std::int32_t s = 0; s < nr; ++s) use += (*VXMD)(i, r, s);
                 for (std::int32_t m = 0; m < nm; ++m)
-                    if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) use += A("VST")(m, r);
+                    if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) use += (*VST)(m, r);
                 same("domestic clearing", {{"TRD", i}, {"REG", r}},
-                     A("VOM")(d.trdInInd[static_cast<std::size_t>(i)], r), use);
+                     (*VOM)(d.trdInInd[static_cast<std::size_t>(i)], r), use);
             }
     }
     if (has({"VST", "VTMFSD"})) {
         ++checked;
         for (std::int32_t m = 0; m < nm; ++m) {
             double supply = 0, demand = 0;
-            for (std::int32_t r = 0; r < nr; ++r) supply += A("VST")(m, r);
+            for (std::int32_t r = 0; r < nr; ++r) supply += (*VST)(m, r);
             for (std::int32_t s = 0; s < nr; ++s)
                 for (std::int32_t r = 0; r < nr; ++r)
-                    for (std::int32_t i = 0; i < ni; ++i) demand += A("VTMFSD")(m, i, r, s);
+                    for (std::int32_t i = 0; i < ni; ++i) demand += (*VTMFSD)(m, i, r, s);
             same("margins", {{"MRG", m}}, supply, demand);
         }
     }
@@ -517,43 +536,43 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
         for (std::int32_t r = 0; r < nr; ++r)
             for (std::int32_t e = 0; e < ne; ++e) {
                 double sum = 0;
-                for (std::int32_t j = 0; j < nj; ++j) sum += A("VFM")(e, j, r);
-                same("EVOA", {{"FAC", e}, {"REG", r}}, A("EVOA")(e, r), sum);
+                for (std::int32_t j = 0; j < nj; ++j) sum += (*VFM)(e, j, r);
+                same("EVOA", {{"FAC", e}, {"REG", r}}, (*EVOA)(e, r), sum);
             }
     }
     if (has({"REGINV", "VOM"})) {
         ++checked;
-        for (std::int32_t r = 0; r < nr; ++r) same("REGINV", {{"REG", r}}, A("REGINV")(r), A("VOM")(g, r));
+        for (std::int32_t r = 0; r < nr; ++r) same("REGINV", {{"REG", r}}, (*REGINV)(r), (*VOM)(g, r));
     }
     if (has({"INCOME", "PRIVEXP", "GOVEXP", "SAVE"})) {
         ++checked;
         for (std::int32_t r = 0; r < nr; ++r)
-            same("income", {{"REG", r}}, A("INCOME")(r),
-                 A("PRIVEXP")(r) + A("GOVEXP")(r) + A("SAVE")(r));
+            same("income", {{"REG", r}}, (*INCOME)(r),
+                 (*PRIVEXP)(r) + (*GOVEXP)(r) + (*SAVE)(r));
     }
     if (has({"PRIVEXP", "GOVEXP", "VDPA", "VIPA", "VDGA", "VIGA"})) {
         checked += 2;
         for (std::int32_t r = 0; r < nr; ++r) {
             double priv = 0, gov = 0;
             for (std::int32_t i = 0; i < ni; ++i) {
-                priv += A("VDPA")(i, r) + A("VIPA")(i, r);
-                gov += A("VDGA")(i, r) + A("VIGA")(i, r);
+                priv += (*VDPA)(i, r) + (*VIPA)(i, r);
+                gov += (*VDGA)(i, r) + (*VIGA)(i, r);
             }
-            same("PRIVEXP", {{"REG", r}}, A("PRIVEXP")(r), priv);
-            same("GOVEXP", {{"REG", r}}, A("GOVEXP")(r), gov);
+            same("PRIVEXP", {{"REG", r}}, (*PRIVEXP)(r), priv);
+            same("GOVEXP", {{"REG", r}}, (*GOVEXP)(r), gov);
         }
     }
     if (has({"SAVE", "REGINV", "VDEP", "VXWD", "VST", "VIWS"})) {
         checked += 2;
         double save = 0, netinv = 0;
         for (std::int32_t r = 0; r < nr; ++r) {
-            save += A("SAVE")(r);
-            netinv += A("REGINV")(r) - A("VDEP")(r);
+            save += (*SAVE)(r);
+            netinv += (*REGINV)(r) - (*VDEP)(r);
             double balance = 0;
             for (std::int32_t i = 0; i < ni; ++i)
-                for (std::int32_t s = 0; s < nr; ++s) balance += A("VXWD")(i, r, s) - A("VIWS")(i, s, r);
-            for (std::int32_t m = 0; m < nm; ++m) balance += A("VST")(m, r);
-            same("trade balance", {{"REG", r}}, A("SAVE")(r) - (A("REGINV")(r) - A("VDEP")(r)), balance);
+                for (std::int32_t s = 0; s < nr; ++s) balance += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
+            for (std::int32_t m = 0; m < nm; ++m) balance += (*VST)(m, r);
+            same("trade balance", {{"REG", r}}, (*SAVE)(r) - ((*REGINV)(r) - (*VDEP)(r)), balance);
         }
         same("Walras: global saving = global net investment", {}, save, netinv);
     }
