@@ -215,6 +215,10 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
         const auto& big = m.sets[static_cast<std::size_t>(ss.big - 1)];
         if (definedAt[static_cast<std::size_t>(ss.small - 1)] > row || definedAt[static_cast<std::size_t>(ss.big - 1)] > row)
             return violation(m, "C12", at + " comes before its sets", err);
+        if ((small.kind == SetKind::Intertemporal) != (big.kind == SetKind::Intertemporal))
+            return violation(m, "C12", at + " joins an intertemporal and another set", err);
+        if (small.kind == SetKind::Intertemporal && (small.isin < big.isin || small.iein > big.iein))
+            return violation(m, "C12", at + ": index range outside its big set", err);
         if (small.kind == SetKind::Condition && ss.sstp != 'f')
             return violation(m, "C12", at + " of a condition set must be of kind f", err);
         if (ss.sstp == 'n' && (ss.flno < 1 || ss.flno > numfl || ss.header.size() != kHeaderWidth))
@@ -231,6 +235,32 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
     }
 }
 
+void validateChains(const Manifest& m, ErrMsg& err)
+{
+    // C13: the subsets compose one way only: no pair of sets twice, and no
+    // chain leading from a set back to itself (the chain search would take
+    // whichever it met first).
+    const std::size_t n = m.sets.size();
+    for (std::size_t a = 0; a < m.subsets.size(); ++a)
+        for (std::size_t b = a + 1; b < m.subsets.size(); ++b)
+            if (m.subsets[a].small == m.subsets[b].small && m.subsets[a].big == m.subsets[b].big)
+                return violation(m, "C13", "subsets " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                                               " join the same sets",
+                                 err);
+    // reach[s][t]: a chain leads from set s+1 to set t+1.
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (const auto& ss : m.subsets)
+        if (ss.small >= 1 && ss.big >= 1 && static_cast<std::size_t>(ss.small) <= n && static_cast<std::size_t>(ss.big) <= n)
+            reach[static_cast<std::size_t>(ss.small - 1)][static_cast<std::size_t>(ss.big - 1)] = true;
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (reach[i][k])
+                for (std::size_t j = 0; j < n; ++j)
+                    if (reach[k][j]) reach[i][j] = true;
+    for (std::size_t i = 0; i < n; ++i)
+        if (reach[i][i]) return violation(m, "C13", "subsets lead from " + m.sets[i].name + " back to itself", err);
+}
+
 void validate(const Manifest& m, const Derived& d, ErrMsg& err)
 {
     validateArguments(m, d, err);
@@ -240,6 +270,8 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
     validateStatements(m, d, err);
     if (err.isError()) return;
     validateSets(m, d, err);
+    if (err.isError()) return;
+    validateChains(m, err);
 }
 
 void validateArguments(const Manifest& m, const Derived& d, ErrMsg& err)

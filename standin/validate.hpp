@@ -26,6 +26,8 @@ void validateHead(const Manifest& m, const Derived& d, services::ErrMsg& err);
 void validateStatements(const Manifest& m, const Derived& d, services::ErrMsg& err);
 // C10 set records and tables; C11 set kinds; C12 subsets.
 void validateSets(const Manifest& m, const Derived& d, services::ErrMsg& err);
+// C13 subsets compose one way only.
+void validateChains(const Manifest& m, services::ErrMsg& err);
 // C2, C7, C8, C17.
 void validateArguments(const Manifest& m, const Derived& d, services::ErrMsg& err);
 

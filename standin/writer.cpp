@@ -44,6 +44,20 @@ const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
     return nullptr;
 }
 
+// Between intertemporal sets the subset is known by its index ranges.
+tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+{
+    tables::IntertemporalSubsetRecord r;
+    r.ssno = ss.ssno;
+    r.smallSet = ss.small;
+    r.bigSet = ss.big;
+    r.elst = 'i';
+    r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
+    r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
+    r.postsim = ss.postsim ? 'y' : 'n';
+    return r;
+}
+
 tables::SubsetRecord subsetRecordOf(const Manifest& m, const SubsetRow& ss)
 {
     tables::SubsetRecord r;
@@ -352,7 +366,9 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
         case StatementKind::Subset: {
             const SubsetRow* ss = subsetOf(m, s);
             if (ss == nullptr) return kTrace.fail("E-bcbc.tsv line " + std::to_string(s.line) + ": subset unknown", err);
-            ok = out.type("ss", e) && out.record(subsetRecordOf(m, *ss), e);
+            const bool intertemporal = m.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal;
+            ok = out.type("ss", e) && (intertemporal ? out.record(intertemporalSubsetRecordOf(m, *ss), e)
+                                                     : out.record(subsetRecordOf(m, *ss), e));
             break;
         }
         case StatementKind::Data: {

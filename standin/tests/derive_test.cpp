@@ -238,9 +238,9 @@ TEST(DeriveSets, EveryKindOfSet)
     services::ErrMsg err;
     standin::deriveAll(m, d, err);
     ASSERT_OK(err);
-    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r", "E"}));
-    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n", "n"}));
-    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r", "E", "i"}));
+    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n", "n", "i"}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(d.sets.stsi[4], 0);
     EXPECT_EQ(d.sets.stei[4], 3);
     EXPECT_EQ(d.sets.sttm[4], "t");
@@ -248,9 +248,9 @@ TEST(DeriveSets, EveryKindOfSet)
     // The expression set: earlier sets by number, operators and brackets by
     // their codes, singletons -21, -22, ... with their names apart.
     EXPECT_EQ(d.sets.elst[9], "E");
-    EXPECT_EQ(d.sets.ntse, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 7}));
+    EXPECT_EQ(d.sets.ntse, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}));
     EXPECT_EQ(d.sets.sxpa, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
-    EXPECT_EQ(d.sets.nssg.back(), 1);
+    EXPECT_EQ(d.sets.nssg[9], 1);
     EXPECT_EQ(d.sets.ssga, (std::vector<std::string>{"r01"}));
     struct Case {
         const char* expr;

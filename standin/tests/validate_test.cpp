@@ -185,6 +185,27 @@ TEST(Validate, FailingToysPerRule)
              std::swap(m.statements[14].igLine, m.statements[15].igLine);
          },
          "E-C12 toy-sets: subset 2 comes before its sets"},
+        {"toy-sets", "intertemporal subset of a plain set", [](Manifest& m) { m.subsets[2].big = 1; },
+         "E-C12 toy-sets: subset 3 joins an intertemporal and another set"},
+        {"toy-sets", "intertemporal subset beyond its big set", [](Manifest& m) { m.sets[10].iein = 5; },
+         "E-C12 toy-sets: subset 3: index range outside its big set"},
+        {"toy-sets", "a pair of sets joined twice",
+         [](Manifest& m) {
+             m.subsets.push_back(m.subsets[1]);
+             m.subsets.back().ssno = 4;
+             m.statements.push_back(m.statements[15]);
+             m.statements.back().ref = "4";
+             m.statements.back().igLine = 30;
+         },
+         "E-C13 toy-sets: subsets 2 and 4 join the same sets"},
+        {"toy-sets", "a chain back to its start",
+         [](Manifest& m) {
+             m.subsets.push_back({0, 4, 1, 9, 'e', 0, "", false, {}});
+             m.statements.push_back(m.statements[15]);
+             m.statements.back().ref = "4";
+             m.statements.back().igLine = 30;
+         },
+         "E-C13 toy-sets: subsets lead from REG back to itself"},
         {"toy-edges", "fixed subset naming an element the big set lacks",
          [](Manifest& m) {
              m.sets[0].kind = SetKind::Fixed;

@@ -469,7 +469,7 @@ TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
     bool approx = false;
     auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
     ASSERT_OK(err);
-    EXPECT_EQ(head.numss, 2);
+    EXPECT_EQ(head.numss, 3);
     tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
     ASSERT_OK(err);
     std::string creation(40, ' ');
