@@ -323,6 +323,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.seed = v.variant.seed;
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
+    co.noTaxes = opt.noTaxes;
     Core<std::int64_t> ints;
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);

@@ -370,6 +370,23 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
     EXPECT_EQ(err.trimmed(), "E-Check failed: VXMD: set or element labelling differs");
     EXPECT_TRUE(differing(bad).empty());
 
+    // Without taxes every wedge is 0 and every price is the market price; nothing else is drawn differently.
+    err.clear();
+    SynthOptions untaxed = options("micro", "untaxed");
+    untaxed.noTaxes = true;
+    untaxed.check = true;
+    std::vector<std::string> lines;
+    synthdb(untaxed, lines, err);
+    ASSERT_OK(err);
+    std::map<std::string, std::vector<double>> noTax;
+    synthCheck(untaxed, lines, err, &noTax);
+    ASSERT_OK(err);
+    for (const char* wedge : {"XTAX", "MTAX", "PTAX", "TAX"})
+        EXPECT_TRUE(std::all_of(noTax.at(wedge).begin(), noTax.at(wedge).end(), [](double x) { return x == 0; }))
+            << wedge;
+    EXPECT_EQ(noTax.at("VXMD"), micro.at("VXMD"));
+    EXPECT_EQ(noTax.at("VDFA"), noTax.at("VDFM"));
+
     err.clear();
     const auto level2 = written("level2", err);
     ASSERT_OK(err);
