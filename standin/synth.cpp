@@ -397,8 +397,19 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         it->values[0] = 0.125;
     }
     // Sizes that meet and are equal make index slips invisible: say so.
-    std::vector<std::string> roles;
-    for (const auto& s : v.m.sets) roles.push_back(s.role);
+    // Singletons and the sizes the model fixes are exempt, and listed.
+    std::vector<std::string> roles, exempt;
+    for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+        const SetRow& s = v.m.sets[k];
+        roles.push_back(s.role);
+        if (v.named[k] && (s.kind == SetKind::Fixed || v.elements[k].size() == 1))
+            exempt.push_back(s.name + " (" + std::to_string(v.elements[k].size()) + ")");
+    }
+    if (!exempt.empty()) {
+        std::string line = "Exempt from distinct sizes:";
+        for (const auto& e : exempt) line += " " + e;
+        lines.push_back(line);
+    }
     for (const auto& c : sizeCollisions(v.design)) {
         const std::string a = c.substr(0, c.find('=')), b = c.substr(c.find('=') + 1, c.find(' ') - c.find('=') - 1);
         if (std::count(roles.begin(), roles.end(), a) && std::count(roles.begin(), roles.end(), b))

@@ -248,7 +248,8 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: CGD (1) STG (3)",
+                                               "Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
