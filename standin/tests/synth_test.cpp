@@ -70,6 +70,15 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // A run that fails with the message given and leaves no file.
+    void expectRefused(const SynthOptions& o, const std::string& message)
+    {
+        std::vector<std::string> lines;
+        ErrMsg err;
+        synthdb(o, lines, err);
+        EXPECT_EQ(err.trimmed(), message);
+        EXPECT_TRUE(files(o.out).empty());
+    }
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
@@ -284,11 +293,7 @@ TEST_F(Synth, FailedRunsLeaveNoFile)
         SCOPED_TRACE(c.variant);
         SynthOptions o = options(c.variant, std::string("f-") + c.variant);
         o.check = c.check;
-        std::vector<std::string> lines;
-        ErrMsg err;
-        synthdb(o, lines, err);
-        EXPECT_EQ(err.trimmed(), c.message);
-        EXPECT_TRUE(files(o.out).empty());
+        expectRefused(o, c.message);
     }
 }
 
@@ -324,11 +329,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
         SynthOptions o = options("micro", "r");
         o.manifest = dir;
-        std::vector<std::string> lines;
-        ErrMsg err;
-        synthdb(o, lines, err);
-        EXPECT_EQ(err.trimmed(), c.message);
-        EXPECT_TRUE(files(o.out).empty());
+        expectRefused(o, c.message);
     }
 }
 
