@@ -548,12 +548,13 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     strings("IGPS", fill(nig, "n"), 1);
     list("IGTN", igtn);
     if (ncs >= 1) {
-        std::vector<std::string> names, types, labels, updated, csiu;
+        std::vector<std::string> names, types, labels, updated, csiu, postsim;
         for (const auto& c : m.coefficients) {
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
-            updated.push_back(c.updated ? "y" : "n");
+            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
+            postsim.push_back(c.postsim ? "y" : "n");
             csiu.push_back(updatedByUpdate(c));
         }
         strings("CSNM", names, 12);
@@ -573,7 +574,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("CSLB", labels, 80);
         list("CSRP", zeros(ncs));
         ints("NUCS", {count(ncs)}, 1, 1);
-        strings("CSPI", fill(ncs, "n"), 1);
+        strings("CSPI", postsim, 1);
         strings("CSMT", fill(ncs, "  "), 2);
         strings("CSRC", d.csrc, 1);
     }

@@ -45,11 +45,13 @@ protected:
         clearOutput();
     }
     // Writes the toy's pair (a damaged variant when named) as toy.axs, toy.axt.
-    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic")
+    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic",
+                  void (*change)(Manifest&) = nullptr)
     {
         ErrMsg err;
         loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
         ASSERT_OK(err);
+        if (change != nullptr) change(m_);
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
@@ -485,6 +487,45 @@ TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
     EXPECT_EQ(services::trimmed(b.setSingletonArray(1)), "r01");
     EXPECT_EQ(tables::hsinc5().ssltsn(2), 9);   // DST within REG
     EXPECT_EQ(tables::hsinc5().ssenhd(2), "DSTN");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// A post-simulation coefficient and the CSNU and CSRC overrides reach the
+// coefficient table as written.
+TEST_F(WriterTest, CoefficientLettersFromTheManifest)
+{
+    writeToy("", "toy-basic", [](Manifest& m) {
+        m.coefficients[2].postsim = true;
+        m.coefficients[0].csnu = 'y';
+        m.coefficients[1].csrc = 'y';
+    });
+    EXPECT_EQ(d_.csrc, (std::vector<std::string>{"n", "y", "n"}));
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    auxfiles::AuxStatementHead head;
+    bool approx = false;
+    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+    ASSERT_OK(err);
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    ASSERT_OK(err);
+    std::string creation(40, ' ');
+    std::int32_t nucs = 0;
+    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(std::string({mt.cspostsim(1), mt.cspostsim(2), mt.cspostsim(3)}), "nny");
+    EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3)}), "ynn");
+    std::vector<std::string> csrc(3, " ");
+    std::string longName(70, ' ');
+    harray::getcvc(t, "CSRC", csrc, 1, 1, 3, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(csrc, (std::vector<std::string>{"n", "y", "n"}));
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
