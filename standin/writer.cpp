@@ -44,32 +44,34 @@ const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
     return nullptr;
 }
 
-// Between intertemporal sets the subset is known by its index ranges.
-tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+// The fields every subset record has.
+template <class Record>
+Record subsetRecordFields(const Manifest& m, const SubsetRow& ss)
 {
-    tables::IntertemporalSubsetRecord r;
+    Record r;
     r.ssno = ss.ssno;
     r.smallSet = ss.small;
     r.bigSet = ss.big;
-    r.elst = 'i';
     r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
     r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
     r.postsim = ss.postsim ? 'y' : 'n';
     return r;
 }
 
+// Between intertemporal sets the subset is known by its index ranges.
+tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+{
+    auto r = subsetRecordFields<tables::IntertemporalSubsetRecord>(m, ss);
+    r.elst = 'i';
+    return r;
+}
+
 tables::SubsetRecord subsetRecordOf(const Manifest& m, const SubsetRow& ss)
 {
-    tables::SubsetRecord r;
-    r.ssno = ss.ssno;
-    r.smallSet = ss.small;
-    r.bigSet = ss.big;
+    auto r = subsetRecordFields<tables::SubsetRecord>(m, ss);
     r.sstp = ss.sstp;
     r.fileNo = ss.flno;
     r.header = services::padded(ss.header, kHeaderWidth);
-    r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
-    r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
-    r.postsim = ss.postsim ? 'y' : 'n';
     return r;
 }
 
