@@ -1,5 +1,6 @@
 #include "standin/axwrite.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -99,7 +100,22 @@ std::string manifestReport(const Manifest& m, const Derived& d)
     for (const auto& c : m.coefficients) invention("coefficients.tsv", c.line, c.name, c.src);
     for (const auto& f : m.files) invention("files.tsv", f.line, f.name, f.src);
     for (const auto& s : m.statements) invention("bcbc.tsv", s.line, s.ref, s.src);
-    for (const auto& x : m.data) invention("data.tsv", x.line, x.header, x.src);
+    for (const auto& x : m.data) invention("data.tsv", x.line, "slot " + std::to_string(x.slot), x.src);
+    for (const auto& x : m.subsets) invention("subsets.tsv", x.line, std::to_string(x.ssno), x.src);
+    // Warnings: what the checks let pass but a reviewer should see.
+    std::string warnings;
+    for (const auto& c : m.coefficients) {
+        bool used = false;
+        for (const auto& s : m.statements)
+            used = used || s.written == c.csno ||
+                   std::find(s.arrays.begin(), s.arrays.end(), c.csno) != s.arrays.end();
+        for (const auto& x : m.data) used = used || x.csno == c.csno;
+        if (!used) warnings += "  coefficient " + c.name + " is used by no statement\n";
+    }
+    std::int32_t fillers = 0;
+    for (const auto& e : d.statements) fillers += e.row < 0 ? 1 : 0;
+    if (fillers > 0) warnings += "  " + std::to_string(fillers) + " statement numbers are fillers (\"cd\")\n";
+    out += "\nWarnings:\n" + (warnings.empty() ? std::string("  none\n") : warnings);
     return out;
 }
 

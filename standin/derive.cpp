@@ -331,6 +331,8 @@ void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)
         if (c == 0) return kTrace.fail("E-" + where(s) + ": range check of unknown coefficient " + s.ref, err);
         d.csrc[static_cast<std::size_t>(c - 1)] = "y";   // range checks test initial values (when "s")
     }
+    for (const auto& c : m.coefficients)
+        if (c.csrc != ' ') d.csrc[static_cast<std::size_t>(c.csno - 1)] = std::string(1, c.csrc);
 }
 
 namespace {

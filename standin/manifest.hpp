@@ -67,6 +67,9 @@ struct CoefficientRow {
     std::vector<std::int32_t> args;     // set numbers; a fixed extent is negative
     bool updated = false, postsim = false;
     Source src;
+    // Overrides of the derived letters (optional columns "CSNU", "CSRC";
+    // blank keeps the derivation).
+    char csnu = ' ', csrc = ' ';
 };
 
 enum class StatementKind { DeclRun, Set, Subset, Data, ZeroDivide, Formula, FormulaGuard, SetFormula, Assertion, Restriction };

@@ -44,32 +44,34 @@ const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
     return nullptr;
 }
 
-// Between intertemporal sets the subset is known by its index ranges.
-tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+// The fields every subset record has.
+template <class Record>
+Record subsetRecordFields(const Manifest& m, const SubsetRow& ss)
 {
-    tables::IntertemporalSubsetRecord r;
+    Record r;
     r.ssno = ss.ssno;
     r.smallSet = ss.small;
     r.bigSet = ss.big;
-    r.elst = 'i';
     r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
     r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
     r.postsim = ss.postsim ? 'y' : 'n';
     return r;
 }
 
+// Between intertemporal sets the subset is known by its index ranges.
+tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+{
+    auto r = subsetRecordFields<tables::IntertemporalSubsetRecord>(m, ss);
+    r.elst = 'i';
+    return r;
+}
+
 tables::SubsetRecord subsetRecordOf(const Manifest& m, const SubsetRow& ss)
 {
-    tables::SubsetRecord r;
-    r.ssno = ss.ssno;
-    r.smallSet = ss.small;
-    r.bigSet = ss.big;
+    auto r = subsetRecordFields<tables::SubsetRecord>(m, ss);
     r.sstp = ss.sstp;
     r.fileNo = ss.flno;
     r.header = services::padded(ss.header, kHeaderWidth);
-    r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
-    r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
-    r.postsim = ss.postsim ? 'y' : 'n';
     return r;
 }
 
@@ -548,12 +550,13 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     strings("IGPS", fill(nig, "n"), 1);
     list("IGTN", igtn);
     if (ncs >= 1) {
-        std::vector<std::string> names, types, labels, updated, csiu;
+        std::vector<std::string> names, types, labels, updated, csiu, postsim;
         for (const auto& c : m.coefficients) {
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
-            updated.push_back(c.updated ? "y" : "n");
+            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
+            postsim.push_back(c.postsim ? "y" : "n");
             csiu.push_back(updatedByUpdate(c));
         }
         strings("CSNM", names, 12);
@@ -573,7 +576,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("CSLB", labels, 80);
         list("CSRP", zeros(ncs));
         ints("NUCS", {count(ncs)}, 1, 1);
-        strings("CSPI", fill(ncs, "n"), 1);
+        strings("CSPI", postsim, 1);
         strings("CSMT", fill(ncs, "  "), 2);
         strings("CSRC", d.csrc, 1);
     }

@@ -45,11 +45,13 @@ protected:
         clearOutput();
     }
     // Writes the toy's pair (a damaged variant when named) as toy.axs, toy.axt.
-    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic")
+    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic",
+                  void (*change)(Manifest&) = nullptr)
     {
         ErrMsg err;
         loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
         ASSERT_OK(err);
+        if (change != nullptr) change(m_);
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
@@ -63,6 +65,21 @@ protected:
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
     }
+    // Opens the pair written and reads it as a program's start-up does: the
+    // head, the tables allocated from its counts, the model tables.
+    void readPair(int& s, int& t, auxfiles::AuxStatementHead& head, std::int32_t& nucs, ErrMsg& err)
+    {
+        s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+        t = harray::testing::openUnit(tempPath("toy.axt"), false);
+        bool approx = false;
+        auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+        if (!err.isError()) tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+        std::string creation(40, ' ');
+        if (!err.isError()) auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+        if (!err.isError()) {
+            EXPECT_EQ(creation, head.creation);
+        }
+    }
     Manifest m_;
     Derived d_;
     RecordMap map_;
@@ -72,13 +89,11 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
 {
     writeToy();
     ErrMsg err;
-
-    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
-    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    bool approx = false;
-    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
-    ASSERT_OK(err);
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(head.numig, 5);
     EXPECT_EQ(head.csrigCount, 5);   // two reads, then SHARE := f(FLOW, POP)
     EXPECT_EQ(head.numfm, 1);
@@ -89,13 +104,6 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     EXPECT_EQ(head.ncsstn, 3);
     EXPECT_TRUE(head.switchOn(1));
     EXPECT_EQ(head.creation, services::padded("at 10:00:00 on 20-MAY-2014", 40));
-    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-    ASSERT_OK(err);
-    std::string creation(40, ' ');
-    std::int32_t nucs = -1;
-    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
-    ASSERT_OK(err) << terminalText();
-    EXPECT_EQ(creation, head.creation);
     EXPECT_EQ(nucs, 3);
     const auto& mt = tables::hsinc1();
     const auto& rt = tables::hsinc5();
@@ -463,19 +471,12 @@ TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
 {
     writeToy("", "toy-sets");
     ErrMsg err;
-    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
-    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    bool approx = false;
-    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
-    ASSERT_OK(err);
-    EXPECT_EQ(head.numss, 3);
-    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-    ASSERT_OK(err);
-    std::string creation(40, ' ');
-    std::int32_t nucs = 0;
-    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
     ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(head.numss, 3);
     const auto& b = blocks::pqbas1();
     EXPECT_EQ(b.nTermsSetExp(10), 7);
     EXPECT_EQ(b.numSetSingleton(10), 1);
@@ -485,6 +486,38 @@ TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
     EXPECT_EQ(services::trimmed(b.setSingletonArray(1)), "r01");
     EXPECT_EQ(tables::hsinc5().ssltsn(2), 9);   // DST within REG
     EXPECT_EQ(tables::hsinc5().ssenhd(2), "DSTN");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// A post-simulation coefficient and the CSNU and CSRC overrides reach the
+// coefficient table as written.
+TEST_F(WriterTest, CoefficientLettersFromTheManifest)
+{
+    writeToy("", "toy-basic", [](Manifest& m) {
+        m.coefficients[2].postsim = true;
+        m.coefficients[0].csnu = 'y';
+        m.coefficients[1].csrc = 'y';
+    });
+    EXPECT_EQ(d_.csrc, (std::vector<std::string>{"n", "y", "n"}));
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(std::string({mt.cspostsim(1), mt.cspostsim(2), mt.cspostsim(3)}), "nny");
+    EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3)}), "ynn");
+    std::vector<std::string> csrc(3, " ");
+    std::string longName(70, ' ');
+    harray::getcvc(t, "CSRC", csrc, 1, 1, 3, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(csrc, (std::vector<std::string>{"n", "y", "n"}));
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
