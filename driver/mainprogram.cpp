@@ -805,8 +805,8 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         xp.exsUnit = blocks::pqun1()(blocks::un1::kExs);
         xp.preliminary = preliminary;
         xp.settings.echo = mt.echo1;
-        runExtraStatements(xp, err);
-        if (calleeFailed(err, failure)) return;
+        runExtraStatements(xp, failure, err);
+        if (err.isError()) return;
     }
     // 22.
     if (run.head.switchOn(2) && args.firstPassOfRun != 0)

@@ -23,12 +23,6 @@
 
 namespace driver {
 
-// How the main program came to fail: the error exit prints the trace
-// line alone for a callee's failure, the trace and the message for one
-// it found itself, and the internal-error banner first for an internal
-// error.
-enum class Failure { callee, found, internal };
-
 // The two flags the error exit reads.
 struct ExitFlags {
     bool logNameReported = false;   // the command line named the log, or zvtlg has run
