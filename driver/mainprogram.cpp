@@ -278,7 +278,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         return;
     }
     // 6.
-    const auto& debg = services::pqdebg();
+    const services::Pqdebg& debg = services::pqdebg();
     if (debg(47) != 0) {
         if (debg(148) != 0 && debg(100) != 0 &&
             !say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **", failure, err))
@@ -292,8 +292,14 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // screen and the general options to zvtlg (step 70).
     run.screen.temporaryLogInUse = run.logChoice;
     run.screen.keepTemporaryLog = run.logCompanion;
+    // The screen's finish clears every debug switch before applying the
+    // basic options; the switches the command line set ("-deb=") would be
+    // lost without a word, so they are put back on after it.
+    const services::Pqdebg fromCommandLine = services::pqdebg();
     command::pqcop("pq", run.screen, identity, 400, std::span<std::int32_t>(services::pqdebg().debg), err);
     if (calleeFailed(err, failure)) return;
+    for (int n = 1; n <= 400; ++n)
+        if (fromCommandLine(n) != 0) services::pqdebg()(n) = 1;
     run.logChoice = run.screen.temporaryLogInUse;
     run.logCompanion = run.screen.keepTemporaryLog;
     run.commandFile = run.screen.commandFile;
