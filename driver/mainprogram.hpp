@@ -50,6 +50,7 @@ struct MainRun {
     bool simulates = false;                // flag 5 as read (step 24/27)
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
+    int exsUnit = 0;                       // the EXS file's unit
     std::int32_t modelFiles = 0;           // files before the extra statements
     command::RunFileArgs files;            // the non-data files pqondf opened
     command::DataFileArgs dataFiles;       // the data files pqoadf opened

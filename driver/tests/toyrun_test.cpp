@@ -160,6 +160,17 @@ TEST_F(ToyRun, CpuReportsEachPassOnceAndTheTotalOnce)
     EXPECT_EQ(countOf(r.output, " [Total CPU is"), 1u);
 }
 
+// An extra statement of the Command file is compiled at start-up and
+// carried out after the drivers, in the statement pass.
+TEST_F(ToyRun, ExtraTransferOfTheCommandFile)
+{
+    writeCommandFile({"xtransfer \"ONER\" from file BASEDATA to file RESULTS ;"});
+    const auto r = run({"-cmf", "toy.cmf"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONER"), 2.5f) << r.output;
+}
+
 // The start-up's table sizes keep 50 entries of room for the run's own
 // statements unless debug switch 165 is set.
 TEST_F(ToyRun, TableMarginsFollowDebugSwitch165)
