@@ -138,6 +138,14 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
         a.coef = &v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)];
         a.slot = &slot;
         if (!parseDataRole(*a.coef, a.role, err)) return false;
+        // Only existing Header Array files are written: a read from any
+        // other file would find nothing.
+        const auto file = std::find_if(v.m.files.begin(), v.m.files.end(),
+                                       [&](const FileRow& f) { return f.flno == slot.flno; });
+        if (file == v.m.files.end() || file->type != "old" || file->form != "h") {
+            kTrace.fail("E-" + a.coef->name + ": read from a file synthdb does not write", err);
+            return false;
+        }
         std::vector<std::string> roles;
         for (auto setno : a.coef->args) {
             if (setno < 0 || !v.named[static_cast<std::size_t>(setno - 1)]) {
@@ -315,6 +323,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.seed = v.variant.seed;
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
+    co.noTaxes = opt.noTaxes;
     Core<std::int64_t> ints;
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);
@@ -388,8 +397,19 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         it->values[0] = 0.125;
     }
     // Sizes that meet and are equal make index slips invisible: say so.
-    std::vector<std::string> roles;
-    for (const auto& s : v.m.sets) roles.push_back(s.role);
+    // Singletons and the sizes the model fixes are exempt, and listed.
+    std::vector<std::string> roles, exempt;
+    for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+        const SetRow& s = v.m.sets[k];
+        roles.push_back(s.role);
+        if (v.named[k] && (s.kind == SetKind::Fixed || v.elements[k].size() == 1))
+            exempt.push_back(s.name + " (" + std::to_string(v.elements[k].size()) + ")");
+    }
+    if (!exempt.empty()) {
+        std::string line = "Exempt from distinct sizes:";
+        for (const auto& e : exempt) line += " " + e;
+        lines.push_back(line);
+    }
     for (const auto& c : sizeCollisions(v.design)) {
         const std::string a = c.substr(0, c.find('=')), b = c.substr(c.find('=') + 1, c.find(' ') - c.find('=') - 1);
         if (std::count(roles.begin(), roles.end(), a) && std::count(roles.begin(), roles.end(), b))

@@ -37,6 +37,7 @@ struct SynthOptions {
     std::string variant = "micro";
     SynthSizes sizes;
     bool floatMode = false;
+    bool noTaxes = false;   // every tax wedge 0
     bool check = false;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "services/core/memory.hpp"
 #include "services/errors.hpp"
 
 namespace standin {
@@ -119,6 +120,17 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     std::vector<std::string> allc = interleave(fac, trd);
     allc.insert(allc.begin() + std::min<std::size_t>(4, allc.size()), cgd[0]);
     d.elements["ALLC"] = allc;
+    // A data base this small never needs more; a larger one is refused
+    // before anything is allocated for it.
+    for (const auto& [name, roles] : coreArrayRoles()) {
+        std::vector<std::int64_t> dims;
+        for (const auto& role : roles) dims.push_back(d.size(role));
+        std::int64_t values = 0;
+        if (!services::checkedProduct(dims, values, kMaxCoreValues))
+            return why = "sizes too large: " + name + " would hold more than " + std::to_string(kMaxCoreValues) +
+                         " values",
+                   false;
+    }
     return true;
 }
 

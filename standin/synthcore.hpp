@@ -42,6 +42,8 @@ struct SynthSizes {
     std::int32_t reg = 5, trd = 7, mrg = 3, fac = 4;
 };
 inline constexpr std::int32_t kGroupSize = 2;
+// The most values one core array may hold.
+inline constexpr std::int64_t kMaxCoreValues = std::int64_t{1} << 25;
 
 // The elements of every role and where the parts of a union sit in it.
 struct SetDesign {

@@ -70,6 +70,15 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // A run that fails with the message given and leaves no file.
+    void expectRefused(const SynthOptions& o, const std::string& message)
+    {
+        std::vector<std::string> lines;
+        ErrMsg err;
+        synthdb(o, lines, err);
+        EXPECT_EQ(err.trimmed(), message);
+        EXPECT_TRUE(files(o.out).empty());
+    }
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
@@ -144,7 +153,8 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
         const char* why;
     };
     for (const Bad& b : {Bad{{1, 7, 3, 4}, "REG needs at least 2 regions"}, Bad{{5, 7, 7, 4}, "MRG must be smaller than TRD"},
-                         Bad{{5, 7, 3, 0}, "TRD and FAC need at least one element"}}) {
+                         Bad{{5, 7, 3, 0}, "TRD and FAC need at least one element"},
+                         Bad{{999, 999, 3, 8}, "sizes too large: MTAX would hold more than 33554432 values"}}) {
         EXPECT_FALSE(designSets(b.sizes, d, why));
         EXPECT_EQ(why, b.why);
     }
@@ -247,7 +257,8 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: CGD (1) STG (3)",
+                                               "Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -282,11 +293,7 @@ TEST_F(Synth, FailedRunsLeaveNoFile)
         SCOPED_TRACE(c.variant);
         SynthOptions o = options(c.variant, std::string("f-") + c.variant);
         o.check = c.check;
-        std::vector<std::string> lines;
-        ErrMsg err;
-        synthdb(o, lines, err);
-        EXPECT_EQ(err.trimmed(), c.message);
-        EXPECT_TRUE(files(o.out).empty());
+        expectRefused(o, c.message);
     }
 }
 
@@ -297,6 +304,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         const char* from;
         const char* to;
         const char* message;
+        const char* file = "coefficients.tsv";
     };
     const std::vector<Case> cases = {
         {"\tdata\tcore:VXMD\t", "\tdata\tcore:VST\t", "E-VXMD: data role core:VST needs sets MRG,REG"},
@@ -307,24 +315,21 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         {"\tdata\tstage:VOM\t", "\tdata\tstage:VST\t",
          "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
         {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
+        {"1\tread\t1\t2\t", "1\tread\t1\t4\t", "E-VXMD: read from a file synthdb does not write", "data.tsv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         const std::string dir = tempPath("m");
         fs::remove_all(dir);
         fs::copy(kCore, dir);
-        std::string text = fileBytes(dir + "/coefficients.tsv");
+        std::string text = fileBytes(dir + "/" + c.file);
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(dir + "/coefficients.tsv", std::ios::binary) << text;
+        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
         SynthOptions o = options("micro", "r");
         o.manifest = dir;
-        std::vector<std::string> lines;
-        ErrMsg err;
-        synthdb(o, lines, err);
-        EXPECT_EQ(err.trimmed(), c.message);
-        EXPECT_TRUE(files(o.out).empty());
+        expectRefused(o, c.message);
     }
 }
 
@@ -366,6 +371,23 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
     const auto bad = written("badlabel", err);
     EXPECT_EQ(err.trimmed(), "E-Check failed: VXMD: set or element labelling differs");
     EXPECT_TRUE(differing(bad).empty());
+
+    // Without taxes every wedge is 0 and every price is the market price; nothing else is drawn differently.
+    err.clear();
+    SynthOptions untaxed = options("micro", "untaxed");
+    untaxed.noTaxes = true;
+    untaxed.check = true;
+    std::vector<std::string> lines;
+    synthdb(untaxed, lines, err);
+    ASSERT_OK(err);
+    std::map<std::string, std::vector<double>> noTax;
+    synthCheck(untaxed, lines, err, &noTax);
+    ASSERT_OK(err);
+    for (const char* wedge : {"XTAX", "MTAX", "PTAX", "TAX"})
+        EXPECT_TRUE(std::all_of(noTax.at(wedge).begin(), noTax.at(wedge).end(), [](double x) { return x == 0; }))
+            << wedge;
+    EXPECT_EQ(noTax.at("VXMD"), micro.at("VXMD"));
+    EXPECT_EQ(noTax.at("VDFA"), noTax.at("VDFM"));
 
     err.clear();
     const auto level2 = written("level2", err);

@@ -1,5 +1,6 @@
 // The toy program run as a user runs it: beside the pair the build step
-// wrote, beside a damaged pair, beside another model's pair, and installed.
+// wrote, beside a damaged pair, beside another model's pair, beside no pair,
+// and installed.
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,9 +21,9 @@ class ToyProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path bin = ZV_TOYPROG;
-        if (!fs::exists(fs::path(bin).replace_extension(".axs")))
-            GTEST_SKIP() << "axwrite writes no pair yet: the build step left no toyprog.axs";
+        // The build step wrote the pair beside the binary.
+        for (const char* suffix : {".axs", ".axt", ".axs.map"})
+            ASSERT_TRUE(fs::exists(std::string(ZV_TOYPROG) + suffix)) << suffix;
         std::string templ = (fs::temp_directory_path() / "zvtoyprog-XXXXXX").string();
         ASSERT_NE(mkdtemp(templ.data()), nullptr);
         dir_ = templ;
@@ -89,10 +90,12 @@ TEST_F(ToyProgram, ACopyBesideAForeignPairStops)
         {"toyprog", "toy-prog", "creation-axt", "E-AX date problem"},
         {"toyprog", "toy-prog", "version63", "E-Incompatible Auxiliary files"},
         {"toy", "toy-basic", "", "E-PG date problem"},
+        {"", "", "", "E-Unable to open an essential file"},   // no pair at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.variant);
-        writePair(c.program, c.model, c.variant);
+        for (const char* suffix : {".axs", ".axt"}) fs::remove(dir_ + "/toyprog" + suffix);
+        if (*c.program != '\0') writePair(c.program, c.model, c.variant);
         const ProcessResult r = run(copyOfProgram());
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;

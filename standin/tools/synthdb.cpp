@@ -1,5 +1,5 @@
 // synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float]
-//         --out <dir> [--check]
+//         [--no-taxes] --out <dir> [--check]
 //
 // Writes a small balanced synthetic data base of program <p> through its
 // manifest, and its default Command file, into the output folder; with
@@ -16,8 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float] "
-    "--out <dir> [--check]\n";
+    "usage: synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float]\n"
+    "               [--no-taxes] --out <dir> [--check]\n";
 
 bool size(const char* text, std::int32_t& value)
 {
@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         else if (a == "--mrg" && hasValue) ok = size(argv[++k], opt.sizes.mrg);
         else if (a == "--fac" && hasValue) ok = size(argv[++k], opt.sizes.fac);
         else if (a == "--float") opt.floatMode = true;
+        else if (a == "--no-taxes") opt.noTaxes = true;
         else if (a == "--check") opt.check = true;
         else ok = false;
     }
