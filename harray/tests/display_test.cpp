@@ -91,6 +91,15 @@ protected:
         EXPECT_EQ(got, readTextFile(golden)) << name;
     }
 
+    // One display on the unit, which must succeed.
+    void displayOn(int unit, DisplayRequest r)
+    {
+        r.unit = unit;
+        ErrMsg err;
+        pqdsp(r, blocks::pqdspi(), blocks::pqdspl(), err);
+        ASSERT_OK(err);
+    }
+
     Lines show(DisplayRequest r, ErrMsg& err)
     {
         const int unit = openTextUnit("d" + std::to_string(++files_) + ".dis", 250);
@@ -445,6 +454,30 @@ TEST_F(Printer, TotalsCodesSectionsAndNamesGolden)
     expectGolden("display_matrix.golden", unitLines(unit));
 }
 
+TEST_F(Printer, IntegerTotalsDoNotWrap)
+{
+    const int unit = openTextUnit("wrap.dis", 250);
+    const std::vector<std::int32_t> ints = {2000000000, 2000000000, -2000000000, -2000000000};
+    MatrixValues v;
+    v.kind = 'i';
+    v.ints = ints;
+    v.intRows = 2;
+    v.intCols = 2;
+    PageBlock page{60, 132, 1, 0, 0, 2};
+    LayoutBlock layout{1, 1, 1, 1};
+    NumberBlock number{9, 2, 1, 0, 1};
+    PageTexts texts;
+    PrintRun run;
+    run.unit = unit;
+    ErrMsg err;
+    wr2dmt(v, MatrixBlock{2, 2, 1, 1}, page, layout, number, texts, run, MatrixNames{}, err);
+    ASSERT_OK(err);
+    const Lines got = unitLines(unit);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 1], "   TOTALS         4000000000 -4000000000           0");
+    EXPECT_EQ(got[got.size() - 4], "         1        2000000000 -2000000000           0");
+}
+
 TEST_F(Printer, PausesAtTerminalPages)
 {
     services::CommandFileServices svc = services::commandFileServices();
@@ -560,13 +593,7 @@ TEST_F(Display, RefusalsOfTheRequest)
 TEST_F(Display, SharedPagesGolden)
 {
     const int unit = openTextUnit("shared.dis", 250);
-    const auto display = [&](const DisplayRequest& req) {
-        DisplayRequest r = req;
-        r.unit = unit;
-        ErrMsg err;
-        pqdsp(r, blocks::pqdspi(), blocks::pqdspl(), err);
-        ASSERT_OK(err);
-    };
+    const auto display = [&](const DisplayRequest& r) { displayOn(unit, r); };
     const std::vector<float> xyz = counting(60);
     display(whole("XYZ", {1, 2, 3}, xyz));   // five 3 x 4 submatrices
     const std::int32_t pageAfterFirst = blocks::pqdspi()(4);
@@ -607,6 +634,12 @@ TEST_F(Display, SharedPagesGolden)
     r.array.ints = ints;
     r.array.intSizes = r.array.realSizes;
     display(r);
+    // Four arguments of size 2: the third looped fastest, then the fourth.
+    display(whole("FOUR", {4, 4, 4, 4}, counting(16)));
+    // Five and six arguments, sizes of 1 among them: leading fixed
+    // dimensions are passed over in choosing the rows and columns.
+    display(whole("FIVE", {4, 5, 4, 5, 4}, counting(8)));
+    display(whole("SIX", {5, 5, 5, 5, 4, 4}, counting(4)));
     // Seven arguments of sizes 2, 1, 2, 1, 1, 1, 2: 2 x 2 submatrices over the last.
     display(whole("SEVEN", {4, 5, 4, 5, 5, 5, 4}, counting(16)));
     // Identical rows named, then printed.
@@ -632,13 +665,7 @@ TEST_F(Display, OwnPagesGolden)
     const int unit = openTextUnit("own.dis", 250);
     blocks::pqdspl()(1) = 1;
     blocks::pqdspi()(2) = 24;
-    const auto display = [&](const DisplayRequest& req) {
-        DisplayRequest r = req;
-        r.unit = unit;
-        ErrMsg err;
-        pqdsp(r, blocks::pqdspi(), blocks::pqdspl(), err);
-        ASSERT_OK(err);
-    };
+    const auto display = [&](const DisplayRequest& r) { displayOn(unit, r); };
     const std::vector<float> xyz = counting(60);
     display(whole("XYZ", {1, 2, 4}, std::vector<float>(xyz.begin(), xyz.begin() + 24)));   // over REG, COM, SUB
     EXPECT_EQ(blocks::pqdspi()(4), 1);
