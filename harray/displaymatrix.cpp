@@ -176,7 +176,8 @@ public:
     bool print(PageBlock& page, ErrMsg& err);
 
 private:
-    void buildSections();
+    std::int64_t sectionCount() const;
+    Section sectionAt(std::int64_t n) const;
     bool buildHeadings(ErrMsg& err);
     bool chknpg(std::int32_t i, bool& began, ErrMsg& err);
     bool pageCheck(std::int32_t i, bool& began, ErrMsg& err);
@@ -214,7 +215,7 @@ private:
     std::int32_t shownRow(std::int32_t i) const { return i - 1 + layoutRow_; }
     std::int32_t shownCol(std::int32_t j) const { return j - 1 + layoutCol_; }
     bool showsTotals() const { return sec().carriesTotals || sec().onlyTotals; }
-    const Section& sec() const { return sections_[current_]; }
+    const Section& sec() const { return section_; }
     bool valueLine(std::string_view label, std::size_t count, ErrMsg& err);
 
     const MatrixValues& v_;
@@ -237,8 +238,7 @@ private:
     std::int32_t offset_ = 0;       // a
     std::int32_t layoutRow_ = 1;
     std::int32_t layoutCol_ = 1;
-    std::vector<Section> sections_;
-    std::size_t current_ = 0;
+    Section section_;   // the section being printed
 
     // Page state of the call.
     std::int32_t pageState_ = 0;
@@ -310,32 +310,29 @@ bool MatrixPrinter::setUp(const PageBlock& page, const LayoutBlock& layout, cons
     offset_ = (w_ - 3) / 2;
     realLine_.resize(static_cast<std::size_t>(perSection_));
     intLine_.resize(static_cast<std::size_t>(perSection_));
-    buildSections();
     return true;
 }
 
-void MatrixPrinter::buildSections()
+// Sections are worked out one at a time, so that a matrix of very many
+// columns needs no list of them.  Codes 1 and 5 start sections up to the
+// column one past the last, so that a column count that is a multiple of k
+// ends with a section of the row totals alone.
+std::int64_t MatrixPrinter::sectionCount() const
 {
-    const std::int32_t k = perSection_;
-    if (code_ == 3) {
-        sections_.push_back({1, b_.cols, false, true});
-        return;
-    }
-    if (code_ == 2 || code_ == 4) {
-        for (std::int32_t c = 1; c <= b_.cols; c += k) sections_.push_back({c, std::min(c + k - 1, b_.cols), false, false});
-        return;
-    }
-    // Codes 1 and 5: sections up to the column one past the last, so that
-    // a column count that is a multiple of k ends with a section of the row
-    // totals alone.
-    for (std::int32_t c = 1; c <= b_.cols + 1; c += k) {
-        if (c > b_.cols) {
-            sections_.push_back({1, b_.cols, false, true});
-            break;
-        }
-        const std::int32_t last = std::min(c + k - 1, b_.cols);
-        sections_.push_back({c, last, last == b_.cols && remainder_ > 0, false});
-    }
+    const std::int64_t k = perSection_;
+    if (code_ == 3) return 1;
+    if (code_ == 2 || code_ == 4) return (std::int64_t{b_.cols} + k - 1) / k;
+    return std::int64_t{b_.cols} / k + 1;
+}
+
+Section MatrixPrinter::sectionAt(std::int64_t n) const
+{
+    if (code_ == 3) return Section{1, b_.cols, false, true};
+    const std::int64_t first = 1 + n * perSection_;
+    if (first > b_.cols) return Section{1, b_.cols, false, true};
+    const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(first + perSection_ - 1, b_.cols));
+    const bool totals = (code_ == 1 || code_ == 5) && last == b_.cols && remainder_ > 0;
+    return Section{static_cast<std::int32_t>(first), last, totals, false};
 }
 
 bool MatrixPrinter::buildHeadings(ErrMsg& err)
@@ -606,7 +603,9 @@ bool MatrixPrinter::print(PageBlock& page, ErrMsg& err)
         footerPending_ = true;
     }
     bool stopped = false;
-    for (current_ = 0; current_ < sections_.size() && !stopped; ++current_) {
+    const std::int64_t sections = sectionCount();
+    for (std::int64_t n = 0; n < sections && !stopped; ++n) {
+        section_ = sectionAt(n);
         if (!buildHeadings(err)) return false;
         for (std::int32_t i = 1; i <= b_.rows; ++i) {
             if (showsTotals()) {
@@ -641,7 +640,6 @@ bool MatrixPrinter::print(PageBlock& page, ErrMsg& err)
     if (run_.answer != 'f' && (mode == 2 || mode == 3)) {
         pageState_ = 2;
         bool began = false;
-        current_ = std::min(current_, sections_.size() - 1);
         if (!chknpg(b_.rows, began, err)) return false;
     }
     page[2] = pageNo_;
