@@ -133,10 +133,11 @@ std::string row(int shown, const std::string& lastValues)
     return label + std::string(lastValues.find(' ') == std::string::npos ? 8 - lastValues.size() : 4, ' ') + lastValues;
 }
 
-// One call of the printer on a column-major real matrix of rows x cols
-// (the whole matrix is the block), the page texts given.
+// One call of the printer on a column-major real (or integer) matrix of
+// rows x cols (the whole matrix is the block), the page texts given.
 struct PrintCase {
     std::vector<float> values;
+    std::vector<std::int32_t> ints;   // printed instead when not empty
     std::int32_t rows = 1;
     std::int32_t cols = 1;
     PageBlock page{40, 80, 1, 0, 0, 2};
@@ -155,10 +156,13 @@ protected:
         if (unit < 0) unit = openTextUnit("m" + std::to_string(++files_) + ".dis", 250);
         c.run.unit = unit;
         MatrixValues v;
-        v.kind = 'r';
+        v.kind = c.ints.empty() ? 'r' : 'i';
         v.reals = c.values;
         v.realRows = c.rows;
         v.realCols = c.cols;
+        v.ints = c.ints;
+        v.intRows = c.rows;
+        v.intCols = c.cols;
         wr2dmt(v, MatrixBlock{c.rows, c.cols, 1, 1}, c.page, c.layout, c.number, c.texts, c.run, c.names, err);
         return unit == 0 ? terminal() : unitLines(unit);
     }
@@ -436,43 +440,30 @@ TEST_F(Printer, TotalsCodesSectionsAndNamesGolden)
     }
     // Integers with row and column names, and a column number past four digits.
     note(unit, "integers, code 1, columns shown from 9999");
-    const std::vector<std::int32_t> ints = {1, -2, 300000, 4, 0, 6};
-    MatrixValues v;
-    v.kind = 'i';
-    v.ints = ints;
-    v.intRows = 2;
-    v.intCols = 3;
-    PageBlock page{60, 132, 1, 0, 0, 2};
-    LayoutBlock layout{1, 1, 9999, 1};
-    NumberBlock number{9, 2, 1, 1, 1};
-    PageTexts texts;
-    PrintRun run;
-    run.unit = unit;
+    PrintCase c;
+    c.ints = {1, -2, 300000, 4, 0, 6};
+    c.rows = 2;
+    c.cols = 3;
+    c.page = PageBlock{60, 132, 1, 0, 0, 2};
+    c.layout = LayoutBlock{1, 1, 9999, 1};
+    c.number = NumberBlock{9, 2, 1, 1, 1};
+    c.names = MatrixNames{1, 1, 0, 0, 0, names_.get()};
     ErrMsg err;
-    wr2dmt(v, MatrixBlock{2, 3, 1, 1}, page, layout, number, texts, run, MatrixNames{1, 1, 0, 0, 0, names_.get()}, err);
+    print(c, err, unit);
     ASSERT_OK(err);
     expectGolden("display_matrix.golden", unitLines(unit));
 }
 
 TEST_F(Printer, IntegerTotalsDoNotWrap)
 {
-    const int unit = openTextUnit("wrap.dis", 250);
-    const std::vector<std::int32_t> ints = {2000000000, 2000000000, -2000000000, -2000000000};
-    MatrixValues v;
-    v.kind = 'i';
-    v.ints = ints;
-    v.intRows = 2;
-    v.intCols = 2;
-    PageBlock page{60, 132, 1, 0, 0, 2};
-    LayoutBlock layout{1, 1, 1, 1};
-    NumberBlock number{9, 2, 1, 0, 1};
-    PageTexts texts;
-    PrintRun run;
-    run.unit = unit;
+    PrintCase c;
+    c.ints = {2000000000, 2000000000, -2000000000, -2000000000};
+    c.rows = 2;
+    c.cols = 2;
+    c.page = PageBlock{60, 132, 1, 0, 0, 2};
     ErrMsg err;
-    wr2dmt(v, MatrixBlock{2, 2, 1, 1}, page, layout, number, texts, run, MatrixNames{}, err);
+    const Lines got = print(c, err);
     ASSERT_OK(err);
-    const Lines got = unitLines(unit);
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[got.size() - 1], "   TOTALS         4000000000 -4000000000           0");
     EXPECT_EQ(got[got.size() - 4], "         1        2000000000 -2000000000           0");
