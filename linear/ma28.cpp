@@ -16,6 +16,7 @@
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fsys.hpp"
 #include "services/output.hpp"
 
 namespace linear {
@@ -47,11 +48,11 @@ std::string line79(std::size_t lead, const std::string& text)
     return s;
 }
 
+// The numbers of these lines are sizes and places the reader acts on: all
+// their digits are kept when the field is too narrow.
 std::string rjust(std::int64_t v, int width)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
-    return buf;
+    return services::rightJustified(v, width, services::Overflow::widen);
 }
 
 bool printLine(const RoutineTrace& t, const std::string& line, ErrMsg& err)
