@@ -6,12 +6,12 @@
 #include <string>
 
 #include "linear/blas.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/vec1.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/platform.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
-#include "services/filenames.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
@@ -211,18 +211,7 @@ float Ma50aRun::columnMax(std::int32_t j) const
 
 bool Ma50aRun::pause()
 {
-    if (!debug(136)) return true;
-    services::zvto("Called MA50AG. C/R to continue", err_);
-    if (kTrace.failed(err_)) return false;
-    std::string answer = services::blanks(8);
-    const auto& svc = services::commandFileServices();
-    if (svc.zvincs) {
-        svc.zvincs(answer, err_);
-        if (kTrace.failed(err_)) return false;
-    } else {
-        (void)services::terminalRead(answer);
-    }
-    return true;
+    return !debug(136) || debugPause(kTrace, "Called MA50AG. C/R to continue", err_);
 }
 
 void Ma50aRun::run()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "linear/analyse.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/transversal.hpp"
 #include "services/arith.hpp"
@@ -330,6 +331,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
     }
 
     // The diagonal blocks, last to first.
+    BlockTimer timer("MA48AG", debug(117), debug(127));
     Pqma48a& stats = pqma48a();
     stats.nzmax = 0;
     stats.jbmax = -1;
@@ -383,6 +385,8 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             float rinfo5 = 0.0f;
             std::int32_t np = 0;
             for (;;) {
+                if (debug(136) && !debugPause(kTrace, "About to call MA50AG. C/R to continue", err)) return;
+                timer.start();
                 if (plain) {
                     ma50a(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
                           iwData + m + jfirst - 1, cntl5, icntl5, iwData + jfirst - 1, np, iwData + m + 2LL * n,
@@ -420,6 +424,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 ++reallocations;
             }
             KEEP(mblock + 3 * jb) = np;
+            if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
             for (std::int32_t i = 1; i <= nr; ++i) IW(jfirst + i - 1) += jfirst - 1;
             for (std::int32_t j = jfirst; j <= jlast; ++j) IW(m + j) += jfirst - 1;
             const std::int32_t k5 = info5(1);
@@ -438,6 +443,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             KEEP(iptrl + done) = info5(4);
         }
     }
+    if (!timer.report(kTrace, err)) return;
     // The least length for the refactorisation, blocks in matrix order.
     {
         std::int64_t info4 = ne, s = ne;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "linear/blocktimes.hpp"
 #include "linear/factorise.hpp"
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
@@ -174,6 +175,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         return finish();
     }
 
+    BlockTimer timer("MA48BG", debug(117), debug(127));
     Pqma48b1& stats = pqma48b1();
     stats.word[0] = 0;
     stats.word[1] = 0;
@@ -228,6 +230,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
             const std::int64_t f = kb0 + used;
             const std::int64_t lfact = static_cast<std::int64_t>(st.la) - (kb0 - 1) - used;
             if (growing) {
+                timer.start();
                 ma50bg(nr, nc, nzb, job, st.a + (k0 - 1), st.irn + (k0 - 1), keepData + (L.iptrd + j1 - 1), cntl5,
                        icntl5, iwData + (j1 - 1), iqb, np, static_cast<std::int32_t>(std::max<std::int64_t>(lfact, 0)),
                        st.a + (f - 1), st.irn + (f - 1), keepData + (L.iptrl + j1 - 1), keepData + (L.iptru + j1 - 1),
@@ -292,6 +295,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                 }
             }
         }
+        if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
         makeRelative(-1);
         if (info5(1) == -6) {
             info(1) = -6;
@@ -319,6 +323,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         info(5) += info5(5);
         info(6) += info5(6);
     }
+    if (!timer.report(kTrace, err)) return;
     info4 = std::max<std::int64_t>(info4, 2LL * ne);
     if (info4 > kMaxInt32) return tooLarge(err);
     info(4) = static_cast<std::int32_t>(info4);
