@@ -43,16 +43,24 @@ void ma50d(std::int32_t /*la*/, float* aData, std::int32_t* indData, std::int32_
 {
     const Vec1<float> a(aData, reals ? std::max(disp - 1, 0) : 0);
     const Vec1<std::int32_t> ind(indData, std::max(disp - 1, 0)), iptr(iptrData, nlist);
-    // Mark the first entry of every list with minus its number, keeping the
-    // entry in the pointer meanwhile.
+    // Nothing before the first free position moves: the walk starts there.
+    // (Lists hold no zero index, so the prefix is whole lists.)  When the
+    // arrays run short again and again, most of the used area lies before
+    // it, and finding it is a plain search.
+    const std::int32_t used = std::max(disp - 1, 0);
+    const std::int32_t first =
+        static_cast<std::int32_t>(std::find(indData, indData + used, 0) - indData) + 1;
+    if (first > used) return;
+    // Mark the first entry of every list that starts there or later with
+    // minus its number, keeping the entry in the pointer meanwhile.
     for (std::int32_t j = 1; j <= nlist; ++j) {
         const std::int32_t k = iptr(j);
-        if (k <= 0) continue;
+        if (k < first) continue;
         iptr(j) = ind(k);
         ind(k) = -j;
     }
-    std::int32_t kn = 0;
-    for (std::int32_t i = 1; i <= disp - 1; ++i) {
+    std::int32_t kn = first - 1;
+    for (std::int32_t i = first; i <= disp - 1; ++i) {
         if (ind(i) == 0) continue;
         ++kn;
         if (reals) a(kn) = a(i);

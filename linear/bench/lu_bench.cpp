@@ -613,6 +613,7 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         bool ok = true;
         for (auto _ : s) ok = o.analyseFactorise(2LL * c->t.ne() + c->t.n);
         s.counters["ok"] = ok;
+        s.counters["compressions"] = o.info(2);
         s.counters["blocks"] = o.blocks();
         s.counters["nnzLU"] = o.info(4) - c->t.ne();
         s.counters["bytes"] = o.bytes();

@@ -191,6 +191,35 @@ TEST_F(Ma48aTest, GrowthFromTwiceNeGivesTheSameAnalysis)
     for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(small.info(i), big.info(i)) << i;
 }
 
+// Compressing again and again in tight arrays (after the early switch to
+// compression) moves the lists but changes no result: the analysis equals
+// the one in large arrays.
+TEST_F(Ma48aTest, RepeatedCompressionsGiveTheSameAnalysis)
+{
+    Generator g(6);
+    for (const Triplets& t : {g.randomWithTransversal(400, 400, 4.0), g.cge(4, 10)}) {
+        services::assign(services::zvbas1().compressma48a, "no ");
+        Analysis big = analyse(t, 60LL * t.ne());
+        ASSERT_GE(big.info(1), 0);
+        EXPECT_EQ(big.info(2), 0);
+        const std::vector<std::int32_t> rowsBig(pqmnz().eqrow.data(), pqmnz().eqrow.data() + t.ne());
+        const std::vector<std::int32_t> mapBig(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+        services::assign(services::zvbas1().compressma48a, "yes");
+        // Well below the length the analysis needs without compressing:
+        // compressions by the dozen (and enlargements when they do not
+        // suffice).
+        const std::int64_t la = std::max<std::int64_t>(2LL * t.ne(), big.info(3) / 2);
+        Analysis tight = analyse(t, la);
+        ASSERT_OK(tight.err);
+        ASSERT_GE(tight.info(1), 0);
+        EXPECT_GT(tight.info(2), 20) << tight.la << " " << big.info(3);
+        EXPECT_EQ(tight.keep, big.keep);
+        EXPECT_TRUE(std::equal(rowsBig.begin(), rowsBig.end(), pqmnz().eqrow.data()));
+        EXPECT_TRUE(std::equal(mapBig.begin(), mapBig.end(), pqmnz().eqcol.data()));
+        for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(tight.info(i), big.info(i)) << i;
+    }
+}
+
 TEST_F(Ma48aTest, EdgeCases)
 {
     // A diagonal matrix: one triangular block, no kernel call.
