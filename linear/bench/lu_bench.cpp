@@ -8,7 +8,8 @@
 // the dense kernels beside LAPACK's sgetrf on the same BLAS, and the
 // transversal and block triangular form beside BTF on a CGE pattern.
 //
-// --smoke runs only the smallest case once (CTest does this); the real
+// --smoke runs only the smallest case once (CTest does this); --large adds
+// the CGE cases that take minutes (2 10^5 rows, denser cores); the real
 // matrices are read from the directory given by LINEAR_MATRIX_DIR (default:
 // the build tree's linear/matrices), and a missing one is skipped with a
 // line saying so.
@@ -711,10 +712,11 @@ std::string matrixDir()
 
 int main(int argc, char** argv)
 {
-    bool smoke = false;
+    bool smoke = false, large = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--smoke") smoke = true;
+        else if (std::string(argv[i]) == "--large") large = true;
         else args.push_back(argv[i]);
     }
     int nargs = static_cast<int>(args.size());
@@ -729,7 +731,12 @@ int main(int argc, char** argv)
     } else {
         // Whole matrices: the CGE-shaped family (many blocks around one
         // large core), the generated families and the real matrices.
-        for (auto [r, c] : {std::pair{4, 25}, std::pair{10, 100}, std::pair{20, 250}, std::pair{40, 500}}) {
+        // The CGE family at 10^3, 10^4 and 5 10^4 rows (ten regions; the
+        // core grows with the commodities), 2 10^5 and the denser cores of
+        // twenty and forty regions only with --large: each takes minutes.
+        std::vector<std::pair<int, int>> sizes{{10, 25}, {10, 100}, {10, 250}, {10, 1250}};
+        if (large) sizes.insert(sizes.end(), {{10, 5000}, {20, 250}, {40, 500}});
+        for (auto [r, c] : sizes) {
             Triplets t = g.cge(r, c);
             registerWhole(makeCase("cge" + std::to_string(t.n), std::move(t)), 0);
         }
