@@ -598,8 +598,13 @@ struct Whole28 {
     }
 };
 
+// MA28 (a Markowitz search over the whole active matrix) takes minutes
+// beyond 2 10^4 rows: there only with --large.
+bool largeCases = false;
+
 void registerWhole(const std::shared_ptr<Case>& c, int iterations)
 {
+    const bool withMa28 = largeCases || c->t.n <= 20000;
     auto set = [&](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond);
         if (iterations > 0) b->Iterations(iterations);
@@ -639,14 +644,16 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         for (auto _ : s) u.analyseFactor();
         s.counters["nnzLU"] = u.nnzLU();
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/factorise").c_str(), [c, resid](benchmark::State& s) {
-        Whole28 o(*c);
-        bool ok = true;
-        for (auto _ : s) ok = o.analyseFactorise();
-        s.counters["ok"] = ok;
-        s.counters["bytes"] = 4.0 * (2.0 * o.licn + o.lirn);
-        s.counters["resid"] = ok ? resid(o.solve()) : -1.0;
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/factorise").c_str(), [c, resid](benchmark::State& s) {
+            Whole28 o(*c);
+            bool ok = true;
+            for (auto _ : s) ok = o.analyseFactorise();
+            s.counters["ok"] = ok;
+            s.counters["bytes"] = 4.0 * (2.0 * o.licn + o.lirn);
+            s.counters["resid"] = ok ? resid(o.solve()) : -1.0;
+        }));
+    }
     // Refactorise with the kept pivots.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/refactorise").c_str(), [c](benchmark::State& s) {
         Whole48 o(*c);
@@ -663,11 +670,13 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         u.analyseFactor();
         for (auto _ : s) u.refactor();
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/refactorise").c_str(), [c](benchmark::State& s) {
-        Whole28 o(*c);
-        o.analyseFactorise();
-        for (auto _ : s) o.refactor();
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/refactorise").c_str(), [c](benchmark::State& s) {
+            Whole28 o(*c);
+            o.analyseFactorise();
+            for (auto _ : s) o.refactor();
+        }));
+    }
     // Solve: JOB 1, and JOB 2 (one solve with the backward errors) as the
     // program calls it.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/solve").c_str(), [c](benchmark::State& s) {
@@ -695,11 +704,13 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         std::vector<double> b(c->b.begin(), c->b.end()), x(b.size());
         for (auto _ : s) u.solve(b, x);
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/solve").c_str(), [c](benchmark::State& s) {
-        Whole28 o(*c);
-        o.analyseFactorise();
-        for (auto _ : s) benchmark::DoNotOptimize(o.solve());
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/solve").c_str(), [c](benchmark::State& s) {
+            Whole28 o(*c);
+            o.analyseFactorise();
+            for (auto _ : s) benchmark::DoNotOptimize(o.solve());
+        }));
+    }
 }
 
 std::string matrixDir()
@@ -716,7 +727,7 @@ int main(int argc, char** argv)
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--smoke") smoke = true;
-        else if (std::string(argv[i]) == "--large") large = true;
+        else if (std::string(argv[i]) == "--large") large = largeCases = true;
         else args.push_back(argv[i]);
     }
     int nargs = static_cast<int>(args.size());
