@@ -98,19 +98,16 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
     auto errorReturn = [&]() {
         const std::string because = " Error return from MA48A/AD because ";
         bool ok = true;
-        switch (info(1)) {
-        case -1: ok = errors.line(because + "M =" + I(m, 10) + " and N =" + I(n, 10)); break;
-        case -2: ok = errors.line(because + "NE =" + I(ne, 10)); break;
-        case -3:
-            ok = errors.line(because + "LA is" + I(la, 10)) && errors.line(" and must be at least" + I(info(3), 10));
-            break;
-        case -4:
-            ok = errors.line(because + "matrix structurally " + " singular") &&
-                 errors.line(" order is " + I(n, 7) + " and structural rank" + I(info(10), 7));
-            break;
-        case -5: ok = errors.line(because + "faulty permutations input when JOB = 2"); break;
-        case -6: ok = errors.line(because + "JOB = " + I(job, 10)); break;
-        default: break;
+        if (!reportSizeError(errors, "MA48A/AD", info(1), m, n, ne, la, info(3), ok)) {
+            switch (info(1)) {
+            case -4:
+                ok = errors.line(because + "matrix structurally " + " singular") &&
+                     errors.line(" order is " + I(n, 7) + " and structural rank" + I(info(10), 7));
+                break;
+            case -5: ok = errors.line(because + "faulty permutations input when JOB = 2"); break;
+            case -6: ok = errors.line(because + "JOB = " + I(job, 10)); break;
+            default: break;
+            }
         }
         if (!written(ok)) return;
         closing();

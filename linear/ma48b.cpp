@@ -111,21 +111,18 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     auto errorReturn = [&](bool dropped) {
         const std::string head = " Error return from MA48B/BD ";
         bool ok = true;
-        switch (info(1)) {
-        case -1: ok = errors.line(head + "because M =" + I(m, 10) + " and N =" + I(n, 10)); break;
-        case -2: ok = errors.line(head + "because NE =" + I(ne, 10)); break;
-        case -3:
-            ok = errors.line(head + "because LA is" + I(st.la, 10)) && errors.line(" and must be at least" + I(info(4), 10));
-            break;
-        case -6:
-            ok = dropped ? errors.line(head + "with JOB greater than 1") &&
-                               errors.line(" and entries dropped during previous factorization")
-                         : errors.line(head + "because " + "JOB = " + I(job, 10));
-            break;
-        case -7:
-            ok = errors.line(head + "with JOB=2 because ") && errors.line(" the matrix is incompatible with expectations");
-            break;
-        default: break;
+        if (!reportSizeError(errors, "MA48B/BD", info(1), m, n, ne, st.la, info(4), ok)) {
+            switch (info(1)) {
+            case -6:
+                ok = dropped ? errors.line(head + "with JOB greater than 1") &&
+                                   errors.line(" and entries dropped during previous factorization")
+                             : errors.line(head + "because " + "JOB = " + I(job, 10));
+                break;
+            case -7:
+                ok = errors.line(head + "with JOB=2 because ") && errors.line(" the matrix is incompatible with expectations");
+                break;
+            default: break;
+            }
         }
         if (!written(ok)) return;
         finish();

@@ -112,6 +112,20 @@ bool Ma48Report::entries(std::string_view label, const float* values, const std:
                   [&](std::int64_t k) { return e(values[k]) + i(indices[k], 6); });
 }
 
+bool reportSizeError(Ma48Report& r, std::string_view routine, std::int32_t code, std::int32_t m, std::int32_t n,
+                     std::int32_t ne, std::int64_t la, std::int64_t need, bool& ok)
+{
+    const std::string because = " Error return from " + std::string(routine) + " because ";
+    switch (code) {
+    case -1: ok = r.line(because + "M =" + Ma48Report::i(m, 10) + " and N =" + Ma48Report::i(n, 10)); return true;
+    case -2: ok = r.line(because + "NE =" + Ma48Report::i(ne, 10)); return true;
+    case -3:
+        ok = r.line(because + "LA is" + Ma48Report::i(la, 10)) && r.line(" and must be at least" + Ma48Report::i(need, 10));
+        return true;
+    default: return false;
+    }
+}
+
 bool reportPermutedMatrix(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep,
                           const std::int32_t* irn, const float* a)
 {

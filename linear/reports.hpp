@@ -65,6 +65,13 @@ private:
     services::ErrMsg* err_;
 };
 
+// The error lines the analysis and the refactorisation share, for INFO(1)
+// = -1 (M and N), -2 (NE) and -3 (LA and the length needed); `routine` is
+// "MA48A/AD" or "MA48B/BD".  False (ok untouched, nothing written) for any
+// other code; ok false when a line could not be written.
+bool reportSizeError(Ma48Report& r, std::string_view routine, std::int32_t code, std::int32_t m, std::int32_t n,
+                     std::int32_t ne, std::int64_t la, std::int64_t need, bool& ok);
+
 // The permuted matrix by blocks as the analysis and the refactorisation
 // leave it in IRN and KEEP: per block (level 3: the first ten, each with
 // its first column only) the row indices of the diagonal-block part of each
