@@ -530,8 +530,19 @@ TEST_F(Ma48aTest, BlockTimesAndThePauseBeforeEachKernelCall)
     };
     check(times);
 
+    // With no answer to read (end of input) the pause ends the analysis
+    // with the reader's error instead of waiting.
+    clearOutput();
+    typeLines({});
+    Analysis unanswered = analyse(t, 20LL * t.ne());
+    EXPECT_TRUE(unanswered.err.isError());
+    EXPECT_TRUE(terminalHas(" About to call MA50AG. C/R to continue")) << terminalText();
+
     clearOutput();
     d(136) = 0;
+    an = analyse(t, 20LL * t.ne());
+    ASSERT_OK(an.err);
+    clearOutput();
     (void)factoriseAndSolve(t, an);
     const auto refactorTimes = linesStartingWith(terminal(), " MA48BG. Block ");
     EXPECT_EQ(refactorTimes.size(), times.size()) << terminalText();
