@@ -226,6 +226,11 @@ public:
         top_ = 0;
     }
     std::int32_t size(std::int32_t i) const { return len_[ux(i)]; }
+    // List i as it stands (valid until the next push).
+    std::span<const T> view(std::int32_t i) const
+    {
+        return {buf_.data() + start_[ux(i)], static_cast<std::size_t>(len_[ux(i)])};
+    }
     T& at(std::int32_t i, std::int32_t k) { return buf_[static_cast<std::size_t>(start_[ux(i)] + k)]; }
     const T& at(std::int32_t i, std::int32_t k) const { return buf_[static_cast<std::size_t>(start_[ux(i)] + k)]; }
     [[nodiscard]] bool push(std::int32_t i, const T& v)
@@ -247,8 +252,16 @@ private:
     bool relocate(std::int32_t i)
     {
         const std::int64_t want = std::max<std::int64_t>(4, 2 * std::int64_t{cap_[ux(i)]});
-        if (top_ + want > static_cast<std::int64_t>(buf_.size())) pack();
-        if (!growTo(buf_, top_, top_ + want)) return false;
+        if (top_ + want > static_cast<std::int64_t>(buf_.size())) {
+            pack();
+            // A buffer more than half full after packing would soon be
+            // packed again: it grows, if memory allows, so that packing
+            // stays rare.
+            const std::int64_t need = top_ + want;
+            if (2 * need > static_cast<std::int64_t>(buf_.size()) && !growTo(buf_, top_, 2 * need) &&
+                need > static_cast<std::int64_t>(buf_.size()))
+                return false;
+        }
         const auto from = buf_.begin() + start_[ux(i)];
         std::copy(from, from + len_[ux(i)], buf_.begin() + top_);
         start_[ux(i)] = top_;
@@ -368,13 +381,15 @@ public:
                rl_.init(nTotal_) && cl_.init(nTotal_) && services::tryAllocate(where_, items, -1) &&
                services::tryAllocate(colStep, items, 0) && services::tryAllocate(rowOrder, items, 0) &&
                services::tryAllocate(colOrder, items, 0) && services::tryAllocate(prow_, items) &&
-               services::tryAllocate(touched_, items, 0);
+               services::tryAllocate(touched_, items, 0) && services::tryAllocate(rowMax_, items, 0.0f) &&
+               services::tryAllocate(rowMaxKnown_, items, char{0});
     }
 
     // A new block of order nb: its rows are then given with add().
     void start(std::int32_t nb)
     {
         nb_ = nb;
+        std::fill(rowMaxKnown_.begin(), rowMaxKnown_.begin() + nb + 1, char{0});
         rows_.reset(nb);
         cols_.reset(nb);
         lparts_.reset(nb);
@@ -452,11 +467,18 @@ public:
     std::vector<std::int32_t> colStep, rowOrder, colOrder;   // by block-local index / step
 
 private:
+    // The largest magnitude in row i, kept until the row changes: the
+    // column search asks for it again and again.
     float rowMax(std::int32_t i) const
     {
-        float m = 0.0f;
-        for (std::int32_t k = 0; k < rows_.size(i); ++k) m = std::max(m, std::fabs(rows_.at(i, k).val));
-        return m;
+        const auto k = static_cast<std::size_t>(i);
+        if (rowMaxKnown_[k] == 0) {
+            float m = 0.0f;
+            for (const Entry& e : rows_.view(i)) m = std::max(m, std::fabs(e.val));
+            rowMax_[k] = m;
+            rowMaxKnown_[k] = 1;
+        }
+        return rowMax_[k];
     }
 
     // The Markowitz search; p = 0 when nothing was found.
@@ -475,8 +497,7 @@ private:
                 ++searched;
                 const float rmax = rowMax(i);
                 const float thr = u_ * rmax;
-                for (std::int32_t e = 0; e < rows_.size(i); ++e) {
-                    const Entry& en = rows_.at(i, e);
+                for (const Entry& en : rows_.view(i)) {
                     const float mag = std::fabs(en.val);
                     if (threshold && !(mag > thr)) continue;
                     const float cost = km1 * static_cast<float>(cols_.size(en.col) - 1);
@@ -493,14 +514,17 @@ private:
             if (p != 0 && best <= static_cast<float>(k) * km1) continue;
             if (threshold && msrch <= n) continue;
             for (std::int32_t j = cl_.head(k); j != 0; j = cl_.next(j)) {
-                for (std::int32_t c = 0; c < cols_.size(j); ++c) {
-                    const std::int32_t i = cols_.at(j, c);
+                for (const std::int32_t i : cols_.view(j)) {
                     const float cost = static_cast<float>(rows_.size(i) - 1) * km1;
                     if (p != 0 && !(cost < best)) continue;
                     const float rmax = rowMax(i);
                     float mag = 0.0f;
-                    for (std::int32_t e = 0; e < rows_.size(i); ++e)
-                        if (rows_.at(i, e).col == j) mag = std::fabs(rows_.at(i, e).val);
+                    for (const Entry& e : rows_.view(i)) {
+                        if (e.col == j) {   // a column appears once in a row
+                            mag = std::fabs(e.val);
+                            break;
+                        }
+                    }
                     if (threshold && !(mag > u_ * rmax)) continue;
                     best = cost;
                     bestRatio = rmax > 0.0f ? mag / rmax : 0.0f;
@@ -514,12 +538,9 @@ private:
 
     void dropFromColumn(std::int32_t j, std::int32_t row)
     {
-        for (std::int32_t k = 0; k < cols_.size(j); ++k) {
-            if (cols_.at(j, k) == row) {
-                cols_.erase(j, k);
-                return;
-            }
-        }
+        const std::span<const std::int32_t> col = cols_.view(j);
+        const auto at = std::find(col.begin(), col.end(), row);
+        if (at != col.end()) cols_.erase(j, static_cast<std::int32_t>(at - col.begin()));
     }
 
     // Factor row of step g: the L part of `row`, then (when pivoted) the
@@ -578,7 +599,11 @@ private:
         for (std::int32_t t = 0; t < ntouched; ++t) {
             const std::int32_t r = touched_[static_cast<std::size_t>(t)];
             rl_.remove(r);
-            for (std::int32_t k = 0; k < rows_.size(r); ++k) where_[static_cast<std::size_t>(rows_.at(r, k).col)] = k;
+            rowMaxKnown_[static_cast<std::size_t>(r)] = 0;
+            {
+                std::int32_t k = 0;
+                for (const Entry& e : rows_.view(r)) where_[static_cast<std::size_t>(e.col)] = k++;
+            }
             const float arq = rows_.at(r, where_[static_cast<std::size_t>(q)]).val;
             const float mult = piv == 0.0f ? 0.0f : -arq / piv;
             if (lbig_) big_ = std::max(big_, std::fabs(mult));
@@ -599,7 +624,7 @@ private:
             }
             // Take the pivot column's entry out of the row.
             const std::int32_t at = where_[static_cast<std::size_t>(q)];
-            for (std::int32_t k = 0; k < rows_.size(r); ++k) where_[static_cast<std::size_t>(rows_.at(r, k).col)] = -1;
+            for (const Entry& e : rows_.view(r)) where_[static_cast<std::size_t>(e.col)] = -1;
             rows_.erase(r, at);
             --change;
             rl_.insert(r, rows_.size(r));
@@ -629,6 +654,8 @@ private:
     CountLists rl_, cl_;
     std::vector<std::int32_t> where_, touched_;
     std::vector<Entry> prow_;
+    mutable std::vector<float> rowMax_;
+    mutable std::vector<char> rowMaxKnown_;
 };
 
 std::string stageLine(std::int32_t stage, std::int32_t block, std::int32_t first, std::int32_t last)

@@ -287,10 +287,16 @@ TEST_F(Ma28Test, EachFailedWorkAllocationIsALackOfMemoryAndLeavesTheEntriesAsGiv
     Generator g(11);
     Triplets t = g.randomWithTransversal(30, 30, 3.0);
     t.add(t.row[0], t.col[0], 0.5f);   // a duplicate, so that summing runs too
+    // A list buffer that cannot be doubled is grown to what it needs, or
+    // not at all when packing made room: those failures may be recovered.
+    services::testing::AllocationSweep how;
+    how.mayRecover = true;
     const std::int64_t made = services::testing::sweepAllocationFailures(
-        [] { bdma28(); }, [&] { return analyse(t, 4 * t.ne(), 4 * t.ne()).err; });
+        [] { bdma28(); }, [&] { return analyse(t, 4 * t.ne(), 4 * t.ne()).err; }, how);
     EXPECT_GE(made, 6);
-    for (std::int64_t k = 0; k < made; ++k) {
+    // The first six allocations are the sort's work, had before the entries
+    // are touched: their failures leave the entries as given.
+    for (std::int64_t k = 0; k < 6; ++k) {
         Ma28Run r;
         {
             services::FailAllocations fail(1, k);
@@ -321,13 +327,18 @@ TEST_F(Ma28Test, EachFailedAllocationWhileTheListsGrowIsALackOfMemory)
     how.mayRecover = true;
     const std::int64_t made = services::testing::sweepAllocationFailures(
         [] { bdma28(); }, [&] { return analyse(t, 40 * t.ne(), 40 * t.ne()).err; }, how);
-    // Failing both tries: the growth itself fails.
+    // Failing both tries: the growth itself fails (or, where packing the
+    // lists made room enough, the growth was only a wish).
     std::int64_t afterSort = 0;
     for (std::int64_t k = 0; k < made; ++k) {
         Ma28Run r;
         {
             services::FailAllocations fail(2, k);
             r = analyse(t, 40 * t.ne(), 40 * t.ne());
+        }
+        if (!r.err.isError()) {
+            EXPECT_EQ(r.iflag, 0) << k;
+            continue;
         }
         EXPECT_TRUE(r.err.startsWith("E-Insufficient memory")) << k;
         bool asGiven = true;
