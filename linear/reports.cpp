@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -211,12 +210,11 @@ bool reportKeep(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_
         return std::span<const std::int32_t>(keep + from - 1, static_cast<std::size_t>(count));
     };
     const std::int32_t nb = keep[L.kblock + 3 - 1];
-    std::vector<std::int32_t> orders, flags, starts;
-    for (std::int32_t jb = 1; jb <= nb; ++jb) {
-        orders.push_back(keep[L.nblock + 3 * jb - 1]);
-        flags.push_back(keep[L.mblock + 3 * jb - 1]);
-        starts.push_back(keep[L.kblock + 3 * jb - 1]);
-    }
+    // The block values stand every third place from their pointer.
+    auto blocks = [&](std::string_view label, std::int64_t pointer) {
+        return listed(r, label, r.cut(nb), 10, 8,
+                      [&](std::int64_t k) { return Ma48Report::i(keep[pointer + 3 * (k + 1) - 1], 6); });
+    };
     return r.line(" Contents of KEEP array") &&
            r.line(" Positions of original rows in the permuted matrix") && r.integers("", span(1, m), 6, 0) &&
            r.line(" Positions of columns of permuted matrix in original matrix ") &&
@@ -226,9 +224,9 @@ bool reportKeep(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_
            (!factors || (r.integers(" IPTRL =", span(L.iptrl + 1, n), 6, 8) &&
                          r.integers(" IPTRU =", span(L.iptru + 1, n), 6, 8))) &&
            r.line(" Block structure information from KEEP") &&
-           r.integers(" NBLOCK (order blocks) =", orders, 6, 8) &&
-           r.integers(" MBLOCK (triangular flag and number packed rows) =", flags, 6, 8) &&
-           (!factors || r.integers(" KBLOCK (position of beginning of block) =", starts, 6, 8));
+           blocks(" NBLOCK (order blocks) =", L.nblock) &&
+           blocks(" MBLOCK (triangular flag and number packed rows) =", L.mblock) &&
+           (!factors || blocks(" KBLOCK (position of beginning of block) =", L.kblock));
 }
 
 }  // namespace linear
