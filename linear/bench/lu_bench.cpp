@@ -39,6 +39,7 @@
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 
 extern "C" void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);
@@ -496,6 +497,12 @@ struct Whole48 {
     bool analyseFactorise(std::int64_t start)
     {
         linear::Pqmnz& z = linear::pqmnz();
+        // Each analysis is the first pass of a fresh run: the run's growth
+        // state (the enlargements so far, compression turned on, a lowered
+        // rate) is put back, so that every iteration takes the same path.
+        z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+        services::assign(services::zvbas1().compressma48a, "no ");
+        services::assign(services::zvbas1().increasemmnzratema48, "fast");
         z.eqcoef.release();
         z.eqrow.release();
         z.eqcol.release();
@@ -625,10 +632,16 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         s.counters["bytes"] = o.bytes();
         s.counters["resid"] = resid(o.solve(1));
     }));
+    // Started large enough: at the sizes a run from 2 NE + N ended with
+    // (at least 20 NE + 10 N), so that nothing grows or compresses.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise-large").c_str(), [c](benchmark::State& s) {
         Whole48 o(*c);
-        for (auto _ : s) o.analyseFactorise(20LL * c->t.ne() + 10LL * c->t.n);
+        o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        const linear::Pqmnz& z = linear::pqmnz();
+        const std::int64_t start = std::max<std::int64_t>({20LL * c->t.ne() + 10LL * c->t.n, z.mmnz, z.mmnz1, z.mmnz2});
+        for (auto _ : s) o.analyseFactorise(start);
         s.counters["bytes"] = o.bytes();
+        s.counters["compressions"] = o.info(2);
     }));
     set(benchmark::RegisterBenchmark(("klu/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
         linear::bench::Klu k(c->csc, true);
