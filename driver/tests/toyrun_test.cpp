@@ -201,13 +201,16 @@ TEST_F(ToyRun, AuxiliaryFilesOfAnotherCompilation)
     EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
 }
 
-TEST_F(ToyRun, ServantsStatementIsIgnoredWithInformation)
+// What a data program cannot do is said and the run goes on.
+TEST_F(ToyRun, WhatADataProgramIgnoresIsSaidAndTheRunGoesOn)
 {
     writeCommandFile({"servants = 1 ;"});
-    const auto r = run({"-cmf", "toy.cmf"});
+    const auto r = run({"-cmf", "toy.cmf", "-nps"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("INFORMATION. Ignoring servants statement in Command"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("[Will not be a master.]"), std::string::npos);
+    EXPECT_NE(r.output.find("[Postsim processing suppressed (from command line)]"), std::string::npos);
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
 }
 
 // Every failure leaves through the error exit: the trace of the main
