@@ -1,0 +1,7 @@
+#include "results/install.hpp"
+
+namespace results {
+
+void install() {}
+
+}  // namespace results
