@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "auxfiles/auxhead.hpp"
 #include "command/optscreen.hpp"
+#include "command/runfiles.hpp"
+#include "command/datafiles.hpp"
+#include "multistep/runswitches.hpp"
 #include "command/genopts.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
@@ -53,6 +57,12 @@ struct MainRun {
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
     std::int32_t modelFiles = 0;           // files before the extra statements
+    command::RunFileArgs files;            // the non-data files pqondf opened
+    command::DataFileArgs dataFiles;       // the data files pqoadf opened
+    multistep::RunSwitches switches;       // what pqpop left on
+    std::int32_t nucs = 0;
+    std::int32_t subintervalRuns = 0;
+    int dopostsim = 0;                     // post-simulation statements are carried out
     char ssl = 'n';
     char sup = 'n';
     std::int32_t multiStepBound = 1;
@@ -69,6 +79,14 @@ struct MainRun {
 void startUp(MainRun& run, Failure& failure, services::ErrMsg& err);       // steps 1 to 43
 void runSetUp(MainRun& run, Failure& failure, services::ErrMsg& err);      // steps 44 to 74
 void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // the data-program run loop
+
+// What a data program's run reaches through entries its owners' folders
+// fill later: the coefficient-value (CVL) file of the statement pass.
+struct RunEntries {
+    std::function<void(const MainRun& run, services::ErrMsg& err)> pqwacv;
+};
+void setRunEntries(RunEntries entries);
+RunEntries& runEntries();
 
 // The error exit and the normal end; both end the process.
 [[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);

@@ -14,13 +14,33 @@
 
 namespace driver {
 
-// The generated drivers' shared argument block (the 55 positions every
-// driver receives); defined with the generated-code kit.
-struct DriverContext;
+// What the main program hands every driver of a pass: the values of the
+// driver argument list that are the main program's own variables (the
+// numbers are the positions in that list).  Everything else the list
+// carries (units, display settings, run position) the library routines
+// read from the shared blocks themselves.  The generated-code kit builds
+// its statement context from this.
+struct PassArguments {
+    std::int32_t dataVersion = 1;            // 7: which version of the data files the statements read
+    std::int32_t coefficientFile = 0;        // 8: the coefficient-file switch
+    std::int32_t subintervalRuns = 0;        // 12: times the subinterval head was passed
+    std::int32_t files = 0;                  // 14: NUMFL, extra statements' files included
+    std::int32_t rangeSwitch = 1;            // 16: cleared by a failing range check
+    double subintervalLength = 1.0;          // 19
+    std::int32_t flag1 = 0;                  // 34: program flag 1
+    std::int32_t flag8 = 0;                  // 35: program flag 8
+    std::int32_t flag2 = 0;                  // 36: program flag 2
+    std::int32_t passCount = 0;              // 39: passes done, the preliminary pass counting 0
+    std::int32_t passes = 0;                 // 40: number of passes of the calculation
+    std::int32_t firstCalculationFirstPass = 0;   // 51
+    std::int32_t firstPassOfRun = 0;         // 52: FSTPAS
+    std::int32_t laterPass = 0;              // 53
+    std::int32_t extraPass = 0;              // 54: the post-simulation extra pass (never in a data program)
+};
 
-// One generated driver (m00001, m00002, ...): runs its statements of the
-// current pass against the context and reports failure through err.
-using DriverFn = void (*)(DriverContext& context, services::ErrMsg& err);
+// One generated driver (m00001, m00002, ...): carries out its statements
+// of the current pass and reports failure through err.
+using DriverFn = void (*)(PassArguments& arguments, services::ErrMsg& err);
 
 struct DriverEntry {
     std::string_view tag;   // "M00001": the driver's trace name
