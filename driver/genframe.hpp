@@ -1,0 +1,154 @@
+// The frame of a generated statement routine and the statement engine that
+// runs a driver's statements from its table.
+//
+// A statement routine (a formula or a set formula) is its computation
+// alone; runFormula puts the frame around it:
+//
+//   1. the statement context in aritherror ("formula for coefficient "
+//      and the quoted name, "at line N in the ZQD file", IG, "fm"/"st");
+//   2. zvaprw before calculating;
+//   3. do/skip "n": read past the statement's records (skarb), done;
+//   4. compute;
+//   5. with echo1 and no arithmetic error, qbedz for a routine that divides;
+//   6. an arithmetic error: pqier (which does not read past the records),
+//      the trace, done; else zvaprw2 while calculating;
+//   7. read past the statement's records (skarb).
+// Every failure adds the routine's tag to the trace.
+//
+// A driver is a table with one row per statement, in model order; runDriver
+// carries the rows out with the driver's tag for the trace:
+//
+//     const StatementRow kM00001[] = {
+//         setStatement(),
+//         declarations({47, 48}),
+//         subsetStatement(1, 3),
+//         dataStatement(),
+//         setFormula(28, &s00001),
+//         ...
+//     };
+//     runDriver({"M00001", kM00001}, storage, args, err);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "driver/genarith.hpp"
+#include "driver/genstorage.hpp"
+#include "driver/program.hpp"
+#include "services/core/errmsg.hpp"
+
+namespace driver {
+
+// What the frame needs to know of a statement routine.
+struct FormulaStatement {
+    std::string_view tag;          // "S00046"
+    std::int32_t ig = 0;           // statement number
+    std::int32_t line = 0;         // line in the ZQD file
+    std::string_view name;         // the coefficient written, or the set made
+    bool setFormula = false;       // "formula for set", kind "st"
+    bool divides = false;          // keeps zero-divide counts (qbedz)
+};
+
+// Runs one statement routine: `compute` is its loop nest, dividing through
+// the Divisions it is given (zdzval and ndzval of hsinc1).
+void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,
+                ErrMsg& err);
+
+// The context texts of a statement (120 characters each).
+std::string contextAction(const FormulaStatement& s);
+std::string contextLine(const FormulaStatement& s);
+
+// ---- The statement engine --------------------------------------------------
+
+// A generated routine as the engine calls it: the do/skip character and
+// the message; the routine runs itself through runFormula.
+using RoutineFn = void (*)(int unit, char doSkip, ErrMsg& err);
+
+enum class StatementKind : char {
+    set,                 // SET: pqst
+    declarations,        // a run of coefficient declarations: ssal1c in the preliminary pass
+    subset,              // SUBSET k of small set s: slot reservation, then pqniss
+    data,                // read, write or display: pqscrs
+    formula,             // formula IG: echo, then the routine or skarb
+    setFormula,          // set formula IG: the same with " Formula for set '%t'"
+    zeroDivideDefault,   // zdzval or ndzval := value (outside post-simulation passes)
+    rangeCheck,          // pqpcuv on a coefficient's values
+};
+
+enum class ZeroDivideTarget : char { zeroByZero, nonzeroByZero };
+
+struct StatementRow {
+    StatementKind kind = StatementKind::set;
+    std::int32_t number = 0;              // subset k, formula IG, range-checked CSNO
+    std::int32_t smallSet = 0;            // subset: its small set
+    std::span<const std::int32_t> csnos;  // declarations
+    std::string_view name;                // formula: the name echoed
+    RoutineFn routine = nullptr;          // formula, set formula
+    ZeroDivideTarget target = ZeroDivideTarget::zeroByZero;
+    float value = 0.0f;                   // zero-divide default
+};
+
+constexpr StatementRow statementRow(StatementKind kind, std::int32_t number = 0, std::int32_t smallSet = 0)
+{
+    StatementRow r;
+    r.kind = kind;
+    r.number = number;
+    r.smallSet = smallSet;
+    return r;
+}
+constexpr StatementRow setStatement() { return statementRow(StatementKind::set); }
+constexpr StatementRow declarations(std::span<const std::int32_t> csnos)
+{
+    StatementRow r = statementRow(StatementKind::declarations);
+    r.csnos = csnos;
+    return r;
+}
+constexpr StatementRow subsetStatement(std::int32_t subset, std::int32_t smallSet)
+{
+    return statementRow(StatementKind::subset, subset, smallSet);
+}
+constexpr StatementRow dataStatement() { return statementRow(StatementKind::data); }
+constexpr StatementRow formula(std::int32_t ig, std::string_view name, RoutineFn routine)
+{
+    StatementRow r = statementRow(StatementKind::formula, ig);
+    r.name = name;
+    r.routine = routine;
+    return r;
+}
+constexpr StatementRow setFormula(std::int32_t ig, std::string_view name, RoutineFn routine)
+{
+    StatementRow r = statementRow(StatementKind::setFormula, ig);
+    r.name = name;
+    r.routine = routine;
+    return r;
+}
+constexpr StatementRow zeroDivideDefault(ZeroDivideTarget target, float value)
+{
+    StatementRow r = statementRow(StatementKind::zeroDivideDefault);
+    r.target = target;
+    r.value = value;
+    return r;
+}
+constexpr StatementRow rangeCheck(std::int32_t csno)
+{
+    return statementRow(StatementKind::rangeCheck, csno);
+}
+
+struct DriverTable {
+    std::string_view tag;   // "M00001"
+    std::span<const StatementRow> rows;
+};
+
+// Carries out the driver's statements of the current pass, reading the
+// Auxiliary Statement file (unit pqun1 word 8) from where it stands.
+void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArguments& args, ErrMsg& err);
+
+// The slot reservation of a SUBSET statement (in the preliminary pass for
+// a subset that is not post-simulation, in a post-simulation statement pass
+// for one that is), when the subset has no slots yet.
+void reserveSubsetSlots(std::int32_t subset, std::int32_t smallSet, ErrMsg& err);
+
+}  // namespace driver
