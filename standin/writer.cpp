@@ -315,6 +315,7 @@ void writeTokenGroup(int unit, const statements::TokenRecords& records, std::int
 {
     const services::RecordFile* f = services::unitFile(unit);
     if (f == nullptr || count < 1) return kTrace.internal("E-Token group without records", err);
+    if (count > records.size()) return kTrace.internal("E-Token group longer than its records", err);
     const std::int64_t before = f->position();
     // Records of 4 characters: the label, the records left, the total and
     // the count take 16 bytes, so a record limit of 4 + 4 x 7499 bytes
