@@ -37,6 +37,7 @@
 #include "command/startchecks.hpp"
 #include "driver/extrastatements.hpp"
 #include "harray/install.hpp"
+#include "harray/headersearch.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/install.hpp"
@@ -193,8 +194,24 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     tables::alcsvr(std::max(1, tpcr), err);
     if (calleeFailed(err, failure)) return;
-    std::array<std::int32_t, 12> pgcn{};
-    harray::getimc(t, "PGCN", pgcn, 12, 1, 12, 1, longName, err);
+    // PGCN is read at the length the file gives it; its 11th value counts
+    // the update statements.
+    std::int32_t present = 0;
+    harray::ps4bfs(t, "PGCN", present, err);
+    if (calleeFailed(err, failure)) return;
+    std::int32_t length = 12;   // a missing header is reported by the read below
+    if (present != 0) {
+        std::string dataType(2, ' ');
+        std::string storage(4, ' ');
+        std::int32_t ndim = 0;
+        std::array<std::int32_t, 7> sizes{};
+        harray::rdr2ha(t, dataType, storage, 7, ndim, sizes, longName, err);
+        if (calleeFailed(err, failure)) return;
+        length = ndim >= 1 ? sizes[0] : 0;
+    }
+    if (length < 11 || length > 64) return internalFound("E-Unexpected size of PGCN", failure, err);
+    std::array<std::int32_t, 64> pgcn{};
+    harray::getimc(t, "PGCN", pgcn, length, 1, length, 1, longName, err);
     if (calleeFailed(err, failure)) return;
     const std::int32_t numud = pgcn[10];
     // A model with updates is a simulating model: its tables are read by
@@ -203,6 +220,32 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     tables::alludcvi(1, err);
     calleeFailed(err, failure);
+}
+
+// Step 23: the counts of the Statement file's head are the run tables'
+// counts (the extra statements add to them later).
+void storeHeadCounts(const auxfiles::AuxStatementHead& h)
+{
+    auto& mt = tables::hsinc1();
+    mt.numvc = h.numvc;
+    mt.numcs = h.numcs;
+    mt.numeq = h.numeq;
+    mt.numrd = h.numrd;
+    mt.numcvc = h.numcvc;
+    mt.numbvc = h.numbvc;
+    mt.nvcstn = h.nvcstn;
+    mt.ncsstn = h.ncsstn;
+    mt.neqstn = h.neqstn;
+    auto& rt = tables::hsinc5();
+    rt.numst = h.numst;
+    rt.numss = h.numss;
+    rt.numfl = h.numfl;
+    rt.numig = h.numig;
+    rt.numfm = h.numfm;
+    rt.numin = h.numin;
+    rt.numwr = h.numwr;
+    rt.numtr = h.numtr;
+    tables::hscomp().numcp = h.numcp;
 }
 
 }  // namespace
@@ -302,6 +345,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 23-24.
     auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), kAuxStatementVersion, run.head, run.approxRun, err);
     if (calleeFailed(err, failure)) return;
+    storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
     // 25.
     tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
