@@ -10,6 +10,7 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqun1.hpp"
+#include "driver/tests/support/genlockstep.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "services/core/bytes.hpp"
 #include "services/recordprobe.hpp"
@@ -72,24 +73,7 @@ protected:
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
         return unit;
     }
-    // Offsets of the records read between each begin and end mark.
-    static std::vector<std::vector<std::int64_t>> statements()
-    {
-        std::vector<std::vector<std::int64_t>> out;
-        bool inside = false;
-        for (const ProbeEvent& e : services::recordProbeEvents()) {
-            if (e.kind == ProbeEvent::Kind::begin) {
-                out.emplace_back();
-                inside = true;
-            } else if (e.kind == ProbeEvent::Kind::end) {
-                inside = false;
-            } else {
-                EXPECT_TRUE(inside) << "record at " << e.offset << " read outside a statement";
-                if (inside) out.back().push_back(e.offset);
-            }
-        }
-        return out;
-    }
+    static std::vector<std::vector<std::int64_t>> statements() { return driver::testing::probedStatements(); }
 };
 
 constexpr driver::FormulaStatement kVfa{"S00002", 30, 388, "VFA", false, true};
@@ -201,6 +185,36 @@ TEST_F(GenFrame, EngineRunsTheTableInLockstep)
     ASSERT_OK(err);
     EXPECT_EQ(g_seen, 0.0f);
     EXPECT_EQ(statements(), (std::vector<std::vector<std::int64_t>>{{54, 72}, {90}}));
+}
+
+TEST_F(GenFrame, LockstepAgainstTheRecordMapWithEverythingSkippedAndCarriedOut)
+{
+    // The map of the toy's file: the formula of VFA (two records) and the
+    // skipped VOA (one), twice over.
+    const std::string map = tempPath("toy.axs.map");
+    writeTextFile(map, {"offset\tlength\tphase\tdriver\tordinal\tkind\twhat\tleft",
+                        "0\t4\tBCBC\t\t0\ttag\tBCBC\t0",
+                        "0\t10\tBCBC\tM00001\t3\ttk\t30\t2", "18\t10\tBCBC\tM00001\t3\ttk\t30\t1",
+                        "36\t10\tBCBC\tM00001\t4\ttk\t31\t1"});
+    const auto mapped = driver::testing::readRecordMap(map);
+    ASSERT_EQ(mapped.size(), 2u);
+    driver::CoefficientStorage storage(toyShapes(), driver::darnishProfile());
+    driver::PassArguments args;
+    for (const char doig : {'n', 'y'}) {
+        tables::hsinc5().doig(30) = tables::hsinc5().doig(31) = doig;
+        const int unit = open({2, 1});
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        ErrMsg err;
+        driver::runDriver({"M00001", kToy}, storage, args, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(driver::testing::compareLockstep(mapped, statements()), "") << doig;
+        EXPECT_TRUE(driver::testing::atEndOfFile(unit)) << doig;
+    }
+    // A statement that reads one record too few is named.
+    auto shifted = mapped;
+    shifted[0].offsets.push_back(99);
+    EXPECT_EQ(driver::testing::compareLockstep(shifted, statements()),
+              "statement 1 (M00001 3 tk) read {0,18}, the map assigns {0,18,99}");
 }
 
 TEST_F(GenFrame, EngineStopsAtAFailingStatementWithTheDriverTag)
