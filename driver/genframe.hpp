@@ -87,6 +87,8 @@ struct StatementRow {
     std::span<const std::int32_t> csnos;  // declarations
     std::string_view name;                // formula: the name echoed
     RoutineFn routine = nullptr;          // formula, set formula
+    std::span<const std::int32_t> arrays; // formula: the coefficients it reads
+    std::int32_t written = 0;             // formula: the coefficient it writes
     ZeroDivideTarget target = ZeroDivideTarget::zeroByZero;
     float value = 0.0f;                   // zero-divide default
 };
@@ -116,6 +118,16 @@ constexpr StatementRow formula(std::int32_t ig, std::string_view name, RoutineFn
     StatementRow r = statementRow(StatementKind::formula, ig);
     r.name = name;
     r.routine = routine;
+    return r;
+}
+// A formula with the coefficients it reads and writes, as the tests compare
+// them with the model's statement table.
+constexpr StatementRow formula(std::int32_t ig, std::string_view name, RoutineFn routine,
+                               std::span<const std::int32_t> arrays, std::int32_t written)
+{
+    StatementRow r = formula(ig, name, routine);
+    r.arrays = arrays;
+    r.written = written;
     return r;
 }
 constexpr StatementRow setFormula(std::int32_t ig, std::string_view name, RoutineFn routine)
