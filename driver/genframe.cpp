@@ -174,7 +174,9 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             pass.subintervals = args.subintervalRuns;
             pass.subintervalLength = args.subintervalLength;
             auto& a = storage.real(row.number);
-            std::int32_t rtsiok = 0;
+            // Position 24 of the driver context: 1 from the start of a run,
+            // changed only by a master's operations, never in a data program.
+            std::int32_t rtsiok = 1;
             statements::pqpcuv(pass, unit, std::span<const float>(a.data(), static_cast<std::size_t>(a.size())),
                                args.rangeSwitch, rtsiok, err);
             break;

@@ -149,6 +149,33 @@ constexpr StatementRow rangeCheck(std::int32_t csno)
     return statementRow(StatementKind::rangeCheck, csno);
 }
 
+// The driver context.  A generated driver receives the 55 values below (by
+// position in the drivers' argument list).  Here they are one struct,
+// PassArguments (program.hpp), for the main program's own variables, and
+// the shared blocks for the rest, which the library routines read
+// themselves; the engine hands on only what a routine takes as an argument.
+//
+//   1 pqun1 word 6          2 pqpf1 word 8          3 pqpf1 word 9
+//   4-6 results of pqoadf at start-up (6: one character)
+//   7 dataVersion           8 coefficientFile
+//   9 a 3-character option text (pqscrs)         10 pqpf1 word 1, KSINT
+//  11 pqpf1 word 2          12 subintervalRuns (pqpcuv: subintervals)
+//  13, 15 pqext word 1      14 files (NUMFL)        16 rangeSwitch (pqpcuv)
+//  17 pqpf1 word 6, KMSTSL (pqpcuv: solution)     18 pqrcw1
+//  19 subintervalLength (pqpcuv)
+//  20 minimum subinterval length, 21 subinterval mode (pqpcuv; 0 and
+//     blank in a data program)
+//  22, 23 pqrcw2 characters 2 and 1              24 1 (changed only by a master)
+//  25 pqun1 word 8, the Auxiliary Statement unit (every statement)
+//  26-28 pqun1 words 9, 7, 10                    29 an integer of pqondf (pqscrs)
+//  30 pqun1 word 3          31-33 pqdspi words 1-3
+//  34 flag1                 35 flag8                36 flag2
+//  37, 38 option variables (pqscrs)               39 passCount (pqpcuv: pass)
+//  40 thisslaveksint (pqscrs)                     41 an option variable (pqst)
+//  42-44 pqdspl words 1-3   45, 46 pqdspi words 4, 5
+//  47 an option variable    48 the constant 1       49, 50 main-program variables
+//  51 firstCalculationFirstPass                   52 firstPassOfRun, FSTPAS
+//  53 laterPass             54 extraPass            55 the error message
 struct DriverTable {
     std::string_view tag;   // "M00001"
     std::span<const StatementRow> rows;
