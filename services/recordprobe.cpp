@@ -16,6 +16,17 @@ namespace {
 std::vector<ProbeEvent> g_events;
 bool g_on = false;
 
+// Keeps one event; a probe that cannot keep every event stops, since an
+// incomplete list of events is no list.
+void keep(ProbeEvent&& e)
+{
+    try {
+        g_events.push_back(std::move(e));
+    } catch (const std::bad_alloc&) {
+        stopRecordProbe();
+    }
+}
+
 }  // namespace
 
 bool startRecordProbe(int unit)
@@ -43,26 +54,18 @@ const std::vector<ProbeEvent>& recordProbeEvents() { return g_events; }
 void markStatement(ProbeEvent::Kind kind, std::string_view tag)
 {
     if (!g_on) return;
-    try {
-        ProbeEvent e;
-        e.kind = kind;
-        e.tag = std::string(tag);
-        g_events.push_back(std::move(e));
-    } catch (const std::bad_alloc&) {
-        stopRecordProbe();   // an incomplete record of events is no record
-    }
+    ProbeEvent e;
+    e.kind = kind;
+    e.tag = std::string(tag);   // a statement tag: short, held in place
+    keep(std::move(e));
 }
 
 void detail::probeRecord(std::int64_t offset, std::string head)
 {
-    try {
-        ProbeEvent e;
-        e.offset = offset;
-        e.head = std::move(head);
-        g_events.push_back(std::move(e));
-    } catch (const std::bad_alloc&) {
-        stopRecordProbe();
-    }
+    ProbeEvent e;
+    e.offset = offset;
+    e.head = std::move(head);
+    keep(std::move(e));
 }
 
 }  // namespace services
