@@ -29,6 +29,20 @@ RunSwitches simulating()
     return s;
 }
 
+// pqpop on copies of the switches and counts.
+struct Settled {
+    RunSwitches s;
+    StatementCounts n;
+    ErrMsg err;
+};
+Settled settle(const RunSwitches& in, std::int32_t approximate, const SkipOptions& options,
+               const StatementCounts& counts = {})
+{
+    Settled r{in, counts, {}};
+    pqpop(r.s, approximate, options, r.n, r.err);
+    return r;
+}
+
 TEST_F(PqpopTest, CountsAreAdjustedAndSwitchedOffByTheirOptions)
 {
     struct Case {
@@ -50,10 +64,7 @@ TEST_F(PqpopTest, CountsAreAdjustedAndSwitchedOffByTheirOptions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSwitches s = simulating();
-        StatementCounts n = c.in;
-        ErrMsg err;
-        pqpop(s, 0, c.options, n, err);
+        const auto [s, n, err] = settle(simulating(), 0, c.options, c.in);
         EXPECT_OK(err);
         EXPECT_EQ(s.displays, c.displays);
         EXPECT_EQ(s.writes, c.writes);
@@ -88,10 +99,7 @@ TEST_F(PqpopTest, EquationsSimulationAndUpdatesNarrowDown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSwitches s = c.in;
-        StatementCounts n;
-        ErrMsg err;
-        pqpop(s, 0, c.options, n, err);
+        const auto [s, n, err] = settle(c.in, 0, c.options);
         EXPECT_OK(err);
         EXPECT_EQ(s.equations, c.equations);
         EXPECT_EQ(s.simulation, c.simulation);
@@ -104,11 +112,8 @@ TEST_F(PqpopTest, EquationsSimulationAndUpdatesNarrowDown)
 
 TEST_F(PqpopTest, ApproximateRunWithoutFinalUpdatesIsRefused)
 {
-    RunSwitches s = simulating();
-    StatementCounts n;
-    ErrMsg err;
-    pqpop(s, 1, {.nud = 1}, n, err);
-    EXPECT_TRUE(err.startsWith("E-Must do final updates when are complementarities"));
+    const auto r = settle(simulating(), 1, {.nud = 1});
+    EXPECT_TRUE(r.err.startsWith("E-Must do final updates when are complementarities"));
     EXPECT_TRUE(terminalHas(" %% You must do final updates for models containing Complementarity statements."));
     EXPECT_TRUE(terminalHas(R"(   [Remove "nud = yes ;" from your Command file if it is there.])"));
     EXPECT_TRUE(terminalHas("PQPOP"));
@@ -128,11 +133,7 @@ TEST_F(PqpopTest, NudIsAcceptedWithoutTheApproximateRunOrWithoutSimulation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RunSwitches s = c.in;
-        StatementCounts n;
-        ErrMsg err;
-        pqpop(s, c.approximate, c.options, n, err);
-        EXPECT_OK(err);
+        EXPECT_OK(settle(c.in, c.approximate, c.options).err);
     }
     EXPECT_FALSE(terminalHas("You must do final updates"));
 }
