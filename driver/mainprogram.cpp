@@ -49,6 +49,7 @@
 #include "command/nzsizes.hpp"
 #include "manref/install.hpp"
 #include "modelaccess/install.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
@@ -287,8 +288,14 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
             return;
     }
     // 7.
+    // The log-choice flag and its companion travel through the options
+    // screen and the general options to zvtlg (step 70).
+    run.screen.temporaryLogInUse = run.logChoice;
+    run.screen.keepTemporaryLog = run.logCompanion;
     command::pqcop("pq", run.screen, identity, 400, std::span<std::int32_t>(services::pqdebg().debg), err);
     if (calleeFailed(err, failure)) return;
+    run.logChoice = run.screen.temporaryLogInUse;
+    run.logCompanion = run.screen.keepTemporaryLog;
     run.commandFile = run.screen.commandFile;
     // 8-9.
     services::zvrpt(run.reportOn, run.reportUnit, err);
@@ -328,8 +335,10 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (run.commandFile != 0) {
         run.general.servantsOnCommandLine = run.options.serv1 || run.options.serv2 ? 1 : 0;
         run.general.commandLineServants = run.options.serv2 ? 2 : (run.options.serv1 ? 1 : 0);
+        run.general.temporaryLogInPlace = run.logChoice;
         command::pqopcf(run.general, identity, err);
         if (calleeFailed(err, failure)) return;
+        run.logChoice = run.general.temporaryLogInPlace;
     }
     reportCommandLineOptions(run, failure, err);
     if (err.isError()) return;
@@ -485,6 +494,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     skip.nsm = run.general.noSimulation != 0 || run.options.nosim ? 1 : 0;
     skip.nud = run.general.noFinalUpdates;
     skip.nas = run.general.noAssertions;
+    skip.cpu = blocks::pqpf1()(11) != 0 ? 'y' : 'n';
     multistep::StatementCounts counts;
     counts.numwr = h.numwr;
     counts.numtr = h.numtr;
@@ -563,6 +573,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (!mt.pgdsim) blocks::cplog1().word1 = 0;
     // 64-67.
     run.dataFiles.programText = run.identity;
+    run.dataFiles.newFiles = run.switches.writes;
     command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
     command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
@@ -763,7 +774,24 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     services::zvbas1().tfilpb = label;
     Stamp before;
     if (!takeStamp(before, failure, err)) return;
-    // 20.
+    // 20.  The data statements of the drivers and of the extra statements
+    // read the pass's settings from the model access layer.
+    auto& ps3 = modelaccess::pqscrsPassSettings();
+    ps3.firstPass = args.firstCalculationFirstPass != 0;
+    ps3.writeNow = args.flag8 != 0;
+    ps3.laterPass = args.laterPass != 0;
+    ps3.nfl = tables::hsinc5().numfl;
+    ps3.readColumn = args.dataVersion;
+    ps3.writeColumn = 1;
+    ps3.pass = std::max(1, pf(3));
+    ps3.passes = pf(5);
+    ps3.subinterval = ksint;
+    ps3.attempt = run.subintervalRuns;
+    ps3.subintervals = pf(2);
+    ps3.writeAllSteps = run.general.displayAllSteps != 0;
+    ps3.terminalLayout = run.general.terminalWriteOrder;
+    ps3.noLabels = run.general.noElementLabels != 0;
+    ps3.saveInit = run.general.saveUpdatedFormulaInitial != 0;
     args.files = tables::hsinc5().numfl;
     args.rangeSwitch = run.rangeSwitch;
     for (const DriverEntry& d : p.drivers) {
