@@ -109,6 +109,17 @@ void reserveSubsetSlots(std::int32_t subset, std::int32_t smallSet, ErrMsg& err)
     tables::pqincp(before + (size > 1 ? size : 1), tables::hsinc6().dssmp, "DSSMP", err);
 }
 
+void reserveSetFormulaSlots(std::int32_t subset, std::int32_t set, ErrMsg& err)
+{
+    const auto& tp = blocks::pqtpsi();
+    const bool due = blocks::pqprei().inPreliminaryPass != 0 || blocks::pqpostsim1().postsimStatements != 0;
+    if (!due || tp.advanceByActualSize == 0) return;
+    auto& r = tables::hsinc5();
+    r.ssmpst(subset) = tp.nssmp + 1;
+    const std::int32_t size = r.ssz(set);
+    tables::pqincp(tp.nssmp + (size > 0 ? size : 0), tables::hsinc6().dssmp, "DSSMP", err);
+}
+
 void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArguments& args, ErrMsg& err)
 {
     const RoutineTrace kTrace{driver.tag};

@@ -190,4 +190,12 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
 // for one that is), when the subset has no slots yet.
 void reserveSubsetSlots(std::int32_t subset, std::int32_t smallSet, ErrMsg& err);
 
+// The slot reservation of a set formula that writes its membership marks
+// into subset `subset`'s slots (one per element of `set`): in the
+// preliminary pass or a post-simulation statements pass, while pqtpsi word
+// 2 is set.  Unlike a SUBSET statement's it looks at neither the subset's
+// present slots nor its post-simulation mark, and advances nothing: the SET
+// statement that turns the marks into the mapping does.
+void reserveSetFormulaSlots(std::int32_t subset, std::int32_t set, ErrMsg& err);
+
 }  // namespace driver

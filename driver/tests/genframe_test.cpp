@@ -9,6 +9,7 @@
 #include "blocks/pqincf.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
+#include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "driver/tests/support/genmodel.hpp"
@@ -18,6 +19,7 @@
 #include "services/tests/support/run_fixture.hpp"
 #include "statements/aritherror.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
 
 namespace {
@@ -215,6 +217,63 @@ TEST_F(GenFrame, LockstepAgainstTheRecordMapWithEverythingSkippedAndCarriedOut)
     shifted[0].offsets.push_back(99);
     EXPECT_EQ(driver::testing::compareLockstep(shifted, statements()),
               "statement 1 (M00001 3 tk) read {0,18}, the map assigns {0,18,99}");
+}
+
+TEST_F(GenFrame, SlotReservationsOfSubsetsAndOfTheSetFormula)
+{
+    // Set 1 of size 3, set 2 of size 0; subsets 1 to 4, none reserved.
+    ErrMsg err;
+    tables::allss("p", 4, err);
+    tables::allssm("p", 1, err);
+    ASSERT_OK(err);
+    tables::hsinc5().ssz(2) = 0;
+    auto& r = tables::hsinc5();
+    auto& tp = blocks::pqtpsi();
+    for (int k = 1; k <= 4; ++k) {
+        r.sspostsim(k) = k == 3 ? 'y' : 'n';
+        r.ssmpst(k) = 0;
+    }
+    tp.nssmp = 5;
+    r.ssmpst(4) = 2;   // already placed
+
+    struct Case {
+        const char* what;
+        int prelim, postsimStatements;
+        std::int32_t subset, smallSet;
+        std::int32_t start, nssmp, room;   // expected SSMPST(k), pqtpsi word 1, DSSMP at least
+    };
+    const Case cases[] = {
+        {"later pass: nothing", 0, 0, 1, 1, 0, 5, 1},
+        {"preliminary pass", 1, 0, 1, 1, 6, 8, 8},
+        {"empty small set: one slot of room, no advance", 1, 0, 2, 2, 9, 8, 9},
+        {"post-simulation subset outside its pass", 1, 0, 3, 1, 0, 8, 9},
+        {"post-simulation subset in its pass", 0, 1, 3, 1, 9, 11, 11},
+        {"already placed", 1, 0, 4, 1, 2, 11, 11},
+    };
+    for (const Case& c : cases) {
+        blocks::pqprei().inPreliminaryPass = c.prelim;
+        blocks::pqpostsim1().postsimStatements = c.postsimStatements;
+        driver::reserveSubsetSlots(c.subset, c.smallSet, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(r.ssmpst(c.subset), c.start) << c.what;
+        EXPECT_EQ(tp.nssmp, c.nssmp) << c.what;
+        EXPECT_GE(tables::hsinc6().dssmp, c.room) << c.what;
+        EXPECT_EQ(tables::hsinc6().ssmp.size(), tables::hsinc6().dssmp) << c.what;
+    }
+
+    // The set formula's marks: placed after the slots in use, room for one
+    // per element, nothing advanced; not while pqtpsi word 2 is clear.
+    blocks::pqpostsim1().postsimStatements = 0;
+    blocks::pqprei().inPreliminaryPass = 1;
+    tp.advanceByActualSize = 0;
+    driver::reserveSetFormulaSlots(1, 1, err);
+    EXPECT_EQ(r.ssmpst(1), 6);
+    tp.advanceByActualSize = 1;
+    driver::reserveSetFormulaSlots(1, 1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(r.ssmpst(1), 12);
+    EXPECT_EQ(tp.nssmp, 11);
+    EXPECT_GE(tables::hsinc6().dssmp, 14);
 }
 
 TEST_F(GenFrame, EngineStopsAtAFailingStatementWithTheDriverTag)
