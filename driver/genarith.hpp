@@ -75,7 +75,7 @@ public:
     float zeroOverZeroError(float a, float b, ActiveIndices at, std::int32_t divNo = 1)
     {
         if (b != 0.0f) return a / b;
-        if (a != 0.0f || a != a) return zeroDivisor(a);
+        if (a != 0.0f) return zeroDivisor(a);   // true for a NaN too
         return failed(kZeroByZero, a, b, at, divNo);
     }
 

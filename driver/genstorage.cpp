@@ -91,7 +91,9 @@ void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const
 
     std::array<std::int64_t, modelaccess::kMaxRank> extents{};
     int rank = 1;
-    if (!shapeExtents(shape(csno), ssz, extents, rank)) return kTrace.internal("E-Unexpected CSNO", err);
+    // The shape names a set the set table does not hold: the program and
+    // its model tables disagree.
+    if (!shapeExtents(shape(csno), ssz, extents, rank)) return kTrace.internal("E-Unexpected set number", err);
 
     const auto& f = blocks::pqincf();
     const bool preset = f.initialise != 0;
