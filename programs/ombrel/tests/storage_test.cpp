@@ -9,6 +9,7 @@
 #include "blocks/pqincf.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "services/core/memory.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -140,6 +141,23 @@ TEST_F(OmbrelStorage, RefusedNumbersAndRefusedMemory)
         EXPECT_EQ(err.trimmed(), "E-Insufficient memory");
         EXPECT_FALSE(ombrel::storage().allocated(26));
     }
+}
+
+TEST_F(OmbrelStorage, EveryAllocationOfSsalacFailsCleanly)
+{
+    auto& flags = tables::hsinc1().cspostsim;
+    for (std::int32_t c = 1; c <= 99; ++c) flags(c) = 'n';
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            ErrMsg e;
+            ombrel::storage().ssdaac(e);
+        },
+        [&] {
+            ErrMsg err;
+            ombrel::storage().ssalac(99, flags, tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
+            return err;
+        });
+    EXPECT_GE(made, 99);
 }
 
 TEST_F(OmbrelStorage, NumberTheTablesKnowAndTheStorageDoesNotIsAnInternalError)
