@@ -5,7 +5,6 @@
 
 #include "harray/recordgroups.hpp"
 #include "services/core/context.hpp"
-#include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "sets/due.hpp"
 #include "sets/setstatements.hpp"
@@ -19,8 +18,6 @@ namespace driver {
 using services::ErrMsg;
 
 namespace {
-
-constexpr services::RoutineTrace kTrace{"PQPROG"};
 
 // A subset statement: in the preliminary pass its head is read ahead (and
 // stepped back over) so that a subset whose mapping is built here gets its
@@ -46,14 +43,17 @@ void subsetStatement(const ExtraPass& pass, ErrMsg& err)
 
 }  // namespace
 
-void runExtraStatements(const ExtraPass& pass, ErrMsg& err)
+void runExtraStatements(const ExtraPass& pass, Failure& failure, ErrMsg& err)
 {
+    failure = Failure::callee;
     services::zvrew(pass.exsUnit, err);
-    if (kTrace.failed(err)) return;
+    if (err.isError()) return;
     for (;;) {
         tables::TypeRecord record;
-        if (!tables::readStatementRecord(pass.exsUnit, record, tables::RecordReadReport::Plain, err))
-            return kTrace.report(err);
+        if (!tables::readStatementRecord(pass.exsUnit, record, tables::RecordReadReport::Plain, err)) {
+            failure = Failure::found;   // the end-of-file or read-error report
+            return;
+        }
         services::zvbas1().tfilpb = record.lead;
         const std::string& kind = record.type;
         std::int32_t number = 0;
@@ -70,9 +70,11 @@ void runExtraStatements(const ExtraPass& pass, ErrMsg& err)
             harray::zvbsp(pass.exsUnit, 1, err);
             if (!err.isError()) sets::pqst("pq", pass.exsUnit, number, err);
         } else {
-            return kTrace.internal("E-Unexpected ThisACTP on extra (EXS) file", err);
+            failure = Failure::internal;
+            err.set("E-Unexpected ThisACTP on extra (EXS) file");
+            return;
         }
-        if (kTrace.failed(err)) return;
+        if (err.isError()) return;
     }
 }
 

@@ -3,6 +3,7 @@
 // program's own drivers.
 #pragma once
 
+#include "driver/program.hpp"
 #include "services/core/errmsg.hpp"
 #include "sets/extrastatements.hpp"
 
@@ -20,6 +21,8 @@ struct ExtraPass {
 // is read), "tr" (transfer), "3t" (read, write or display), "st" (set).
 // The file ending before "dn" is the end-of-file report; any other record
 // kind is the internal error "E-Unexpected ThisACTP on extra (EXS) file".
-void runExtraStatements(const ExtraPass& pass, services::ErrMsg& err);
+// The loop is the main program's own: it prints no trace line; a failure
+// comes back in err with its kind, for the error exit.
+void runExtraStatements(const ExtraPass& pass, Failure& failure, services::ErrMsg& err);
 
 }  // namespace driver

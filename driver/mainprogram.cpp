@@ -278,7 +278,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         return;
     }
     // 6.
-    const auto& debg = services::pqdebg();
+    const services::Pqdebg& debg = services::pqdebg();
     if (debg(47) != 0) {
         if (debg(148) != 0 && debg(100) != 0 &&
             !say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **", failure, err))
@@ -292,8 +292,14 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // screen and the general options to zvtlg (step 70).
     run.screen.temporaryLogInUse = run.logChoice;
     run.screen.keepTemporaryLog = run.logCompanion;
+    // The screen's finish clears every debug switch before applying the
+    // basic options; the switches the command line set ("-deb=") would be
+    // lost without a word, so they are put back on after it.
+    const services::Pqdebg fromCommandLine = services::pqdebg();
     command::pqcop("pq", run.screen, identity, 400, std::span<std::int32_t>(services::pqdebg().debg), err);
     if (calleeFailed(err, failure)) return;
+    for (int n = 1; n <= 400; ++n)
+        if (fromCommandLine(n) != 0) services::pqdebg()(n) = 1;
     run.logChoice = run.screen.temporaryLogInUse;
     run.logCompanion = run.screen.keepTemporaryLog;
     run.commandFile = run.screen.commandFile;
@@ -410,7 +416,15 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         statements::pqpeac(xc, err);
         if (calleeFailed(err, failure)) return;
         run.extraStatements = xc.exsWritten;
-        blocks::pqtpsi().nssmp = tables::hsinc5().ssmpst(tables::hsinc5().numss + 1) - 1;
+        run.exsUnit = xc.exsUnit;
+        auto& t = tables::hsinc5();
+        blocks::pqtpsi().nssmp = t.ssmpst(t.numss + 1) - 1;
+        // Files of "xfile" statements: the status letter kept after the
+        // model's last file moves after the last new one.
+        if (t.numfl > run.modelFiles) {
+            t.fludst(t.numfl + 1) = t.fludst(run.modelFiles + 1);
+            for (std::int32_t f = run.modelFiles + 1; f <= t.numfl; ++f) t.fludst(f) = 'n';
+        }
     }
     // 43.
     if (debg(81) != 0) {
@@ -802,11 +816,15 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     // 21.
     if (run.extraStatements != 0) {
         ExtraPass xp;
-        xp.exsUnit = blocks::pqun1()(blocks::un1::kExs);
+        xp.exsUnit = run.exsUnit;
         xp.preliminary = preliminary;
         xp.settings.echo = mt.echo1;
-        runExtraStatements(xp, err);
-        if (calleeFailed(err, failure)) return;
+        // Transfers are carried out in the statement pass, once.
+        xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
+        xp.settings.readEntry = args.dataVersion;
+        xp.settings.writeEntry = 1;
+        runExtraStatements(xp, failure, err);
+        if (err.isError()) return;
     }
     // 22.
     if (run.head.switchOn(2) && args.firstPassOfRun != 0)
@@ -948,6 +966,12 @@ void normalEnd(MainRun& run, ErrMsg err)
     // 7.
     results::pqerwa(err);
     if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    // 9.
+    if (services::pqdebg()(95) != 0) {
+        float mb = 0.0f;
+        services::zvhmem("at the end", mb, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
     // 10.
     command::pqcmf(mainFileArgs(run), err);
     if (calleeFailed(err, failure)) {

@@ -23,12 +23,6 @@
 
 namespace driver {
 
-// How the main program came to fail: the error exit prints the trace
-// line alone for a callee's failure, the trace and the message for one
-// it found itself, and the internal-error banner first for an internal
-// error.
-enum class Failure { callee, found, internal };
-
 // The two flags the error exit reads.
 struct ExitFlags {
     bool logNameReported = false;   // the command line named the log, or zvtlg has run
@@ -56,6 +50,7 @@ struct MainRun {
     bool simulates = false;                // flag 5 as read (step 24/27)
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
+    int exsUnit = 0;                       // the EXS file's unit
     std::int32_t modelFiles = 0;           // files before the extra statements
     command::RunFileArgs files;            // the non-data files pqondf opened
     command::DataFileArgs dataFiles;       // the data files pqoadf opened

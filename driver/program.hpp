@@ -47,6 +47,13 @@ struct DriverEntry {
     DriverFn run = nullptr;
 };
 
+// How a stretch of the main program failed: the error exit prints the
+// trace line alone for a callee's failure, the trace and the message for
+// one the main program found itself (its own stops and the end-of-file
+// and read-error reports), and the internal-error banner first for an
+// internal error (exit code 4).
+enum class Failure { callee, found, internal };
+
 enum class ProgramKind {
     data,        // reads, formulas and writes in one pass after the preliminary pass
     simulating,  // solves the linearised model over steps and subintervals

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/extrastatements.hpp"
+#include "driver/mainprogram.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/stop.hpp"
@@ -23,9 +24,18 @@ protected:
     ErrMsg runPass(int unit, bool preliminary = true)
     {
         ErrMsg err;
-        driver::runExtraStatements({unit, preliminary, {}}, err);
+        driver::runExtraStatements({unit, preliminary, {}}, failure, err);
         return err;
     }
+    // The run ended through the main program's error exit, before the
+    // log name was reported and with the tables not ready.
+    int exitCodeOfErrorExit(const ErrMsg& err)
+    {
+        MainRun run;
+        run.exit.logNameReported = true;
+        return expectExit([&] { errorExit(run, failure, err); });
+    }
+    Failure failure = Failure::callee;
     static tables::SetRecord fixedSet(std::int32_t n, const std::string& name, std::int32_t size)
     {
         tables::SetRecord r;
@@ -64,9 +74,9 @@ TEST_F(ExtraStatements, FileEndingBeforeDnIsTheEndOfFileReport)
     const int unit = openStatements(b, "nodn.exs");
     const ErrMsg err = runPass(unit);
     EXPECT_EQ(err.trimmed(), "E--END OF FILE DURING READ");
+    EXPECT_EQ(failure, Failure::found);
+    EXPECT_EQ(exitCodeOfErrorExit(err), 1);
     EXPECT_TRUE(terminalHas("PQPROG")) << terminalText();
-    EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred);
-    EXPECT_EQ(services::exitCodeFor(err, services::zvbas1().zvinternalerroroccurred), 1);
 }
 
 TEST_F(ExtraStatements, UnknownKindIsAnInternalError)
@@ -76,8 +86,10 @@ TEST_F(ExtraStatements, UnknownKindIsAnInternalError)
     const int unit = openStatements(b, "zz.exs");
     const ErrMsg err = runPass(unit);
     EXPECT_EQ(err.trimmed(), "E-Unexpected ThisACTP on extra (EXS) file");
+    EXPECT_EQ(failure, Failure::internal);
+    EXPECT_EQ(exitCodeOfErrorExit(err), 4);
     EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
-    EXPECT_EQ(services::exitCodeFor(err, true), 4);
+    EXPECT_TRUE(terminalHas("A fatal error has occurred")) << terminalText();
 }
 
 }  // namespace

@@ -53,13 +53,14 @@ protected:
     // The toy's pair from its manifest.  The Table file also carries the
     // fixed sets' element names ("STEL"), which the start-up parks in the
     // temporary elements file.
-    void writeAuxiliaryFiles()
+    void writeAuxiliaryFiles(const std::string& creation = "")
     {
         ErrMsg err;
         standin::Manifest m;
         standin::Derived d;
         standin::loadManifest(ZV_TOY_MANIFEST, m, err);
         ASSERT_FALSE(err.isError()) << err.text();
+        if (!creation.empty()) m.program.creation = creation;
         standin::deriveAll(m, d, err);
         ASSERT_FALSE(err.isError()) << err.text();
         standin::RecordMap map;
@@ -157,6 +158,47 @@ TEST_F(ToyRun, CpuReportsEachPassOnceAndTheTotalOnce)
     EXPECT_EQ(countOf(r.output, "[CPU for reads, formulas etc is"), 2u) << r.output;
     EXPECT_EQ(countOf(r.output, "[CPU for all of this 1-step calculation is"), 1u);
     EXPECT_EQ(countOf(r.output, " [Total CPU is"), 1u);
+}
+
+// An extra statement of the Command file is compiled at start-up and
+// carried out after the drivers, in the statement pass.
+TEST_F(ToyRun, ExtraTransferOfTheCommandFile)
+{
+    writeCommandFile({"xtransfer \"ONER\" from file BASEDATA to file RESULTS ;"});
+    const auto r = run({"-cmf", "toy.cmf"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONER"), 2.5f) << r.output;
+}
+
+// The start-up's table sizes keep 50 entries of room for the run's own
+// statements unless debug switch 165 is set.
+TEST_F(ToyRun, TableMarginsFollowDebugSwitch165)
+{
+    writeCommandFile();
+    const auto withMargins = run({"-cmf", "toy.cmf", "-deb=81"});
+    ASSERT_EQ(withMargins.exitCode, 0) << withMargins.output;
+    EXPECT_NE(withMargins.output.find("[NUMST=1, MMNST=51]"), std::string::npos) << withMargins.output;
+    EXPECT_NE(withMargins.output.find("[NUMIG=3, MMNIG=103]"), std::string::npos) << withMargins.output;
+    const auto without = run({"-cmf", "toy.cmf", "-deb=81", "-deb=165"});
+    ASSERT_EQ(without.exitCode, 0) << without.output;
+    EXPECT_NE(without.output.find("[NUMST=1, MMNST=1]"), std::string::npos) << without.output;
+    EXPECT_NE(without.output.find("[NUMIG=3, MMNIG=3]"), std::string::npos);
+    EXPECT_NE(without.output.find("[NUMSS=0, MMNSS=1]"), std::string::npos);   // never below 1
+}
+
+// Auxiliary files of another compilation stop the run, unless debug
+// switch 26 is set on the command line.
+TEST_F(ToyRun, AuxiliaryFilesOfAnotherCompilation)
+{
+    writeAuxiliaryFiles("at 11:11:11 on 21-MAY-2014");
+    writeCommandFile();
+    const auto refused = run({"-cmf", "toy.cmf"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("E-PG date problem"), std::string::npos) << refused.output;
+    const auto accepted = run({"-cmf", "toy.cmf", "-deb=26"});
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.output;
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
 }
 
 TEST_F(ToyRun, ServantsStatementIsIgnoredWithInformation)
