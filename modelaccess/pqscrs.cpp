@@ -155,6 +155,9 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
         if (!fieldOk(setNumberOk(s), "ARGSET", err)) return false;
         st.argSets[static_cast<std::size_t>(i - 1)] = s;
     }
+    // Reads go into coefficients only: a read naming a variable would put
+    // the values into the coefficient of the same number.
+    if (!fieldOk(!(st.isRead && st.isVariable), "ISVC", err)) return false;
     // The object, in the table of its kind.
     if (st.csno > 0) {
         const std::int32_t top = st.isVariable ? t1.numvc : t1.numcs;

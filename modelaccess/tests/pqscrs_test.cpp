@@ -194,6 +194,9 @@ TEST_F(Pqscrs, EverySingleFieldMutationEndsInAnErrorMessage)
         {"NSSMAP with IEINT", [](auto& s, auto&) { s.index.mapCounts[1] = 1; }, "E-IEINT,NSSMAP error"},
         {"NSSMAP sum", [](auto& s, auto&) { s.index.mapCounts[2] = 1; }, "E--TYPE: 1  POSITION: 123"},
         {"UPDMOD on a read", [](auto& s, auto&) { s.object.updateMode = 1; }, "E-Expect wr or wm in UPDMOD"},
+        // A read goes into a coefficient: a variable's number would name
+        // another object.
+        {"ISVC on a read", [](auto& s, auto&) { s.object.variableWrite = 1; }, "E-Record field ISVC out of range"},
         {"list entry 0", [](auto& s, auto&) { s.index.chains[0] = 0; }, "E-Record field SUBSET LIST out of range"},
         {"list entry above NUMSS", [&](auto& s, auto&) { s.index.chains[1] = t5.numss + 1; },
          "E-Record field SUBSET LIST out of range"},
