@@ -26,6 +26,7 @@
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
@@ -85,6 +86,116 @@ bool collect(const services::FArray<std::string>& header, const services::FArray
         return false;
     }
     return true;
+}
+
+// A pair of a sparse array held in memory.
+struct Pair {
+    std::int32_t position;
+    float value;
+};
+
+// Copies a sparse array from the source, standing at its sparse count
+// record, to the target without ever holding the array, whose declared
+// size may be far beyond its pairs: a first reading checks every record
+// and counts the values the target keeps (those not equal to zero); the
+// target's records are then written while the pairs are read a second
+// time.  Pairs out of order or repeated (no writer gives them, but a reader
+// accepts them, the last value of a position winning) are held instead,
+// their number bounded by the file, and put in order first.
+void copySparse(std::string_view header, int fromUnit, int toUnit, const Sizes7& sizes, const Labelling& lab,
+                std::string_view longName, ErrMsg& err)
+{
+    services::RecordFile* file = detail::fileOn(fromUnit);
+    const I64 start = file != nullptr ? file->position() : 0;
+    auto rewind = [&](ErrMsg& e) {
+        services::IoStatus st;
+        if (file != nullptr && file->seek(start, st)) return true;
+        detail::reportRead(fromUnit, detail::ReadStatus::Error, file != nullptr ? st.code : detail::kNoFileStatus, e);
+        return false;
+    };
+    I64 kept = 0;
+    I64 last = 0;
+    bool ordered = true;
+    I64 total = 0;
+    const bool read = rd7rseach(
+        fromUnit, sizes,
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+            for (std::size_t k = 0; k < pos.size(); ++k) {
+                ordered = ordered && pos[k] > last;
+                last = pos[k];
+                kept += val[k] == 0.0f ? 0 : 1;
+            }
+            return true;
+        },
+        total, err);
+    if (!read) return;
+
+    // Reading and writing one unit at once would mix the two.
+    if (ordered && fromUnit != toUnit) {
+        std::vector<std::int32_t> positions;
+        std::vector<float> values;
+        if (!services::tryAllocate(positions, kMaxPairsPerRecord) ||
+            !services::tryAllocate(values, kMaxPairsPerRecord)) {
+            kZvtrhd.noMemory(err);
+            return;
+        }
+        const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) {
+            if (!rewind(e)) return false;
+            I64 again = 0;
+            return rd7rseach(
+                fromUnit, sizes,
+                [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e2) {
+                    std::size_t n = 0;
+                    for (std::size_t k = 0; k < pos.size(); ++k) {
+                        if (val[k] == 0.0f) continue;
+                        positions[n] = pos[k];
+                        values[n++] = val[k];
+                    }
+                    return sink(std::span(positions).first(n), std::span(values).first(n), e2);
+                },
+                again, e);
+        };
+        put7rpairs(toUnit, header, sizes, static_cast<std::int32_t>(kept), lab, longName, feed, err);
+        return;
+    }
+
+    std::vector<Pair> pairs;
+    if (!services::tryAllocate(pairs, total)) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    pairs.clear();
+    if (!rewind(err)) return;
+    I64 again = 0;
+    if (!rd7rseach(
+            fromUnit, sizes,
+            [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+                for (std::size_t k = 0; k < pos.size() && pairs.size() < pairs.capacity(); ++k)
+                    pairs.push_back({pos[k], val[k]});
+                return true;
+            },
+            again, err))
+        return;
+    // In order of position, a repeated position keeping its last value and
+    // zeros dropped.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.position < b.position; });
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (k + 1 < pairs.size() && pairs[k + 1].position == pairs[k].position) continue;
+        if (pairs[k].value != 0.0f) pairs[n++] = pairs[k];
+    }
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, static_cast<I64>(n)) || !services::tryAllocate(values, static_cast<I64>(n))) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        positions[k] = pairs[k].position;
+        values[k] = pairs[k].value;
+    }
+    const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) { return sink(positions, values, e); };
+    put7rpairs(toUnit, header, sizes, static_cast<std::int32_t>(n), lab, longName, feed, err);
 }
 
 }  // namespace
@@ -182,12 +293,28 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
     if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
                             storage == "FULL" ? 4 : 0, "values", err))
         return;
+    const bool sparse = storage == "SPSE";
+    if (!sparse && storage != "FULL") {
+        kZvtrhd.internal("E-Invalid STMETH: " + storage, err);
+        return;
+    }
     I64 count = 0;
-    if (!detail::sizeProduct(sizes, count)) { kZvtrhd.noMemory(err); return; }
+    if (!detail::sizeProduct(sizes, count)) {
+        if (!sparse) {
+            kZvtrhd.noMemory(err);
+            return;
+        }
+        // No writer can give an array positions beyond 32 bits.
+        detail::say(R"(\n The array at header "%t" has more elements)", R"(\n    than an array on file may hold.)",
+                    header);
+        kZvtrhd.fail("E-Array size exceeds the largest integer", err);
+        return;
+    }
 
     // The labelling keeps every name at 40 characters so that a copy loses
     // nothing, whatever header version the target gets.
     SetLabels lab = SetLabels::make(7, 1, 40, "MMEL");
+    Labelling out;
     if (dataType == "RE") {
         rdhset(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
@@ -201,31 +328,7 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         }
         rdhseb(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
-    }
-    std::vector<float> work;
-    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
-    Sizes7 read = kOnes7;
-    if (storage == "FULL") {
-        rd7rb1(fromUnit, kLabel, work, 1, read, err);
-    } else if (storage == "SPSE") {
-        if (services::zvbas1().echosparseheaderreadswrites)
-            detail::say(R"( [Reading sparse header "%t".])", {}, header);
-        rd7rs1(fromUnit, work, sizes, 1, read, err);
-    } else {
-        kZvtrhd.internal("E-Invalid STMETH: " + storage, err);
-        return;
-    }
-    if (kZvtrhd.failed(err)) return;
-
-    RealBlock block;
-    block.array = work;
-    for (std::size_t k = 0; k < 7; ++k) block.dims[k] = std::max(sizes[k], 1);
-    block.size = sizes;
-    if (dataType == "RL") {
-        put7r(toUnit, header, block, longName, false, err);
-    } else {
         const auto a = static_cast<std::size_t>(lab.numArgs);
-        Labelling out;
         out.labelling = true;
         out.argCountIsDims = lab.dimsAreArgs;
         out.acdim = lab.numArgs;
@@ -237,8 +340,28 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         out.elad = std::span<const std::int32_t>(lab.eltStart.data(), a);
         out.mmel = static_cast<std::int32_t>(lab.eltNames.size());
         out.stel = lab.eltNames;
-        put7re(toUnit, header, block, out, longName, false, err);
     }
+    if (sparse) {
+        if (services::zvbas1().echosparseheaderreadswrites)
+            detail::say(R"( [Reading sparse header "%t".])", {}, header);
+        copySparse(header, fromUnit, toUnit, sizes, out, longName, err);
+        if (err.isError()) kZvtrhd.trace();
+        return;
+    }
+    std::vector<float> work;
+    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
+    Sizes7 read = kOnes7;
+    rd7rb1(fromUnit, kLabel, work, 1, read, err);
+    if (kZvtrhd.failed(err)) return;
+
+    RealBlock block;
+    block.array = work;
+    for (std::size_t k = 0; k < 7; ++k) block.dims[k] = std::max(sizes[k], 1);
+    block.size = sizes;
+    if (dataType == "RL")
+        put7r(toUnit, header, block, longName, false, err);
+    else
+        put7re(toUnit, header, block, out, longName, false, err);
     if (err.isError()) kZvtrhd.trace();
 }
 

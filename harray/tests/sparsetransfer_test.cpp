@@ -3,6 +3,10 @@
 // the pairs travel to the target can change without the target changing.
 // Sources are written by the library's writers (well-formed arrays) or by
 // hand (pairs out of order, repeated, zero or not a number, damage).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -305,6 +309,116 @@ TEST_F(SparseTransfer, CopiesMatchTheGolden)
     const Lines want = readTextFile(golden);
     ASSERT_EQ(produced_.size(), want.size());
     for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(produced_[k], want[k]) << "line " << k + 1;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// While alive, the process may take no more than `extra` bytes of address
+// space beyond what it has now: an allocation past that fails.  Without
+// effect under the address sanitizer, whose shadow memory takes terabytes
+// of address space.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::int64_t extra)
+    {
+        if (kAddressSanitizer || getrlimit(RLIMIT_AS, &saved_) != 0) return;
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        if (pages <= 0) return;
+        rlimit lower = saved_;
+        lower.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         static_cast<rlim_t>(extra);
+        active_ = setrlimit(RLIMIT_AS, &lower) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (active_) setrlimit(RLIMIT_AS, &saved_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+// A sparse array declaring close to 2^31 elements (8 GB held whole) is
+// copied from its pairs, in a process that could not hold it; the copy of
+// a sparse array in the writer's own form is the source byte for byte.
+// One declaring more than 2^31 elements (a damaged header) is refused
+// before anything is read or written.
+TEST_F(SparseTransfer, LargeDeclaredSizesTakeNoLargeMemory)
+{
+    const std::int32_t last = 65536 * 32767;
+    const FileBytes big = sparseRL("BIG", {65536, 32767, 1, 1, 1, 1, 1}, {1, 1000000, last}, {1.5f, -2.0f, 3.0f});
+    closeUnit();
+    testing::writeFile(path_, big.bytes());
+    unit_ = testing::openUnit(path_, false);
+    ASSERT_NE(unit_, 0);
+    const std::string target = tempPath("big.har");
+    const int to = testing::openUnit(target, true);
+    ASSERT_NE(to, 0);
+    ErrMsg err;
+    {
+        const AddressSpaceLimit limit(std::int64_t{512} << 20);
+        zvtrhd("BIG", unit_, to, err);
+    }
+    testing::closeUnit(to);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(testing::readFile(target), big.bytes());
+
+    // The labelled 3 x 4 array of the slicing test, its header edited to
+    // 3 x 4 x 65536 x 65536.
+    const std::vector<std::string> sets{"COM", "REG"};
+    const std::vector<std::string> st{"k", "k"};
+    const std::vector<std::int32_t> nums{0, 0};
+    const std::vector<std::int32_t> elad{1, 4};
+    const std::vector<std::string> stel{"food", "mfg", "svcs", "usa", "eu", "row", "jpn"};
+    const Labelling lab = testing::labelled("VALUE", sets, st, nums, elad, stel);
+    written([&](ErrMsg& e) {
+        put7re(unit_, "HUGE", block(every(12, 1, 4), {3, 4, 1, 1, 1, 1, 1}), lab, "declared huge", false, e);
+    });
+    closeUnit();
+    Bytes bytes = testing::readFile(path_);
+    const std::string name = services::padded("declared huge", 70);
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(at[-4], 'S');
+    for (std::ptrdiff_t k : {2, 3}) {
+        const auto where = at + 74 + 4 * k;
+        ASSERT_EQ(where[0], 1);
+        where[0] = 0;
+        where[2] = 1;   // 65536
+    }
+    testing::writeFile(path_, bytes);
+    unit_ = testing::openUnit(path_, false);
+    ASSERT_NE(unit_, 0);
+    const std::string target2 = tempPath("huge.har");
+    const int to2 = testing::openUnit(target2, true);
+    ASSERT_NE(to2, 0);
+    clearOutput();
+    {
+        const AddressSpaceLimit limit(std::int64_t{512} << 20);
+        zvtrhd("HUGE", unit_, to2, err);
+    }
+    testing::closeUnit(to2);
+    EXPECT_EQ(err.trimmed(), "E-Array size exceeds the largest integer");
+    EXPECT_EQ(exitCode(err), 1);
+    EXPECT_TRUE(terminalHas(R"(  The array at header "HUGE" has more elements)")) << terminalText();
+    EXPECT_TRUE(testing::readFile(target2).empty());
 }
 
 }  // namespace
