@@ -841,8 +841,14 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
         [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e) {
             for (std::size_t k = 0; k < pos.size(); ++k) {
                 if (!inOrder(pos[k])) return false;
-                while (pos[k] >= first + length)
+                while (pos[k] >= first + length) {
+                    // The last chunk ends at the last position.
+                    if (done) {
+                        kTrace.internal("E-Sparse pairs not in ascending order", err);
+                        return false;
+                    }
                     if (!flush()) return false;
+                }
                 buffer[static_cast<std::size_t>(pos[k] - first)] = val[k];
             }
             return !e.isError();

@@ -311,6 +311,67 @@ TEST_F(SparseTransfer, CopiesMatchTheGolden)
     for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(produced_[k], want[k]) << "line " << k + 1;
 }
 
+// The copy of an array stored sparse is what the writer writes for the
+// same array held whole, for chunks of every split dimension, both
+// storages and the debug switches that cut finer chunks.
+TEST_F(SparseTransfer, CopyIsWhatTheWriterWritesForTheWholeArray)
+{
+    struct Case {
+        Sizes7 n;
+        std::size_t step;     // every step-th value nonzero
+        bool sparseWrites;
+        int debug;            // debug switch set, 0 for none
+    };
+    const Case cases[] = {
+        {{10, 1, 1, 1, 1, 1, 1}, 1, false, 214},     {{10, 1, 1, 1, 1, 1, 1}, 3, false, 0},
+        {{100, 100, 1, 1, 1, 1, 1}, 2, true, 0},     {{100, 100, 1, 1, 1, 1, 1}, 2, true, 215},
+        {{2, 2, 2, 2, 2, 2, 200}, 2, true, 0},       {{2, 2, 2, 2, 2, 2, 200}, 2, true, 218},
+        {{2, 2, 2, 2, 2, 2, 200}, 7, false, 217},    {{10000, 1, 1, 1, 1, 1, 1}, 2, true, 0},
+        {{3, 7, 5, 1, 9, 1, 1}, 11, false, 216},     {{3, 7, 5, 1, 9, 1, 1}, 11, true, 0},
+        {{8000, 3, 1, 1, 1, 1, 1}, 9999, false, 0},  {{8000, 3, 1, 1, 1, 1, 1}, 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.n[0] << "x" << c.n[1] << "x" << c.n[2] << " step " << c.step
+                                          << " debug " << c.debug);
+        std::size_t count = 1;
+        for (std::int32_t v : c.n) count *= static_cast<std::size_t>(v);
+        const std::vector<float> v = every(count, c.step - 1, c.step);
+        std::vector<std::int32_t> at;
+        std::vector<float> val;
+        for (std::size_t k = 0; k < count; ++k)
+            if (v[k] != 0.0f) {
+                at.push_back(static_cast<std::int32_t>(k + 1));
+                val.push_back(v[k]);
+            }
+        services::zvbas1().writesparseha = c.sparseWrites;
+        if (c.debug != 0) services::pqdebg()(c.debug) = 1;
+        // What the writer gives for the whole array.
+        const std::string whole = tempPath("whole.har");
+        const int w = testing::openUnit(whole, true);
+        ASSERT_NE(w, 0);
+        ErrMsg err;
+        put7r(w, "ARR", block(v, c.n), "hand made", false, err);
+        testing::closeUnit(w);
+        ASSERT_OK(err);
+        // The copy of the same array stored sparse.
+        FileBytes f;
+        testing::addV1Header(f, "ARR", "RL", "SPSE", "hand made", {c.n[0], c.n[1], c.n[2], c.n[3], c.n[4], c.n[5], c.n[6]});
+        testing::addSparse(f, at, val);
+        closeUnit();
+        testing::writeFile(path_, f.bytes());
+        unit_ = testing::openUnit(path_, false);
+        ASSERT_NE(unit_, 0);
+        const std::string target = tempPath("copy.har");
+        const int to = testing::openUnit(target, true);
+        ASSERT_NE(to, 0);
+        zvtrhd("ARR", unit_, to, err);
+        testing::closeUnit(to);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(testing::readFile(target), testing::readFile(whole));
+        if (c.debug != 0) services::pqdebg()(c.debug) = 0;
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
