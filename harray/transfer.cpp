@@ -88,96 +88,82 @@ bool collect(const services::FArray<std::string>& header, const services::FArray
     return true;
 }
 
-// A pair of a sparse array held in memory.
+// The source of a sparse copy: the unit, and where the array's sparse count
+// record starts, to read the pairs again from there.
+struct SparseSource {
+    int unit = 0;
+    Sizes7 sizes = kOnes7;
+    services::RecordFile* file = nullptr;
+    I64 start = 0;
+
+    // Reads the pairs once more, giving them to `each`.
+    bool again(const PairSink& each, ErrMsg& err) const
+    {
+        services::IoStatus st;
+        if (file == nullptr || !file->seek(start, st)) {
+            detail::reportRead(unit, detail::ReadStatus::Error, file != nullptr ? st.code : detail::kNoFileStatus, err);
+            return false;
+        }
+        I64 total = 0;
+        return rd7rseach(unit, sizes, each, total, err);
+    }
+};
+
+// The copy of pairs in strictly ascending order: the target's records are
+// written while the pairs are read again, a record's worth at a time.
+void streamPairs(const SparseSource& source, int toUnit, std::string_view header, I64 kept, const Labelling& lab,
+                 std::string_view longName, ErrMsg& err)
+{
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, kMaxPairsPerRecord) || !services::tryAllocate(values, kMaxPairsPerRecord)) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) {
+        return source.again(
+            [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e2) {
+                std::size_t n = 0;
+                for (std::size_t k = 0; k < pos.size(); ++k) {
+                    if (val[k] == 0.0f) continue;
+                    positions[n] = pos[k];
+                    values[n++] = val[k];
+                }
+                return sink(std::span(positions).first(n), std::span(values).first(n), e2);
+            },
+            e);
+    };
+    put7rpairs(toUnit, header, source.sizes, static_cast<std::int32_t>(kept), lab, longName, feed, err);
+    if (err.isError()) kZvtrhd.trace();
+}
+
+// A pair held in memory.
 struct Pair {
     std::int32_t position;
     float value;
 };
 
-// Copies a sparse array from the source, standing at its sparse count
-// record, to the target without ever holding the array, whose declared
-// size may be far beyond its pairs: a first reading checks every record
-// and counts the values the target keeps (those not equal to zero); the
-// target's records are then written while the pairs are read a second
-// time.  Pairs out of order or repeated (no writer gives them, but a reader
-// accepts them, the last value of a position winning) are held instead,
-// their number bounded by the file, and put in order first.
-void copySparse(std::string_view header, int fromUnit, int toUnit, const Sizes7& sizes, const Labelling& lab,
-                std::string_view longName, ErrMsg& err)
+// The copy of pairs out of order or repeated, which no writer gives but
+// every reader accepts (the last value of a position winning): they are
+// held, their number bounded by the file, and put in order first.
+void holdPairs(const SparseSource& source, int toUnit, std::string_view header, I64 total, const Labelling& lab,
+               std::string_view longName, ErrMsg& err)
 {
-    services::RecordFile* file = detail::fileOn(fromUnit);
-    const I64 start = file != nullptr ? file->position() : 0;
-    auto rewind = [&](ErrMsg& e) {
-        services::IoStatus st;
-        if (file != nullptr && file->seek(start, st)) return true;
-        detail::reportRead(fromUnit, detail::ReadStatus::Error, file != nullptr ? st.code : detail::kNoFileStatus, e);
-        return false;
-    };
-    I64 kept = 0;
-    I64 last = 0;
-    bool ordered = true;
-    I64 total = 0;
-    const bool read = rd7rseach(
-        fromUnit, sizes,
-        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
-            for (std::size_t k = 0; k < pos.size(); ++k) {
-                ordered = ordered && pos[k] > last;
-                last = pos[k];
-                kept += val[k] == 0.0f ? 0 : 1;
-            }
-            return true;
-        },
-        total, err);
-    if (!read) return;
-
-    // Reading and writing one unit at once would mix the two.
-    if (ordered && fromUnit != toUnit) {
-        std::vector<std::int32_t> positions;
-        std::vector<float> values;
-        if (!services::tryAllocate(positions, kMaxPairsPerRecord) ||
-            !services::tryAllocate(values, kMaxPairsPerRecord)) {
-            kZvtrhd.noMemory(err);
-            return;
-        }
-        const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) {
-            if (!rewind(e)) return false;
-            I64 again = 0;
-            return rd7rseach(
-                fromUnit, sizes,
-                [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e2) {
-                    std::size_t n = 0;
-                    for (std::size_t k = 0; k < pos.size(); ++k) {
-                        if (val[k] == 0.0f) continue;
-                        positions[n] = pos[k];
-                        values[n++] = val[k];
-                    }
-                    return sink(std::span(positions).first(n), std::span(values).first(n), e2);
-                },
-                again, e);
-        };
-        put7rpairs(toUnit, header, sizes, static_cast<std::int32_t>(kept), lab, longName, feed, err);
-        return;
-    }
-
     std::vector<Pair> pairs;
     if (!services::tryAllocate(pairs, total)) {
         kZvtrhd.noMemory(err);
         return;
     }
     pairs.clear();
-    if (!rewind(err)) return;
-    I64 again = 0;
-    if (!rd7rseach(
-            fromUnit, sizes,
-            [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
-                for (std::size_t k = 0; k < pos.size() && pairs.size() < pairs.capacity(); ++k)
-                    pairs.push_back({pos[k], val[k]});
-                return true;
-            },
-            again, err))
-        return;
-    // In order of position, a repeated position keeping its last value and
-    // zeros dropped.
+    const bool read = source.again(
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+            // Within the room taken: no allocation here.
+            for (std::size_t k = 0; k < pos.size() && pairs.size() < pairs.capacity(); ++k)
+                pairs.push_back({pos[k], val[k]});
+            return true;
+        },
+        err);
+    if (kZvtrhd.failed(err) || !read) return;
     std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.position < b.position; });
     std::size_t n = 0;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -195,7 +181,45 @@ void copySparse(std::string_view header, int fromUnit, int toUnit, const Sizes7&
         values[k] = pairs[k].value;
     }
     const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) { return sink(positions, values, e); };
-    put7rpairs(toUnit, header, sizes, static_cast<std::int32_t>(n), lab, longName, feed, err);
+    put7rpairs(toUnit, header, source.sizes, static_cast<std::int32_t>(n), lab, longName, feed, err);
+    if (err.isError()) kZvtrhd.trace();
+}
+
+// Copies a sparse array from the source, standing at its sparse count
+// record, to the target without ever holding the array, whose declared
+// size may be far beyond its pairs.  A first reading checks every record
+// (a damaged source fails before anything is written) and counts the
+// values the target keeps, those not equal to zero; the pairs are then
+// read again as they are written.
+void copySparse(std::string_view header, int fromUnit, int toUnit, const Sizes7& sizes, const Labelling& lab,
+                std::string_view longName, ErrMsg& err)
+{
+    SparseSource source;
+    source.unit = fromUnit;
+    source.sizes = sizes;
+    source.file = detail::fileOn(fromUnit);
+    source.start = source.file != nullptr ? source.file->position() : 0;
+    I64 kept = 0;
+    I64 last = 0;
+    bool ordered = true;
+    I64 total = 0;
+    const bool read = rd7rseach(
+        fromUnit, sizes,
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+            for (std::size_t k = 0; k < pos.size(); ++k) {
+                ordered = ordered && pos[k] > last;
+                last = pos[k];
+                kept += val[k] == 0.0f ? 0 : 1;
+            }
+            return true;
+        },
+        total, err);
+    if (kZvtrhd.failed(err) || !read) return;
+    // Reading and writing one unit at once would mix the two.
+    if (ordered && fromUnit != toUnit)
+        streamPairs(source, toUnit, header, kept, lab, longName, err);
+    else
+        holdPairs(source, toUnit, header, total, lab, longName, err);
 }
 
 }  // namespace
@@ -345,7 +369,6 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         if (services::zvbas1().echosparseheaderreadswrites)
             detail::say(R"( [Reading sparse header "%t".])", {}, header);
         copySparse(header, fromUnit, toUnit, sizes, out, longName, err);
-        if (err.isError()) kZvtrhd.trace();
         return;
     }
     std::vector<float> work;
