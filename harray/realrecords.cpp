@@ -329,6 +329,39 @@ int debugKdimLimit()
     return 7;
 }
 
+// The block size is a 4-byte integer on the file: a block it cannot hold
+// is refused, never wrapped.
+bool blockSizeFits(const Sizes7& n, I64 sizeToWrite, const services::RoutineTrace& trace, ErrMsg& err)
+{
+    if (!anyNegative(n) && sizeToWrite <= detail::kMaxInt32) return true;
+    detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {}, 8000);
+    trace.internal("E-MMRECL too small", err);
+    return false;
+}
+
+// Full storage of a block: how it is cut (the debug switches may cut it
+// finer) and its dimension record; krec is then the records-left count of
+// the next record.
+bool startFull(int unit, const Sizes7& n, I64 sizeToWrite, I64 capacity, ChunkPlan& plan, I64& krec, RecOut& rec,
+               const services::RoutineTrace& trace, ErrMsg& err)
+{
+    plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
+    if (plan.records > detail::kMaxInt32) {
+        detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
+        trace.internal("E-Unexpected KREC", err);
+        return false;
+    }
+    rec.clear();
+    rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
+    for (std::int32_t v : n) rec.i32(v);
+    if (!detail::writeRec(unit, rec, err)) {
+        trace.trace();
+        return false;
+    }
+    krec = plan.records - 1;
+    return true;
+}
+
 // Pairs a sparse record holds on Header Array files; 0 (reported, with
 // the caller's trace) when the record limits leave room for none.
 I64 pairsPerRecord(const services::RoutineTrace& trace, ErrMsg& err)
@@ -398,16 +431,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     const bool plain = modes == 0;
     if (countFlag) count = 0;
 
-    // The block size is a 4-byte integer on the file: a block it cannot hold
-    // is refused, never wrapped.
     const I64 sizeToWrite = blockSize(n);
-    const bool sizeOk = !anyNegative(n) && sizeToWrite <= detail::kMaxInt32;
-    if ((plain || sparseFlag || countFlag) && !sizeOk) {
-        detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
-                    8000);
-        kWr7rbss.internal("E-MMRECL too small", err);
-        return;
-    }
+    if ((plain || sparseFlag || countFlag) && !blockSizeFits(n, sizeToWrite, kWr7rbss, err)) return;
     const std::int32_t mmrecl = recordLimit("mmrlr", err);
     if (kWr7rbss.checkFailed(err)) return;
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
@@ -423,17 +448,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     }
 
     if (plain) {
-        ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
-        if (plan.records > detail::kMaxInt32) {
-            detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
-            kWr7rbss.internal("E-Unexpected KREC", err);
-            return;
-        }
+        ChunkPlan plan;
+        I64 krec = 0;
         RecOut rec;
-        rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
-        for (std::int32_t v : n) rec.i32(v);
-        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
-        I64 krec = plan.records - 1;
+        if (!startFull(unit, n, sizeToWrite, capacity, plan, krec, rec, kWr7rbss, err)) return;
         std::vector<float> buffer;
         if (!services::tryAllocate(buffer, capacity)) {
             kWr7rbss.noMemory(err);
@@ -722,12 +740,7 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
 {
     constexpr services::RoutineTrace kTrace{"WR7RPAIRS"};
     const I64 sizeToWrite = blockSize(n);
-    if (anyNegative(n) || sizeToWrite > detail::kMaxInt32) {
-        detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
-                    8000);
-        kTrace.internal("E-MMRECL too small", err);
-        return;
-    }
+    if (!blockSizeFits(n, sizeToWrite, kTrace, err)) return;
     RecOut rec;
     // The pairs must come as the block would give them: each position
     // inside it and after the one before.
@@ -799,15 +812,9 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
     const std::int32_t mmrecl = recordLimit("mmrlr", err);
     if (kTrace.checkFailed(err)) return;
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
-    const ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
-    if (plan.records > detail::kMaxInt32) {
-        kTrace.internal("E-Unexpected KREC", err);
-        return;
-    }
-    rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
-    for (std::int32_t v : n) rec.i32(v);
-    if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
-    I64 krec = plan.records - 1;
+    ChunkPlan plan;
+    I64 krec = 0;
+    if (!startFull(unit, n, sizeToWrite, capacity, plan, krec, rec, kTrace, err)) return;
     // One chunk's values at a time: zeros, and the pairs that fall in it.
     std::vector<float> buffer;
     if (!services::tryAllocate(buffer, capacity)) {

@@ -199,6 +199,27 @@ void report(benchmark::State& state, const std::vector<Times>& runs, double perI
     if (perItems > 0) state.counters["lib_us_each"] = median(lib) * 1e6 / perItems;
 }
 
+// The repetitions of a case: per iteration the reference (its time
+// returned), the memcpy of the file's bytes, then the library's work,
+// whose time is the iteration's.
+std::vector<Times> repetitions(benchmark::State& state, const Aligned& bytes, const std::function<double()>& reference,
+                               const std::function<void()>& work)
+{
+    Aligned other(bytes.size);
+    std::vector<Times> runs;
+    for (auto _ : state) {
+        Times t;
+        t.plain = reference();
+        t.copy = copyTime(bytes, other);
+        const auto t0 = Clock::now();
+        work();
+        t.lib = seconds(t0, Clock::now());
+        state.SetIterationTime(t.lib);
+        runs.push_back(t);
+    }
+    return runs;
+}
+
 // Every tenth value nonzero: sparse at the default share limit.
 std::vector<float> values(std::int64_t n, bool sparse)
 {
@@ -238,18 +259,8 @@ void BM_Write(benchmark::State& state, bool sparse)
     const std::string path = pathOf(sparse ? "write-sparse.har" : "write-full.har");
     writeLarge(path, v);
     Aligned bytes(fileBytes(path));
-    Aligned other(bytes.size);
-    std::vector<Times> runs;
-    for (auto _ : state) {
-        Times t;
-        t.plain = plainWrite(pathOf("plain-write.bin"), bytes);
-        t.copy = copyTime(bytes, other);
-        const auto t0 = Clock::now();
-        writeLarge(path, v);
-        t.lib = seconds(t0, Clock::now());
-        state.SetIterationTime(t.lib);
-        runs.push_back(t);
-    }
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainWrite(pathOf("plain-write.bin"), bytes); }, [&] { writeLarge(path, v); });
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
     std::filesystem::remove(path);
@@ -283,21 +294,14 @@ void BM_Read(benchmark::State& state, bool sparse, ReadPath how)
     const std::string path = pathOf(sparse ? "read-sparse.har" : "read-full.har");
     writeLarge(path, v);
     Aligned bytes(fileBytes(path));
-    Aligned other(bytes.size);
     std::vector<float> back(v.size());
-    std::vector<Times> runs;
-    for (auto _ : state) {
-        Times t;
-        t.plain = plainRead(path, bytes);
-        t.copy = copyTime(bytes, other);
-        const auto t0 = Clock::now();
-        const int unit = openUnit(path, false);
-        readLarge(unit, how, back);
-        closeUnit(unit);
-        t.lib = seconds(t0, Clock::now());
-        state.SetIterationTime(t.lib);
-        runs.push_back(t);
-    }
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainRead(path, bytes); },
+        [&] {
+            const int unit = openUnit(path, false);
+            readLarge(unit, how, back);
+            closeUnit(unit);
+        });
     if (back != v) state.SkipWithError("values read back differ");
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
@@ -331,18 +335,9 @@ void BM_TransferSparse(benchmark::State& state)
     const std::string target = pathOf("transfer-target.har");
     writeLarge(path, values(gValues, true));
     Aligned bytes(fileBytes(path));
-    Aligned other(bytes.size);
-    std::vector<Times> runs;
-    for (auto _ : state) {
-        Times t;
-        t.plain = plainCopy(path, pathOf("plain-copy.bin"), bytes);
-        t.copy = copyTime(bytes, other);
-        const auto t0 = Clock::now();
-        transferLarge(path, target);
-        t.lib = seconds(t0, Clock::now());
-        state.SetIterationTime(t.lib);
-        runs.push_back(t);
-    }
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainCopy(path, pathOf("plain-copy.bin"), bytes); },
+        [&] { transferLarge(path, target); });
     if (fileBytes(target) != bytes.size) state.SkipWithError("the copy differs in size from its source");
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
