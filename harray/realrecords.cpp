@@ -821,9 +821,11 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
         kTrace.noMemory(err);
         return;
     }
+    // Strides are needed (and stay within 32 bits) only for a block with
+    // values; an empty one may have any other sizes.
     Box stride{};
     stride[0] = 1;
-    for (int k = 1; k < 7; ++k) stride[k] = stride[k - 1] * std::max<I64>(n[k - 1], 1);
+    for (int k = 1; k < 7; ++k) stride[k] = sizeToWrite > 0 ? stride[k - 1] * n[k - 1] : 0;
     ChunkCursor chunk(n, plan);
     I64 first = 1;
     I64 length = boxCount(chunk.lo(), chunk.hi());

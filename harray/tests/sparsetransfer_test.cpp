@@ -159,8 +159,9 @@ void writeLabelled(int unit, std::string_view header, int r, std::size_t step, E
         count *= static_cast<std::size_t>(n[static_cast<std::size_t>(k)]);
     }
     const auto a = static_cast<std::size_t>(r);
+    const std::string coef = "COEF" + std::to_string(r);
     const Labelling lab =
-        testing::labelled("COEF" + std::to_string(r), std::span(sets).first(a), std::span(st).first(a),
+        testing::labelled(coef, std::span(sets).first(a), std::span(st).first(a),
                           std::span(nums).first(a), std::span(elad).first(a), stel);
     put7re(unit, header, block(every(count, 1, step), n), lab, "rank " + std::to_string(r), false, err);
 }
