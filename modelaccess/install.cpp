@@ -4,6 +4,7 @@
 
 #include "modelaccess/copy.hpp"
 #include "modelaccess/postsim.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "modelaccess/writer.hpp"
 #include "statements/seams.hpp"
 #include "tables/modelaccess.hpp"
@@ -32,6 +33,7 @@ void install()
     };
     s.pqcuvtv = [](std::string_view caller, std::string_view kind, std::int32_t number, std::span<float> reals,
                    std::span<std::int32_t> ints, ErrMsg& err) { pqcuvtv(caller, kind, number, 0, reals, 1, ints, 1, err); };
+    s.pqscrs = pqscrsExtra;
     s.qbsssp = flagOf<qbsssp>;
     s.qbsstp = flagOf<qbsstp>;
     s.qbscsp = flagOf<qbscsp>;

@@ -37,7 +37,9 @@ private:
 
 TEST_F(InstallTest, TheLowerFoldersReachTheRealRoutines)
 {
-    // An entry another folder filled stays.
+    // The executor entry is the layer's own: a double put there before is
+    // replaced, and the real executor finds no statement on a unit with no
+    // file.
     tables::ModelAccessServices other;
     bool executorCalled = false;
     other.pqscrs = [&](std::string_view, int, bool&, std::int32_t&, ErrMsg&) { executorCalled = true; };
@@ -48,7 +50,9 @@ TEST_F(InstallTest, TheLowerFoldersReachTheRealRoutines)
     bool wrote = false;
     std::int32_t written = 0;
     tables::pqscrs("pq", 0, wrote, written, err);
-    EXPECT_TRUE(executorCalled);
+    EXPECT_FALSE(executorCalled);
+    EXPECT_TRUE(err.isError());
+    err.clear();
 
     tables::hsinc5().sspostsim(kit.bcSubset) = 'y';
     tables::hsinc1().cspostsim(kit.upd) = 'n';
