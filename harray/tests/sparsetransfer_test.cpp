@@ -239,64 +239,48 @@ TEST_F(SparseTransfer, CopiesMatchTheGolden)
     hands.push_back({"position-beyond", "BAD", sparseRL("BAD", {5, 4, 1, 1, 1, 1, 1}, {3, 21}, {1.0f, 2.0f})});
     hands.push_back({"position-zero", "BAD", sparseRL("BAD", {5, 4, 1, 1, 1, 1, 1}, {0, 3}, {1.0f, 2.0f})});
     hands.push_back({"count-beyond-elements", "BAD", sparseRL("BAD", {2, 2, 1, 1, 1, 1, 1}, {1, 2, 3, 4, 4}, {1, 2, 3, 4, 5})});
-    {
+    // Damaged records: a count record (count, the two widths, a text),
+    // then pair records (records left, total, pairs here, positions, values).
+    const auto damaged = [](std::string_view longName, std::int32_t size, std::initializer_list<Body> records) {
         FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "wrong width", {5, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(1).i32(8).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(1).i32(1).i32(1).i32(2).f32(1.0f));
-        hands.push_back({"wrong-kind-int", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "more pairs than the file holds", {5000, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(1000).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(1).i32(1000).i32(1).i32(2).f32(1.0f));
-        hands.push_back({"count-beyond-file", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "count record says 3", {5, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(3).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(1).i32(2).i32(2).i32(1).i32(2).f32(1.0f).f32(2.0f));
-        hands.push_back({"total-not-count", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "pairs short of total", {9, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(3).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(2).i32(3).i32(1).i32(1).f32(1.0f));
-        f.add(Body().blanks4().i32(1).i32(3).i32(1).i32(2).f32(2.0f));
-        hands.push_back({"pairs-short", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "records left wrong", {9, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(2).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(2).i32(2).i32(1).i32(1).f32(1.0f));
-        f.add(Body().blanks4().i32(2).i32(2).i32(1).i32(2).f32(2.0f));
-        hands.push_back({"records-left", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "label", {9, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(1).i32(4).i32(4).text("", 80));
-        f.add(Body().text("XXXX").i32(1).i32(1).i32(1).i32(1).f32(1.0f));
-        hands.push_back({"bad-label", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "record cut short", {9, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(2).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(1).i32(2).i32(2).i32(1).i32(2).f32(1.0f));
-        hands.push_back({"short-record", "BAD", f});
-    }
-    {
-        FileBytes f;
-        testing::addV1Header(f, "BAD", "RL", "SPSE", "file ends", {9, 1, 1, 1, 1, 1, 1});
-        f.add(Body().blanks4().i32(2).i32(4).i32(4).text("", 80));
-        f.add(Body().blanks4().i32(2).i32(2).i32(1).i32(1).f32(1.0f));
-        hands.push_back({"end-of-file", "BAD", f});
-    }
+        testing::addV1Header(f, "BAD", "RL", "SPSE", longName, {size, 1, 1, 1, 1, 1, 1});
+        for (const Body& r : records) f.add(r);
+        return f;
+    };
+    hands.push_back({"wrong-kind-int", "BAD",
+                     damaged("wrong width", 5,
+                             {Body().blanks4().i32(1).i32(8).i32(4).text("", 80),
+                              Body().blanks4().i32(1).i32(1).i32(1).i32(2).f32(1.0f)})});
+    hands.push_back({"count-beyond-file", "BAD",
+                     damaged("more pairs than the file holds", 5000,
+                             {Body().blanks4().i32(1000).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(1).i32(1000).i32(1).i32(2).f32(1.0f)})});
+    hands.push_back({"total-not-count", "BAD",
+                     damaged("count record says 3", 5,
+                             {Body().blanks4().i32(3).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(1).i32(2).i32(2).i32(1).i32(2).f32(1.0f).f32(2.0f)})});
+    hands.push_back({"pairs-short", "BAD",
+                     damaged("pairs short of total", 9,
+                             {Body().blanks4().i32(3).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(2).i32(3).i32(1).i32(1).f32(1.0f),
+                              Body().blanks4().i32(1).i32(3).i32(1).i32(2).f32(2.0f)})});
+    hands.push_back({"records-left", "BAD",
+                     damaged("records left wrong", 9,
+                             {Body().blanks4().i32(2).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(2).i32(2).i32(1).i32(1).f32(1.0f),
+                              Body().blanks4().i32(2).i32(2).i32(1).i32(2).f32(2.0f)})});
+    hands.push_back({"bad-label", "BAD",
+                     damaged("label", 9,
+                             {Body().blanks4().i32(1).i32(4).i32(4).text("", 80),
+                              Body().text("XXXX").i32(1).i32(1).i32(1).i32(1).f32(1.0f)})});
+    hands.push_back({"short-record", "BAD",
+                     damaged("record cut short", 9,
+                             {Body().blanks4().i32(2).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(1).i32(2).i32(2).i32(1).i32(2).f32(1.0f)})});
+    hands.push_back({"end-of-file", "BAD",
+                     damaged("file ends", 9,
+                             {Body().blanks4().i32(2).i32(4).i32(4).text("", 80),
+                              Body().blanks4().i32(2).i32(2).i32(1).i32(1).f32(1.0f)})});
     for (const Hand& h : hands) {
         closeUnit();
         testing::writeFile(path_, h.file.bytes());
