@@ -282,10 +282,7 @@ TEST_F(SparseTransfer, CopiesMatchTheGolden)
                              {Body().blanks4().i32(2).i32(4).i32(4).text("", 80),
                               Body().blanks4().i32(2).i32(2).i32(1).i32(1).f32(1.0f)})});
     for (const Hand& h : hands) {
-        closeUnit();
-        testing::writeFile(path_, h.file.bytes());
-        unit_ = testing::openUnit(path_, false);
-        ASSERT_NE(unit_, 0);
+        useBytes(h.file);
         copy(h.name, h.header);
     }
 
@@ -342,10 +339,7 @@ TEST_F(SparseTransfer, CopyIsWhatTheWriterWritesForTheWholeArray)
         FileBytes f;
         testing::addV1Header(f, "ARR", "RL", "SPSE", "hand made", {c.n[0], c.n[1], c.n[2], c.n[3], c.n[4], c.n[5], c.n[6]});
         testing::addSparse(f, at, val);
-        closeUnit();
-        testing::writeFile(path_, f.bytes());
-        unit_ = testing::openUnit(path_, false);
-        ASSERT_NE(unit_, 0);
+        useBytes(f);
         const std::string target = tempPath("copy.har");
         const int to = testing::openUnit(target, true);
         ASSERT_NE(to, 0);
@@ -410,10 +404,7 @@ TEST_F(SparseTransfer, LargeDeclaredSizesTakeNoLargeMemory)
 {
     const std::int32_t last = 65536 * 32767;
     const FileBytes big = sparseRL("BIG", {65536, 32767, 1, 1, 1, 1, 1}, {1, 1000000, last}, {1.5f, -2.0f, 3.0f});
-    closeUnit();
-    testing::writeFile(path_, big.bytes());
-    unit_ = testing::openUnit(path_, false);
-    ASSERT_NE(unit_, 0);
+    useBytes(big);
     const std::string target = tempPath("big.har");
     const int to = testing::openUnit(target, true);
     ASSERT_NE(to, 0);
