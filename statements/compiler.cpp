@@ -7,6 +7,7 @@
 #include "command/cmfstore.hpp"
 #include "command/runfiles.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileopen.hpp"
@@ -39,6 +40,8 @@ constexpr services::RoutineTrace kEfl{"PQPEFL"};
 constexpr services::RoutineTrace kEtr{"PQPETR"};
 constexpr services::RoutineTrace kEss{"PQPESS"};
 constexpr services::RoutineTrace kEst{"PQPEST"};
+// Debug switch: the set-expression tables grow to the need exactly.
+constexpr int kDebugExactGrowth = 211;
 
 constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsubset", "xwrite",
                                                     "xdisplay", "xtransfer", "xpostsim"};
@@ -240,7 +243,7 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     const std::int32_t k0 = t.numig;
     const std::int32_t s0 = t.numss;
     SetStatement out;
-    qbsst(out, st, err);
+    qbsst(out, st, services::pqdebg()(kDebugExactGrowth) == 0, err);
     if (kEst.failed(err)) return;
     if (out.endOfText) return kEst.internal("E-EOF error", err);
     if (!q.zvok) return;
@@ -296,18 +299,25 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     qbcdst(run.exsUnit, s, q.dfPostsim, f, err);
     if (kEst.failed(err)) return;
     run.exsWritten = 1;
-    // The subsets an equality or a ranked set implies, each with the
-    // statement's letter.
-    if (out.definition != '=' && out.definition != 'r') return;
-    if (t.numss == s0) {
-        if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+    // The subsets the definition implies, each with the statement's letter:
+    // an equality or a ranked set two, a set expression any number.
+    std::int32_t firstSubset = 0;
+    if (out.definition == '=' || out.definition == 'r') {
+        if (t.numss == s0) {
+            if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+            return;
+        }
+        firstSubset = t.numss - 1;
+    } else if (out.definition == 'e') {
+        firstSubset = s0 + 1;
+    } else {
         return;
     }
-    for (std::int32_t k = t.numss - 1; k <= t.numss; ++k) {
+    for (std::int32_t k = firstSubset; k <= t.numss; ++k) {
         t.sspostsim(k) = q.dfPostsim;
         const std::int32_t small = t.ssltsn(k);
         SubsetStatementFacts facts;
-        facts.kind = 'e';
+        facts.kind = out.subsetKind;
         facts.iscn = t.stiscn(small);
         facts.iecn = t.stiecn(small);
         facts.isin = t.stisin(small);
