@@ -4,7 +4,8 @@
 // allocated from those counts with no reserve (so that a table outgrowing
 // its count shows), and the compiler runs.  Whatever the input, the
 // compilation must end compiled or with the counted errors: an internal
-// error (its banner on the terminal) is a failure of the target.
+// error (the run's internal-error mark, never the banner's text, which the
+// input may hold) is a failure of the target.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,16 +38,11 @@ using services::ErrMsg;
 
 namespace {
 
-constexpr std::string_view kBanner = "This is probably the result of an internal program error.";
-
-bool internalErrorShown = false;
-
 // ZVFUZZ_SHOW set: the terminal lines go to the error stream, for triage.
-bool watch(std::string_view line)
+bool show(std::string_view line)
 {
-    static const bool show = std::getenv("ZVFUZZ_SHOW") != nullptr;
-    if (show) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-    if (line.find(kBanner) != std::string_view::npos) internalErrorShown = true;
+    static const bool on = std::getenv("ZVFUZZ_SHOW") != nullptr;
+    if (on) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     return true;
 }
 
@@ -152,6 +148,7 @@ struct Model {
         coefficient(2, "RSIZE", 'r', 0, 0);
         coefficient(3, "ARGS", 'i', 1, 0);
         coefficient(4, "VSIZE", 'i', 0, 1);
+        for (std::int32_t c = 1; c <= 4; ++c) tables::hsinc1().csstnp(c) = 1;
         tables::hsinc1().csstn(1) = 1;
         blocks::pqtpei().namesInUse = names;
         return true;
@@ -163,9 +160,8 @@ struct Model {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     zvfuzz::FuzzRun run;
-    internalErrorShown = false;
-    services::setTerminalSink(watch);
-    services::setErrorSink(watch);
+    services::setTerminalSink(show);
+    services::setErrorSink(show);
     sets::install();
     statements::install();
     installModelAccess();
@@ -190,6 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         statements::pqpeac(compilation, err);
     });
     tables::setModelAccessServices(tables::ModelAccessServices{});
-    if (internalErrorShown) std::abort();
+    if (services::zvbas1().zvinternalerroroccurred) std::abort();
     return 0;
 }

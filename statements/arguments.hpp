@@ -1,0 +1,48 @@
+// The argument list after the name of a coefficient or variable in an extra
+// write or display statement, X or X(i, "usa"): active ALL indices and
+// element names in quotes, checked against the object's declaration; and
+// the check that an element name belongs to an argument's set.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+#include "statements/lexer.hpp"
+#include "statements/quantifiers.hpp"
+
+namespace statements {
+
+inline constexpr std::int32_t kMaxArguments = 7;
+
+// What qbsga gives back.
+struct ArgumentList {
+    bool abandon = false;        // a syntax error ended the list: the caller abandons the statement
+    bool endOfText = false;
+    std::int32_t count = 0;      // 0 when no list follows the name
+    std::array<char, kMaxArguments> kinds{};            // 'i' index, 'e' element
+    std::array<std::int32_t, kMaxArguments> numbers{};  // INNAM number or element number, 0 when refused
+    char cover = 's';            // 'a' the whole object
+};
+
+// Reads the list after the object's name.  igtype "wr" or "ds"; which 'c'
+// or 'v' (blank with cvno 0); cvno the object's number, 0 when unknown.
+// Each completed argument's tokens are appended to `tokens`.
+void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveIndices& active,
+           StatementTokens& tokens, ArgumentList& out, const StatementText& st, ErrMsg& err);
+
+// The index `name` ranging over set `indexSet` in an argument declared over
+// `declared`: the intertemporal kinds, stems and fixed elements must agree
+// (semantic errors at `column`).
+void qbsitch(std::int32_t indexSet, std::int32_t declared, std::string_view name, std::int32_t column,
+             const StatementText& st, ErrMsg& err);
+
+// Where element `name` stands in set `exsetn`: for a set of fixed names its
+// position there; for a set of run-time elements position 1 of a
+// one-element set (found or made, with its set and subset statements).
+// Not an element: a semantic error at `column`, position and found 0.
+void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std::int32_t& position,
+            std::int32_t& found, const StatementText& st, ErrMsg& err);
+
+}  // namespace statements

@@ -1,0 +1,286 @@
+// Extra write and display statements compiled against small tables: the
+// messages of the quantifier, argument-list and statement parsers, the
+// write table, and the "3t" records on the EXS file.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blocks/pqtpei.hpp"
+#include "command/install.hpp"
+#include "services/core/context.hpp"
+#include "services/fileopen.hpp"
+#include "services/recfile.hpp"
+#include "services/units.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "sets/install.hpp"
+#include "statements/compiler.hpp"
+#include "statements/pflgl.hpp"
+#include "statements/qbsdec.hpp"
+#include "statements/seams.hpp"
+#include "statements/tests/support/commandtext.hpp"
+#include "statements/tests/support/recorddump.hpp"
+#include "statements/units1.hpp"
+#include "tables/directrecords.hpp"
+#include "tables/runtables.hpp"
+#include "tables/setexpstore.hpp"
+#include "tables/tests/support/modelaccess_double.hpp"
+
+namespace statements {
+namespace {
+
+using services::ErrMsg;
+using services::testing::Lines;
+
+// Sets REG (usa, eu, row), SUB (EU, usa) declared a subset of REG, UNK of
+// unknown elements and TIME intertemporal; coefficients CREG over REG, C2
+// over REG and SUB, SCAL a scalar, NONE with no values, I3 an integer over
+// three sets, MAP a mapping from REG to SUB; variable XV over REG.
+class Writes : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        command::install();
+        sets::install();
+        ErrMsg err;
+        services::zvinitRunControl("PQPROG", 41000, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        enterTempDir();
+        tables::allfl(8, err);
+        tables::alltr(4, err);
+        tables::allig(40, err);
+        tables::allrig(40, err);
+        tables::allwr(8, err);
+        tables::allst("p", 20, err);
+        tables::allss("p", 20, err);
+        tables::pqantermnsing(20, err);
+        tables::allcs(8, err);
+        tables::allcss(16, err);
+        tables::allvc(1000, err);
+        tables::allvcs(4, err);
+        tables::allin(10, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        int unit = 0;
+        services::zvuni2("new", unit, "EL2UN ", err);
+        int opened = 0;
+        services::opdpfn(unit, tempPath("x.el2"), "new", "unformatted", 12, 0, 0, opened, err);
+        ASSERT_EQ(opened, 1);
+        units1().directWork = unit;
+        auto& t = tables::hsinc5();
+        file(1, "IN", "old", 'h');
+        file(2, "OUT", "new", 'h');
+        file(3, "TXT", "new", 't');
+        file(4, "GMS", "new", 'g');
+        t.numfl = 4;
+        t.numig = t.numtr = t.numwr = t.numss = t.numin = 0;
+        set(1, "REG", 'n', 'f', {"usa", "eu", "row"});
+        set(2, "SUB", 'n', 'f', {"EU", "usa"});
+        set(3, "UNK", 'n', 'u', {});
+        set(4, "TIME", 'i', 'i', {});
+        set(5, "RUN", 'n', 'r', {});
+        t.ssltsn(1) = 2;
+        t.ssbgsn(1) = 1;
+        t.sspostsim(1) = 'n';
+        t.numss = 1;
+        blocks::pqtpei().namesInUse = next_ - 1;
+        coefficient(1, "CREG", 'r', {1});
+        coefficient(2, "C2", 'r', {1, 2});
+        coefficient(3, "SCAL", 'r', {});
+        coefficient(4, "NONE", 'r', {});
+        tables::hsinc1().csas(4) = 'n';
+        coefficient(5, "I3", 'i', {1, 1, 1});
+        coefficient(6, "MAP", 'i', {1});
+        tables::hsinc1().csmpdm(6) = 1;
+        tables::hsinc1().csmpcd(6) = 2;
+        coefficient(7, "CRUN", 'r', {5});
+        variable(1, "XV");
+        names_ = blocks::pqtpei().namesInUse;
+    }
+    // Back to the fixture's tables, for the next row of a table.
+    void reset()
+    {
+        auto& t = tables::hsinc5();
+        t.numst = 5;
+        t.numss = 1;
+        t.numig = t.numwr = t.numin = 0;
+        blocks::pqtpei().namesInUse = names_;
+        if (run_.exsUnit != 0) {
+            services::IoStatus st;
+            services::closeUnit(run_.exsUnit, false, st);
+            run_.exsUnit = 0;
+        }
+    }
+    void file(std::int32_t f, const std::string& name, const std::string& type, char form)
+    {
+        auto& t = tables::hsinc5();
+        t.fllnam(f) = services::padded(name, 20);
+        t.fltyp(f) = type;
+        t.flfm(f) = form;
+        t.fltoo(f) = "row";
+        t.flspsp(f) = ',';
+    }
+    void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
+    {
+        auto& t = tables::hsinc5();
+        t.numst = std::max(t.numst, s);
+        t.stnm(s) = services::padded(name, 12);
+        t.sttp(s) = type;
+        t.stelst(s) = state;
+        t.szub(s) = static_cast<std::int32_t>(names.size());
+        t.elad(s) = next_;
+        t.stiscn(s) = t.stiecn(s) = -1;
+        t.stisin(s) = t.stiein(s) = 0;
+        t.stistm(s) = services::padded(type == 'i' ? "t" : "", 6);
+        t.stpostsim(s) = 'n';
+        ErrMsg err;
+        for (const auto& n : names) tables::qbptrc(units1().directWork, next_++, services::padded(n, 12), err);
+    }
+    void coefficient(std::int32_t c, const std::string& name, char type, const std::vector<std::int32_t>& sets)
+    {
+        auto& h = tables::hsinc1();
+        h.numcs = std::max(h.numcs, c);
+        h.csnam(c) = services::padded(name, 12);
+        h.cstp(c) = type;
+        h.csnind(c) = static_cast<std::int32_t>(sets.size());
+        h.csstnp(c) = stn_;
+        for (std::int32_t s : sets) h.csstn(stn_++) = s;
+        h.csdif(c) = 0;
+        h.csow(c) = 0;
+        h.csas(c) = 'a';
+        h.csmpdm(c) = h.csmpcd(c) = 0;
+    }
+    void variable(std::int32_t v, const std::string& name)
+    {
+        auto& h = tables::hsinc1();
+        h.numvc = v;
+        h.vcnam(v) = services::padded(name, 15);
+        h.vcnind(v) = 1;
+        h.vcstnp(v) = 1;
+        h.vcstn(1) = 1;
+        h.vcstat(v) = 'c';
+    }
+    ErrMsg compile(const std::vector<std::string>& statements)
+    {
+        testing::putStatements(statements);
+        run_ = ExtraCompilation{};
+        run_.elementUnit = units1().directWork;
+        ErrMsg err;
+        pqpeac(run_, err);
+        return err;
+    }
+    Lines exsRecords()
+    {
+        const std::string path = services::unitFile(run_.exsUnit) ? services::unitFile(run_.exsUnit)->path() : "";
+        services::IoStatus st;
+        services::closeUnit(run_.exsUnit, true, st);
+        run_.exsUnit = 0;
+        return testing::dumpRecords(path, {"<none>"});
+    }
+    void TearDown() override
+    {
+        statementServices() = StatementServices{};
+        RunFixture::TearDown();
+    }
+
+    tables::testing::ModelAccessDouble access_;
+    ExtraCompilation run_;
+    std::int32_t next_ = 1;
+    std::int32_t stn_ = 1;
+    std::int32_t names_ = 0;
+};
+
+const std::string kStop = R"(E-Errors found in "extra" statements on Command file)";
+
+TEST_F(Writes, StatementTable)
+{
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;   // empty: compiled
+    };
+    const std::vector<Case> cases{
+        {"xwrite creg to file out header \"CREG\" ;", {}},
+        {"xwrite creg to terminal ;", {}},
+        {"xwrite (all,r,reg) creg(r) to file txt ;", {}},
+        {"xwrite (all,s,sub) creg(s) to terminal # label # ;", {}},
+        {"xwrite creg(\"USA\") to terminal ;", {}},
+        {"xwrite (set) reg to file out header \"RG\" ;", {}},
+        {"xwrite (by_elements) map to file out header \"MP\" ;", {}},
+        {"xwrite (allsets) to file out ;", {}},
+        {"xdisplay creg ;", {}},
+        {"xdisplay (all,r,reg) c2(r,\"usa\") ;", {}},
+        {"xdisplay (postsim) xv ;", {}},
+        {"xwrite (postsim) xv to terminal ;", {}},
+        {"xwrite i3 to terminal ;", {}},
+        {"xdisplay (all,r,reg) i3(r,r,r) ;", {" Repeated indices not allowed here."}},
+        {"xwrite (all,r,reg) i3(r,\"usa\",\"eu\") to terminal ;",
+         {" Only simple writes are allowed from integer", "    coefficients of dimension 3 or more."}},
+        {"xdisplay xv ;", {" A variable must not occur here."}},
+        {"xwrite nosuch to terminal ;", {" Unknown coefficient."}},
+        {"xwrite creg(r) to terminal ;", {" Index is not active (or unknown set mapping)."}},
+        {"xwrite (all,r,reg) creg(r+1) to terminal ;", {" Index offsets not allowed in Write statement."}},
+        {"xdisplay creg(\"usa\"-1) ;", {" Integer offset not allowed after set element."}},
+        {"xwrite creg() to terminal ;", {" Expecting a set mapping, index or element name."}},
+        {"xwrite creg(scal) to terminal ;", {" Set Mappings not allowed in Write statement."}},
+        {"xwrite (all,r,reg) c2(r,r) to terminal ;", {" Repeated indices not allowed here."}},
+        {"xwrite (all,r,reg) creg to terminal ;", {" ALL index 'r           ' expected in one argument."}},
+        {"xwrite c2(\"usa\") to terminal ;", {" Expected 2 argument(s), but found 1."}},
+        {"xwrite scal(\"usa\") to terminal ;", {" Expected 0 argument(s), but found 1."}},
+        {"xwrite creg(\"zz\") to terminal ;", {" Expected an element of the set 'REG'."}},
+        {"xwrite creg(\" \") to terminal ;", {R"x( Expected an element name between the quotes "".)x"}},
+        {"xwrite (all,s,reg) c2(s,s) to terminal ;", {" Repeated indices not allowed here."}},
+        {"xwrite (all,r,reg) c2(\"usa\",r) to terminal ;",
+         {R"( Expected index "r" to range over (a subset of) "SUB".)"}},
+        {"xwrite (all,t,time) creg(t) to terminal ;",
+         {R"( Expected index "t" to range over non-intertemporal set)"}},
+        {"xwrite (all,r,reg: creg(r) to terminal ;", {" Conditionals not allowed here."}},
+        {"xwrite (all,r reg) creg(r) to terminal ;", {" Expecting ',' as part of a quantifier."}},
+        // Not a quantifier: taken for a qualifier list.
+        {"xwrite (each,r,reg) creg(r) to terminal ;", {" Expecting a WRITE qualifier SET/ALLSETS/BY_ELEMENTS/POSTSIM."}},
+        {"xdisplay (all r,reg) creg(r) ;", {" Expecting the DISPLAY qualifier POSTSIM."}},
+        {"xwrite (all,r,reg; creg(r) to terminal ;", {" Expecting ')' as part of a quantifier."}},
+        {"xwrite (all,r,; creg(r) to terminal ;", {" Expecting 'set name' as part of a quantifier."}},
+        {"xwrite (all,1r,reg) creg(1r) to terminal ;", {" Index names must begin with a letter."}},
+        {"xwrite (all,abcdefghijklm,reg) creg(abcdefghijklm) to terminal ;",
+         {" Indices are limited to 12 characters."}},
+        {"xwrite (all,r,reg) (all,r,sub) creg(r) to terminal ;", {" Index is already active."}},
+        {"xwrite none to terminal ;",
+         {" Coefficient 'NONE' cannot be written or displayed in an \"extra\"",
+          "  statement since no values have been assigned to it."}},
+        {"xwrite (set) unk to terminal ;", {" The elements of this set have not been specified."}},
+        {"xwrite (set) nosuch to terminal ;", {" Unknown set."}},
+        {"xwrite (set, set) reg to terminal ;", {" WRITE type [SET or ALLSETS or BY_ELEMENTS] has already been specified."}},
+        {"xwrite (postsim, postsim) xv to terminal ;", {"Qualifier \"PostSim\" has already been specified."}},
+        {"xwrite (bogus) creg to terminal ;", {" Expecting a WRITE qualifier SET/ALLSETS/BY_ELEMENTS/POSTSIM."}},
+        {"xwrite (set reg to terminal ;", {" Expecting ')' to end WRITE qualifier SET."}},
+        {"xdisplay (postsim postsim) xv ;", {" Expecting ')' to end a DISPLAY qualifier."}},
+        {"xdisplay (bogus) xv ;", {" Expecting the DISPLAY qualifier POSTSIM."}},
+        {"xdisplay creg #a# #b# ;", {" More than one lot of information given."}},
+        {"xdisplay creg x ;", {" Expected information or ';'."}},
+        {"xwrite creg to terminal x ;", {" Expected information, ';' or 'LONGNAME'."}},
+        {"xwrite (by_elements) creg to terminal ;", {" Only set mappings can be read/written BY_ELEMENTS."}},
+        {"xwrite (allsets) to terminal ;", {" Header Array file required here."}},
+        {"xwrite (all,r,reg) creg(r) to file gms ;", {" No ALL quantifiers are allowed in WRITEs to a GAMS file."}},
+        {"xwrite (all,r,reg) (set) reg to terminal ;", {" No quantifiers are allowed when writing a set."}},
+        {"xwrite (postsim) (all,r,reg) (set) reg to terminal ;", {" Looking for a quantifier or a coefficient name."}},
+        {"xwrite (all,r,reg) (postsim) (all,s,sub) c2(r,s) to terminal ;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        reset();
+        clearOutput();
+        const ErrMsg err = compile({c.statement});
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        if (c.shown.empty()) {
+            EXPECT_TRUE(err.blank() || err.text()[0] == 'W') << err.text() << terminalText();
+            EXPECT_NE(exsRecords().size(), 0u);
+        } else {
+            EXPECT_EQ(err.trimmed(), kStop) << terminalText();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace statements
