@@ -1,6 +1,8 @@
 // Extra write and display statements compiled against small tables: the
 // messages of the quantifier, argument-list and statement parsers, the
 // write table, and the "3t" records on the EXS file.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,179 @@ TEST_F(Writes, StatementTable)
             EXPECT_EQ(err.trimmed(), kStop) << terminalText();
         }
     }
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Subsets two levels down: SS2 within SUB within REG, and T3 within T2
+// within the intertemporal TIME; CT over TIME.
+class WriteRecords : public Writes {
+protected:
+    void SetUp() override
+    {
+        Writes::SetUp();
+        auto& t = tables::hsinc5();
+        set(6, "SS2", 'n', 'f', {"usa"});
+        set(7, "T2", 'i', 'i', {});
+        set(8, "T3", 'i', 'i', {});
+        subset(2, 6, 2);
+        subset(3, 7, 4);
+        subset(4, 8, 7);
+        coefficient(8, "CT", 'r', {4});
+        names_ = blocks::pqtpei().namesInUse = next_ - 1;
+        (void)t;
+    }
+    void subset(std::int32_t k, std::int32_t small, std::int32_t big)
+    {
+        auto& t = tables::hsinc5();
+        t.ssltsn(k) = small;
+        t.ssbgsn(k) = big;
+        t.sspostsim(k) = 'n';
+        t.numss = k;
+    }
+};
+
+TEST_F(WriteRecords, GoldenRecordsOfEachForm)
+{
+    const ErrMsg err = compile({
+        "xwrite creg to file out header \"CREG\" longname \"Values\" ;",
+        "xdisplay (postsim) xv ;",
+        "xwrite scal to terminal ;",
+        "xwrite (all,r,reg) creg(r) to file txt # lab # ;",
+        "xwrite (all,s,ss2) creg(s) to terminal ;",
+        "xwrite (all,t,t3) ct(t) to terminal ;",
+        "xwrite (by_elements) map to file out header \"MP\" ;",
+    });
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    // In order: a whole coefficient to a Header Array file (its long name
+    // "Values"); a whole variable displayed (minus its number, file 0,
+    // -2456, no long-name record); a terminal write (a long name of one
+    // blank); a quantified write over the argument's own set (kind "c",
+    // element 0); over SS2, two levels below REG (kind "S", map count 2,
+    // subsets 2 then 1); over T3, two levels below the intertemporal TIME
+    // (map count -2, subsets 4 then 3); a mapping written BY_ELEMENTS ("wm"
+    // and its mapping record); "dn" last.
+    EXPECT_EQ(exsRecords(), (Lines{
+        R"(    3t)",
+        R"(    wr\x01\x00\x00\x00)",
+        R"(    s\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00hCREGCREG\x06\x00\x00\x00r\x00\x00\x00\x00CREG           \x00\x00\x00\x00yrow,\x00\x00\x00\x00                                                                                 n\x00\x00\x00\x00 )",
+        R"(    Values)",
+        R"(    3t)",
+        R"(    ds\x02\x00\x00\x00)",
+        R"(    s\xFF\xFF\xFF\xFF\x01\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00h\xF6\xFF\xFF?        \x01\x00\x00\x00r\x00\x00\x00\x00XV             \x00\x00\x00\x00y??? \x00\x00\x00\x00                                                                                 y\x00\x00\x00\x00 )",
+        R"(    3t)",
+        R"(    wr\x03\x00\x00\x00)",
+        R"(    s\x03\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFt        \x01\x00\x00\x00r\x00\x00\x00\x00SCAL           \x00\x00\x00\x00y??? \x00\x00\x00\x00                                                                                 n\x00\x00\x00\x00 )",
+        R"(     )",
+        R"(    3t)",
+        R"(    wr\x04\x00\x00\x00)",
+        R"(    c\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00\x03\x00\x00\x00t        \x01\x00\x00\x00r\x00\x00\x00\x00CREG           \x00\x00\x00\x00yrow,\x00\x00\x00\x00  lab                                                                            n\x00\x00\x00\x00 )",
+        R"(     )",
+        R"(    \x00\x00\x00\x00\x00\x00\x00\x00)",
+        R"(    3t)",
+        R"(    wr\x05\x00\x00\x00)",
+        R"(    S\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFt        \x01\x00\x00\x00r\x00\x00\x00\x00CREG           \x00\x00\x00\x00y??? \x00\x00\x00\x00                                                                                 n\x00\x00\x00\x00 )",
+        R"(     )",
+        R"(    \x00\x00\x00\x00\x06\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00)",
+        R"(    3t)",
+        R"(    wr\x06\x00\x00\x00)",
+        R"(    S\x08\x00\x00\x00\x01\x00\x00\x00\x04\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFt        \x01\x00\x00\x00r\x00\x00\x00\x00CT             \x00\x00\x00\x00y??? \x00\x00\x00\x00                                                                                 n\x00\x00\x00\x00 )",
+        R"(     )",
+        R"(    \x00\x00\x00\x00\x08\x00\x00\x00\xFE\xFF\xFF\xFF\x02\x00\x00\x00\x04\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00)",
+        R"(    3t)",
+        R"(    wm\x07\x00\x00\x00)",
+        R"(    c\x06\x00\x00\x00MAP         \x01\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00)",
+        R"(    s\x06\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00hMP  MP  \x01\x00\x00\x00i\x00\x00\x00\x00MAP            \x00\x00\x00\x00yrow,\x00\x00\x00\x00                                                                                 n\x00\x00\x00\x00 )",
+        R"(     )",
+        R"(    dn)",
+    }));
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// A displayed variable with arguments and no quantifier: its "ar" token
+// (minus the number) becomes "vv" with the number, one record shorter for
+// 100 to 999; the later tokens move down and the record reads the same.
+TEST_F(Writes, DisplayedVariableWithArgumentsWhateverTheLengthOfItsNumber)
+{
+    for (const std::int32_t v : {99, 100, 999, 1000}) {
+        SCOPED_TRACE(v);
+        reset();
+        variable(v, "XV" + std::to_string(v));
+        const ErrMsg err = compile({"xdisplay (postsim) xv" + std::to_string(v) + "(\"eu\") ;"});
+        ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+        const Lines records = exsRecords();
+        ASSERT_EQ(records.size(), 5u) << ::testing::PrintToString(records);
+        std::string number(4, '\0');
+        const std::int32_t minus = -v;
+        std::memcpy(number.data(), &minus, 4);
+        std::string expected = "    c";
+        for (unsigned char ch : number) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+            expected += hex;
+        }
+        EXPECT_EQ(records[2].substr(0, expected.size()), expected);
+        EXPECT_EQ(records[3], R"(    \x02\x00\x00\x00\x00\x00\x00\x00)");   // element 2 of REG
+    }
+}
+
+TEST_F(Writes, TheWriteTableAcrossStatements)
+{
+    // A second WRITE(ALLSETS) to a file, and any write after one, are
+    // refused; a header is refused again whatever its case.
+    ErrMsg err = compile({"xwrite (allsets) to file out ;", "xwrite (allsets) to file out ;"});
+    EXPECT_EQ(err.trimmed(), kStop);
+    EXPECT_TRUE(terminalHas(" Cannot WRITE(ALLSETS) to this file since is")) << terminalText();
+    EXPECT_EQ(tables::hsinc5().numwr, 2);
+    EXPECT_EQ(tables::hsinc5().wrhd(1), "xXaS");
+    reset();
+    err = compile({"xwrite (allsets) to file out ;", "xwrite creg to file out header \"ab\" ;"});
+    EXPECT_EQ(err.trimmed(), kStop);
+    EXPECT_TRUE(terminalHas(" Cannot write again to this file since is an.")) << terminalText();
+
+    reset();
+    clearOutput();
+    err = compile({"xwrite creg to file out header \"ABcd\" ;", "xwrite scal to file out header \"abCD\" ;",
+                   "xwrite scal to file txt ;", "xdisplay scal ;"});
+    EXPECT_EQ(err.trimmed(), kStop);
+    EXPECT_TRUE(terminalHas(" Header 'abCD' has already been used on the WRITE file with")) << terminalText();
+    EXPECT_TRUE(terminalHas("  logical name 'OUT                 '.")) << terminalText();
+    // After the first error the later statements are still checked and
+    // counted, but nothing is registered for them.
+    EXPECT_EQ(tables::hsinc5().numwr, 3);
+    EXPECT_EQ(run_.displays, 1);
+    EXPECT_EQ(tables::hsinc5().wrfln(3), 0);
+}
+
+// An element of a set of run-time elements becomes a one-element set that
+// is a subset of it; its set and subset records come before the "3t".
+TEST_F(Writes, ElementsOfRunTimeSetsMakeOneElementSets)
+{
+    const ErrMsg err = compile({"xwrite crun(\"abc\") to terminal ;", "xdisplay crun(\"ABC\") ;",
+                                "xdisplay crun(\"d\") ;"});
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    auto& t = tables::hsinc5();
+    ASSERT_EQ(t.numst, 7);
+    EXPECT_EQ(t.stnm(6), "S@abc       ");
+    EXPECT_EQ(t.stlb(6), services::padded("Set S@abcfor element abc", 80));
+    EXPECT_EQ(t.stnm(7), "S@d         ");
+    EXPECT_EQ(t.numss, 3);
+    EXPECT_EQ(t.ssltsn(2), 6);
+    EXPECT_EQ(t.ssbgsn(2), 5);
+    const Lines records = exsRecords();
+    ASSERT_GE(records.size(), 8u);
+    EXPECT_EQ(records[0], "    st");
+    EXPECT_EQ(records[2], "    ss");
+    EXPECT_EQ(records[5], "    3t");
 }
 
 }  // namespace
