@@ -6,7 +6,6 @@
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/arrayutil.hpp"
-#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
@@ -14,11 +13,11 @@
 #include "statements/parsecontext.hpp"
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/subsetsearch.hpp"
 #include "statements/units1.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/modelaccess.hpp"
 #include "tables/runtables.hpp"
-#include "tables/subsetchains.hpp"
 
 namespace statements {
 
@@ -36,22 +35,9 @@ std::string setName(std::int32_t s) { return services::trimmed(tables::hsinc5().
 // (those of the post-simulation part only in a post-simulation statement).
 bool isSubset(std::int32_t small, std::int32_t big, std::string_view limitName, bool& found, ErrMsg& err)
 {
-    tables::Hsinc5& t = tables::hsinc5();
-    std::vector<std::int32_t> path;
-    if (!services::tryAllocate(path, kChainRoom, std::int32_t{0})) return false;
-    tables::SubsetChainSearch search;
-    search.numss = t.numss;
-    if (t.mmnss > 0) {
-        search.ssltsn = std::span<const std::int32_t>(&t.ssltsn(1), static_cast<std::size_t>(t.mmnss));
-        search.ssbgsn = std::span<const std::int32_t>(&t.ssbgsn(1), static_cast<std::size_t>(t.mmnss));
-    }
-    search.skipPostsim = qbsdec().currentPostsim == 'n' ? 1 : 0;
-    search.path = path;
-    search.pathSize = kChainRoom;
-    search.pathName = limitName;
     std::int32_t depth = 0;
-    tables::qbsmis(small, big, search, found, depth, err);
-    return !err.isError();
+    return runTableChain(small, big, tables::hsinc5().numss, qbsdec().currentPostsim == 'n', kChainRoom, limitName,
+                         found, depth, nullptr, err);
 }
 
 // The 12-character search key of an element name.

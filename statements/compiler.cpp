@@ -43,6 +43,18 @@ constexpr services::RoutineTrace kEtr{"PQPETR"};
 constexpr services::RoutineTrace kEss{"PQPESS"};
 constexpr services::RoutineTrace kEst{"PQPEST"};
 constexpr services::RoutineTrace kE3t{"PQPE3T"};
+// The intertemporal values of set s as its set record, or the record of a
+// subset whose small set it is, carries them.
+template <class Facts>
+void intertemporalOf(std::int32_t s, Facts& facts)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    facts.iscn = t.stiscn(s);
+    facts.iecn = t.stiecn(s);
+    facts.isin = t.stisin(s);
+    facts.iein = t.stiein(s);
+}
+
 // Debug switch: the set-expression tables grow to the need exactly.
 constexpr int kDebugExactGrowth = 211;
 
@@ -321,10 +333,7 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
         const std::int32_t small = t.ssltsn(k);
         SubsetStatementFacts facts;
         facts.kind = out.subsetKind;
-        facts.iscn = t.stiscn(small);
-        facts.iecn = t.stiecn(small);
-        facts.isin = t.stisin(small);
-        facts.iein = t.stiein(small);
+        intertemporalOf(small, facts);
         qbcdss(run.exsUnit, k, q.dfPostsim, facts, err);
         if (kEst.failed(err)) return;
     }
@@ -372,10 +381,7 @@ void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igt
             facts.szcn = 0;
             facts.elementFile = t.stelfn(s);
             facts.elementHeader = t.stelhd(s);
-            facts.iscn = t.stiscn(s);
-            facts.iecn = t.stiecn(s);
-            facts.isin = t.stisin(s);
-            facts.iein = t.stiein(s);
+            intertemporalOf(s, facts);
             qbcdst(run.exsUnit, s, letter, facts, err);
             if (kE3t.failed(err)) return;
             t.stpostsim(s) = letter;
@@ -386,10 +392,7 @@ void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igt
             facts.kind = 'e';
             facts.elementFile = t.ssenfn(x);
             facts.elementHeader = t.ssenhd(x);
-            facts.iscn = t.stiscn(small);
-            facts.iecn = t.stiecn(small);
-            facts.isin = t.stisin(small);
-            facts.iein = t.stiein(small);
+            intertemporalOf(small, facts);
             qbcdss(run.exsUnit, x, letter, facts, err);
             if (kE3t.failed(err)) return;
             t.sspostsim(x) = letter;

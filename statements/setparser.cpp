@@ -20,6 +20,7 @@
 #include "statements/parsecontext.hpp"
 #include "statements/qbsdec.hpp"
 #include "statements/seams.hpp"
+#include "statements/subsetsearch.hpp"
 #include "statements/units1.hpp"
 #include "services/output.hpp"
 #include "statements/subsetparser.hpp"
@@ -28,7 +29,6 @@
 #include "tables/runtables.hpp"
 #include "tables/setexpcodes.hpp"
 #include "tables/setexpstore.hpp"
-#include "tables/subsetchains.hpp"
 
 namespace statements {
 
@@ -282,23 +282,21 @@ void qbsst(SetStatement& out, const StatementText& st, bool growth, services::Er
     // operand's names fixed the set's names are worked out now; then the
     // subsets the expression implies.
     auto expressionCompletion = [&] {
-        const std::int32_t factor = growth ? 2 : 1;
-        const std::int64_t codesBefore = tables::setExpCodesBefore(s);
-        if (codesBefore + nterms > b.dimSetExpArray) {
-            const std::int64_t want = (codesBefore + nterms) * factor;
+        // Room for `need` entries in a table of `dim`: twice the need, or
+        // the need exactly.
+        auto room = [&](std::int64_t need, std::int32_t dim, void (*enlarge)(std::int32_t, ErrMsg&)) {
+            if (need <= dim) return true;
+            const std::int64_t want = need * (growth ? 2 : 1);
             if (want > std::numeric_limits<std::int32_t>::max()) return kSt.noMemory(err), false;
-            tables::pqrasetexparray(static_cast<std::int32_t>(want), err);
-            if (kSt.failed(err)) return false;
-        }
+            enlarge(static_cast<std::int32_t>(want), err);
+            return !kSt.failed(err);
+        };
+        const std::int64_t codesBefore = tables::setExpCodesBefore(s);
+        if (!room(codesBefore + nterms, b.dimSetExpArray, tables::pqrasetexparray)) return false;
         b.nTermsSetExp(s) = nterms;
         for (std::int32_t k = 0; k < nterms; ++k) b.setExpArray(codesBefore + k + 1) = terms[static_cast<std::size_t>(k)];
         const std::int64_t singlesBefore = tables::setExpSingletonsBefore(s);
-        if (singlesBefore + nsingles > b.dimSetSingletonArray) {
-            const std::int64_t want = (singlesBefore + nsingles) * factor;
-            if (want > std::numeric_limits<std::int32_t>::max()) return kSt.noMemory(err), false;
-            tables::pqrasetsingletonarray(static_cast<std::int32_t>(want), err);
-            if (kSt.failed(err)) return false;
-        }
+        if (!room(singlesBefore + nsingles, b.dimSetSingletonArray, tables::pqrasetsingletonarray)) return false;
         b.numSetSingleton(s) = nsingles;
         for (std::int32_t k = 0; k < nsingles; ++k)
             b.setSingletonArray(singlesBefore + k + 1) =
@@ -364,23 +362,11 @@ void qbsst(SetStatement& out, const StatementText& st, bool growth, services::Er
         if (nterms == 3 && a > 0 && (terms[1] == tables::kComplement || terms[1] == tables::kRelativeComplement)) {
             const std::int32_t bset = terms[2];
             if (terms[1] == tables::kComplement && bset > 0) {
-                std::vector<std::int32_t> path;
-                if (!services::tryAllocate(path, static_cast<std::size_t>(kChainRoom), std::int32_t{0}))
-                    return kSt.noMemory(err), false;
-                tables::SubsetChainSearch search;
-                search.numss = t.numss;
-                if (t.mmnss > 0) {
-                    search.ssltsn = std::span<const std::int32_t>(&t.ssltsn(1), static_cast<std::size_t>(t.mmnss));
-                    search.ssbgsn = std::span<const std::int32_t>(&t.ssbgsn(1), static_cast<std::size_t>(t.mmnss));
-                }
-                search.skipPostsim = q.currentPostsim == 'n' ? 1 : 0;
-                search.path = path;
-                search.pathSize = kChainRoom;
-                search.pathName = "MSSDEC declared locally in QBSST";
                 bool found = false;
                 std::int32_t chain = 0;
-                tables::qbsmis(bset, a, search, found, chain, err);
-                if (kSt.failed(err)) return false;
+                if (!runTableChain(bset, a, t.numss, q.currentPostsim == 'n', kChainRoom,
+                                   "MSSDEC declared locally in QBSST", found, chain, nullptr, err))
+                    return kSt.trace(), false;
                 if (!found && !pc.semantic3(tok.column, " Set '%t' is not a subset of set '%t'.", kNoSegment,
                                             kNoSegment, services::trimmed(t.stnm(bset)),
                                             services::trimmed(t.stnm(a)), "", err))

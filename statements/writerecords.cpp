@@ -10,11 +10,11 @@
 #include "services/output.hpp"
 #include "statements/arguments.hpp"
 #include "statements/nssbfi.hpp"
+#include "statements/subsetsearch.hpp"
 #include "statements/tokennav.hpp"
 #include "statements/units1.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
-#include "tables/subsetchains.hpp"
 
 namespace statements {
 
@@ -234,25 +234,10 @@ void qbcd3t(std::int32_t statement, int exsUnit, std::string_view igtype, const 
 
     // Subset chains, excluding those of the post-simulation part in an
     // ordinary statement.
-    auto chain = [&](std::int32_t small, std::int32_t big, std::vector<std::int32_t>& buffer, std::int32_t room,
+    auto chain = [&](std::int32_t small, std::int32_t big, std::vector<std::int32_t>* buffer, std::int32_t room,
                      std::string_view name, bool& found, std::int32_t& depth) {
-        std::vector<std::int32_t> path;
-        if (!services::tryAllocate(path, room, std::int32_t{0})) return k3t.noMemory(err), false;
-        tables::SubsetChainSearch search;
-        search.numss = nssbfi().subsetsBefore;
-        if (t.mmnss > 0) {
-            search.ssltsn = std::span<const std::int32_t>(&t.ssltsn(1), static_cast<std::size_t>(t.mmnss));
-            search.ssbgsn = std::span<const std::int32_t>(&t.ssbgsn(1), static_cast<std::size_t>(t.mmnss));
-        }
-        search.skipPostsim = postsim == 'n' ? 1 : 0;
-        search.path = path;
-        search.pathSize = room;
-        search.pathName = name;
-        search.offset = static_cast<std::int32_t>(buffer.size());
-        tables::qbsmis(small, big, search, found, depth, err);
-        if (k3t.failed(err)) return false;
-        if (found)
-            for (std::int32_t l = 1; l <= depth; ++l) buffer.push_back(path[static_cast<std::size_t>(l - 1)]);
+        if (!runTableChain(small, big, nssbfi().subsetsBefore, postsim == 'n', room, name, found, depth, buffer, err))
+            return k3t.trace(), false;
         return true;
     };
 
@@ -266,10 +251,9 @@ void qbcd3t(std::int32_t statement, int exsUnit, std::string_view igtype, const 
             const std::int32_t es = inSet[a];
             if (es < 1 || t.stelst(es) != 'f' || t.szub(es) != 1 || inValue[a] != 1)
                 return k3t.internal("E - QBSCEN check failed", err);
-            std::vector<std::int32_t> scratch;
             bool found = false;
             std::int32_t depth = 0;
-            if (!chain(es, argSets[a], scratch, kElementChainRoom, "MSSDE2 decared locally in QBCD3T", found, depth))
+            if (!chain(es, argSets[a], nullptr, kElementChainRoom, "MSSDE2 decared locally in QBCD3T", found, depth))
                 return;
             if (!found) return k3t.internal("E - QBSCEN check - not a subset", err);
             std::int32_t top = 0;
@@ -303,7 +287,9 @@ void qbcd3t(std::int32_t statement, int exsUnit, std::string_view igtype, const 
                     const std::int32_t qs = quantifierSet(inValue[a]);
                     bool found = false;
                     std::int32_t depth = 0;
-                    if (!chain(qs, argSets[a], chains, kMaxChains, "MXSSDN", found, depth)) return;
+                    // The chains share one buffer of kMaxChains entries.
+                    const auto room = kMaxChains - static_cast<std::int32_t>(chains.size());
+                    if (!chain(qs, argSets[a], &chains, room, "MXSSDN", found, depth)) return;
                     if (!found) return k3t.internal("E-Expect subset", err);
                     smallSets[a] = qs;
                     if (t.sttp(qs) == 'n') mapCounts[a] = depth;

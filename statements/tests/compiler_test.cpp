@@ -23,6 +23,7 @@
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
 #include "statements/tests/support/commandtext.hpp"
+#include "statements/tests/support/smallmodel.hpp"
 #include "statements/transferparser.hpp"
 #include "statements/units1.hpp"
 #include "tables/runtables.hpp"
@@ -61,10 +62,7 @@ protected:
     }
     void file(std::int32_t f, const std::string& name, const std::string& type, char form)
     {
-        auto& t = tables::hsinc5();
-        t.fllnam(f) = services::padded(name, 20);
-        t.fltyp(f) = type;
-        t.flfm(f) = form;
+        testing::putFile(f, name, type, form);
     }
     // Compiles the statements; returns the error message.
     ErrMsg compile(const std::vector<std::string>& statements)
@@ -379,18 +377,7 @@ protected:
     }
     void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
     {
-        auto& t = tables::hsinc5();
-        t.numst = std::max(t.numst, s);
-        t.stnm(s) = services::padded(name, 12);
-        t.sttp(s) = type;
-        t.stelst(s) = state;
-        t.szub(s) = static_cast<std::int32_t>(names.size());
-        t.elad(s) = next_;
-        t.stiscn(s) = t.stiecn(s) = -1;
-        t.stisin(s) = t.stiein(s) = 0;
-        t.stpostsim(s) = 'n';
-        ErrMsg err;
-        for (const auto& n : names) tables::qbptrc(units1().directWork, next_++, services::padded(n, 12), err);
+        testing::putSet(s, name, type, state, names, next_);
     }
 
     tables::testing::ModelAccessDouble access_;

@@ -23,6 +23,7 @@
 #include "statements/seams.hpp"
 #include "statements/tests/support/commandtext.hpp"
 #include "statements/tests/support/recorddump.hpp"
+#include "statements/tests/support/smallmodel.hpp"
 #include "statements/units1.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/runtables.hpp"
@@ -116,28 +117,15 @@ protected:
     }
     void file(std::int32_t f, const std::string& name, const std::string& type, char form)
     {
+        testing::putFile(f, name, type, form);
         auto& t = tables::hsinc5();
-        t.fllnam(f) = services::padded(name, 20);
-        t.fltyp(f) = type;
-        t.flfm(f) = form;
         t.fltoo(f) = "row";
         t.flspsp(f) = ',';
     }
     void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
     {
-        auto& t = tables::hsinc5();
-        t.numst = std::max(t.numst, s);
-        t.stnm(s) = services::padded(name, 12);
-        t.sttp(s) = type;
-        t.stelst(s) = state;
-        t.szub(s) = static_cast<std::int32_t>(names.size());
-        t.elad(s) = next_;
-        t.stiscn(s) = t.stiecn(s) = -1;
-        t.stisin(s) = t.stiein(s) = 0;
-        t.stistm(s) = services::padded(type == 'i' ? "t" : "", 6);
-        t.stpostsim(s) = 'n';
-        ErrMsg err;
-        for (const auto& n : names) tables::qbptrc(units1().directWork, next_++, services::padded(n, 12), err);
+        testing::putSet(s, name, type, state, names, next_);
+        tables::hsinc5().stistm(s) = services::padded(type == 'i' ? "t" : "", 6);
     }
     void coefficient(std::int32_t c, const std::string& name, char type, const std::vector<std::int32_t>& sets)
     {
