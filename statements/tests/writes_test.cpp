@@ -501,3 +501,59 @@ TEST_F(Writes, GoldenSetRecordsOfEachForm)
 
 }  // namespace
 }  // namespace statements
+
+namespace statements {
+namespace {
+
+TEST_F(WriteRecords, IndicesOverIntertemporalSets)
+{
+    set(9, "T4", 'i', 'i', {});
+    tables::hsinc5().stistm(9) = services::padded("s", 6);
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"xwrite (all,t,t3) ct(t) to terminal ;", {}},
+        {"xwrite (all,x,t4) ct(x) to terminal ;",
+         {R"( Expected index "x" to range over a set with intertemporal element)",
+          R"(   but it is ranging over the set "T4" with intertemporal element stem "s".)"}},
+        {"xwrite (all,r,reg) ct(r) to terminal ;",
+         {R"( Expected index "r" to range over intertemporal set)",
+          R"(    (either "TIME" or a subset of "TIME"))",
+          R"(    but it is ranging over non-intertemporal set "REG".)"}},
+        {"xwrite ct(\"t1\") to terminal ;",
+         {" Intertemporal elements of intertemporal sets are not", "  allowed as arguments."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        reset();
+        tables::hsinc5().numst = 9;
+        tables::hsinc5().numss = 4;
+        clearOutput();
+        const ErrMsg err = compile({c.statement});
+        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_EQ(err.blank(), c.shown.empty()) << err.text() << terminalText();
+    }
+}
+
+// A one-element set of the post-simulation part is no candidate outside
+// it: its name is taken, so the new set is numbered.
+TEST_F(Writes, OneElementSetsOfThePostSimulationPart)
+{
+    ErrMsg err = compile({"xpostsim ( begin ) ;", "xdisplay crun(\"abc\") ;", "xpostsim ( end ) ;"});
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    auto& t = tables::hsinc5();
+    ASSERT_EQ(t.numst, 6);
+    EXPECT_EQ(t.stpostsim(6), 'y');
+    access_.setPostsimFlags[6] = 'y';
+    services::IoStatus st;
+    services::closeUnit(run_.exsUnit, false, st);
+    err = compile({"xdisplay crun(\"abc\") ;"});
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    ASSERT_EQ(t.numst, 7);
+    EXPECT_EQ(t.stnm(7), "S@xxxx1     ");
+}
+
+}  // namespace
+}  // namespace statements
