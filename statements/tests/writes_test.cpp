@@ -285,7 +285,6 @@ protected:
     void SetUp() override
     {
         Writes::SetUp();
-        auto& t = tables::hsinc5();
         set(6, "SS2", 'n', 'f', {"usa"});
         set(7, "T2", 'i', 'i', {});
         set(8, "T3", 'i', 'i', {});
@@ -294,7 +293,6 @@ protected:
         subset(4, 8, 7);
         coefficient(8, "CT", 'r', {4});
         names_ = blocks::pqtpei().namesInUse = next_ - 1;
-        (void)t;
     }
     void subset(std::int32_t k, std::int32_t small, std::int32_t big)
     {
