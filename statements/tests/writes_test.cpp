@@ -217,6 +217,8 @@ TEST_F(Writes, StatementTable)
         {"xwrite (all,r,reg) creg to terminal ;", {" ALL index 'r           ' expected in one argument."}},
         {"xwrite c2(\"usa\") to terminal ;", {" Expected 2 argument(s), but found 1."}},
         {"xwrite scal(\"usa\") to terminal ;", {" Expected 0 argument(s), but found 1."}},
+        {"xdisplay i3(\"usa\",\"usa\",\"usa\",\"usa\",\"usa\",\"usa\",\"usa\",\"usa\",\"usa\") ;",
+         {" Number of arguments must not exceed 7.", " Expected 3 argument(s), but found 9."}},
         {"xwrite creg(\"zz\") to terminal ;", {" Expected an element of the set 'REG'."}},
         {"xwrite creg(\" \") to terminal ;", {R"x( Expected an element name between the quotes "".)x"}},
         {"xwrite (all,s,reg) c2(s,s) to terminal ;", {" Repeated indices not allowed here."}},
