@@ -50,7 +50,6 @@ void qbsitch(std::int32_t e, std::int32_t d, std::string_view name, std::int32_t
 {
     if (e <= 0 || d <= 0) return;
     const tables::Hsinc5& t = tables::hsinc5();
-    ParseContext pc(st, "QBSITCH");
     const std::string index = services::trimmed(name);
     const bool ei = t.sttp(e) == 'i', di = t.sttp(d) == 'i';
     auto report = [&](std::string_view f1, std::string_view f2, std::string_view f3, std::string_view t1,
@@ -380,7 +379,7 @@ void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveI
                     }
                 } else {
                     const std::string_view text = tok.word();
-                    if (services::trimmed(text).empty() || text.find_first_not_of(' ') == std::string_view::npos) {
+                    if (text.find_first_not_of(' ') == std::string_view::npos) {
                         if (!pc.semantic(tok.column, R"x( Expected an element name between the quotes "".)x",
                                          kNoSegment, "", 0, err))
                             return;
