@@ -6,6 +6,7 @@
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
@@ -110,7 +111,7 @@ void qbsitch(std::int32_t e, std::int32_t d, std::string_view name, std::int32_t
 }
 
 void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std::int32_t& position,
-            std::int32_t& found, const StatementText& st, ErrMsg& err)
+            std::int32_t& found, ElementNames& cache, const StatementText& st, ErrMsg& err)
 {
     tables::Hsinc5& t = tables::hsinc5();
     ParseContext pc(st, "QBSCEN");
@@ -125,13 +126,25 @@ void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std
     };
     const char state = t.stelst(exsetn);
     if (state == 'f') {
-        for (std::int32_t k = 0; k < t.szub(exsetn); ++k) {
-            if (!nameAt(t.elad(exsetn) + k)) return;
-            if (services::equalTrimmedNoCase(record, key)) {
-                position = k + 1;
-                found = exsetn;
-                return;
+        if (cache.set != exsetn) {
+            cache.set = 0;
+            const std::int32_t n = t.szub(exsetn);
+            if (!services::tryAllocate(cache.names, n, std::string(kName, ' ')) || !cache.index.reset(n))
+                return kCen.noMemory(err);
+            auto cached = [&](std::int64_t p) { return std::string_view(cache.names[static_cast<std::size_t>(p - 1)]); };
+            for (std::int32_t k = 1; k <= n; ++k) {
+                if (!nameAt(t.elad(exsetn) + k - 1)) return;
+                cache.names[static_cast<std::size_t>(k - 1)] = record;
+                cache.index.insertFirst(record, k, cached);
             }
+            cache.set = exsetn;
+        }
+        const std::int64_t p = cache.index.find(
+            key, [&](std::int64_t q) { return std::string_view(cache.names[static_cast<std::size_t>(q - 1)]); });
+        if (p > 0) {
+            position = static_cast<std::int32_t>(p);
+            found = exsetn;
+            return;
         }
         pc.semantic(column, " Expected an element of the set '%t'.", kNoSegment, setName(exsetn), 0, err);
         return;
@@ -297,6 +310,7 @@ void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveI
     if (kGa.failed(err) || !pc.next(tok, err)) return;
     bool part = false;
     bool limitReported = false;
+    ElementNames names;   // of the statement's element arguments
     if (tok.isOperator("(")) {
         qbsrrp(err);
         if (kGa.failed(err) || !pc.next(tok, err)) return;   // the "(" again
@@ -393,7 +407,7 @@ void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveI
                     part = true;
                     elementSet = 0;
                     if (cvno > 0 && argSet > 0 && inRange) {
-                        qbscen(text, argSet, tok.column, out.numbers[slot], elementSet, st, err);
+                        qbscen(text, argSet, tok.column, out.numbers[slot], elementSet, names, st, err);
                         if (kGa.failed(err)) return;
                     }
                 }

@@ -6,11 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 #include "statements/lexer.hpp"
 #include "statements/quantifiers.hpp"
+#include "tables/namehash.hpp"
 
 namespace statements {
 
@@ -38,11 +41,21 @@ void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveI
 void qbsitch(std::int32_t indexSet, std::int32_t declared, std::string_view name, std::int32_t column,
              const StatementText& st, ErrMsg& err);
 
+// The names of a set of fixed names, read once for one statement and
+// indexed without regard to case.  Never kept across statements: the
+// elements file changes as statements add names.
+struct ElementNames {
+    std::int32_t set = 0;
+    std::vector<std::string> names;
+    tables::FoldedNameIndex index;
+};
+
 // Where element `name` stands in set `exsetn`: for a set of fixed names its
-// position there; for a set of run-time elements position 1 of a
-// one-element set (found or made, with its set and subset statements).
-// Not an element: a semantic error at `column`, position and found 0.
+// position there (the first in set order); for a set of run-time elements
+// position 1 of a one-element set (found or made, with its set and subset
+// statements).  Not an element: a semantic error at `column`, position and
+// found 0.  `cache` holds the last fixed set's names for the statement.
 void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std::int32_t& position,
-            std::int32_t& found, const StatementText& st, ErrMsg& err);
+            std::int32_t& found, ElementNames& cache, const StatementText& st, ErrMsg& err);
 
 }  // namespace statements
