@@ -586,6 +586,8 @@ protected:
         ASSERT_TRUE(err.blank()) << err.text();
         sets::install();
         inf_ = attachFile(tempPath("sets.inx"), services::FileStatus::Replace, services::FileAction::Write);
+        known_ = tables::hsinc5().numst;
+        names_ = blocks::pqtpei().namesInUse;
     }
     void coefficient(std::int32_t c, const std::string& name, char type, std::int32_t args, std::int32_t dif)
     {
@@ -611,6 +613,25 @@ protected:
         EXPECT_FALSE(err.isError()) << err.text();
         return !err.isError();
     }
+    // One row of a table of statements: from the fixture's sets, with
+    // `numss` subsets declared, parsed and checked as every row is (the lines
+    // shown, no internal error, entered or not).  false when the parser
+    // ended with an internal error.
+    bool parseRow(const std::string& statement, const std::vector<std::string>& shown, bool entered,
+                  std::int32_t numss, SetStatement& out)
+    {
+        auto& t = tables::hsinc5();
+        clearOutput();
+        t.numst = known_;
+        t.numss = numss;
+        t.numig = 1;
+        blocks::pqtpei().namesInUse = names_;
+        if (!parse(statement, out)) return false;
+        for (const auto& line : shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, entered) << terminalText();
+        return true;
+    }
     std::vector<std::string> namesOf(std::int32_t s)
     {
         std::vector<std::string> names;
@@ -632,6 +653,8 @@ protected:
     }
     int inf_ = 0;
     bool growth_ = true;
+    std::int32_t known_ = 0;   // the fixture's sets
+    std::int32_t names_ = 0;   // and their names in the store
 };
 
 TEST_F(Sets, StatementTable)
@@ -955,19 +978,11 @@ TEST_F(Sets, EqualityTable)
         {"xset a = ;", {" Expecting first set name as part of set complement statement."}, false},
     };
     auto& t = tables::hsinc5();
-    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::int32_t known = known_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        clearOutput();
-        t.numst = known;
-        t.numss = 0;
-        t.numig = 1;
-        blocks::pqtpei().namesInUse = names;
         SetStatement out;
-        if (!parse(c.statement, out)) continue;
-        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
-        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
-        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (!parseRow(c.statement, c.shown, c.entered, 0, out)) continue;
         EXPECT_EQ(t.numss, c.subsets);
         EXPECT_EQ(t.numig, 1 + c.subsets);
         if (!c.entered) {
@@ -1289,19 +1304,11 @@ TEST_F(Expressions, StatementTable)
         {"xset a = ( ) ;", {" Expecting set name or element or ( as part of set expression."}, false},
     };
     auto& t = tables::hsinc5();
-    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::int32_t known = known_, names = names_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        clearOutput();
-        t.numst = known;
-        t.numss = 2;
-        t.numig = 1;
-        blocks::pqtpei().namesInUse = names;
         SetStatement out;
-        if (!parse(c.statement, out)) continue;
-        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
-        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
-        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (!parseRow(c.statement, c.shown, c.entered, 2, out)) continue;
         EXPECT_EQ(t.numig, 1 + t.numss - 2);
         if (!c.entered) {
             EXPECT_EQ(t.numst, known);
