@@ -24,6 +24,7 @@
 #include "statements/tests/support/commandtext.hpp"
 #include "statements/tests/support/recorddump.hpp"
 #include "statements/tests/support/smallmodel.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "statements/units1.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/runtables.hpp"
@@ -99,14 +100,21 @@ protected:
         tables::hsinc1().csmpcd(6) = 2;
         coefficient(7, "CRUN", 'r', {5});
         variable(1, "XV");
+        keep();
+    }
+    // What reset() goes back to: the sets, subsets and names so far.
+    void keep()
+    {
         names_ = blocks::pqtpei().namesInUse;
+        sets_ = tables::hsinc5().numst;
+        subsets_ = tables::hsinc5().numss;
     }
     // Back to the fixture's tables, for the next row of a table.
     void reset()
     {
         auto& t = tables::hsinc5();
-        t.numst = 5;
-        t.numss = 1;
+        t.numst = sets_;
+        t.numss = subsets_;
         t.numig = t.numwr = t.numin = 0;
         blocks::pqtpei().namesInUse = names_;
         if (run_.exsUnit != 0) {
@@ -179,6 +187,8 @@ protected:
     std::int32_t next_ = 1;
     std::int32_t stn_ = 1;
     std::int32_t names_ = 0;
+    std::int32_t sets_ = 0;
+    std::int32_t subsets_ = 0;
 };
 
 const std::string kStop = R"(E-Errors found in "extra" statements on Command file)";
@@ -294,7 +304,8 @@ protected:
         subset(3, 7, 4);
         subset(4, 8, 7);
         coefficient(8, "CT", 'r', {4});
-        names_ = blocks::pqtpei().namesInUse = next_ - 1;
+        blocks::pqtpei().namesInUse = next_ - 1;
+        keep();
     }
     void subset(std::int32_t k, std::int32_t small, std::int32_t big)
     {
@@ -509,6 +520,7 @@ TEST_F(WriteRecords, IndicesOverIntertemporalSets)
 {
     set(9, "T4", 'i', 'i', {});
     tables::hsinc5().stistm(9) = services::padded("s", 6);
+    keep();
     struct Case {
         std::string statement;
         std::vector<std::string> shown;
@@ -528,8 +540,6 @@ TEST_F(WriteRecords, IndicesOverIntertemporalSets)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         reset();
-        tables::hsinc5().numst = 9;
-        tables::hsinc5().numss = 4;
         clearOutput();
         const ErrMsg err = compile({c.statement});
         for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
@@ -553,6 +563,45 @@ TEST_F(Writes, OneElementSetsOfThePostSimulationPart)
     ASSERT_TRUE(err.blank()) << err.text() << terminalText();
     ASSERT_EQ(t.numst, 7);
     EXPECT_EQ(t.stnm(7), "S@xxxx1     ");
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Every allocation of a write's compilation (token list, the element
+// check's names, subset chains, the rewritten token) failed in turn ends in
+// the memory error.
+TEST_F(WriteRecords, AllocationFailuresEndInTheMemoryError)
+{
+    for (const std::string text : {"xwrite c2(\"usa\",\"eu\") to file out header \"AB\" ;",
+                                   "xwrite (all,s,ss2) creg(s) to terminal ;", "xdisplay crun(\"abc\") ;"}) {
+        SCOPED_TRACE(text);
+        int round = 0;
+        StatementText st;
+        const auto made = services::testing::sweepAllocationFailures(
+            [&] {
+                reset();
+                const auto starts = testing::putStatements({text});
+                testing::startCheck(0);
+                st.statement = 1;
+                st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
+                qbsdec().rdcpos = starts[0] + static_cast<std::int32_t>(text.find(' '));
+                qbsdec().zvok = true;
+                ++tables::hsinc5().numig;
+                run_.exsUnit = attachFile(tempPath("sweep" + std::to_string(++round) + ".exs"),
+                                          services::FileStatus::New, services::FileAction::Write,
+                                          services::FileForm::Unformatted);
+            },
+            [&] {
+                ErrMsg err;
+                pqpe3t(run_, "hs", text[1] == 'w' ? "wr" : "ds", st, err);
+                return err;
+            });
+        EXPECT_GT(made, 1);
+    }
 }
 
 }  // namespace
