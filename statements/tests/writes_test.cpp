@@ -20,11 +20,13 @@
 #include "statements/compiler.hpp"
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/quantifiers.hpp"
 #include "statements/seams.hpp"
 #include "statements/tests/support/commandtext.hpp"
 #include "statements/tests/support/recorddump.hpp"
 #include "statements/tests/support/smallmodel.hpp"
 #include "services/tests/support/allocation_sweep.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 #include "statements/units1.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/runtables.hpp"
@@ -602,6 +604,44 @@ TEST_F(WriteRecords, AllocationFailuresEndInTheMemoryError)
             });
         EXPECT_GT(made, 1);
     }
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+TEST_F(Writes, WhetherAQuantifierFollows)
+{
+    struct Case {
+        std::string text;
+        int required;
+        int next;
+    };
+    const std::vector<Case> cases{
+        {"xwrite ( all , r , reg ) ;", 3, 1}, {"xwrite ( all r ) ;", 3, 0}, {"xwrite ( all r ) ;", 2, 1},
+        {"xwrite ( set ) ;", 1, 1},           {"xwrite ( set ) ;", 2, 0},   {"xwrite creg ;", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " " + std::to_string(c.required));
+        const auto starts = testing::putStatements({c.text});
+        testing::startCheck(0);
+        StatementText st;
+        st.statement = 1;
+        st.last = starts[0] + static_cast<std::int32_t>(c.text.size()) - 1;
+        qbsdec().rdcpos = starts[0] + 6;
+        int lexical = -1, next = -1;
+        ErrMsg err;
+        qbsiq(c.required, lexical, next, st, err);
+        EXPECT_OK(err);
+        EXPECT_EQ(lexical, 0);
+        EXPECT_EQ(next, c.next);
+    }
+    int lexical = 0, next = 0;
+    ErrMsg err;
+    qbsiq(4, lexical, next, StatementText{}, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected value of NMCHRQ");
 }
 
 }  // namespace
