@@ -1,14 +1,31 @@
 #include "standin/axwrite.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <system_error>
 #include <filesystem>
 #include <unistd.h>
 
+#include "auxfiles/auxcheck.hpp"
+#include "auxfiles/install.hpp"
+#include "command/install.hpp"
+#include "harray/install.hpp"
+#include "manref/install.hpp"
+#include "services/core/platform.hpp"
+#include "auxfiles/auxhead.hpp"
+#include "auxfiles/modeltables.hpp"
 #include "blocks/identities.hpp"
+#include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
+#include "tables/startup.hpp"
+#include "standin/toolfiles.hpp"
 #include "standin/validate.hpp"
 #include "standin/writer.hpp"
 
@@ -30,47 +47,21 @@ std::string sourceText(const Source& s)
     }
 }
 
-// Output files written under temporary names in one folder, renamed into
-// place together by commit(); whatever is left is removed on destruction.
-class PendingFiles {
-public:
-    explicit PendingFiles(std::string dir) : dir_(std::move(dir)) {}
-    PendingFiles(const PendingFiles&) = delete;
-    PendingFiles& operator=(const PendingFiles&) = delete;
-    ~PendingFiles()
-    {
-        std::error_code ec;
-        for (const auto& [temp, final] : files_) std::filesystem::remove(temp, ec);
-    }
-
-    // The temporary path of an output file, registered for commit().
-    std::string add(const std::string& name)
-    {
-        const std::string temp = dir_ + "/." + name + ".tmp" + std::to_string(::getpid());
-        files_.emplace_back(temp, dir_ + "/" + name);
-        return temp;
-    }
-
-    bool commit(ErrMsg& err)
-    {
-        for (const auto& [temp, final] : files_) {
-            std::error_code ec;
-            std::filesystem::rename(temp, final, ec);
-            if (ec) {
-                kTrace.fail("E-Cannot rename into " + final, err);
-                return false;
-            }
-        }
-        files_.clear();
-        return true;
-    }
-
-private:
-    std::string dir_;
-    std::vector<std::pair<std::string, std::string>> files_;
-};
-
 }  // namespace
+
+void startToolRun(ErrMsg& err)
+{
+    manref::install();
+    harray::install();
+    command::install();
+    auxfiles::install();
+    services::setTerminalSink([](std::string_view) { return true; });
+    services::zvinitRunControl("axwrite", 1, err);
+    if (kTrace.failed(err)) return;
+    int unit = 0;
+    services::zvunit("begin", unit, err);
+    if (kTrace.failed(err)) return;
+}
 
 void checkIdentity(const Manifest& m, ErrMsg& err)
 {
@@ -109,18 +100,87 @@ std::string manifestReport(const Manifest& m, const Derived& d)
     for (const auto& c : m.coefficients) invention("coefficients.tsv", c.line, c.name, c.src);
     for (const auto& f : m.files) invention("files.tsv", f.line, f.name, f.src);
     for (const auto& s : m.statements) invention("bcbc.tsv", s.line, s.ref, s.src);
-    for (const auto& x : m.data) invention("data.tsv", x.line, x.header, x.src);
+    for (const auto& x : m.data) invention("data.tsv", x.line, "slot " + std::to_string(x.slot), x.src);
+    for (const auto& x : m.subsets) invention("subsets.tsv", x.line, std::to_string(x.ssno), x.src);
+    // Warnings: what the checks let pass but a reviewer should see.
+    std::string warnings;
+    for (const auto& c : m.coefficients) {
+        bool used = false;
+        for (const auto& s : m.statements)
+            used = used || s.written == c.csno ||
+                   std::find(s.arrays.begin(), s.arrays.end(), c.csno) != s.arrays.end();
+        for (const auto& x : m.data) used = used || x.csno == c.csno;
+        if (!used) warnings += "  coefficient " + c.name + " is used by no statement\n";
+    }
+    std::int32_t fillers = 0;
+    for (const auto& e : d.statements) fillers += e.row < 0 ? 1 : 0;
+    if (fillers > 0) warnings += "  " + std::to_string(fillers) + " statement numbers are fillers (\"cd\")\n";
+    out += "\nWarnings:\n" + (warnings.empty() ? std::string("  none\n") : warnings);
     return out;
+}
+
+void rereadStatementFile(const std::string& path, const RecordMap& map, ErrMsg& err)
+{
+    OpenUnit in(path, false, false, err);
+    if (err.isError()) return kTrace.trace();
+    services::RecordFile* f = services::unitFile(in.unit());
+    std::vector<std::byte> body;
+    auto fault = [&](std::size_t k, const std::string& what) {
+        kTrace.fail("E-L1 record " + std::to_string(k + 1) + " (" + map[k].kind + " " + map[k].what + "): " + what,
+                    err);
+    };
+    for (std::size_t k = 0; k < map.size(); ++k) {
+        const MapEntry& e = map[k];
+        if (f->position() != e.offset) return fault(k, "not at offset " + std::to_string(e.offset));
+        services::IoStatus st;
+        if (!f->readRecord(body, st)) return fault(k, "unreadable");
+        if (static_cast<std::int64_t>(body.size()) != e.length) return fault(k, "length differs");
+        const std::string lead = services::getChars(body, 0, std::min<std::size_t>(4, body.size()));
+        const bool isTag = e.kind == "tag";
+        if (isTag != (lead != "    ")) return fault(k, isTag ? "tag is blank" : "begins with a tag");
+        if (isTag && lead != e.what) return fault(k, "tag differs");
+        if (e.left > 0 && (body.size() < 8 || services::getInt32(body, 4) != e.left))
+            return fault(k, "records left differ");
+    }
+    services::IoStatus st;
+    if (f->readRecord(body, st) || !st.endOfFile()) return kTrace.fail("E-L1: records after the last one mapped", err);
+    in.close(err);
+}
+
+void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
+                     ErrMsg& err)
+{
+    OpenUnit s(axs, false, false, err);
+    if (err.isError()) return kTrace.trace();
+    OpenUnit t(axt, false, true, err);
+    if (err.isError()) return kTrace.trace();
+    auxfiles::AuxStatementHead head;
+    bool approximate = false;
+    auxfiles::pqraxs(s.unit(), auxfiles::kAuxStatementVersion, head, approximate, err);
+    if (kTrace.failed(err)) return;
+    const HeadCounts h = headCounts(m, d);
+    if (head.numig != h.statements[0] || head.csrigCount != h.statements[1] || head.numfm != h.numfm ||
+        head.numcs != h.counts[0] || head.numfl != h.counts[3] || head.numst != h.counts[4] ||
+        head.numss != h.counts[5] || head.numrd != h.counts[6] || head.numwr != h.counts[7] ||
+        head.ncsstn != h.counts[11])
+        return kTrace.fail("E-L1: the Statement file head reads back other counts", err);
+    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+    if (kTrace.failed(err)) return;
+    std::string creation(40, ' ');
+    std::int32_t nucs = 0;
+    auxfiles::pqrxt1(t.unit(), "pq", head, creation, nucs, err);
+    if (kTrace.failed(err)) return;
+    if (nucs != static_cast<std::int32_t>(m.coefficients.size()))
+        return kTrace.fail("E-L1: the Table file reads back another coefficient count", err);
+    auxfiles::pqrxt2(t.unit(), "pq", head, err);
+    if (kTrace.failed(err)) return;
+    s.close(err);
+    if (!err.isError()) t.close(err);
 }
 
 void axwrite(const AxwriteOptions& opt, ErrMsg& err)
 {
-    // The damaged pairs exist for the writer's tests; axwrite writes no pair
-    // until the statement records are written too.
-    if (!opt.variant.empty()) {
-        if (!knownVariant(opt.variant)) return kTrace.fail("E-Unknown variant " + opt.variant, err);
-        return kTrace.fail("E-No pair is written yet: --variant is not available", err);
-    }
+    if (!knownVariant(opt.variant)) return kTrace.fail("E-Unknown variant " + opt.variant, err);
     Manifest m;
     loadManifest(opt.manifest, m, err);
     if (kTrace.failed(err)) return;
@@ -136,15 +196,42 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.out, ec)) return kTrace.fail("E-No output folder " + opt.out, err);
 
+    // A damaged pair carries the variant in its names, so that it can never
+    // be taken for the true pair.
+    const std::string base = opt.variant.empty() ? m.program.name : m.program.name + "-" + opt.variant;
     PendingFiles pending(opt.out);
+    const std::string axs = pending.add(base + ".axs"), axt = pending.add(base + ".axt");
+    RecordMap map;
     {
-        const std::string path = pending.add(m.model + ".manifest-report.txt");
-        std::ofstream report(path, std::ios::binary | std::ios::trunc);
-        report << manifestReport(m, d);
-        report.close();
-        if (!report) return kTrace.fail("E-Cannot write the manifest report", err);
+        OpenUnit u(axs, true, false, err);
+        if (err.isError()) return kTrace.trace();
+        writeStatementHead(u.unit(), m, d, opt.variant, map, err);
+        if (!err.isError()) writeStatementRecords(u.unit(), m, d, map, err);
+        if (!err.isError()) u.close(err);
+        if (kTrace.failed(err)) return;
     }
-    if (!pending.commit(err)) return kTrace.trace();
+    {
+        OpenUnit u(axt, true, true, err);
+        if (err.isError()) return kTrace.trace();
+        writeTableFile(u.unit(), m, d, opt.variant, err);
+        if (!err.isError()) u.close(err);
+        if (kTrace.failed(err)) return;
+    }
+    // Every record where the map says, and (for the true pair) every count
+    // read back by the library's own readers.
+    rereadStatementFile(axs, map, err);
+    if (kTrace.failed(err)) return;
+    if (opt.variant.empty()) {
+        rereadTableFile(axs, axt, m, d, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (!writeText(pending.add(base + ".axs.map"), recordMapText(map), err)) return;
+    if (!opt.variant.empty()) {
+        if (!pending.commit(kTrace, err)) return kTrace.trace();
+        return;
+    }
+    if (!writeText(pending.add(m.model + ".manifest-report.txt"), manifestReport(m, d), err)) return;
+    if (!pending.commit(kTrace, err)) return kTrace.trace();
 }
 
 }  // namespace standin

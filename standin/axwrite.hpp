@@ -8,6 +8,7 @@
 #include "services/core/errmsg.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
+#include "standin/writer.hpp"
 
 namespace standin {
 
@@ -15,12 +16,28 @@ struct AxwriteOptions {
     std::string program, manifest, out, variant;
 };
 
+// What a run of the tool needs before axwrite: the installed services, the
+// run control and the unit table; the readers' progress lines go nowhere.
+void startToolRun(services::ErrMsg& err);
+
 // The manifest's program texts equal the compiled identity of its program.
 void checkIdentity(const Manifest& m, services::ErrMsg& err);
 
 // The report text: counts per kind and driver, each invention with its rule.
 std::string manifestReport(const Manifest& m, const Derived& d);
 
+// Writes <program>.axs, <program>.axt, <program>.axs.map and the report
+// <model>.manifest-report.txt in the output folder; with a variant, the
+// damaged pair <program>-<variant>.axs/.axt and its map (no report).
 void axwrite(const AxwriteOptions& opt, services::ErrMsg& err);
+
+// L1: every record of the Statement file where the map says, of the length
+// it says, token records counting down, no record but a tag beginning
+// with a tag and no record after the last.
+void rereadStatementFile(const std::string& path, const RecordMap& map, services::ErrMsg& err);
+
+// The pair read back by the start-up readers with every count equal.
+void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
+                     services::ErrMsg& err);
 
 }  // namespace standin

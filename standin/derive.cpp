@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/tsv.hpp"
 
 namespace standin {
 
@@ -20,14 +22,6 @@ bool hasKnownNumber(StatementKind k)
 }
 
 bool takesNumber(StatementKind k) { return k != StatementKind::DeclRun; }
-
-// The data row of a data statement (its ref is the slot), or -1.
-int dataRowOf(const Manifest& m, const StatementRow& s)
-{
-    for (std::size_t k = 0; k < m.data.size(); ++k)
-        if (std::to_string(m.data[k].slot) == s.ref) return static_cast<int>(k);
-    return -1;
-}
 
 std::string kindLetters(const Manifest& m, const StatementRow& s)
 {
@@ -50,6 +44,20 @@ std::string kindLetters(const Manifest& m, const StatementRow& s)
 std::string where(const StatementRow& s) { return "bcbc.tsv line " + std::to_string(s.line); }
 
 }  // namespace
+
+int dataRowOf(const Manifest& m, const StatementRow& s)
+{
+    for (std::size_t k = 0; k < m.data.size(); ++k)
+        if (std::to_string(m.data[k].slot) == s.ref) return static_cast<int>(k);
+    return -1;
+}
+
+std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s)
+{
+    for (const auto& c : m.coefficients)
+        if (c.name == s.ref || std::to_string(c.csno) == s.ref) return c.csno;
+    return 0;
+}
 
 void numberStatements(const Manifest& m, Derived& d, ErrMsg& err)
 {
@@ -205,14 +213,20 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
         const int r = dataRowOf(m, s);
         const auto& row = m.data[static_cast<std::size_t>(r)];
         if (row.flno < 1) return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
-        DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r};
+        DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r, 0};
         if (e.igtp == "rd") {
+            t.readno = static_cast<std::int32_t>(d.reads.size()) + 1;
             d.reads.push_back(t);
-            d.readnoOfRow[static_cast<std::size_t>(e.row)] = static_cast<std::int32_t>(d.reads.size());
+            d.readnoOfRow[static_cast<std::size_t>(e.row)] = t.readno;
         } else {
             d.writes.push_back(t);
         }
     }
+    // A write carries the number of the read of its coefficient, 0 when the
+    // coefficient is never read.
+    for (auto& w : d.writes)
+        for (const auto& r : d.reads)
+            if (r.csno == w.csno) w.readno = r.readno;
 }
 
 void setTables(const Manifest& m, Derived& d, ErrMsg& err)
@@ -225,35 +239,204 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
         for (const auto& e : m.elements)
             if (e.setno == s.setno) names.push_back(e.name);
         const std::string at = "E-sets.tsv line " + std::to_string(s.line) + ": ";
+        if (s.kind != SetKind::Fixed && !names.empty()) return kTrace.fail(at + "only a fixed set lists elements", err);
+        std::int32_t elad = 0;
+        const char* elst = "f";
         switch (s.kind) {
         case SetKind::Fixed:
             if (static_cast<std::int32_t>(names.size()) != s.size)
                 return kTrace.fail(at + std::to_string(names.size()) + " elements, size " + std::to_string(s.size),
                                    err);
-            t.elst.push_back("f");
-            t.elad.push_back(s.size > 0 ? nextName : 0);
+            elad = s.size > 0 ? nextName : 0;
             nextName += s.size;
             t.stel.insert(t.stel.end(), names.begin(), names.end());
             break;
-        case SetKind::Read:
-        case SetKind::Condition:
-            if (!names.empty()) return kTrace.fail(at + "only a fixed set lists elements", err);
-            t.elst.push_back(s.kind == SetKind::Read ? "r" : "F");
-            t.elad.push_back(0);
+        case SetKind::Read: elst = "r"; break;
+        case SetKind::Condition: elst = "F"; break;
+        case SetKind::Equal: elst = "="; break;
+        case SetKind::Product: elst = "p"; break;
+        case SetKind::Expression: {
+            elst = "E";
+            std::vector<std::int32_t> codes;
+            std::vector<std::string> singletons;
+            encodeSetExpression(m, s, codes, singletons, err);
+            if (kTrace.failed(err)) return;
+            t.ntse.push_back(static_cast<std::int32_t>(codes.size()));
+            t.nssg.push_back(static_cast<std::int32_t>(singletons.size()));
+            t.sxpa.insert(t.sxpa.end(), codes.begin(), codes.end());
+            t.ssga.insert(t.ssga.end(), singletons.begin(), singletons.end());
             break;
-        default:
-            return kTrace.fail(at + "this set kind is not written yet", err);
         }
+        case SetKind::Ranked: elst = "R"; break;
+        case SetKind::Intertemporal: elst = "i"; break;
+        case SetKind::SizeOnly: elst = "u"; break;
+        }
+        if (s.kind != SetKind::Expression) {
+            if (!s.expr.empty()) return kTrace.fail(at + "only an expression set has an expression", err);
+            t.ntse.push_back(0);
+            t.nssg.push_back(0);
+        }
+        const bool intertemporal = s.kind == SetKind::Intertemporal;
+        if (intertemporal && s.istem.empty()) return kTrace.fail(at + "an intertemporal set needs its stem", err);
+        t.elst.push_back(elst);
+        t.elad.push_back(elad);
         t.szub.push_back(s.size);
         t.szub0.push_back(s.size);
-        t.sttp.push_back("n");
-        t.stps.push_back("n");
+        t.sttp.push_back(intertemporal ? "i" : "n");
+        t.stps.push_back(s.postsim ? "y" : "n");
+        t.stsi.push_back(intertemporal ? s.isin : 0);
+        t.stei.push_back(intertemporal ? s.iein : 0);
+        t.sttm.push_back(intertemporal ? s.istem : "");
     }
-    for (const auto& e : m.elements) {
-        const auto& s = m.sets[static_cast<std::size_t>(e.setno - 1)];
-        if (s.kind != SetKind::Fixed)
-            return kTrace.fail("E-elements.tsv line " + std::to_string(e.line) + ": set not fixed", err);
+}
+
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, ErrMsg& err)
+{
+    codes.clear();
+    singletons.clear();
+    const std::string at = "E-sets.tsv line " + std::to_string(set.line) + ": ";
+    static constexpr std::pair<std::string_view, std::int32_t> kOperators[] = {
+        {"(", -1}, {")", -2}, {"u", -3}, {"i", -4}, {"+", -5}, {"-", -6}, {"\\", -7}};
+    std::string_view rest = set.expr;
+    while (!rest.empty()) {
+        const auto blank = rest.find(' ');
+        const std::string_view word = rest.substr(0, blank);
+        rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+        if (word.empty()) continue;
+        std::int32_t code = 0;
+        for (const auto& [text, value] : kOperators)
+            if (word == text) code = value;
+        if (code == 0 && word.size() >= 3 && word.front() == '\'' && word.back() == '\'') {
+            const std::string name(word.substr(1, word.size() - 2));
+            if (name.size() > kElementNameWidth) return kTrace.fail(at + "element " + name + " too long", err);
+            singletons.push_back(name);
+            code = -20 - static_cast<std::int32_t>(singletons.size());
+        }
+        if (code == 0)
+            for (const auto& o : m.sets)
+                if (o.setno < set.setno && o.name == word) code = o.setno;
+        if (code == 0) return kTrace.fail(at + "\"" + std::string(word) + "\" is no earlier set", err);
+        codes.push_back(code);
     }
+    if (codes.empty()) return kTrace.fail(at + "an expression set needs its expression", err);
+}
+
+void rangeChecked(const Manifest& m, Derived& d, ErrMsg& err)
+{
+    d.csrc.assign(m.coefficients.size(), "n");
+    for (const auto& s : m.statements) {
+        if (s.kind != StatementKind::Restriction) continue;
+        const std::int32_t c = restrictedCoefficient(m, s);
+        if (c == 0) return kTrace.fail("E-" + where(s) + ": range check of unknown coefficient " + s.ref, err);
+        d.csrc[static_cast<std::size_t>(c - 1)] = "y";   // range checks test initial values (when "s")
+    }
+    for (const auto& c : m.coefficients)
+        if (c.csrc != ' ') d.csrc[static_cast<std::size_t>(c.csno - 1)] = std::string(1, c.csrc);
+}
+
+namespace {
+
+// I11: a header of 4 characters for a coefficient's data on a file, unique
+// on that file and never beginning "XX": its name's first letters, else a
+// numbered one.
+std::string inventedHeader(const Manifest& m, const std::vector<DataRow>& more, std::int32_t flno,
+                           const std::string& name)
+{
+    auto taken = [&](const std::string& h) {
+        for (const auto* list : {&m.data, &more})
+            for (const auto& x : *list)
+                if (x.flno == flno && services::equalTrimmedNoCase(x.header, h)) return true;
+        return false;
+    };
+    std::string h = services::upperAscii(name.substr(0, 4));
+    while (h.size() < 4) h += '_';
+    for (int k = 1; h.starts_with("XX") || taken(h); ++k) h = "H" + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k);
+    return h;
+}
+
+}  // namespace
+
+void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err)
+{
+    reads.clear();
+    const auto& rows = m.statements;
+    auto slotTaken = [&](const std::string& ref) {
+        for (const auto& x : m.data)
+            if (std::to_string(x.slot) == ref) return true;
+        return false;
+    };
+    auto fileOf = [&](FileRole role) -> std::int32_t {
+        for (const auto& f : m.files)
+            if (f.role == role) return f.flno;
+        return 0;
+    };
+    const bool simulating = m.program.switches[1];
+    struct Need {
+        std::int32_t csno;
+        std::size_t release, deadline;   // the slot's row must lie strictly between
+    };
+    std::vector<Need> needs;
+    for (const auto& c : m.coefficients) {
+        bool written = false, hasRead = false;
+        std::size_t firstUse = rows.size(), release = 0;
+        bool released = false;
+        for (const auto& x : m.data)
+            if (x.csno == c.csno && x.role == DataRole::Read) hasRead = true;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& s = rows[r];
+            if ((s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) && s.written == c.csno)
+                written = true;
+            bool uses = std::find(s.arrays.begin(), s.arrays.end(), c.csno) != s.arrays.end();
+            if (s.kind == StatementKind::Data) {
+                const int d = dataRowOf(m, s);
+                uses = uses || (d >= 0 && m.data[static_cast<std::size_t>(d)].csno == c.csno &&
+                                m.data[static_cast<std::size_t>(d)].role != DataRole::Read);
+            }
+            if (uses) firstUse = std::min(firstUse, r);
+            const bool declares = s.kind == StatementKind::DeclRun && s.ref == c.name;
+            bool defines = false;
+            for (auto a : c.args)
+                defines = defines || (a > 0 && s.kind == StatementKind::Set &&
+                                      s.ref == m.sets[static_cast<std::size_t>(a - 1)].name);
+            if (declares || defines) {
+                release = r;
+                released = true;
+            }
+        }
+        if (written || hasRead || firstUse == rows.size()) continue;
+        needs.push_back({c.csno, released ? release : 0, firstUse});
+        if (!released) needs.back().release = static_cast<std::size_t>(-1);   // before every row
+    }
+    std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.deadline < b.deadline; });
+    std::vector<bool> used(rows.size(), false);
+    std::string missing;
+    for (const auto& n : needs) {
+        const auto& c = m.coefficients[static_cast<std::size_t>(n.csno - 1)];
+        std::size_t r = n.release == static_cast<std::size_t>(-1) ? 0 : n.release + 1;
+        for (; r < n.deadline; ++r)
+            if (!used[r] && rows[r].kind == StatementKind::Data && !slotTaken(rows[r].ref)) break;
+        if (r >= n.deadline) {
+            missing += (missing.empty() ? "" : ", ") + c.name;
+            continue;
+        }
+        used[r] = true;
+        long long slot = 0;
+        DataRow d;
+        d.line = rows[r].line;
+        if (parseInt(rows[r].ref, slot)) d.slot = static_cast<std::int32_t>(slot);
+        d.role = DataRole::Read;
+        d.csno = c.csno;
+        d.flno = simulating && !c.updated && fileOf(FileRole::Parameters) > 0 ? fileOf(FileRole::Parameters)
+                                                                             : fileOf(FileRole::Data);
+        d.longName = c.label.substr(0, kLongNameWidth);
+        d.header = inventedHeader(m, reads, d.flno, c.name);
+        d.src = {Source::Kind::Invented, "I5"};
+        reads.push_back(std::move(d));
+    }
+    if (!missing.empty())
+        return kTrace.fail("E-I5 " + m.model + ": no free data slot for " + missing, err);
+    std::sort(reads.begin(), reads.end(), [](const DataRow& a, const DataRow& b) { return a.slot < b.slot; });
 }
 
 void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
@@ -266,6 +449,8 @@ void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
     transferTables(m, d, err);
     if (kTrace.failed(err)) return;
     setTables(m, d, err);
+    if (kTrace.failed(err)) return;
+    rangeChecked(m, d, err);
     if (kTrace.failed(err)) return;
 }
 

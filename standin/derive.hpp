@@ -28,14 +28,29 @@ struct DataTransfer {
     std::int32_t csno = 0, flno = 0;
     std::string header, longName;
     int dataRow = -1;                   // index into Manifest::data
+    std::int32_t readno = 0;            // READNO of its statement record
 };
 
 struct SetTables {
-    std::vector<std::string> elst;      // "f" fixed, "r" read, "F" condition
+    // "f" fixed, "r" read, "F" condition, "=" equal, "p" product, "E"
+    // expression, "R" ranked, "i" intertemporal, "u" size only
+    std::vector<std::string> elst;
     std::vector<std::int32_t> elad, szub, szub0;
     std::vector<std::string> sttp, stps;
     std::vector<std::string> stel;      // names of the fixed sets, in set order
+    std::vector<std::int32_t> stsi, stei;   // first and last index of an intertemporal set
+    std::vector<std::string> sttm;          // its stem
+    // Set expressions: per set the number of codes and of singletons, all
+    // codes set after set, the singletons' names in order of appearance.
+    std::vector<std::int32_t> ntse, sxpa, nssg;
+    std::vector<std::string> ssga;
 };
+
+// The codes of a set expression: an earlier set by its name, "(" -1, ")"
+// -2, "u" -3, "i" -4, "+" -5, "-" -6, "\" -7, and a quoted element name
+// ('r01') a singleton, -20 - k for the k-th of the expression.
+void encodeSetExpression(const Manifest& m, const SetRow& set, std::vector<std::int32_t>& codes,
+                         std::vector<std::string>& singletons, services::ErrMsg& err);
 
 struct Derived {
     std::vector<std::int32_t> igOfRow;  // per BCBC row; 0 for a row without records
@@ -45,6 +60,7 @@ struct Derived {
     std::vector<std::int32_t> readnoOfRow;   // per BCBC row: READNO of a read, else 0
     SetTables sets;
     std::int32_t numfm = 0;
+    std::vector<std::string> csrc;      // per coefficient: "y" under a range check of initial values
 };
 
 // Statement numbers (D1): the known numbers of formulas, assertions and set
@@ -66,6 +82,24 @@ void transferTables(const Manifest& m, Derived& d, services::ErrMsg& err);
 
 // Element tables of the sets (D10).
 void setTables(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Coefficients under a range check of initial values (D8).
+void rangeChecked(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// The coefficient a range-check row names (by name or number), 0 if none.
+std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);
+
+// The data row of a data statement (its ref is the slot), or -1.
+int dataRowOf(const Manifest& m, const StatementRow& s);
+
+// I5: every data coefficient (read by some statement, written by no
+// formula, with no read yet) gets one Header Array read in a free data slot
+// (a data statement of bcbc.tsv whose slot data.tsv does not fill) after
+// its declaration and its argument sets' statements and before its first
+// use, earliest deadline first.  The reads come from the data file, or in
+// a simulating program the parameters of the parameter file.  Coefficients
+// that find no slot are listed in the error.
+void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, services::ErrMsg& err);
 
 // All of the above, in order.
 void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);

@@ -28,6 +28,13 @@ bool needColumns(const TsvTable& t, std::initializer_list<std::string_view> name
     return true;
 }
 
+// The field of an optional column; blank when the table has no such column.
+const std::string& optionalField(const TsvTable& t, const TsvRow& r, std::string_view col)
+{
+    static const std::string none;
+    return t.column(col) < 0 ? none : field(t, r, col);
+}
+
 bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
              std::int32_t& out, ErrMsg& err)
 {
@@ -117,6 +124,39 @@ bool intList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vect
     }
 }
 
+// An optional integer column: blank (or absent) keeps the default.
+bool optionalInteger(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
+                     std::int32_t& out, ErrMsg& err)
+{
+    return optionalField(t, r, col).empty() || integer(t, r, col, lo, hi, out, err);
+}
+
+// An optional one-letter column among the letters allowed.
+bool optionalLetter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
+                    ErrMsg& err)
+{
+    const auto& v = optionalField(t, r, col);
+    if (v.empty()) return true;
+    if (v.size() != 1 || allowed.find(v[0]) == std::string_view::npos) {
+        rowError(t, r.line, "bad " + std::string(col) + " \"" + v + "\"", err);
+        return false;
+    }
+    out = v[0];
+    return true;
+}
+
+bool optionalList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
+                  ErrMsg& err)
+{
+    return t.column(col) < 0 || intList(t, r, col, out, err);
+}
+
+bool optionalText(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+                  ErrMsg& err)
+{
+    return t.column(col) < 0 || text(t, r, col, width, out, err);
+}
+
 template <typename E>
 bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
              std::initializer_list<std::pair<std::string_view, E>> choices, E& out, ErrMsg& err)
@@ -196,6 +236,19 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
 
 }  // namespace
 
+std::string setHeader(const SetRow& set)
+{
+    return services::padded(set.elhd.empty() ? services::upperAscii(set.name.substr(0, 4)) : set.elhd, kHeaderWidth);
+}
+
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set)
+{
+    if (set.elfn != 0) return set.elfn;
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Sets) return f.flno;
+    return 0;
+}
+
 void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
 {
     m = Manifest{};
@@ -224,6 +277,19 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             !integer(t, r, "size", 0, 100000000, s.size, err) || !source(t, r, s.src, err))
             return kTrace.trace();
         s.role = field(t, r, "role");
+        const long long maxSet = 100000;
+        char post = 'n';
+        if (!optionalInteger(t, r, "elfn", 0, 100000, s.elfn, err) ||
+            !optionalText(t, r, "elhd", kHeaderWidth, s.elhd, err) ||
+            !optionalInteger(t, r, "opset1", 0, maxSet, s.opset1, err) ||
+            !optionalInteger(t, r, "opset2", 0, maxSet, s.opset2, err) ||
+            !optionalInteger(t, r, "isin", -100000000, 100000000, s.isin, err) ||
+            !optionalInteger(t, r, "iein", -100000000, 100000000, s.iein, err) ||
+            !optionalInteger(t, r, "szcn", 0, 1000000, s.szcn, err) ||
+            !optionalText(t, r, "istem", 6, s.istem, err) || !optionalText(t, r, "expr", 1000, s.expr, err) ||
+            !optionalLetter(t, r, "postsim", "yn", post, err))
+            return kTrace.trace();
+        s.postsim = post == 'y';
         if (s.setno != static_cast<std::int32_t>(m.sets.size()) + 1)
             return rowError(t, r.line, "setno out of order", err);
         for (const auto& o : m.sets)
@@ -239,7 +305,29 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         if (!integer(t, r, "setno", 1, static_cast<long long>(m.sets.size()), e.setno, err) ||
             !name(t, r, "element", kElementNameWidth, e.name, err) || !source(t, r, e.src, err))
             return kTrace.trace();
+        for (const auto& o : m.elements)
+            if (o.setno == e.setno && services::equalTrimmedNoCase(o.name, e.name))
+                return rowError(t, r.line, "element twice in its set", err);
         m.elements.push_back(std::move(e));
+    }
+
+    if (!open(dir, "subsets.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"ssno", "small", "big", "sstp", "src"}, err)) return;
+    for (const auto& r : t.rows) {
+        SubsetRow s;
+        s.line = r.line;
+        const auto nst = static_cast<long long>(m.sets.size());
+        char post = 'n';
+        if (!integer(t, r, "ssno", 1, 100000, s.ssno, err) || !integer(t, r, "small", 1, nst, s.small, err) ||
+            !integer(t, r, "big", 1, nst, s.big, err) || !optionalLetter(t, r, "sstp", "enf", s.sstp, err) ||
+            !optionalInteger(t, r, "flno", 0, 100000, s.flno, err) ||
+            !optionalText(t, r, "header", kHeaderWidth, s.header, err) ||
+            !optionalLetter(t, r, "postsim", "yn", post, err) || !source(t, r, s.src, err))
+            return kTrace.trace();
+        s.postsim = post == 'y';
+        if (s.ssno != static_cast<std::int32_t>(m.subsets.size()) + 1)
+            return rowError(t, r.line, "ssno out of order", err);
+        m.subsets.push_back(std::move(s));
     }
 
     if (!open(dir, "files.tsv", true, t, err)) return;
@@ -277,6 +365,9 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         c.type = field(t, r, "type");
         c.driver = field(t, r, "driver");
         c.role = field(t, r, "role");
+        if (t.column("datarole") >= 0) c.dataRole = field(t, r, "datarole");
+        if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err))
+            return kTrace.trace();
         if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);
         if (c.args.size() > 7) return rowError(t, r.line, "more than 7 arguments", err);
         for (auto a : c.args)
@@ -284,6 +375,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
                 return rowError(t, r.line, "argument set " + std::to_string(a) + " unknown", err);
         if (c.csno != static_cast<std::int32_t>(m.coefficients.size()) + 1)
             return rowError(t, r.line, "csno out of order", err);
+        for (const auto& o : m.coefficients)
+            if (services::equalTrimmedNoCase(o.name, c.name)) return rowError(t, r.line, "coefficient name twice", err);
         m.coefficients.push_back(std::move(c));
     }
 
@@ -336,6 +429,14 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             !text(t, r, "longname", kLongNameWidth, d.longName, err) || !source(t, r, d.src, err))
             return kTrace.trace();
         d.header = field(t, r, "header");
+        if (!optionalLetter(t, r, "actp", "scS", d.actp, err) || !optionalList(t, r, "ieint", d.ieint, err) ||
+            !optionalList(t, r, "stmset", d.stmset, err) || !optionalList(t, r, "nssmap", d.nssmap, err) ||
+            !optionalList(t, r, "maps", d.maps, err) || !optionalLetter(t, r, "prelimrd", "yn", d.prelimrd, err) ||
+            !optionalLetter(t, r, "ifhdex", "yn", d.ifhdex, err) ||
+            !optionalInteger(t, r, "nwflno", 0, static_cast<long long>(m.files.size()) + 1, d.nwflno, err) ||
+            !optionalText(t, r, "hdupd", kHeaderWidth, d.hdupd, err) ||
+            !optionalText(t, r, "descr", kLabelWidth, d.descr, err))
+            return kTrace.trace();
         if (d.role != DataRole::Display && (d.header.size() != kHeaderWidth || d.header.starts_with("XX")))
             return rowError(t, r.line, "header must be 4 characters, not XX..", err);
         m.data.push_back(std::move(d));

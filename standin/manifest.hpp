@@ -38,7 +38,18 @@ struct SetRow {
     std::string name, label, role;
     SetKind kind = SetKind::Fixed;
     std::int32_t size = 0;              // size for fixed sets, room hint for read sets
+    // Fields of the set record beyond the kind (optional columns, 0 or
+    // blank when absent): the file and header of read names, the sets a
+    // composed set is made of, index range and stem of an intertemporal
+    // set (a ranked set: the set ranked, the ranking coefficient, "u"/"d"),
+    // the size coefficient of a size-only set.
     Source src;
+    std::int32_t elfn = 0;
+    std::string elhd{};
+    std::int32_t opset1 = 0, opset2 = 0, isin = 0, iein = 0, szcn = 0;
+    std::string istem{};
+    std::string expr{};                 // an expression set: its operands and operators, space-separated
+    bool postsim = false;
 };
 
 struct ElementRow {
@@ -52,9 +63,13 @@ struct CoefficientRow {
     int line = 0;
     std::int32_t csno = 0;
     std::string name, type, label, driver, role;
+    std::string dataRole;               // what fills it in a synthetic data base (optional column "datarole")
     std::vector<std::int32_t> args;     // set numbers; a fixed extent is negative
     bool updated = false, postsim = false;
     Source src;
+    // Overrides of the derived letters (optional columns "CSNU", "CSRC";
+    // blank keeps the derivation).
+    char csnu = ' ', csrc = ' ';
 };
 
 enum class StatementKind { DeclRun, Set, Subset, Data, ZeroDivide, Formula, FormulaGuard, SetFormula, Assertion, Restriction };
@@ -91,6 +106,27 @@ struct DataRow {
     std::int32_t csno = 0, flno = 0;
     std::string header, longName;
     Source src;
+    // Optional columns of the argument record, with their defaults.
+    char actp = 's';                       // 's' whole, 'c' fixed elements, 'S' subsets
+    std::vector<std::int32_t> ieint{};     // 'c', 'S': element each argument is fixed to (0 none)
+    std::vector<std::int32_t> stmset{};    // 'S': set each argument ranges over
+    std::vector<std::int32_t> nssmap{};    // 'S': map entries each argument owns (signed)
+    std::vector<std::int32_t> maps{};      // 'S': the subset numbers of the map list
+    char prelimrd = 'y', ifhdex = 'n';
+    std::int32_t nwflno = 0;
+    std::string hdupd{}, descr{};
+};
+
+// A subset statement: the small set is a subset of the big set, given by
+// element names ("e"), by element numbers on a file ("n") or fixed ("f").
+struct SubsetRow {
+    int line = 0;
+    std::int32_t ssno = 0, small = 0, big = 0;
+    char sstp = 'e';
+    std::int32_t flno = 0;
+    std::string header;
+    bool postsim = false;
+    Source src;
 };
 
 struct Manifest {
@@ -98,6 +134,7 @@ struct Manifest {
     ProgramInfo program;
     std::vector<SetRow> sets;
     std::vector<ElementRow> elements;
+    std::vector<SubsetRow> subsets;
     std::vector<CoefficientRow> coefficients;
     std::vector<StatementRow> statements;   // BCBC, in driver order
     std::vector<FileRow> files;
@@ -109,9 +146,17 @@ inline constexpr std::size_t kSetNameWidth = 12, kCoefficientNameWidth = 12, kEl
                              kVariableNameWidth = 15, kEquationNameWidth = 20, kHeaderWidth = 4,
                              kLongNameWidth = 70, kLabelWidth = 80;
 
+// The header of the element list of a read set on the sets file: its
+// `elhd`, else its name's first four characters in capitals; 4 characters.
+std::string setHeader(const SetRow& set);
+
+// The logical file of a read set's element list: its `elfn`, else the
+// model's sets file (0 when there is none).
+std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
+
 // Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
-// "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv", "files.tsv"
-// and "data.tsv" may be absent (none).
+// "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",
+// "subsets.tsv", "files.tsv" and "data.tsv" may be absent (none).
 void loadManifest(const std::string& dir, Manifest& m, services::ErrMsg& err);
 
 }  // namespace standin

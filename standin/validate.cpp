@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "blocks/identities.hpp"
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/writer.hpp"
 
 namespace standin {
 
@@ -18,9 +21,260 @@ void violation(const Manifest& m, std::string_view rule, const std::string& what
     kTrace.fail("E-" + std::string(rule) + " " + m.model + ": " + what, err);
 }
 
+// The statement row of a set's "st" statement, or -1.
+int setStatementRow(const Manifest& m, const SetRow& s)
+{
+    for (std::size_t r = 0; r < m.statements.size(); ++r)
+        if (m.statements[r].kind == StatementKind::Set && m.statements[r].ref == s.name) return static_cast<int>(r);
+    return -1;
+}
+
+bool isCoefficient(const Manifest& m, std::int32_t c) { return c >= 1 && c <= static_cast<std::int32_t>(m.coefficients.size()); }
+
 }  // namespace
 
+void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
+{
+    const HeadCounts h = headCounts(m, d);
+    const ProgramInfo& p = m.program;
+
+    // C1: the head's counts recounted from the manifest's own rows.
+    std::int32_t formulas = 0, assertions = 0, displays = 0, writes = 0, reads = 0, entries = 0;
+    for (const auto& s : m.statements) {
+        if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) ++formulas;
+        if (s.kind == StatementKind::Assertion) ++assertions;
+        if (s.kind != StatementKind::Data) continue;
+        const int r = dataRowOf(m, s);
+        if (r < 0) continue;
+        const auto role = m.data[static_cast<std::size_t>(r)].role;
+        (role == DataRole::Read ? reads : role == DataRole::Write ? writes : displays) += 1;
+    }
+    for (const auto& e : d.statements) entries += static_cast<std::int32_t>(e.csri.size());
+    if (h.statements[0] != static_cast<std::int32_t>(d.statements.size()) || h.statements[1] != entries ||
+        h.statements[2] != 0)
+        return violation(m, "C1", "record 3 does not add up the statement table", err);
+    if (h.numfm != formulas) return violation(m, "C1", "NUMFM is not the number of formulas", err);
+    if (h.counts[6] != reads || h.counts[7] != writes || h.counts[8] != displays || h.counts[12] != assertions)
+        return violation(m, "C1", "read, write, display or assertion counts differ", err);
+    if (h.counts[0] != static_cast<std::int32_t>(m.coefficients.size()) ||
+        h.counts[4] != static_cast<std::int32_t>(m.sets.size()) ||
+        h.counts[5] != static_cast<std::int32_t>(m.subsets.size()) ||
+        h.counts[11] != static_cast<std::int32_t>(d.cstn.size()))
+        return violation(m, "C1", "table sizes differ from the head", err);
+    if (p.tpcr != 0) return violation(m, "C1", "TPCR must be 0: no range-restriction table is written", err);
+
+    // C3: one creation text for record 12, DTXT and XXTT, and for the four
+    // programs the compiled one.
+    if (services::isBlank(p.creation)) return violation(m, "C3", "blank creation text", err);
+    for (char c : p.creation)
+        if (c < ' ' || c > '~') return violation(m, "C3", "creation text not plain ASCII", err);
+    if (const auto* id = blocks::findProgramIdentity(p.name);
+        id != nullptr && services::padded(p.creation, 40) != id->creation)
+        return violation(m, "C3", "creation text differs from the compiled one of " + p.name, err);
+
+    // C4: the switch rules the main programs apply before reading tables,
+    // and the counts of what a run without simulation can do.
+    auto on = [&](int k) { return p.switches[static_cast<std::size_t>(k - 1)]; };
+    if (on(7)) return violation(m, "C4", "switch7 (low memory) is refused by every program", err);
+    if (on(2) && (!on(4) || !on(14) || on(6) || on(9) || on(13)))
+        return violation(m, "C4", "switch2 needs switches 4 and 14 on and 6, 9, 13 off", err);
+    if (p.pgcn[10] != 0) return violation(m, "C4", "PGCN(11) must be 0: no update statements", err);
+    if (p.counts[1] != displays || p.counts[2] != writes)
+        return violation(m, "C4", "count2, count3 must be displays (" + std::to_string(displays) + "), writes (" +
+                                      std::to_string(writes) + ")",
+                         err);
+    // A data program of the four with nothing to display or write would be
+    // stopped at once ("E-No actions to carry out"); toys are reader
+    // fixtures that never get that far.
+    if (!on(2) && blocks::findProgramIdentity(p.name) != nullptr && displays + writes == 0)
+        return violation(m, "C4", "a data program without displays or writes has nothing to do", err);
+}
+
+void validateStatements(const Manifest& m, const Derived& d, ErrMsg& err)
+{
+    // C5: each statement with compiled code has the kind its code expects.
+    for (std::size_t r = 0; r < m.statements.size(); ++r) {
+        const auto& s = m.statements[r];
+        const std::int32_t ig = d.igOfRow[r];
+        if (ig == 0) continue;
+        const auto& e = d.statements[static_cast<std::size_t>(ig - 1)];
+        const std::string at = "IG " + std::to_string(ig) + " (bcbc.tsv line " + std::to_string(s.line) + ")";
+        std::int32_t first = 0;
+        switch (s.kind) {
+        case StatementKind::Formula:
+        case StatementKind::FormulaGuard: first = s.written; break;
+        case StatementKind::Assertion: first = -100; break;
+        case StatementKind::SetFormula: first = -1; break;
+        case StatementKind::Data: {
+            const auto role = m.data[static_cast<std::size_t>(dataRowOf(m, s))].role;
+            const char* kind = role == DataRole::Read ? "rd" : role == DataRole::Write ? "wr" : "ds";
+            if (e.igtp != kind) return violation(m, "C5", at + " is not of kind " + kind, err);
+            continue;
+        }
+        default: continue;
+        }
+        if (e.igtp != "fm" || e.csri.empty() || e.csri[0] != first)
+            return violation(m, "C5", at + " is not a formula with entry 1 " + std::to_string(first), err);
+    }
+
+    // C6: the read and write statements in number order are the read and
+    // write tables.
+    std::size_t nr = 0, nw = 0;
+    for (std::size_t i = 0; i < d.statements.size(); ++i) {
+        const auto& e = d.statements[i];
+        if (e.igtp != "rd" && e.igtp != "wr") continue;
+        const bool read = e.igtp == "rd";
+        const auto& table = read ? d.reads : d.writes;
+        std::size_t& k = read ? nr : nw;
+        const std::string at = std::string(read ? "read " : "write ") + std::to_string(k + 1);
+        if (k >= table.size()) return violation(m, "C6", at + " missing from its table", err);
+        const auto& t = table[k++];
+        const auto& row = m.data[static_cast<std::size_t>(t.dataRow)];
+        if (t.ig != static_cast<std::int32_t>(i + 1) || e.csri.empty() || e.csri[0] != row.csno ||
+            t.flno != row.flno || t.header != row.header || (read && t.readno != static_cast<std::int32_t>(k)))
+            return violation(m, "C6", at + " differs from statement " + std::to_string(i + 1), err);
+        if (!read && t.readno == 0 && services::isBlank(row.longName))
+            return violation(m, "C6", at + " of a coefficient never read needs a long name", err);
+        if (t.flno < 1 || t.flno > static_cast<std::int32_t>(m.files.size()))
+            return violation(m, "C6", at + " names no file of the model", err);
+    }
+    if (nr != d.reads.size() || nw != d.writes.size())
+        return violation(m, "C6", "read or write table longer than its statements", err);
+}
+
+void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
+{
+    const auto numst = static_cast<std::int32_t>(m.sets.size());
+    const auto numfl = static_cast<std::int32_t>(m.files.size());
+    auto earlier = [&](std::int32_t set, std::int32_t than) { return set >= 1 && set < than; };
+    std::int64_t fixedNames = 0;
+    std::vector<int> definedAt(m.sets.size(), -1);
+    for (std::size_t k = 0; k < m.sets.size(); ++k) {
+        const SetRow& s = m.sets[k];
+        const std::string at = "set " + s.name;
+        // C10: the record carries its own number and the room of the tables.
+        const tables::SetRecord r = setRecordOf(m, d, k);
+        if (r.n1 != static_cast<std::int32_t>(k + 1) || r.szub0 != d.sets.szub[k])
+            return violation(m, "C10", at + " record and table differ", err);
+        if (s.kind == SetKind::Fixed) fixedNames += d.sets.szub[k];
+        const int row = setStatementRow(m, s);
+        if (row < 0) return violation(m, "C11", at + " has no set statement", err);
+        definedAt[k] = row;
+        // C11: only the combinations the set statement accepts.
+        switch (s.kind) {
+        case SetKind::Read:
+            if (setHeader(s).starts_with("XX") || services::isBlank(setHeader(s)) || setNamesFile(m, s) < 1 ||
+                setNamesFile(m, s) > numfl)
+                return violation(m, "C11", at + " needs its names' file and header", err);
+            break;
+        case SetKind::Condition: {
+            if (!earlier(s.opset1, s.setno)) return violation(m, "C11", at + " selects from no earlier set", err);
+            const bool subset = s.opset2 >= 1 && s.opset2 <= static_cast<std::int32_t>(m.subsets.size()) &&
+                                m.subsets[static_cast<std::size_t>(s.opset2 - 1)].small == s.setno &&
+                                m.subsets[static_cast<std::size_t>(s.opset2 - 1)].big == s.opset1;
+            if (!subset) return violation(m, "C11", at + " needs OPSET2 its subset of OPSET1", err);
+            break;
+        }
+        case SetKind::Equal:
+            if (!earlier(s.opset1, s.setno)) return violation(m, "C11", at + " equals no earlier set", err);
+            break;
+        case SetKind::Product:
+            if (!earlier(s.opset1, s.setno) || !earlier(s.opset2, s.setno))
+                return violation(m, "C11", at + " is a product of sets not defined before it", err);
+            break;
+        case SetKind::Ranked:
+            if (!earlier(s.isin, s.setno) || (s.iein > 0 && !isCoefficient(m, s.iein)) || s.iein == 0 ||
+                (s.istem != "u" && s.istem != "d"))
+                return violation(m, "C11", at + " needs the set ranked, its values and u or d", err);
+            break;
+        case SetKind::SizeOnly:
+            if (!isCoefficient(m, s.szcn) || m.coefficients[static_cast<std::size_t>(s.szcn - 1)].type != "i" ||
+                !m.coefficients[static_cast<std::size_t>(s.szcn - 1)].args.empty())
+                return violation(m, "C11", at + " needs a scalar integer size coefficient", err);
+            break;
+        case SetKind::Intertemporal:
+            if (s.iein < s.isin) return violation(m, "C11", at + " has an empty index range", err);
+            break;
+        default: break;
+        }
+    }
+    if (fixedNames != static_cast<std::int64_t>(d.sets.stel.size()))
+        return violation(m, "C10", "fixed names do not fill the element table", err);
+
+    // C12: subsets agree with their sets, which are defined before them.
+    for (const auto& ss : m.subsets) {
+        const std::string at = "subset " + std::to_string(ss.ssno);
+        int row = -1;
+        for (std::size_t r = 0; r < m.statements.size(); ++r)
+            if (m.statements[r].kind == StatementKind::Subset && m.statements[r].ref == std::to_string(ss.ssno))
+                row = static_cast<int>(r);
+        if (row < 0) return violation(m, "C12", at + " has no subset statement", err);
+        if (ss.small < 1 || ss.small > numst || ss.big < 1 || ss.big > numst || ss.small == ss.big)
+            return violation(m, "C12", at + " needs two different sets", err);
+        const auto& small = m.sets[static_cast<std::size_t>(ss.small - 1)];
+        const auto& big = m.sets[static_cast<std::size_t>(ss.big - 1)];
+        if (definedAt[static_cast<std::size_t>(ss.small - 1)] > row || definedAt[static_cast<std::size_t>(ss.big - 1)] > row)
+            return violation(m, "C12", at + " comes before its sets", err);
+        if ((small.kind == SetKind::Intertemporal) != (big.kind == SetKind::Intertemporal))
+            return violation(m, "C12", at + " joins an intertemporal and another set", err);
+        if (small.kind == SetKind::Intertemporal && (small.isin < big.isin || small.iein > big.iein))
+            return violation(m, "C12", at + ": index range outside its big set", err);
+        if (small.kind == SetKind::Condition && ss.sstp != 'f')
+            return violation(m, "C12", at + " of a condition set must be of kind f", err);
+        if (ss.sstp == 'n' && (ss.flno < 1 || ss.flno > numfl || ss.header.size() != kHeaderWidth))
+            return violation(m, "C12", at + " by numbers needs its file and header", err);
+        if (small.kind == SetKind::Fixed && big.kind == SetKind::Fixed) {
+            for (const auto& e : m.elements) {
+                if (e.setno != small.setno) continue;
+                bool found = false;
+                for (const auto& b : m.elements)
+                    found = found || (b.setno == big.setno && services::equalTrimmedNoCase(b.name, e.name));
+                if (!found) return violation(m, "C12", at + ": " + e.name + " not in " + big.name, err);
+            }
+        }
+    }
+}
+
+void validateChains(const Manifest& m, ErrMsg& err)
+{
+    // C13: the subsets compose one way only: no pair of sets twice, and no
+    // chain leading from a set back to itself (the chain search would take
+    // whichever it met first).
+    const std::size_t n = m.sets.size();
+    for (std::size_t a = 0; a < m.subsets.size(); ++a)
+        for (std::size_t b = a + 1; b < m.subsets.size(); ++b)
+            if (m.subsets[a].small == m.subsets[b].small && m.subsets[a].big == m.subsets[b].big)
+                return violation(m, "C13", "subsets " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                                               " join the same sets",
+                                 err);
+    // reach[s][t]: a chain leads from set s+1 to set t+1.
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (const auto& ss : m.subsets)
+        if (ss.small >= 1 && ss.big >= 1 && static_cast<std::size_t>(ss.small) <= n && static_cast<std::size_t>(ss.big) <= n)
+            reach[static_cast<std::size_t>(ss.small - 1)][static_cast<std::size_t>(ss.big - 1)] = true;
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (reach[i][k])
+                for (std::size_t j = 0; j < n; ++j)
+                    if (reach[k][j]) reach[i][j] = true;
+    for (std::size_t i = 0; i < n; ++i)
+        if (reach[i][i]) return violation(m, "C13", "subsets lead from " + m.sets[i].name + " back to itself", err);
+}
+
 void validate(const Manifest& m, const Derived& d, ErrMsg& err)
+{
+    validateArguments(m, d, err);
+    if (err.isError()) return;
+    validateHead(m, d, err);
+    if (err.isError()) return;
+    validateStatements(m, d, err);
+    if (err.isError()) return;
+    validateSets(m, d, err);
+    if (err.isError()) return;
+    validateChains(m, err);
+}
+
+void validateArguments(const Manifest& m, const Derived& d, ErrMsg& err)
 {
     const auto numcs = static_cast<std::int32_t>(m.coefficients.size());
     const auto numst = static_cast<std::int32_t>(m.sets.size());
@@ -81,7 +335,25 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
         if (written || firstUse == 0) continue;
         if (reads != 1) return violation(m, "C17", name + " read " + std::to_string(reads) + " times", err);
         if (readIg > firstUse) return violation(m, "C17", name + " read after its first use", err);
+        // I5: the read follows the declaration and the SETs of the arguments.
+        const int readRow = d.statements[static_cast<std::size_t>(readIg - 1)].row;
+        for (std::size_t r = static_cast<std::size_t>(readRow) + 1; r < m.statements.size(); ++r)
+            if (m.statements[r].kind == StatementKind::DeclRun && m.statements[r].ref == name)
+                return violation(m, "C17", name + " read before its declaration", err);
+        for (auto a : m.coefficients[static_cast<std::size_t>(c - 1)].args)
+            if (a > 0 && setStatementRow(m, m.sets[static_cast<std::size_t>(a - 1)]) > readRow)
+                return violation(m, "C17", name + " read before the set " + m.sets[static_cast<std::size_t>(a - 1)].name,
+                                 err);
     }
+
+    // I11: the headers of reads and writes are unique per file.
+    for (std::size_t a = 0; a < m.data.size(); ++a)
+        for (std::size_t b = a + 1; b < m.data.size(); ++b)
+            if (m.data[a].role != DataRole::Display && m.data[b].role != DataRole::Display &&
+                m.data[a].flno == m.data[b].flno && m.data[a].header == m.data[b].header)
+                return violation(m, "I11", "header " + m.data[a].header + " twice on file " +
+                                               std::to_string(m.data[a].flno),
+                                 err);
 }
 
 }  // namespace standin

@@ -18,4 +18,17 @@ namespace standin {
 //     exactly one read, numbered before every statement that reads it.
 void validate(const Manifest& m, const Derived& d, services::ErrMsg& err);
 
+// The parts of validate, which runs validateArguments first.
+// C1 head counts recounted from the rows; TPCR 0.  C3 one creation text.
+// C4 the switch rules and the counts of displays and writes.
+void validateHead(const Manifest& m, const Derived& d, services::ErrMsg& err);
+// C5 statement kinds and first entries; C6 read and write tables.
+void validateStatements(const Manifest& m, const Derived& d, services::ErrMsg& err);
+// C10 set records and tables; C11 set kinds; C12 subsets.
+void validateSets(const Manifest& m, const Derived& d, services::ErrMsg& err);
+// C13 subsets compose one way only.
+void validateChains(const Manifest& m, services::ErrMsg& err);
+// C2, C7, C8, C17.
+void validateArguments(const Manifest& m, const Derived& d, services::ErrMsg& err);
+
 }  // namespace standin

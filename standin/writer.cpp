@@ -1,13 +1,19 @@
 #include "standin/writer.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "harray/core/records.hpp"
+#include "harray/splitarrays.hpp"
+#include "blocks/pqbas1.hpp"
+#include "sets/setexpr.hpp"
+#include "tables/setexpstore.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
 
@@ -25,6 +31,49 @@ std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 
 // The creation text of a damaged variant: another time on the same day.
 constexpr std::string_view kOtherCreation = "at 00:00:01 on 20-MAY-2014";
+
+// CSIU, "y" for a coefficient that an update statement updates: none of
+// the reads-and-formulas phase.
+std::string updatedByUpdate(const CoefficientRow&) { return "n"; }
+
+// The subset row a subset statement names by its number.
+const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
+{
+    for (const auto& x : m.subsets)
+        if (std::to_string(x.ssno) == s.ref) return &x;
+    return nullptr;
+}
+
+// The fields every subset record has.
+template <class Record>
+Record subsetRecordFields(const Manifest& m, const SubsetRow& ss)
+{
+    Record r;
+    r.ssno = ss.ssno;
+    r.smallSet = ss.small;
+    r.bigSet = ss.big;
+    r.smallName = services::padded(m.sets[static_cast<std::size_t>(ss.small - 1)].name, kSetNameWidth);
+    r.bigName = services::padded(m.sets[static_cast<std::size_t>(ss.big - 1)].name, kSetNameWidth);
+    r.postsim = ss.postsim ? 'y' : 'n';
+    return r;
+}
+
+// Between intertemporal sets the subset is known by its index ranges.
+tables::IntertemporalSubsetRecord intertemporalSubsetRecordOf(const Manifest& m, const SubsetRow& ss)
+{
+    auto r = subsetRecordFields<tables::IntertemporalSubsetRecord>(m, ss);
+    r.elst = 'i';
+    return r;
+}
+
+tables::SubsetRecord subsetRecordOf(const Manifest& m, const SubsetRow& ss)
+{
+    auto r = subsetRecordFields<tables::SubsetRecord>(m, ss);
+    r.sstp = ss.sstp;
+    r.fileNo = ss.flno;
+    r.header = services::padded(ss.header, kHeaderWidth);
+    return r;
+}
 
 }  // namespace
 
@@ -46,25 +95,94 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     }
     h.statements = {count(d.statements.size()), entries, 0};
     h.numfm = d.numfm;
-    h.counts = {count(m.coefficients.size()), 0, 0, count(m.files.size()), count(m.sets.size()), 0,
+    h.counts = {count(m.coefficients.size()), 0, 0, count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
                 count(d.reads.size()), count(d.writes.size()), displays, 0, 0, count(d.cstn.size()),
                 assertions, 0, 0};
     return h;
 }
 
-void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::string_view variant, ErrMsg& err)
-{
-    const HeadCounts h = headCounts(m, d);
-    auto put = [&](const RecOut& r) { return harray::detail::writeRec(unit, r, err); };
-    auto tag = [&](std::string_view name) {
+namespace {
+
+// Writes records on the Statement file and lists each in the map.
+class StatementOut {
+public:
+    StatementOut(int unit, RecordMap& map, ErrMsg& err) : unit_(unit), map_(map), err_(err) {}
+
+    // Where the next record of the file starts.
+    std::int64_t position() const
+    {
+        const services::RecordFile* f = services::unitFile(unit_);
+        return f == nullptr ? 0 : f->position();
+    }
+    bool body(std::span<const std::byte> b, const MapEntry& entry)
+    {
+        if (err_.isError()) return false;
+        MapEntry e = entry;
+        e.offset = position();
+        e.length = static_cast<std::int64_t>(b.size());
+        if (!harray::detail::writeRec(unit_, b, err_)) return false;
+        map_.push_back(std::move(e));
+        return true;
+    }
+    bool tag(std::string_view name, std::string_view phase)
+    {
         RecOut t;
         t.text(name, 4);
-        return put(t);
-    };
+        MapEntry e;
+        e.phase = phase;
+        e.kind = "tag";
+        e.what = name;
+        return body(t.body(), e);
+    }
+    template <class Record>
+    bool record(const Record& r, const MapEntry& entry)
+    {
+        return body(tables::encodeRecord(r), entry);
+    }
+    bool type(std::string_view letters, const MapEntry& entry)
+    {
+        tables::TypeRecord t;
+        t.type = services::padded(letters, 2);
+        return record(t, entry);
+    }
+
+private:
+    int unit_;
+    RecordMap& map_;
+    ErrMsg& err_;
+};
+
+std::string blankPadded(std::string_view s, std::size_t n) { return services::padded(s, n); }
+
+}  // namespace
+
+std::string recordMapText(const RecordMap& map)
+{
+    std::string out = "offset\tlength\tphase\tdriver\tordinal\tkind\twhat\tleft\n";
+    for (const auto& e : map)
+        out += std::to_string(e.offset) + "\t" + std::to_string(e.length) + "\t" + e.phase + "\t" + e.driver + "\t" +
+               std::to_string(e.ordinal) + "\t" + e.kind + "\t" + e.what + "\t" + std::to_string(e.left) + "\n";
+    return out;
+}
+
+void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::string_view variant, RecordMap& map,
+                        ErrMsg& err)
+{
+    const HeadCounts h = headCounts(m, d);
+    StatementOut out(unit, map, err);
+    MapEntry head;
+    head.phase = "head";
+    head.kind = "head";
     auto data = [] {
         RecOut r;
         r.text("    ", 4);
         return r;
+    };
+    std::int32_t number = 0;
+    auto put = [&](const RecOut& r) {
+        MapEntry e = head;
+        e.what = std::to_string(++number);
+        return out.body(r.body(), e);
     };
     RecOut r1 = data(), r2 = data(), r3 = data(), r4 = data(), r5 = data(), r6 = data(), r7 = data();
     r1.i32(variant == "version61" ? 61 : variant == "version63" ? 63 : 62);
@@ -80,10 +198,277 @@ void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::stri
     r10.i32s(m.program.counts.data(), m.program.counts.size());
     r11.text(m.program.name + ".inf", 512);
     r12.text(variant == "creation-axs" ? kOtherCreation : std::string_view(m.program.creation), 40);
-    const bool ok = tag("XSVN") && put(r1) && (variant == "nobenf" || tag("BENF")) && put(r2) && put(r3) && put(r4) && put(r5) && put(r6) &&
-                    tag("HSEN") && put(r7) && tag("BPNF") && put(r8) && put(r9) && put(r10) && put(r11) &&
-                    put(r12);
+    const bool ok = out.tag("XSVN", "head") && put(r1) && (variant == "nobenf" || out.tag("BENF", "head")) &&
+                    put(r2) && put(r3) && put(r4) && put(r5) && put(r6) && out.tag("HSEN", "head") && put(r7) &&
+                    out.tag("BPNF", "head") && put(r8) && put(r9) && put(r10) && put(r11) && put(r12);
     if (!ok) kTrace.trace();
+}
+
+tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t k)
+{
+    const SetRow& s = m.sets[k];
+    tables::SetRecord r;
+    r.n1 = s.setno;
+    r.name = blankPadded(s.name, kSetNameWidth);
+    r.szub0 = d.sets.szub0[k];
+    r.type = d.sets.sttp[k][0];
+    r.szst = 'f';
+    r.elst = d.sets.elst[k][0];
+    r.postsim = s.postsim ? 'y' : 'n';
+    switch (s.kind) {
+    case SetKind::Read:
+        r.szst = 'e';
+        r.elfn = setNamesFile(m, s);
+        r.elhd = setHeader(s);
+        break;
+    case SetKind::Condition:
+        r.setcnd = 1;
+        r.opset1 = s.opset1;
+        r.opset2 = s.opset2;
+        break;
+    case SetKind::Equal:
+        r.iscomp = '=';
+        r.opset1 = s.opset1;
+        break;
+    case SetKind::Product:
+        r.iscomp = 'p';
+        r.opset1 = s.opset1;
+        r.opset2 = s.opset2;
+        break;
+    case SetKind::Expression: r.iscomp = 'e'; break;
+    case SetKind::Ranked:
+        r.iscomp = 'r';
+        r.isin = s.isin;
+        r.iein = s.iein;
+        r.istem = blankPadded(s.istem, 6);
+        break;
+    case SetKind::Intertemporal:
+        r.isin = s.isin;
+        r.iein = s.iein;
+        r.istem = blankPadded(s.istem, 6);
+        break;
+    case SetKind::SizeOnly:
+        r.szst = 'c';
+        r.szcn = s.szcn;
+        break;
+    case SetKind::Fixed: break;
+    }
+    return r;
+}
+
+tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived&, const DataRow& row, std::int32_t readno)
+{
+    const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(row.csno - 1)];
+    tables::WriteObjectRecord r;
+    r.objectKind = row.actp;
+    r.object = row.csno;
+    r.nargs = static_cast<std::int32_t>(c.args.size());
+    r.sets = c.args;
+    r.file = row.role == DataRole::Display ? 0 : row.flno;
+    r.file2 = row.nwflno;
+    r.fileForm = row.role == DataRole::Display ? ' ' : 'h';
+    r.header = blankPadded(row.header, kHeaderWidth);
+    r.header2 = blankPadded(row.hdupd, kHeaderWidth);
+    r.longNameLength = row.role == DataRole::Write ? static_cast<std::int32_t>(row.longName.size()) : 0;
+    r.objectType = c.type[0];
+    r.csow = 0;
+    r.name = blankPadded(c.name, 15);
+    r.updateMode = 0;
+    r.readFlag = row.prelimrd;
+    r.textOrder = "row";
+    r.separator = ',';
+    r.readNumber = readno;
+    r.csiufm = updatedByUpdate(c)[0];
+    r.label = blankPadded(row.descr, kLabelWidth);
+    r.postsim = ' ';   // spare
+    r.variableWrite = 0;
+    r.headerExists = row.ifhdex;
+    return r;
+}
+
+void statementTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count, ErrMsg& err)
+{
+    count = 0;
+    // Every token of a level-1 list takes one record but a coefficient
+    // number of 4 or more digits (two): room for the worst case.
+    const std::int64_t room = 4 + 4 * static_cast<std::int64_t>(s.arrays.size());
+    if (!records.allocate({room}, services::blanks(4))) return kTrace.noMemory(err);
+    auto token = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
+        if (err.isError()) return;
+        std::int32_t n = 0;
+        statements::qbttk0(0, static_cast<std::int32_t>(room), "MMREC", records, count + 1, tktp, tkint, text, n,
+                           false, err);
+        count += n;
+    };
+    if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) token("rv", s.written, "");
+    token("op", 0, ":=");
+    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
+        if (k > 0) token("op", 0, "+");
+        token("rv", s.arrays[k], "");
+    }
+    if (s.arrays.empty()) token("rc", 0, "0");
+    if (err.isError()) kTrace.trace();
+}
+
+void writeTokenGroup(int unit, const statements::TokenRecords& records, std::int32_t count, MapEntry entry,
+                     RecordMap& map, ErrMsg& err)
+{
+    const services::RecordFile* f = services::unitFile(unit);
+    if (f == nullptr || count < 1) return kTrace.internal("E-Token group without records", err);
+    if (count > records.size()) return kTrace.internal("E-Token group longer than its records", err);
+    const std::int64_t before = f->position();
+    // Records of 4 characters: the label, the records left, the total and
+    // the count take 16 bytes, so a record limit of 4 + 4 x 7499 bytes
+    // gives 7499 tokens a record.
+    constexpr std::int32_t kRecordLimit = 4 + 4 * kTokensPerRecord;
+    harray::wr1c1b(unit, std::span<const std::string>(records.data(), static_cast<std::size_t>(count)), 4, 1, count,
+                   kRecordLimit, "    ", err);
+    if (kTrace.failed(err)) return;
+    // Each record of the group in the map: bodies of 16 + 4 m bytes, the
+    // framing the same for every record.
+    const std::int32_t n = (count - 1) / kTokensPerRecord + 1;
+    const std::int64_t bodies = 16LL * n + 4LL * count;
+    const std::int64_t framing = (f->position() - before - bodies) / n;
+    std::int64_t offset = before;
+    std::int32_t remaining = count;
+    for (std::int32_t left = n; left >= 1; --left) {
+        const std::int32_t inRecord = std::min(remaining, kTokensPerRecord);
+        MapEntry e = entry;
+        e.offset = offset;
+        e.length = 16 + 4LL * inRecord;
+        e.left = left;
+        offset += e.length + framing;
+        remaining -= inRecord;
+        map.push_back(e);
+    }
+}
+
+void writeStatementRecords(int unit, const Manifest& m, const Derived& d, RecordMap& map, ErrMsg& err)
+{
+    StatementOut out(unit, map, err);
+    if (!out.tag("BCBC", "BCBC")) return kTrace.trace();
+    for (std::size_t r = 0; r < m.statements.size(); ++r) {
+        const StatementRow& s = m.statements[r];
+        const std::int32_t ig = d.igOfRow[r];
+        if (ig == 0 || s.kind == StatementKind::ZeroDivide) continue;   // declarations, zero-divide defaults
+        MapEntry e;
+        e.phase = "BCBC";
+        e.driver = s.driver;
+        e.ordinal = s.ordinal;
+        e.kind = d.statements[static_cast<std::size_t>(ig - 1)].igtp;
+        e.what = std::to_string(ig);
+        bool ok = true;
+        switch (s.kind) {
+        case StatementKind::Set: {
+            std::size_t k = 0;
+            while (k < m.sets.size() && m.sets[k].name != s.ref) ++k;
+            if (k == m.sets.size()) return kTrace.fail("E-bcbc.tsv line " + std::to_string(s.line) + ": set unknown", err);
+            ok = out.type("st", e) && out.record(setRecordOf(m, d, k), e);
+            break;
+        }
+        case StatementKind::Subset: {
+            const SubsetRow* ss = subsetOf(m, s);
+            if (ss == nullptr) return kTrace.fail("E-bcbc.tsv line " + std::to_string(s.line) + ": subset unknown", err);
+            const bool intertemporal = m.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal;
+            ok = out.type("ss", e) && (intertemporal ? out.record(intertemporalSubsetRecordOf(m, *ss), e)
+                                                     : out.record(subsetRecordOf(m, *ss), e));
+            break;
+        }
+        case StatementKind::Data: {
+            const DataRow& row = m.data[static_cast<std::size_t>(dataRowOf(m, s))];
+            tables::WriteKindRecord head;
+            head.kind = e.kind;
+            head.statement = ig;
+            std::int32_t readno = 0;
+            for (const auto* table : {&d.reads, &d.writes})
+                for (const auto& t : *table)
+                    if (t.ig == ig) readno = t.readno;
+            const tables::WriteObjectRecord arg = argumentRecordOf(m, d, row, readno);
+            ok = out.record(head, e) && out.record(arg, e);
+            if (ok && row.role == DataRole::Write) {
+                tables::LongNameRecord name;
+                name.length = arg.longNameLength;
+                name.text = row.longName;
+                ok = out.record(name, e);
+            }
+            if (ok && row.actp != 's') {
+                tables::WriteIndexRecord index;
+                index.maps = row.actp == 'S';
+                index.nargs = arg.nargs;
+                index.elements = row.ieint;
+                index.smallSets = row.stmset;
+                index.mapCounts = row.nssmap;
+                index.totalMaps = static_cast<std::int32_t>(row.maps.size());
+                index.chains = row.maps;
+                ok = out.record(index, e);
+            }
+            break;
+        }
+        case StatementKind::Restriction: {
+            const std::int32_t c = restrictedCoefficient(m, s);
+            const CoefficientRow& coef = m.coefficients[static_cast<std::size_t>(c - 1)];
+            tables::RangeRestrictionRecord rec;
+            rec.when = 's';
+            rec.relation = "GE";
+            rec.bound = blankPadded("0.0", 20);
+            rec.coefficient = c;
+            rec.nargs = static_cast<std::int32_t>(coef.args.size());
+            rec.sets = coef.args;
+            rec.name = blankPadded(coef.name, kCoefficientNameWidth);
+            rec.exempt = 0;
+            ok = out.type("cv", e) && out.record(rec, e);
+            break;
+        }
+        default: {
+            statements::TokenRecords records;
+            std::int32_t count = 0;
+            statementTokens(s, records, count, err);
+            if (kTrace.failed(err)) return;
+            e.kind = "tk";
+            writeTokenGroup(unit, records, count, e, map, err);
+            ok = !err.isError();
+            break;
+        }
+        }
+        if (!ok) return kTrace.trace();
+    }
+}
+
+void writeSetExpressions(int unit, const SetTables& t, ErrMsg& err)
+{
+    if (err.isError()) return;
+    // Through the set-expression store and its own writer, so that the
+    // headers are those its reader takes.
+    const auto numst = static_cast<std::int32_t>(t.ntse.size());
+    auto& b = blocks::pqbas1();
+    // The writer runs outside any program's run: it takes the store empty
+    // and leaves it empty, as a program's start-up expects to find it.
+    struct Release {
+        blocks::Pqbas1& b;
+        void operator()() const
+        {
+            b.nTermsSetExp.deallocate();
+            b.numSetSingleton.deallocate();
+            b.setExpArray.deallocate();
+            b.setSingletonArray.deallocate();
+            b.dimNTermsSetExp = b.dimNumSetSingleton = b.dimSetExpArray = b.dimSetSingletonArray = 0;
+        }
+        ~Release() { (*this)(); }
+    } release{b};
+    release();
+    tables::pqantermnsing(std::max(numst, 1), err);
+    if (!err.isError()) tables::pqasetexparray(std::max(count(t.sxpa.size()), 1), err);
+    if (!err.isError()) tables::pqasetsingletonarray(std::max(count(t.ssga.size()), 1), err);
+    if (kTrace.failed(err)) return;
+    for (std::int32_t s = 1; s <= numst; ++s) {
+        b.nTermsSetExp(s) = t.ntse[static_cast<std::size_t>(s - 1)];
+        b.numSetSingleton(s) = t.nssg[static_cast<std::size_t>(s - 1)];
+    }
+    for (std::size_t k = 0; k < t.sxpa.size(); ++k) b.setExpArray(static_cast<std::int64_t>(k + 1)) = t.sxpa[k];
+    for (std::size_t k = 0; k < t.ssga.size(); ++k)
+        b.setSingletonArray(static_cast<std::int64_t>(k + 1)) = services::padded(t.ssga[k], kElementNameWidth);
+    sets::pqwrsetexpinfo(numst, unit, err);
+    if (err.isError()) kTrace.trace();
 }
 
 void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_view variant, ErrMsg& err)
@@ -109,13 +494,47 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     const std::size_t nig = d.statements.size(), ncs = m.coefficients.size(), nst = m.sets.size();
     const std::size_t nfl = m.files.size(), nrd = d.reads.size();
 
-    strings("DTXT", {variant == "creation-axt" ? std::string(kOtherCreation) : m.program.creation}, 40);
+    const std::string creation = services::padded(m.program.creation, 40);
+    strings("DTXT", {variant == "creation-axt" ? std::string(kOtherCreation) : creation}, 40);
+    if (!err.isError()) harray::wrtmdt(unit, "unformatted", creation, "XXTT", "Creation time of these tables", err);
     strings("90CD", {variant == "90cd-n" ? "n" : "y"}, 1);
     // The release and compiler this library records: the ones it compares.
     ints("XXPR", {0, services::kReleaseInteger}, 2, 1);
     std::string compiler = services::blanks(6);
     if (!err.isError()) services::zvccmp(compiler, err);
     strings("XXCP", {compiler}, 6);
+    strings("TSFN", {m.program.name + ".zqd", ""}, 256);
+    {
+        // One line per statement: the model-description lines are not
+        // part of a manifest, so each names the statement it stands for.
+        std::vector<std::string> lines;
+        std::size_t longest = 1;
+        for (std::size_t i = 0; i < nig; ++i) {
+            const auto& e = d.statements[i];
+            std::string line = "! " + std::to_string(i + 1) + " " + e.igtp;
+            if (e.row >= 0) {
+                const auto& s = m.statements[static_cast<std::size_t>(e.row)];
+                line += " " + s.driver + " " + std::to_string(s.ordinal) + " " + s.ref;
+            }
+            longest = std::max(longest, line.size());
+            lines.push_back(std::move(line));
+        }
+        if (!err.isError()) {
+            const auto width = static_cast<std::int32_t>(longest);
+            for (auto& l : lines) l = services::padded(l, longest);
+            if (lines.empty()) lines.emplace_back(longest, ' ');
+            harray::putcv(unit, "QBFL", lines, width, 1, count(nig), width, "Lines of the QUENDIL Input file", err);
+        }
+    }
+    ints("TPCR", {m.program.tpcr}, 1, 1);
+    strings("CSRT", {}, 1);
+    {
+        // Entry 11 is the number of update statements: none here.
+        std::vector<std::int32_t> pgcn(m.program.pgcn.begin(), m.program.pgcn.end());
+        pgcn[10] = 0;
+        pgcn.push_back(0);
+        list("PGCN", pgcn);
+    }
     std::vector<std::string> igtp;
     std::vector<std::int32_t> igln, ncsr, csri, igtn;
     for (const auto& e : d.statements) {
@@ -131,15 +550,15 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     list("CSRI", csri);
     strings("IGPS", fill(nig, "n"), 1);
     list("IGTN", igtn);
-    strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
-    strings("INNM", {}, 12);
     if (ncs >= 1) {
-        std::vector<std::string> names, types, labels, updated;
+        std::vector<std::string> names, types, labels, updated, csiu, postsim;
         for (const auto& c : m.coefficients) {
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
-            updated.push_back(c.updated ? "y" : "n");
+            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
+            postsim.push_back(c.postsim ? "y" : "n");
+            csiu.push_back(updatedByUpdate(c));
         }
         strings("CSNM", names, 12);
         std::vector<std::int32_t> cnin = d.cnin;
@@ -153,15 +572,14 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("CSNU", updated, 1);
         list("CSMD", zeros(ncs));
         list("CSMC", zeros(ncs));
-        strings("CSIU", fill(ncs, "n"), 1);
+        strings("CSIU", csiu, 1);
         list("CSDI", zeros(ncs));
         strings("CSLB", labels, 80);
         list("CSRP", zeros(ncs));
-        ints("TPCR", {m.program.tpcr}, 1, 1);
-        strings("CSRT", {}, 1);
         ints("NUCS", {count(ncs)}, 1, 1);
-        strings("CSPI", fill(ncs, "n"), 1);
+        strings("CSPI", postsim, 1);
         strings("CSMT", fill(ncs, "  "), 2);
+        strings("CSRC", d.csrc, 1);
     }
     if (nst >= 1) {
         std::vector<std::string> names, labels;
@@ -177,15 +595,29 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         list("STEF", zeros(nst));
         strings("ELST", d.sets.elst, 1);
         strings("STTP", d.sets.sttp, 1);
-        for (const char* h : {"STIS", "STIE", "STSI", "STEI"}) list(h, zeros(nst));
-        strings("STTM", fill(nst, ""), 6);
+        list("STIS", zeros(nst));
+        list("STIE", zeros(nst));
+        list("STSI", d.sets.stsi);
+        list("STEI", d.sets.stei);
+        strings("STTM", d.sets.sttm, 6);
         strings("STPS", d.sets.stps, 1);
     }
-    list("SSLS", {});
-    list("SSBS", {});
-    list("SSEF", {});
-    strings("SSEH", {}, 4);
-    strings("SSPS", {}, 1);
+    {
+        std::vector<std::int32_t> small, big, files;
+        std::vector<std::string> headers, post;
+        for (const auto& ss : m.subsets) {
+            small.push_back(ss.small);
+            big.push_back(ss.big);
+            files.push_back(ss.sstp == 'n' ? ss.flno : 0);
+            headers.push_back(ss.sstp == 'n' ? ss.header : "");
+            post.push_back(ss.postsim ? "y" : "n");
+        }
+        list("SSLS", small);
+        list("SSBS", big);
+        list("SSEF", files);
+        strings("SSEH", headers, 4);
+        strings("SSPS", post, 1);
+    }
     if (nfl >= 1) {
         std::vector<std::string> names, types, forms, actual;
         for (const auto& f : m.files) {
@@ -218,6 +650,20 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("RDHD", rdhd, 4);
         strings("RDLN", rdln, 70);
     }
+    if (!d.writes.empty()) {
+        std::vector<std::int32_t> wrfn;
+        std::vector<std::string> wrhd;
+        for (const auto& w : d.writes) {
+            wrfn.push_back(w.flno);
+            wrhd.push_back(w.header);
+        }
+        list("WRFN", wrfn);
+        strings("WRHD", wrhd, 4);
+        strings("WRVL", fill(d.writes.size(), "c"), 1);
+    }
+    strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
+    strings("INNM", {}, 12);
+    writeSetExpressions(unit, d.sets, err);
     ints("CPIN", {}, 11, 0);
     strings("CPCH", {}, 63);
     if (err.isError()) kTrace.trace();

@@ -1,15 +1,19 @@
-// Writes the head of the Auxiliary Statement file and the model tables of
-// the Auxiliary Table file of a manifest, from its derived tables.  The
-// statement records of the reads-and-formulas phase are not written yet.
+// Writes the Auxiliary Statement file (head and the statement records of
+// the reads-and-formulas phase) and the Auxiliary Table file of a manifest,
+// from its derived tables, and lists every record written in a map.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
+#include "statements/tokens.hpp"
+#include "tables/statementrecords.hpp"
 
 namespace standin {
 
@@ -30,9 +34,56 @@ struct HeadCounts {
 };
 HeadCounts headCounts(const Manifest& m, const Derived& d);
 
+// One record of the Statement file: where it stands, what wrote it.
+struct MapEntry {
+    std::int64_t offset = 0;    // byte position of the record in the file
+    std::int64_t length = 0;    // length of its body
+    std::string phase;          // "head" or "BCBC"
+    std::string driver;
+    std::int32_t ordinal = 0;   // the statement's ordinal within its driver
+    std::string kind;           // "tag", or the statement's kind letters
+    std::string what;           // the tag, or the statement number
+    std::int32_t left = 0;      // a token record: records left in its group (N..1), else 0
+};
+using RecordMap = std::vector<MapEntry>;
+
+// The map as text: a header line, then one tab-separated line a record.
+std::string recordMapText(const RecordMap& map);
+
 // Head records 1 to 12 with their tags, on a sequential binary unit.
-void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::string_view variant,
+void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::string_view variant, RecordMap& map,
                         services::ErrMsg& err);
+
+// The tag "BCBC" and the records of every statement in file order: none
+// for declarations and zero-divide defaults; "st" and the set record;
+// "ss" and the subset record; a data statement's head, argument, long-name
+// and element records; one token group per formula, set formula and
+// assertion; "cv" and the range-check record.
+void writeStatementRecords(int unit, const Manifest& m, const Derived& d, RecordMap& map, services::ErrMsg& err);
+
+// Most token records one record of a token group holds.
+inline constexpr std::int32_t kTokensPerRecord = 7499;
+
+// The level-1 token list of a formula, set formula or assertion: the
+// written coefficient (formulas), ":=", then the coefficients read joined
+// by "+", or a constant when nothing is read.  Never empty.
+void statementTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count,
+                     services::ErrMsg& err);
+
+// Writes records 1..count as one token group (records left N..1, at most
+// kTokensPerRecord tokens a record), adding its records to the map.
+void writeTokenGroup(int unit, const statements::TokenRecords& records, std::int32_t count, MapEntry entry,
+                     RecordMap& map, services::ErrMsg& err);
+
+// The set record of a set (0-based), and the argument record of a data
+// statement.
+tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t set);
+tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived& d, const DataRow& row,
+                                           std::int32_t readno);
+
+// The set-expression headers ("NTSE", "SXPA", "NSSG", "SSGA") of the
+// derived set tables, through the run-time store and its writer.
+void writeSetExpressions(int unit, const SetTables& t, services::ErrMsg& err);
 
 // The identity headers and model tables, on a Header Array unit, in the
 // order the readers find them.

@@ -25,6 +25,20 @@
 
 namespace services {
 
+// In bounds-checked builds, aborts naming the array kind, the index and its
+// range when i lies outside lo..hi; nothing otherwise.
+inline void checkIndex([[maybe_unused]] const char* what, [[maybe_unused]] std::int64_t i,
+                       [[maybe_unused]] std::int64_t lo, [[maybe_unused]] std::int64_t hi)
+{
+#ifdef ZV_BOUNDS_CHECK
+    if (i < lo || i > hi) {
+        std::fprintf(stderr, "%s index %lld outside %lld..%lld\n", what, static_cast<long long>(i),
+                     static_cast<long long>(lo), static_cast<long long>(hi));
+        std::abort();
+    }
+#endif
+}
+
 template <class T>
 class FArray {
 public:
@@ -105,17 +119,7 @@ public:
     auto end() const { return data_.end(); }
 
 private:
-    static void check([[maybe_unused]] std::int64_t i, [[maybe_unused]] std::int64_t lo,
-                      [[maybe_unused]] std::int64_t hi)
-    {
-#ifdef ZV_BOUNDS_CHECK
-        if (i < lo || i > hi) {
-            std::fprintf(stderr, "FArray index %lld outside %lld..%lld\n", static_cast<long long>(i),
-                         static_cast<long long>(lo), static_cast<long long>(hi));
-            std::abort();
-        }
-#endif
-    }
+    static void check(std::int64_t i, std::int64_t lo, std::int64_t hi) { checkIndex("FArray", i, lo, hi); }
 
     std::vector<T> data_;
     std::array<std::int64_t, kMaxRank> ext_{};

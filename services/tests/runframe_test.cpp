@@ -1,15 +1,9 @@
 // Starts the run-frame test program as a separate process, the way users
 // start the model programs, and checks what a run leaves behind: exit code,
 // terminal output, log file and Report file.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,14 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "services/tests/support/process_runner.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using RunResult = services::testing::ProcessResult;
 
 class RunFrame : public ::testing::Test {
 protected:
@@ -56,61 +49,14 @@ protected:
     }
     RunResult runFrom(const Start& start, const std::vector<std::string>& args, const std::string& input = "")
     {
-        const std::string inPath = dir_ + "/.stdin";
-        {
-            std::ofstream in(inPath);
-            in << input;
-        }
-        const std::string cwd = start.directory.empty() ? dir_ : start.directory;
-        std::vector<std::string> all{ZV_RUNFRAME_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        RunResult r;
-        int out[2];
-        if (pipe(out) != 0) {
-            ADD_FAILURE() << "no pipe";
-            return r;
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open(inPath.c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
-            close(out[0]);
-            if (chdir(cwd.c_str()) != 0) _exit(127);
-            if (start.noFileGrowth) {
-                // A disk that takes no more data: files are created, every
-                // write into one is refused.
-                signal(SIGXFSZ, SIG_IGN);
-                const struct rlimit none {0, 0};
-                if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(127);
-            }
-            execv(ZV_RUNFRAME_PROGRAM, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        if (pid < 0) {
-            close(out[0]);
-            ADD_FAILURE() << "cannot start the program";
-            return r;
-        }
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(out[0], buf, sizeof buf);
-            if (n > 0) {
-                r.output.append(buf, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            break;
-        }
-        close(out[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        services::testing::ProcessStart p;
+        p.program = ZV_RUNFRAME_PROGRAM;
+        p.args = args;
+        p.directory = start.directory.empty() ? dir_ : start.directory;
+        p.input = input;
+        p.inputDirectory = dir_;
+        p.noFileGrowth = start.noFileGrowth;
+        return services::testing::runProcess(p);
     }
     std::string read(const std::string& name) const
     {

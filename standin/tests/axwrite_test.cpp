@@ -20,11 +20,19 @@ using namespace standin;
 
 class AxwriteTest : public services::testing::RunFixture {
 protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        startToolRun(err);
+        ASSERT_OK(err);
+    }
     std::vector<std::string> outFiles()
     {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(out()))
             names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
     std::string out()
@@ -39,16 +47,46 @@ protected:
     }
 };
 
-TEST_F(AxwriteTest, WritesTheReportOnly)
+TEST_F(AxwriteTest, WritesThePairItsMapAndTheReport)
 {
     ErrMsg err;
     axwrite(toy(), err);
     ASSERT_OK(err);
-    EXPECT_EQ(outFiles(), (std::vector<std::string>{"toy-basic.manifest-report.txt"}));
+    EXPECT_EQ(outFiles(), (std::vector<std::string>{"toy-basic.manifest-report.txt", "toy.axs", "toy.axs.map",
+                                                    "toy.axt"}));
     const Lines report = readTextFile(out() + "/toy-basic.manifest-report.txt");
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0], "Manifest report of model toy-basic (program toy)");
     EXPECT_NE(std::find(report.begin(), report.end(), "  sets.tsv line 3 REG: invented:I3"), report.end());
+    // The map ends with the formula's token group, one record (1 left),
+    // and its last record ends where the file ends.
+    const Lines map = readTextFile(out() + "/toy.axs.map");
+    ASSERT_GE(map.size(), 2u);
+    EXPECT_EQ(map[0], "offset\tlength\tphase\tdriver\tordinal\tkind\twhat\tleft");
+    EXPECT_EQ(map[1], "0\t4\thead\t\t0\ttag\tXSVN\t0");
+    const std::string& last = map.back();
+    EXPECT_NE(last.find("\tTOYDRV\t6\ttk\t5\t1"), std::string::npos) << last;
+    const auto offset = std::stoll(last.substr(0, last.find('\t')));
+    const auto length = std::stoll(last.substr(last.find('\t') + 1));
+    EXPECT_EQ(static_cast<std::uintmax_t>(offset + length + 8), std::filesystem::file_size(out() + "/toy.axs"));
+}
+
+// A damaged pair goes to the folder named, under names of its own, with
+// its map and without a report.
+TEST_F(AxwriteTest, VariantsAreWrittenUnderTheirOwnNames)
+{
+    for (const char* v : {"version61", "version63", "nobenf", "creation-axt", "creation-axs", "90cd-n", "cnin"}) {
+        AxwriteOptions o = toy();
+        o.variant = v;
+        ErrMsg err;
+        axwrite(o, err);
+        ASSERT_OK(err) << v;
+        const std::string base = std::string("toy-") + v;
+        EXPECT_TRUE(std::filesystem::exists(out() + "/" + base + ".axs")) << v;
+        EXPECT_TRUE(std::filesystem::exists(out() + "/" + base + ".axt")) << v;
+        EXPECT_TRUE(std::filesystem::exists(out() + "/" + base + ".axs.map")) << v;
+    }
+    EXPECT_EQ(outFiles().size(), 21u);
 }
 
 TEST_F(AxwriteTest, FailedRunsLeaveNoFile)
@@ -61,25 +99,24 @@ TEST_F(AxwriteTest, FailedRunsLeaveNoFile)
         EXPECT_TRUE(err.startsWith("E-Manifest is of program toy, not korvane")) << err.trimmed();
         EXPECT_TRUE(outFiles().empty());
     }
-    for (const char* v : {"version64", "version61"}) {
+    {
         AxwriteOptions o = toy();
-        o.variant = v;
+        o.variant = "version64";
         ErrMsg err;
         axwrite(o, err);
-        EXPECT_TRUE(err.startsWith(std::string(v) == "version64" ? "E-Unknown variant version64"
-                                                                 : "E-No pair is written yet"))
-            << err.trimmed();
+        EXPECT_TRUE(err.startsWith("E-Unknown variant version64")) << err.trimmed();
         EXPECT_TRUE(outFiles().empty());
     }
     {
-        // The final name is taken by a folder: the rename fails and the
-        // temporary file goes.
+        // The report's final name is taken by a folder: its rename fails
+        // after the pair and the map have been renamed, and they go again.
         std::filesystem::create_directories(out() + "/toy-basic.manifest-report.txt/x");
         ErrMsg err;
         axwrite(toy(), err);
         EXPECT_TRUE(err.startsWith("E-Cannot rename into")) << err.trimmed();
         EXPECT_EQ(outFiles(), (std::vector<std::string>{"toy-basic.manifest-report.txt"}));
         EXPECT_TRUE(std::filesystem::is_directory(out() + "/toy-basic.manifest-report.txt"));
+        std::filesystem::remove_all(out() + "/toy-basic.manifest-report.txt");
     }
     {
         AxwriteOptions o = toy();

@@ -216,3 +216,117 @@ TEST(DeriveSets, FixedAndReadInterleaved)
 }
 
 }  // namespace
+
+namespace {
+
+standin::Manifest loaded(const std::string& model)
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m, err);
+    EXPECT_OK(err);
+    return m;
+}
+
+// Every set kind gets its element-state letter and room; only
+// intertemporal sets carry an index range and stem, only expression sets
+// codes (D10).
+TEST(DeriveSets, EveryKindOfSet)
+{
+    standin::Manifest m = loaded("toy-sets");
+    standin::Derived d;
+    services::ErrMsg err;
+    standin::deriveAll(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"r", "f", "p", "=", "i", "R", "F", "u", "r", "E", "i"}));
+    EXPECT_EQ(d.sets.sttp, (std::vector<std::string>{"n", "n", "n", "n", "i", "n", "n", "n", "n", "n", "i"}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(d.sets.stsi[4], 0);
+    EXPECT_EQ(d.sets.stei[4], 3);
+    EXPECT_EQ(d.sets.sttm[4], "t");
+    EXPECT_EQ(d.sets.stei[5], 0);
+    // The expression set: earlier sets by number, operators and brackets by
+    // their codes, singletons -21, -22, ... with their names apart.
+    EXPECT_EQ(d.sets.elst[9], "E");
+    EXPECT_EQ(d.sets.ntse, (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}));
+    EXPECT_EQ(d.sets.sxpa, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
+    EXPECT_EQ(d.sets.nssg[9], 1);
+    EXPECT_EQ(d.sets.ssga, (std::vector<std::string>{"r01"}));
+    struct Case {
+        const char* expr;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"", "an expression set needs its expression"},
+                                           {"REG u NOSUCH", "\"NOSUCH\" is no earlier set"},
+                                           {"REG u RX", "\"RX\" is no earlier set"},
+                                           {"REG * DST", "\"*\" is no earlier set"}}) {
+        SCOPED_TRACE(c.expr);
+        standin::Manifest bad = m;
+        bad.sets[9].expr = c.expr;
+        err.clear();
+        standin::deriveAll(bad, d, err);
+        EXPECT_TRUE(err.startsWith(std::string("E-sets.tsv line 13: ") + c.expected)) << err.trimmed();
+    }
+    m.sets[2].expr = "REG";   // only an expression set has one
+    err.clear();
+    standin::deriveAll(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-sets.tsv line 6: only an expression set has an expression")) << err.trimmed();
+}
+
+// D8: a coefficient under a range check is marked for the test of initial
+// values; an unknown coefficient in a range check is refused.
+TEST(DeriveRangeChecks, MarkedCoefficients)
+{
+    standin::Manifest m = loaded("toy-data");
+    standin::Derived d;
+    services::ErrMsg err;
+    standin::deriveAll(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.csrc, (std::vector<std::string>{"n", "y", "n", "n", "n"}));
+    m.statements[7].ref = "NOSUCH";
+    standin::deriveAll(m, d, err);
+    EXPECT_TRUE(err.startsWith("E-bcbc.tsv line 9: range check of unknown coefficient NOSUCH")) << err.trimmed();
+}
+
+}  // namespace
+
+namespace {
+
+// I5: free data slots are filled earliest deadline first, each after its
+// coefficient's declaration and sets and before its first use; a
+// coefficient left without a slot is named.
+TEST(DeriveDataReads, GreedyAssignmentAndInfeasibility)
+{
+    standin::Manifest m = loaded("toy-basic");
+    m.data.clear();   // both slots free
+    std::vector<standin::DataRow> reads;
+    services::ErrMsg err;
+    standin::assignDataReads(m, reads, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].slot, 1);
+    EXPECT_EQ(reads[0].csno, 1);   // POP: declared first, same deadline
+    EXPECT_EQ(reads[1].slot, 2);
+    EXPECT_EQ(reads[1].csno, 2);   // FLOW: only after both its sets
+    EXPECT_EQ(reads[0].flno, 2);   // the data file
+    EXPECT_EQ(reads[0].header, "POP_");
+    EXPECT_EQ(reads[1].header, "FLOW");
+    EXPECT_EQ(reads[1].longName, "Margin flows by region");
+    EXPECT_EQ(reads[1].src.rule, "I5");
+
+    // FLOW's sets come after the first slot: it must take the second, so
+    // POP, declared first, still fits in the first.
+    standin::Manifest late = m;
+    std::swap(late.statements[2], late.statements[3]);
+    standin::assignDataReads(late, reads, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(reads[0].csno, 1);
+    EXPECT_EQ(reads[1].csno, 2);
+
+    // One slot for two coefficients.
+    m.statements.erase(m.statements.begin() + 4);
+    standin::assignDataReads(m, reads, err);
+    EXPECT_TRUE(err.startsWith("E-I5 toy-basic: no free data slot for FLOW")) << err.trimmed();
+}
+
+}  // namespace

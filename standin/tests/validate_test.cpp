@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@ namespace {
 using services::ErrMsg;
 using namespace standin;
 
-Manifest toy()
+Manifest toy(const std::string& model = "toy-basic")
 {
     Manifest m;
     ErrMsg err;
-    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m, err);
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m, err);
     EXPECT_OK(err);
     return m;
 }
@@ -99,6 +100,15 @@ TEST(Validate, DamagedDerivedTables)
          "E-C8 toy-basic: IG 3 needs one coefficient"},
         {"formula entry beyond the coefficients", [](Derived& d) { d.statements[4].csri[1] = 4; },
          "E-C8 toy-basic: IG 5 entry out of range"},
+        {"formula count off", [](Derived& d) { d.numfm += 1; }, "E-C1 toy-basic: NUMFM is not the number of formulas"},
+        {"formula assigns another coefficient", [](Derived& d) { d.statements[4].csri[0] = 1; },
+         "E-C5 toy-basic: IG 5 (bcbc.tsv line 7) is not a formula with entry 1 3"},
+        {"reads out of statement order", [](Derived& d) { std::swap(d.reads[0], d.reads[1]); },
+         "E-C6 toy-basic: read 1 differs from statement 3"},
+        {"set room and record differ", [](Derived& d) { d.sets.szub[0] += 1; },
+         "E-C10 toy-basic: set REG record and table differ"},
+        {"fixed names short", [](Derived& d) { d.sets.stel.pop_back(); },
+         "E-C10 toy-basic: fixed names do not fill the element table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +117,122 @@ TEST(Validate, DamagedDerivedTables)
         err.clear();
         validate(m, d, err);
         EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+// One failing toy per rule: each manifest change is refused by the rule
+// named, before anything is written.
+TEST(Validate, FailingToysPerRule)
+{
+    struct Case {
+        const char* model;
+        const char* what;
+        void (*change)(Manifest&);
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"toy-basic", "range restrictions announced", [](Manifest& m) { m.program.tpcr = 1; },
+         "E-C1 toy-basic: TPCR must be 0"},
+        {"toy-basic", "another program's name", [](Manifest& m) { m.program.name = "korvane"; },
+         "E-C3 toy-basic: creation text differs from the compiled one of korvane"},
+        {"toy-basic", "low-memory switch", [](Manifest& m) { m.program.switches[6] = true; },
+         "E-C4 toy-basic: switch7"},
+        {"toy-basic", "equations without switches 4 and 14", [](Manifest& m) { m.program.switches[1] = true; },
+         "E-C4 toy-basic: switch2 needs"},
+        {"toy-data", "display count wrong", [](Manifest& m) { m.program.counts[1] = 0; },
+         "E-C4 toy-data: count2, count3 must be displays (1), writes (2)"},
+        {"toy-basic", "a data program of the four with nothing to do",
+         [](Manifest& m) {
+             m.program.name = "korvane";
+             m.program.creation = "at 11:32:05 on 20-MAY-2014";
+         },
+         "E-C4 toy-basic: a data program without displays or writes"},
+        {"toy-data", "write of a coefficient never read, without long name",
+         [](Manifest& m) { m.data[3].longName.clear(); },
+         "E-C6 toy-data: write 2 of a coefficient never read needs a long name"},
+        {"toy-basic", "read before the declaration", [](Manifest& m) { std::swap(m.statements[0], m.statements[4]); },
+         "E-C17 toy-basic: POP read before its declaration"},
+        {"toy-data", "read before an argument set",
+         [](Manifest& m) { std::rotate(m.statements.begin() + 1, m.statements.begin() + 2, m.statements.begin() + 4); },
+         "E-C17 toy-data: VOM read before the set COM"},
+        {"toy-data", "one header twice on a file", [](Manifest& m) { m.data[3].header = "VOMW"; },
+         "E-I11 toy-data: header VOMW twice on file 3"},
+        {"toy-basic", "read set without a sets file",
+         [](Manifest& m) {
+             m.sets[0].elfn = 0;
+             m.files[0].role = FileRole::Data;
+         },
+         "E-C11 toy-basic: set REG needs its names' file and header"},
+        {"toy-basic", "read set names under an XX header", [](Manifest& m) { m.sets[0].elhd = "XXRG"; },
+         "E-C11 toy-basic: set REG needs its names' file and header"},
+        {"toy-basic", "set without statement", [](Manifest& m) { m.statements[2].kind = StatementKind::DeclRun; },
+         "E-C11 toy-basic: set MRG has no set statement"},
+        {"toy-sets", "product of a later set", [](Manifest& m) { m.sets[2].opset2 = 9; },
+         "E-C11 toy-sets: set RM is a product of sets not defined before it"},
+        {"toy-sets", "ranked without order", [](Manifest& m) { m.sets[5].istem = "x"; },
+         "E-C11 toy-sets: set RRANK needs the set ranked"},
+        {"toy-sets", "condition without its subset", [](Manifest& m) { m.sets[6].opset2 = 2; },
+         "E-C11 toy-sets: set BIG needs OPSET2 its subset of OPSET1"},
+        {"toy-sets", "size from a real coefficient", [](Manifest& m) { m.sets[7].szcn = 1; },
+         "E-C11 toy-sets: set NSEC needs a scalar integer size coefficient"},
+        {"toy-sets", "subset of a condition by names", [](Manifest& m) { m.subsets[0].sstp = 'e'; },
+         "E-C12 toy-sets: subset 1 of a condition set must be of kind f"},
+        {"toy-sets", "subset by numbers without its file", [](Manifest& m) { m.subsets[1].flno = 0; },
+         "E-C12 toy-sets: subset 2 by numbers needs its file and header"},
+        {"toy-sets", "subset before its big set",
+         [](Manifest& m) {
+             std::swap(m.statements[14], m.statements[15]);
+             std::swap(m.statements[14].igLine, m.statements[15].igLine);
+         },
+         "E-C12 toy-sets: subset 2 comes before its sets"},
+        {"toy-sets", "intertemporal subset of a plain set", [](Manifest& m) { m.subsets[2].big = 1; },
+         "E-C12 toy-sets: subset 3 joins an intertemporal and another set"},
+        {"toy-sets", "intertemporal subset beyond its big set", [](Manifest& m) { m.sets[10].iein = 5; },
+         "E-C12 toy-sets: subset 3: index range outside its big set"},
+        {"toy-sets", "a pair of sets joined twice",
+         [](Manifest& m) {
+             m.subsets.push_back(m.subsets[1]);
+             m.subsets.back().ssno = 4;
+             m.statements.push_back(m.statements[15]);
+             m.statements.back().ref = "4";
+             m.statements.back().igLine = 30;
+         },
+         "E-C13 toy-sets: subsets 2 and 4 join the same sets"},
+        {"toy-sets", "a chain back to its start",
+         [](Manifest& m) {
+             m.subsets.push_back({0, 4, 1, 9, 'e', 0, "", false, {}});
+             m.statements.push_back(m.statements[15]);
+             m.statements.back().ref = "4";
+             m.statements.back().igLine = 30;
+         },
+         "E-C13 toy-sets: subsets lead from REG back to itself"},
+        {"toy-edges", "fixed subset naming an element the big set lacks",
+         [](Manifest& m) {
+             m.sets[0].kind = SetKind::Fixed;
+             m.sets[0].size = 1;
+             m.sets[2].kind = SetKind::Fixed;
+             m.sets[2].size = 1;
+             m.elements.push_back({0, 1, "r01", {}});
+             m.elements.push_back({0, 3, "r02", {}});
+         },
+         "E-C12 toy-edges: subset 1: r02 not in REG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manifest m = toy(c.model);
+        c.change(m);
+        Derived d;
+        ErrMsg err;
+        deriveAll(m, d, err);
+        ASSERT_OK(err);
+        validate(m, d, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+    for (const char* model : {"toy-basic", "toy-empty", "toy-sets", "toy-data", "toy-edges"}) {
+        SCOPED_TRACE(model);
+        ErrMsg err;
+        check(toy(model), err);
+        EXPECT_OK(err);
     }
 }
 

@@ -1,5 +1,6 @@
 // The toy manifest's head and tables are written and read back by the
 // Auxiliary-file readers with every count equal.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,17 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "blocks/pqbas1.hpp"
+#include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
+#include "harray/recordgroups.hpp"
+#include "harray/splitarrays.hpp"
+#include "harray/typedio.hpp"
+#include "sets/setstatements.hpp"
+#include "statements/tokens.hpp"
+#include "tables/statementrecords.hpp"
 #include "tables/runtables.hpp"
 #include "tables/startup.hpp"
 
@@ -36,15 +45,19 @@ protected:
         clearOutput();
     }
     // Writes the toy's pair (a damaged variant when named) as toy.axs, toy.axt.
-    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic")
+    void writeToy(std::string_view variant = "", const std::string& model = "toy-basic",
+                  void (*change)(Manifest&) = nullptr)
     {
         ErrMsg err;
         loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
         ASSERT_OK(err);
+        if (change != nullptr) change(m_);
         deriveAll(m_, d_, err);
         ASSERT_OK(err);
         int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
-        writeStatementHead(u, m_, d_, variant, err);
+        map_.clear();
+        writeStatementHead(u, m_, d_, variant, map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
         u = harray::testing::openUnit(tempPath("toy.axt"), true);
@@ -52,21 +65,35 @@ protected:
         harray::testing::closeUnit(u);
         ASSERT_OK(err);
     }
+    // Opens the pair written and reads it as a program's start-up does: the
+    // head, the tables allocated from its counts, the model tables.
+    void readPair(int& s, int& t, auxfiles::AuxStatementHead& head, std::int32_t& nucs, ErrMsg& err)
+    {
+        s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+        t = harray::testing::openUnit(tempPath("toy.axt"), false);
+        bool approx = false;
+        auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
+        if (!err.isError()) tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
+        std::string creation(40, ' ');
+        if (!err.isError()) auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
+        if (!err.isError()) {
+            EXPECT_EQ(creation, head.creation);
+        }
+    }
     Manifest m_;
     Derived d_;
+    RecordMap map_;
 };
 
 TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
 {
     writeToy();
     ErrMsg err;
-
-    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
-    const int t = harray::testing::openUnit(tempPath("toy.axt"), false);
+    int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    bool approx = false;
-    auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
-    ASSERT_OK(err);
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
     EXPECT_EQ(head.numig, 5);
     EXPECT_EQ(head.csrigCount, 5);   // two reads, then SHARE := f(FLOW, POP)
     EXPECT_EQ(head.numfm, 1);
@@ -77,13 +104,6 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     EXPECT_EQ(head.ncsstn, 3);
     EXPECT_TRUE(head.switchOn(1));
     EXPECT_EQ(head.creation, services::padded("at 10:00:00 on 20-MAY-2014", 40));
-    tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-    ASSERT_OK(err);
-    std::string creation(40, ' ');
-    std::int32_t nucs = -1;
-    auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
-    ASSERT_OK(err) << terminalText();
-    EXPECT_EQ(creation, head.creation);
     EXPECT_EQ(nucs, 3);
     const auto& mt = tables::hsinc1();
     const auto& rt = tables::hsinc5();
@@ -101,6 +121,33 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
     std::string tableCreation(40, ' ');
     auxfiles::pqcaxd("pq", head.creation, tableCreation, t, head.creation, err);
     EXPECT_OK(err) << terminalText();
+    // The headers the main program and the run files read themselves.
+    bool found = false;
+    std::string stamp(40, ' '), longName(70, ' ');
+    harray::rdtmdt(t, "unformatted", "XXTT", found, stamp, longName, err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(stamp, head.creation);
+    std::vector<std::string> names(2, std::string(256, ' '));
+    harray::getcvc(t, "TSFN", names, 256, 1, 2, 256, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmed(names[0]), "toy.zqd");
+    EXPECT_TRUE(services::isBlank(names[1]));
+    std::vector<std::int32_t> pgcn(20, -1);
+    harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(pgcn[10], 0);   // no update statements
+    std::int32_t width = 0;
+    {
+        std::string dataType(2, ' ');
+        std::int32_t rows = 0, cols = 0;
+        harray::fndarr(t, "QBFL", dataType, rows, cols, longName, found, err);
+        ASSERT_OK(err);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(rows, 5);   // one line per statement
+        width = cols;
+    }
+    EXPECT_GT(width, 0);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
@@ -196,6 +243,281 @@ TEST_F(WriterTest, EmptyTablesAreReadBack)
     EXPECT_EQ(services::trimmed(tables::hsinc5().stnm(1)), "STG");
     auxfiles::pqrxt2(t, "pq", head, err);
     EXPECT_OK(err);
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The statement records after "BCBC" are read by the library's own
+// readers: the set reader's look-ahead, the data statements' head and
+// argument records, and the formula's token group up to its ":=".
+TEST_F(WriterTest, StatementRecordsAreReadByTheLibraryReaders)
+{
+    writeToy();
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    std::string label(4, ' ');
+    harray::posfil(s, "BCBC", label, err);
+    ASSERT_OK(err);
+    for (std::int32_t expected : {1, 2}) {
+        std::int32_t setno = 0, szcn = -1, iscn = -1, iecn = -1;
+        sets::pqrsti("pq", s, setno, szcn, iscn, iecn, err);   // reads ahead and steps back
+        ASSERT_OK(err);
+        EXPECT_EQ(setno, expected);
+        tables::TypeRecord type;
+        tables::SetRecord set;
+        ASSERT_TRUE(tables::readStatementRecord(s, type, tables::RecordReadReport::Plain, err));
+        ASSERT_TRUE(tables::readStatementRecord(s, set, tables::RecordReadReport::Plain, err));
+        EXPECT_EQ(set.n1, expected);
+        EXPECT_EQ(set.elst, expected == 1 ? 'r' : 'f');
+        EXPECT_EQ(set.szst, expected == 1 ? 'e' : 'f');
+        EXPECT_EQ(set.elhd, expected == 1 ? "REGS" : "    ");
+        EXPECT_EQ(set.szub0, expected == 1 ? 3 : 2);
+    }
+    for (std::int32_t ig : {3, 4}) {
+        tables::WriteKindRecord head;
+        tables::WriteObjectRecord arg;
+        ASSERT_TRUE(tables::readStatementRecord(s, head, tables::RecordReadReport::Plain, err));
+        ASSERT_TRUE(tables::readStatementRecord(s, arg, tables::RecordReadReport::Plain, err));
+        EXPECT_EQ(head.kind, "rd");
+        EXPECT_EQ(head.statement, ig);
+        EXPECT_EQ(arg.objectKind, 's');
+        EXPECT_EQ(arg.object, ig == 3 ? 2 : 1);   // FLOW, then POP
+        EXPECT_EQ(arg.nargs, ig == 3 ? 2 : 0);
+        EXPECT_EQ(arg.file, 2);
+        EXPECT_EQ(arg.fileForm, 'h');
+        EXPECT_EQ(arg.header, ig == 3 ? "FLOW" : "POPL");
+        EXPECT_EQ(arg.csow, 0);
+        EXPECT_EQ(arg.readFlag, 'y');
+        EXPECT_EQ(arg.textOrder, "row");
+        EXPECT_EQ(arg.separator, ',');
+        EXPECT_EQ(arg.readNumber, ig - 2);
+        EXPECT_EQ(arg.headerExists, 'n');
+    }
+    std::int32_t total = 0;
+    harray::rhmd1v2(s, 1, 1, total, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(total, 5);   // SHARE := FLOW + POP
+    std::vector<std::string> recs(static_cast<std::size_t>(total), std::string(4, ' '));
+    std::string buffer(4, ' ');
+    std::int32_t read = 0;
+    harray::rd1c1b(s, recs, 4, 1, read, "    ", buffer, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(recs, (std::vector<std::string>{"C3  ", "O:= ", "C2  ", "O+  ", "C1  "}));
+    statements::TokenRecords list;
+    ASSERT_TRUE(list.allocate({total}, std::string(4, ' ')));
+    for (std::int32_t k = 1; k <= total; ++k) list(k) = recs[static_cast<std::size_t>(k - 1)];
+    statements::Token tok;
+    statements::qbnxpt2(0, list, 2, total, tok, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(tok.tktp, "op");
+    EXPECT_EQ(services::trimmed(tok.tkcha), ":=");
+    // Nothing follows the last statement's records.
+    tables::TypeRecord after;
+    EXPECT_FALSE(tables::readStatementRecord(s, after, tables::RecordReadReport::Plain, err));
+    harray::testing::closeUnit(s);
+}
+
+// A token group of 7500 records is split 7499 + 1, records left 2 then 1,
+// and the map says so; the reader takes it back whole.
+TEST_F(WriterTest, TokenGroupsSplitAt7499)
+{
+    for (std::int32_t n : {1, 7499, 7500}) {
+        SCOPED_TRACE(n);
+        statements::TokenRecords recs;
+        ASSERT_TRUE(recs.allocate({n}, std::string("C1  ")));
+        recs(n) = "O:= ";
+        const int u = harray::testing::openUnit(tempPath("group.axs"), true, false);
+        RecordMap map;
+        ErrMsg err;
+        writeTokenGroup(u, recs, n, MapEntry{}, map, err);
+        harray::testing::closeUnit(u);
+        ASSERT_OK(err);
+        const std::size_t groups = n > 7499 ? 2 : 1;
+        ASSERT_EQ(map.size(), groups);
+        EXPECT_EQ(map[0].left, static_cast<std::int32_t>(groups));
+        EXPECT_EQ(map[0].length, 16 + 4LL * std::min(n, 7499));
+        EXPECT_EQ(map.back().left, 1);
+        if (groups == 2) {
+            EXPECT_EQ(map[1].length, 20);
+            EXPECT_EQ(map[1].offset, map[0].offset + map[0].length + 8);
+        }
+        const int r = harray::testing::openUnit(tempPath("group.axs"), false, false);
+        std::vector<std::string> back(static_cast<std::size_t>(n), std::string(4, ' '));
+        std::string buffer(4, ' ');
+        std::int32_t total = 0;
+        harray::rd1c1b(r, back, 4, 1, total, "    ", buffer, err);
+        harray::testing::closeUnit(r);
+        ASSERT_OK(err);
+        EXPECT_EQ(total, n);
+        EXPECT_EQ(back.back(), "O:= ");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a token group holding the integer and operator edges: 999
+// in one record, 1000 and -99999 in two, "RSUM" as a long word, ":=".
+TEST_F(WriterTest, TokenGroupBytesAtTheTokenEdges)
+{
+    statements::TokenRecords recs;
+    ASSERT_TRUE(recs.allocate({16}, std::string(4, ' ')));
+    std::int32_t top = 0;
+    ErrMsg err;
+    auto token = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
+        std::int32_t n = 0;
+        statements::qbttk0(0, 16, "MMREC", recs, top + 1, tktp, tkint, text, n, false, err);
+        top += n;
+    };
+    token("rv", 999, "");
+    token("op", 0, ":=");
+    token("rv", 1000, "");
+    token("op", 0, "RSUM");
+    token("rv", -99999, "");
+    ASSERT_OK(err);
+    const int u = harray::testing::openUnit(tempPath("edges.axs"), true, false);
+    RecordMap map;
+    writeTokenGroup(u, recs, top, MapEntry{}, map, err);
+    harray::testing::closeUnit(u);
+    ASSERT_OK(err);
+    const auto bytes = harray::testing::readFile(tempPath("edges.axs"));
+    const std::string body = "    " + std::string("\x01\0\0\0\x07\0\0\0\x07\0\0\0", 12) +
+                             "C999O:= C10*00  XRSUC-9*9999";
+    const std::string length("\x2c\0\0\0", 4);   // 44 bytes of body
+    ASSERT_EQ(bytes.size(), body.size() + 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), length + body + length);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map[0].length, 44);
+}
+
+}  // namespace
+
+namespace {
+
+// A read set without its own file and header takes the sets file and its
+// name's first four letters in capitals, where the data generator writes
+// the names.
+TEST_F(WriterTest, ReadSetNamesDefaultToTheSetsFile)
+{
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-basic", m_, err);
+    ASSERT_OK(err);
+    m_.sets[0].elfn = 0;
+    m_.sets[0].elhd.clear();
+    deriveAll(m_, d_, err);
+    ASSERT_OK(err);
+    const tables::SetRecord r = setRecordOf(m_, d_, 0);
+    EXPECT_EQ(r.elfn, 1);
+    EXPECT_EQ(r.elhd, "REG ");
+    EXPECT_EQ(setHeader(m_.sets[0]), "REG ");
+}
+
+}  // namespace
+
+namespace {
+
+// L1 finds a Statement file that is not what its map says: a record moved,
+// a tag where a statement record should be, a token count, a record left
+// over at the end.
+TEST_F(WriterTest, RereadFindsEveryMisplacedRecord)
+{
+    writeToy("", "toy-data");
+    ErrMsg err;
+    rereadStatementFile(tempPath("toy.axs"), map_, err);
+    ASSERT_OK(err);
+    std::size_t token = 0;
+    while (token < map_.size() && map_[token].left == 0) ++token;
+    ASSERT_LT(token, map_.size());
+    struct Case {
+        const char* what;
+        std::function<void(RecordMap&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a record moved", [](RecordMap& m) { m[20].offset += 4; }, "E-L1 record 21 (st 2): not at offset"},
+        {"a length", [](RecordMap& m) { m[21].length -= 1; }, "E-L1 record 22 (rd 3): length differs"},
+        {"a statement record taken for a tag",
+         [](RecordMap& m) {
+             m[21].kind = "tag";
+             m[21].what = "st";
+         },
+         "E-L1 record 22 (tag st): tag is blank"},
+        {"a tag taken for a record", [](RecordMap& m) { m[0].kind = "head"; },
+         "E-L1 record 1 (head XSVN): begins with a tag"},
+        {"token records left", [token](RecordMap& m) { m[token].left = 2; }, "E-L1 record"},
+        {"a record left over", [](RecordMap& m) { m.pop_back(); }, "E-L1: records after the last one mapped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordMap map = map_;
+        c.change(map);
+        err.clear();
+        rereadStatementFile(tempPath("toy.axs"), map, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The set expressions reach the run-time store through the start-up reader.
+TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
+{
+    writeToy("", "toy-sets");
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(head.numss, 3);
+    const auto& b = blocks::pqbas1();
+    EXPECT_EQ(b.nTermsSetExp(10), 7);
+    EXPECT_EQ(b.numSetSingleton(10), 1);
+    std::vector<std::int32_t> codes;
+    for (std::int64_t k = 1; k <= 7; ++k) codes.push_back(b.setExpArray(k));
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{-1, 1, -6, 9, -2, -3, -21}));
+    EXPECT_EQ(services::trimmed(b.setSingletonArray(1)), "r01");
+    EXPECT_EQ(tables::hsinc5().ssltsn(2), 9);   // DST within REG
+    EXPECT_EQ(tables::hsinc5().ssenhd(2), "DSTN");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// A post-simulation coefficient and the CSNU and CSRC overrides reach the
+// coefficient table as written.
+TEST_F(WriterTest, CoefficientLettersFromTheManifest)
+{
+    writeToy("", "toy-basic", [](Manifest& m) {
+        m.coefficients[2].postsim = true;
+        m.coefficients[0].csnu = 'y';
+        m.coefficients[1].csrc = 'y';
+    });
+    EXPECT_EQ(d_.csrc, (std::vector<std::string>{"n", "y", "n"}));
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(std::string({mt.cspostsim(1), mt.cspostsim(2), mt.cspostsim(3)}), "nny");
+    EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3)}), "ynn");
+    std::vector<std::string> csrc(3, " ");
+    std::string longName(70, ' ');
+    harray::getcvc(t, "CSRC", csrc, 1, 1, 3, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(csrc, (std::vector<std::string>{"n", "y", "n"}));
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }

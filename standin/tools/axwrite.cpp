@@ -1,9 +1,10 @@
 // axwrite --program <p> --manifest <dir> --out <dir> [--variant <name>]
 //
-// Writes a model's manifest report (and, as the writer grows, its
-// Auxiliary files) under temporary names, renamed into place only when
-// everything has been written: a failed run leaves no file that looks
-// complete.
+// Writes a model's Auxiliary Statement and Table files, their record map
+// and the manifest report (or, with --variant, a damaged pair for negative
+// tests) under temporary names in the output folder, renamed into place
+// only when everything has been written and read back: a failed run
+// leaves no file that looks complete.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
         return 2;
     }
     services::ErrMsg err;
-    standin::axwrite(opt, err);
+    standin::startToolRun(err);
+    if (!err.isError()) standin::axwrite(opt, err);
     if (err.isError()) {
         std::fprintf(stderr, "%s\n", err.trimmed().c_str());
         return 1;

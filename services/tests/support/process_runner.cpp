@@ -1,0 +1,74 @@
+#include "services/tests/support/process_runner.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace services::testing {
+
+ProcessResult runProcess(const ProcessStart& start)
+{
+    const std::string inPath = (start.inputDirectory.empty() ? start.directory : start.inputDirectory) + "/.stdin";
+    {
+        std::ofstream in(inPath);
+        in << start.input;
+    }
+    std::vector<std::string> all{start.program};
+    all.insert(all.end(), start.args.begin(), start.args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ProcessResult r;
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return r;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(inPath.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0) _exit(127);
+        close(out[0]);
+        if (chdir(start.directory.c_str()) != 0) _exit(127);
+        if (start.noFileGrowth) {
+            // A disk that takes no more data: files are created, every
+            // write into one is refused.
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit none {0, 0};
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(127);
+        }
+        execv(start.program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        ADD_FAILURE() << "cannot start " << start.program;
+        return r;
+    }
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n > 0) {
+            r.output.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace services::testing

@@ -1,0 +1,31 @@
+// Starts a program as a separate process, the way users start the model
+// programs, and returns what a run leaves for its caller: the exit code and
+// everything written to the terminal (standard output and error together,
+// caught through a pipe whatever the run can or cannot write).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace services::testing {
+
+struct ProcessResult {
+    int exitCode = -1;      // -1: the program did not end by exit
+    std::string output;
+};
+
+struct ProcessStart {
+    std::string program;            // the path that is executed (argv[0] too)
+    std::vector<std::string> args;
+    std::string directory;          // the working directory of the run
+    std::string input;              // standard input
+    std::string inputDirectory;     // where ".stdin" is made; the run's directory when empty
+    bool noFileGrowth = false;      // files can be made but not written
+};
+
+// Runs the program to its end.  The standard input is fed from a hidden
+// file ".stdin".  A failure to start is a test
+// failure and returns exit code -1.
+ProcessResult runProcess(const ProcessStart& start);
+
+}  // namespace services::testing

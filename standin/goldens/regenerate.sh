@@ -1,0 +1,14 @@
+#!/bin/sh
+# Rewrites the goldens of every toy manifest with the axwrite of a build:
+#   standin/goldens/regenerate.sh <build dir>
+# Review the differences (git diff --stat, the maps) before committing.
+set -eu
+build=${1:?usage: regenerate.sh <build dir>}
+here=$(cd "$(dirname "$0")" && pwd)
+for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges; do
+  model=${pair%%:*}
+  program=${pair#*:}
+  out="$here/toy-$model"
+  mkdir -p "$out"
+  "$build/standin/axwrite" --program "$program" --manifest "$here/../manifests/toy-$model" --out "$out"
+done

@@ -1,0 +1,612 @@
+#include "standin/synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <system_error>
+
+#include "harray/checkedread.hpp"
+#include "harray/labelread.hpp"
+#include "harray/realwrite.hpp"
+#include "harray/typedio.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "standin/toolfiles.hpp"
+
+namespace standin {
+
+using services::ErrMsg;
+using services::RoutineTrace;
+
+namespace {
+
+constexpr RoutineTrace kTrace{"SYNTHDB"};
+
+// Integer data bases must stay whole in single precision.
+constexpr double kLargestWhole = 16777216.0;   // 2^24
+
+
+// What fills one coefficient.
+struct DataRoleSpec {
+    enum class Kind { Core, Stage, Param, Share, Table, Flag } kind = Kind::Param;
+    std::string coreName;
+};
+
+bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
+{
+    const std::string& r = c.dataRole;
+    const bool stage = r.starts_with("stage:");
+    if (r.starts_with("core:") || stage) {
+        spec.kind = stage ? DataRoleSpec::Kind::Stage : DataRoleSpec::Kind::Core;
+        spec.coreName = r.substr(stage ? 6 : 5);
+        if (coreArrayRoles().find(spec.coreName) == coreArrayRoles().end()) {
+            kTrace.fail("E-" + c.name + ": no core array " + spec.coreName, err);
+            return false;
+        }
+    } else if (r == "param") spec.kind = DataRoleSpec::Kind::Param;
+    else if (r == "share") spec.kind = DataRoleSpec::Kind::Share;
+    else if (r == "table") spec.kind = DataRoleSpec::Kind::Table;
+    else if (r == "flag") spec.kind = DataRoleSpec::Kind::Flag;
+    else {
+        kTrace.fail("E-" + c.name + ": " + (r.empty() ? "read but no data role" : "unknown data role " + r), err);
+        return false;
+    }
+    const bool integer = spec.kind == DataRoleSpec::Kind::Flag;
+    if (integer != (c.type == "i")) {
+        kTrace.fail("E-" + c.name + ": data role " + r + " needs type " + (integer ? "i" : "r"), err);
+        return false;
+    }
+    if (integer && c.args.size() > 2) {
+        kTrace.fail("E-" + c.name + ": an integer array has at most 2 arguments", err);
+        return false;
+    }
+    return true;
+}
+
+// One array of a data or parameter file.
+struct OutArray {
+    const CoefficientRow* coef = nullptr;
+    const DataRow* slot = nullptr;
+    DataRoleSpec role;
+    std::vector<std::int32_t> sets;   // 0-based set indices of the arguments
+    std::vector<std::int32_t> dims;
+    std::vector<double> values;       // column-major
+};
+
+// A program's view of the core: its manifest, the set design and the
+// elements of every set it can name.
+struct View {
+    Manifest m;
+    SynthVariant variant;
+    SetDesign design;
+    std::vector<std::vector<std::string>> elements;   // per set
+    std::vector<bool> named;                          // the set's elements are known
+    std::vector<OutArray> arrays;                     // per read of data.tsv, in order
+};
+
+bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
+{
+    std::string why;
+    if (!parseVariant(opt.variant, v.variant, why)) {
+        kTrace.fail("E-Variant " + opt.variant + ": " + why, err);
+        return false;
+    }
+    SynthSizes sizes = opt.sizes;
+    if (v.variant.emptyRole == "MRG") sizes.mrg = 0;
+    if (!designSets(sizes, v.design, why)) {
+        kTrace.fail("E-Sizes: " + why, err);
+        return false;
+    }
+    if (v.variant.emptyRole == "GRP") v.design.elements["GRP"].clear();
+    loadManifest(opt.manifest, v.m, err);
+    if (kTrace.failed(err)) return false;
+    if (v.m.program.name != opt.program) {
+        kTrace.fail("E-Manifest is of program " + v.m.program.name + ", not " + opt.program, err);
+        return false;
+    }
+    const auto nsets = v.m.sets.size();
+    v.elements.assign(nsets, {});
+    v.named.assign(nsets, false);
+    for (std::size_t k = 0; k < nsets; ++k) {
+        const SetRow& s = v.m.sets[k];
+        std::vector<std::string> fixed;
+        for (const auto& e : v.m.elements)
+            if (e.setno == s.setno) fixed.push_back(e.name);
+        const auto role = v.design.elements.find(s.role);
+        if (role != v.design.elements.end()) {
+            if (s.kind == SetKind::Fixed && fixed != role->second) {
+                kTrace.fail("E-Set " + s.name + ": its fixed elements are not those of role " + s.role, err);
+                return false;
+            }
+            if (s.kind != SetKind::Fixed && s.kind != SetKind::Read) continue;
+            v.elements[k] = role->second;
+            v.named[k] = true;
+        } else if (s.kind == SetKind::Fixed) {
+            v.elements[k] = fixed;
+            v.named[k] = true;
+        } else if (s.kind == SetKind::Read) {
+            kTrace.fail("E-Set " + s.name + " is read from a file but has no core role", err);
+            return false;
+        }
+    }
+    for (const auto& slot : v.m.data) {
+        if (slot.role != DataRole::Read) continue;
+        OutArray a;
+        a.coef = &v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)];
+        a.slot = &slot;
+        if (!parseDataRole(*a.coef, a.role, err)) return false;
+        // Only existing Header Array files are written: a read from any
+        // other file would find nothing.
+        const auto file = std::find_if(v.m.files.begin(), v.m.files.end(),
+                                       [&](const FileRow& f) { return f.flno == slot.flno; });
+        if (file == v.m.files.end() || file->type != "old" || file->form != "h") {
+            kTrace.fail("E-" + a.coef->name + ": read from a file synthdb does not write", err);
+            return false;
+        }
+        std::vector<std::string> roles;
+        for (auto setno : a.coef->args) {
+            if (setno < 0 || !v.named[static_cast<std::size_t>(setno - 1)]) {
+                kTrace.fail("E-" + a.coef->name + ": an argument set has no elements synthdb can name", err);
+                return false;
+            }
+            const auto k = static_cast<std::size_t>(setno - 1);
+            a.sets.push_back(static_cast<std::int32_t>(k));
+            a.dims.push_back(static_cast<std::int32_t>(v.elements[k].size()));
+            roles.push_back(v.m.sets[k].role);
+        }
+        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) {
+            const auto& need = coreArrayRoles().find(a.role.coreName)->second;
+            // A stage array runs along one more set, a fixed one, last.
+            const bool stage = a.role.kind == DataRoleSpec::Kind::Stage;
+            const bool fits =
+                stage ? roles.size() == need.size() + 1 && std::equal(need.begin(), need.end(), roles.begin()) &&
+                            v.m.sets[static_cast<std::size_t>(a.sets.back())].kind == SetKind::Fixed
+                      : roles == need;
+            if (!fits) {
+                std::string list;
+                for (const auto& r : need) list += (list.empty() ? "" : ",") + r;
+                kTrace.fail("E-" + a.coef->name + ": data role " + a.coef->dataRole + " needs sets " + list +
+                                (stage ? " and a fixed stage set" : ""),
+                            err);
+                return false;
+            }
+        }
+        v.arrays.push_back(std::move(a));
+    }
+    return true;
+}
+
+// A power of two at least twice n, so that n positive shares of it stay below 1.
+std::int64_t shareDenominator(std::int32_t n)
+{
+    std::int64_t p = 2;
+    while (p < 2 * static_cast<std::int64_t>(n)) p *= 2;
+    return p;
+}
+
+// The values of the arrays that are not core arrays, each from a generator
+// of its own, so that one coefficient's values never move another's.
+void fillOwnValues(View& v)
+{
+    for (auto& a : v.arrays) {
+        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) continue;
+        std::int64_t total = 1;
+        for (auto n : a.dims) total *= n;
+        a.values.assign(static_cast<std::size_t>(total), 0.0);
+        Xorshift64 rng(v.variant.seed * 1000003u + static_cast<std::uint64_t>(a.coef->csno));
+        const bool dyadic = v.variant.dyadic;
+        switch (a.role.kind) {
+        case DataRoleSpec::Kind::Param:
+            for (auto& x : a.values) x = dyadic ? 2.0 : static_cast<double>(rng.range(1, 16)) / 4.0;
+            break;
+        case DataRoleSpec::Kind::Table:
+            for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
+            break;
+        case DataRoleSpec::Kind::Flag:
+            for (std::size_t k = 0; k < a.values.size(); ++k) a.values[k] = k % 2 == 0 ? 1.0 : 0.0;
+            break;
+        case DataRoleSpec::Kind::Share: {
+            const std::int32_t n = a.dims.empty() ? 1 : a.dims[0];
+            if (n == 0) break;
+            const std::int64_t den = shareDenominator(n);
+            for (std::size_t col = 0; col * static_cast<std::size_t>(n) < a.values.size(); ++col) {
+                std::vector<std::int64_t> w(static_cast<std::size_t>(n), 0);
+                if (n == 1) w[0] = den;
+                else if (dyadic) {
+                    for (std::int32_t k = 0; k < n; ++k) w[static_cast<std::size_t>(k)] = den / n + (k < den % n ? 1 : 0);
+                } else {
+                    // Each at least 1, from random weights, the rest to the last.
+                    std::vector<std::int64_t> r(static_cast<std::size_t>(n));
+                    std::int64_t sum = 0, used = 0;
+                    for (auto& x : r) sum += x = rng.range(1, 9);
+                    for (std::int32_t k = 0; k + 1 < n; ++k)
+                        used += w[static_cast<std::size_t>(k)] = 1 + (den - n) * r[static_cast<std::size_t>(k)] / sum;
+                    w.back() = den - used;
+                }
+                for (std::int32_t k = 0; k < n; ++k)
+                    a.values[col * static_cast<std::size_t>(n) + static_cast<std::size_t>(k)] =
+                        static_cast<double>(w[static_cast<std::size_t>(k)]) / static_cast<double>(den);
+            }
+            break;
+        }
+        case DataRoleSpec::Kind::Core:
+        case DataRoleSpec::Kind::Stage: break;
+        }
+    }
+}
+
+harray::Sizes7 sizes7(const std::vector<std::int32_t>& dims)
+{
+    harray::Sizes7 s = harray::kOnes7;
+    for (std::size_t k = 0; k < dims.size(); ++k) s[k] = dims[k];
+    return s;
+}
+
+// The set and element labelling of an array: its argument sets, each set's
+// elements once in the element table.
+struct LabelTables {
+    std::vector<std::string> stname, stelst, stel;
+    std::vector<std::int32_t> numbers, elad;
+};
+
+LabelTables labelTables(const View& v, const OutArray& a)
+{
+    LabelTables t;
+    std::map<std::int32_t, std::int32_t> first;
+    for (auto k : a.sets) {
+        t.stname.push_back(services::padded(v.m.sets[static_cast<std::size_t>(k)].name, kSetNameWidth));
+        t.stelst.push_back("k");
+        t.numbers.push_back(0);
+        auto it = first.find(k);
+        if (it == first.end()) {
+            it = first.emplace(k, static_cast<std::int32_t>(t.stel.size()) + 1).first;
+            for (const auto& e : v.elements[static_cast<std::size_t>(k)])
+                t.stel.push_back(services::padded(e, kElementNameWidth));
+        }
+        t.elad.push_back(it->second);
+    }
+    if (t.stel.empty()) t.stel.push_back(services::blanks(kElementNameWidth));
+    return t;
+}
+
+void writeArray(int unit, const View& v, const OutArray& a, bool wrongLabel, ErrMsg& err)
+{
+    const std::string header = services::padded(a.slot->header, kHeaderWidth);
+    const std::string longName = services::padded(a.slot->longName, kLongNameWidth);
+    if (a.role.kind == DataRoleSpec::Kind::Flag) {
+        std::vector<std::int32_t> ints(a.values.begin(), a.values.end());
+        const std::int32_t rows = a.dims.empty() ? 1 : a.dims[0], cols = a.dims.size() > 1 ? a.dims[1] : 1;
+        if (ints.empty()) ints.push_back(0);
+        harray::putim(unit, header, ints, std::max(rows, 1), std::max(cols, 1), rows, cols, longName, err);
+        if (kTrace.failed(err)) return;
+        return;
+    }
+    LabelTables t = labelTables(v, a);
+    if (wrongLabel) t.stel[0] = services::padded("badlabel", kElementNameWidth);
+    std::vector<float> values(a.values.begin(), a.values.end());
+    if (values.empty()) values.push_back(0.0f);
+    harray::Labelling lab;
+    lab.labelling = true;
+    lab.argCountIsDims = true;
+    lab.acdim = static_cast<std::int32_t>(a.sets.size());
+    const std::string coefName = services::padded(a.coef->name, kCoefficientNameWidth);
+    lab.coefName = coefName;
+    lab.setInfo = true;
+    lab.stname = t.stname;
+    lab.stelst = t.stelst;
+    lab.eltNumbers = t.numbers;
+    lab.elad = t.elad;
+    lab.mmel = static_cast<std::int32_t>(t.stel.size());
+    lab.stel = t.stel;
+    harray::RealBlock block;
+    block.array = values;
+    block.dims = sizes7(a.dims);
+    block.size = block.dims;
+    harray::put7re(unit, header, block, lab, longName, false, err);
+    if (kTrace.failed(err)) return;
+}
+
+std::string commandFileText(const View& v)
+{
+    std::string out;
+    for (const auto& f : v.m.files) out += "file " + f.name + " = " + actualFileName(f) + " ;\n";
+    out += "log file = " + v.m.program.name + ".log ;\n";
+    return out;
+}
+
+void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
+{
+    CoreOptions co;
+    co.seed = v.variant.seed;
+    co.floatMode = opt.floatMode;
+    co.level2 = v.variant.level2;
+    co.noTaxes = opt.noTaxes;
+    Core<std::int64_t> ints;
+    Core<double> reals;
+    makeCore(v.design, co, ints, reals, err);
+    if (kTrace.failed(err)) return;
+    for (auto& a : v.arrays) {
+        if (a.role.kind != DataRoleSpec::Kind::Core && a.role.kind != DataRoleSpec::Kind::Stage) continue;
+        std::vector<double> base;
+        if (opt.floatMode) {
+            const auto& src = reals.find(a.role.coreName)->second.v;
+            base.assign(src.begin(), src.end());
+        } else {
+            const auto& src = ints.find(a.role.coreName)->second.v;
+            base.assign(src.begin(), src.end());
+        }
+        // A stage array is the core array times t at stage t: cumulative, increasing.
+        const std::int32_t stages = a.role.kind == DataRoleSpec::Kind::Stage ? a.dims.back() : 1;
+        a.values.clear();
+        for (std::int32_t t = 1; t <= stages; ++t)
+            for (double x : base) a.values.push_back(x * t);
+        if (!opt.floatMode)
+            for (double x : a.values)
+                if (std::fabs(x) > kLargestWhole)
+                    return kTrace.fail("E-" + a.coef->name + " passes 2^24 in integer mode: use --float", err);
+    }
+}
+
+// Reads the files back (each found where `path` says) and checks them.
+void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
+                std::vector<std::string>& lines, ErrMsg& err);
+
+}  // namespace
+
+bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
+{
+    v = SynthVariant{};
+    if (name == "micro") return true;
+    if (name.starts_with("micro-seed")) {
+        const std::string digits = name.substr(10);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return why = "the seed must be a number", false;
+        v.seed = std::stoull(digits);
+        return true;
+    }
+    if (name == "dyadic") return v.dyadic = true, true;
+    if (name == "level2") return v.level2 = true, true;
+    if (name == "range-fail") return v.rangeFail = true, true;
+    if (name == "badlabel") return v.badLabel = true, true;
+    if (name.starts_with("empty-")) {
+        v.emptyRole = services::upperAscii(name.substr(6));
+        if (v.emptyRole == "MRG" || v.emptyRole == "GRP") return true;
+        return why = "only the subsets MRG and GRP can be empty", false;
+    }
+    return why = "unknown", false;
+}
+
+std::string actualFileName(const FileRow& file) { return services::lowerAscii(file.name) + ".har"; }
+
+void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& err)
+{
+    View v;
+    if (!buildView(opt, v, err)) return kTrace.trace();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(opt.out, ec)) return kTrace.fail("E-No output folder " + opt.out, err);
+    makeCoreValues(opt, v, err);
+    if (kTrace.failed(err)) return;
+    fillOwnValues(v);
+    if (v.variant.rangeFail) {
+        auto it = std::find_if(v.arrays.begin(), v.arrays.end(),
+                               [](const OutArray& a) { return a.role.kind == DataRoleSpec::Kind::Param && !a.values.empty(); });
+        if (it == v.arrays.end()) return kTrace.fail("E-Variant range-fail needs a parameter", err);
+        it->values[0] = 0.125;
+    }
+    // Sizes that meet and are equal make index slips invisible: say so.
+    // Singletons and the sizes the model fixes are exempt, and listed.
+    std::vector<std::string> roles, exempt;
+    for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+        const SetRow& s = v.m.sets[k];
+        roles.push_back(s.role);
+        if (v.named[k] && (s.kind == SetKind::Fixed || v.elements[k].size() == 1))
+            exempt.push_back(s.name + " (" + std::to_string(v.elements[k].size()) + ")");
+    }
+    if (!exempt.empty()) {
+        std::string line = "Exempt from distinct sizes:";
+        for (const auto& e : exempt) line += " " + e;
+        lines.push_back(line);
+    }
+    for (const auto& c : sizeCollisions(v.design)) {
+        const std::string a = c.substr(0, c.find('=')), b = c.substr(c.find('=') + 1, c.find(' ') - c.find('=') - 1);
+        if (std::count(roles.begin(), roles.end(), a) && std::count(roles.begin(), roles.end(), b))
+            lines.push_back("Size collision: " + c);
+    }
+
+    PendingFiles pending(opt.out);
+    std::map<std::int32_t, std::string> temporary;   // by file number
+    bool badLabelDone = false;
+    for (const auto& f : v.m.files) {
+        if (f.type != "old" || f.form != "h") continue;
+        const std::string& path = temporary[f.flno] = pending.add(actualFileName(f));
+        OpenUnit u(path, true, true, err);
+        if (kTrace.failed(err)) return;
+        std::vector<std::string> headers;
+        for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+            const SetRow& s = v.m.sets[k];
+            if (s.kind != SetKind::Read || setNamesFile(v.m, s) != f.flno) continue;
+            const std::string h = setHeader(s);
+            if (std::find(headers.begin(), headers.end(), h) != headers.end())
+                return kTrace.fail("E-Two sets share the header " + h, err);
+            headers.push_back(h);
+            std::vector<std::string> names;
+            for (const auto& e : v.elements[k]) names.push_back(services::padded(e, kElementNameWidth));
+            const std::int32_t n = static_cast<std::int32_t>(names.size());
+            if (names.empty()) names.push_back(services::blanks(kElementNameWidth));
+            harray::putcv(u.unit(), h, names, static_cast<std::int32_t>(kElementNameWidth), 1, n,
+                          static_cast<std::int32_t>(kElementNameWidth),
+                          services::padded(s.label, kLongNameWidth), err);
+            if (kTrace.failed(err)) return;
+        }
+        for (const auto& a : v.arrays) {
+            if (a.slot->flno != f.flno) continue;
+            const bool wrong = v.variant.badLabel && !badLabelDone && a.role.kind != DataRoleSpec::Kind::Flag;
+            writeArray(u.unit(), v, a, wrong, err);
+            if (kTrace.failed(err)) return;
+            badLabelDone = badLabelDone || wrong;
+        }
+        u.close(err);
+        if (kTrace.failed(err)) return;
+    }
+    if (!writeText(pending.add(v.m.program.name + ".cmf"), commandFileText(v), err)) return kTrace.trace();
+    // Checked before they are renamed: files that fail the check are never left.
+    if (opt.check) {
+        checkFiles(opt, v, [&](const FileRow& f) { return temporary[f.flno]; }, lines, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (!pending.commit(kTrace, err)) return;
+}
+
+namespace {
+
+void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
+                std::vector<std::string>& lines, ErrMsg& err)
+{
+    std::vector<std::string> failures;
+    std::int32_t setsChecked = 0, arraysChecked = 0;
+    Core<double> core;
+    for (const auto& f : v.m.files) {
+        if (f.type != "old" || f.form != "h") continue;
+        OpenUnit u(path(f), false, true, err);
+        if (kTrace.failed(err)) return;
+        for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
+            const SetRow& s = v.m.sets[k];
+            if (s.kind != SetKind::Read || setNamesFile(v.m, s) != f.flno) continue;
+            std::vector<std::string> names(v.elements[k].size() + 1, services::blanks(kElementNameWidth));
+            std::int32_t n = static_cast<std::int32_t>(names.size()), w = 0;
+            std::string longName = services::blanks(kLongNameWidth);
+            harray::getcvn(u.unit(), setHeader(s), names, static_cast<std::int32_t>(kElementNameWidth), 1, n, w,
+                           longName, err);
+            if (kTrace.failed(err)) return;
+            names.resize(static_cast<std::size_t>(std::max(n, 0)));
+            std::vector<std::string> want;
+            for (const auto& e : v.elements[k]) want.push_back(services::padded(e, kElementNameWidth));
+            if (names != want) failures.push_back("set " + s.name + ": elements differ on the sets file");
+            ++setsChecked;
+        }
+        for (auto& a : v.arrays) {
+            if (a.slot->flno != f.flno) continue;
+            ++arraysChecked;
+            const std::string header = services::padded(a.slot->header, kHeaderWidth);
+            std::int64_t total = 1;
+            for (auto n : a.dims) total *= n;
+            std::string longName = services::blanks(kLongNameWidth);
+            if (a.role.kind == DataRoleSpec::Kind::Flag) {
+                std::vector<std::int32_t> ints(static_cast<std::size_t>(std::max<std::int64_t>(total, 1)), 0);
+                std::int32_t rows = 0, cols = 0;
+                harray::getivn(u.unit(), header, ints, 1, rows, cols, longName, err);
+                if (kTrace.failed(err)) return;
+                const std::int32_t wantRows = a.dims.empty() ? 1 : a.dims[0], wantCols = a.dims.size() > 1 ? a.dims[1] : 1;
+                if (rows != wantRows || cols != wantCols) failures.push_back(a.coef->name + ": sizes differ");
+                a.values.assign(ints.begin(), ints.begin() + static_cast<std::ptrdiff_t>(total));
+            } else {
+                std::vector<float> values(static_cast<std::size_t>(std::max<std::int64_t>(total, 1)), 0.0f);
+                harray::Sizes7 sizes{};
+                std::int32_t names = 1;
+                for (auto k : a.sets) names += static_cast<std::int32_t>(v.elements[static_cast<std::size_t>(k)].size());
+                harray::SetLabels lab = harray::SetLabels::make(7, names, kElementNameWidth);
+                harray::grvade(u.unit(), header, values, "V", 1, sizes, 7, longName, true, lab, 0, err);
+                if (kTrace.failed(err)) return;
+                if (sizes != sizes7(a.dims)) failures.push_back(a.coef->name + ": sizes differ from the set sizes");
+                // The labelling names the program's sets and their elements, in order.
+                bool labelled = lab.setInfo && lab.numArgs == static_cast<std::int32_t>(a.sets.size());
+                for (std::size_t k = 0; labelled && k < a.sets.size(); ++k) {
+                    const auto set = static_cast<std::size_t>(a.sets[k]);
+                    labelled = services::equalTrimmed(lab.setNames[k], v.m.sets[set].name) && lab.status[k] == "k";
+                    const auto& want = v.elements[set];
+                    for (std::size_t e = 0; labelled && e < want.size(); ++e) {
+                        const auto at = static_cast<std::size_t>(lab.eltStart[k] - 1) + e;
+                        labelled = at < lab.eltNames.size() && services::equalTrimmed(lab.eltNames[at], want[e]);
+                    }
+                }
+                if (!labelled) failures.push_back(a.coef->name + ": set or element labelling differs");
+                a.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(total));
+            }
+            // The range of its data role.
+            switch (a.role.kind) {
+            case DataRoleSpec::Kind::Core:
+                core[a.role.coreName] =
+                    CoreArray<double>{coreArrayRoles().find(a.role.coreName)->second, a.dims, a.values};
+                break;
+            case DataRoleSpec::Kind::Stage: {
+                const std::size_t n = a.values.size() / static_cast<std::size_t>(std::max(a.dims.back(), 1));
+                const double tolerance = opt.floatMode ? 1e-5 : 0.0;
+                for (std::size_t k = 0; k < a.values.size(); ++k) {
+                    const double first = a.values[k % n], t = static_cast<double>(k / n + 1);
+                    const bool increasing = k < n || first <= 0 || a.values[k] > a.values[k - n];
+                    if (std::fabs(a.values[k] - t * first) > tolerance * std::max(std::fabs(t * first), 1.0) ||
+                        !increasing) {
+                        failures.push_back(a.coef->name + ": stage t is not t times stage 1");
+                        break;
+                    }
+                }
+                break;
+            }
+            case DataRoleSpec::Kind::Param:
+                for (double x : a.values)
+                    if (!(x >= 0.25 && x <= 4.0)) {
+                        failures.push_back(a.coef->name + ": a parameter outside [0.25, 4]");
+                        break;
+                    }
+                break;
+            case DataRoleSpec::Kind::Table:
+                for (double x : a.values)
+                    if (!(x > 0.0 && x < 1.0)) {
+                        failures.push_back(a.coef->name + ": a table value outside (0, 1)");
+                        break;
+                    }
+                break;
+            case DataRoleSpec::Kind::Share: {
+                const std::size_t n = a.dims.empty() ? 1 : static_cast<std::size_t>(a.dims[0]);
+                for (std::size_t col = 0; n > 0 && col * n < a.values.size(); ++col) {
+                    double sum = 0;
+                    for (std::size_t k = 0; k < n; ++k) sum += a.values[col * n + k];
+                    if (sum != 1.0) {
+                        failures.push_back(a.coef->name + ": shares do not sum to 1");
+                        break;
+                    }
+                }
+                break;
+            }
+            case DataRoleSpec::Kind::Flag: {
+                bool on = false, off = false, adjacent = false;
+                for (std::size_t k = 0; k < a.values.size(); ++k) {
+                    on = on || a.values[k] == 1.0;
+                    off = off || a.values[k] == 0.0;
+                    adjacent = adjacent || (k > 0 && a.values[k] == 1.0 && a.values[k - 1] == 1.0);
+                }
+                if (a.values.size() > 1 && (!on || !off || adjacent))
+                    failures.push_back(a.coef->name + ": flags need members on and off, none on side by side");
+                break;
+            }
+            }
+        }
+        u.close(err);
+        if (kTrace.failed(err)) return;
+    }
+    std::int32_t identities = 0;
+    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities);
+    lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
+                    " arrays, " + std::to_string(identities) + " identities" +
+                    (opt.floatMode ? " (to 1e-5)" : " (exactly)"));
+    for (const auto& f : failures) lines.push_back("Fails: " + f);
+    if (!failures.empty()) return kTrace.fail("E-Check failed: " + failures.front(), err);
+}
+
+}  // namespace
+
+void synthCheck(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& err,
+                std::map<std::string, std::vector<double>>* values)
+{
+    View v;
+    if (!buildView(opt, v, err)) return kTrace.trace();
+    checkFiles(opt, v, [&](const FileRow& f) { return opt.out + "/" + actualFileName(f); }, lines, err);
+    if (values != nullptr)
+        for (const auto& a : v.arrays) (*values)[a.coef->name] = a.values;
+    if (kTrace.failed(err)) return;
+}
+
+}  // namespace standin

@@ -1,0 +1,74 @@
+// synthdb: small, balanced synthetic data bases and default Command files,
+// written for one program through its manifest.  One core (standin/
+// synthcore.hpp) serves every program; the manifest says which set plays
+// which role and, per coefficient, what fills it (the "datarole" column):
+//
+//   core:<ARRAY>  a core array; its dimension roles must equal the roles of
+//                 the coefficient's argument sets, in order
+//   stage:<ARRAY> a core array times t at stage t, along one more argument,
+//                 a fixed stage set, last: cumulative and increasing
+//   param         dyadic values in [0.25, 4], never 0
+//   share         dyadic values in (0, 1) summing to 1 along the first argument
+//   table         dyadic values in (0, 1)
+//   flag          an integer coefficient of 0 and 1, some members on and some
+//                 off, no two members on side by side
+//
+// Outputs: the sets file (a "1C" element list per set read from a file, in
+// the file and at the header the manifest gives it: setNamesFile, setHeader),
+// the data and parameter files (reals as "RE" with set and element
+// labelling, integers as "2I"), and <program>.cmf, the default Command
+// file.  Every file is written under a temporary name and renamed into place
+// when all are complete; none holds a clock-dependent byte, so one command
+// always gives the same bytes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+#include "standin/manifest.hpp"
+#include "standin/synthcore.hpp"
+
+namespace standin {
+
+struct SynthOptions {
+    std::string program, manifest, out;
+    std::string variant = "micro";
+    SynthSizes sizes;
+    bool floatMode = false;
+    bool noTaxes = false;   // every tax wedge 0
+    bool check = false;
+};
+
+// What a variant changes.  "micro" (integer, level 1, micro sizes);
+// "micro-seed<k>" (another seed); "dyadic" (every parameter 2, every
+// table value 1/2, shares as even as powers of two allow, so that results
+// are known exactly); "level2" (realistic zeros); "empty-<ROLE>" (the
+// subset MRG or GRP empty); "range-fail" (the first parameter's first value
+// 1/8, below its range); "badlabel" (the first labelled array's first
+// element label wrong).
+struct SynthVariant {
+    std::uint64_t seed = 1;
+    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false;
+    std::string emptyRole;
+};
+bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
+
+// The actual name synthdb gives a logical file: its name in small letters
+// with ".har".
+std::string actualFileName(const FileRow& file);
+
+// Writes the files (and, with check, checks them as read back); `lines`
+// receives what the tool prints: the size collisions and the check summary.
+void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, services::ErrMsg& err);
+
+// Reads the written files back with the library's readers and checks every
+// identity of the core (exact in integer mode, 1e-5 relative in float
+// mode), the labelling, the sizes, and the ranges of every data role.
+// `values`, when given, receives every array as read, by coefficient name,
+// even when the check fails.
+void synthCheck(const SynthOptions& opt, std::vector<std::string>& lines, services::ErrMsg& err,
+                std::map<std::string, std::vector<double>>* values = nullptr);
+
+}  // namespace standin

@@ -1,0 +1,499 @@
+// synthdb: the set design, the balanced core, the files it writes for a
+// program's manifest, the check that reads them back, and the variants.
+#include <algorithm>
+#include <cstring>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/axwrite.hpp"
+#include "standin/synth.hpp"
+#include "standin/synthcore.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::ErrMsg;
+using namespace standin;
+
+const std::string kCore = std::string(ZV_MANIFEST_DIR) + "/toy-core";
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// FNV-1a, 64 bits: a checksum that is the same on every machine.
+std::uint64_t checksum(const std::string& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char ch : bytes) h = (h ^ ch) * 0x100000001b3ull;
+    return h;
+}
+
+class Synth : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        ErrMsg err;
+        startToolRun(err);
+        ASSERT_OK(err);
+    }
+    SynthOptions options(const std::string& variant, const std::string& sub = "out")
+    {
+        SynthOptions o;
+        o.program = "toycore";
+        o.manifest = kCore;
+        o.variant = variant;
+        o.out = tempPath(sub);
+        fs::create_directories(o.out);
+        return o;
+    }
+    std::vector<std::string> files(const std::string& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A run that fails with the message given and leaves no file.
+    void expectRefused(const SynthOptions& o, const std::string& message)
+    {
+        std::vector<std::string> lines;
+        ErrMsg err;
+        synthdb(o, lines, err);
+        EXPECT_EQ(err.trimmed(), message);
+        EXPECT_TRUE(files(o.out).empty());
+    }
+    // The arrays of a variant as read back, by coefficient.
+    std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
+    {
+        SynthOptions o = options(variant, "v-" + variant);
+        std::vector<std::string> lines;
+        synthdb(o, lines, err);
+        std::map<std::string, std::vector<double>> values;
+        if (err.isError()) return values;
+        synthCheck(o, lines, err, &values);
+        return values;
+    }
+};
+
+// ---- Generator and set design ------------------------------------------------
+
+TEST(SynthGenerator, RangesAreCoveredAndKeptAndSeedsDiffer)
+{
+    struct Case {
+        std::int64_t lo, hi;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 9}, Case{-3, 3}, Case{5, 5}}) {
+        Xorshift64 rng(7);
+        std::set<std::int64_t> seen;
+        for (int k = 0; k < 2000; ++k) {
+            const auto x = rng.range(c.lo, c.hi);
+            ASSERT_GE(x, c.lo);
+            ASSERT_LE(x, c.hi);
+            seen.insert(x);
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(seen.size()), c.hi - c.lo + 1);
+    }
+    Xorshift64 a(1), b(1), c(2);
+    const auto a1 = a.next();
+    EXPECT_EQ(a1, b.next());
+    EXPECT_NE(a1, c.next());
+    for (int k = 0; k < 1000; ++k) {
+        const double u = a.unit();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
+
+TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why)) << why;
+    const std::map<std::string, std::int32_t> sizes{{"REG", 5}, {"GRP", 2}, {"TRD", 7}, {"MRG", 3}, {"CGD", 1},
+                                                    {"FAC", 4}, {"IND", 8}, {"DEM", 11}, {"ALLC", 12}};
+    for (const auto& [role, n] : sizes) EXPECT_EQ(d.size(role), n) << role;
+    EXPECT_TRUE(sizeCollisions(d).empty());
+    // The capital-goods sector is the fourth sector; the traded goods keep their order around it.
+    EXPECT_EQ(d.elements["IND"][3], "cgds");
+    EXPECT_EQ(d.trdInInd, (std::vector<std::int32_t>{0, 1, 2, 4, 5, 6, 7}));
+    // Subsets are scattered, never the first elements.
+    EXPECT_EQ(d.elements["MRG"], (std::vector<std::string>{"trd02", "trd04", "trd07"}));
+    EXPECT_EQ(d.elements["GRP"], (std::vector<std::string>{"reg02", "reg05"}));
+    // Unions interleave their parts.
+    EXPECT_EQ(std::vector<std::string>(d.elements["DEM"].begin(), d.elements["DEM"].begin() + 4),
+              (std::vector<std::string>{"fac01", "trd01", "fac02", "trd02"}));
+    EXPECT_EQ(d.elements["ALLC"][4], "cgds");
+
+    // Scaling moves only the data-sized sets; equal sizes that meet are named.
+    ASSERT_TRUE(designSets(SynthSizes{20, 20, 3, 5}, d, why));
+    EXPECT_EQ(d.size("GRP"), 2);
+    EXPECT_EQ(d.size("CGD"), 1);
+    EXPECT_EQ(sizeCollisions(d), (std::vector<std::string>{"REG=TRD (20)"}));
+    EXPECT_EQ(d.elements["REG"][19], "reg20");
+
+    struct Bad {
+        SynthSizes sizes;
+        const char* why;
+    };
+    for (const Bad& b : {Bad{{1, 7, 3, 4}, "REG needs at least 2 regions"}, Bad{{5, 7, 7, 4}, "MRG must be smaller than TRD"},
+                         Bad{{5, 7, 3, 0}, "TRD and FAC need at least one element"},
+                         Bad{{999, 999, 3, 8}, "sizes too large: MTAX would hold more than 33554432 values"}}) {
+        EXPECT_FALSE(designSets(b.sizes, d, why));
+        EXPECT_EQ(why, b.why);
+    }
+}
+
+// ---- The core -------------------------------------------------------------
+
+// Every identity holds exactly in integer mode, for several seeds and both levels.
+TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    for (const CoreOptions& opt : {CoreOptions{1, false, false, false}, CoreOptions{2, false, false, false},
+                                   CoreOptions{3, false, false, false}, CoreOptions{4, false, true, false},
+                                   CoreOptions{5, false, false, true}}) {
+        SCOPED_TRACE(opt.seed);
+        Core<std::int64_t> ints;
+        Core<double> reals;
+        ErrMsg err;
+        makeCore(d, opt, ints, reals, err);
+        ASSERT_OK(err);
+        Core<double> core;
+        for (const auto& [name, a] : ints)
+            core[name] = CoreArray<double>{a.roles, a.dims, std::vector<double>(a.v.begin(), a.v.end())};
+        std::vector<std::string> failures;
+        std::int32_t checked = 0;
+        checkCoreIdentities(d, core, 0.0, failures, checked);
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(checked, 15);
+        // Saving and investment exceed depreciation everywhere.
+        for (std::int32_t r = 0; r < d.size("REG"); ++r) {
+            EXPECT_GT(ints["SAVE"](r), ints["VDEP"](r) + 1);
+            EXPECT_GT(ints["REGINV"](r), ints["VDEP"](r) + 1);
+        }
+        if (opt.noTaxes) {
+            EXPECT_EQ(ints["TAX"](0), 0);
+        }
+
+        // One value moved by one breaks the identities that hold it.
+        struct Disturb {
+            const char* array;
+            const char* identity;
+        };
+        for (const Disturb& x : {Disturb{"VDPM", "domestic clearing (trd01,reg01)"}, Disturb{"VST", "margins (trd02)"},
+                                 Disturb{"VIPM", "import clearing (trd01,reg01)"}, Disturb{"PTAX", "VOM (trd01,reg01)"},
+                                 Disturb{"SAVE", "income (reg01)"}}) {
+            Core<double> bad = core;
+            bad[x.array].v[0] += 1;
+            failures.clear();
+            checkCoreIdentities(d, bad, 0.0, failures, checked);
+            EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
+                                    [&](const std::string& f) { return f.starts_with(x.identity); }))
+                << x.array;
+        }
+    }
+}
+
+TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    for (bool level2 : {false, true}) {
+        Core<std::int64_t> ints;
+        Core<double> reals;
+        ErrMsg err;
+        makeCore(d, CoreOptions{1, false, level2, false}, ints, reals, err);
+        ASSERT_OK(err);
+        const auto& vxmd = ints["VXMD"];
+        const auto& vfm = ints["VFM"];
+        std::int64_t ownTrade = 0, cgdEndowments = 0, zeroTaxes = 0;
+        for (std::int32_t r = 0; r < d.size("REG"); ++r) {
+            for (std::int32_t i = 0; i < d.size("TRD"); ++i) ownTrade += vxmd(i, r, r);
+            for (std::int32_t e = 0; e < d.size("FAC"); ++e) cgdEndowments += vfm(e, d.cgdInInd, r);
+            for (std::int32_t j = 0; j < d.size("IND"); ++j) zeroTaxes += ints["PTAX"](j, r) == 0;
+        }
+        for (const char* flow : {"VDFM", "VIFM", "VDPM", "VIPM", "VDGM", "VIGM", "VOM", "VST"}) {
+            const auto& v = ints[flow].v;
+            EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](std::int64_t x) { return x > 0; })) << flow;
+        }
+        if (level2) {
+            EXPECT_EQ(ownTrade, 0);
+            EXPECT_EQ(cgdEndowments, 0);
+            EXPECT_GE(zeroTaxes, d.size("REG"));
+        } else {
+            EXPECT_GT(ownTrade, 0);
+            EXPECT_GT(cgdEndowments, 0);
+        }
+    }
+}
+
+// ---- Files -----------------------------------------------------------------
+
+TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
+{
+    SynthOptions o = options("micro");
+    o.check = true;
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: CGD (1) STG (3)",
+                                               "Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
+    EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
+              "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
+              "file SUMMARY = summary.har ;\nlog file = toycore.log ;\n");
+
+    // A second run elsewhere gives the same bytes, and the bytes are the recorded ones.
+    SynthOptions again = options("micro", "again");
+    synthdb(again, lines, err);
+    ASSERT_OK(err);
+    std::map<std::string, std::uint64_t> sums;
+    for (const auto& name : files(o.out)) {
+        EXPECT_EQ(fileBytes(o.out + "/" + name), fileBytes(again.out + "/" + name)) << name;
+        sums[name] = checksum(fileBytes(o.out + "/" + name));
+    }
+    const std::map<std::string, std::uint64_t> golden{
+        {"basedata.har", 13051296019399429958ull}, {"params.har", 7297856879038355644ull},
+        {"sets.har", 2712961711318378279ull}, {"toycore.cmf", 14165782217597212612ull}};
+    EXPECT_EQ(sums, golden);
+}
+
+TEST_F(Synth, FailedRunsLeaveNoFile)
+{
+    struct Case {
+        const char* variant;
+        bool check;
+        const char* message;
+    };
+    for (const Case& c : {Case{"range-fail", true, "E-Check failed: ESUBD: a parameter outside [0.25, 4]"},
+                          Case{"badlabel", true, "E-Check failed: VXMD: set or element labelling differs"},
+                          Case{"micro-seedx", false, "E-Variant micro-seedx: the seed must be a number"},
+                          Case{"empty-trd", false, "E-Variant empty-trd: only the subsets MRG and GRP can be empty"}}) {
+        SCOPED_TRACE(c.variant);
+        SynthOptions o = options(c.variant, std::string("f-") + c.variant);
+        o.check = c.check;
+        expectRefused(o, c.message);
+    }
+}
+
+// A data role that does not fit its coefficient is refused by the coefficient's name.
+TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+        const char* file = "coefficients.tsv";
+    };
+    const std::vector<Case> cases = {
+        {"\tdata\tcore:VXMD\t", "\tdata\tcore:VST\t", "E-VXMD: data role core:VST needs sets MRG,REG"},
+        {"\tdata\tcore:VXMD\t", "\tdata\tcore:VXYZ\t", "E-VXMD: no core array VXYZ"},
+        {"\tdata\tcore:VXMD\t", "\tdata\tweights\t", "E-VXMD: unknown data role weights"},
+        {"\tdata\tcore:VXMD\t", "\tdata\tflag\t", "E-VXMD: data role flag needs type i"},
+        {"\tdata\tcore:VXMD\t", "\tdata\t\t", "E-VXMD: read but no data role"},
+        {"\tdata\tstage:VOM\t", "\tdata\tstage:VST\t",
+         "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
+        {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
+        {"1\tread\t1\t2\t", "1\tread\t1\t4\t", "E-VXMD: read from a file synthdb does not write", "data.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string dir = tempPath("m");
+        fs::remove_all(dir);
+        fs::copy(kCore, dir);
+        std::string text = fileBytes(dir + "/" + c.file);
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
+        SynthOptions o = options("micro", "r");
+        o.manifest = dir;
+        expectRefused(o, c.message);
+    }
+}
+
+// Each variant changes what it claims and nothing else.
+TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
+{
+    ErrMsg err;
+    const auto micro = written("micro", err);
+    ASSERT_OK(err);
+    auto differing = [&](const std::map<std::string, std::vector<double>>& v) {
+        std::vector<std::string> names;
+        for (const auto& [name, values] : micro)
+            if (v.at(name) != values) names.push_back(name);
+        return names;
+    };
+    const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL"};
+
+    const auto dyadic = written("dyadic", err);
+    ASSERT_OK(err);
+    EXPECT_EQ(differing(dyadic), own);
+    EXPECT_EQ(dyadic.at("ESUBD"), std::vector<double>(7, 2.0));
+    EXPECT_EQ(dyadic.at("FTBL"), std::vector<double>(48, 0.5));
+    EXPECT_EQ(std::vector<double>(dyadic.at("DSHR").begin(), dyadic.at("DSHR").begin() + 11),
+              (std::vector<double>{3. / 32, 3. / 32, 3. / 32, 3. / 32, 3. / 32, 3. / 32, 3. / 32, 3. / 32, 3. / 32,
+                                   3. / 32, 2. / 32}));
+
+    const auto seed2 = written("micro-seed2", err);
+    ASSERT_OK(err);
+    EXPECT_EQ(differing(seed2).size(), micro.size() - 1);   // all but the flags
+    EXPECT_EQ(seed2.at("GFLAG"), micro.at("GFLAG"));
+
+    err.clear();
+    const auto range = written("range-fail", err);
+    EXPECT_EQ(err.trimmed(), "E-Check failed: ESUBD: a parameter outside [0.25, 4]");
+    EXPECT_EQ(differing(range), std::vector<std::string>{"ESUBD"});
+    EXPECT_EQ(range.at("ESUBD")[0], 0.125);
+
+    err.clear();
+    const auto bad = written("badlabel", err);
+    EXPECT_EQ(err.trimmed(), "E-Check failed: VXMD: set or element labelling differs");
+    EXPECT_TRUE(differing(bad).empty());
+
+    // Without taxes every wedge is 0 and every price is the market price; nothing else is drawn differently.
+    err.clear();
+    SynthOptions untaxed = options("micro", "untaxed");
+    untaxed.noTaxes = true;
+    untaxed.check = true;
+    std::vector<std::string> lines;
+    synthdb(untaxed, lines, err);
+    ASSERT_OK(err);
+    std::map<std::string, std::vector<double>> noTax;
+    synthCheck(untaxed, lines, err, &noTax);
+    ASSERT_OK(err);
+    for (const char* wedge : {"XTAX", "MTAX", "PTAX", "TAX"})
+        EXPECT_TRUE(std::all_of(noTax.at(wedge).begin(), noTax.at(wedge).end(), [](double x) { return x == 0; }))
+            << wedge;
+    EXPECT_EQ(noTax.at("VXMD"), micro.at("VXMD"));
+    EXPECT_EQ(noTax.at("VDFA"), noTax.at("VDFM"));
+
+    err.clear();
+    const auto level2 = written("level2", err);
+    ASSERT_OK(err);
+    EXPECT_EQ(level2.at("ESUBD"), micro.at("ESUBD"));
+    EXPECT_EQ(level2.at("VXMD")[0], 0.0);   // trd01 from reg01 to reg01
+
+    // An empty subset: its arrays are empty, the sets file lists it with no element.
+    const auto noMargins = written("empty-mrg", err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(noMargins.at("VTMFSD").empty());
+    EXPECT_TRUE(noMargins.at("VST").empty());
+    const auto noGroup = written("empty-grp", err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(differing(noGroup).empty());
+    EXPECT_NE(fileBytes(tempPath("v-empty-grp/sets.har")), fileBytes(tempPath("v-micro/sets.har")));
+}
+
+// From the smallest data base to the largest: every identity holds, exactly
+// in integer mode and to 1e-5 in float mode.
+TEST_F(Synth, LadderOfSizesPassesTheCheck)
+{
+    struct Rung {
+        std::int32_t reg, trd, fac;
+        bool floatMode;
+    };
+    for (const Rung& r : {Rung{3, 4, 3, false}, Rung{5, 7, 4, false}, Rung{10, 12, 5, false}, Rung{20, 20, 5, false},
+                          Rung{40, 40, 8, false}, Rung{40, 40, 8, true}, Rung{80, 57, 8, true},
+                          Rung{140, 65, 8, true}}) {
+        SCOPED_TRACE(std::to_string(r.reg) + "," + std::to_string(r.trd) + "," + std::to_string(r.fac));
+        SynthOptions o = options("micro", "ladder");
+        o.sizes = SynthSizes{r.reg, r.trd, 3, r.fac};
+        o.floatMode = r.floatMode;
+        o.check = true;
+        std::vector<std::string> lines;
+        ErrMsg err;
+        synthdb(o, lines, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(lines.back(), std::string("Checked 9 sets, 40 arrays, 15 identities") +
+                                    (r.floatMode ? " (to 1e-5)" : " (exactly)"));
+        fs::remove_all(o.out);
+    }
+}
+
+// The committed toy example passes its reproducibility check, and fails it
+// once one value of its data file is changed.
+TEST_F(Synth, ShippedExampleCheckSeesAChangedValue)
+{
+    const std::string copy = tempPath("example");
+    fs::copy(ZV_TOY_EXAMPLE, copy);
+    auto check = [&] {
+        services::testing::ProcessStart p;
+        p.program = ZV_CMAKE_COMMAND;
+        p.args = {"-DSYNTHDB=" ZV_SYNTHDB, "-DPROGRAM=toycore", "-DVARIANT=micro", "-DMANIFEST=" + kCore,
+                  "-DCOMMITTED=" + copy, "-DOUTPUT=" + tempPath("regenerated"), "-P", ZV_EXAMPLE_CHECK};
+        p.directory = tempDir();
+        return services::testing::runProcess(p);
+    };
+    const auto same = check();
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+
+    // The last value of the data file sits just before the last record's closing length.
+    std::string bytes = fileBytes(copy + "/basedata.har");
+    ASSERT_GT(bytes.size(), 8u);
+    float value = 0;
+    std::memcpy(&value, bytes.data() + bytes.size() - 8, 4);
+    value += 1.0f;
+    std::memcpy(bytes.data() + bytes.size() - 8, &value, 4);
+    std::ofstream(copy + "/basedata.har", std::ios::binary | std::ios::trunc) << bytes;
+    const auto changed = check();
+    EXPECT_NE(changed.exitCode, 0);
+    EXPECT_NE(changed.output.find("basedata.har differs"), std::string::npos)
+        << changed.output;
+}
+
+// The tool's exit codes: 2 for a wrong command line, 1 for a failure, with
+// the message on the error stream.
+TEST_F(Synth, ToolExitCodes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* output;
+    };
+    const std::string out = tempPath("tool");
+    fs::create_directories(out);
+    const std::vector<Case> cases = {
+        {{"--program", "toycore"}, 2, "usage: synthdb"},
+        {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "x", "--out", out}, 2, "usage"},
+        {{"--program", "toy", "--manifest", kCore, "--variant", "micro", "--out", out}, 1,
+         "E-Manifest is of program toycore, not toy"},
+        {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "1", "--out", out}, 1,
+         "E-Sizes: REG needs at least 2 regions"},
+        {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
+          "--check"},
+         0, "Size collision: REG=TRD (20)\nChecked 9 sets, 40 arrays, 15 identities (exactly)"},
+    };
+    for (const auto& c : cases) {
+        services::testing::ProcessStart p;
+        p.program = ZV_SYNTHDB;
+        p.args = c.args;
+        p.directory = tempDir();
+        const auto r = services::testing::runProcess(p);
+        EXPECT_EQ(r.exitCode, c.code) << r.output;
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << r.output;
+    }
+}
+
+}  // namespace
