@@ -338,6 +338,8 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/setexpstore.hpp"
+#include "tables/startup.hpp"
+#include "command/scans.hpp"
 #include "tables/tests/support/modelaccess_double.hpp"
 
 namespace statements {
@@ -378,6 +380,29 @@ protected:
     void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
     {
         testing::putSet(s, name, type, state, names, next_);
+    }
+    // Puts the statements in the store and counts them as the start-up does.
+    tables::ExtraStatementCounts counted(const std::vector<std::string>& statements)
+    {
+        testing::putStatements(statements);
+        tables::ExtraStatementCounts counts;
+        services::Pqdebg debg;
+        ErrMsg err;
+        command::pqcexs(1, counts, debg, err);
+        EXPECT_TRUE(err.blank()) << err.text();
+        return counts;
+    }
+    // Compiles the stored statements as a program does, with EXS and INF
+    // files of its own.
+    ErrMsg compileStored()
+    {
+        services::IoStatus st;
+        services::closeUnit(run_.exsUnit, true, st);
+        run_ = ExtraCompilation{};
+        run_.elementUnit = units1().directWork;
+        ErrMsg err;
+        pqpeac(run_, err);
+        return err;
     }
 
     tables::testing::ModelAccessDouble access_;
@@ -483,19 +508,10 @@ TEST_F(Subsets, TablesStayWithinTheSizesCountedAtStartUp)
         "xpostsim ( begin ) ;",   "xfile (new) out2 ;", "xsubset sub is subset of reg ;",
         "xtransfer unread from file in to file out2 ;", "xsubset reg is subset of reg ;", "xpostsim ( end ) ;",
         "xfile f3 ;",             "steps = 2 ;"};
-    testing::putStatements(statements);
-    tables::ExtraStatementCounts counts;
-    services::Pqdebg debg;
-    ErrMsg err;
-    command::pqcexs(1, counts, debg, err);
-    ASSERT_TRUE(err.blank()) << err.text();
+    const tables::ExtraStatementCounts counts = counted(statements);
     auto& t = tables::hsinc5();
     const std::int32_t ig = t.numig, fl = t.numfl, ss = t.numss, tr = t.numtr;
-    services::IoStatus st;
-    services::closeUnit(run_.exsUnit, true, st);
-    run_ = ExtraCompilation{};
-    run_.elementUnit = units1().directWork;
-    pqpeac(run_, err);
+    const ErrMsg err = compileStored();
     ASSERT_TRUE(err.blank()) << err.text() << terminalText();
     EXPECT_EQ(t.numfl - fl, 2);
     EXPECT_EQ(t.numss - ss, 2);
@@ -1432,22 +1448,13 @@ TEST_F(Expressions, CompiledWithinTheCountedSizesIntoSetAndSubsetRecords)
 {
     const std::vector<std::string> statements{"xset u4 = reg union sub union bad union \"zz\" ;",
                                               "xset cu = reg - unk ;", "xset i2 = reg intersect sub ;"};
-    testing::putStatements(statements);
-    tables::ExtraStatementCounts counts;
-    services::Pqdebg debg;
-    ErrMsg err;
-    command::pqcexs(1, counts, debg, err);
-    ASSERT_TRUE(err.blank()) << err.text();
+    const tables::ExtraStatementCounts counts = counted(statements);
     auto& t = tables::hsinc5();
     ErrMsg room;
     tables::allrig(4, room);
     ASSERT_TRUE(room.blank()) << room.text();
     const std::int32_t ig = t.numig, st = t.numst, ss = t.numss;
-    services::IoStatus ios;
-    services::closeUnit(run_.exsUnit, true, ios);
-    run_ = ExtraCompilation{};
-    run_.elementUnit = units1().directWork;
-    pqpeac(run_, err);
+    const ErrMsg err = compileStored();
     ASSERT_TRUE(err.blank()) << err.text() << terminalText();
     EXPECT_EQ(t.numst - st, 3);
     EXPECT_EQ(t.numss - ss, 3 + 1 + 2);
