@@ -120,6 +120,25 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     std::vector<std::string> allc = interleave(fac, trd);
     allc.insert(allc.begin() + std::min<std::size_t>(4, allc.size()), cgd[0]);
     d.elements["ALLC"] = allc;
+    // Every part of FAC and every group keeps its micro pattern when the
+    // sets grow: element p belongs where element p mod (micro size) did.
+    const SynthSizes micro;
+    for (std::int32_t k = 1; k <= kFacParts; ++k) {
+        auto& part = d.elements["FACP" + std::to_string(k)];
+        for (std::int32_t p = k - 1; p < s.fac; p += kFacParts) part.push_back(fac[static_cast<std::size_t>(p)]);
+    }
+    const auto group = [](const std::vector<std::string>& of, std::int32_t n, std::int32_t microSize) {
+        const auto pattern = scattered(n, microSize);
+        std::vector<std::string> out;
+        for (std::size_t p = 0; p < of.size(); ++p)
+            if (std::find(pattern.begin(), pattern.end(), static_cast<std::int32_t>(p) % microSize) != pattern.end())
+                out.push_back(of[p]);
+        return out;
+    };
+    for (std::int32_t n = kSmallestGroup; n <= kLargestGroup; ++n) {
+        d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
+        d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
+    }
     // A data base this small never needs more; a larger one is refused
     // before anything is allocated for it.
     for (const auto& [name, roles] : coreArrayRoles()) {
@@ -134,14 +153,22 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     return true;
 }
 
-std::vector<std::string> sizeCollisions(const SetDesign& d)
+std::vector<std::string> sizeCollisions(const SetDesign& d, const std::vector<std::string>& roles)
 {
     std::vector<std::string> out;
     for (auto a = d.elements.begin(); a != d.elements.end(); ++a)
         for (auto b = std::next(a); b != d.elements.end(); ++b)
-            if (a->second.size() > 1 && a->second.size() == b->second.size())
+            if (a->second.size() > 1 && a->second.size() == b->second.size() &&
+                std::find(roles.begin(), roles.end(), a->first) != roles.end() &&
+                std::find(roles.begin(), roles.end(), b->first) != roles.end())
                 out.push_back(a->first + "=" + b->first + " (" + std::to_string(a->second.size()) + ")");
     return out;
+}
+
+std::vector<std::int32_t> pickerPositions(std::int32_t pickers, std::int32_t stages)
+{
+    if (pickers < 1 || pickers > stages) return {};
+    return scattered(pickers, stages);
 }
 
 // ---- Core -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,7 +130,8 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
     const std::map<std::string, std::int32_t> sizes{{"REG", 5}, {"GRP", 2}, {"TRD", 7}, {"MRG", 3}, {"CGD", 1},
                                                     {"FAC", 4}, {"IND", 8}, {"DEM", 11}, {"ALLC", 12}};
     for (const auto& [role, n] : sizes) EXPECT_EQ(d.size(role), n) << role;
-    EXPECT_TRUE(sizeCollisions(d).empty());
+    const std::vector<std::string> coreRoles{"REG", "GRP", "TRD", "MRG", "CGD", "FAC", "IND", "DEM", "ALLC"};
+    EXPECT_TRUE(sizeCollisions(d, coreRoles).empty());
     // The capital-goods sector is the fourth sector; the traded goods keep their order around it.
     EXPECT_EQ(d.elements["IND"][3], "cgds");
     EXPECT_EQ(d.trdInInd, (std::vector<std::int32_t>{0, 1, 2, 4, 5, 6, 7}));
@@ -145,7 +147,7 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
     ASSERT_TRUE(designSets(SynthSizes{20, 20, 3, 5}, d, why));
     EXPECT_EQ(d.size("GRP"), 2);
     EXPECT_EQ(d.size("CGD"), 1);
-    EXPECT_EQ(sizeCollisions(d), (std::vector<std::string>{"REG=TRD (20)"}));
+    EXPECT_EQ(sizeCollisions(d, coreRoles), (std::vector<std::string>{"REG=TRD (20)"}));
     EXPECT_EQ(d.elements["REG"][19], "reg20");
 
     struct Bad {
@@ -157,6 +159,71 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
                          Bad{{999, 999, 3, 8}, "sizes too large: MTAX would hold more than 33554432 values"}}) {
         EXPECT_FALSE(designSets(b.sizes, d, why));
         EXPECT_EQ(why, b.why);
+    }
+}
+
+// FAC parts, commodity and sector groups keep their micro pattern as the sets
+// grow; pickers name distinct, increasing stages.
+TEST(SynthSets, PartsGroupsAndPickers)
+{
+    struct Case {
+        SynthSizes sizes;
+        std::vector<std::int32_t> parts;   // sizes of FACP1..FACP4
+        std::vector<std::int32_t> trdg;    // sizes of TRDG2..TRDG6
+        std::vector<std::int32_t> indg;    // sizes of INDG2..INDG6
+    };
+    for (const Case& c : {Case{SynthSizes{}, {1, 1, 1, 1}, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6}},
+                          Case{SynthSizes{5, 14, 3, 9}, {3, 2, 2, 2}, {4, 6, 8, 10, 12}, {3, 5, 7, 9, 11}},
+                          Case{SynthSizes{3, 4, 3, 3}, {1, 1, 1, 0}, {1, 2, 2, 3, 4}, {1, 2, 2, 3, 4}}}) {
+        SCOPED_TRACE(std::to_string(c.sizes.trd) + "," + std::to_string(c.sizes.fac));
+        SetDesign d;
+        std::string why;
+        ASSERT_TRUE(designSets(c.sizes, d, why)) << why;
+        // The parts partition FAC: every endowment in exactly one part, dealt in turn.
+        std::vector<std::string> dealt;
+        for (std::int32_t k = 1; k <= kFacParts; ++k) {
+            const auto& part = d.elements["FACP" + std::to_string(k)];
+            EXPECT_EQ(static_cast<std::int32_t>(part.size()), c.parts[static_cast<std::size_t>(k - 1)]) << k;
+            if (!part.empty()) {
+                EXPECT_EQ(part[0], d.elements["FAC"][static_cast<std::size_t>(k - 1)]);
+            }
+            dealt.insert(dealt.end(), part.begin(), part.end());
+        }
+        std::sort(dealt.begin(), dealt.end());
+        EXPECT_EQ(dealt, d.elements["FAC"]);
+        // Groups are subsets in order, of the sizes given; at micro size never the first elements.
+        for (std::int32_t n = kSmallestGroup; n <= kLargestGroup; ++n) {
+            for (const auto& [role, of, want] : {std::tuple{"TRDG", "TRD", c.trdg}, std::tuple{"INDG", "IND", c.indg}}) {
+                const auto& g = d.elements[role + std::to_string(n)];
+                const auto& all = d.elements[of];
+                EXPECT_EQ(static_cast<std::int32_t>(g.size()), want[static_cast<std::size_t>(n - kSmallestGroup)])
+                    << role << n;
+                EXPECT_TRUE(std::includes(all.begin(), all.end(), g.begin(), g.end(),
+                                          [&](const std::string& a, const std::string& b) {
+                                              return std::find(all.begin(), all.end(), a) <
+                                                     std::find(all.begin(), all.end(), b);
+                                          }))
+                    << role << n;
+                if (c.sizes.trd == SynthSizes{}.trd) {
+                    EXPECT_NE(g, std::vector<std::string>(all.begin(), all.begin() + n)) << role << n;
+                }
+            }
+        }
+    }
+    // Groups of one micro design differ pairwise in size within each kind.
+    SetDesign micro;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, micro, why));
+    EXPECT_TRUE(sizeCollisions(micro, {"TRDG2", "TRDG3", "TRDG4", "TRDG5", "TRDG6"}).empty());
+    EXPECT_EQ(sizeCollisions(micro, {"MRG", "INDG3", "FACP1", "CGD"}), std::vector<std::string>{"INDG3=MRG (3)"});
+
+    struct Picks {
+        std::int32_t pickers, stages;
+        std::vector<std::int32_t> at;
+    };
+    for (const Picks& p : {Picks{1, 3, {2}}, Picks{2, 3, {0, 2}}, Picks{3, 3, {0, 1, 2}}, Picks{3, 10, {2, 5, 9}},
+                           Picks{8, 10, {0, 1, 2, 4, 5, 6, 7, 9}}, Picks{4, 3, {}}, Picks{0, 3, {}}}) {
+        EXPECT_EQ(pickerPositions(p.pickers, p.stages), p.at) << p.pickers << " of " << p.stages;
     }
 }
 
@@ -257,8 +324,9 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: CGD (1) STG (3)",
-                                               "Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Exempt from distinct sizes: CGD (1) STG (3) LAND (1) LABR (1) CAPL (1) RSRC (1) PK1 (1) PK2 (1)",
+                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 15 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -274,8 +342,8 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
         sums[name] = checksum(fileBytes(o.out + "/" + name));
     }
     const std::map<std::string, std::uint64_t> golden{
-        {"basedata.har", 13051296019399429958ull}, {"params.har", 7297856879038355644ull},
-        {"sets.har", 2712961711318378279ull}, {"toycore.cmf", 14165782217597212612ull}};
+        {"basedata.har", 13051296019399429958ull}, {"params.har", 8137693399741901147ull},
+        {"sets.har", 14114215543712638749ull}, {"toycore.cmf", 14165782217597212612ull}};
     EXPECT_EQ(sums, golden);
 }
 
@@ -345,7 +413,7 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
             if (v.at(name) != values) names.push_back(name);
         return names;
     };
-    const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL"};
+    const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL", "GTBL"};
 
     const auto dyadic = written("dyadic", err);
     ASSERT_OK(err);
@@ -358,8 +426,9 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
 
     const auto seed2 = written("micro-seed2", err);
     ASSERT_OK(err);
-    EXPECT_EQ(differing(seed2).size(), micro.size() - 1);   // all but the flags
+    EXPECT_EQ(differing(seed2).size(), micro.size() - 2);   // all but the flags
     EXPECT_EQ(seed2.at("GFLAG"), micro.at("GFLAG"));
+    EXPECT_EQ(seed2.at("FFLAG"), micro.at("FFLAG"));
 
     err.clear();
     const auto range = written("range-fail", err);
@@ -426,7 +495,7 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
         ErrMsg err;
         synthdb(o, lines, err);
         ASSERT_OK(err);
-        EXPECT_EQ(lines.back(), std::string("Checked 9 sets, 40 arrays, 15 identities") +
+        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 15 identities") +
                                     (r.floatMode ? " (to 1e-5)" : " (exactly)"));
         fs::remove_all(o.out);
     }
@@ -483,7 +552,7 @@ TEST_F(Synth, ToolExitCodes)
          "E-Sizes: REG needs at least 2 regions"},
         {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
           "--check"},
-         0, "Size collision: REG=TRD (20)\nChecked 9 sets, 40 arrays, 15 identities (exactly)"},
+         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 15 identities (exactly)"},
     };
     for (const auto& c : cases) {
         services::testing::ProcessStart p;
