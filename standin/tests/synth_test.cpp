@@ -373,6 +373,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         const char* to;
         const char* message;
         const char* file = "coefficients.tsv";
+        std::vector<std::string> dropped = {};   // lines of elements.tsv that start so
     };
     const std::vector<Case> cases = {
         {"\tdata\tcore:VXMD\t", "\tdata\tcore:VST\t", "E-VXMD: data role core:VST needs sets MRG,REG"},
@@ -384,6 +385,19 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
          "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
         {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
         {"1\tread\t1\t2\t", "1\tread\t1\t4\t", "E-VXMD: read from a file synthdb does not write", "data.tsv"},
+        // Flag values: members on side by side, all on, a count that does not match, values on a real.
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,2,0,0;", "E-FFLAG: flags need members on and off, none on side by side"},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t2:1,1;", "E-FFLAG: flags need members on and off, none on side by side"},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,0,-1;", "E-FFLAG: flag values not <members>:<v>,<v>,..."},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,0,x,5;", "E-FFLAG: flag values not <members>:<v>,<v>,..."},
+        {"\tdata\tparam\t\t", "\tdata\tparam\t4:1,0,1,0\t", "E-ESUBD: flag values given for data role param"},
+        // Pickers: a stage set that is not there, a fixed picker naming another stage, more pickers than stages.
+        {"\tPICK:STG\t", "\tPICK:XYZ\t", "E-Set PK1: no fixed stage set XYZ with a stage for it", "sets.tsv"},
+        {"\tPICK:STG\t", "\tPICK:REG\t", "E-Set PK1: no fixed stage set REG with a stage for it", "sets.tsv"},
+        {"10\tSTG\tStages of the run\tfixed\t3\t", "10\tSTG\tStages of the run\tfixed\t1\t",
+         "E-Set PK1: no fixed stage set STG with a stage for it", "sets.tsv", {"10\ts2\t", "10\ts3\t"}},
+        {"17\tPK1\tThe first picked stage\tread\t", "17\tPK1\tThe first picked stage\tfixed\t",
+         "E-Set PK1: its fixed element is not stage s1", "sets.tsv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -395,9 +409,64 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
         std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
+        if (!c.dropped.empty()) {
+            std::istringstream in(fileBytes(dir + "/elements.tsv"));
+            std::string kept, line;
+            while (std::getline(in, line))
+                if (std::none_of(c.dropped.begin(), c.dropped.end(), [&](const std::string& d) { return line.starts_with(d); }))
+                    kept += line + "\n";
+            std::ofstream(dir + "/elements.tsv", std::ios::binary) << kept;
+        }
         SynthOptions o = options("micro", "r");
         o.manifest = dir;
         expectRefused(o, c.message);
+    }
+}
+
+// The roles the data programs lean on, as written: flags take the manifest's
+// values for their size (1 and 0 in turn where it gives none), pickers name
+// distinct, increasing stages, and the stage array increases along them.
+TEST_F(Synth, FlagsPickersAndStagesAsWritten)
+{
+    struct Case {
+        std::int32_t fac;
+        std::vector<double> fflag;
+    };
+    for (const Case& c : {Case{4, {3, 0, -1, 5}}, Case{5, {3, 0, -1, 5, 0}}, Case{6, {1, 0, 1, 0, 1, 0}}}) {
+        SCOPED_TRACE(c.fac);
+        SynthOptions o = options("micro", "fac" + std::to_string(c.fac));
+        o.sizes.fac = c.fac;
+        o.check = true;
+        std::vector<std::string> lines;
+        ErrMsg err;
+        synthdb(o, lines, err);
+        ASSERT_OK(err);
+        std::map<std::string, std::vector<double>> values;
+        synthCheck(o, lines, err, &values);
+        ASSERT_OK(err);
+        EXPECT_EQ(values.at("FFLAG"), c.fflag);
+    }
+    // The pickers' elements on the sets file, and the stage array at them.
+    SynthOptions o = options("micro", "pick");
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    std::map<std::string, std::vector<double>> values;
+    synthCheck(o, lines, err, &values);
+    ASSERT_OK(err);
+    const std::string sets = fileBytes(o.out + "/sets.har");
+    for (const auto& [header, stage] : {std::pair{"PK1", "s1"}, std::pair{"PK2", "s3"}}) {
+        const auto at = sets.find(std::string(header) + " ");
+        ASSERT_NE(at, std::string::npos) << header;
+        EXPECT_NE(sets.find(std::string(stage) + std::string(10, ' '), at), std::string::npos) << header;
+    }
+    const auto& vom = values.at("VOM");
+    const auto& stages = values.at("VOMSTG");
+    ASSERT_EQ(stages.size(), 3 * vom.size());
+    for (std::size_t k = 0; k < vom.size(); ++k) {
+        EXPECT_EQ(stages[k], vom[k]);                    // stage 1, picked by PK1
+        EXPECT_EQ(stages[2 * vom.size() + k], 3 * vom[k]);   // stage 3, picked by PK2
     }
 }
 
