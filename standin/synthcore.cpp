@@ -347,11 +347,17 @@ public:
 private:
     CoreArray<T>& at(std::string_view name) { return c_.find(name)->second; }
 
-    // A base draw: U(a, b) whole in integer mode, real in [a, b + 1) in float mode.
+    // A base draw: U(a, b) whole in integer mode, real in [a, b + 1) in
+    // float mode, a whole multiple of 2^-20 there: the draw involves no
+    // rounded product (which a fused multiply-add would round otherwise on
+    // some machines), and sums of draws stay exact in double.
     T U(T a, T b)
     {
-        if constexpr (std::is_floating_point_v<T>) return a + (b - a + T{1}) * static_cast<T>(rng_.unit());
-        else return static_cast<T>(rng_.range(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)));
+        if constexpr (std::is_floating_point_v<T>) {
+            constexpr std::int64_t steps = std::int64_t{1} << 20;
+            const auto lo = static_cast<std::int64_t>(a) * steps, hi = (static_cast<std::int64_t>(b) + 1) * steps - 1;
+            return static_cast<T>(rng_.range(lo, hi)) * T{0x1.0p-20};
+        } else return static_cast<T>(rng_.range(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)));
     }
     // A tax wedge U(0, top), drawn even where it is then set to 0, so that
     // the switches change only the wedges.
@@ -373,16 +379,18 @@ private:
         std::vector<std::int64_t> w(static_cast<std::size_t>(n));
         std::int64_t sum = 0;
         for (auto& x : w) sum += x = rng_.range(1, 9);
-        T used{0};
+        // In whole steps: 1 in integer mode, 2^-20 in float mode, where
+        // every value is a whole number of steps below 2^53, so the split is
+        // exact and the same on every machine.
+        const std::int64_t unit = std::is_floating_point_v<T> ? std::int64_t{1} << 20 : 1;
+        const auto steps = static_cast<std::int64_t>(total * static_cast<T>(unit));
+        std::int64_t used = 0;
         for (std::int32_t k = 0; k + 1 < n; ++k) {
-            const auto wk = w[static_cast<std::size_t>(k)];
-            T part;
-            if constexpr (std::is_floating_point_v<T>) part = total * static_cast<T>(wk) / static_cast<T>(sum);
-            else part = T{1} + (total - n) * wk / sum;
-            parts[static_cast<std::size_t>(k)] = part;
+            const std::int64_t part = unit + (steps - n * unit) * w[static_cast<std::size_t>(k)] / sum;
+            parts[static_cast<std::size_t>(k)] = static_cast<T>(part) / static_cast<T>(unit);
             used += part;
         }
-        parts.back() = total - used;
+        parts.back() = static_cast<T>(steps - used) / static_cast<T>(unit);
         return parts;
     }
     // Output of good i less every use but households' and government's.

@@ -1,6 +1,7 @@
 // synthdb: the set design, the balanced core, the files it writes for a
 // program's manifest, the check that reads them back, and the variants.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -228,6 +229,34 @@ TEST(SynthSets, PartsGroupsAndPickers)
 }
 
 // ---- The core -------------------------------------------------------------
+
+// Float mode draws whole multiples of 2^-20, so every product in a draw and
+// every later sum is exact in double: no machine can round them otherwise
+// (a fused multiply-add gives the same bytes), and the identities hold
+// exactly before the values are stored in single precision.
+TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    for (const bool level2 : {false, true}) {
+        Core<std::int64_t> ints;
+        Core<double> reals;
+        ErrMsg err;
+        makeCore(d, CoreOptions{7, true, level2, false}, ints, reals, err);
+        ASSERT_OK(err);
+        for (const char* name : {"VXMD", "VTMFSD", "VDFM", "VFM", "XTAX", "VIFA", "VDEP"})
+            for (double x : reals[name].v) {
+                const double scaled = x * 0x1.0p20;
+                ASSERT_EQ(scaled, std::floor(scaled)) << name << " " << x;
+            }
+        std::vector<std::string> failures;
+        std::int32_t checked = 0;
+        checkCoreIdentities(d, reals, 0.0, failures, checked);
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(checked, 15);
+    }
+}
 
 // Every identity holds exactly in integer mode, for several seeds and both levels.
 TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
