@@ -179,8 +179,11 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             const auto stage = std::find_if(v.m.sets.begin(), v.m.sets.end(),
                                             [&](const SetRow& t) { return t.name == stageName; });
             std::int32_t index = 0, count = 0;
-            for (std::size_t j = 0; j < nsets; ++j)
-                if (v.m.sets[j].role == s.role) index += j < k ? 1 : 0, ++count;
+            for (std::size_t j = 0; j < nsets; ++j) {
+                if (v.m.sets[j].role != s.role) continue;
+                ++count;
+                if (j < k) ++index;
+            }
             const std::vector<std::string> stages = stage == v.m.sets.end() ? std::vector<std::string>{}
                                                                                : fixedElements(*stage);
             const auto at = pickerPositions(count, static_cast<std::int32_t>(stages.size()));

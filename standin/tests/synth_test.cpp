@@ -84,7 +84,10 @@ protected:
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
-        SynthOptions o = options(variant, "v-" + variant);
+        return written(options(variant, "v-" + variant), err);
+    }
+    std::map<std::string, std::vector<double>> written(const SynthOptions& o, ErrMsg& err)
+    {
         std::vector<std::string> lines;
         synthdb(o, lines, err);
         std::map<std::string, std::vector<double>> values;
@@ -465,24 +468,15 @@ TEST_F(Synth, FlagsPickersAndStagesAsWritten)
         SCOPED_TRACE(c.fac);
         SynthOptions o = options("micro", "fac" + std::to_string(c.fac));
         o.sizes.fac = c.fac;
-        o.check = true;
-        std::vector<std::string> lines;
         ErrMsg err;
-        synthdb(o, lines, err);
-        ASSERT_OK(err);
-        std::map<std::string, std::vector<double>> values;
-        synthCheck(o, lines, err, &values);
+        const auto values = written(o, err);
         ASSERT_OK(err);
         EXPECT_EQ(values.at("FFLAG"), c.fflag);
     }
     // The pickers' elements on the sets file, and the stage array at them.
     SynthOptions o = options("micro", "pick");
-    std::vector<std::string> lines;
     ErrMsg err;
-    synthdb(o, lines, err);
-    ASSERT_OK(err);
-    std::map<std::string, std::vector<double>> values;
-    synthCheck(o, lines, err, &values);
+    const auto values = written(o, err);
     ASSERT_OK(err);
     const std::string sets = fileBytes(o.out + "/sets.har");
     for (const auto& [header, stage] : {std::pair{"PK1", "s1"}, std::pair{"PK2", "s3"}}) {
