@@ -366,6 +366,7 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         c.driver = field(t, r, "driver");
         c.role = field(t, r, "role");
         if (t.column("datarole") >= 0) c.dataRole = field(t, r, "datarole");
+        if (t.column("flagvalues") >= 0) c.flagValues = field(t, r, "flagvalues");
         if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err))
             return kTrace.trace();
         if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);

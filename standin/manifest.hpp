@@ -64,6 +64,7 @@ struct CoefficientRow {
     std::int32_t csno = 0;
     std::string name, type, label, driver, role;
     std::string dataRole;               // what fills it in a synthetic data base (optional column "datarole")
+    std::string flagValues;             // an integer flag's values per size (optional column "flagvalues")
     std::vector<std::int32_t> args;     // set numbers; a fixed extent is negative
     bool updated = false, postsim = false;
     Source src;
