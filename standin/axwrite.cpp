@@ -207,6 +207,7 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
         if (err.isError()) return kTrace.trace();
         writeStatementHead(u.unit(), m, d, opt.variant, map, err);
         if (!err.isError()) writeStatementRecords(u.unit(), m, d, map, err);
+        if (!err.isError()) writeSimulationPhases(u.unit(), m, d, map, err);
         if (!err.isError()) u.close(err);
         if (kTrace.failed(err)) return;
     }

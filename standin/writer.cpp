@@ -32,9 +32,13 @@ std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 // The creation text of a damaged variant: another time on the same day.
 constexpr std::string_view kOtherCreation = "at 00:00:01 on 20-MAY-2014";
 
-// CSIU, "y" for a coefficient that an update statement updates: none of
-// the reads-and-formulas phase.
-std::string updatedByUpdate(const CoefficientRow&) { return "n"; }
+// CSIU, "y" for a coefficient that an UPDATE statement updates.
+std::string updatedByUpdate(const Manifest& m, std::int32_t csno)
+{
+    for (const auto& u : m.updates)
+        if (u.coefficient == csno) return "y";
+    return "n";
+}
 
 // The subset row a subset statement names by its number.
 const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
@@ -278,7 +282,7 @@ tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived&, co
     r.textOrder = "row";
     r.separator = ',';
     r.readNumber = readno;
-    r.csiufm = updatedByUpdate(c)[0];
+    r.csiufm = updatedByUpdate(m, row.csno)[0];
     r.label = blankPadded(row.descr, kLabelWidth);
     r.postsim = ' ';   // spare
     r.variableWrite = 0;
@@ -434,6 +438,200 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
     }
 }
 
+std::vector<std::int32_t> simpleRowSets(const std::vector<std::int32_t>& equationArgs)
+{
+    return {equationArgs.rbegin(), equationArgs.rend()};
+}
+
+tables::SimpleSubmatrixRecord simpleSubmatrixRecordOf(const Manifest& m, const SimpleRow& f)
+{
+    const SubmatrixRow& b = m.submatrices[static_cast<std::size_t>(f.subm - 1)];
+    const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+    tables::SimpleSubmatrixRecord r;
+    r.sign = f.sign;
+    r.kind = f.kind;
+    r.constantLength = count(f.constant.size());
+    r.constant = blankPadded(f.constant, 20);
+    r.nrow = count(f.rowSets.size());
+    r.ninner = count(f.innerSets.size());
+    r.nindex = r.nrow + r.ninner;
+    r.indexSets = f.rowSets;
+    r.indexSets.insert(r.indexSets.end(), f.innerSets.begin(), f.innerSets.end());
+    r.variable = v.vcno;
+    r.variableName = blankPadded(v.name, kVariableNameWidth);
+    r.nv = count(v.args.size());
+    r.variablePositions = f.variablePositions;
+    r.variableSets = v.args;
+    if (!b.arrays.empty()) {
+        const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)];
+        r.nc = count(c.args.size());
+        r.coefficientPositions = f.coefficientPositions;
+        r.coefficientSets = c.args;
+    }
+    return r;
+}
+
+namespace {
+
+// The token group of a routine (a submatrix, a backsolve: the arrays it is
+// passed, from ":=") or of an UPDATE statement (its coefficient := its
+// coefficient), with its map entry.
+void writeRoutineGroup(int unit, StatementKind kind, std::int32_t written, const std::vector<std::int32_t>& arrays,
+                       const MapEntry& e, RecordMap& map, ErrMsg& err)
+{
+    StatementRow row;
+    row.kind = kind;
+    row.written = written;
+    row.arrays = arrays;
+    statements::TokenRecords records;
+    std::int32_t n = 0;
+    statementTokens(row, records, n, err);
+    if (kTrace.failed(err)) return;
+    MapEntry tk = e;
+    tk.kind = "tk";
+    writeTokenGroup(unit, records, n, tk, map, err);
+}
+
+// The read of a coefficient, or null.
+const DataTransfer* readOf(const Derived& d, std::int32_t csno)
+{
+    for (const auto& r : d.reads)
+        if (r.csno == csno) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, RecordMap& map, ErrMsg& err)
+{
+    if (!m.simulates()) return;
+    StatementOut out(unit, map, err);
+
+    // Equations: per submatrix a token group, or "sf" and its description.
+    if (!out.tag("BEQS", "BEQS")) return kTrace.trace();
+    for (const auto& b : m.submatrices) {
+        MapEntry e;
+        e.phase = "BEQS";
+        e.driver = b.driver;
+        e.ordinal = b.subm;
+        e.what = std::to_string(b.subm);
+        if (!b.simple) {
+            writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+            if (kTrace.failed(err)) return;
+            continue;
+        }
+        const SimpleRow* f = nullptr;
+        for (const auto& x : m.simple)
+            if (x.subm == b.subm) f = &x;
+        if (f == nullptr)
+            return kTrace.fail("E-beqs.tsv line " + std::to_string(b.line) + ": simple without its sf row", err);
+        e.kind = "sf";
+        if (!out.type("sf", e) || !out.record(simpleSubmatrixRecordOf(m, *f), e)) return kTrace.trace();
+    }
+
+    // Backsolves: a token group per routine.
+    if (!out.tag("BBSL", "BBSL")) return kTrace.trace();
+    std::int32_t ordinal = 0;
+    for (const auto& b : m.backsolves) {
+        MapEntry e;
+        e.phase = "BBSL";
+        e.driver = b.driver;
+        e.ordinal = ++ordinal;
+        e.what = b.tag;
+        writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+        if (kTrace.failed(err)) return;
+    }
+
+    // Updates: per UPDATE statement its token group, its update-mode
+    // write (carrying the statement's number) and, where the driver tests
+    // the updated values, "cv" and the restriction.
+    if (!out.tag("BUPD", "BUPD")) return kTrace.trace();
+    ordinal = 0;
+    for (const auto& u : m.updates) {
+        MapEntry e;
+        e.phase = "BUPD";
+        e.driver = u.driver;
+        e.ordinal = ++ordinal;
+        e.what = std::to_string(u.ig);
+        writeRoutineGroup(unit, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
+        if (kTrace.failed(err)) return;
+        const DataTransfer* read = readOf(d, u.coefficient);
+        if (read == nullptr)
+            return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) + ": update of a coefficient never read",
+                               err);
+        tables::WriteKindRecord head;
+        head.kind = "wr";
+        head.statement = u.ig;
+        tables::WriteObjectRecord arg =
+            argumentRecordOf(m, d, m.data[static_cast<std::size_t>(read->dataRow)], read->readno);
+        arg.updateMode = 1;
+        e.kind = "ud";
+        if (!out.record(head, e) || !out.record(arg, e)) return kTrace.trace();
+        if (u.rangeChecked) {
+            const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)];
+            tables::RangeRestrictionRecord rec;
+            rec.when = 'u';
+            rec.relation = "GE";
+            rec.bound = blankPadded("0.0", 20);
+            rec.coefficient = u.coefficient;
+            rec.nargs = count(c.args.size());
+            rec.sets = c.args;
+            rec.name = blankPadded(c.name, kCoefficientNameWidth);
+            e.kind = "cv";
+            if (!out.type("cv", e) || !out.record(rec, e)) return kTrace.trace();
+        }
+    }
+
+    // Extrapolation data: per data file every read from it in read order
+    // (updated or not, the updated file holds them all), a checked one
+    // preceded by "cv"; then the extra-data file's block; "dn" last.
+    if (!out.tag("BUDX", "BUDX")) return kTrace.trace();
+    MapEntry e;
+    e.phase = "BUDX";
+    e.kind = "st";
+    if (!out.type("st", e)) return kTrace.trace();
+    auto block = [&](std::int32_t file, char form) {
+        e.kind = "sf";
+        e.what = std::to_string(file);
+        tables::UpdateFileRecord start;
+        start.readFile = file;
+        start.writeFile = file;
+        start.form = form;
+        if (!out.type("sf", e) || !out.record(start, e)) return false;
+        for (const auto& r : d.reads) {
+            if (file == 0 || r.flno != file) continue;
+            const DataRow& row = m.data[static_cast<std::size_t>(r.dataRow)];
+            e.what = std::to_string(r.ig);
+            for (const auto& u : m.updates)
+                if (u.coefficient == r.csno && u.rangeChecked) {
+                    tables::UpdateRangeRecord range;
+                    range.relation = "GE";
+                    range.bound = blankPadded("0.0", 20);
+                    e.kind = "cv";
+                    if (!out.type("cv", e) || !out.record(range, e)) return false;
+                }
+            tables::WriteObjectRecord wr = argumentRecordOf(m, d, row, r.readno);
+            wr.longNameLength = count(row.longName.size());
+            tables::LongNameRecord name;
+            name.length = 70;
+            name.text = blankPadded(row.longName, 70);
+            e.kind = "wr";
+            if (!out.type("wr", e) || !out.record(wr, e) || !out.record(name, e)) return false;
+        }
+        tables::UpdateFileEndRecord end;
+        end.action = 'k';
+        e.kind = "ef";
+        e.what = std::to_string(file);
+        return out.type("ef", e) && out.record(end, e);
+    };
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Data && !block(f.flno, 'h')) return kTrace.trace();
+    if (!block(0, 't')) return kTrace.trace();
+    e.kind = "dn";
+    e.what = "";
+    if (!out.type("dn", e)) return kTrace.trace();
+}
+
 void writeSetExpressions(int unit, const SetTables& t, ErrMsg& err)
 {
     if (err.isError()) return;
@@ -553,12 +751,12 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     if (ncs >= 1) {
         std::vector<std::string> names, types, labels, updated, csiu, postsim;
         for (const auto& c : m.coefficients) {
+            csiu.push_back(updatedByUpdate(m, c.csno));
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
             updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
             postsim.push_back(c.postsim ? "y" : "n");
-            csiu.push_back(updatedByUpdate(c));
         }
         strings("CSNM", names, 12);
         std::vector<std::int32_t> cnin = d.cnin;
