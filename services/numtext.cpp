@@ -8,26 +8,13 @@
 #include <limits>
 
 #include "services/core/context.hpp"
+#include "services/core/fpflags.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 
 namespace services {
 namespace {
-
-// Formatting a number must leave the exception flags as the caller had them:
-// the arithmetic checks read those flags after every statement, and a flag
-// raised by printing would be reported as a problem of the model.
-class FpFlagGuard {
-public:
-    FpFlagGuard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~FpFlagGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    FpFlagGuard(const FpFlagGuard&) = delete;
-    FpFlagGuard& operator=(const FpFlagGuard&) = delete;
-
-private:
-    std::fexcept_t saved_{};
-};
 
 // Status of a real that cannot be written with the edit asked for; the run
 // time uses the same number for a format it cannot apply.
@@ -398,7 +385,7 @@ void zvistc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg&
 
 bool editReal(float value, const RealEdit& edit, std::string& field)
 {
-    FpFlagGuard guard;
+    FpFlagsKept guard;
     return editRealUnguarded(value, edit, field);
 }
 
@@ -514,7 +501,7 @@ void rtoch(float value, std::int32_t decimals, std::string& text, ErrMsg& err)
         return;
     }
     const auto at = [&](std::int64_t pos) -> char& { return text[static_cast<std::size_t>(pos - 1)]; };
-    FpFlagGuard guard;
+    FpFlagsKept guard;
     if (value == 0.0f) {
         // Written by hand so that a negative zero shows no sign; the "*"
         // marks an exact zero.

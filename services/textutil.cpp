@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "services/core/context.hpp"
+#include "services/core/fpflags.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/hashtable.hpp"
@@ -41,20 +42,6 @@ bool digitsValue(std::string_view digits, std::int64_t limit, std::int64_t& valu
     }
     return true;
 }
-
-// Saves the floating-point exception flags and puts them back on leaving:
-// reading a number must not leave a flag that the arithmetic checks would
-// later blame on the model's own computation.
-class FpFlagsKept {
-public:
-    FpFlagsKept() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~FpFlagsKept() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    FpFlagsKept(const FpFlagsKept&) = delete;
-    FpFlagsKept& operator=(const FpFlagsKept&) = delete;
-
-private:
-    std::fexcept_t saved_{};
-};
 
 // For a number the reader found out of range: whether it is too small
 // (rather than too large) for a real.  [begin, ePos) is the mantissa with its
