@@ -40,6 +40,20 @@ std::string updatedByUpdate(const Manifest& m, std::int32_t csno)
     return "n";
 }
 
+// CSNU: "y" for a coefficient that every ordinary pass of a simulation
+// needs: one marked updated, and every coefficient passed to a backsolve
+// routine or an UPDATE statement, so that the per-pass selection never
+// skips the formula that gives it.
+bool neededEveryPass(const Manifest& m, const CoefficientRow& c)
+{
+    if (c.updated) return true;
+    for (const auto& b : m.backsolves)
+        if (std::find(b.arrays.begin(), b.arrays.end(), c.csno) != b.arrays.end()) return true;
+    for (const auto& u : m.updates)
+        if (u.coefficient == c.csno) return true;
+    return false;
+}
+
 // The subset row a subset statement names by its number.
 const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
 {
@@ -755,7 +769,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
-            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
+            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : neededEveryPass(m, c) ? "y" : "n");
             postsim.push_back(c.postsim ? "y" : "n");
         }
         strings("CSNM", names, 12);

@@ -523,3 +523,44 @@ TEST_F(WriterTest, CoefficientLettersFromTheManifest)
 }
 
 }  // namespace
+
+namespace {
+
+// The row order of a simple submatrix.  The loop nest over the row indices
+// advances the row with the last-listed index fastest; the equation
+// numbers its components with the first argument fastest.  On E_x over
+// (COM, REG), sizes 2 and 3, the description lists its rows as (REG, COM),
+// so the entry of component (i, j) lands on row i + (j - 1) * 2, and the
+// variable's arguments take the loop indices of their own sets.
+TEST(SimpleSubmatrix, RowsFollowTheEquationsComponentOrder)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
+    ASSERT_OK(err);
+    const tables::SimpleSubmatrixRecord r = simpleSubmatrixRecordOf(m, m.simple[0]);
+    ASSERT_EQ(r.nrow, 2);
+    ASSERT_EQ(r.ninner, 0);
+    EXPECT_EQ(r.indexSets, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(r.variablePositions, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(r.variableSets, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(simpleRowSets({1, 2}), (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(simpleRowSets({4, 1, 3}), (std::vector<std::int32_t>{3, 1, 4}));
+
+    const std::vector<std::int32_t> sizes = {2, 3};   // COM, REG
+    auto size = [&](std::int32_t set) { return sizes[static_cast<std::size_t>(set - 1)]; };
+    // The nest: first-listed index outermost, the row counting up by one
+    // per innermost step.
+    std::int32_t row = 0;
+    for (std::int32_t l1 = 1; l1 <= size(r.indexSets[0]); ++l1)
+        for (std::int32_t l2 = 1; l2 <= size(r.indexSets[1]); ++l2) {
+            ++row;
+            const std::int32_t loop[2] = {l1, l2};
+            const std::int32_t i = loop[r.variablePositions[0] - 1];   // the variable's COM argument
+            const std::int32_t j = loop[r.variablePositions[1] - 1];   // its REG argument
+            EXPECT_EQ(row, i + (j - 1) * 2) << "component (" << i << ", " << j << ")";
+        }
+    EXPECT_EQ(row, 6);
+}
+
+}  // namespace
