@@ -162,7 +162,11 @@ void rereadTableFile(const std::string& axs, const std::string& axt, const Manif
     if (head.numig != h.statements[0] || head.csrigCount != h.statements[1] || head.numfm != h.numfm ||
         head.numcs != h.counts[0] || head.numfl != h.counts[3] || head.numst != h.counts[4] ||
         head.numss != h.counts[5] || head.numrd != h.counts[6] || head.numwr != h.counts[7] ||
-        head.ncsstn != h.counts[11])
+        head.ncsstn != h.counts[11] || head.numvc != h.counts[1] || head.numeq != h.counts[2] ||
+        head.nvcstn != h.counts[9] || head.neqstn != h.counts[10] || head.csmvcSize != h.statements[2] ||
+        head.numcvc != h.benf[0] || head.cvcstnSize != h.benf[1] || head.numbvc != h.benf[2] ||
+        head.bvcstnSize != h.benf[3] || head.topeqoccinfo != h.occurrences[0] ||
+        head.topvcoccinfo != h.occurrences[1])
         return kTrace.fail("E-L1: the Statement file head reads back other counts", err);
     tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
     if (kTrace.failed(err)) return;

@@ -51,7 +51,7 @@ void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
     }
     for (const auto& e : d.statements) entries += static_cast<std::int32_t>(e.csri.size());
     if (h.statements[0] != static_cast<std::int32_t>(d.statements.size()) || h.statements[1] != entries ||
-        h.statements[2] != 0)
+        h.statements[2] != static_cast<std::int32_t>(simulationTables(m).csmvc.size()))
         return violation(m, "C1", "record 3 does not add up the statement table", err);
     if (h.numfm != formulas) return violation(m, "C1", "NUMFM is not the number of formulas", err);
     if (h.counts[6] != reads || h.counts[7] != writes || h.counts[8] != displays || h.counts[12] != assertions)

@@ -102,6 +102,45 @@ bool knownVariant(std::string_view v)
     return false;
 }
 
+SimulationTables simulationTables(const Manifest& m)
+{
+    SimulationTables t;
+    // D6: per variable the coefficients its submatrices use, in increasing order.
+    for (const auto& v : m.variables) {
+        std::vector<std::int32_t> used;
+        for (const auto& b : m.submatrices)
+            if (b.variable == v.vcno) used.insert(used.end(), b.arrays.begin(), b.arrays.end());
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        t.ncsmvc.push_back(count(used.size()));
+        t.csmvc.insert(t.csmvc.end(), used.begin(), used.end());
+    }
+    // D14: per equation, per submatrix (variable, occurrences, start in
+    // VOIN), then per occurrence and variable argument its index number and
+    // set: the equation's first argument of the same set not yet taken,
+    // else a new inner index numbered after the equation's arguments.
+    for (const auto& e : m.equations) {
+        for (const auto& b : m.submatrices) {
+            if (b.equation != e.eqno) continue;
+            const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+            t.eoin.insert(t.eoin.end(), {v.vcno, 1, count(t.voin.size()) + 1});
+            std::vector<bool> taken(e.args.size(), false);
+            std::int32_t inner = count(e.args.size());
+            for (const std::int32_t set : v.args) {
+                std::int32_t index = 0;
+                for (std::size_t k = 0; k < e.args.size() && index == 0; ++k)
+                    if (!taken[k] && e.args[k] == set) {
+                        taken[k] = true;
+                        index = count(k) + 1;
+                    }
+                t.voin.push_back(index != 0 ? index : ++inner);
+                t.vosi.push_back(set);
+            }
+        }
+    }
+    return t;
+}
+
 HeadCounts headCounts(const Manifest& m, const Derived& d)
 {
     HeadCounts h;
@@ -113,8 +152,25 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     }
     h.statements = {count(d.statements.size()), entries, 0};
     h.numfm = d.numfm;
-    h.counts = {count(m.coefficients.size()), 0, 0, count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
-                count(d.reads.size()), count(d.writes.size()), displays, 0, 0, count(d.cstn.size()),
+    std::int32_t nvcstn = 0, neqstn = 0;
+    for (const auto& v : m.variables) {
+        nvcstn += count(v.args.size());
+        if (v.status == 'c') {
+            h.benf[0] += 1;
+            h.benf[1] += count(v.args.size());
+        }
+        if (v.status == 'c' || v.status == 'b' || v.status == 'B') {
+            h.benf[2] += 1;
+            h.benf[3] += count(v.args.size());
+        }
+    }
+    for (const auto& e : m.equations) neqstn += count(e.args.size());
+    const SimulationTables sim = simulationTables(m);
+    h.statements[2] = count(sim.csmvc.size());
+    h.occurrences = {count(sim.eoin.size()), count(sim.voin.size())};
+    h.counts = {count(m.coefficients.size()), count(m.variables.size()), count(m.equations.size()),
+                count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
+                count(d.reads.size()), count(d.writes.size()), displays, nvcstn, neqstn, count(d.cstn.size()),
                 assertions, 0, 0};
     return h;
 }
@@ -741,9 +797,9 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     ints("TPCR", {m.program.tpcr}, 1, 1);
     strings("CSRT", {}, 1);
     {
-        // Entry 11 is the number of update statements: none here.
+        // Entry 11 is the number of update statements.
         std::vector<std::int32_t> pgcn(m.program.pgcn.begin(), m.program.pgcn.end());
-        pgcn[10] = 0;
+        pgcn[10] = count(m.updates.size());
         pgcn.push_back(0);
         list("PGCN", pgcn);
     }
@@ -847,7 +903,14 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("FLTO", fill(nfl, "row"), 3);
         strings("FLSP", fill(nfl, ","), 1);
     }
-    strings("FLUS", fill(nfl + 1, "n"), 1);
+    {
+        // I10: a simulating model updates its data files, and the last
+        // entry (the extra-data file) is "y" too.
+        std::vector<std::string> flus;
+        for (const auto& f : m.files) flus.push_back(m.simulates() && f.role == FileRole::Data ? "y" : "n");
+        flus.push_back(m.simulates() ? "y" : "n");
+        strings("FLUS", flus, 1);
+    }
     if (nrd >= 1) {
         std::vector<std::int32_t> rdfn;
         std::vector<std::string> rdhd, rdln;
@@ -876,6 +939,61 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
     strings("INNM", {}, 12);
     writeSetExpressions(unit, d.sets, err);
+    if (m.program.switches[1] && !m.variables.empty()) {
+        std::vector<std::string> names, status, labels, vctp, cvtp, bvtp;
+        std::vector<std::int32_t> nind, stn;
+        for (const auto& v : m.variables) {
+            names.push_back(v.name);
+            status.push_back(std::string(1, v.status));
+            labels.push_back(v.label);
+            vctp.push_back(std::string(1, v.change));
+            nind.push_back(count(v.args.size()));
+            stn.insert(stn.end(), v.args.begin(), v.args.end());
+            if (v.status == 'c') cvtp.push_back(vctp.back());
+            if (v.status == 'c' || v.status == 'b' || v.status == 'B') bvtp.push_back(vctp.back());
+        }
+        const SimulationTables sim = simulationTables(m);
+        strings("VCNM", names, 15);
+        strings("VCST", status, 1);
+        list("VNIN", nind);
+        list("VSTN", stn);
+        strings("VCPG", fill(names.size(), "n"), 1);
+        strings("VCLB", labels, 80);
+        list("NCSV", sim.ncsmvc);
+        list("CSMV", sim.csmvc);
+        list("VCLV", zeros(names.size()));
+        strings("VCLC", fill(names.size(), ""), 16);
+        strings("VCTP", vctp, 1);
+        if (m.program.switches[4]) {
+            strings("CVTP", cvtp, 1);
+            strings("BVTP", bvtp, 1);
+        }
+    }
+    if (m.program.switches[1] && !m.equations.empty()) {
+        std::vector<std::string> names, labels, status;
+        std::vector<std::int32_t> nind, stn, ensb;
+        for (const auto& e : m.equations) {
+            names.push_back(e.name);
+            labels.push_back(e.label);
+            status.push_back(std::string(1, e.status));
+            nind.push_back(count(e.args.size()));
+            stn.insert(stn.end(), e.args.begin(), e.args.end());
+            std::int32_t owned = 0;
+            for (const auto& b : m.submatrices) owned += b.equation == e.eqno ? 1 : 0;
+            ensb.push_back(owned);
+        }
+        const SimulationTables sim = simulationTables(m);
+        strings("EQNM", names, 20);
+        strings("EQLB", labels, 80);
+        strings("EQST", status, 1);
+        list("ENIN", nind);
+        list("ESTN", stn);
+        strings("EQPG", fill(names.size(), "n"), 1);
+        list("ENSB", ensb);
+        list("EOIN", sim.eoin);
+        list("VOIN", sim.voin);
+        list("VOSI", sim.vosi);
+    }
     ints("CPIN", {}, 11, 0);
     strings("CPCH", {}, 63);
     if (err.isError()) kTrace.trace();

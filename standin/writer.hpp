@@ -34,6 +34,16 @@ struct HeadCounts {
 };
 HeadCounts headCounts(const Manifest& m, const Derived& d);
 
+// The Table file's per-variable coefficient lists (NCSV, CSMV: the
+// coefficients a variable's submatrices use, in increasing order) and the
+// occurrence tables: EOIN per equation, per submatrix (variable,
+// occurrences, start in VOIN); VOIN and VOSI per occurrence and variable
+// argument its index number and set.
+struct SimulationTables {
+    std::vector<std::int32_t> ncsmvc, csmvc, eoin, voin, vosi;
+};
+SimulationTables simulationTables(const Manifest& m);
+
 // One record of the Statement file: where it stands, what wrote it.
 struct MapEntry {
     std::int64_t offset = 0;    // byte position of the record in the file

@@ -564,3 +564,56 @@ TEST(SimpleSubmatrix, RowsFollowTheEquationsComponentOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// The simulation toy is read with switches 2 and 5 on: the variable and
+// equation tables, the per-variable coefficient lists and the occurrence
+// tables land in the programs' tables with the head's counts.
+TEST_F(WriterTest, SimulationTablesAreReadBack)
+{
+    writeToy("", "toy-sim");
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    auxfiles::pqrxt2(t, "pq", head, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(head.switchOn(2));
+    EXPECT_TRUE(head.switchOn(5));
+    EXPECT_EQ(head.numvc, 3);
+    EXPECT_EQ(head.numeq, 3);
+    EXPECT_EQ(head.numcvc, 2);   // p_x, p_y
+    EXPECT_EQ(head.numbvc, 3);   // and the backsolved f_z
+    EXPECT_EQ(head.cvcstnSize, 3);
+    EXPECT_EQ(head.bvcstnSize, 5);
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(services::trimmed(mt.vcnam(3)), "f_z");
+    EXPECT_EQ(mt.vcstat(3), 'b');
+    EXPECT_EQ(services::trimmed(mt.eqnam(2)), "E_y");
+    EXPECT_EQ(mt.eqstat(3), 'b');
+    // p_x's submatrices use SHR (the routine of E_y), p_y's the factor PRICE.
+    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3)}),
+              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.csmvc(1), mt.csmvc(2)}), (std::vector<std::int32_t>{3, 2}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.eqnsubmat(1), mt.eqnsubmat(2), mt.eqnsubmat(3)}),
+              (std::vector<std::int32_t>{2, 2, 0}));
+    // Per submatrix (variable, occurrences, start); per occurrence argument
+    // its index: E_y over COM meets p_x's REG as a new inner index 2.
+    std::vector<std::int32_t> eoin, voin, vosi;
+    for (std::int32_t k = 1; k <= head.topeqoccinfo; ++k) eoin.push_back(mt.eqoccinfo(k));
+    for (std::int32_t k = 1; k <= head.topvcoccinfo; ++k) {
+        voin.push_back(mt.vcoccinfo(k));
+        vosi.push_back(mt.vcoccsinfo(k));
+    }
+    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6}));
+    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
