@@ -803,6 +803,24 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         pgcn.push_back(0);
         list("PGCN", pgcn);
     }
+    if (!m.updates.empty()) {
+        // D15: per UPDATE statement its kind, the number of its entries,
+        // where they start, and the entries: the updated coefficient, then
+        // minus each variable its change formula reads.
+        std::vector<std::string> udtp;
+        std::vector<std::int32_t> udnc, udcp, udcv;
+        for (const auto& u : m.updates) {
+            udtp.push_back(std::string(1, u.kind));
+            udcp.push_back(count(udcv.size()) + 1);
+            udcv.push_back(u.coefficient);
+            for (auto v : u.variables) udcv.push_back(-v);
+            udnc.push_back(count(1 + u.variables.size()));
+        }
+        strings("UDTP", udtp, 1);
+        list("UDNC", udnc);
+        list("UDCP", udcp);
+        list("UDCV", udcv);
+    }
     std::vector<std::string> igtp;
     std::vector<std::int32_t> igln, ncsr, csri, igtn;
     for (const auto& e : d.statements) {

@@ -612,6 +612,17 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
     EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
     EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
     EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
+    // The update tables: VOM updated from p_x.
+    std::string longName(70, ' ');
+    std::vector<std::int32_t> udnc(4, -1), udcv(4, -9), pgcn(20, -1);
+    harray::getimc(t, "UDNC", udnc, 4, 1, 1, 1, longName, err);
+    harray::getimc(t, "UDCV", udcv, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(udnc[0], 2);
+    EXPECT_EQ(udcv[0], 1);
+    EXPECT_EQ(udcv[1], -1);
+    EXPECT_EQ(pgcn[10], 1);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
