@@ -78,7 +78,7 @@ void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
     if (on(7)) return violation(m, "C4", "switch7 (low memory) is refused by every program", err);
     if (on(2) && (!on(4) || !on(14) || on(6) || on(9) || on(13)))
         return violation(m, "C4", "switch2 needs switches 4 and 14 on and 6, 9, 13 off", err);
-    if (p.pgcn[10] != 0) return violation(m, "C4", "PGCN(11) must be 0: no update statements", err);
+    if (p.pgcn[10] != 0) return violation(m, "C4", "PGCN(11) is the update statements' count: leave it 0", err);
     if (p.counts[1] != displays || p.counts[2] != writes)
         return violation(m, "C4", "count2, count3 must be displays (" + std::to_string(displays) + "), writes (" +
                                       std::to_string(writes) + ")",
@@ -279,6 +279,30 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
 void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
 {
     if (!m.simulates()) return;
+    // The switch rules of a simulating model: switch 2 on (C4 then asks
+    // for 4 and 14 on and 6, 9, 13 off).
+    if (!m.program.switches[1]) return violation(m, "C4", "a model with equations needs switch2 on", err);
+    // C9: every coefficient a backsolve or an update is passed is needed on
+    // every pass (CSMV is derived from the submatrices, complete by
+    // construction); an override may not take that away.
+    for (const auto& c : m.coefficients) {
+        bool passed = false;
+        for (const auto& b : m.backsolves)
+            for (auto a : b.arrays) passed = passed || a == c.csno;
+        for (const auto& u : m.updates) passed = passed || u.coefficient == c.csno;
+        if (passed && c.csnu == 'n')
+            return violation(m, "C9", c.name + " is passed to a backsolve or update but CSNU n", err);
+    }
+    // C19: an updated coefficient is read from a data file, which has an
+    // updated version ("FLUS" "y") listing it in "BUDX".
+    for (const auto& u : m.updates)
+        for (const auto& r : d.reads)
+            if (r.csno == u.coefficient &&
+                (r.flno < 1 || m.files[static_cast<std::size_t>(r.flno - 1)].role != FileRole::Data))
+                return violation(m, "C19",
+                                 m.coefficients[static_cast<std::size_t>(r.csno - 1)].name +
+                                     " updated but read from a file that is not updated",
+                                 err);
     // C15 statuses: a condensed equation owns submatrices, a backsolve
     // equation gives its "b" variable and owns none; a variable owning a
     // submatrix is condensed.

@@ -286,6 +286,15 @@ TEST(Validate, SimulationTablesFitTogether)
              m.updates[0].coefficient = 3;
          },
          "E-C18 toy-sim: SHR updated but read 0 times"},
+        {"equations without switch 2", [](Manifest& m) { m.program.switches[1] = false; },
+         "E-C4 toy-sim: a model with equations needs switch2 on"},
+        {"switch 2 without switch 14", [](Manifest& m) { m.program.switches[13] = false; },
+         "E-C4 toy-sim: switch2 needs switches 4 and 14 on and 6, 9, 13 off"},
+        {"an updated coefficient not needed every pass", [](Manifest& m) { m.coefficients[0].csnu = 'n'; },
+         "E-C9 toy-sim: VOM is passed to a backsolve or update but CSNU n"},
+        {"an updated coefficient read from the sets file",
+         [](Manifest& m) { m.files[0].role = FileRole::Sets; },
+         "E-C19 toy-sim: VOM updated but read from a file that is not updated"},
         {"marked updated without an UPDATE", [](Manifest& m) { m.updates.clear(); },
          "E-C18 toy-sim: VOM marked updated without an UPDATE"},
     };
