@@ -19,6 +19,11 @@ struct Pqbas1 {
     std::string assertfailfilename = services::blanks(512);
     std::int32_t assertfailopen = 0;
     std::int32_t assertfailheaders = 0;
+    // Assertion warnings of the run, their print limit, and the most
+    // failure positions recorded for one assertion.
+    std::int32_t naswn = 0;                // NASWN
+    std::int32_t mxaswn = 0;               // MXASWN
+    std::int32_t mxassfailpos = 0;         // MXASSFAILPOS
 
     // Program kind: a generated model program sets ISPQPROG to 1 and
     // ISHESKET to 0 at start-up.

@@ -1,0 +1,7 @@
+#include "multistep/install.hpp"
+
+namespace multistep {
+
+void install() {}
+
+}  // namespace multistep
