@@ -79,8 +79,11 @@ public:
         return f_->readRecord(body, st);
     }
 
+    // The next record through a layout; with exactLength it must be just
+    // the layout's length (a record that a reader of another statement, of
+    // a longer layout, could take too).
     template <class Record>
-    bool take(Record& rec, std::string& why, const char* what)
+    bool take(Record& rec, std::string& why, const char* what, bool exactLength = false)
     {
         std::vector<std::byte> body;
         if (!raw(body)) {
@@ -89,6 +92,10 @@ public:
         }
         if (!tables::decodeRecord(body, rec)) {
             why = std::string(what) + " record short";
+            return false;
+        }
+        if (exactLength && body.size() != tables::encodeRecord(rec).size()) {
+            why = std::string(what) + " record of another length";
             return false;
         }
         return true;
@@ -180,10 +187,10 @@ public:
             if (!type("ss", why)) return false;
             if (m_.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal) {
                 tables::IntertemporalSubsetRecord r;
-                return exact(r, why, "subset");
+                return take(r, why, "subset", true);
             }
             tables::SubsetRecord r;
-            return exact(r, why, "subset");
+            return take(r, why, "subset", true);
         }
         if (u.kind == "cv") {
             tables::RangeRestrictionRecord r;
@@ -192,30 +199,13 @@ public:
         return data(static_cast<std::int32_t>(ig), false, why);
     }
 
-    // A record that must be exactly the layout's length (the record after
-    // a type record that a reader of another statement could take too).
-    template <class Record>
-    bool exact(Record& rec, std::string& why, const char* what)
-    {
-        std::vector<std::byte> body;
-        if (!raw(body)) {
-            why = std::string(what) + " missing";
-            return false;
-        }
-        if (!tables::decodeRecord(body, rec) || body.size() != tables::encodeRecord(rec).size()) {
-            why = std::string(what) + " record of another length";
-            return false;
-        }
-        return true;
-    }
-
     // One unit of the simulation phases.
     bool simulation(const Unit& u, std::string& why)
     {
         if (u.kind == "tk") return tokens(why);
         if (u.phase == "BEQS" && u.kind == "sf") {
             tables::SimpleSubmatrixRecord r;
-            return type("sf", why) && exact(r, why, "sf");
+            return type("sf", why) && take(r, why, "sf", true);
         }
         if (u.phase == "BUPD" && u.kind == "ud") {
             long long ig = 0;
@@ -232,21 +222,21 @@ public:
         if (!type(u.kind.c_str(), why)) return false;
         if (u.kind == "sf") {
             tables::UpdateFileRecord r;
-            return exact(r, why, "file start");
+            return take(r, why, "file start", true);
         }
         if (u.kind == "cv") {
             tables::UpdateRangeRecord r;
-            return exact(r, why, "range");
+            return take(r, why, "range", true);
         }
         if (u.kind == "ef") {
             tables::UpdateFileEndRecord r;
-            return exact(r, why, "file end");
+            return take(r, why, "file end", true);
         }
         if (u.kind == "wr") {
             tables::WriteObjectRecord obj;
             tables::LongNameRecord name;
             name.length = 70;
-            if (!take(obj, why, "write") || !exact(name, why, "long name")) return false;
+            if (!take(obj, why, "write") || !take(name, why, "long name", true)) return false;
             if (obj.objectKind == 's') return true;
             tables::UpdateIndexRecord index;
             index.maps = obj.objectKind == 'S';

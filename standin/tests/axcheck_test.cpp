@@ -151,10 +151,10 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
              const std::size_t k = at(b, 1893);
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
          },
-         "E-BCBC SETDRV #11 ss 12: subset record of another length"},
+         "E-BCBC SETDRV #11 ss 12: subset record short"},
         {"an extrapolation range dropped", "toy-sim", "toysim",
          [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
-         "E-BUDX  #0 cv 3: range record of another length"},
+         "E-BUDX  #0 cv 3: range record short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
