@@ -251,7 +251,7 @@ void vcleStrings(std::span<const std::int32_t> condensed, std::vector<std::strin
     for (std::int32_t v = 1; v <= numvc; ++v) {
         std::string& s = all[static_cast<std::size_t>(v - 1)];
         const std::int32_t lev = m.vclev(v);
-        std::string code;
+        std::string_view code;  // always one of the two-letter literals below
         std::string source;
         if (lev > 0) {
             code = m.csdif(lev) == v ? "lv" : "ol";

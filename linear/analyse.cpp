@@ -6,12 +6,12 @@
 #include <string>
 
 #include "linear/blas.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/vec1.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/platform.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
-#include "services/filenames.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
@@ -43,16 +43,24 @@ void ma50d(std::int32_t /*la*/, float* aData, std::int32_t* indData, std::int32_
 {
     const Vec1<float> a(aData, reals ? std::max(disp - 1, 0) : 0);
     const Vec1<std::int32_t> ind(indData, std::max(disp - 1, 0)), iptr(iptrData, nlist);
-    // Mark the first entry of every list with minus its number, keeping the
-    // entry in the pointer meanwhile.
+    // Nothing before the first free position moves: the walk starts there.
+    // (Lists hold no zero index, so the prefix is whole lists.)  When the
+    // arrays run short again and again, most of the used area lies before
+    // it, and finding it is a plain search.
+    const std::int32_t used = std::max(disp - 1, 0);
+    const std::int32_t first =
+        static_cast<std::int32_t>(std::find(indData, indData + used, 0) - indData) + 1;
+    if (first > used) return;
+    // Mark the first entry of every list that starts there or later with
+    // minus its number, keeping the entry in the pointer meanwhile.
     for (std::int32_t j = 1; j <= nlist; ++j) {
         const std::int32_t k = iptr(j);
-        if (k <= 0) continue;
+        if (k < first) continue;
         iptr(j) = ind(k);
         ind(k) = -j;
     }
-    std::int32_t kn = 0;
-    for (std::int32_t i = 1; i <= disp - 1; ++i) {
+    std::int32_t kn = first - 1;
+    for (std::int32_t i = first; i <= disp - 1; ++i) {
         if (ind(i) == 0) continue;
         ++kn;
         if (reals) a(kn) = a(i);
@@ -211,18 +219,7 @@ float Ma50aRun::columnMax(std::int32_t j) const
 
 bool Ma50aRun::pause()
 {
-    if (!debug(136)) return true;
-    services::zvto("Called MA50AG. C/R to continue", err_);
-    if (kTrace.failed(err_)) return false;
-    std::string answer = services::blanks(8);
-    const auto& svc = services::commandFileServices();
-    if (svc.zvincs) {
-        svc.zvincs(answer, err_);
-        if (kTrace.failed(err_)) return false;
-    } else {
-        (void)services::terminalRead(answer);
-    }
-    return true;
+    return !debug(136) || debugPause(kTrace, "Called MA50AG. C/R to continue", err_);
 }
 
 void Ma50aRun::run()

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fsys.hpp"
 #include "services/output.hpp"
 
 namespace linear {
@@ -47,11 +46,11 @@ std::string line79(std::size_t lead, const std::string& text)
     return s;
 }
 
+// The numbers of these lines are sizes and places the reader acts on: all
+// their digits are kept when the field is too narrow.
 std::string rjust(std::int64_t v, int width)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
-    return buf;
+    return services::rightJustified(v, width, services::Overflow::widen);
 }
 
 bool printLine(const RoutineTrace& t, const std::string& line, ErrMsg& err)
@@ -187,122 +186,299 @@ struct Entry {
     float val;
 };
 
+// Makes v hold at least `want` elements, keeping its first `used`; the
+// doubled size is tried first, then exactly `want`.  False when memory
+// cannot be had (v unchanged).
+template <class T>
+[[nodiscard]] bool growTo(std::vector<T>& v, std::int64_t used, std::int64_t want)
+{
+    if (static_cast<std::int64_t>(v.size()) >= want) return true;
+    std::vector<T> bigger;
+    const std::int64_t doubled = std::max(want, 2 * static_cast<std::int64_t>(v.size()));
+    if (!services::tryAllocate(bigger, doubled) && !(doubled > want && services::tryAllocate(bigger, want)))
+        return false;
+    std::copy(v.begin(), v.begin() + used, bigger.begin());
+    v.swap(bigger);
+    return true;
+}
+
+// Lists of items 1..n (the active rows, their column patterns, the L parts
+// of the rows) in one buffer.  Each list has its room; a list that
+// outgrows it moves to the end of the buffer with twice the room; when the
+// end is reached the lists are packed to the front, and the buffer grows
+// only when packing does not free enough.  Within a list an entry is
+// appended at the end and an erased entry is replaced by the last.
+template <class T>
+class Lists {
+public:
+    [[nodiscard]] bool init(std::int32_t n, std::int64_t room)
+    {
+        const std::int64_t items = std::int64_t{n} + 1;
+        return services::tryAllocate(start_, items, std::int64_t{0}) && services::tryAllocate(len_, items, 0) &&
+               services::tryAllocate(cap_, items, 0) && services::tryAllocate(order_, items, 0) &&
+               services::tryAllocate(buf_, std::max<std::int64_t>(room, 16));
+    }
+    // Empty lists for items 1..n.
+    void reset(std::int32_t n)
+    {
+        n_ = n;
+        for (std::int32_t i = 0; i <= n; ++i) start_[ux(i)] = len_[ux(i)] = cap_[ux(i)] = 0;
+        top_ = 0;
+    }
+    std::int32_t size(std::int32_t i) const { return len_[ux(i)]; }
+    // List i as it stands (valid until the next push).
+    std::span<const T> view(std::int32_t i) const
+    {
+        return {buf_.data() + start_[ux(i)], static_cast<std::size_t>(len_[ux(i)])};
+    }
+    T& at(std::int32_t i, std::int32_t k) { return buf_[static_cast<std::size_t>(start_[ux(i)] + k)]; }
+    const T& at(std::int32_t i, std::int32_t k) const { return buf_[static_cast<std::size_t>(start_[ux(i)] + k)]; }
+    [[nodiscard]] bool push(std::int32_t i, const T& v)
+    {
+        if (len_[ux(i)] == cap_[ux(i)] && !relocate(i)) return false;
+        at(i, len_[ux(i)]++) = v;
+        return true;
+    }
+    void erase(std::int32_t i, std::int32_t k)
+    {
+        at(i, k) = at(i, len_[ux(i)] - 1);
+        --len_[ux(i)];
+    }
+    void clear(std::int32_t i) { len_[ux(i)] = 0; }
+
+private:
+    static std::size_t ux(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+    bool relocate(std::int32_t i)
+    {
+        const std::int64_t want = std::max<std::int64_t>(4, 2 * std::int64_t{cap_[ux(i)]});
+        if (top_ + want > static_cast<std::int64_t>(buf_.size())) {
+            pack();
+            // A buffer more than half full after packing would soon be
+            // packed again: it grows, if memory allows, so that packing
+            // stays rare.
+            const std::int64_t need = top_ + want;
+            if (2 * need > static_cast<std::int64_t>(buf_.size()) && !growTo(buf_, top_, 2 * need) &&
+                need > static_cast<std::int64_t>(buf_.size()))
+                return false;
+        }
+        const auto from = buf_.begin() + start_[ux(i)];
+        std::copy(from, from + len_[ux(i)], buf_.begin() + top_);
+        start_[ux(i)] = top_;
+        cap_[ux(i)] = static_cast<std::int32_t>(want);
+        top_ += want;
+        return true;
+    }
+    // Every list to the front, in the order of its place, with no room to
+    // spare.
+    void pack()
+    {
+        std::size_t k = 0;
+        for (std::int32_t i = 1; i <= n_; ++i)
+            if (cap_[ux(i)] > 0) order_[k++] = i;
+        std::sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(k),
+                  [&](std::int32_t x, std::int32_t y) { return start_[ux(x)] < start_[ux(y)]; });
+        std::int64_t pos = 0;
+        for (std::size_t o = 0; o < k; ++o) {
+            const std::size_t i = ux(order_[o]);
+            if (start_[i] != pos) std::copy(buf_.begin() + start_[i], buf_.begin() + start_[i] + len_[i], buf_.begin() + pos);
+            start_[i] = pos;
+            cap_[i] = len_[i];
+            pos += len_[i];
+        }
+        top_ = pos;
+    }
+
+    std::vector<T> buf_;
+    std::vector<std::int64_t> start_;
+    std::vector<std::int32_t> len_, cap_, order_;
+    std::int64_t top_ = 0;
+    std::int32_t n_ = 0;
+};
+
 // Count lists: items (rows or columns) linked by their count.
 class CountLists {
 public:
-    void init(std::int32_t n)
+    [[nodiscard]] bool init(std::int32_t n)
     {
-        head_.assign(static_cast<std::size_t>(n) + 2, 0);
-        next_.assign(static_cast<std::size_t>(n) + 1, 0);
-        prev_.assign(static_cast<std::size_t>(n) + 1, 0);
-        count_.assign(static_cast<std::size_t>(n) + 1, -1);
+        const std::int64_t items = std::int64_t{n} + 2;
+        return services::tryAllocate(head_, items, 0) && services::tryAllocate(next_, items, 0) &&
+               services::tryAllocate(prev_, items, 0) && services::tryAllocate(count_, items, -1);
+    }
+    void reset(std::int32_t n)
+    {
+        std::fill(head_.begin(), head_.begin() + n + 2, 0);
+        std::fill(count_.begin(), count_.begin() + n + 2, -1);
     }
     void insert(std::int32_t item, std::int32_t count)
     {
-        count_[item] = count;
-        const std::int32_t h = head_[static_cast<std::size_t>(count)];
-        next_[item] = h;
-        prev_[item] = 0;
-        if (h != 0) prev_[h] = item;
-        head_[static_cast<std::size_t>(count)] = item;
+        count_[ux(item)] = count;
+        const std::int32_t h = head_[ux(count)];
+        next_[ux(item)] = h;
+        prev_[ux(item)] = 0;
+        if (h != 0) prev_[ux(h)] = item;
+        head_[ux(count)] = item;
     }
     void remove(std::int32_t item)
     {
-        const std::int32_t c = count_[item];
+        const std::int32_t c = count_[ux(item)];
         if (c < 0) return;
-        if (prev_[item] != 0) next_[prev_[item]] = next_[item];
-        else head_[static_cast<std::size_t>(c)] = next_[item];
-        if (next_[item] != 0) prev_[next_[item]] = prev_[item];
-        count_[item] = -1;
+        if (prev_[ux(item)] != 0) next_[ux(prev_[ux(item)])] = next_[ux(item)];
+        else head_[ux(c)] = next_[ux(item)];
+        if (next_[ux(item)] != 0) prev_[ux(next_[ux(item)])] = prev_[ux(item)];
+        count_[ux(item)] = -1;
     }
-    std::int32_t head(std::int32_t count) const { return head_[static_cast<std::size_t>(count)]; }
-    std::int32_t next(std::int32_t item) const { return next_[item]; }
+    bool listed(std::int32_t item) const { return count_[ux(item)] >= 0; }
+    std::int32_t head(std::int32_t count) const { return head_[ux(count)]; }
+    std::int32_t next(std::int32_t item) const { return next_[ux(item)]; }
 
 private:
+    static std::size_t ux(std::int32_t i) { return static_cast<std::size_t>(i); }
     std::vector<std::int32_t> head_, next_, prev_, count_;
 };
 
-// One factor row of a block, in block-local numbering.
-struct FactorRow {
-    std::vector<Entry> l;   // columns: the pivot step, increasing
-    float pivot = 0.0f;
-    std::vector<Entry> u;   // columns: block-local, renumbered at the end
+// The factors of the whole matrix, row by row in pivot order as A and ICN
+// will hold them: the L part (columns in pivot order, increasing), the
+// pivot, the rest of the U part.  A row of a singular block that got no
+// pivot has its L part only (LENR = LENRL).
+struct FactorStore {
+    std::vector<Entry> entries;
+    std::int64_t top = 0;
+    std::vector<std::int64_t> start;        // by pivot step, N + 1
+    std::vector<std::int32_t> lenr, lenrl;  // by pivot step
+
+    [[nodiscard]] bool init(std::int32_t n, std::int64_t room)
+    {
+        return services::tryAllocate(entries, std::max<std::int64_t>(room, 16)) &&
+               services::tryAllocate(start, std::int64_t{n} + 2, std::int64_t{0}) &&
+               services::tryAllocate(lenr, std::int64_t{n} + 1, 0) && services::tryAllocate(lenrl, std::int64_t{n} + 1, 0);
+    }
+    [[nodiscard]] bool push(const Entry& e)
+    {
+        if (top == static_cast<std::int64_t>(entries.size()) && !growTo(entries, top, top + 1)) return false;
+        entries[static_cast<std::size_t>(top++)] = e;
+        return true;
+    }
 };
 
-// The factorisation of one diagonal block by Markowitz pivoting with a
-// row-wise threshold.  rows: the block's rows, columns local.  On return
-// rowOrder(s) and colOrder(s) are the local row and column pivoted at step s.
-struct BlockResult {
-    std::int32_t failStage = 0;   // 0: no failure
-    std::int32_t iflag = 0;       // -1 structurally, -2 numerically singular
-    std::int64_t peakActive = 0;
-};
+// Whether a block's factorisation finished, and if not why.
+enum class BlockEnd { done, structurallySingular, numericallySingular, noMemory };
 
-class BlockFactor {
+// The factorisation of one diagonal block at a time by Markowitz pivoting
+// with a row-wise threshold.  The work space is had once for the order of
+// the matrix and serves every block.
+class Markowitz {
 public:
-    BlockFactor(std::int32_t nb, float u, std::int32_t nsrch, std::int32_t nTotal, bool lbig, float& big)
-        : nb_(nb), u_(u), nsrch_(nsrch), nTotal_(nTotal), lbig_(lbig), big_(big)
+    Markowitz(float u, std::int32_t nsrch, std::int32_t nTotal, bool lbig, float& big, bool abort1, bool abort2)
+        : u_(u), nsrch_(nsrch), nTotal_(nTotal), lbig_(lbig), big_(big), abort1_(abort1), abort2_(abort2)
     {
     }
 
-    std::vector<std::vector<Entry>> rows;
-    std::vector<FactorRow> factors;      // by step
-    std::vector<std::int32_t> rowOrder, colOrder, colStep;
-
-    // The active entries after each step go to `active`, so that the caller
-    // can model the room; returns the outcome.
-    BlockResult run(const std::function<void(std::int32_t stage, std::int64_t activeNow, std::int64_t factorNow)>& step)
+    [[nodiscard]] bool init(std::int64_t nz)
     {
-        BlockResult r;
-        cols_.assign(static_cast<std::size_t>(nb_) + 1, {});
-        for (std::int32_t i = 1; i <= nb_; ++i)
-            for (const Entry& e : rows[i]) cols_[e.col].push_back(i);
-        rl_.init(nb_);
-        cl_.init(nb_);
-        rowDone_.assign(static_cast<std::size_t>(nb_) + 1, 0);
-        colDone_.assign(static_cast<std::size_t>(nb_) + 1, 0);
-        colStep.assign(static_cast<std::size_t>(nb_) + 1, 0);
-        where_.assign(static_cast<std::size_t>(nb_) + 1, -1);
-        lparts_.assign(static_cast<std::size_t>(nb_) + 1, {});
+        const std::int64_t items = std::int64_t{nTotal_} + 1;
+        return rows_.init(nTotal_, 2 * nz) && cols_.init(nTotal_, 2 * nz) && lparts_.init(nTotal_, nz) &&
+               rl_.init(nTotal_) && cl_.init(nTotal_) && services::tryAllocate(where_, items, -1) &&
+               services::tryAllocate(colStep, items, 0) && services::tryAllocate(rowOrder, items, 0) &&
+               services::tryAllocate(colOrder, items, 0) && services::tryAllocate(prow_, items) &&
+               services::tryAllocate(touched_, items, 0) && services::tryAllocate(rowMax_, items, 0.0f) &&
+               services::tryAllocate(rowMaxKnown_, items, char{0});
+    }
+
+    // A new block of order nb: its rows are then given with add().
+    void start(std::int32_t nb)
+    {
+        nb_ = nb;
+        std::fill(rowMaxKnown_.begin(), rowMaxKnown_.begin() + nb + 1, char{0});
+        rows_.reset(nb);
+        cols_.reset(nb);
+        lparts_.reset(nb);
+    }
+    [[nodiscard]] bool add(std::int32_t row, std::int32_t col, float val)
+    {
+        return rows_.push(row, {col, val}) && cols_.push(col, row);
+    }
+
+    // Factorises the block; its factor rows go to `store` from pivot step
+    // `first` on (L columns and pivots numbered from there).  After each
+    // step `step(stage, active entries, factor entries of the block)`
+    // lets the caller model the room.  failStage: the stage of a
+    // singularity that ends the block; structural and numerical count the
+    // stages that were carried past one.
+    template <class StepFn>
+    BlockEnd run(std::int32_t first, FactorStore& store, std::int64_t& peakActive, std::int32_t& failStage,
+                 std::int32_t& structural, std::int32_t& numerical, StepFn&& step)
+    {
+        rl_.reset(nb_);
+        cl_.reset(nb_);
         std::int64_t active = 0;
         for (std::int32_t i = 1; i <= nb_; ++i) {
-            rl_.insert(i, static_cast<std::int32_t>(rows[i].size()));
-            active += static_cast<std::int64_t>(rows[i].size());
+            rl_.insert(i, rows_.size(i));
+            active += rows_.size(i);
         }
-        for (std::int32_t j = 1; j <= nb_; ++j) cl_.insert(j, static_cast<std::int32_t>(cols_[j].size()));
-        r.peakActive = active;
+        for (std::int32_t j = 1; j <= nb_; ++j) cl_.insert(j, cols_.size(j));
+        peakActive = active;
         std::int64_t factorEntries = 0;
+        const std::int64_t blockStart = store.top;
         for (std::int32_t s = 1; s <= nb_; ++s) {
             std::int32_t p = 0, q = 0;
             search(true, p, q);
             if (p == 0) search(false, p, q);
             if (p == 0) {
-                r.failStage = s;
-                r.iflag = -1;
-                return r;
+                // Nothing is left in the active submatrix.
+                if (abort1_) {
+                    failStage = s;
+                    return BlockEnd::structurallySingular;
+                }
+                structural += nb_ - s + 1;
+                if (!pairUnpivoted(s, first, store)) return BlockEnd::noMemory;
+                break;
             }
             float piv = 0.0f;
-            for (const Entry& e : rows[p])
-                if (e.col == q) piv = e.val;
+            for (std::int32_t k = 0; k < rows_.size(p); ++k)
+                if (rows_.at(p, k).col == q) piv = rows_.at(p, k).val;
             if (piv == 0.0f) {
-                r.failStage = s;
-                r.iflag = -2;
-                return r;
+                if (abort2_) {
+                    failStage = s;
+                    return BlockEnd::numericallySingular;
+                }
+                ++numerical;
             }
-            active += eliminate(s, p, q, piv);
-            factorEntries += static_cast<std::int64_t>(factors.back().l.size() + factors.back().u.size()) + 1;
-            r.peakActive = std::max(r.peakActive, active);
+            std::int64_t change = 0;
+            if (!eliminate(s, p, q, piv, first, store, change)) return BlockEnd::noMemory;
+            active += change;
+            const std::int32_t g = first + s - 1;
+            factorEntries += store.lenr[static_cast<std::size_t>(g)];
+            peakActive = std::max(peakActive, active);
             step(s, active, factorEntries);
         }
-        return r;
+        // U columns from block-local to pivot order.
+        for (std::int32_t s = 1; s <= nb_; ++s) {
+            const auto g = static_cast<std::size_t>(first + s - 1);
+            for (std::int64_t k = store.start[g] + store.lenrl[g] + 1; k < store.start[g] + store.lenr[g]; ++k) {
+                Entry& e = store.entries[static_cast<std::size_t>(k)];
+                e.col = colStep[static_cast<std::size_t>(e.col)] + first - 1;
+            }
+        }
+        (void)blockStart;
+        return BlockEnd::done;
     }
 
+    std::vector<std::int32_t> colStep, rowOrder, colOrder;   // by block-local index / step
+
 private:
+    // The largest magnitude in row i, kept until the row changes: the
+    // column search asks for it again and again.
     float rowMax(std::int32_t i) const
     {
-        float m = 0.0f;
-        for (const Entry& e : rows[i]) m = std::max(m, std::fabs(e.val));
-        return m;
+        const auto k = static_cast<std::size_t>(i);
+        if (rowMaxKnown_[k] == 0) {
+            float m = 0.0f;
+            for (const Entry& e : rows_.view(i)) m = std::max(m, std::fabs(e.val));
+            rowMax_[k] = m;
+            rowMaxKnown_[k] = 1;
+        }
+        return rowMax_[k];
     }
 
     // The Markowitz search; p = 0 when nothing was found.
@@ -321,16 +497,16 @@ private:
                 ++searched;
                 const float rmax = rowMax(i);
                 const float thr = u_ * rmax;
-                for (const Entry& e : rows[i]) {
-                    const float mag = std::fabs(e.val);
+                for (const Entry& en : rows_.view(i)) {
+                    const float mag = std::fabs(en.val);
                     if (threshold && !(mag > thr)) continue;
-                    const float cost = km1 * static_cast<float>(static_cast<std::int32_t>(cols_[e.col].size()) - 1);
+                    const float cost = km1 * static_cast<float>(cols_.size(en.col) - 1);
                     const float ratio = rmax > 0.0f ? mag / rmax : 0.0f;
                     if (p == 0 || cost < best || (cost == best && nsrch_ <= n + 1 && ratio > bestRatio)) {
                         best = cost;
                         bestRatio = ratio;
                         p = i;
-                        q = e.col;
+                        q = en.col;
                     }
                 }
                 if (msrch > n + 1 && p != 0 && best <= km1 * km1) return;
@@ -338,13 +514,17 @@ private:
             if (p != 0 && best <= static_cast<float>(k) * km1) continue;
             if (threshold && msrch <= n) continue;
             for (std::int32_t j = cl_.head(k); j != 0; j = cl_.next(j)) {
-                for (std::int32_t i : cols_[j]) {
-                    const float cost = static_cast<float>(static_cast<std::int32_t>(rows[i].size()) - 1) * km1;
+                for (const std::int32_t i : cols_.view(j)) {
+                    const float cost = static_cast<float>(rows_.size(i) - 1) * km1;
                     if (p != 0 && !(cost < best)) continue;
                     const float rmax = rowMax(i);
                     float mag = 0.0f;
-                    for (const Entry& e : rows[i])
-                        if (e.col == j) mag = std::fabs(e.val);
+                    for (const Entry& e : rows_.view(i)) {
+                        if (e.col == j) {   // a column appears once in a row
+                            mag = std::fabs(e.val);
+                            break;
+                        }
+                    }
                     if (threshold && !(mag > u_ * rmax)) continue;
                     best = cost;
                     bestRatio = rmax > 0.0f ? mag / rmax : 0.0f;
@@ -356,88 +536,126 @@ private:
         }
     }
 
-    static void dropFrom(std::vector<std::int32_t>& list, std::int32_t item)
+    void dropFromColumn(std::int32_t j, std::int32_t row)
     {
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (list[k] == item) {
-                list[k] = list.back();
-                list.pop_back();
-                return;
-            }
-        }
+        const std::span<const std::int32_t> col = cols_.view(j);
+        const auto at = std::find(col.begin(), col.end(), row);
+        if (at != col.end()) cols_.erase(j, static_cast<std::int32_t>(at - col.begin()));
     }
 
-    // Eliminates with pivot (p, q) at step s; returns the change of the
-    // number of active entries.
-    std::int64_t eliminate(std::int32_t s, std::int32_t p, std::int32_t q, float piv)
+    // Factor row of step g: the L part of `row`, then (when pivoted) the
+    // pivot and the rest of the pivot row.
+    [[nodiscard]] bool storeLPart(std::int32_t row, std::int32_t g, FactorStore& store)
     {
-        std::int64_t change = -static_cast<std::int64_t>(rows[p].size());
+        store.start[static_cast<std::size_t>(g)] = store.top;
+        for (std::int32_t k = 0; k < lparts_.size(row); ++k)
+            if (!store.push(lparts_.at(row, k))) return false;
+        store.lenrl[static_cast<std::size_t>(g)] = lparts_.size(row);
+        store.lenr[static_cast<std::size_t>(g)] = lparts_.size(row);
+        return true;
+    }
+
+    // With nothing left to pivot on, the remaining rows and columns are
+    // paired in increasing order, each row keeping its L part and no pivot.
+    [[nodiscard]] bool pairUnpivoted(std::int32_t s, std::int32_t first, FactorStore& store)
+    {
+        std::int32_t r = 1, c = 1;
+        for (std::int32_t t = s; t <= nb_; ++t) {
+            while (!rl_.listed(r)) ++r;
+            while (!cl_.listed(c)) ++c;
+            rl_.remove(r);
+            cl_.remove(c);
+            rowOrder[static_cast<std::size_t>(t)] = r;
+            colOrder[static_cast<std::size_t>(t)] = c;
+            colStep[static_cast<std::size_t>(c)] = t;
+            if (!storeLPart(r, first + t - 1, store)) return false;
+        }
+        return true;
+    }
+
+    // Eliminates with pivot (p, q) at step s (a zero pivot gives zero
+    // multipliers); change: the change of the number of active entries.
+    [[nodiscard]] bool eliminate(std::int32_t s, std::int32_t p, std::int32_t q, float piv, std::int32_t first,
+                                 FactorStore& store, std::int64_t& change)
+    {
+        change = -static_cast<std::int64_t>(rows_.size(p));
         rl_.remove(p);
         cl_.remove(q);
-        rowDone_[p] = 1;
-        colDone_[q] = 1;
-        colStep[q] = s;
-        rowOrder.push_back(p);
-        colOrder.push_back(q);
-        std::vector<Entry> prow = std::move(rows[p]);
-        rows[p].clear();
-        for (const Entry& e : prow) {
+        colStep[static_cast<std::size_t>(q)] = s;
+        rowOrder[static_cast<std::size_t>(s)] = p;
+        colOrder[static_cast<std::size_t>(s)] = q;
+        const std::int32_t plen = rows_.size(p);
+        for (std::int32_t k = 0; k < plen; ++k) prow_[static_cast<std::size_t>(k)] = rows_.at(p, k);
+        rows_.clear(p);
+        for (std::int32_t k = 0; k < plen; ++k) {
+            const Entry& e = prow_[static_cast<std::size_t>(k)];
             if (e.col != q) cl_.remove(e.col);
-            dropFrom(cols_[e.col], p);
+            dropFromColumn(e.col, p);
         }
-        std::vector<std::int32_t> touched = cols_[q];
-        cols_[q].clear();
-        for (std::int32_t r : touched) {
+        const std::int32_t ntouched = cols_.size(q);
+        for (std::int32_t k = 0; k < ntouched; ++k) touched_[static_cast<std::size_t>(k)] = cols_.at(q, k);
+        cols_.clear(q);
+        const std::int32_t g = first + s - 1;
+        for (std::int32_t t = 0; t < ntouched; ++t) {
+            const std::int32_t r = touched_[static_cast<std::size_t>(t)];
             rl_.remove(r);
-            std::vector<Entry>& row = rows[r];
-            for (std::size_t k = 0; k < row.size(); ++k) where_[row[k].col] = static_cast<std::int32_t>(k);
-            const float arq = row[static_cast<std::size_t>(where_[q])].val;
-            const float mult = -arq / piv;
+            rowMaxKnown_[static_cast<std::size_t>(r)] = 0;
+            {
+                std::int32_t k = 0;
+                for (const Entry& e : rows_.view(r)) where_[static_cast<std::size_t>(e.col)] = k++;
+            }
+            const float arq = rows_.at(r, where_[static_cast<std::size_t>(q)]).val;
+            const float mult = piv == 0.0f ? 0.0f : -arq / piv;
             if (lbig_) big_ = std::max(big_, std::fabs(mult));
-            lparts_[r].push_back({s, mult});
-            for (const Entry& e : prow) {
+            if (!lparts_.push(r, {g, mult})) return false;
+            for (std::int32_t k = 0; k < plen; ++k) {
+                const Entry& e = prow_[static_cast<std::size_t>(k)];
                 if (e.col == q) continue;
-                const std::int32_t at = where_[e.col];
+                const std::int32_t at = where_[static_cast<std::size_t>(e.col)];
                 if (at >= 0) {
-                    float& v = row[static_cast<std::size_t>(at)].val;
+                    float& v = rows_.at(r, at).val;
                     v += mult * e.val;
                     if (lbig_) big_ = std::max(big_, std::fabs(v));
                 } else {
-                    row.push_back({e.col, mult * e.val});
-                    cols_[e.col].push_back(r);
-                    where_[e.col] = static_cast<std::int32_t>(row.size() - 1);
+                    if (!rows_.push(r, {e.col, mult * e.val}) || !cols_.push(e.col, r)) return false;
+                    where_[static_cast<std::size_t>(e.col)] = rows_.size(r) - 1;
                     ++change;
                 }
             }
             // Take the pivot column's entry out of the row.
-            const std::size_t at = static_cast<std::size_t>(where_[q]);
-            for (const Entry& e : row) where_[e.col] = -1;
-            row[at] = row.back();
-            row.pop_back();
+            const std::int32_t at = where_[static_cast<std::size_t>(q)];
+            for (const Entry& e : rows_.view(r)) where_[static_cast<std::size_t>(e.col)] = -1;
+            rows_.erase(r, at);
             --change;
-            rl_.insert(r, static_cast<std::int32_t>(row.size()));
+            rl_.insert(r, rows_.size(r));
         }
-        for (const Entry& e : prow)
-            if (e.col != q) cl_.insert(e.col, static_cast<std::int32_t>(cols_[e.col].size()));
-        FactorRow f;
-        f.l = std::move(lparts_[p]);
-        f.pivot = piv;
-        for (const Entry& e : prow)
-            if (e.col != q) f.u.push_back(e);
-        factors.push_back(std::move(f));
-        return change;
+        for (std::int32_t k = 0; k < plen; ++k) {
+            const Entry& e = prow_[static_cast<std::size_t>(k)];
+            if (e.col != q) cl_.insert(e.col, cols_.size(e.col));
+        }
+        // The factor row: L part, pivot, the rest of the pivot row.
+        if (!storeLPart(p, g, store) || !store.push({g, piv})) return false;
+        for (std::int32_t k = 0; k < plen; ++k) {
+            const Entry& e = prow_[static_cast<std::size_t>(k)];
+            if (e.col != q && !store.push(e)) return false;
+        }
+        store.lenr[static_cast<std::size_t>(g)] = static_cast<std::int32_t>(store.top - store.start[static_cast<std::size_t>(g)]);
+        return true;
     }
 
-    std::int32_t nb_;
+    std::int32_t nb_ = 0;
     float u_;
     std::int32_t nsrch_, nTotal_;
     bool lbig_;
     float& big_;
-    std::vector<std::vector<std::int32_t>> cols_;
-    std::vector<std::vector<Entry>> lparts_;
+    bool abort1_, abort2_;
+    Lists<Entry> rows_, lparts_;
+    Lists<std::int32_t> cols_;
     CountLists rl_, cl_;
-    std::vector<char> rowDone_, colDone_;
-    std::vector<std::int32_t> where_;
+    std::vector<std::int32_t> where_, touched_;
+    std::vector<Entry> prow_;
+    mutable std::vector<float> rowMax_;
+    mutable std::vector<char> rowMaxKnown_;
 };
 
 std::string stageLine(std::int32_t stage, std::int32_t block, std::int32_t first, std::int32_t last)
@@ -446,12 +664,46 @@ std::string stageLine(std::int32_t stage, std::int32_t block, std::int32_t first
                          rjust(first, 5) + " AND LAST ROW " + rjust(last, 5));
 }
 
+// Where the room first ran short: block 0 when it did not.
+struct Shortage {
+    std::int32_t block = 0, stage = 0;
+    std::int64_t order = 0;   // when, among the shortages
+};
+
 // The analysis proper, past the argument checks; works on the entries
-// given row by row (rowStart, N + 1 entries; cols and vals).
+// given row by row (rowStart, N + 1 entries; cols and vals).  The columns
+// of IW hold: 1 the off-diagonal count of each row in block order, 2 and 3
+// the input row and column at each place of the block form, 4 the place of
+// each input column, 5 the block of each place, 6 and 7 the input row and
+// column of each pivot step, 8 the place of each input row.
+// The work of the analysis, had before the caller's arrays are changed; only
+// the elimination's lists and the factors may grow afterwards.
+struct AnalysisWork {
+    std::vector<std::int32_t> starts, lens, rowperm, work, pstart, plen, neword, blkstart, bstart, w1;
+    Markowitz mk;
+    FactorStore store;
+
+    AnalysisWork(float u, const Ma28Blocks& b, std::int32_t n)
+        : mk(std::isnan(u) || u > 0.9999f ? 0.9999f : (u < 0.0f ? 0.0f : u), b.nsrch30, n, b.lbig30,
+             ma28blocks().big30, b.abort1_30, b.abort2_30)
+    {
+    }
+    [[nodiscard]] bool allocate(std::int32_t n, std::int32_t nz)
+    {
+        const std::int64_t nn = n;
+        return services::tryAllocate(starts, nn) && services::tryAllocate(lens, nn) &&
+               services::tryAllocate(rowperm, nn) && services::tryAllocate(work, 4 * nn) &&
+               services::tryAllocate(pstart, nn) && services::tryAllocate(plen, nn) &&
+               services::tryAllocate(neword, nn) && services::tryAllocate(blkstart, nn + 1) &&
+               services::tryAllocate(bstart, nn + 2) && services::tryAllocate(w1, std::max(nz, 1)) && mk.init(nz) &&
+               store.init(n, 2LL * nz);
+    }
+};
+
 void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, std::int32_t lirn,
-             std::int32_t* icnData, float u, std::int32_t* ikeepData, std::int32_t* iwData,
+             std::int32_t* icnData, std::int32_t* ikeepData, std::int32_t* iwData,
              const std::vector<std::int32_t>& rowStart, const std::vector<std::int32_t>& cols,
-             const std::vector<float>& vals, std::int32_t& iflag, ErrMsg& err)
+             const std::vector<float>& vals, AnalysisWork& wk, std::int32_t& iflag, ErrMsg& err)
 {
     Ma28Blocks& b = ma28blocks();
     const Vec1<float> a(aData, licn);
@@ -461,77 +713,88 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
     auto iq = [&](std::int32_t i) -> std::int32_t& { return ikeep(2LL * n + i); };
     auto lenrl = [&](std::int32_t i) -> std::int32_t& { return ikeep(3LL * n + i); };
     auto lenoff = [&](std::int32_t i) -> std::int32_t& { return ikeep(4LL * n + i); };
+    auto column = [&](int c) { return [&iw, n, c](std::int32_t i) -> std::int32_t& { return iw(std::int64_t{c - 1} * n + i); }; };
+    auto offCount = column(1);
+    auto R = column(2);
+    auto C = column(3);
+    auto posOfCol = column(4);
+    auto blockOf = column(5);
+    auto finalRow = column(6);
+    auto finalCol = column(7);
+    auto blockPos = column(8);
+
+    std::vector<std::int32_t>&starts = wk.starts, &lens = wk.lens, &rowperm = wk.rowperm, &work = wk.work,
+                             &pstart = wk.pstart, &plen = wk.plen, &neword = wk.neword, &blkstart = wk.blkstart,
+                             &bstart = wk.bstart;
+    Markowitz& mk = wk.mk;
+    FactorStore& store = wk.store;
 
     // Block triangular form: a transversal, then the strong components.
-    std::vector<std::int32_t> starts(static_cast<std::size_t>(n)), lens(static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) {
         starts[static_cast<std::size_t>(i - 1)] = rowStart[static_cast<std::size_t>(i)];
         lens[static_cast<std::size_t>(i - 1)] = rowStart[static_cast<std::size_t>(i + 1)] - rowStart[static_cast<std::size_t>(i)];
     }
-    std::vector<std::int32_t> rowperm(static_cast<std::size_t>(n)), work(4 * static_cast<std::size_t>(n));
     std::int32_t ndiag = 0;
     mc21a(n, cols.data(), static_cast<std::int64_t>(cols.size()), starts.data(), lens.data(), rowperm.data(),
           ndiag, work.data());
     b.numnz = ndiag;
-    if (ndiag < n) {
+    if (ndiag < n && b.abort23) {
         std::string line = line79(31, " MATRIX IS STRUCTURALLY SINGULAR, RANK = " + rjust(ndiag, 6));
         line.replace(0, 30, "Error return from MC23A since ");
         if (!printLine(kMc23a, line, err)) return;
         iflag = -1;
         b.idisp[0] = -1;
-        if (!ma28Exit("ERROR RETURN FROM MC23A/AD", err)) return;
+        (void)ma28Exit("ERROR RETURN FROM MC23A/AD", err);
         return;
     }
-    std::vector<std::int32_t> pstart(static_cast<std::size_t>(n)), plen(static_cast<std::size_t>(n));
+    // Without the abort the incomplete transversal (completed by the
+    // unmatched rows) serves: the singular part ends in a block of its own
+    // and the factorisation carries on past it.
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t r = rowperm[static_cast<std::size_t>(i)] - 1;
         pstart[static_cast<std::size_t>(i)] = starts[static_cast<std::size_t>(r)];
         plen[static_cast<std::size_t>(i)] = lens[static_cast<std::size_t>(r)];
     }
-    std::vector<std::int32_t> neword(static_cast<std::size_t>(n)), blkstart(static_cast<std::size_t>(n) + 1);
     std::int32_t nblk = 0;
     mc13d(n, cols.data(), static_cast<std::int64_t>(cols.size()), pstart.data(), plen.data(), neword.data(),
           blkstart.data(), nblk, work.data());
     b.num = nblk;
-    // Position k of the block form: input row R[k], input column C[k].
-    std::vector<std::int32_t> R(static_cast<std::size_t>(n) + 1), C(static_cast<std::size_t>(n) + 1),
-        posOfCol(static_cast<std::size_t>(n) + 1), blockOf(static_cast<std::size_t>(n) + 1);
-    std::vector<std::int32_t> bstart(static_cast<std::size_t>(nblk) + 2);
+    // Place k of the block form: input row R(k), input column C(k).
     if (nblk <= 1) {
-        for (std::int32_t k = 1; k <= n; ++k) R[k] = C[k] = k;
+        for (std::int32_t k = 1; k <= n; ++k) R(k) = C(k) = k;
         bstart[1] = 1;
         bstart[2] = n + 1;
         nblk = 1;
     } else {
         for (std::int32_t k = 1; k <= n; ++k) {
-            C[k] = neword[static_cast<std::size_t>(k - 1)];
-            R[k] = rowperm[static_cast<std::size_t>(C[k] - 1)];
+            C(k) = neword[static_cast<std::size_t>(k - 1)];
+            R(k) = rowperm[static_cast<std::size_t>(C(k) - 1)];
         }
-        for (std::int32_t k = 1; k <= nblk; ++k) bstart[k] = blkstart[static_cast<std::size_t>(k - 1)];
+        for (std::int32_t k = 1; k <= nblk; ++k) bstart[static_cast<std::size_t>(k)] = blkstart[static_cast<std::size_t>(k - 1)];
         bstart[static_cast<std::size_t>(nblk) + 1] = n + 1;
     }
-    for (std::int32_t k = 1; k <= n; ++k) posOfCol[C[k]] = k;
+    auto bs = [&](std::int32_t k) { return bstart[static_cast<std::size_t>(k)]; };
+    for (std::int32_t k = 1; k <= n; ++k) posOfCol(C(k)) = k;
     for (std::int32_t k = 1; k <= nblk; ++k)
-        for (std::int32_t i = bstart[k]; i < bstart[k + 1]; ++i) blockOf[i] = k;
+        for (std::int32_t i = bs(k); i < bs(k + 1); ++i) blockOf(i) = k;
     b.large = 0;
-    for (std::int32_t k = 1; k <= nblk; ++k) b.large = std::max(b.large, bstart[k + 1] - bstart[k]);
+    for (std::int32_t k = 1; k <= nblk; ++k) b.large = std::max(b.large, bs(k + 1) - bs(k));
 
-    // Off-diagonal entries to the front, rows in block order; the diagonal
-    // blocks' entries to the work lists.
+    // Off-diagonal entries to the front, rows in block order.
     std::int32_t noff = 0;
     for (std::int32_t k = 1; k <= n; ++k) {
-        const std::int32_t r = R[k];
+        const std::int32_t r = R(k);
         std::int32_t off = 0;
-        for (std::int32_t e = rowStart[r]; e < rowStart[r + 1]; ++e) {
-            const std::int32_t pc = posOfCol[cols[e - 1]];
-            if (blockOf[pc] != blockOf[k]) {
+        for (std::int32_t e = rowStart[static_cast<std::size_t>(r)]; e < rowStart[static_cast<std::size_t>(r) + 1]; ++e) {
+            const std::int32_t pc = posOfCol(cols[static_cast<std::size_t>(e - 1)]);
+            if (blockOf(pc) != blockOf(k)) {
                 ++noff;
-                a(noff) = vals[e - 1];
-                icn(noff) = cols[e - 1];
+                a(noff) = vals[static_cast<std::size_t>(e - 1)];
+                icn(noff) = cols[static_cast<std::size_t>(e - 1)];
                 ++off;
             }
         }
-        iw(k) = off;   // off-diagonal count, block order
+        offCount(k) = off;
     }
     const std::int32_t idisp1 = noff + 1;
     b.idisp[0] = idisp1;
@@ -543,12 +806,12 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
         std::int32_t total = 0;
         for (std::int32_t k = 1; k <= nblk; ++k) {
             std::int32_t entries = 0;
-            for (std::int32_t i = bstart[k]; i < bstart[k + 1]; ++i)
-                for (std::int32_t e = rowStart[R[i]]; e < rowStart[R[i] + 1]; ++e)
-                    if (blockOf[posOfCol[cols[e - 1]]] == k) ++entries;
+            for (std::int32_t i = bs(k); i < bs(k + 1); ++i)
+                for (std::int32_t e = rowStart[static_cast<std::size_t>(R(i))]; e < rowStart[static_cast<std::size_t>(R(i)) + 1]; ++e)
+                    if (blockOf(posOfCol(cols[static_cast<std::size_t>(e - 1)])) == k) ++entries;
             total += entries;
-            if (bstart[k + 1] - bstart[k] > b.pqma28a[0]) {
-                b.pqma28a[0] = bstart[k + 1] - bstart[k];
+            if (bs(k + 1) - bs(k) > b.pqma28a[0]) {
+                b.pqma28a[0] = bs(k + 1) - bs(k);
                 b.pqma28a[1] = entries;
                 b.pqma28a[3] = k;
             }
@@ -556,151 +819,135 @@ void analyse(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, s
         b.pqma28a[2] = total;
     }
 
-    // Factorise block by block; the room is modelled on the in-place layout.
+    // Factorise block by block; the room is modelled on the in-place layout
+    // and the factorisation is carried to its end, so that MINICN and
+    // MINIRN are the whole need.
     b.irncp30 = b.icncp30 = 0;
     b.ndrop30 = 0;
     b.irank30 = n;
-    const float uu = std::isnan(u) || u > 0.9999f ? 0.9999f : (u < 0.0f ? 0.0f : u);
     std::int64_t remaining = nz - noff;   // entries of blocks not yet factorised
-    std::int64_t factorsMade = 0;
     std::int64_t minicn = static_cast<std::int64_t>(noff) + remaining, minirn = 0;
-    std::int32_t firstFailBlock = 0, firstFailStage = 0, failFlag = 0;
-    std::vector<FactorRow> allFactors;
-    allFactors.reserve(static_cast<std::size_t>(n));
-    std::vector<std::int32_t> finalRow(static_cast<std::size_t>(n) + 1), finalCol(static_cast<std::size_t>(n) + 1);
+    Shortage licnShort, lirnShort;
+    std::int64_t shortages = 0;
+    std::int32_t structural = 0, numerical = 0;
+    auto fits = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };
     for (std::int32_t k = 1; k <= nblk; ++k) {
-        const std::int32_t first = bstart[k], nb = bstart[k + 1] - first;
-        BlockFactor bf(nb, uu, b.nsrch30, n, b.lbig30, b.big30);
-        bf.rows.assign(static_cast<std::size_t>(nb) + 1, {});
+        const std::int32_t first = bs(k), nb = bs(k + 1) - first;
+        mk.start(nb);
         std::int64_t blockEntries = 0;
         for (std::int32_t i = first; i < first + nb; ++i) {
-            for (std::int32_t e = rowStart[R[i]]; e < rowStart[R[i] + 1]; ++e) {
-                const std::int32_t pc = posOfCol[cols[e - 1]];
-                if (blockOf[pc] == k) bf.rows[i - first + 1].push_back({pc - first + 1, vals[e - 1]});
+            const std::int32_t r = R(i);
+            for (std::int32_t e = rowStart[static_cast<std::size_t>(r)]; e < rowStart[static_cast<std::size_t>(r) + 1]; ++e) {
+                const std::int32_t pc = posOfCol(cols[static_cast<std::size_t>(e - 1)]);
+                if (blockOf(pc) != k) continue;
+                if (!mk.add(i - first + 1, pc - first + 1, vals[static_cast<std::size_t>(e - 1)]))
+                    return kMa30a.noMemory(err);
+                ++blockEntries;
             }
-            blockEntries += static_cast<std::int64_t>(bf.rows[i - first + 1].size());
         }
-        if (nb > 1 && blockEntries > lirn && firstFailBlock == 0) {
-            firstFailBlock = k;
-            firstFailStage = 0;
-            failFlag = -3;
-        }
-        const std::int64_t before = remaining;
-        const BlockResult res = bf.run([&](std::int32_t stage, std::int64_t activeNow, std::int64_t factorNow) {
-            minicn = std::max(minicn, noff + factorsMade + factorNow + (before - blockEntries) + activeNow);
-            if (firstFailBlock == 0 && minicn > licn) {
-                firstFailBlock = k;
-                firstFailStage = stage;
-                failFlag = -5;
-            }
-            if (firstFailBlock == 0 && nb > 1 && activeNow > lirn) {
-                firstFailBlock = k;
-                firstFailStage = stage;
-                failFlag = -3;
-            }
+        if (nb > 1 && blockEntries > lirn && lirnShort.block == 0) lirnShort = {k, 0, ++shortages};
+        const std::int64_t before = remaining, factorsBefore = store.top;
+        std::int64_t peak = 0;
+        std::int32_t failStage = 0;
+        const BlockEnd end = mk.run(first, store, peak, failStage, structural, numerical,
+                                    [&](std::int32_t stage, std::int64_t activeNow, std::int64_t factorNow) {
+            minicn = std::max(minicn, noff + factorsBefore + factorNow + (before - blockEntries) + activeNow);
+            if (licnShort.block == 0 && minicn > licn) licnShort = {k, stage, ++shortages};
+            if (lirnShort.block == 0 && nb > 1 && activeNow > lirn) lirnShort = {k, stage, ++shortages};
         });
-        if (nb > 1) minirn = std::max(minirn, res.peakActive);
-        if (res.iflag != 0) {
-            b.irank30 = n - (nb - res.failStage + 1);
-            const std::string which = res.iflag == -1 ? "STRUCTUR" : "NUMERICA";
-            const std::string tail = res.iflag == -1 ? "ALLY SINGULAR" : "LLY SINGULAR";
-            if (!printLine(kMa30a, line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE MATRIX IS " + which + tail), err))
-                return;
-            iflag = res.iflag;
+        if (end == BlockEnd::noMemory) return kMa30a.noMemory(err);
+        if (nb > 1) minirn = std::max(minirn, peak);
+        if (end != BlockEnd::done && shortages == 0) {
+            b.irank30 = n - (nb - failStage + 1);
+            const bool structurally = end == BlockEnd::structurallySingular;
+            const std::string which = structurally ? "STRUCTURALLY SINGULAR" : "NUMERICALLY SINGULAR";
+            if (!printLine(kMa30a, line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE MATRIX IS " + which), err)) return;
+            iflag = structurally ? -1 : -2;
             b.idisp[1] = idisp1;
-            b.minirn30 = static_cast<std::int32_t>(std::min<std::int64_t>(minirn, INT32_MAX));
-            b.minicn30 = static_cast<std::int32_t>(std::min<std::int64_t>(minicn, INT32_MAX));
+            b.minirn30 = fits(minirn);
+            b.minicn30 = fits(minicn);
             return;
         }
-        factorsMade += [&] {
-            std::int64_t t = 0;
-            for (const FactorRow& f : bf.factors) t += static_cast<std::int64_t>(f.l.size() + f.u.size()) + 1;
-            return t;
-        }();
+        if (end != BlockEnd::done) break;   // the room ran short first: that is reported
         remaining -= blockEntries;
-        // Local steps to pivot order; the U columns renumbered.
         for (std::int32_t s = 1; s <= nb; ++s) {
-            finalRow[first + s - 1] = R[first + bf.rowOrder[static_cast<std::size_t>(s - 1)] - 1];
-            finalCol[first + s - 1] = C[first + bf.colOrder[static_cast<std::size_t>(s - 1)] - 1];
-        }
-        for (FactorRow& f : bf.factors) {
-            for (Entry& e : f.l) e.col += first - 1;
-            for (Entry& e : f.u) e.col = bf.colStep[e.col] + first - 1;
-            allFactors.push_back(std::move(f));
+            finalRow(first + s - 1) = R(first + mk.rowOrder[static_cast<std::size_t>(s)] - 1);
+            finalCol(first + s - 1) = C(first + mk.colOrder[static_cast<std::size_t>(s)] - 1);
         }
     }
-    b.minirn30 = static_cast<std::int32_t>(std::min<std::int64_t>(minirn, INT32_MAX));
-    b.minicn30 = static_cast<std::int32_t>(std::min<std::int64_t>(minicn, INT32_MAX));
-    if (firstFailBlock != 0) {
-        const std::int32_t first = bstart[firstFailBlock], last = bstart[firstFailBlock + 1] - 1;
-        if (failFlag == -5) {
-            if (!printLine(kMa30a, line79(0, " LU DECOMPOSITION DESTROYED TO CREATE MORE SPACE"), err)) return;
-            if (!printLine(kMa30a, line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LICN NOT BIG ENOUGH"), err)) return;
+    b.minirn30 = fits(minirn);
+    b.minicn30 = fits(minicn);
+    b.irank30 = n - structural - numerical;
+    if (shortages > 0) {
+        // The first shortage ends the factorisation, except that without
+        // ABORT3 too little room in A and ICN destroys the factors made so
+        // far and goes on, so that a later shortage of row-index room ends
+        // it with -6.
+        const bool licnFirst = licnShort.block != 0 && (lirnShort.block == 0 || licnShort.order < lirnShort.order);
+        Shortage at = licnFirst ? licnShort : lirnShort;
+        std::vector<std::string> lines;
+        if (licnFirst) {
+            lines.push_back(line79(0, " LU DECOMPOSITION DESTROYED TO CREATE MORE SPACE"));
+            if (b.abort3 || lirnShort.block == 0) {
+                iflag = -5;
+                lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LICN NOT BIG ENOUGH"));
+            } else {
+                iflag = -6;
+                at = lirnShort;
+                lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD LIRN AND LICN TOO SMALL"));
+            }
         } else {
-            if (!printLine(kMa30a, line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LIRN NOT BIG ENOUGH"), err)) return;
+            iflag = -3;
+            lines.push_back(line79(0, " ERROR RETURN FROM MA30A/AD BECAUSE LIRN NOT BIG ENOUGH"));
         }
-        if (!printLine(kMa30a, stageLine(firstFailStage, firstFailBlock, first, last), err)) return;
-        if (firstFailStage == 0 &&
-            !printLine(kMa30a, line79(0, " TO CONTINUE SET LIRN TO AT LEAST " + rjust(minirn, 8)), err))
-            return;
-        iflag = failFlag;
+        lines.push_back(stageLine(at.stage, at.block, bs(at.block), bs(at.block + 1) - 1));
+        if (at.stage == 0) lines.push_back(line79(0, " TO CONTINUE SET LIRN TO AT LEAST " + rjust(minirn, 8)));
+        for (const std::string& l : lines)
+            if (!printLine(kMa30a, l, err)) return;
         b.idisp[1] = idisp1;
         return;
     }
+    // Carried past a singularity (ABORT1 or ABORT2 off): a warning.
+    if (structural > 0) iflag = 1;
+    else if (numerical > 0) iflag = 2;
 
     // The factors, row by row in pivot order.
-    std::vector<std::int32_t> posInPivot(static_cast<std::size_t>(n) + 1);
-    for (std::int32_t i = 1; i <= n; ++i) posInPivot[finalCol[i]] = i;
     std::int64_t at = idisp1;
     for (std::int32_t i = 1; i <= n; ++i) {
-        const FactorRow& f = allFactors[static_cast<std::size_t>(i - 1)];
-        for (const Entry& e : f.l) {
+        const auto g = static_cast<std::size_t>(i);
+        for (std::int64_t k = store.start[g]; k < store.start[g] + store.lenr[g]; ++k) {
+            const Entry& e = store.entries[static_cast<std::size_t>(k)];
             a(at) = e.val;
             icn(at) = e.col;
             ++at;
         }
-        a(at) = f.pivot;
-        icn(at) = i;
-        ++at;
-        for (const Entry& e : f.u) {
-            a(at) = e.val;
-            icn(at) = e.col;
-            ++at;
-        }
-        lenrl(i) = static_cast<std::int32_t>(f.l.size());
-        lenr(i) = static_cast<std::int32_t>(f.l.size() + f.u.size()) + 1;
+        lenrl(i) = store.lenrl[g];
+        lenr(i) = store.lenr[g];
     }
     b.idisp[1] = static_cast<std::int32_t>(at - 1);
-    // Off-diagonal counts by pivot row, then the entries into pivot order.
-    // The rows of the front part are in block order: position k held block
-    // row k, whose input row is R[k].
-    std::vector<std::int32_t> offOfRow(static_cast<std::size_t>(n) + 1);
-    for (std::int32_t k = 1; k <= n; ++k) offOfRow[R[k]] = iw(k);
-    std::vector<std::int32_t> blockPos(static_cast<std::size_t>(n) + 1);
-    for (std::int32_t k = 1; k <= n; ++k) blockPos[R[k]] = k;
+    for (std::int32_t k = 1; k <= n; ++k) blockPos(R(k)) = k;
     for (std::int32_t i = 1; i <= n; ++i) {
-        ip(i) = finalRow[i];
-        iq(i) = finalCol[i];
+        ip(i) = finalRow(i);
+        iq(i) = finalCol(i);
     }
     if (nblk == 1) {
         for (std::int32_t i = 1; i <= n; ++i) lenoff(i) = 0;
         lenoff(1) = -1;
-    } else {
-        // mc22a takes the rows by their place in the front part: ip(i) ->
-        // block-order position of pivot row i.
-        std::vector<std::int32_t> order(static_cast<std::size_t>(n)), lenrow(static_cast<std::size_t>(n));
-        for (std::int32_t i = 1; i <= n; ++i) order[static_cast<std::size_t>(i - 1)] = blockPos[finalRow[i]];
-        for (std::int32_t k = 1; k <= n; ++k) lenrow[static_cast<std::size_t>(k - 1)] = iw(k);
-        std::vector<std::int32_t> w2(2 * static_cast<std::size_t>(n)), w1(static_cast<std::size_t>(std::max(noff, 1)));
-        // Columns of the front part are input columns: their place in iq.
-        std::vector<std::int32_t> iqv(static_cast<std::size_t>(n));
-        for (std::int32_t i = 1; i <= n; ++i) iqv[static_cast<std::size_t>(i - 1)] = finalCol[i];
-        mc22a(n, icnData, aData, noff, lenrow.data(), order.data(), iqv.data(), w2.data(), w1.data());
-        for (std::int32_t i = 1; i <= n; ++i) lenoff(i) = lenrow[static_cast<std::size_t>(i - 1)];
-        // The last row of each block is marked, except row N.
-        for (std::int32_t k = 1; k < nblk; ++k) ip(bstart[k + 1] - 1) = -ip(bstart[k + 1] - 1);
+        return;
     }
-    (void)posInPivot;
+    // mc22a takes the rows by their place in the front part (pivot row i
+    // is the row at place blockPos(ip(i))), the columns by their place in
+    // iq; the work reuses the block-form vectors, no longer needed.
+    std::int32_t* order = pstart.data();
+    std::int32_t* lenrow = plen.data();
+    std::int32_t* iqv = neword.data();
+    for (std::int32_t i = 1; i <= n; ++i) order[i - 1] = blockPos(finalRow(i));
+    for (std::int32_t k = 1; k <= n; ++k) lenrow[k - 1] = offCount(k);
+    for (std::int32_t i = 1; i <= n; ++i) iqv[i - 1] = finalCol(i);
+    mc22a(n, icnData, aData, noff, lenrow, order, iqv, work.data(), wk.w1.data());
+    for (std::int32_t i = 1; i <= n; ++i) lenoff(i) = lenrow[i - 1];
+    // The last row of each block is marked, except row N.
+    for (std::int32_t k = 1; k < nblk; ++k) ip(bs(k + 1) - 1) = -ip(bs(k + 1) - 1);
 }
 
 }  // namespace
@@ -753,13 +1000,15 @@ void ma28ax(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, st
     if (iflag < 0) return;
 
     // The work arrays are had before the sort, so that a lack of memory is
-    // reported before the caller's arrays are reordered.
+    // reported before the caller's arrays are reordered; only the growth of
+    // the elimination's lists and of the factors comes later.
     std::vector<std::int32_t> rowStart, cols, seen, offset, newStart;
     std::vector<float> vals;
+    AnalysisWork wk(ucopy, b, n);
     if (!services::tryAllocate(rowStart, std::int64_t{n} + 2, 0) || !services::tryAllocate(cols, nz, 0) ||
         !services::tryAllocate(vals, nz, 0.0f) || !services::tryAllocate(seen, std::int64_t{n} + 1, 0) ||
         !services::tryAllocate(offset, std::int64_t{n} + 1, 0) ||
-        !services::tryAllocate(newStart, std::int64_t{n} + 2, 1))
+        !services::tryAllocate(newStart, std::int64_t{n} + 2, 1) || !wk.allocate(n, nz))
         return kMa28a.noMemory(err);
     // Row order by the in-place sort shared with the Equations file (rows
     // as its key, columns moving with the values; IW column 1 receives
@@ -801,38 +1050,33 @@ void ma28ax(std::int32_t n, std::int32_t nz, float* aData, std::int32_t licn, st
     newStart[static_cast<std::size_t>(n) + 1] = out + 1;
     cols.resize(static_cast<std::size_t>(out));
     vals.resize(static_cast<std::size_t>(out));
-    // The elimination's row and column lists still grow entry by entry;
-    // until they too are had through tryAllocate, a lack of memory there is
-    // caught here and reported the same way.
-    try {
-        const Vec1<std::int32_t> ikeep(ikeepData, 5LL * n);
-        for (std::int32_t i = 1; i <= n; ++i) ikeep(i) = newStart[static_cast<std::size_t>(i) + 1] - newStart[static_cast<std::size_t>(i)];
-        if (b.lbig28) b.big30 = b.themax;
-        analyse(n, out, aData, licn, lirn, icnData, ucopy, ikeepData, iwData, newStart, cols, vals, iflag, err);
-        if (err.isError()) return kMa28a.trace();
-        b.minirn28 = std::max(nz, b.minirn30);
-        b.minicn28 = std::max(nz, b.minicn30);
-        b.irncp28 = b.irncp30;
-        b.icncp28 = b.icncp30;
-        b.irank28 = b.irank30;
-        b.ndrop28 = b.ndrop30;
-        if (b.lbig28) b.big28 = b.big30;
-        if (iflag < 0) {
-            if (b.idisp[0] <= 0) return;   // the MC23A line and exit were printed
-            (void)ma28Exit("ERROR RETURN FROM MA30A/AD", err);
-            return;
-        }
-        if (b.grow) {
-            const std::int32_t from = b.idisp[0];
-            mc24a(n, icnData + (from - 1), aData + (from - 1), licn - from + 1, ikeepData, ikeepData + 3LL * n, wData);
-            const Vec1<float> w(wData, n);
-            w(1) += b.themax;
-            if (n > 1) w(2) = b.themax;
-        }
-        if (move > 0 && iflag >= 0) iflag = -14;
-    } catch (const std::bad_alloc&) {
-        return kMa28a.noMemory(err);
+    const Vec1<std::int32_t> ikeep(ikeepData, 5LL * n);
+    for (std::int32_t i = 1; i <= n; ++i) ikeep(i) = newStart[static_cast<std::size_t>(i) + 1] - newStart[static_cast<std::size_t>(i)];
+    if (b.lbig28) b.big30 = b.themax;
+    analyse(n, out, aData, licn, lirn, icnData, ikeepData, iwData, newStart, cols, vals, wk, iflag, err);
+    if (err.isError()) return kMa28a.trace();
+    b.minirn28 = std::max(nz, b.minirn30);
+    b.minicn28 = std::max(nz, b.minicn30);
+    b.irncp28 = b.irncp30;
+    b.icncp28 = b.icncp30;
+    b.irank28 = b.irank30;
+    b.ndrop28 = b.ndrop30;
+    if (b.lbig28) b.big28 = b.big30;
+    if (iflag < 0) {
+        if (b.idisp[0] <= 0) return;   // the MC23A line and exit were printed
+        (void)ma28Exit("ERROR RETURN FROM MA30A/AD", err);
+        return;
     }
+    if (b.grow) {
+        const std::int32_t from = b.idisp[0];
+        mc24a(n, icnData + (from - 1), aData + (from - 1), licn - from + 1, ikeepData, ikeepData + 3LL * n, wData);
+        const Vec1<float> w(wData, n);
+        w(1) += b.themax;
+        if (n > 1) w(2) = b.themax;
+    }
+    // Summed duplicates are reported unless a singularity warning (ABORT1
+    // or ABORT2 off) has to be: that one must not read as success.
+    if (move > 0 && iflag == 0) iflag = -14;
 }
 
 // ---- refactorise ----
@@ -1057,7 +1301,15 @@ void ma30c(std::int32_t n, const std::int32_t* icnData, const float* aData, std:
                 const std::int32_t pv = rs + lenrl(r);
                 float t = w(r);
                 for (std::int32_t k = pv + 1; k < end; ++k) t -= a(k) * w(icn(k));
-                w(r) = t / a(pv);
+                if (lenr(r) == lenrl(r) || a(pv) == 0.0f) {
+                    // A row that got no pivot (factorised past a
+                    // singularity): its component is 0 and what is left of
+                    // its equation is the residual.
+                    b.resid30 = std::max(b.resid30, std::fabs(t));
+                    w(r) = 0.0f;
+                } else {
+                    w(r) = t / a(pv);
+                }
                 end = rs;
             }
             blockFirst = i + 1;

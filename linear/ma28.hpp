@@ -20,6 +20,19 @@
 // factorised; LIRN the active entries of the block being factorised.  The
 // factorisation is carried to its end even when one of them is too small,
 // so MINICN and MINIRN are the whole need: a repeat with them succeeds.
+// The lists grow inside buffers had through tryAllocate (a lack of memory
+// is "E-Insufficient memory").
+//
+// With ABORT1 or ABORT2 off, a singular matrix is factorised past its
+// singularity: the transversal may be incomplete; a zero pivot is used with
+// zero multipliers; when nothing is left to pivot on, the remaining rows of
+// the block keep their L parts and get no pivot (LENR = LENRL).  IFLAG is
+// then the warning 1 (structurally singular) or 2 (numerically singular),
+// which summed duplicates do not turn into -14, and IRANK the rank found;
+// ma28c gives the components of the rows without a usable pivot the value 0
+// and RESID the largest residual of their equations.  With ABORT3 off, too
+// little room in A and ICN goes on after destroying the factors, and a
+// later shortage of row-index room ends the call with -6.
 #pragma once
 
 #include <array>

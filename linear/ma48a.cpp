@@ -6,7 +6,9 @@
 #include <string>
 
 #include "linear/analyse.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/reports.hpp"
 #include "linear/transversal.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -86,23 +88,48 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         }
     };
 
+    // The formatted reports (only when ICNTL asks for them).  A line that
+    // cannot be written ends ma48ag; the plain form has no message to give.
+    Ma48Report errors = Ma48Report::errors(icntl, err), warnings = Ma48Report::warnings(icntl, err),
+               reports = Ma48Report::reports(icntl, err);
+    auto written = [&](bool ok) { return ok || plain || !kTrace.failed(err); };
+    auto I = Ma48Report::i;
+    // The error report of INFO(1), then the closing lines.
+    auto errorReturn = [&]() {
+        const std::string because = " Error return from MA48A/AD because ";
+        bool ok = true;
+        if (!reportSizeError(errors, "MA48A/AD", info(1), m, n, ne, la, info(3), ok)) {
+            switch (info(1)) {
+            case -4:
+                ok = errors.line(because + "matrix structurally " + " singular") &&
+                     errors.line(" order is " + I(n, 7) + " and structural rank" + I(info(10), 7));
+                break;
+            case -5: ok = errors.line(because + "faulty permutations input when JOB = 2"); break;
+            case -6: ok = errors.line(because + "JOB = " + I(job, 10)); break;
+            default: break;
+            }
+        }
+        if (!written(ok)) return;
+        closing();
+    };
+
     // Argument checks.
     if (m < 1 || n < 1) {
         info(1) = -1;
-        return closing();
+        return errorReturn();
     }
     if (ne < 1) {
         info(1) = -2;
-        return closing();
+        return errorReturn();
     }
     if (la < 2LL * ne) {
         info(1) = -3;
         info(3) = 2 * ne;
-        return closing();
+        return errorReturn();
     }
     if (job < 1 || job > 3) {
         info(1) = -6;
-        return closing();
+        return errorReturn();
     }
     if (job == 2) {
         const std::int32_t mx = std::max(m, n);
@@ -120,11 +147,39 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         }
         if (bad) {
             info(1) = -5;
-            return closing();
+            return errorReturn();
         }
     }
     timesArmed = true;
     info(1) = 0;
+    if (reports.on()) {
+        std::vector<std::string> head{
+            "", " Entering MA48A with",
+            " M =" + I(m, 7) + "     N =" + I(n, 6) + "     NE =" + I(ne, 7) + "     JOB =" + I(job, 2) +
+                "     LA =" + I(la, 7),
+            " CNTL (1:4) =" + Ma48Report::e(cntl(1)) + Ma48Report::e(cntl(2)) + Ma48Report::e(cntl(3)) +
+                Ma48Report::e(cntl(4)),
+            " ICNTL(1:4) = " + I(icntl(1), 8) + I(icntl(2), 8) + I(icntl(3), 8) + I(icntl(4), 8),
+            " ICNTL(6:8) = " + I(icntl(6), 8) + I(icntl(7), 8) + I(icntl(8), 8), " Entries:"};
+        bool ok = true;
+        for (const std::string& l : head) ok = ok && reports.line(l);
+        const std::int64_t shown = reports.full() ? ne : std::min(ne, 9);
+        std::string text;
+        for (std::int64_t k = 1; k <= shown && ok; ++k) {
+            text += Ma48Report::e(A(k)) + I(IRN(k), 6) + I(JCN(k), 6);
+            if (k % 3 == 0 || k == shown) {
+                ok = reports.line(text);
+                text.clear();
+            }
+        }
+        if (ok && job == 2)
+            ok = reports.line(" Permutations input (JOB=2)") &&
+                 reports.line(" Positions of original rows in the permuted matrix") &&
+                 reports.integers("", std::span<const std::int32_t>(keepData, static_cast<std::size_t>(m)), 6, 0) &&
+                 reports.line(" Positions of columns of permuted matrix in original matrix ") &&
+                 reports.integers("", std::span<const std::int32_t>(keepData + m, static_cast<std::size_t>(n)), 6, 0);
+        if (!written(ok)) return;
+    }
     info(2) = 0;
     info(3) = 2 * ne;
     info(4) = ne;
@@ -154,6 +209,9 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             ++info(12);
             if (plain) {
                 // Left out of every later step.
+                if (info(12) <= 10)
+                    (void)warnings.line(" Message from MA48A/AD .. indices for entry " + I(k, 7) + " are" + I(i, 6) +
+                                        I(j, 6));
                 JCN(k) = 0;
                 continue;
             }
@@ -188,7 +246,12 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 if (mark(i) == j) {
                     ++info(11);
                     // Merged with its first occurrence by the sort below.
-                    if (plain) continue;
+                    if (plain) {
+                        if (info(11) <= 10)
+                            (void)warnings.line(" Message from MA48A/AD .. duplicate in position " +
+                                                I(pos + 1, 7) + " with indices" + I(i, 6) + I(j, 6));
+                        continue;
+                    }
                     services::zvtog("t", 0, R"(\n Duplicate entry in position %i with indices %i and %r)", R"(\x)",
                                     R"(\x)", " ", " ", " ", static_cast<std::int32_t>(pos + 1), i,
                                     static_cast<float>(j), 0.0f, err);
@@ -208,7 +271,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         info(10) = ndiag;
         if (ndiag < n && icntl(7) != 0) {
             info(1) = -4;
-            return closing();
+            return errorReturn();
         }
         if (ndiag == n) {
             // Starts and lengths by the transversal (in the KEEP scratch of
@@ -306,7 +369,13 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                         A(ne + at) += A(k);
                         // The diagonal of a triangular block merges into its
                         // placeholder uncounted.
-                        if (!(tri && r == j && at == KEEP(iptrd + j)) && !btfTried) ++info(11);
+                        if (!(tri && r == j && at == KEEP(iptrd + j)) && !btfTried) {
+                            ++info(11);
+                            if (info(11) <= 10 &&
+                                !written(warnings.line(" Message from MA48A/AD .. duplicate in position " + I(k, 7) +
+                                                       " with indices" + I(IRN(k), 6) + I(c, 6))))
+                                return;
+                        }
                     } else {
                         mark(r) = j;
                         std::int32_t at;
@@ -330,6 +399,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
     }
 
     // The diagonal blocks, last to first.
+    BlockTimer timer("MA48AG", debug(117), debug(127));
     Pqma48a& stats = pqma48a();
     stats.nzmax = 0;
     stats.jbmax = -1;
@@ -383,6 +453,8 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             float rinfo5 = 0.0f;
             std::int32_t np = 0;
             for (;;) {
+                if (debug(136) && !debugPause(kTrace, "About to call MA50AG. C/R to continue", err)) return;
+                timer.start();
                 if (plain) {
                     ma50a(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
                           iwData + m + jfirst - 1, cntl5, icntl5, iwData + jfirst - 1, np, iwData + m + 2LL * n,
@@ -420,6 +492,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 ++reallocations;
             }
             KEEP(mblock + 3 * jb) = np;
+            if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
             for (std::int32_t i = 1; i <= nr; ++i) IW(jfirst + i - 1) += jfirst - 1;
             for (std::int32_t j = jfirst; j <= jlast; ++j) IW(m + j) += jfirst - 1;
             const std::int32_t k5 = info5(1);
@@ -438,6 +511,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
             KEEP(iptrl + done) = info5(4);
         }
     }
+    if (!timer.report(kTrace, err)) return;
     // The least length for the refactorisation, blocks in matrix order.
     {
         std::int64_t info4 = ne, s = ne;
@@ -453,7 +527,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         }
         info(4) = static_cast<std::int32_t>(info4);
     }
-    if (info(1) == -3) return closing();
+    if (info(1) == -3) return errorReturn();
 
     // Final form: columns in the kernels' orders, rows renumbered.
     for (std::int32_t i = 1; i <= ne; ++i) IRN(ne + i) = IRN(i);
@@ -496,7 +570,13 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
         IRN(ne) = saved;
     }
     if (info(11) > 0 || info(12) > 0) ++info(1);
-    if (info(11) > 0) JCN(1) = -JCN(1);
+    if (info(11) > 0) {
+        JCN(1) = -JCN(1);
+        if (!written(warnings.line(" Message from MA48A/AD .." + I(info(11), 8) + " duplicates found"))) return;
+    }
+    if (info(12) > 0 &&
+        !written(warnings.line(" Message from MA48A/AD .." + I(info(12), 8) + " out-of-range indices found")))
+        return;
     if (info(10) < info(5)) {
         info(5) = info(10);
         if (!(info(1) == 2 || info(1) == 3 || info(1) >= 6)) info(1) += 2;
@@ -509,6 +589,17 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
     }
     stats.nztri = nztri;
     stats.nzoff = std::max(KEEP(iptro + n + 1) - KEEP(iptrd + n + 1), 0);
+    if (reports.on()) {
+        std::string infoLine = " INFO  =" + I(info(1), 5);
+        for (int k = 2; k <= 12; ++k) infoLine += I(info(k), 6);
+        const bool ok =
+            reports.line("") && reports.line(" Leaving MA48A with") && reports.line(infoLine) &&
+            reports.line(" RINFO =" + Ma48Report::f1(rinfo, 12)) && reports.line(" Permuted matrix by blocks (IRN)") &&
+            reportPermutedMatrix(reports, m, n, keepData, irn, nullptr) &&
+            reports.integers(" JCN (MAP) =", std::span<const std::int32_t>(jcn, static_cast<std::size_t>(ne)), 6, 6) &&
+            reportKeep(reports, m, n, keepData, false);
+        if (!written(ok)) return;
+    }
     closing();
 }
 

@@ -39,7 +39,7 @@ void ma48ag(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, s
 // uses JCN(NE+1 ..) as work space).  Never grows them: a block that needs
 // more room gives INFO(1) = -3 with INFO(3) the largest need; entries out of
 // range are left out (JCN = NE) and duplicates merged, both counted as
-// warnings.  Prints nothing.
+// warnings.  Prints only the formatted reports ICNTL asks for (reports.hpp).
 void ma48a(std::int32_t m, std::int32_t n, std::int32_t ne, std::int32_t job, std::int32_t la, float* a,
            std::int32_t* irn, std::int32_t* jcn, std::int32_t* keep, const Ma48Cntl& cntl, const Ma48Icntl& icntl,
            std::int32_t* iw, Ma48Info& info, float& rinfo);

@@ -5,9 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "linear/blocktimes.hpp"
 #include "linear/factorise.hpp"
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/reports.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
@@ -100,23 +102,49 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         }
     };
 
+    // The formatted reports (only when ICNTL asks for them).  A line that
+    // cannot be written ends ma48bg; the plain form has no message to give.
+    Ma48Report errors = Ma48Report::errors(icntl, err), reports = Ma48Report::reports(icntl, err);
+    auto written = [&](bool ok) { return ok || !growing || !kTrace.failed(err); };
+    auto I = Ma48Report::i;
+    // The error report of INFO(1) (dropped: the kernel's -6), then the exit.
+    auto errorReturn = [&](bool dropped) {
+        const std::string head = " Error return from MA48B/BD ";
+        bool ok = true;
+        if (!reportSizeError(errors, "MA48B/BD", info(1), m, n, ne, st.la, info(4), ok)) {
+            switch (info(1)) {
+            case -6:
+                ok = dropped ? errors.line(head + "with JOB greater than 1") &&
+                                   errors.line(" and entries dropped during previous factorization")
+                             : errors.line(head + "because " + "JOB = " + I(job, 10));
+                break;
+            case -7:
+                ok = errors.line(head + "with JOB=2 because ") && errors.line(" the matrix is incompatible with expectations");
+                break;
+            default: break;
+            }
+        }
+        if (!written(ok)) return;
+        finish();
+    };
+
     if (m < 1 || n < 1) {
         info(1) = -1;
-        return finish();
+        return errorReturn(false);
     }
     if (ne < 1) {
         info(1) = -2;
-        return finish();
+        return errorReturn(false);
     }
     if (static_cast<std::int64_t>(st.la) < 2LL * ne) {
         info(1) = -3;
         if (2LL * ne > kMaxInt32) return tooLarge(err);
         info(4) = 2 * ne;
-        return finish();
+        return errorReturn(false);
     }
     if (job < 1 || job > 3) {
         info(1) = -6;
-        return finish();
+        return errorReturn(false);
     }
     info(1) = 0;
 
@@ -138,6 +166,21 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         (void)KeepLayout::make(m, n, keepData[probe.kblock + 3 - 1], L);
     }
     auto keep = [&](std::int64_t i) -> std::int32_t& { return keepData[i - 1]; };
+    if (reports.on()) {
+        const bool ok =
+            reports.line("") && reports.line(" Entering MA48B with") &&
+            reports.line(" M =" + I(m, 7) + "     N =" + I(n, 6) + "     NE =" + I(ne, 7) + "     JOB =" + I(job, 2) +
+                         "     LA =" + I(st.la, 7)) &&
+            reports.line(" CNTL (2:4) =" + Ma48Report::e(cntl(2)) + Ma48Report::e(cntl(3)) + Ma48Report::e(cntl(4))) &&
+            reports.line(" ICNTL(1:3) =" + I(icntl(1), 8) + I(icntl(2), 8) + I(icntl(3), 8)) &&
+            reports.line(" ICNTL(5)   =" + I(icntl(5), 8)) && reports.line(" ICNTL(8)   =" + I(icntl(8), 8)) &&
+            reports.reals(" A =", std::span<const float>(st.a, static_cast<std::size_t>(ne)), 6) &&
+            reports.line(" Indices for permuted matrix by blocks") &&
+            reportPermutedMatrix(reports, m, n, keepData, st.irn, nullptr) &&
+            reports.integers(" JCN (MAP) =", std::span<const std::int32_t>(jcnData, static_cast<std::size_t>(ne)), 6, 6) &&
+            reportKeep(reports, m, n, keepData, job >= 2);
+        if (!written(ok)) return;
+    }
     auto A = [&](std::int64_t i) -> float& { return st.a[i - 1]; };
     auto IRN = [&](std::int64_t i) -> std::int32_t& { return st.irn[i - 1]; };
     auto IW = [&](std::int64_t i) -> std::int32_t& { return iwData[i - 1]; };
@@ -174,6 +217,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         return finish();
     }
 
+    BlockTimer timer("MA48BG", debug(117), debug(127));
     Pqma48b1& stats = pqma48b1();
     stats.word[0] = 0;
     stats.word[1] = 0;
@@ -200,7 +244,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
             }
             if (job == 2) {
                 info(1) = -7;
-                return finish();
+                return errorReturn(false);
             }
             keep(L.mblock + 3 * jb) = nc;
             np = nc;
@@ -228,6 +272,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
             const std::int64_t f = kb0 + used;
             const std::int64_t lfact = static_cast<std::int64_t>(st.la) - (kb0 - 1) - used;
             if (growing) {
+                timer.start();
                 ma50bg(nr, nc, nzb, job, st.a + (k0 - 1), st.irn + (k0 - 1), keepData + (L.iptrd + j1 - 1), cntl5,
                        icntl5, iwData + (j1 - 1), iqb, np, static_cast<std::int32_t>(std::max<std::int64_t>(lfact, 0)),
                        st.a + (f - 1), st.irn + (f - 1), keepData + (L.iptrl + j1 - 1), keepData + (L.iptru + j1 - 1),
@@ -292,14 +337,15 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                 }
             }
         }
+        if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
         makeRelative(-1);
         if (info5(1) == -6) {
             info(1) = -6;
-            return finish();
+            return errorReturn(true);
         }
         if (info5(1) < -7) {
             info(1) = -7;
-            return finish();
+            return errorReturn(false);
         }
         if (info5(1) == -3) info(1) = -3;
         if (info(1) == -3) {
@@ -319,10 +365,22 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         info(5) += info5(5);
         info(6) += info5(6);
     }
+    if (!timer.report(kTrace, err)) return;
     info4 = std::max<std::int64_t>(info4, 2LL * ne);
     if (info4 > kMaxInt32) return tooLarge(err);
     info(4) = static_cast<std::int32_t>(info4);
     keep(L.kblock + 3) = nb;
+    if (info(1) == -3) return errorReturn(false);
+    if (reports.on()) {
+        const bool ok = reports.line("") && reports.line(" Leaving MA48B with") &&
+                        reports.line(" INFO(1)   = " + I(info(1), 6)) &&
+                        reports.line(" INFO(4:6) = " + I(info(4), 10) + I(info(5), 10) + I(info(6), 10)) &&
+                        reports.line(" RINFO     =" + Ma48Report::f1(rinfo, 12)) &&
+                        reports.line(" Permuted matrix by blocks") &&
+                        reportPermutedMatrix(reports, m, n, keepData, st.irn, st.a) &&
+                        reportFactors(reports, m, n, keepData, st.a, st.irn);
+        if (!written(ok)) return;
+    }
     finish();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "linear/fd05a.hpp"
+#include "linear/reports.hpp"
 #include "linear/solve.hpp"
 #include "linear/vec1.hpp"
 #include "services/core/context.hpp"
@@ -239,10 +240,12 @@ void ma48d(std::int32_t n, std::int32_t /*ne*/, std::int32_t lfact, const float*
     }
 }
 
-void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::int32_t la, const float* aData,
-           const std::int32_t* irnData, const std::int32_t* keepData, const Ma48Cntl& cntl, const Ma48Icntl& icntl,
-           float* rhsData, float* xData, std::array<float, 3>& error, float* /*w*/, std::int32_t* iwData,
-           Ma48Info& info)
+namespace {
+
+void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::int32_t la,
+                         const float* aData, const std::int32_t* irnData, const std::int32_t* keepData,
+                         const Ma48Cntl& cntl, const Ma48Icntl& icntl, float* rhsData, float* xData,
+                         std::array<float, 3>& error, std::int32_t* iwData, Ma48Info& info)
 {
     const std::int32_t big = std::max(m, n);
     ma48ReserveOrStop(std::max(big, 1), "MA48C");
@@ -433,6 +436,49 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     if (job > 1) {
         error[0] = omega1;
         error[1] = omega2;
+    }
+}
+
+}  // namespace
+
+void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::int32_t la, const float* aData,
+           const std::int32_t* irnData, const std::int32_t* keepData, const Ma48Cntl& cntl, const Ma48Icntl& icntl,
+           float* rhsData, float* xData, std::array<float, 3>& error, float* /*w*/, std::int32_t* iwData,
+           Ma48Info& info)
+{
+    // The formatted reports, only when ICNTL asks for them; this routine
+    // has no message to give, so a line that cannot be written is let go.
+    services::ErrMsg err;
+    Ma48Report errors = Ma48Report::errors(icntl, err), reports = Ma48Report::reports(icntl, err);
+    auto I = Ma48Report::i;
+    const bool valid = m >= 1 && n >= 1 && job >= 1 && job <= 4;
+    if (reports.on() && valid) {
+        (void)(reports.line("") && reports.line(" Entering MA48C with") &&
+               reports.line(" M =" + I(m, 7) + "     N =" + I(n, 6) + "     JOB =" + I(job, 2) +
+                            "     TRANS =" + (trans ? " T" : " F") + "     LA =" + I(la, 7)) &&
+               reports.line(" Permuted matrix by blocks") &&
+               reportPermutedMatrix(reports, m, n, keepData, irnData, aData) &&
+               reportFactors(reports, m, n, keepData, aData, irnData) && reportKeep(reports, m, n, keepData, true) &&
+               reports.reals(" RHS =", std::span<const float>(rhsData, static_cast<std::size_t>(trans ? n : m)), 6));
+    }
+    solveWithRefinement(m, n, trans, job, la, aData, irnData, keepData, cntl, icntl, rhsData, xData, error, iwData,
+                        info);
+    const std::string because = " Error return from MA48C/CD because ";
+    switch (info(1)) {
+    case -1: (void)errors.line(because + "M =" + I(m, 10) + " and N =" + I(n, 10)); return;
+    case -6: (void)errors.line(because + "JOB =" + I(job, 10)); return;
+    case -8:
+        (void)errors.line(icntl(9) < 1 ? because + "ICNTL(9) =" + I(icntl(9), 10)
+                                       : because + "iterative refinement did not converge in" + I(icntl(9), 10) +
+                                             " iterations");
+        break;
+    case -9: (void)errors.line(because + "the error estimate did not converge"); break;
+    default: break;
+    }
+    if (reports.on()) {
+        (void)(reports.line("") && reports.line(" Leaving MA48C with") && reports.line(" INFO(1) =" + I(info(1), 6)) &&
+               (job < 2 || reports.reals(" ERROR =", std::span<const float>(error.data(), 3), 9)) &&
+               reports.reals(" X =", std::span<const float>(xData, static_cast<std::size_t>(trans ? m : n)), 6));
     }
 }
 

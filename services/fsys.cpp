@@ -50,10 +50,11 @@ const bool kMadeDirectoriesReset = registerReset([] { madeDirectories().clear();
 
 }  // namespace
 
-std::string rightJustified(std::int64_t value, int width)
+std::string rightJustified(std::int64_t value, int width, Overflow overflow)
 {
     std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+    if (static_cast<int>(digits.size()) > width)
+        return overflow == Overflow::widen ? digits : std::string(static_cast<std::size_t>(width), '*');
     return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
 }
 

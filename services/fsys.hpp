@@ -71,8 +71,11 @@ void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& 
 // unit table's.
 bool inquireUnitFileName(int unit, std::string& name, int& status);
 
-// An integer right-justified in the given number of columns, asterisks when
-// it does not fit (the "I6" of the reports).
-std::string rightJustified(std::int64_t value, int width);
+// An integer right-justified in the given number of columns.  When it does
+// not fit: asterisks (the "I6" of the reports), or, with Overflow::widen,
+// all its digits, for lines whose number the reader must be able to act on
+// (a size to set).
+enum class Overflow { stars, widen };
+std::string rightJustified(std::int64_t value, int width, Overflow overflow = Overflow::stars);
 
 }  // namespace services

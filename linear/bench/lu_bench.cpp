@@ -8,7 +8,8 @@
 // the dense kernels beside LAPACK's sgetrf on the same BLAS, and the
 // transversal and block triangular form beside BTF on a CGE pattern.
 //
-// --smoke runs only the smallest case once (CTest does this); the real
+// --smoke runs only the smallest case once (CTest does this); --large adds
+// the CGE cases that take minutes (2 10^5 rows, denser cores); the real
 // matrices are read from the directory given by LINEAR_MATRIX_DIR (default:
 // the build tree's linear/matrices), and a missing one is skipped with a
 // line saying so.
@@ -38,6 +39,7 @@
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 
 extern "C" void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);
@@ -495,6 +497,12 @@ struct Whole48 {
     bool analyseFactorise(std::int64_t start)
     {
         linear::Pqmnz& z = linear::pqmnz();
+        // Each analysis is the first pass of a fresh run: the run's growth
+        // state (the enlargements so far, compression turned on, a lowered
+        // rate) is put back, so that every iteration takes the same path.
+        z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+        services::assign(services::zvbas1().compressma48a, "no ");
+        services::assign(services::zvbas1().increasemmnzratema48, "fast");
         z.eqcoef.release();
         z.eqrow.release();
         z.eqcol.release();
@@ -597,8 +605,13 @@ struct Whole28 {
     }
 };
 
+// MA28 (a Markowitz search over the whole active matrix) takes minutes
+// beyond 2 10^4 rows: there only with --large.
+bool largeCases = false;
+
 void registerWhole(const std::shared_ptr<Case>& c, int iterations)
 {
+    const bool withMa28 = largeCases || c->t.n <= 20000;
     auto set = [&](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond);
         if (iterations > 0) b->Iterations(iterations);
@@ -613,15 +626,22 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         bool ok = true;
         for (auto _ : s) ok = o.analyseFactorise(2LL * c->t.ne() + c->t.n);
         s.counters["ok"] = ok;
+        s.counters["compressions"] = o.info(2);
         s.counters["blocks"] = o.blocks();
         s.counters["nnzLU"] = o.info(4) - c->t.ne();
         s.counters["bytes"] = o.bytes();
         s.counters["resid"] = resid(o.solve(1));
     }));
+    // Started large enough: at the sizes a run from 2 NE + N ended with
+    // (at least 20 NE + 10 N), so that nothing grows or compresses.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise-large").c_str(), [c](benchmark::State& s) {
         Whole48 o(*c);
-        for (auto _ : s) o.analyseFactorise(20LL * c->t.ne() + 10LL * c->t.n);
+        o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        const linear::Pqmnz& z = linear::pqmnz();
+        const std::int64_t start = std::max<std::int64_t>({20LL * c->t.ne() + 10LL * c->t.n, z.mmnz, z.mmnz1, z.mmnz2});
+        for (auto _ : s) o.analyseFactorise(start);
         s.counters["bytes"] = o.bytes();
+        s.counters["compressions"] = o.info(2);
     }));
     set(benchmark::RegisterBenchmark(("klu/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
         linear::bench::Klu k(c->csc, true);
@@ -637,14 +657,16 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         for (auto _ : s) u.analyseFactor();
         s.counters["nnzLU"] = u.nnzLU();
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/factorise").c_str(), [c, resid](benchmark::State& s) {
-        Whole28 o(*c);
-        bool ok = true;
-        for (auto _ : s) ok = o.analyseFactorise();
-        s.counters["ok"] = ok;
-        s.counters["bytes"] = 4.0 * (2.0 * o.licn + o.lirn);
-        s.counters["resid"] = ok ? resid(o.solve()) : -1.0;
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/factorise").c_str(), [c, resid](benchmark::State& s) {
+            Whole28 o(*c);
+            bool ok = true;
+            for (auto _ : s) ok = o.analyseFactorise();
+            s.counters["ok"] = ok;
+            s.counters["bytes"] = 4.0 * (2.0 * o.licn + o.lirn);
+            s.counters["resid"] = ok ? resid(o.solve()) : -1.0;
+        }));
+    }
     // Refactorise with the kept pivots.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/refactorise").c_str(), [c](benchmark::State& s) {
         Whole48 o(*c);
@@ -661,11 +683,13 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         u.analyseFactor();
         for (auto _ : s) u.refactor();
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/refactorise").c_str(), [c](benchmark::State& s) {
-        Whole28 o(*c);
-        o.analyseFactorise();
-        for (auto _ : s) o.refactor();
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/refactorise").c_str(), [c](benchmark::State& s) {
+            Whole28 o(*c);
+            o.analyseFactorise();
+            for (auto _ : s) o.refactor();
+        }));
+    }
     // Solve: JOB 1, and JOB 2 (one solve with the backward errors) as the
     // program calls it.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/solve").c_str(), [c](benchmark::State& s) {
@@ -693,11 +717,13 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         std::vector<double> b(c->b.begin(), c->b.end()), x(b.size());
         for (auto _ : s) u.solve(b, x);
     }));
-    set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/solve").c_str(), [c](benchmark::State& s) {
-        Whole28 o(*c);
-        o.analyseFactorise();
-        for (auto _ : s) benchmark::DoNotOptimize(o.solve());
-    }));
+    if (withMa28) {
+        set(benchmark::RegisterBenchmark(("ours/" + n + "-ma28/solve").c_str(), [c](benchmark::State& s) {
+            Whole28 o(*c);
+            o.analyseFactorise();
+            for (auto _ : s) benchmark::DoNotOptimize(o.solve());
+        }));
+    }
 }
 
 std::string matrixDir()
@@ -710,10 +736,11 @@ std::string matrixDir()
 
 int main(int argc, char** argv)
 {
-    bool smoke = false;
+    bool smoke = false, large = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--smoke") smoke = true;
+        else if (std::string(argv[i]) == "--large") large = largeCases = true;
         else args.push_back(argv[i]);
     }
     int nargs = static_cast<int>(args.size());
@@ -728,7 +755,12 @@ int main(int argc, char** argv)
     } else {
         // Whole matrices: the CGE-shaped family (many blocks around one
         // large core), the generated families and the real matrices.
-        for (auto [r, c] : {std::pair{4, 25}, std::pair{10, 100}, std::pair{20, 250}, std::pair{40, 500}}) {
+        // The CGE family at 10^3, 10^4 and 5 10^4 rows (ten regions; the
+        // core grows with the commodities), 2 10^5 and the denser cores of
+        // twenty and forty regions only with --large: each takes minutes.
+        std::vector<std::pair<int, int>> sizes{{10, 25}, {10, 100}, {10, 250}, {10, 1250}};
+        if (large) sizes.insert(sizes.end(), {{10, 5000}, {20, 250}, {40, 500}});
+        for (auto [r, c] : sizes) {
             Triplets t = g.cge(r, c);
             registerWhole(makeCase("cge" + std::to_string(t.n), std::move(t)), 0);
         }

@@ -287,10 +287,16 @@ TEST_F(Ma28Test, EachFailedWorkAllocationIsALackOfMemoryAndLeavesTheEntriesAsGiv
     Generator g(11);
     Triplets t = g.randomWithTransversal(30, 30, 3.0);
     t.add(t.row[0], t.col[0], 0.5f);   // a duplicate, so that summing runs too
+    // A list buffer that cannot be doubled is grown to what it needs, or
+    // not at all when packing made room: those failures may be recovered.
+    services::testing::AllocationSweep how;
+    how.mayRecover = true;
     const std::int64_t made = services::testing::sweepAllocationFailures(
-        [] { bdma28(); }, [&] { return analyse(t, 4 * t.ne(), 4 * t.ne()).err; });
+        [] { bdma28(); }, [&] { return analyse(t, 4 * t.ne(), 4 * t.ne()).err; }, how);
     EXPECT_GE(made, 6);
-    for (std::int64_t k = 0; k < made; ++k) {
+    // The first six allocations are the sort's work, had before the entries
+    // are touched: their failures leave the entries as given.
+    for (std::int64_t k = 0; k < 6; ++k) {
         Ma28Run r;
         {
             services::FailAllocations fail(1, k);
@@ -305,6 +311,133 @@ TEST_F(Ma28Test, EachFailedWorkAllocationIsALackOfMemoryAndLeavesTheEntriesAsGiv
     Ma28Run whole = analyse(t, 4 * t.ne(), 4 * t.ne());
     EXPECT_FALSE(whole.err.isError()) << terminalText();
     EXPECT_EQ(whole.iflag, -14);   // the duplicate was summed
+}
+
+// A matrix whose factors fill in far beyond its entries: the elimination's
+// lists and the factors grow after the entries were sorted.  Every failed
+// allocation is the memory error; one before the sort leaves the entries
+// as given, and some fail after it (the growth is covered).
+TEST_F(Ma28Test, EachFailedAllocationWhileTheListsGrowIsALackOfMemory)
+{
+    Generator g(4);
+    const Triplets t = g.randomWithTransversal(200, 200, 4.0);
+    // A buffer that cannot be doubled is grown to exactly what it needs: that
+    // second try may succeed.
+    services::testing::AllocationSweep how;
+    how.mayRecover = true;
+    const std::int64_t made = services::testing::sweepAllocationFailures(
+        [] { bdma28(); }, [&] { return analyse(t, 40 * t.ne(), 40 * t.ne()).err; }, how);
+    // Failing both tries: the growth itself fails (or, where packing the
+    // lists made room enough, the growth was only a wish).
+    std::int64_t afterSort = 0;
+    for (std::int64_t k = 0; k < made; ++k) {
+        Ma28Run r;
+        {
+            services::FailAllocations fail(2, k);
+            r = analyse(t, 40 * t.ne(), 40 * t.ne());
+        }
+        if (!r.err.isError()) {
+            EXPECT_EQ(r.iflag, 0) << k;
+            continue;
+        }
+        EXPECT_TRUE(r.err.startsWith("E-Insufficient memory")) << k;
+        bool asGiven = true;
+        for (std::int32_t e = 0; e < t.ne(); ++e)
+            asGiven = asGiven && r.irn[static_cast<std::size_t>(e)] == t.row[static_cast<std::size_t>(e)] &&
+                      r.icn[static_cast<std::size_t>(e)] == t.col[static_cast<std::size_t>(e)];
+        if (!asGiven) ++afterSort;
+    }
+    EXPECT_GT(afterSort, 0) << made;
+    Ma28Run whole = analyse(t, 40 * t.ne(), 40 * t.ne());
+    ASSERT_EQ(whole.iflag, 0) << terminalText();
+    const std::vector<float> rhs = rhsFor(t);
+    EXPECT_LT(scaledResidual(t, whole.solve(rhs), rhs), 1e-4);
+}
+
+// With ABORT1 or ABORT2 off a singular matrix is factorised to the end:
+// a warning flag, the rank, no error line; a consistent right-hand side is
+// solved with RESID 0, an inconsistent one gives the residual of the
+// equation that got no pivot.
+TEST_F(Ma28Test, SingularMatricesCarryOnWithoutTheAborts)
+{
+    Triplets structural;   // column 2 empty: rank 2
+    structural.n = structural.m = 3;
+    structural.add(1, 1, 1.0f);
+    structural.add(2, 1, 1.0f);
+    structural.add(3, 3, 1.0f);
+    Triplets numerical;   // rows equal: rank 1
+    numerical.n = numerical.m = 2;
+    numerical.add(1, 1, 1.0f);
+    numerical.add(1, 2, 1.0f);
+    numerical.add(2, 1, 1.0f);
+    numerical.add(2, 2, 1.0f);
+    Triplets duplicated = numerical;
+    duplicated.add(2, 2, 0.0f);
+    struct Case {
+        const char* name;
+        const Triplets& t;
+        bool abort1, abort2;
+        std::int32_t flag, rank;
+        std::vector<float> consistent, inconsistent;
+        float resid;
+    };
+    for (const Case& c : {Case{"structural", structural, false, true, 1, 2, {1, 1, 2}, {1, 2, 2}, 1.0f},
+                          Case{"numerical", numerical, true, false, 2, 1, {2, 2}, {2, 3}, 1.0f},
+                          Case{"numerical, a duplicate", duplicated, true, false, 2, 1, {2, 2}, {2, 5}, 3.0f}}) {
+        SCOPED_TRACE(c.name);
+        bdma28();
+        clearOutput();
+        ma28blocks().abort1 = c.abort1;
+        ma28blocks().abort2 = c.abort2;
+        Ma28Run r = analyse(c.t, 100, 100);
+        EXPECT_OK(r.err);
+        EXPECT_EQ(r.iflag, c.flag);
+        EXPECT_EQ(ma28blocks().irank28, c.rank);
+        EXPECT_FALSE(terminalHas("Error return")) << terminalText();
+        EXPECT_FALSE(terminalHas("ERROR RETURN")) << terminalText();
+        std::vector<float> x = r.solve(c.consistent);
+        EXPECT_EQ(ma28blocks().resid28, 0.0f);
+        EXPECT_LT(scaledResidual(c.t, x, c.consistent), 1e-6);
+        x = r.solve(c.inconsistent);
+        EXPECT_FLOAT_EQ(ma28blocks().resid28, c.resid);
+        for (float v : x) EXPECT_TRUE(std::isfinite(v));
+
+        // With the aborts (the defaults) the same matrix is an error.
+        bdma28();
+        clearOutput();
+        r = analyse(c.t, 100, 100);
+        EXPECT_EQ(r.iflag, c.abort1 ? -2 : -1);
+    }
+}
+
+// Too little room in both arrays: with ABORT3 (always set by the system)
+// the shortage of A and ICN ends the call with -5; without it the factors
+// are destroyed, the factorisation goes on and the later shortage of IRN
+// ends it with -6.  Either way the minima let a repeat succeed.
+TEST_F(Ma28Test, TooLittleRoomInBothArrays)
+{
+    Generator g(4);
+    const Triplets t = g.randomWithTransversal(200, 200, 4.0);
+    for (const bool abort3 : {true, false}) {
+        SCOPED_TRACE(abort3);
+        clearOutput();
+        bdma30();
+        ma28blocks().abort3 = abort3;
+        Ma28Run r = analyse(t, t.ne(), t.ne());
+        EXPECT_TRUE(terminalHas(" LU DECOMPOSITION DESTROYED TO CREATE MORE SPACE")) << terminalText();
+        if (abort3) {
+            EXPECT_EQ(r.iflag, -5);
+            EXPECT_TRUE(terminalHas(" ERROR RETURN FROM MA30A/AD BECAUSE LICN NOT BIG ENOUGH")) << terminalText();
+        } else {
+            EXPECT_EQ(r.iflag, -6);
+            EXPECT_TRUE(terminalHas(" ERROR RETURN FROM MA30A/AD LIRN AND LICN TOO SMALL")) << terminalText();
+            EXPECT_FALSE(terminalHas("LICN NOT BIG ENOUGH"));
+        }
+        EXPECT_TRUE(terminalHas(" AT STAGE "));
+        const Ma28Blocks& b = ma28blocks();
+        Ma28Run again = analyse(t, b.minicn28, b.minirn28);
+        EXPECT_EQ(again.iflag, 0) << terminalText();
+    }
 }
 
 TEST_F(Ma28Test, BlockStatistics)

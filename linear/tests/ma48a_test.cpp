@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "command/prompts.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/ma28.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
@@ -20,6 +22,7 @@
 #include "manref/install.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace linear {
@@ -186,6 +189,35 @@ TEST_F(Ma48aTest, GrowthFromTwiceNeGivesTheSameAnalysis)
     EXPECT_TRUE(std::equal(rowsBig.begin(), rowsBig.end(), pqmnz().eqrow.data()));
     EXPECT_TRUE(std::equal(mapBig.begin(), mapBig.end(), pqmnz().eqcol.data()));
     for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(small.info(i), big.info(i)) << i;
+}
+
+// Compressing again and again in tight arrays (after the early switch to
+// compression) moves the lists but changes no result: the analysis equals
+// the one in large arrays.
+TEST_F(Ma48aTest, RepeatedCompressionsGiveTheSameAnalysis)
+{
+    Generator g(6);
+    for (const Triplets& t : {g.randomWithTransversal(400, 400, 4.0), g.cge(4, 10)}) {
+        services::assign(services::zvbas1().compressma48a, "no ");
+        Analysis big = analyse(t, 60LL * t.ne());
+        ASSERT_GE(big.info(1), 0);
+        EXPECT_EQ(big.info(2), 0);
+        const std::vector<std::int32_t> rowsBig(pqmnz().eqrow.data(), pqmnz().eqrow.data() + t.ne());
+        const std::vector<std::int32_t> mapBig(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+        services::assign(services::zvbas1().compressma48a, "yes");
+        // Well below the length the analysis needs without compressing:
+        // compressions by the dozen (and enlargements when they do not
+        // suffice).
+        const std::int64_t la = std::max<std::int64_t>(2LL * t.ne(), big.info(3) / 2);
+        Analysis tight = analyse(t, la);
+        ASSERT_OK(tight.err);
+        ASSERT_GE(tight.info(1), 0);
+        EXPECT_GT(tight.info(2), 20) << tight.la << " " << big.info(3);
+        EXPECT_EQ(tight.keep, big.keep);
+        EXPECT_TRUE(std::equal(rowsBig.begin(), rowsBig.end(), pqmnz().eqrow.data()));
+        EXPECT_TRUE(std::equal(mapBig.begin(), mapBig.end(), pqmnz().eqcol.data()));
+        for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(tight.info(i), big.info(i)) << i;
+    }
 }
 
 TEST_F(Ma48aTest, EdgeCases)
@@ -376,6 +408,145 @@ TEST_F(Ma48aTest, ArithmeticProblemBeforeTheKernelNamesTheBlock)
     EXPECT_FALSE(ok.err.isError()) << ok.err.text();
     EXPECT_FALSE(terminalHas("Arithmetic")) << terminalText();
     services::setManualReference({});
+}
+
+// A flag the kernel raises itself is named after the call.  A sparse
+// tridiagonal block (the kernel eliminates it numerically) whose first
+// elimination, wherever it pivots, adds two entries of 3e38.
+TEST_F(Ma48aTest, ArithmeticProblemInTheKernelNamesTheBlock)
+{
+    Triplets t;
+    t.m = t.n = 8;
+    for (int i = 1; i <= 8; ++i) {
+        t.add(i, i, i % 2 == 0 ? 3.0e38f : -3.0e38f);
+        if (i < 8) {
+            t.add(i, i + 1, 3.0e38f);
+            t.add(i + 1, i, 3.0e38f);
+        }
+    }
+    manref::install();
+    Analysis an = analyse(t, 200);
+    EXPECT_TRUE(an.err.startsWith("E-Arithmetic problem")) << an.err.text();
+    EXPECT_NE(an.err.text().find("overflow"), std::string::npos) << an.err.text();
+    EXPECT_TRUE(terminalHas("after calling MA50AG for block number        1")) << terminalText();
+    EXPECT_FALSE(terminalHas("before calling MA50AG"));
+    EXPECT_FALSE(terminalHas("Minimum value of MMNZ to analyse")) << "no closing lines after an error";
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW), 0);
+    services::setManualReference({});
+}
+
+// Every line of the terminal that starts with `prefix`.
+std::vector<std::string> linesStartingWith(const services::testing::Lines& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// "... Block %i, size %i (%t). CPU=%r seconds": the block and the seconds.
+std::pair<int, float> blockAndSeconds(const std::string& line)
+{
+    const std::size_t b = line.find("block ") != std::string::npos ? line.find("block ") + 6 : line.find("Block ") + 6;
+    const std::size_t c = line.find("CPU=") + 4;
+    return {std::atoi(line.c_str() + b), std::strtof(line.c_str() + c, nullptr)};
+}
+
+TEST(BlockTimeRanking, StrictlyMoreSecondsTakeAPlaceAndTiesKeepTheEarlierBlock)
+{
+    BlockTimeRanking r;
+    struct Step {
+        std::int32_t block;
+        float seconds;
+        std::int32_t largest, second;
+    };
+    for (const Step s : {Step{7, 0.0f, 0, 0}, Step{6, 0.2f, 6, 0}, Step{5, 0.5f, 5, 6}, Step{4, 0.5f, 5, 4},
+                         Step{3, 0.2f, 5, 4}, Step{2, 0.7f, 2, 5}, Step{1, 0.6f, 2, 1}}) {
+        r.add(s.block, 10 * s.block, s.block % 2 == 0, s.seconds);
+        EXPECT_EQ(r.largest.block, s.largest) << s.block;
+        EXPECT_EQ(r.second.block, s.second) << s.block;
+    }
+    EXPECT_EQ(r.largest.size, 20);
+    EXPECT_EQ(services::trimmed(r.largest.kind), "triangular");
+    EXPECT_EQ(services::trimmed(r.second.kind), "non-triangular");
+    EXPECT_EQ(r.second.kind.size(), 20u);
+}
+
+// Debug switches 117, 127 and 136 on a matrix of many blocks: one pause
+// (one answer line read) and one time line per kernel call of the
+// analysis, the two largest times named after the loop; the same times for
+// the refactorisation.
+TEST_F(Ma48aTest, BlockTimesAndThePauseBeforeEachKernelCall)
+{
+    Generator g(17);
+    const Triplets t = g.cge(3, 12);
+    services::Pqdebg& d = services::pqdebg();
+    d(117) = d(127) = 1;
+    d(136) = 1;
+    // Two answers a call (this pause and the kernel's own), then a line
+    // that must still be there afterwards.
+    services::testing::Lines answers(400, "");
+    typeLines(answers);
+    Analysis an = analyse(t, 20LL * t.ne());
+    ASSERT_OK(an.err);
+    ASSERT_GE(an.info(1), 0);
+    const auto pauses = linesStartingWith(terminal(), " About to call MA50AG. C/R to continue");
+    const auto kernelPauses = linesStartingWith(terminal(), " Called MA50AG. C/R to continue");
+    const auto times = linesStartingWith(terminal(), " MA48AG. Block ");
+    ASSERT_GE(times.size(), 2u) << terminalText();
+    EXPECT_EQ(pauses.size(), times.size());
+    EXPECT_EQ(kernelPauses.size(), times.size());
+    // The answers were taken one a pause.
+    std::string next = services::blanks(8);
+    services::ErrMsg err;
+    for (std::size_t k = 0; k < 400 - 2 * times.size(); ++k) command::zvincs(next, err);
+    ASSERT_OK(err);
+    for (const std::string& l : times) EXPECT_NE(l.find("(non-triangular). CPU="), std::string::npos) << l;
+
+    // The ranking printed after the loop agrees with the block lines.
+    auto check = [&](const std::vector<std::string>& blockLines) {
+        std::vector<std::pair<int, float>> seen;
+        for (const std::string& l : blockLines) seen.push_back(blockAndSeconds(l));
+        const auto largest = linesStartingWith(terminal(), " Largest CPU is block ");
+        const auto second = linesStartingWith(terminal(), " 2nd largest CPU is block ");
+        // The printed seconds are rounded alike: compare the printed values.
+        std::pair<int, float> best{0, 0.0f}, next2{0, 0.0f};
+        for (const auto& s : seen) {
+            if (s.second > best.second) {
+                next2 = best;
+                best = s;
+            } else if (s.second > next2.second) {
+                next2 = s;
+            }
+        }
+        if (best.second > 0.0f) {
+            ASSERT_EQ(largest.size(), 1u) << terminalText();
+            EXPECT_EQ(blockAndSeconds(largest[0]).first, best.first) << largest[0];
+        }
+        if (next2.second > 0.0f) {
+            ASSERT_EQ(second.size(), 1u) << terminalText();
+            EXPECT_EQ(blockAndSeconds(second[0]).first, next2.first) << second[0];
+        }
+    };
+    check(times);
+
+    // With no answer to read (end of input) the pause ends the analysis
+    // with the reader's error instead of waiting.
+    clearOutput();
+    typeLines({});
+    Analysis unanswered = analyse(t, 20LL * t.ne());
+    EXPECT_TRUE(unanswered.err.isError());
+    EXPECT_TRUE(terminalHas(" About to call MA50AG. C/R to continue")) << terminalText();
+
+    clearOutput();
+    d(136) = 0;
+    an = analyse(t, 20LL * t.ne());
+    ASSERT_OK(an.err);
+    clearOutput();
+    (void)factoriseAndSolve(t, an);
+    const auto refactorTimes = linesStartingWith(terminal(), " MA48BG. Block ");
+    EXPECT_EQ(refactorTimes.size(), times.size()) << terminalText();
+    check(refactorTimes);
 }
 
 // The seconds the compression report gives for one call, 0 when it says

@@ -207,6 +207,20 @@ TEST_F(FileSystem, CommandLineArgumentsAreNeverCut)
     setProgramArguments({});
 }
 
+TEST(RightJustified, AFieldTooNarrowGivesAsterisksOrEveryDigit)
+{
+    struct Case {
+        std::int64_t value;
+        int width;
+        Overflow overflow;
+        const char* text;
+    };
+    for (const Case c : {Case{42, 6, Overflow::stars, "    42"}, Case{42, 6, Overflow::widen, "    42"},
+                         Case{-12345, 6, Overflow::stars, "-12345"}, Case{1234567, 6, Overflow::stars, "******"},
+                         Case{1234567, 6, Overflow::widen, "1234567"}, Case{-100000, 6, Overflow::widen, "-100000"}})
+        EXPECT_EQ(rightJustified(c.value, c.width, c.overflow), c.text) << c.value;
+}
+
 TEST_F(FileSystem, CommandLineAndEndOfFile)
 {
     setProgramArguments({"-cmf", "my sim.cmf", "x   "});
