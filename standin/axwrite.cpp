@@ -102,6 +102,12 @@ std::string manifestReport(const Manifest& m, const Derived& d)
     for (const auto& s : m.statements) invention("bcbc.tsv", s.line, s.ref, s.src);
     for (const auto& x : m.data) invention("data.tsv", x.line, "slot " + std::to_string(x.slot), x.src);
     for (const auto& x : m.subsets) invention("subsets.tsv", x.line, std::to_string(x.ssno), x.src);
+    for (const auto& x : m.variables) invention("variables.tsv", x.line, x.name, x.src);
+    for (const auto& x : m.equations) invention("equations.tsv", x.line, x.name, x.src);
+    for (const auto& x : m.submatrices) invention("beqs.tsv", x.line, std::to_string(x.subm), x.src);
+    for (const auto& x : m.simple) invention("sf.tsv", x.line, std::to_string(x.subm), x.src);
+    for (const auto& x : m.backsolves) invention("bbsl.tsv", x.line, x.tag, x.src);
+    for (const auto& x : m.updates) invention("bupd.tsv", x.line, x.tag, x.src);
     // Warnings: what the checks let pass but a reviewer should see.
     std::string warnings;
     for (const auto& c : m.coefficients) {
