@@ -1036,9 +1036,12 @@ private:
     I64 pairPos_ = 0;
 };
 
-// Where each walk index of each dimension sends its value: the offset of
-// the target index in the caller's array.  Every target, and every entry
-// of the maps on the way, is checked here, before anything is read.
+// Where each walk index of each dimension with maps sends its value: the
+// offset of the target index in the caller's array.  Every target, and
+// every entry of the maps on the way, is checked here, before anything is
+// read.  A dimension without maps gets no table: its targets are the
+// window's own positions, which the caller has checked, and a table of
+// them would cost a pass over every index of a long dimension.
 bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
                 std::array<std::vector<I64>, 7>& offsets, ErrMsg& err)
 {
@@ -1053,6 +1056,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         }
         const auto mine = maps.list.subspan(listPos, entries);
         listPos += entries;
+        if (code == 0) continue;
         I64 shift = 0;
         if (code < 0) {
             for (std::int32_t s : mine) {
@@ -1127,6 +1131,12 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     }
     std::array<std::vector<I64>, 7> offsets;
     if (!mapTargets(dims, start, walk, maps, offsets, err)) return;
+    // The offset in the array of walk index j of dimension k.
+    const Idx7 stride = strides(dims);
+    const auto offsetOf = [&](std::size_t k, std::size_t j) -> I64 {
+        return maps.stx[k] == 0 ? (static_cast<I64>(start[k]) - 1 + static_cast<I64>(j)) * stride[k]
+                                : offsets[k][j];
+    };
 
     if (product(walk) == 0) {
         if (source.readEmpty()) source.finish();
@@ -1140,13 +1150,18 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     // which take whole runs of values at once; so do the dimensions after it
     // as long as each continues the run (a window of whole columns).
     bool consecutive = true;
-    for (std::size_t i = 1; i < n1 && consecutive; ++i) consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
+    for (std::size_t i = 1; i < n1 && consecutive && maps.stx[0] != 0; ++i)
+        consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
     std::size_t merged = 1;
     I64 run = static_cast<I64>(n1);
     while (consecutive && merged < 7) {
-        const std::vector<I64>& o = offsets[merged];
         bool follows = true;
-        for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        if (maps.stx[merged] == 0) {
+            follows = walk[merged] <= 1 || stride[merged] == run;
+        } else {
+            const std::vector<I64>& o = offsets[merged];
+            for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        }
         if (!follows) break;
         run *= walk[merged];
         idx[merged] = 0;
@@ -1155,9 +1170,9 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     const std::size_t outer = consecutive ? merged : 1;
     for (;;) {
         I64 base = 0;
-        for (std::size_t k = 1; k < 7; ++k) base += offsets[k][idx[k]];
+        for (std::size_t k = 1; k < 7; ++k) base += offsetOf(k, idx[k]);
         if (consecutive) {
-            float* column = out + base + offsets[0][0];
+            float* column = out + base + offsetOf(0, 0);
             for (I64 i = 0; i < run;) {
                 const I64 got = source.take(counter, column + i, run - i);
                 if (got == 0) return;
@@ -1167,7 +1182,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
             for (std::size_t i = 0; i < n1; ++i) {
                 float v = 0.0f;
                 if (!source.next(++counter, v)) return;
-                out[base + offsets[0][i]] = v;
+                out[base + offsetOf(0, i)] = v;
             }
         }
         std::size_t k = outer;
