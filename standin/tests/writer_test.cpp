@@ -80,6 +80,14 @@ protected:
             EXPECT_EQ(creation, head.creation);
         }
     }
+    // Writes a toy's true pair and reads it up to pqrxt1; err carries the
+    // readers' verdict.
+    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err)
+    {
+        writeToy("", model);
+        std::int32_t nucs = -1;
+        readPair(s, t, head, nucs, err);
+    }
     Manifest m_;
     Derived d_;
     RecordMap map_;
@@ -469,12 +477,10 @@ namespace {
 // The set expressions reach the run-time store through the start-up reader.
 TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
 {
-    writeToy("", "toy-sets");
     ErrMsg err;
     int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    std::int32_t nucs = -1;
-    readPair(s, t, head, nucs, err);
+    writeAndRead("toy-sets", s, t, head, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(head.numss, 3);
     const auto& b = blocks::pqbas1();
@@ -572,12 +578,10 @@ namespace {
 // tables land in the programs' tables with the head's counts.
 TEST_F(WriterTest, SimulationTablesAreReadBack)
 {
-    writeToy("", "toy-sim");
     ErrMsg err;
     int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    std::int32_t nucs = -1;
-    readPair(s, t, head, nucs, err);
+    writeAndRead("toy-sim", s, t, head, err);
     ASSERT_OK(err) << terminalText();
     auxfiles::pqrxt2(t, "pq", head, err);
     ASSERT_OK(err) << terminalText();
