@@ -440,21 +440,26 @@ bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& 
     return false;
 }
 
+void positionOutside(const services::RoutineTrace& trace, std::int32_t p, I64 limit, ErrMsg& err)
+{
+    detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
+                std::to_string(limit), {}, p);
+    trace.fail("E-Sparse position out of range", err);
+}
+
 bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
-        detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
-                    std::to_string(limit), {}, p);
-        trace.fail("E-Sparse position out of range", err);
+        positionOutside(trace, p, limit, err);
         return false;
     }
     return true;
 }
 
-// Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
-                std::vector<float>& values, I64& nonzeros, ErrMsg& err)
+// Sparse count record of one sparse array, with the checks made before
+// anything is sized from its count.
+bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
@@ -467,6 +472,30 @@ bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& siz
         trace.fail("E-Bad count of nonzero values on file", err);
         return false;
     }
+    return true;
+}
+
+// How the pair records of one sparse array are walked: elements of a
+// position and a value, into slots first .. of a capacity.
+detail::SplitRecords pairRecords(std::int32_t first, I64 capacity)
+{
+    detail::SplitRecords how;
+    how.label = "    ";
+    how.elementBytes = 8;   // a position and a value
+    how.start = first;
+    how.capacity = capacity;
+    how.room = [first, capacity](I64 total, ErrMsg& e) {
+        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
+        return !kRd1irb.checkFailed(e);
+    };
+    return how;
+}
+
+// Sparse count record, work arrays and pair records of one sparse array.
+bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+                std::vector<float>& values, I64& nonzeros, ErrMsg& err)
+{
+    if (!readSparseHead(trace, unit, sizes, nonzeros, err)) return false;
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
         trace.noMemory(err);
@@ -530,15 +559,7 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
     services::tstlei(first, capacity, "E 1 120", err);
     if (kRd1irb.checkFailed(err)) return;
 
-    detail::SplitRecords how;
-    how.label = "    ";
-    how.elementBytes = 8;   // a position and a value
-    how.start = first;
-    how.capacity = capacity;
-    how.room = [&](I64 total, ErrMsg& e) {
-        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
-        return !kRd1irb.checkFailed(e);
-    };
+    detail::SplitRecords how = pairRecords(first, capacity);
     if (nonzeros != 0) {
         how.take = [&](RecIn& rec, I64 slot, I64 fit, I64 here) {
             // The positions, then the values, of the pairs.
@@ -580,6 +601,69 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
     std::fill(out, out + count, 0.0f);
     for (I64 k = 0; k < nonzeros; ++k)
         out[positions[static_cast<std::size_t>(k)] - 1] = values[static_cast<std::size_t>(k)];
+}
+
+bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t& nonzeros, ErrMsg& err)
+{
+    if (anyNegative(sizes)) {
+        negativeSizes(kRd7rs1, err);
+        return false;
+    }
+    I64 count = 0;
+    if (!readSparseHead(kRd7rs1, unit, sizes, count, err)) return false;
+    const I64 limit = product(sizes);
+    // The first position outside the array is reported once every record
+    // has passed its checks, as the whole-array reader reports it.
+    bool outside = false;
+    std::int32_t firstOutside = 0;
+    bool going = true;
+    // The pairs go to `each` a slice at a time: the buffers are one
+    // record's worth whatever the records on file hold.
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, kMaxPairsPerRecord) || !services::tryAllocate(values, kMaxPairsPerRecord)) {
+        kRd7rs1.noMemory(err);
+        return false;
+    }
+    detail::SplitRecords how = pairRecords(1, std::max<I64>(count, 1));
+    // A count of 0 reads no pairs: a record that holds some anyway leaves
+    // its slot unset, which the whole-array reader finds as position 0.
+    if (count != 0) {
+        how.take = [&](RecIn& rec, I64, I64, I64 here) {
+            const std::size_t at = rec.position();
+            for (I64 from = 0; from < here; from += kMaxPairsPerRecord) {
+                const auto n = static_cast<std::size_t>(std::min<I64>(kMaxPairsPerRecord, here - from));
+                rec.restart();
+                rec.skip(at + static_cast<std::size_t>(4 * from));
+                rec.i32s(positions.data(), n);
+                rec.restart();
+                rec.skip(at + static_cast<std::size_t>(4 * (here + from)));
+                rec.f32s(values.data(), n);
+                const auto p = std::span<const std::int32_t>(positions).first(n);
+                for (std::int32_t q : p)
+                    if (!outside && (q < 1 || q > limit)) {
+                        outside = true;
+                        firstOutside = q;
+                    }
+                if (going && !outside) going = each(p, std::span<const float>(values).first(n), err);
+            }
+        };
+    }
+    I64 total = count;
+    if (!detail::readSplitRecords(kRd1irb, unit, how, total, err)) {
+        kRd7rs1.trace();
+        return false;
+    }
+    if (count == 0 && total > 0) {
+        outside = true;
+        firstOutside = 0;
+    }
+    if (outside) {
+        positionOutside(kRd7rs1, firstOutside, limit, err);
+        return false;
+    }
+    nonzeros = total;
+    return going;
 }
 
 void rd7rslc(int unit, const Sizes7& sizes, const std::array<std::int32_t, 7>& lo,
