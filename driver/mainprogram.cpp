@@ -1015,6 +1015,13 @@ command::MainFileArgs mainFileArgs(const MainRun& run)
     a.multiStep = blocks::pqpf1()(7);
     a.stoppedAfterClosure = blocks::pqpf1()(13);
     a.existingEquations = blocks::pqpf1()(17);
+    a.thirdProgramFlag = run.head.switchOn(3) ? 1 : 0;
+    a.method = tables::hsinc1().method;
+    a.levels = run.dolevl != 0 ? run.general.levelsResults : 0;
+    a.nsubto = tables::hsinc5().nsubto;
+    a.steps = tables::hsinc5().mstsl;
+    a.complementarities = tables::hscomp().numcp;
+    a.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
     return a;
 }
 
