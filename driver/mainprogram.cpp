@@ -24,6 +24,8 @@
 #include "blocks/pqrcw2.hpp"
 #include "blocks/pqslc1.hpp"
 #include "blocks/newtl.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "manref/zvmanref.hpp"
 #include "blocks/pqstmnz.hpp"
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpri.hpp"
@@ -529,6 +531,37 @@ void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
     (void)run;
 }
 
+// Step 62, for a model with variable tables: the Newton correction needs
+// the variable "$del_Newton"; without it a run that asked for Newton's
+// method stops, any other drops the Newton reports.
+void newtonVariable(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const auto& mt = tables::hsinc1();
+    std::int32_t present = 0;
+    std::int32_t position = 0;
+    if (mt.numvc > 0) {
+        const std::span<const std::string> names(mt.vcnam.data(), static_cast<std::size_t>(mt.vcnam.size()));
+        services::gicfd("$del_Newton", static_cast<std::int32_t>(names.size()), names, 1, mt.numvc, present, position,
+                        err);
+        if (calleeFailed(err, failure)) return;
+    }
+    if (present != 0) {
+        run.delnewtl = 1;
+        run.delnewti = position;
+    } else if (run.general.newton != 0 || blocks::newtl()(1) != 0) {
+        services::zvto1(R"(\n \%\% The Newton variable "$del_Newton" is not %s.)", "in the model", 0, err);
+        if (!err.isError()) services::zvto(R"(\n   Did you use option NWT when you ran QUENDIL?)", err);
+        if (!err.isError()) manref::manreftt("zkd3.7.5", "[See section 7.5 of ZKD-3.]", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-Newton variable not found", failure, err);
+    } else {
+        run.general.newton = 0;
+        blocks::newtl()(1) = blocks::newtl()(2) = 0;
+        for (int w = 1; w <= 4; ++w) blocks::newtrptlog()(w) = 0;
+    }
+    if (blocks::newtrptlog()(3) != 0) run.dopostsimpass1 = 1;
+}
+
 }  // namespace
 
 void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
@@ -662,6 +695,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     }
     run.delnewtl = 0;
     run.delnewti = -1;
+    if (h.switchOn(2)) {
+        newtonVariable(run, failure, err);
+        if (err.isError()) return;
+    }
     // 63: a servant's post-simulation pass switch comes from its master
     // (a simulating run's; a data program has no post-simulation passes).
     // 64-67.
