@@ -731,6 +731,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
         services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
         if (!err.isError()) services::zvto("   allowed when you have more than one subinterval.", err);
+        if (!err.isError()) manref::manreftt("zkd3.7.7.1", "[See section 7.7.1 of ZKD-3.]", err);
         if (calleeFailed(err, failure)) return;
         return found("E-SSL/SUP incompatible with more than one subinterval", failure, err);
     }
