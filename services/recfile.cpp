@@ -22,6 +22,7 @@
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
+#include "services/recordprobe.hpp"
 
 namespace services {
 
@@ -722,6 +723,20 @@ bool RecordFile::writeRecord(std::span<const std::byte> front, std::span<const s
     return succeed(st);
 }
 
+namespace {
+
+// Reports a record read on the probed file: its offset and first bytes.
+template <class File>
+void probeRead(File& f, std::int64_t length)
+{
+    std::string head(static_cast<std::size_t>(std::min<std::int64_t>(6, length)), ' ');
+    IoStatus ignored;
+    if (!f.readAt(f.pos + 4, reinterpret_cast<std::byte*>(head.data()), head.size(), ignored)) head.clear();
+    detail::probeRecord(f.pos, std::move(head));
+}
+
+}  // namespace
+
 bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
 {
     Impl& f = *impl_;
@@ -746,6 +761,7 @@ bool RecordFile::readRecord(std::vector<std::byte>& body, IoStatus& st)
         if (!f.checkTail(len, st)) return false;
         if (!f.readAt(f.pos + 4, body.data(), n, st)) return false;
     }
+    if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;
     return succeed(st);
 }
@@ -766,6 +782,7 @@ bool RecordFile::readRecordExact(std::span<std::byte> front, std::span<std::byte
         if (!f.readAt(f.pos + 4, front.data(), front.size(), st)) return false;
         if (!f.readAt(f.pos + 4 + static_cast<std::int64_t>(front.size()), rest.data(), rest.size(), st)) return false;
     }
+    if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;
     matched = true;
     return succeed(st);
@@ -779,6 +796,7 @@ bool RecordFile::readRecordPrefix(std::span<std::byte> dest, IoStatus& st)
     if (!f.readFrame(len, st, dest.data(), dest.size())) return false;
     const std::size_t want = dest.size();
     const std::size_t have = std::min(want, static_cast<std::size_t>(len));
+    if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;
     if (have < want)
         return failCode(st, kShortRecord, std::to_string(want) + " bytes asked, " + std::to_string(len) + " held");
@@ -811,6 +829,7 @@ bool RecordFile::skipRecord(IoStatus& st)
     if (!f.needSequential(FileForm::Unformatted, st)) return false;
     std::int64_t len = 0;
     if (!f.readFrame(len, st)) return false;
+    if (detail::g_probedFile == this) probeRead(f, len);
     f.pos += len + 8;
     return succeed(st);
 }

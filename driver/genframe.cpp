@@ -1,0 +1,201 @@
+#include "driver/genframe.hpp"
+
+#include <string>
+
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "blocks/pqun1.hpp"
+#include "harray/recordgroups.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/output.hpp"
+#include "services/recordprobe.hpp"
+#include "sets/setstatements.hpp"
+#include "sets/subsets.hpp"
+#include "statements/aritherror.hpp"
+#include "statements/progress.hpp"
+#include "statements/rangecheck.hpp"
+#include "statements/report.hpp"
+#include "tables/modelaccess.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+
+namespace driver {
+
+using services::ProbeEvent;
+using services::RoutineTrace;
+
+namespace {
+
+// Reads past one statement's record group on the Auxiliary Statement file.
+void skipStatement(int unit, ErrMsg& err)
+{
+    harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
+}
+
+std::string padded(std::string text)
+{
+    text.resize(120, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string contextAction(const FormulaStatement& s)
+{
+    return padded(std::string(s.setFormula ? "formula for set \"" : "formula for coefficient \"") +
+                  std::string(s.name) + "\"");
+}
+
+std::string contextLine(const FormulaStatement& s)
+{
+    return padded("at line " + std::to_string(s.line) + " in the ZQD file");
+}
+
+void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,
+                ErrMsg& err)
+{
+    const RoutineTrace kTrace{s.tag};
+    services::markStatement(ProbeEvent::Kind::begin, s.tag);
+    auto& e = statements::aritherror();
+    e.currentAction = contextAction(s);
+    e.currentAction2 = contextLine(s);
+    e.currentIGNO = s.ig;
+    e.currentIGTP = s.setFormula ? "st" : "fm";
+    const std::string action(services::trimmedView(e.currentAction));
+    const std::string line(services::trimmedView(e.currentAction2));
+
+    services::zvaprw(" before calculating " + action, line, err);
+    if (kTrace.failed(err)) return;
+    if (doSkip != 'n') {
+        auto& h1 = tables::hsinc1();
+        Divisions div(h1.zdzval, h1.ndzval);
+        compute(div);
+        if (s.divides && h1.echo1 && div.code() == 0) {
+            statements::qbedz(div.zeroByZero(), h1.zdzval, div.nonzeroByZero(), h1.ndzval, "fm", err);
+            if (kTrace.failed(err)) return;
+        }
+        if (div.code() != 0) {
+            // The report reads the expression from the statement's records;
+            // the file stays inside them and the run stops.
+            statements::pqier(div.code(), unit, err);
+            return kTrace.trace();
+        }
+        services::zvaprw2(1, unit, 0, 0, " while calculating " + action, line, err);
+        if (kTrace.failed(err)) return;
+    }
+    skipStatement(unit, err);
+    if (kTrace.failed(err)) return;
+    services::markStatement(ProbeEvent::Kind::end, s.tag);
+}
+
+void reserveSubsetSlots(std::int32_t subset, std::int32_t smallSet, ErrMsg& err)
+{
+    auto& r = tables::hsinc5();
+    const char post = r.sspostsim(subset);
+    const bool due = (blocks::pqprei().inPreliminaryPass != 0 && post == 'n') ||
+                     (blocks::pqpostsim1().postsimStatements != 0 && post == 'y');
+    if (!due || r.ssmpst(subset) > 0) return;
+    auto& tp = blocks::pqtpsi();
+    const std::int32_t size = r.ssz(smallSet);
+    const std::int32_t before = tp.nssmp;
+    r.ssmpst(subset) = before + 1;
+    tp.nssmp = before + size;
+    // An empty small set still gets room for one slot, and advances nothing.
+    tables::pqincp(before + (size > 1 ? size : 1), tables::hsinc6().dssmp, "DSSMP", err);
+}
+
+void reserveSetFormulaSlots(std::int32_t subset, std::int32_t set, ErrMsg& err)
+{
+    const auto& tp = blocks::pqtpsi();
+    const bool due = blocks::pqprei().inPreliminaryPass != 0 || blocks::pqpostsim1().postsimStatements != 0;
+    if (!due || tp.advanceByActualSize == 0) return;
+    auto& r = tables::hsinc5();
+    r.ssmpst(subset) = tp.nssmp + 1;
+    const std::int32_t size = r.ssz(set);
+    tables::pqincp(tp.nssmp + (size > 0 ? size : 0), tables::hsinc6().dssmp, "DSSMP", err);
+}
+
+void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArguments& args, ErrMsg& err)
+{
+    const RoutineTrace kTrace{driver.tag};
+    const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+    auto& h1 = tables::hsinc1();
+    auto& r = tables::hsinc5();
+    for (const StatementRow& row : driver.rows) {
+        switch (row.kind) {
+        case StatementKind::set: {
+            services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+            std::int32_t setno = 0;
+            sets::pqst("pq", unit, setno, err);
+            break;
+        }
+        case StatementKind::declarations:
+            if (blocks::pqprei().inPreliminaryPass == 0) continue;
+            for (const std::int32_t csno : row.csnos) {
+                storage.ssal1c(csno, r.mmnst, r.ssz, err);
+                if (kTrace.failed(err)) return;
+            }
+            continue;
+        case StatementKind::subset:
+            services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+            reserveSubsetSlots(row.number, row.smallSet, err);
+            if (kTrace.failed(err)) return;
+            sets::pqniss("pq", unit, row.number, err);
+            break;
+        case StatementKind::data: {
+            services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+            bool wrote = false;
+            std::int32_t number = 0;
+            tables::pqscrs("pq", unit, wrote, number, err);
+            break;
+        }
+        case StatementKind::formula:
+        case StatementKind::setFormula: {
+            const char doSkip = r.doig(row.number);
+            if (h1.echo1 && doSkip == 'y') {
+                const bool set = row.kind == StatementKind::setFormula;
+                services::zvto1(set ? R"( Formula for set '%t')" : R"( Formula for '%t')", row.name, 0, err);
+                if (kTrace.failed(err)) return;
+            }
+            if (doSkip == 'n') {
+                services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+                skipStatement(unit, err);
+                break;
+            }
+            row.routine(unit, doSkip, err);
+            if (kTrace.failed(err)) return;
+            continue;
+        }
+        case StatementKind::zeroDivideDefault: {
+            const auto& ps = blocks::pqpostsim1();
+            if (ps.postsimStatements != 0 || ps.postsimPass3 != 0) continue;
+            (row.target == ZeroDivideTarget::zeroByZero ? h1.zdzval : h1.ndzval) = row.value;
+            continue;
+        }
+        case StatementKind::rangeCheck: {
+            services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+            statements::RangeCheckPass pass;
+            pass.pass = args.passCount;
+            pass.solution = blocks::pqpf1()(6);
+            pass.subintervals = args.subintervalRuns;
+            pass.subintervalLength = args.subintervalLength;
+            auto& a = storage.real(row.number);
+            // Position 24 of the driver context: 1 from the start of a run,
+            // changed only by a master's operations, never in a data program.
+            std::int32_t rtsiok = 1;
+            statements::pqpcuv(pass, unit, std::span<const float>(a.data(), static_cast<std::size_t>(a.size())),
+                               args.rangeSwitch, rtsiok, err);
+            break;
+        }
+        }
+        if (kTrace.failed(err)) return;
+        services::markStatement(ProbeEvent::Kind::end, driver.tag);
+    }
+}
+
+}  // namespace driver

@@ -1,0 +1,117 @@
+// Coefficient storage of a generated data program, made from a shape table.
+//
+// A program's coefficients are FArrays, one per coefficient number, each
+// with its element type and its extents given in the shape table: a set
+// number (the extent is SSZ of that set at the moment of allocation) or a
+// fixed extent compiled into the model.  One CoefficientStorage object
+// holds them and carries the storage procedures every program links:
+//
+//   ssal1c   allocate one coefficient (size check, 5014 for a second
+//            allocation, the initialisation preset)
+//   ssalac   allocate every coefficient whose post-simulation flag is "n"
+//   ssdaac   free every allocated coefficient, in increasing number
+//   ssctp    the coefficient's array in the one slot of its type and rank
+//   ssutp, ssvtp, ssdauc, ssalvc, zveqn1: empty in a data program
+//
+// What differs between the programs is data (StorageProfile): the trace
+// names with their widths and whether a failed release is reported.
+//
+//     static driver::CoefficientStorage storage(ombrel::shapeTable(), driver::ombrelProfile());
+//     modelaccess::setStorageProcedures(storage.procedures());
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "modelaccess/arrayref.hpp"
+#include "modelaccess/storage.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/core/farray.hpp"
+
+namespace driver {
+
+using modelaccess::ElementType;
+using services::ErrMsg;
+using services::FArray;
+
+// One extent of a coefficient: SSZ(set) when `set` is positive, else the
+// fixed extent `fixed`.
+struct Extent {
+    std::int32_t set = 0;
+    std::int32_t fixed = 0;
+};
+constexpr Extent overSet(std::int32_t set) { return Extent{set, 0}; }
+constexpr Extent fixedExtent(std::int32_t n) { return Extent{0, n}; }
+
+// One row of a shape table.  Rank 0 (a scalar) is kept as one element of
+// one dimension.
+struct CoefficientShape {
+    std::int32_t csno = 0;
+    ElementType type = ElementType::real;
+    int rank = 0;
+    std::array<Extent, modelaccess::kMaxRank> extents{};
+};
+
+// The per-program differences of the storage procedures.  Trace names are
+// kept at their width: a name padded with blanks shows them in the trace.
+struct StorageProfile {
+    std::string_view ssal1cName;
+    std::string_view ssalacName;
+    std::string_view ssctpName;
+    std::string_view ssdaacName;
+    bool ssdaacReportsRelease = false;   // a failed release goes through zvderr
+};
+
+// ombrel: "SSAL1C", "SSCTP" and "SSDAAC" padded to ten, "SSALAC" not; a
+// failed release is reported.  darnish: the same names, releases silent.
+StorageProfile ombrelProfile();
+StorageProfile darnishProfile();
+
+// The 64-bit extents of a shape at the present set sizes (a negative size
+// counts as 0); false when the shape names a set beyond `ssz`.
+bool shapeExtents(const CoefficientShape& shape, const FArray<std::int32_t>& ssz,
+                  std::array<std::int64_t, modelaccess::kMaxRank>& extents, int& rank);
+
+// The preset of an integer coefficient: the real truncated toward zero; a
+// NaN or a value no 32-bit integer holds gives INT32_MIN, and no
+// floating-point flag is raised either way.
+std::int32_t integerPreset(float value);
+
+class CoefficientStorage {
+public:
+    // `shapes`: one row per coefficient, numbers 1 to shapes.size() in order.
+    CoefficientStorage(std::vector<CoefficientShape> shapes, StorageProfile profile);
+
+    std::int32_t count() const { return static_cast<std::int32_t>(shapes_.size()); }
+    const CoefficientShape& shape(std::int32_t csno) const { return shapes_[static_cast<std::size_t>(csno - 1)]; }
+    bool allocated(std::int32_t csno) const;
+    // The arrays by number, for the statement drivers (real or integer by
+    // the coefficient's type).
+    FArray<float>& real(std::int32_t csno) { return reals_[static_cast<std::size_t>(csno - 1)]; }
+    FArray<std::int32_t>& integer(std::int32_t csno) { return ints_[static_cast<std::size_t>(csno - 1)]; }
+
+    void ssal1c(std::int32_t csno, std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err);
+    void ssalac(std::int32_t n, const FArray<char>& flags, std::int32_t mmnst, const FArray<std::int32_t>& ssz,
+                ErrMsg& err);
+    void ssdaac(ErrMsg& err);
+    void ssctp(std::int32_t csno, modelaccess::CoefficientSlots& slots, ErrMsg& err);
+
+    // Empty in a data program: no variables, update arrays or equations.
+    static void ssutp(std::int32_t, modelaccess::RealSlots&, ErrMsg&) {}
+    static void ssvtp(std::int32_t, modelaccess::RealSlots&, ErrMsg&) {}
+    static void ssdauc(ErrMsg&) {}
+    static void ssalvc(std::int32_t, const FArray<std::int32_t>&, ErrMsg&) {}
+
+    // The lookups bound to this storage, for setStorageProcedures.
+    modelaccess::StorageProcedures procedures();
+
+private:
+    std::vector<CoefficientShape> shapes_;
+    StorageProfile profile_;
+    std::vector<FArray<float>> reals_;
+    std::vector<FArray<std::int32_t>> ints_;
+};
+
+}  // namespace driver

@@ -1,0 +1,1009 @@
+#include "driver/mainprogram.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "auxfiles/auxcheck.hpp"
+#include "auxfiles/auxopen.hpp"
+#include "auxfiles/identity.hpp"
+#include "auxfiles/install.hpp"
+#include "auxfiles/modeltables.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/mslave.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/fstpas.hpp"
+#include "blocks/pqdspi.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqrcw2.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqstmnz.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/pqtpri.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "blocks/pqun1.hpp"
+#include "command/closedata.hpp"
+#include "command/closemain.hpp"
+#include "command/cmfreader.hpp"
+#include "command/cmfstore.hpp"
+#include "command/debugopts.hpp"
+#include "command/install.hpp"
+#include "command/scans.hpp"
+#include "command/startchecks.hpp"
+#include "driver/extrastatements.hpp"
+#include "harray/install.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/recordgroups.hpp"
+#include "harray/typedio.hpp"
+#include "multistep/install.hpp"
+#include "multistep/runswitches.hpp"
+#include "results/install.hpp"
+#include "results/rangetests.hpp"
+#include "command/pqondf.hpp"
+#include "command/datafiles.hpp"
+#include "command/nzsizes.hpp"
+#include "manref/install.hpp"
+#include "modelaccess/install.hpp"
+#include "modelaccess/pqscrs.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/datetime.hpp"
+#include "services/errors.hpp"
+#include "services/logfile.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/startup.hpp"
+#include "services/stop.hpp"
+#include "services/sysconst.hpp"
+#include "sets/elementfile.hpp"
+#include "statements/compiler.hpp"
+#include "statements/install.hpp"
+#include "statements/selection.hpp"
+#include "tables/memreport.hpp"
+#include "tables/modelsizes.hpp"
+#include "tables/runtables.hpp"
+#include "tables/setfiles.hpp"
+#include "tables/simarrays.hpp"
+#include "tables/stores.hpp"
+
+namespace driver {
+
+using services::ErrMsg;
+
+namespace {
+
+// The main program's name in the error trace, and its constants.
+constexpr services::RoutineTrace kPqprog{"PQPROG"};
+constexpr std::int32_t kProgramVersion = 41000;
+constexpr std::int32_t kAuxStatementVersion = 62;
+constexpr std::int32_t kMaxOtherWords = 15;
+
+// A callee's failure: the error exit prints the trace line.
+bool calleeFailed(const ErrMsg& err, Failure& failure)
+{
+    if (!err.isError()) return false;
+    failure = Failure::callee;
+    return true;
+}
+
+// A failure the main program found itself.
+void found(std::string_view message, Failure& failure, ErrMsg& err)
+{
+    err.set(message);
+    failure = Failure::found;
+}
+
+void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
+{
+    err.set(message);
+    failure = Failure::internal;
+}
+
+// Prints a text of the main program's own; a failure to print is a callee's.
+bool say(std::string_view fmt, Failure& failure, ErrMsg& err)
+{
+    services::zvto(fmt, err);
+    return !calleeFailed(err, failure);
+}
+
+// ---- Start-up (steps 1 to 43) ----------------------------------------------
+
+// Step 1: the values set before anything else.  The shared blocks start at
+// their initial values (the run context's reset); these are the ones a
+// generated main program sets differently.
+void initialValues()
+{
+    auto& b = blocks::pqbas1();
+    b.ispqprog = 1;
+    b.ishesket = 0;
+    blocks::pqincf().initialise = 1;
+    blocks::pqincf().value = 0.0f;
+    command::pqipfl();
+    services::pqdebg() = {};
+    services::zvbas1().pgmaxotherwordscommandline = kMaxOtherWords;
+}
+
+// Step 10: the Command file is read twice, counting and then storing.
+void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
+{
+    command::pqrcmf(cmfUnit, 1, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    auto& cm = command::zvcm();
+    const std::int32_t characters = cm.cmst(1);
+    command::zvalcm("d", cm.ncm, characters, err);
+    if (calleeFailed(err, failure)) return;
+    command::pqrcmf(cmfUnit, 0, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    command::cmdbop(400, std::span<std::int32_t>(services::pqdebg().debg), err);
+    calleeFailed(err, failure);
+}
+
+// Step 17: the command-line options that need a message, and the one
+// combination that cannot run.
+void reportCommandLineOptions(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const OptionSettings& o = run.options;
+    if (o.tr && !say("[Will LU decompose transpose (command line)]", failure, err)) return;
+    if (o.shm) {
+        blocks::pqmemwf().nzshm = 1;
+        if (!say("[Will share memory (command line)]", failure, err)) return;
+    }
+    if (o.nrp) {
+        blocks::pqpf1()(14) = 0;
+        if (!say("[Will not reuse pivots (command line)]", failure, err)) return;
+    }
+    if (o.m28) {
+        run.screen.useMa48 = 0;
+        run.general.useMa48 = 0;
+        if (!say("[Will use MA28 (command line)]", failure, err)) return;
+    }
+    if (o.nosim && !say("[Not doing a simulation (command line)]", failure, err)) return;
+    const bool transpose = o.tr || run.general.luTranspose != 0;
+    if (transpose && (o.m28 || run.general.useMa48 == 0)) {
+        services::zvto1(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)",
+                        R"(of the LHS Matrix\n   when using the MA28 routines.)", 0, err);
+        if (calleeFailed(err, failure)) return;
+        found("E-Cannot LU decomp tranpose if using MA28", failure, err);
+    }
+}
+
+// Step 31: the template serves only models whose flags fit it.
+void checkProgramFlags(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const auto& h = run.head;
+    if (h.switchOn(7)) {
+        if (blocks::pqtpri().ucmemTop != 0) return found("E-LOWMEM and RUNTSS incompatible", failure, err);
+        return internalFound("E-Program flag inconsistency", failure, err);
+    }
+    if (!h.switchOn(2)) return;
+    const bool fits = !h.switchOn(9) && !h.switchOn(13) && !h.switchOn(6) && h.switchOn(14) && h.switchOn(4);
+    if (!fits) internalFound("E-Program flag inconsistency", failure, err);
+}
+
+// Step 33: the range-restriction and update tables of the Table file.
+void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
+{
+    const int t = blocks::pqun1()(blocks::un1::kAuxTable);
+    std::string longName(80, ' ');
+    std::int32_t tpcr = 0;
+    harray::getimc(t, "TPCR", std::span<std::int32_t>(&tpcr, 1), 1, 1, 1, 1, longName, err);
+    if (calleeFailed(err, failure)) return;
+    tables::alcsvr(std::max(1, tpcr), err);
+    if (calleeFailed(err, failure)) return;
+    // PGCN is read at the length the file gives it; its 11th value counts
+    // the update statements.
+    std::int32_t present = 0;
+    harray::ps4bfs(t, "PGCN", present, err);
+    if (calleeFailed(err, failure)) return;
+    std::int32_t length = 12;   // a missing header is reported by the read below
+    if (present != 0) {
+        std::string dataType(2, ' ');
+        std::string storage(4, ' ');
+        std::int32_t ndim = 0;
+        std::array<std::int32_t, 7> sizes{};
+        harray::rdr2ha(t, dataType, storage, 7, ndim, sizes, longName, err);
+        if (calleeFailed(err, failure)) return;
+        length = ndim >= 1 ? sizes[0] : 0;
+    }
+    if (length < 11 || length > 64) return internalFound("E-Unexpected size of PGCN", failure, err);
+    std::array<std::int32_t, 64> pgcn{};
+    harray::getimc(t, "PGCN", pgcn, length, 1, length, 1, longName, err);
+    if (calleeFailed(err, failure)) return;
+    const std::int32_t numud = pgcn[10];
+    // A model with updates is a simulating model: its tables are read by
+    // the simulating start-up, which extends this step.
+    tables::allud(std::max(1, numud), err);
+    if (calleeFailed(err, failure)) return;
+    tables::alludcvi(1, err);
+    calleeFailed(err, failure);
+}
+
+// Step 23: the counts of the Statement file's head are the run tables'
+// counts (the extra statements add to them later).
+void storeHeadCounts(const auxfiles::AuxStatementHead& h)
+{
+    auto& mt = tables::hsinc1();
+    mt.numvc = h.numvc;
+    mt.numcs = h.numcs;
+    mt.numeq = h.numeq;
+    mt.numrd = h.numrd;
+    mt.numcvc = h.numcvc;
+    mt.numbvc = h.numbvc;
+    mt.nvcstn = h.nvcstn;
+    mt.ncsstn = h.ncsstn;
+    mt.neqstn = h.neqstn;
+    auto& rt = tables::hsinc5();
+    rt.numst = h.numst;
+    rt.numss = h.numss;
+    rt.numfl = h.numfl;
+    rt.numig = h.numig;
+    rt.numfm = h.numfm;
+    rt.numin = h.numin;
+    rt.numwr = h.numwr;
+    rt.numtr = h.numtr;
+    tables::hscomp().numcp = h.numcp;
+}
+
+}  // namespace
+
+void startUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    const std::string identity = services::padded(p.identity->identity, 70);
+    // 1-2.
+    initialValues();
+    services::zvstrt(identity, " ", 0, 0, "PQPROG", kProgramVersion, err);
+    if (calleeFailed(err, failure)) return;
+    auto& zb = services::zvbas1();
+    // 3.
+    if (zb.logcml || zb.loncml) {
+        run.logChoice = 0;
+        run.exit.logNameReported = true;
+    }
+    // 4.
+    if (zb.pgmaxotherwordscommandline > kMaxOtherWords)
+        return internalFound("E-LocalDimOtherWords too small", failure, err);
+    // 5.
+    std::vector<std::string> words;
+    for (std::int32_t i = 0; i < zb.pgnumotherwordscommandline; ++i)
+        words.push_back(services::trimmed(zb.pgotherwordscommandline[static_cast<std::size_t>(i)]));
+    readOptionWords(words, zb.cmfcml, p.kind, run.options, run.otherWords, err);
+    if (err.isError()) {
+        failure = Failure::found;
+        return;
+    }
+    // 6.
+    const services::Pqdebg& debg = services::pqdebg();
+    if (debg(47) != 0) {
+        if (debg(148) != 0 && debg(100) != 0 &&
+            !say(" ** DEBG(100,148) set so get Rel 9 reuse of pivots strategy. **", failure, err))
+            return;
+        if (debg(148) == 0 && debg(100) == 0 &&
+            !say(" ** [Now using Release 10 reuse of pivots strategy.] **", failure, err))
+            return;
+    }
+    // 7.
+    // The log-choice flag and its companion travel through the options
+    // screen and the general options to zvtlg (step 70).
+    run.screen.temporaryLogInUse = run.logChoice;
+    run.screen.keepTemporaryLog = run.logCompanion;
+    // The screen's finish clears every debug switch before applying the
+    // basic options; the switches the command line set ("-deb=") would be
+    // lost without a word, so they are put back on after it.
+    const services::Pqdebg fromCommandLine = services::pqdebg();
+    command::pqcop("pq", run.screen, identity, 400, std::span<std::int32_t>(services::pqdebg().debg), err);
+    if (calleeFailed(err, failure)) return;
+    for (int n = 1; n <= 400; ++n)
+        if (fromCommandLine(n) != 0) services::pqdebg()(n) = 1;
+    run.logChoice = run.screen.temporaryLogInUse;
+    run.logCompanion = run.screen.keepTemporaryLog;
+    run.commandFile = run.screen.commandFile;
+    // 8-9.
+    services::zvrpt(run.reportOn, run.reportUnit, err);
+    if (calleeFailed(err, failure)) return;
+    command::zvalcm("p", 1, 1, err);
+    if (calleeFailed(err, failure)) return;
+    // 10-11.
+    if (run.commandFile != 0) {
+        readCommandFile(run.screen.commandFileUnit, failure, err);
+        if (err.isError()) return;
+    }
+    if (debg(95) != 0) {
+        float mb = 0.0f;
+        services::zvhmem("at the start", mb, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 12.
+    command::pqcexs(run.commandFile, run.extra, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    // 13: a generated program has its preliminary pass and the stores that
+    // grow as sets are worked out.
+    blocks::pqprei().hasPreliminaryPass = 1;
+    blocks::pqtpri().ucmemTop = 1;
+    blocks::pqtpei().makeRoom = 1;
+    blocks::pqtpei().noFixedMaximum = 1;
+    blocks::pqtpsi().advanceByActualSize = 1;
+    blocks::pqprei().inPreliminaryPass = 0;
+    blocks::pqprei().layoutFixed = 0;
+    // 14-15.
+    std::string statementName(512, ' ');
+    std::string tableName(512, ' ');
+    auxfiles::pqoaxf("pq", statementName, tableName, err);
+    if (calleeFailed(err, failure)) return;
+    auxfiles::pqipnv("pq", identity, blocks::pqun1()(blocks::un1::kAuxTable), run.identity, err);
+    if (calleeFailed(err, failure)) return;
+    // 16-17.
+    if (run.commandFile != 0) {
+        run.general.servantsOnCommandLine = run.options.serv1 || run.options.serv2 ? 1 : 0;
+        run.general.commandLineServants = run.options.serv2 ? 2 : (run.options.serv1 ? 1 : 0);
+        run.general.temporaryLogInPlace = run.logChoice;
+        command::pqopcf(run.general, identity, err);
+        if (calleeFailed(err, failure)) return;
+        run.logChoice = run.general.temporaryLogInPlace;
+    }
+    reportCommandLineOptions(run, failure, err);
+    if (err.isError()) return;
+    // 19.
+    const char* writeType = debg(184) != 0 ? "4b" : "ha";
+    zb.programslfilewritetype = writeType;
+    zb.programeqfilewritetype = writeType;
+    // 20: a servant does not display at all steps.
+    if (blocks::mslave().isslave != 0) blocks::cplog1a().firstAccuratePassMade = 1;
+    // 22.
+    services::zvsrnd(0, run.general.randomize);
+    run.cpuStart = services::zvcpu();
+    // 23-24.
+    auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), kAuxStatementVersion, run.head, run.approxRun, err);
+    if (calleeFailed(err, failure)) return;
+    storeHeadCounts(run.head);
+    run.simulates = run.head.switchOn(5);
+    // 25.
+    tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    // 26-28: from here on the data files can be closed by the error exit.
+    auxfiles::pqiafs();
+    run.exit.tablesReady = true;
+    services::zvseha("off", err);
+    if (calleeFailed(err, failure)) return;
+    // 29-31.
+    if (debg(26) == 0) {
+        auxfiles::pqcaxd("pq", run.head.creation, run.tableCreation, blocks::pqun1()(blocks::un1::kAuxTable),
+                         services::padded(p.identity->creation, 40), err);
+        if (calleeFailed(err, failure)) return;
+    } else {
+        run.tableCreation = run.head.creation;
+    }
+    auxfiles::pqcgrn(blocks::pqun1()(blocks::un1::kAuxTable), err);
+    if (calleeFailed(err, failure)) return;
+    checkProgramFlags(run, failure, err);
+    if (err.isError()) return;
+    // 32.
+    auto& mt = tables::hsinc1();
+    mt.zdzval = 0.0f;
+    mt.ndzval = 0.0f;
+    blocks::pqpf1()(13) = 0;
+    run.rangeSwitch = 1;
+    // 33-34.
+    readRangeAndUpdateTables(failure, err);
+    if (err.isError()) return;
+    std::string creation(40, ' ');
+    auxfiles::pqrxt1(blocks::pqun1()(blocks::un1::kAuxTable), "pq", run.head, creation, run.nucs, err);
+    if (calleeFailed(err, failure)) return;
+    // 35: variables and equations belong to a simulating model.
+    if (run.head.switchOn(2) || run.head.switchOn(6)) {
+        auxfiles::pqrxt2(blocks::pqun1()(blocks::un1::kAuxTable), "pq", run.head, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 36, 39-40.
+    tables::pqaiinsvsk("p", 1, 1, err);
+    if (calleeFailed(err, failure)) return;
+    sets::pqrfe(blocks::pqun1()(blocks::un1::kAuxTable), run.elementsUnit, err);
+    if (calleeFailed(err, failure)) return;
+    services::zvseha("on", err);
+    if (calleeFailed(err, failure)) return;
+    // 42: the extra statements of the Command file.
+    blocks::pqlg1()(26) = 0;
+    run.modelFiles = tables::hsinc5().numfl;
+    if (run.commandFile != 0) {
+        statements::ExtraCompilation xc;
+        xc.extrasAllowed = run.head.switchOn(17);
+        xc.elementUnit = run.elementsUnit;
+        statements::pqpeac(xc, err);
+        if (calleeFailed(err, failure)) return;
+        run.extraStatements = xc.exsWritten;
+        run.exsUnit = xc.exsUnit;
+        auto& t = tables::hsinc5();
+        blocks::pqtpsi().nssmp = t.ssmpst(t.numss + 1) - 1;
+        // Files of "xfile" statements: the status letter kept after the
+        // model's last file moves after the last new one.
+        if (t.numfl > run.modelFiles) {
+            t.fludst(t.numfl + 1) = t.fludst(run.modelFiles + 1);
+            for (std::int32_t f = run.modelFiles + 1; f <= t.numfl; ++f) t.fludst(f) = 'n';
+        }
+    }
+    // 43.
+    if (debg(81) != 0) {
+        const auto& t = tables::hsinc5();
+        services::zvto2i(R"(\n [NUMST=%i, MMNST=%i])", R"(\x)", t.numst, t.mmnst, err);
+        if (!err.isError()) services::zvto2i(" [NUMSS=%i, MMNSS=%i]", R"(\x)", t.numss, t.mmnss, err);
+        if (!err.isError()) services::zvto2i(" [NUMIG=%i, MMNIG=%i]", R"(\x)", t.numig, t.mmnig, err);
+        if (!err.isError()) services::zvto2i(" [NUMFL=%i, MMNFL=%i]", R"(\x)", t.numfl, t.mmnfl, err);
+        if (!err.isError()) services::zvto2i(" [NUMWR=%i, MMNWR=%i]", R"(\x)", t.numwr, t.mmnwr, err);
+        if (!err.isError()) services::zvto2i(R"( [NUMTR=%i, MMNTR=%i]\n)", R"(\x)", t.numtr, t.mmntr, err);
+        calleeFailed(err, failure);
+    }
+}
+
+
+// ---- Run set-up (steps 44 to 74) -------------------------------------------
+
+namespace {
+
+// Step 55: a program that does not simulate ignores its post-simulation
+// statements, with one warning.
+void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const auto& t = tables::hsinc5();
+    bool any = false;
+    for (std::int32_t ig = 1; ig <= t.numig && !any; ++ig) any = t.igpostsim(ig) == 'y';
+    auto& ps = blocks::pqpostsim1();
+    if (any && !run.simulates) {
+        services::zvto1(R"(\n %s)", "%%WARNING. ", 0, err);
+        if (!err.isError())
+            services::zvto2c(R"(\n    There are no EQUATIONs or UPDATEs so the postsim)", R"(\n     statements will be ignored.)",
+                             " ", " ", err);
+        if (calleeFailed(err, failure)) return;
+        services::zvwrnAdd();
+        err.set("W-Postsim actions will be ignored (no Eq etc)");
+        any = false;
+    }
+    ps.postsimStatements = 0;
+    run.dopostsim = any ? 1 : 0;
+    if (run.options.nps) {
+        run.general.noPostsim = 1;
+        if (!say("[Postsim processing suppressed (from command line)]", failure, err)) return;
+    }
+    if (run.general.noPostsim != 0) run.dopostsim = 0;
+    run.extraPass = 0;
+}
+
+// Step 56: a program that does not simulate is never a master.
+void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& ms = blocks::mslave();
+    if (ms.ismaster == 0) return;
+    if (!tables::hsinc1().pgdsim) {
+        services::zvto1(R"(\n \%\% INFORMATION. Ignoring servants statement in Command file since are not doing a simulation. %t)",
+                        " [Will not be a master.]", 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    // The master set-up of a simulating run belongs to the simulating
+    // configuration.
+    (void)run;
+}
+
+}  // namespace
+
+void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& h = run.head;
+    auto& mt = tables::hsinc1();
+    // 44-46.
+    tables::pqtem(run.elementsUnit, err);
+    if (calleeFailed(err, failure)) return;
+    multistep::RunSwitches sw;
+    sw.equations = h.switchOn(2) ? 1 : 0;
+    sw.simulation = mt.pgdsim ? 1 : 0;
+    multistep::SkipOptions skip;
+    skip.neq = run.general.noEquations;
+    skip.nds = run.general.noDisplays;
+    skip.nwr = run.general.noWrites;
+    skip.nsm = run.general.noSimulation != 0 || run.options.nosim ? 1 : 0;
+    skip.nud = run.general.noFinalUpdates;
+    skip.nas = run.general.noAssertions;
+    skip.cpu = blocks::pqpf1()(11) != 0 ? 'y' : 'n';
+    multistep::StatementCounts counts;
+    counts.numwr = h.numwr;
+    counts.numtr = h.numtr;
+    multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);
+    if (calleeFailed(err, failure)) return;
+    run.switches = sw;
+    mt.pgdsim = sw.simulation != 0;
+    blocks::pqpf1()(11) = sw.cpuReport;
+    tables::pqmels(err);
+    if (calleeFailed(err, failure)) return;
+    // 47: the closure belongs to a run that simulates.
+    // 48.
+    command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
+    if (calleeFailed(err, failure)) return;
+    // 50: the counts whose flags are off are not offered.
+    std::array<std::int32_t, 5> c = h.counts;
+    if (!h.switchOn(2)) c[0] = 0;
+    if (!h.switchOn(1)) c[1] = 0;
+    if (!h.switchOn(8)) c[2] = 0;
+    if (!h.switchOn(16)) c[3] = 0;
+    // 51-53.
+    const std::string plus(50, '+');
+    services::zvto(R"(\n)" + plus, err);
+    if (!err.isError()) services::zvto(R"(\n This program was written by the VARNOCK program QUENDIL )", err);
+    if (!err.isError())
+        services::zvto1(R"(\n as described in the Information file\n '%t')", services::trimmedView(h.infoFile), 0, err);
+    if (!err.isError()) services::zvto(R"(\n This run of the QUENDIL-generated program)", err);
+    if (calleeFailed(err, failure)) return;
+    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0, 1,
+                    err);
+    if (calleeFailed(err, failure)) return;
+    services::zvto(R"(\n)" + plus, err);
+    if (calleeFailed(err, failure)) return;
+    blocks::pqdspi()(4) = 1;
+    blocks::pqdspi()(5) = 15;
+    // 54.
+    command::MethodAndFiles mf;
+    const auto& o = run.options;
+    mf.overrides.method.subintervalsGiven = o.si;
+    mf.overrides.method.subintervals = o.siValue;
+    mf.overrides.method.methodGiven = o.meth;
+    mf.overrides.method.method = services::padded(o.methValue, 6);
+    mf.overrides.method.stepsGiven = o.steps;
+    mf.overrides.method.steps = services::padded(o.stepsValue, 40);
+    mf.overrides.method.calculationsGiven = o.msc;
+    mf.overrides.method.calculations = services::padded(o.mscValue, 6);
+    mf.overrides.accuracy.automaticAccuracy = o.aa;
+    mf.overrides.accuracy.percentGiven = o.ap;
+    mf.overrides.accuracy.percent = o.apValue;
+    mf.overrides.accuracy.figuresGiven = o.af;
+    mf.overrides.accuracy.figures = o.afValue;
+    mf.overrides.accuracy.criterionGiven = o.ac;
+    mf.overrides.accuracy.criterion = services::padded(o.acValue, 10);
+    mf.files.commandFile = run.commandFile;
+    mf.files.canSimulate = h.switchOn(2) ? 1 : 0;
+    mf.files.simulating = mt.pgdsim ? 1 : 0;
+    mf.files.equations = sw.equations;
+    mf.files.creationText = run.identity;
+    mf.files.udcCommandLine = o.udc;
+    command::pqondf(mf, err);
+    if (calleeFailed(err, failure)) return;
+    run.files = mf.files;
+    // 55-56.
+    postSimulationStatements(run, failure, err);
+    if (err.isError()) return;
+    servantsStatement(run, failure, err);
+    if (err.isError()) return;
+    // 59: extra statements cannot be added to a run that reuses old files.
+    if (tables::hsinc5().numig > h.modelNumig && blocks::pqpf1()(17) != 0) {
+        services::zvto1(R"(\n Using existing BCV file is not compatible with\n%s)",
+                        "  extra QUENDIL-like statements on Command file.", 0, err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-BCV and extra statements not compatible", failure, err);
+    }
+    // 61-62: no levels and no Newton corrections without a simulation.
+    if (!mt.pgdsim) blocks::cplog1().word1 = 0;
+    // 64-67.
+    run.dataFiles.programText = run.identity;
+    run.dataFiles.newFiles = run.switches.writes;
+    command::pqoadf(run.dataFiles, err);
+    if (calleeFailed(err, failure)) return;
+    command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
+    if (calleeFailed(err, failure)) return;
+    auto& nz = blocks::pqstmnz();
+    command::pqsnz("pq", run.general.useMa48, nz(1), nz(2), nz(3), err);
+    if (calleeFailed(err, failure)) return;
+    results::pqirwa(err);
+    if (calleeFailed(err, failure)) return;
+    // 69-70: from here on the log name has been reported.
+    services::zvseha("off", err);
+    if (calleeFailed(err, failure)) return;
+    services::zvtlg(run.logChoice, run.logCompanion, err);
+    if (calleeFailed(err, failure)) return;
+    run.exit.logNameReported = true;
+    services::zvseha("on", err);
+    if (calleeFailed(err, failure)) return;
+    // 71.
+    run.multiStepBound = (!h.switchOn(2) || !mt.pgdsim) ? 1 : blocks::pqpf1()(7) + 1;
+    // 72.
+    if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
+        services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
+        if (!err.isError()) services::zvto("   allowed when you have more than one subinterval.", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-SSL/SUP incompatible with more than one subinterval", failure, err);
+    }
+    // 74.
+    blocks::pqpf1()(1) = 0;
+}
+
+
+// ---- The data-program run loop ---------------------------------------------
+
+namespace {
+
+RunEntries& entryTable()
+{
+    static RunEntries entries;
+    return entries;
+}
+
+// Processor and elapsed time at one moment of the run.
+struct Stamp {
+    float cpu = 0.0f;
+    std::int32_t year = 0, day = 0, seconds = 0;
+};
+
+bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
+{
+    s.cpu = services::zvcpu();
+    services::zvielaps(s.year, s.day, s.seconds, err);
+    return !calleeFailed(err, failure);
+}
+
+// "[CPU for <what> is <seconds> seconds.]" and the elapsed time since `from`.
+bool cpuReport(std::string_view what, std::string_view elapsedLead, const Stamp& from, Failure& failure, ErrMsg& err)
+{
+    services::zvto2r("[CPU for %t is %r seconds.]", R"(\x)", what, " ", services::zvcpu() - from.cpu, 0.0f, err);
+    if (!err.isError())
+        services::zvrelaps(elapsedLead, " ", " ", " ", from.year, from.day, from.seconds, err);
+    return !calleeFailed(err, failure);
+}
+
+// E: after the preliminary pass, the coefficient layout, the reports and
+// the simulation arrays at one entry each.
+void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    const bool share = blocks::pqmemwf().csshm != 0;
+    if (share && p.storage.releaseAll) {
+        p.storage.releaseAll(err);
+        if (calleeFailed(err, failure)) return;
+    }
+    tables::CoefficientTotals totals;
+    tables::pqapr1(true, totals, err);
+    if (calleeFailed(err, failure)) return;
+    tables::SystemSizes sizes;
+    tables::pqapr2(run.head.switchOn(2), sizes, err);
+    if (calleeFailed(err, failure)) return;
+    const auto& t = tables::hsinc5();
+    tables::Pqmem1Input m1;
+    m1.realTotal = totals.real;
+    m1.intTotal = totals.integer;
+    tables::pqmem1(m1, err);
+    if (calleeFailed(err, failure)) return;
+    tables::Pqmem2Input m2;
+    m2.statements = t.numig;
+    m2.sets = t.numst;
+    m2.subsets = t.numss;
+    m2.coefficients = run.head.numcs;
+    m2.coefficientArgs = run.head.ncsstn;
+    m2.writes = t.numwr;
+    m2.reads = run.head.numrd;
+    m2.files = t.numfl;
+    m2.csmvc = run.head.csmvcSize;
+    m2.csrig = run.head.csrigCount;
+    tables::pqmem2(m2, err);
+    if (calleeFailed(err, failure)) return;
+    tables::PqtmemInput tm;
+    tables::pqtmem(tm, err);
+    if (calleeFailed(err, failure)) return;
+    // The simulation arrays of a program that does not simulate.
+    for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
+                        &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
+                        &tables::all_sim1, &tables::all_scal}) {
+        (*alloc)(1, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
+        p.storage.allocateAll(err);
+        calleeFailed(err, failure);
+    }
+}
+
+// C: one pass of the data program.
+void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    const bool preliminary = passNumber == 0;
+    // 1.
+    auto& ps = blocks::pqpostsim1();
+    ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
+    blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
+    args.passCount += 1;
+    // 3.
+    if (preliminary) {
+        if (pf(17) == 0) {
+            tables::pqbpre(err);
+            if (calleeFailed(err, failure)) return;
+        }
+        for (auto* alloc : {&tables::allrcm, &tables::allicm, &tables::allrcmps, &tables::allicmps, &tables::allucm,
+                            &tables::allcow, &tables::allssm}) {
+            (*alloc)("p", 1, err);
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+    // 4.
+    if (preliminary) {
+        services::zvto1(R"(\n --->  Beginning the preliminary %s)", "pass (aimed at sets and subsets).", 0, err);
+    } else if (!mt.pgdsim) {
+        services::zvto(R"(\n --->  Beginning the reads, formulas (etc).)", err);
+    }
+    if (calleeFailed(err, failure)) return;
+    // 5.
+    Stamp passStart;
+    if (!takeStamp(passStart, failure, err)) return;
+    const std::int32_t ksint = pf(1);
+    const std::int32_t kmstsl = pf(6);
+    args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
+    args.firstPassOfRun = args.passCount == 1 && kmstsl == 1 && ksint == 1 ? 1 : 0;
+    blocks::fstpas().firstPass = args.firstPassOfRun;
+    // 7.
+    if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
+    if (preliminary) {
+        tables::allSmvlst(std::max(1, run.head.numcs), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 9.
+    mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
+    mt.echo1 = true;
+    mt.fmrhsc = 0;
+    // 11.
+    args.dataVersion = 1;
+    if (!preliminary && args.passCount > 1) args.dataVersion = args.passCount % 2 == 0 ? 3 : 4;
+    args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
+    args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
+    // 12, 15.
+    services::zvseha(mt.echo1 ? "on" : "off", err);
+    if (calleeFailed(err, failure)) return;
+    mt.docbc = 1;
+    // 16: which statements this pass carries out.
+    if (preliminary || args.firstPassOfRun != 0) {
+        statements::PassSwitches sw;
+        sw.doAllReadsAndFormulas = services::pqdebg()(14);
+        sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
+        sw.rangeTestInitial = blocks::pqrcw2().initialValues;
+        sw.step = pf(3);
+        sw.solution = kmstsl;
+        sw.subinterval = ksint;
+        sw.writes = run.switches.writes;
+        sw.displays = run.switches.displays;
+        sw.assertions = run.switches.assertions;
+        sw.simulation = mt.pgdsim ? 1 : 0;
+        sw.modelStatements = run.head.modelNumig;
+        sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
+        sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
+        sw.firstPassCoefficientFile = args.coefficientFile;
+        sw.nucs = run.nucs;
+        statements::pqrftd(sw, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 17-18.
+    std::string label(4, ' ');
+    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
+    if (calleeFailed(err, failure)) return;
+    services::zvbas1().tfilpb = label;
+    Stamp before;
+    if (!takeStamp(before, failure, err)) return;
+    // 20.  The data statements of the drivers and of the extra statements
+    // read the pass's settings from the model access layer.
+    auto& ps3 = modelaccess::pqscrsPassSettings();
+    ps3.firstPass = args.firstCalculationFirstPass != 0;
+    ps3.writeNow = args.flag8 != 0;
+    ps3.laterPass = args.laterPass != 0;
+    ps3.nfl = tables::hsinc5().numfl;
+    ps3.readColumn = args.dataVersion;
+    ps3.writeColumn = 1;
+    ps3.pass = std::max(1, pf(3));
+    ps3.passes = pf(5);
+    ps3.subinterval = ksint;
+    ps3.attempt = run.subintervalRuns;
+    ps3.subintervals = pf(2);
+    ps3.writeAllSteps = run.general.displayAllSteps != 0;
+    ps3.terminalLayout = run.general.terminalWriteOrder;
+    ps3.noLabels = run.general.noElementLabels != 0;
+    ps3.saveInit = run.general.saveUpdatedFormulaInitial != 0;
+    args.files = tables::hsinc5().numfl;
+    args.rangeSwitch = run.rangeSwitch;
+    for (const DriverEntry& d : p.drivers) {
+        d.run(args, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    run.rangeSwitch = args.rangeSwitch;
+    // 21.
+    if (run.extraStatements != 0) {
+        ExtraPass xp;
+        xp.exsUnit = run.exsUnit;
+        xp.preliminary = preliminary;
+        xp.settings.echo = mt.echo1;
+        // Transfers are carried out in the statement pass, once.
+        xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
+        xp.settings.readEntry = args.dataVersion;
+        xp.settings.writeEntry = 1;
+        runExtraStatements(xp, failure, err);
+        if (err.isError()) return;
+    }
+    // 22.
+    if (run.head.switchOn(2) && args.firstPassOfRun != 0)
+        return internalFound("E-Expect SZENDN  true", failure, err);
+    // 23-24.
+    command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+    if (calleeFailed(err, failure)) return;
+    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", before, failure, err))
+        return;
+    // 25: the coefficient-value file of the first pass.
+    if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
+        auto& entries = entryTable();
+        if (!entries.pqwacv) return internalFound("E-CVL file writer not installed", failure, err);
+        entries.pqwacv(run, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 27.
+    if (run.rangeSwitch == 0) {
+        services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
+        if (!err.isError()) services::zvto(R"(\n (See the earlier message.))", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-Coeff out of range", failure, err);
+    }
+    // 28.
+    if (preliminary) afterPreliminaryPass(run, failure, err);
+}
+
+}  // namespace
+
+void setRunEntries(RunEntries entries) { entryTable() = std::move(entries); }
+RunEntries& runEntries() { return entryTable(); }
+
+void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    // A: the only subinterval of a data program.
+    pf(1) += 1;
+    run.subintervalRuns += 1;
+    if (blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1) {
+        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", pf(1), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    for (pf(6) = 1; pf(6) <= run.multiStepBound; ++pf(6)) {
+        // B.
+        Stamp calcStart;
+        if (!takeStamp(calcStart, failure, err)) return;
+        tables::hsinc1().isextp = 0;
+        pf(5) = 1;
+        PassArguments args;
+        args.subintervalRuns = run.subintervalRuns;
+        args.flag1 = run.head.switchOn(1) ? 1 : 0;
+        args.flag8 = run.head.switchOn(8) ? 1 : 0;
+        args.flag2 = run.head.switchOn(2) ? 1 : 0;
+        args.passes = pf(5);
+        args.extraPass = run.extraPass;
+        std::int32_t passNumber = 0;
+        args.passCount = 0;
+        if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
+            blocks::cplog1().word1 == 0) {
+            passNumber = -1;
+            args.passCount = -1;
+        }
+        // C, J1.
+        do {
+            passNumber += 1;
+            pf(3) = passNumber;
+            onePass(run, passNumber, args, failure, err);
+            if (err.isError()) return;
+        } while (passNumber < pf(5));
+        // J4.
+        if (pf(11) != 0) {
+            const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
+            services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
+                            " ", " ", steps, 0, services::zvcpu() - calcStart.cpu, 0.0f, err);
+            if (!err.isError()) {
+                const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
+                services::zvrelaps(lead, " ", " ", " ", calcStart.year, calcStart.day, calcStart.seconds, err);
+            }
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+}
+
+// ---- The ends of the run ----------------------------------------------------
+
+namespace {
+
+command::MainFileArgs mainFileArgs(const MainRun& run)
+{
+    command::MainFileArgs a;
+    a.simulating = tables::hsinc1().pgdsim ? 1 : 0;
+    a.commandFile = run.commandFile;
+    a.subintervals = blocks::pqpf1()(2);
+    a.multiStep = blocks::pqpf1()(7);
+    a.stoppedAfterClosure = blocks::pqpf1()(13);
+    a.existingEquations = blocks::pqpf1()(17);
+    return a;
+}
+
+}  // namespace
+
+void errorExit(const MainRun& run, Failure failure, ErrMsg err)
+{
+    // 2.
+    if (!run.exit.logNameReported) {
+        ErrMsg note;
+        services::zvlfrp(note);
+    }
+    // 1, 3.
+    switch (failure) {
+    case Failure::callee: kPqprog.trace(); break;
+    case Failure::found: kPqprog.report(err); break;
+    case Failure::internal: {
+        const std::string message = err.trimmed();
+        kPqprog.internal(message, err);
+        break;
+    }
+    }
+    // 4-5: the run's message stays the one that ended it.
+    if (run.exit.tablesReady) {
+        ErrMsg closing;
+        command::pqcdfe(run.dataFiles.terminalRead, closing);
+    }
+    command::pqcmf(mainFileArgs(run), err);
+    services::zvstop(err);
+}
+
+void normalEnd(MainRun& run, ErrMsg err)
+{
+    Failure failure = Failure::callee;
+    // 1.
+    if (blocks::pqpf1()(11) != 0) {
+        services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
+    // 3: the data files are closed here; the error exit need not again.
+    command::pqcdfe(run.dataFiles.terminalRead, err);
+    if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    // 7.
+    results::pqerwa(err);
+    if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    // 9.
+    if (services::pqdebg()(95) != 0) {
+        float mb = 0.0f;
+        services::zvhmem("at the end", mb, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
+    // 10.
+    command::pqcmf(mainFileArgs(run), err);
+    if (calleeFailed(err, failure)) {
+        run.exit.tablesReady = false;
+        errorExit(run, failure, err);
+    }
+    services::zvstop(err);
+}
+
+void runProgram(const ProgramDescriptor& program)
+{
+    // Every folder's installer, the program's storage first: the model
+    // access layer's installer reads it.
+    modelaccess::setStorageProcedures(program.procedures);
+    command::install();
+    harray::install();
+    manref::install();
+    statements::install();
+    auxfiles::install();
+    modelaccess::install();
+    results::install();
+    multistep::install();
+
+    MainRun run;
+    run.program = &program;
+    Failure failure = Failure::callee;
+    ErrMsg err;
+    startUp(run, failure, err);
+    if (!err.isError()) runSetUp(run, failure, err);
+    if (!err.isError()) runLoop(run, failure, err);
+    if (err.isError()) errorExit(run, failure, err);
+    normalEnd(run, err);
+}
+
+}  // namespace driver

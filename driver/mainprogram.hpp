@@ -1,0 +1,90 @@
+// The main program shared by the model programs: start-up, run set-up,
+// the run loop, the error exit and the normal end.  A program's `main`
+// hands its descriptor to runProgram; everything else is here, written
+// once, with each step's condition in the code so that the simulating
+// programs extend the same steps rather than copy them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "auxfiles/auxhead.hpp"
+#include "command/optscreen.hpp"
+#include "command/runfiles.hpp"
+#include "command/datafiles.hpp"
+#include "multistep/runswitches.hpp"
+#include "command/genopts.hpp"
+#include "driver/options.hpp"
+#include "driver/program.hpp"
+#include "services/core/errmsg.hpp"
+#include "tables/startup.hpp"
+
+namespace driver {
+
+// The two flags the error exit reads.
+struct ExitFlags {
+    bool logNameReported = false;   // the command line named the log, or zvtlg has run
+    bool tablesReady = false;       // the model tables are allocated: data files can be closed
+};
+
+// The main program's own run variables (not shared blocks).
+struct MainRun {
+    const ProgramDescriptor* program = nullptr;
+    OptionSettings options;
+    std::vector<std::string> otherWords;
+    int logChoice = 1;                     // 0 when the command line named the log
+    int logCompanion = 0;
+    command::OptionsScreenSwitches screen;
+    command::GeneralOptions general;
+    int commandFile = 0;                   // a Command file supplies the inputs
+    int reportOn = 0;
+    int reportUnit = 0;
+    tables::ExtraStatementCounts extra;
+    auxfiles::AuxStatementHead head;
+    bool approxRun = false;
+    std::string identity = std::string(70, ' ');    // from pqipnv
+    std::string tableCreation = std::string(40, ' ');
+    int elementsUnit = 0;
+    bool simulates = false;                // flag 5 as read (step 24/27)
+    int rangeSwitch = 1;
+    int extraStatements = 0;               // the EXS file holds statements
+    int exsUnit = 0;                       // the EXS file's unit
+    std::int32_t modelFiles = 0;           // files before the extra statements
+    command::RunFileArgs files;            // the non-data files pqondf opened
+    command::DataFileArgs dataFiles;       // the data files pqoadf opened
+    multistep::RunSwitches switches;       // what pqpop left on
+    std::int32_t nucs = 0;
+    std::int32_t subintervalRuns = 0;
+    int dopostsim = 0;                     // post-simulation statements are carried out
+    char ssl = 'n';
+    char sup = 'n';
+    std::int32_t multiStepBound = 1;
+    int extraPass = 0;
+    float cpuStart = 0.0f;
+    ExitFlags exit;
+};
+
+// The whole run; never returns (the run ends through zvstop).
+[[noreturn]] void runProgram(const ProgramDescriptor& program);
+
+// The stretches of the run, for the program's own tests; each returns with
+// err set and `failure` saying how.
+void startUp(MainRun& run, Failure& failure, services::ErrMsg& err);       // steps 1 to 43
+void runSetUp(MainRun& run, Failure& failure, services::ErrMsg& err);      // steps 44 to 74
+void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // the data-program run loop
+
+// What a data program's run reaches through entries its owners' folders
+// fill later: the coefficient-value (CVL) file of the statement pass.
+struct RunEntries {
+    std::function<void(const MainRun& run, services::ErrMsg& err)> pqwacv;
+};
+void setRunEntries(RunEntries entries);
+RunEntries& runEntries();
+
+// The error exit and the normal end; both end the process.
+[[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);
+[[noreturn]] void normalEnd(MainRun& run, services::ErrMsg err);
+
+}  // namespace driver

@@ -1,0 +1,94 @@
+// The compiled tables against a manifest: driver rows against bcbc.tsv,
+// storage shapes against the argument sets of coefficients.tsv.
+#include "driver/tests/support/genmanifest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+using driver::ElementType;
+using driver::fixedExtent;
+using driver::overSet;
+
+// The source tree's toy manifest (the data folder need not exist).
+const std::string kToyProg =
+    (std::filesystem::path(ZV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "standin/manifests/toy-prog")
+        .string();
+
+void noRoutine(int, char, services::ErrMsg&) {}
+
+constexpr std::int32_t kPop[] = {1};
+constexpr std::int32_t kShareReads[] = {2, 1};
+const driver::StatementRow kToyDriver[] = {
+    driver::declarations(kPop), driver::setStatement(), driver::setStatement(), driver::dataStatement(),
+    driver::dataStatement(),    driver::formula(5, "SHARE", &noRoutine, kShareReads, 3),
+};
+
+TEST(GenManifest, ToyProgramTablesMatchItsManifest)
+{
+    const driver::DriverTable tables[] = {{"TOYDRV", kToyDriver}};
+    EXPECT_EQ(driver::testing::compareDriverTables(tables, kToyProg), "");
+    const std::vector<driver::CoefficientShape> shapes = {
+        {1, ElementType::real, 0, {}},
+        {2, ElementType::real, 2, {overSet(1), overSet(2)}},
+        {3, ElementType::real, 1, {overSet(1)}},
+    };
+    EXPECT_EQ(driver::testing::compareShapes(shapes, kToyProg), "");
+}
+
+TEST(GenManifest, DifferencesAreNamed)
+{
+    constexpr std::int32_t kOther[] = {1, 2};
+    const driver::StatementRow wrongIg[] = {
+        driver::declarations(kPop), driver::setStatement(), driver::setStatement(), driver::dataStatement(),
+        driver::dataStatement(),    driver::formula(6, "SHARE", &noRoutine, kShareReads, 3),
+    };
+    const driver::StatementRow wrongArrays[] = {
+        driver::declarations(kPop), driver::setStatement(), driver::setStatement(), driver::dataStatement(),
+        driver::dataStatement(),    driver::formula(5, "SHARE", &noRoutine, kOther, 3),
+    };
+    const driver::StatementRow missing[] = {driver::declarations(kPop), driver::setStatement()};
+    const driver::StatementRow wrongKind[] = {driver::setStatement()};
+    struct Case {
+        std::span<const driver::StatementRow> rows;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {wrongIg, "TOYDRV row 6: IG 6, manifest 5"},
+        {wrongArrays, "TOYDRV row 6: arrays passed differ from 2,1"},
+        {missing, "the manifest has 4 statements beyond the tables"},
+        {wrongKind, "TOYDRV row 1: set, the manifest has TOYDRV declrun"},
+    };
+    for (const Case& c : cases) {
+        const driver::DriverTable tables[] = {{"TOYDRV", c.rows}};
+        EXPECT_EQ(driver::testing::compareDriverTables(tables, kToyProg), c.expected);
+    }
+}
+
+class GenManifestShapes : public services::testing::RunFixture {};
+
+TEST_F(GenManifestShapes, FixedExtentsAreCompared)
+{
+    enterTempDir();
+    writeTextFile(tempPath("coefficients.tsv"),
+                  {"csno\tname\ttype\targs\tlabel\tupdated\tpostsim\tdriver\trole\tsrc",
+                   "1\tGDPEXP\tr\t1,-5\tx\tn\tn\tM00001\tresult\tgiven",
+                   "2\tFLAG\ti\t6\tx\tn\tn\tM00001\tdata\tgiven"});
+    std::vector<driver::CoefficientShape> shapes = {
+        {1, ElementType::real, 2, {overSet(1), fixedExtent(5)}},
+        {2, ElementType::integer, 1, {overSet(6)}},
+    };
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()), "");
+    shapes[0].extents[1] = fixedExtent(3);
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()),
+              "coefficient 1 (GDPEXP): arguments 1,-5 differ from the compiled shape");
+    shapes[0].extents[1] = fixedExtent(5);
+    shapes[1].type = ElementType::real;
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()), "coefficient 2 (FLAG): type i compiled r");
+}
+
+}  // namespace

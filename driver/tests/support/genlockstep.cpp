@@ -1,0 +1,98 @@
+#include "driver/tests/support/genlockstep.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "services/core/context.hpp"
+#include "services/recfile.hpp"
+#include "services/recordprobe.hpp"
+
+namespace driver::testing {
+
+std::vector<MappedStatement> readRecordMap(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("record map: cannot read " + path);
+    std::vector<MappedStatement> out;
+    std::string line;
+    std::getline(in, line);   // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, '\t')) f.push_back(field);
+        if (f.size() < 8) throw std::runtime_error("record map: short line: " + line);
+        if (f[2] != "BCBC" || f[5] == "tag") continue;
+        const auto ordinal = static_cast<std::int32_t>(std::stol(f[4]));
+        if (out.empty() || out.back().driver != f[3] || out.back().ordinal != ordinal)
+            out.push_back(MappedStatement{f[3], ordinal, f[5], {}});
+        out.back().offsets.push_back(std::stoll(f[0]));
+    }
+    return out;
+}
+
+std::vector<std::vector<std::int64_t>> probedStatements()
+{
+    using services::ProbeEvent;
+    std::vector<std::vector<std::int64_t>> out;
+    bool inside = false;
+    for (const ProbeEvent& e : services::recordProbeEvents()) {
+        switch (e.kind) {
+        case ProbeEvent::Kind::begin:
+            out.emplace_back();
+            inside = true;
+            break;
+        case ProbeEvent::Kind::end:
+            inside = false;
+            break;
+        case ProbeEvent::Kind::record:
+            if (!inside) {
+                out.push_back({-1, e.offset});
+            } else if (std::find(out.back().begin(), out.back().end(), e.offset) == out.back().end()) {
+                out.back().push_back(e.offset);
+            }
+            break;
+        }
+    }
+    // A statement without records of the file (none is mapped) drops out.
+    std::erase_if(out, [](const std::vector<std::int64_t>& s) { return s.empty(); });
+    return out;
+}
+
+namespace {
+
+std::string list(const std::vector<std::int64_t>& v)
+{
+    std::string s = "{";
+    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+    return s + "}";
+}
+
+}  // namespace
+
+std::string compareLockstep(const std::vector<MappedStatement>& map,
+                            const std::vector<std::vector<std::int64_t>>& probed)
+{
+    const std::size_t n = std::min(map.size(), probed.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (map[i].offsets != probed[i])
+            return "statement " + std::to_string(i + 1) + " (" + map[i].driver + " " + std::to_string(map[i].ordinal) +
+                   " " + map[i].kind + ") read " + list(probed[i]) + ", the map assigns " + list(map[i].offsets);
+    }
+    if (probed.size() > n) return "a statement beyond the map read " + list(probed[n]);
+    if (map.size() > n)
+        return "statement " + std::to_string(n + 1) + " (" + map[n].driver + " " + std::to_string(map[n].ordinal) +
+               ") was not read";
+    return "";
+}
+
+bool atEndOfFile(int unit)
+{
+    if (unit < services::kFirstUnit || unit > services::kLastUnit) return false;
+    const auto& e = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+    return e.file && e.file->position() == e.file->size();
+}
+
+}  // namespace driver::testing
