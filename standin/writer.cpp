@@ -876,6 +876,8 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("STNM", names, 12);
         list("SZUB", d.sets.szub);
         list("ELAD", d.sets.elad);
+        // The names the start-up parks for the fixed sets, at their ELAD positions.
+        strings("STEL", d.sets.stel, 12);
         strings("STLB", labels, 80);
         strings("STEH", fill(nst, ""), 4);
         list("STEF", zeros(nst));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/auxcheck.hpp"
+#include "command/install.hpp"
 #include "auxfiles/auxhead.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -16,6 +17,7 @@
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "blocks/pqbas1.hpp"
+#include "blocks/pqtpei.hpp"
 #include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
@@ -23,6 +25,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
+#include "sets/elementfile.hpp"
 #include "sets/setstatements.hpp"
 #include "statements/tokens.hpp"
 #include "tables/statementrecords.hpp"
@@ -156,6 +159,16 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
         width = cols;
     }
     EXPECT_GT(width, 0);
+    // The start-up parks the fixed sets' names from "STEL" at their ELAD
+    // positions; a Table file without them stops every program there.
+    command::install();   // the elements file is opened through the run's file services
+    tables::hsinc5().numst = head.numst;   // as the start-up copies the head's counts
+    int elements = 0;
+    sets::pqrfe(t, elements, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(blocks::pqtpei().namesInUse, static_cast<std::int32_t>(d_.sets.stel.size()));
+    EXPECT_GT(d_.sets.stel.size(), 0u);
+    harray::testing::closeUnit(elements);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
