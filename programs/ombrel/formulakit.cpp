@@ -35,6 +35,15 @@ driver::ViewExtent viewExtent(std::int32_t csno, int dim)
     return {0, e.fixed};
 }
 
+View<4> padded(std::int32_t csno)
+{
+    const int rank = shapeTable()[static_cast<std::size_t>(csno - 1)].rank;
+    std::array<driver::ViewExtent, 4> e{};
+    for (int d = 0; d < 4; ++d)
+        e[static_cast<std::size_t>(d)] = d < rank ? viewExtent(csno, d + 1) : driver::ViewExtent{0, 1};
+    return View<4>::over(storage().real(csno), e);
+}
+
 bool checkStrides(const FormulaStatement& s, std::initializer_list<std::int32_t> csnos, ErrMsg& err)
 {
     for (std::int32_t csno : csnos) {

@@ -42,6 +42,10 @@ View<R> view(std::int32_t csno)
     return View<R>::over(storage().real(csno), e);
 }
 
+// The view of coefficient `csno` as four dimensions, those it lacks of
+// extent 1: one family reads arrays of different ranks alike.
+View<4> padded(std::int32_t csno);
+
 // SSZ(set), 0 for a negative size: a loop bound.
 inline std::int64_t n(std::int32_t set) { return driver::setExtent(set); }
 // map_s(x), read afresh at every call.

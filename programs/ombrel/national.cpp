@@ -180,9 +180,11 @@ void s00010(int u, char d, ErrMsg& e)
         const auto C13 = view<2>(13);
         for (std::int32_t r = 1; r <= n(1); ++r) {
             const float others = sum(n(1), [&](int s) { return sum(n(4), [&](int k) { return C22(mp(2, k), r, s); }); });
-            const float margins = sum(n(3), [&](int m) {
-                return sum(n(1), [&](int s) { return C22(mp(1, m), r, s); }) + C13(m, r);
-            });
+            // The summand (exports of m) + (margins of m) goes onto the
+            // running total left to right: (t + exports) + margins.
+            float margins = 0.0f;
+            for (std::int32_t m = 1; m <= n(3); ++m)
+                margins = (margins + sum(n(1), [&](int s) { return C22(mp(1, m), r, s); })) + C13(m, r);
             X(r) = others + margins;
         }
     });

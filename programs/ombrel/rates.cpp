@@ -25,15 +25,6 @@ constexpr Operand C(std::int32_t csno) { return {csno, 0, 0}; }
 constexpr Operand mapped(std::int32_t csno, std::int32_t map) { return {csno, map, 0}; }
 constexpr Operand atStage(std::int32_t csno, std::int32_t stage) { return {csno, 0, stage}; }
 
-// The array of an operand as four dimensions, those it lacks of extent 1.
-View<4> padded(std::int32_t csno)
-{
-    const int rank = shapeTable()[static_cast<std::size_t>(csno - 1)].rank;
-    std::array<driver::ViewExtent, 4> e{};
-    for (int d = 0; d < 4; ++d) e[static_cast<std::size_t>(d)] = d < rank ? viewExtent(csno, d + 1) : driver::ViewExtent{0, 1};
-    return View<4>::over(storage().real(csno), e);
-}
-
 // X(i,j,r) = (A / B - 1) * 100 over sets (s1, s2, s3), or X(i,r) over
 // (s1, s2) when s3 is 0; r outermost, i innermost.
 void rate(const S& s, int unit, char doSkip, ErrMsg& err, std::int32_t x, std::int32_t s1, std::int32_t s2,

@@ -31,15 +31,6 @@ struct Bound {
     float operator()(std::int32_t k, std::int32_t j, std::int32_t r) const { return v(k, j, r, g); }
 };
 
-View<4> padded(std::int32_t csno)
-{
-    const int rank = shapeTable()[static_cast<std::size_t>(csno - 1)].rank;
-    std::array<driver::ViewExtent, 4> e{};
-    for (int d = 0; d < 4; ++d)
-        e[static_cast<std::size_t>(d)] = d < rank ? viewExtent(csno, d + 1) : driver::ViewExtent{0, 1};
-    return View<4>::over(storage().real(csno), e);
-}
-
 // The stage positions of terms, checked at entry: false after the error.
 bool stages(const S& s, std::initializer_list<Term> terms, std::int32_t* g, ErrMsg& err)
 {

@@ -183,6 +183,18 @@ TEST_F(OmbrelRoutines, NetTaxesAddEachDifferenceToTheRunningTotal)
     EXPECT_EQ(c(37, 2), 1.0f + 2 + 4 - 8 + 16 - 32 + 64 - 128 + 256 - 512);
 }
 
+TEST_F(OmbrelRoutines, ExportsTakeEachMarginGoodsSummandLeftToRight)
+{
+    // SUM(m: exports(m) + margins(m)) as (t + exports) + margins: with
+    // t = 1e8, 4 and 4 are each lost to rounding, where 8 would not be.
+    tables::hsinc5().ssz(4) = 0;
+    c(22, 1, 1, 1) = 1.0e8f;
+    c(22, 2, 1, 1) = 4.0f;
+    c(13, 2, 1) = 4.0f;
+    ASSERT_OK(run(ombrel::s00010));
+    EXPECT_EQ(c(31, 1), 1.0e8f);
+}
+
 TEST_F(OmbrelRoutines, PartsWrittenThroughMappingsLeaveTheOtherElements)
 {
     // VFA(map5(e),j,r) = c00002: with subset 5 mapping set 6 to {2, 1}.
