@@ -268,6 +268,34 @@ TEST_F(OmbrelRoutines, RatesFollowTheZeroDivideRule)
     EXPECT_TRUE(std::isnan(c(53, 1, 1)));
 }
 
+TEST_F(OmbrelRoutines, StageRatesReadTheirFixedPositions)
+{
+    // RTFACT = (c00064 at map28(1) / c00064 at map27(1) - 1) * 100.
+    map(28, {2});
+    map(27, {1});
+    c(64, 1, 2, 1, 2) = 3.0f;
+    c(64, 1, 2, 1, 1) = 2.0f;
+    ASSERT_OK(run(ombrel::s00082));
+    EXPECT_EQ(c(71, 1, 2, 1), 50.0f);
+    // RTFISCT = (c00004 / c00066 at map32(1) - 1) * 100.
+    map(32, {2});
+    c(4, 2, 1, 2) = 1.0f;
+    c(66, 2, 1, 2, 2) = 4.0f;
+    ASSERT_OK(run(ombrel::s00088));
+    EXPECT_EQ(c(76, 2, 1, 2), -75.0f);
+}
+
+TEST_F(OmbrelRoutines, AnEmptyQuantifierSetLeavesTheCoefficient)
+{
+    fill(80, 9.0f);
+    tables::hsinc5().ssz(36) = 0;
+    ASSERT_OK(run(ombrel::s00091));
+    EXPECT_EQ(c(80, 1, 1, 1), 9.0f);
+    tables::hsinc5().ssz(36) = 2;
+    ASSERT_OK(run(ombrel::s00091));
+    EXPECT_EQ(c(80, 2, 2, 2), 0.0f);
+}
+
 TEST_F(OmbrelRoutines, SufficiencyTakesZdzvalForAZeroDenominator)
 {
     tables::hsinc1().zdzval = 0.0f;
