@@ -397,6 +397,7 @@ TEST_F(OmbrelRoutines, EndowmentStageSumKeepsTheTermWhereUEqualsT)
 
     // t beyond set 24: the sum has no term and is +0.
     tables::hsinc5().ssz(24) = 1;
+    map(11, {1, 1});
     fill(82, 9.0f);
     ASSERT_OK(run(ombrel::s00111));
     EXPECT_EQ(c(82, 2, 1, 1, 1), 0.0f);   // t = 2
