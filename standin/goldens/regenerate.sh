@@ -5,10 +5,13 @@
 set -eu
 build=${1:?usage: regenerate.sh <build dir>}
 here=$(cd "$(dirname "$0")" && pwd)
-for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges; do
+for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges sim:toysim; do
   model=${pair%%:*}
   program=${pair#*:}
   out="$here/toy-$model"
   mkdir -p "$out"
   "$build/standin/axwrite" --program "$program" --manifest "$here/../manifests/toy-$model" --out "$out"
 done
+# The model programs' manifests.
+mkdir -p "$here/darnish"
+"$build/standin/axwrite" --program darnish --manifest "$here/../manifests/darnish" --out "$here/darnish"
