@@ -12,3 +12,6 @@ for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges; d
   mkdir -p "$out"
   "$build/standin/axwrite" --program "$program" --manifest "$here/../manifests/toy-$model" --out "$out"
 done
+# The model programs' manifests.
+mkdir -p "$here/darnish"
+"$build/standin/axwrite" --program darnish --manifest "$here/../manifests/darnish" --out "$here/darnish"
