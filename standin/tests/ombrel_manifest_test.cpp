@@ -17,18 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/auxhead.hpp"
-#include "auxfiles/modeltables.hpp"
-#include "harray/recordgroups.hpp"
-#include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
-#include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/axwrite.hpp"
+#include "standin/tests/support/model_pair.hpp"
 #include "tables/runtables.hpp"
-#include "tables/startup.hpp"
-#include "tables/statementrecords.hpp"
 
 namespace {
 
@@ -52,12 +47,7 @@ std::vector<std::string> splitTabs(const std::string& line)
     return f;
 }
 
-// The set and subset records of the Statement file, read along its record
-// map with the library's record readers.
-struct SetStatements {
-    std::map<std::int32_t, tables::SetRecord> sets;
-    std::map<std::int32_t, tables::SubsetRecord> subsets;
-};
+using standin::testing::SetStatements;
 
 class OmbrelManifestTest : public services::testing::RunFixture {
 protected:
@@ -81,50 +71,15 @@ protected:
     // The head and the model tables, as ombrel's start-up reads them.
     void loadTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs)
     {
-        const int s = harray::testing::openUnit(out_ + "/ombrel.axs", false, false);
-        const int t = harray::testing::openUnit(out_ + "/ombrel.axt", false);
         ErrMsg err;
-        bool approx = false;
-        auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
-        if (!err.isError())
-            tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-        std::string creation(40, ' ');
-        if (!err.isError()) auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
-        if (!err.isError()) auxfiles::pqrxt2(t, "pq", head, err);
-        harray::testing::closeUnit(s);
-        harray::testing::closeUnit(t);
+        standin::testing::loadPairTables(out_, "ombrel", head, nucs, err);
         ASSERT_OK(err) << terminalText();
     }
 
     void loadSetStatements(SetStatements& r)
     {
-        const int s = harray::testing::openUnit(out_ + "/ombrel.axs", false, false);
         ErrMsg err;
-        std::string label(4, ' ');
-        harray::posfil(s, "BCBC", label, err);
-        ASSERT_OK(err);
-        std::string statement;  // driver and ordinal of the record before
-        int nth = 0;            // records of that statement so far
-        for (const std::string& line : readTextFile(out_ + "/ombrel.axs.map")) {
-            const auto f = splitTabs(line);
-            if (f.size() < 8 || f[2] != "BCBC" || f[5] == "tag") continue;
-            const std::string key = f[3] + "/" + f[4];
-            nth = key == statement ? nth + 1 : 1;
-            statement = key;
-            std::vector<std::byte> body;
-            ASSERT_TRUE(tables::readStatementBody(s, body, tables::RecordReadReport::Plain, err)) << line;
-            if (nth != 2) continue;
-            if (f[5] == "st") {
-                tables::SetRecord rec;
-                ASSERT_TRUE(tables::decodeRecord(body, rec)) << line;
-                r.sets[rec.n1] = rec;
-            } else if (f[5] == "ss") {
-                tables::SubsetRecord rec;
-                ASSERT_TRUE(tables::decodeRecord(body, rec)) << line;
-                r.subsets[rec.ssno] = rec;
-            }
-        }
-        harray::testing::closeUnit(s);
+        ASSERT_TRUE(standin::testing::readSetStatements(out_, "ombrel", r, err)) << err.text();
     }
 
     std::string out_;
