@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,12 +30,6 @@ using services::testing::Lines;
 
 const std::string kManifest = std::string(ZV_MANIFEST_DIR) + "/ombrel";
 const std::string kGolden = std::string(ZV_MANIFEST_DIR) + "/../goldens/ombrel";
-
-std::string bytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> splitTabs(const std::string& line)
 {
@@ -85,14 +77,11 @@ protected:
     std::string out_;
 };
 
+// What axwrite writes is what is committed (standin/goldens/regenerate.sh
+// writes the goldens).
 TEST_F(OmbrelManifestTest, PairEqualsTheGolden)
 {
-    for (const char* name : {"ombrel.axs", "ombrel.axt", "ombrel.axs.map", "ombrel.manifest-report.txt"}) {
-        SCOPED_TRACE(name);
-        const std::string golden = kGolden + "/" + name;
-        ASSERT_TRUE(std::filesystem::exists(golden));
-        EXPECT_TRUE(bytesOf(out_ + "/" + name) == bytesOf(golden));
-    }
+    EXPECT_EQ(standin::testing::filesDifferingFromGolden(out_, kGolden, "ombrel"), "");
 }
 
 TEST_F(OmbrelManifestTest, TotalsReadBackByTheStartUpReaders)
@@ -103,8 +92,7 @@ TEST_F(OmbrelManifestTest, TotalsReadBackByTheStartUpReaders)
     const auto& h1 = tables::hsinc1();
     const auto& h5 = tables::hsinc5();
 
-    std::map<std::string, std::int32_t> kinds;
-    for (std::int32_t ig = 1; ig <= head.numig; ++ig) ++kinds[h5.igtp(ig)];
+    auto kinds = standin::testing::statementKinds(head.numig);
 
     struct Case {
         const char* what;

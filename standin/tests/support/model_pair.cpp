@@ -1,7 +1,9 @@
 #include "standin/tests/support/model_pair.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "services/runcontrol.hpp"
+#include "tables/runtables.hpp"
 #include "tables/startup.hpp"
 
 namespace standin::testing {
@@ -61,6 +64,28 @@ bool readSetStatements(const std::string& dir, const std::string& program, SetSt
     }
     harray::testing::closeUnit(s);
     return ok;
+}
+
+std::string filesDifferingFromGolden(const std::string& dir, const std::string& golden, const std::string& program)
+{
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string differing;
+    for (const std::string suffix : {".axs", ".axt", ".axs.map", ".manifest-report.txt"}) {
+        const std::string name = program + suffix;
+        if (!std::filesystem::exists(golden + "/" + name) || bytes(dir + "/" + name) != bytes(golden + "/" + name))
+            differing += (differing.empty() ? "" : " ") + name;
+    }
+    return differing;
+}
+
+std::map<std::string, std::int32_t> statementKinds(std::int32_t numig)
+{
+    std::map<std::string, std::int32_t> kinds;
+    for (std::int32_t ig = 1; ig <= numig; ++ig) ++kinds[tables::hsinc5().igtp(ig)];
+    return kinds;
 }
 
 }  // namespace standin::testing

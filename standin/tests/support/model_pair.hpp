@@ -27,4 +27,11 @@ struct SetStatements {
 bool readSetStatements(const std::string& dir, const std::string& program, SetStatements& out,
                        services::ErrMsg& err);
 
+// The names of the files of <dir> (pair, map, report) that differ from, or
+// are missing in, the golden folder; empty when all four are equal.
+std::string filesDifferingFromGolden(const std::string& dir, const std::string& golden, const std::string& program);
+
+// Statements per kind ("st", "fm", ...) of the tables loaded.
+std::map<std::string, std::int32_t> statementKinds(std::int32_t numig);
+
 }  // namespace standin::testing
