@@ -15,3 +15,5 @@ done
 # The model programs' manifests.
 mkdir -p "$here/darnish"
 "$build/standin/axwrite" --program darnish --manifest "$here/../manifests/darnish" --out "$here/darnish"
+mkdir -p "$here/ombrel"
+"$build/standin/axwrite" --program ombrel --manifest "$here/../manifests/ombrel" --out "$here/ombrel"

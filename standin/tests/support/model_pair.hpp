@@ -1,0 +1,37 @@
+// Reading a model's written pair back as a program's start-up does, for the
+// tests of the model programs' manifests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "auxfiles/auxhead.hpp"
+#include "services/core/errmsg.hpp"
+#include "tables/statementrecords.hpp"
+
+namespace standin::testing {
+
+// The head and the model tables of <dir>/<program>.axs and .axt, read by
+// pqraxs, pqrxt1 and pqrxt2 into the run's tables; nucs receives the
+// coefficient count of the Table file.
+void loadPairTables(const std::string& dir, const std::string& program, auxfiles::AuxStatementHead& head,
+                    std::int32_t& nucs, services::ErrMsg& err);
+
+// The set and subset records after "BCBC", read along the record map with
+// the library's record readers.
+struct SetStatements {
+    std::map<std::int32_t, tables::SetRecord> sets;        // by set number
+    std::map<std::int32_t, tables::SubsetRecord> subsets;  // by subset number
+};
+bool readSetStatements(const std::string& dir, const std::string& program, SetStatements& out,
+                       services::ErrMsg& err);
+
+// The names of the files of <dir> (pair, map, report) that differ from, or
+// are missing in, the golden folder; empty when all four are equal.
+std::string filesDifferingFromGolden(const std::string& dir, const std::string& golden, const std::string& program);
+
+// Statements per kind ("st", "fm", ...) of the tables loaded.
+std::map<std::string, std::int32_t> statementKinds(std::int32_t numig);
+
+}  // namespace standin::testing
