@@ -1,0 +1,218 @@
+#include "programs/darnish/drivers.hpp"
+
+#include "programs/darnish/routines.hpp"
+#include "programs/darnish/storage.hpp"
+
+namespace darnish {
+
+namespace {
+
+using driver::StatementRow;
+using driver::ZeroDivideTarget;
+constexpr StatementRow SET = driver::setStatement();
+constexpr StatementRow DATA = driver::dataStatement();
+constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return driver::subsetStatement(k, smallSet); }
+constexpr StatementRow zdz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
+constexpr StatementRow ndz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
+using driver::declarations;
+using driver::formula;
+
+// Runs of declarations, each after the SET statement of the last set its
+// coefficients need.
+constexpr std::int32_t kD1a[] = {47, 48};
+constexpr std::int32_t kD1b[] = {8, 12, 13, 17, 32, 33, 34, 35, 36, 37, 38};
+constexpr std::int32_t kD1c[] = {14};
+constexpr std::int32_t kD1d[] = {1, 4, 49, 50};
+constexpr std::int32_t kD1e[] = {5, 6, 7, 9, 10, 11, 19, 20};
+constexpr std::int32_t kD1f[] = {15};
+constexpr std::int32_t kD1g[] = {16, 18};
+constexpr std::int32_t kD1h[] = {24, 26, 40};
+constexpr std::int32_t kD1i[] = {41, 42, 43, 44, 45, 46};
+constexpr std::int32_t kD2a[] = {25};
+constexpr std::int32_t kD2b[] = {39};
+constexpr std::int32_t kD2c[] = {2, 3, 22, 23, 27, 28, 29, 30, 31};
+constexpr std::int32_t kD2d[] = {21};
+
+// Driver 1: sets 1 to 28, subsets 1 to 20, the set formula of ENDWS_COMM.
+const StatementRow kM00001[] = {
+    SET, declarations(kD1a),
+    SET, declarations(kD1b),
+    SET, declarations(kD1c), subset(1, 3),
+    SET, subset(2, 4),
+    SET, SET, declarations(kD1d),
+    SET, declarations(kD1e), subset(3, 2), subset(4, 5),
+    SET, declarations(kD1f), subset(5, 6), subset(6, 2),
+    SET, declarations(kD1g), subset(7, 8), subset(8, 5), subset(9, 7),
+    DATA,
+    driver::setFormula(28, "ENDWS_COMM", &s00001),
+    SET, subset(10, 10),
+    SET, subset(11, 11),
+    SET, subset(12, 12),
+    SET, declarations(kD1h), subset(13, 13),
+    SET, subset(14, 14),
+    SET, subset(15, 15),
+    SET, declarations(kD1i), subset(16, 16),
+    SET, SET, SET, SET, SET, SET, SET, SET, SET, SET, SET, SET,
+    subset(17, 17), subset(18, 18), subset(19, 19), subset(20, 20),
+};
+
+// Driver 2: sets 29 to 39, subsets 21 to 40, VFA, VOA, VDM, VOM.
+const StatementRow kM00002[] = {
+    subset(21, 21), subset(22, 22), subset(23, 23), subset(24, 24),
+    subset(25, 25), subset(26, 26), subset(27, 27), subset(28, 28),
+    SET, declarations(kD2a), subset(29, 29),
+    SET, declarations(kD2b), subset(30, 29),
+    SET, SET, subset(31, 29), subset(32, 31),
+    SET, SET, subset(33, 29), subset(34, 33),
+    SET, subset(35, 35), subset(36, 35),
+    SET, subset(37, 36),
+    SET, subset(38, 37), subset(39, 37),
+    SET, declarations(kD2c),
+    SET, declarations(kD2d), subset(40, 38),
+    DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA,
+    zdz(0.0f),
+    formula(117, "VFA", &s00002),
+    formula(118, "VFA", &s00003),
+    formula(120, "VOA", &s00004),
+    formula(121, "VOA", &s00005),
+    formula(123, "VDM", &s00006),
+    formula(125, "VOM", &s00007),
+};
+
+// Driver 3: sets 40 to 52, subsets 41 to 52, VOM, OTP_SHR, SHOTP and the
+// first twelve SHR_ENDW formulas.
+const StatementRow kM00003[] = {
+    formula(126, "VOM", &s00008),
+    formula(127, "VOM", &s00009),
+    formula(128, "VOM", &s00010),
+    DATA, DATA, DATA, DATA, DATA,
+    SET, subset(41, 40),
+    formula(142, "OTP_SHR", &s00011),
+    DATA,
+    formula(146, "SHOTP", &s00012),
+    formula(147, "SHOTP", &s00013),
+    ndz(1.0e-6f), zdz(1.0e-6f),
+    DATA,
+    formula(153, "SHR_ENDW", &s00014),
+    SET, subset(42, 41), formula(156, "SHR_ENDW", &s00015),
+    SET, subset(43, 42), formula(159, "SHR_ENDW", &s00016),
+    SET, subset(44, 43), formula(162, "SHR_ENDW", &s00017),
+    SET, subset(45, 44), formula(165, "SHR_ENDW", &s00018),
+    SET, subset(46, 45), formula(168, "SHR_ENDW", &s00019),
+    SET, subset(47, 46), formula(171, "SHR_ENDW", &s00020),
+    SET, subset(48, 47), formula(174, "SHR_ENDW", &s00021),
+    SET, subset(49, 48), formula(177, "SHR_ENDW", &s00022),
+    SET, subset(50, 49), formula(180, "SHR_ENDW", &s00023),
+    SET, subset(51, 50), formula(183, "SHR_ENDW", &s00024),
+    SET, subset(52, 51), formula(186, "SHR_ENDW", &s00025),
+    SET,
+};
+
+// Driver 4: sets 53 to 58, subsets 53 to 59, SHR_ENDW, SHK_ENDW, SHR_INT,
+// SHK_INT, PO_TAX and the shares, POSCT and the shocks.
+const StatementRow kM00004[] = {
+    subset(53, 52),
+    formula(189, "SHR_ENDW", &s00026),
+    SET, subset(54, 53),
+    formula(192, "SHR_ENDW", &s00027),
+    formula(194, "SHK_ENDW", &s00028),
+    formula(195, "SHK_ENDW", &s00029),
+    formula(197, "SHR_INT", &s00030),
+    formula(198, "SHR_INT", &s00031),
+    formula(199, "SHR_INT", &s00032),
+    formula(200, "SHR_INT", &s00033),
+    formula(201, "SHR_INT", &s00034),
+    formula(202, "SHR_INT", &s00035),
+    formula(203, "SHR_INT", &s00036),
+    formula(204, "SHR_INT", &s00037),
+    formula(205, "SHR_INT", &s00038),
+    formula(206, "SHR_INT", &s00039),
+    formula(207, "SHR_INT", &s00040),
+    formula(208, "SHR_INT", &s00041),
+    formula(209, "SHR_INT", &s00042),
+    formula(210, "SHR_INT", &s00043),
+    formula(212, "SHK_INT", &s00044),
+    SET, subset(55, 54),
+    formula(215, "SHK_INT", &s00045),
+    zdz(1.0f), ndz(1.0f),
+    formula(221, "PO_TAX", &s00046),
+    formula(223, "SHR_OUT", &s00047),
+    formula(225, "SHR_LAND", &s00048),
+    formula(227, "SHR_CAP", &s00049),
+    formula(229, "SHR_UNSKILD", &s00050),
+    formula(231, "SHR_SKILD", &s00051),
+    formula(233, "SHR_INTER", &s00052),
+    DATA,
+    formula(239, "POSCT", &s00053),
+    SET, subset(56, 55),
+    formula(242, "POSCT", &s00054),
+    formula(244, "SHK_OUT", &s00055),
+    SET, subset(57, 56),
+    formula(247, "SHK_OUT", &s00056),
+    formula(249, "SHK_INTER", &s00057),
+    subset(58, 54),
+    formula(251, "SHK_INTER", &s00058),
+    formula(253, "SHK_LAND", &s00059),
+    SET, subset(59, 57),
+    formula(256, "SHK_LAND", &s00060),
+    formula(258, "SHK_UNSK", &s00061),
+    SET,
+};
+
+// Driver 5: set 59, subsets 60 to 62, the last shocks, the TFSFP ratios,
+// the 21 closing data statements and the range check of c00014.
+const StatementRow kM00005[] = {
+    subset(60, 58),
+    formula(261, "SHK_UNSK", &s00062),
+    formula(263, "SHK_SKILD", &s00063),
+    SET, subset(61, 59),
+    formula(266, "SHK_SKILD", &s00064),
+    formula(268, "SHK_CAP", &s00065),
+    subset(62, 12),
+    formula(270, "SHK_CAP", &s00066),
+    zdz(1.0f),
+    formula(273, "TFSFP_L", &s00067),
+    formula(275, "TFSFP", &s00068),
+    formula(277, "TFSFP2_L", &s00069),
+    formula(279, "TFSFP2", &s00070),
+    DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA,
+    DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA,
+    driver::rangeCheck(14),
+};
+
+const std::array<driver::DriverTable, 5> kTables{{
+    {"M00001", kM00001},
+    {"M00002", kM00002},
+    {"M00003", kM00003},
+    {"M00004", kM00004},
+    {"M00005", kM00005},
+}};
+
+void runTable(std::size_t k, driver::PassArguments& args, services::ErrMsg& err)
+{
+    driver::runDriver(kTables[k], storage(), args, err);
+}
+
+}  // namespace
+
+const std::array<driver::DriverTable, 5>& driverTables() { return kTables; }
+
+void m00001(driver::PassArguments& args, services::ErrMsg& err) { runTable(0, args, err); }
+void m00002(driver::PassArguments& args, services::ErrMsg& err) { runTable(1, args, err); }
+void m00003(driver::PassArguments& args, services::ErrMsg& err) { runTable(2, args, err); }
+void m00004(driver::PassArguments& args, services::ErrMsg& err) { runTable(3, args, err); }
+void m00005(driver::PassArguments& args, services::ErrMsg& err) { runTable(4, args, err); }
+
+const std::array<driver::DriverEntry, 5>& drivers()
+{
+    static const std::array<driver::DriverEntry, 5> list{{
+        {"M00001", &m00001},
+        {"M00002", &m00002},
+        {"M00003", &m00003},
+        {"M00004", &m00004},
+        {"M00005", &m00005},
+    }};
+    return list;
+}
+
+}  // namespace darnish
