@@ -14,8 +14,8 @@ namespace blocks {
 namespace un1 {
 inline constexpr int kAuxStatement = 8;
 inline constexpr int kAuxTable = 9;
-inline constexpr int kExs = 24;
-inline constexpr int kNewLu = 26;
+inline constexpr int kExs = 26;
+inline constexpr int kNewLu = 24;
 }  // namespace un1
 
 struct Pqun1 {

@@ -407,7 +407,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     services::zvseha("on", err);
     if (calleeFailed(err, failure)) return;
     // 42: the extra statements of the Command file.
-    blocks::pqlg1()(26) = 0;
+    blocks::pqlg1()(blocks::lg1::kExsOpen) = 0;
     run.modelFiles = tables::hsinc5().numfl;
     if (run.commandFile != 0) {
         statements::ExtraCompilation xc;
@@ -417,6 +417,10 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return;
         run.extraStatements = xc.exsWritten;
         run.exsUnit = xc.exsUnit;
+        // Recorded with the run's other files, so that the closing of the
+        // run deletes the work file.
+        blocks::pqun1()(blocks::un1::kExs) = xc.exsUnit;
+        blocks::pqlg1()(blocks::lg1::kExsOpen) = xc.exsOpen ? 1 : 0;
         auto& t = tables::hsinc5();
         blocks::pqtpsi().nssmp = t.ssmpst(t.numss + 1) - 1;
         // Files of "xfile" statements: the status letter kept after the

@@ -18,7 +18,6 @@
 #include "harray/transfer.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
-#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 
 namespace {
@@ -38,42 +37,6 @@ std::int64_t windowSize(const Sizes7& s)
         n *= d;
     }
     return n;
-}
-
-// The copy (zvtrhd) and the slice reader (gtrslc) hold an array whole, at
-// the sizes its header gives.  Full storage is bounded by the file's own
-// size; sparse storage holds only its nonzero values, so a small file can
-// rightly describe a large sparse array.  Such arrays are left to the
-// readers that read into the caller's room, so that the engine's
-// allocation limit flags only what the input should not be able to cause.
-constexpr std::int64_t kLargestSparseHeld = std::int64_t{1} << 22;
-
-bool largeSparse(int unit, const std::string& header)
-{
-    // From the start of the file, so that a damaged record after the
-    // current position cannot hide the header.
-    services::RecordFile* file = services::unitFile(unit);
-    services::IoStatus st;
-    if (file == nullptr || !file->rewind(st)) return false;
-    ErrMsg err;
-    std::int32_t found = 0;
-    harray::ps4bfs(unit, header, found, err);
-    if (err.isError() || found == 0) return false;
-    std::string dataType = services::blanks(2);
-    std::string storage = services::blanks(4);
-    std::string longName = services::blanks(70);
-    Sizes7 sizes = harray::kOnes7;
-    std::int32_t ndim = 0, v2 = 0;
-    harray::HAExtraInfo extra;
-    harray::rdr2hav2(unit, dataType, storage, 7, ndim, sizes, longName, header, header.size() >= 40 ? 1 : 0, 0, v2,
-                     extra, err);
-    if (err.isError() || storage != "SPSE") return false;
-    std::int64_t n = 1;
-    for (std::int32_t d : sizes) {
-        if (d <= 0) return false;
-        n = std::min<std::int64_t>(n * d, kLargestSparseHeld + 1);
-    }
-    return n > kLargestSparseHeld;
 }
 
 void readReal(int unit, const std::string& header, const Sizes7& sizes)
@@ -99,12 +62,10 @@ void readReal(int unit, const std::string& header, const Sizes7& sizes)
             element = services::trimmed(name);
             break;
         }
-    if (!largeSparse(unit, header)) {
-        std::int32_t arg = 0, found = 0, shortOfRoom = 0;
-        std::string message = services::blanks(80);
-        harray::gtrslc(unit, header, element, arg, 0, v, "V", 1, got, longName, found, shortOfRoom, message, err);
-        err.clear();
-    }
+    std::int32_t arg = 0, found = 0, shortOfRoom = 0;
+    std::string message = services::blanks(80);
+    harray::gtrslc(unit, header, element, arg, 0, v, "V", 1, got, longName, found, shortOfRoom, message, err);
+    err.clear();
 
     // The checked reads of the read statements, at the sizes on file.
     if (windowSize(sizes) > 0) {
@@ -201,7 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int copy = zvfuzz::openUnit(zvfuzz::FuzzRun::path("copy.har"), true, true);
         if (copy == 0) return;
         for (const std::string& h : headers) {
-            if (largeSparse(unit, h)) continue;
             err.clear();
             harray::zvtrhd(h, unit, copy, err);
         }

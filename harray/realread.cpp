@@ -440,21 +440,26 @@ bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& 
     return false;
 }
 
+void positionOutside(const services::RoutineTrace& trace, std::int32_t p, I64 limit, ErrMsg& err)
+{
+    detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
+                std::to_string(limit), {}, p);
+    trace.fail("E-Sparse position out of range", err);
+}
+
 bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
-        detail::say(R"(\n Position %i of a sparse value lies outside the array)", R"(\n    of %t elements.)",
-                    std::to_string(limit), {}, p);
-        trace.fail("E-Sparse position out of range", err);
+        positionOutside(trace, p, limit, err);
         return false;
     }
     return true;
 }
 
-// Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
-                std::vector<float>& values, I64& nonzeros, ErrMsg& err)
+// Sparse count record of one sparse array, with the checks made before
+// anything is sized from its count.
+bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
@@ -467,6 +472,30 @@ bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& siz
         trace.fail("E-Bad count of nonzero values on file", err);
         return false;
     }
+    return true;
+}
+
+// How the pair records of one sparse array are walked: elements of a
+// position and a value, into slots first .. of a capacity.
+detail::SplitRecords pairRecords(std::int32_t first, I64 capacity)
+{
+    detail::SplitRecords how;
+    how.label = "    ";
+    how.elementBytes = 8;   // a position and a value
+    how.start = first;
+    how.capacity = capacity;
+    how.room = [first, capacity](I64 total, ErrMsg& e) {
+        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
+        return !kRd1irb.checkFailed(e);
+    };
+    return how;
+}
+
+// Sparse count record, work arrays and pair records of one sparse array.
+bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+                std::vector<float>& values, I64& nonzeros, ErrMsg& err)
+{
+    if (!readSparseHead(trace, unit, sizes, nonzeros, err)) return false;
     const I64 work = std::max<I64>(nonzeros, 1);
     if (!services::tryAllocate(positions, work) || !services::tryAllocate(values, work)) {
         trace.noMemory(err);
@@ -530,15 +559,7 @@ void rd1irb(int unit, std::span<std::int32_t> positions, std::span<float> values
     services::tstlei(first, capacity, "E 1 120", err);
     if (kRd1irb.checkFailed(err)) return;
 
-    detail::SplitRecords how;
-    how.label = "    ";
-    how.elementBytes = 8;   // a position and a value
-    how.start = first;
-    how.capacity = capacity;
-    how.room = [&](I64 total, ErrMsg& e) {
-        services::tstlei(static_cast<I64>(first) + total - 1, capacity, "E 3 240", e);
-        return !kRd1irb.checkFailed(e);
-    };
+    detail::SplitRecords how = pairRecords(first, capacity);
     if (nonzeros != 0) {
         how.take = [&](RecIn& rec, I64 slot, I64 fit, I64 here) {
             // The positions, then the values, of the pairs.
@@ -580,6 +601,69 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
     std::fill(out, out + count, 0.0f);
     for (I64 k = 0; k < nonzeros; ++k)
         out[positions[static_cast<std::size_t>(k)] - 1] = values[static_cast<std::size_t>(k)];
+}
+
+bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t& nonzeros, ErrMsg& err)
+{
+    if (anyNegative(sizes)) {
+        negativeSizes(kRd7rs1, err);
+        return false;
+    }
+    I64 count = 0;
+    if (!readSparseHead(kRd7rs1, unit, sizes, count, err)) return false;
+    const I64 limit = product(sizes);
+    // The first position outside the array is reported once every record
+    // has passed its checks, as the whole-array reader reports it.
+    bool outside = false;
+    std::int32_t firstOutside = 0;
+    bool going = true;
+    // The pairs go to `each` a slice at a time: the buffers are one
+    // record's worth whatever the records on file hold.
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, kMaxPairsPerRecord) || !services::tryAllocate(values, kMaxPairsPerRecord)) {
+        kRd7rs1.noMemory(err);
+        return false;
+    }
+    detail::SplitRecords how = pairRecords(1, std::max<I64>(count, 1));
+    // A count of 0 reads no pairs: a record that holds some anyway leaves
+    // its slot unset, which the whole-array reader finds as position 0.
+    if (count != 0) {
+        how.take = [&](RecIn& rec, I64, I64, I64 here) {
+            const std::size_t at = rec.position();
+            for (I64 from = 0; from < here; from += kMaxPairsPerRecord) {
+                const auto n = static_cast<std::size_t>(std::min<I64>(kMaxPairsPerRecord, here - from));
+                rec.restart();
+                rec.skip(at + static_cast<std::size_t>(4 * from));
+                rec.i32s(positions.data(), n);
+                rec.restart();
+                rec.skip(at + static_cast<std::size_t>(4 * (here + from)));
+                rec.f32s(values.data(), n);
+                const auto p = std::span<const std::int32_t>(positions).first(n);
+                for (std::int32_t q : p)
+                    if (!outside && (q < 1 || q > limit)) {
+                        outside = true;
+                        firstOutside = q;
+                    }
+                if (going && !outside) going = each(p, std::span<const float>(values).first(n), err);
+            }
+        };
+    }
+    I64 total = count;
+    if (!detail::readSplitRecords(kRd1irb, unit, how, total, err)) {
+        kRd7rs1.trace();
+        return false;
+    }
+    if (count == 0 && total > 0) {
+        outside = true;
+        firstOutside = 0;
+    }
+    if (outside) {
+        positionOutside(kRd7rs1, firstOutside, limit, err);
+        return false;
+    }
+    nonzeros = total;
+    return going;
 }
 
 void rd7rslc(int unit, const Sizes7& sizes, const std::array<std::int32_t, 7>& lo,
@@ -1036,9 +1120,12 @@ private:
     I64 pairPos_ = 0;
 };
 
-// Where each walk index of each dimension sends its value: the offset of
-// the target index in the caller's array.  Every target, and every entry
-// of the maps on the way, is checked here, before anything is read.
+// Where each walk index of each dimension with maps sends its value: the
+// offset of the target index in the caller's array.  Every target, and
+// every entry of the maps on the way, is checked here, before anything is
+// read.  A dimension without maps gets no table: its targets are the
+// window's own positions, which the caller has checked, and a table of
+// them would cost a pass over every index of a long dimension.
 bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
                 std::array<std::vector<I64>, 7>& offsets, ErrMsg& err)
 {
@@ -1053,6 +1140,7 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
         }
         const auto mine = maps.list.subspan(listPos, entries);
         listPos += entries;
+        if (code == 0) continue;
         I64 shift = 0;
         if (code < 0) {
             for (std::int32_t s : mine) {
@@ -1127,6 +1215,12 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     }
     std::array<std::vector<I64>, 7> offsets;
     if (!mapTargets(dims, start, walk, maps, offsets, err)) return;
+    // The offset in the array of walk index j of dimension k.
+    const Idx7 stride = strides(dims);
+    const auto offsetOf = [&](std::size_t k, std::size_t j) -> I64 {
+        return maps.stx[k] == 0 ? (static_cast<I64>(start[k]) - 1 + static_cast<I64>(j)) * stride[k]
+                                : offsets[k][j];
+    };
 
     if (product(walk) == 0) {
         if (source.readEmpty()) source.finish();
@@ -1140,13 +1234,18 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     // which take whole runs of values at once; so do the dimensions after it
     // as long as each continues the run (a window of whole columns).
     bool consecutive = true;
-    for (std::size_t i = 1; i < n1 && consecutive; ++i) consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
+    for (std::size_t i = 1; i < n1 && consecutive && maps.stx[0] != 0; ++i)
+        consecutive = offsets[0][i] == offsets[0][i - 1] + 1;
     std::size_t merged = 1;
     I64 run = static_cast<I64>(n1);
     while (consecutive && merged < 7) {
-        const std::vector<I64>& o = offsets[merged];
         bool follows = true;
-        for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        if (maps.stx[merged] == 0) {
+            follows = walk[merged] <= 1 || stride[merged] == run;
+        } else {
+            const std::vector<I64>& o = offsets[merged];
+            for (std::size_t j = 1; j < o.size() && follows; ++j) follows = o[j] == o[0] + static_cast<I64>(j) * run;
+        }
         if (!follows) break;
         run *= walk[merged];
         idx[merged] = 0;
@@ -1155,9 +1254,9 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
     const std::size_t outer = consecutive ? merged : 1;
     for (;;) {
         I64 base = 0;
-        for (std::size_t k = 1; k < 7; ++k) base += offsets[k][idx[k]];
+        for (std::size_t k = 1; k < 7; ++k) base += offsetOf(k, idx[k]);
         if (consecutive) {
-            float* column = out + base + offsets[0][0];
+            float* column = out + base + offsetOf(0, 0);
             for (I64 i = 0; i < run;) {
                 const I64 got = source.take(counter, column + i, run - i);
                 if (got == 0) return;
@@ -1167,7 +1266,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
             for (std::size_t i = 0; i < n1; ++i) {
                 float v = 0.0f;
                 if (!source.next(++counter, v)) return;
-                out[base + offsets[0][i]] = v;
+                out[base + offsetOf(0, i)] = v;
             }
         }
         std::size_t k = outer;

@@ -47,6 +47,17 @@ void rd7rb1(int unit, std::string_view label, std::span<float> vector, std::int3
 void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32_t start, Sizes7& sizesOut,
             ErrMsg& err);
 
+// Sparse storage read one pair record at a time, for a reader that must not
+// hold the whole array (its declared size may be far beyond its pairs): the
+// records get every check of rd7rs1, with the same messages, and the pairs
+// of each record go to `each` in file order.  A position outside the array
+// is reported, once every record has passed, as rd7rs1 reports it; no pair
+// is given to `each` from the record that holds it on.  `each` returns false
+// (with its error set) to take no more pairs; the records are still read
+// to the end of the array, and the result is false.  nonzeros receives the
+// total on file.
+bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t& nonzeros, ErrMsg& err);
+
 // Sparse storage, only the box lo..hi (in each dimension) of the stored
 // array of the given sizes, into out in column-major order; box elements
 // without a stored value become 0, a position stored twice keeps its last

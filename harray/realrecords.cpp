@@ -232,38 +232,61 @@ I64 boxCount(const Box& lo, const Box& hi)
     return c;
 }
 
-// The chunks of a plan, in file order: the box of each chunk (relative
-// indices) is handed to fn(box lo, box hi).
+// The chunks of a plan, one after the other in file order (which is also
+// the order of their values in the block: each chunk is one unbroken run of
+// it).  A plan of KDIM 7 has a single chunk, the whole block.
+class ChunkCursor {
+public:
+    ChunkCursor(const Sizes7& n, const ChunkPlan& plan) : n_(n), plan_(plan)
+    {
+        for (int k = 0; k < 7; ++k) {
+            lo_[k] = 1;
+            hi_[k] = n[k];
+        }
+        if (plan.kdim < 7) hi_[plan.kdim] = std::min<I64>(plan.width, n[plan.kdim]);
+        for (int k = plan.kdim + 1; k < 7; ++k) hi_[k] = 1;
+    }
+    const Box& lo() const { return lo_; }
+    const Box& hi() const { return hi_; }
+    // Moves to the next chunk; false when this was the last.
+    bool next()
+    {
+        const int s = plan_.kdim;
+        if (s == 7) return false;
+        if (hi_[s] < n_[s]) {
+            lo_[s] = hi_[s] + 1;
+            hi_[s] = std::min<I64>(lo_[s] + plan_.width - 1, n_[s]);
+            return true;
+        }
+        for (int k = s + 1; k < 7; ++k) {
+            if (lo_[k] < n_[k]) {
+                lo_[k] = hi_[k] = lo_[k] + 1;
+                lo_[s] = 1;
+                hi_[s] = std::min<I64>(plan_.width, n_[s]);
+                return true;
+            }
+            lo_[k] = hi_[k] = 1;
+        }
+        return false;
+    }
+
+private:
+    const Sizes7& n_;
+    const ChunkPlan& plan_;
+    Box lo_{};
+    Box hi_{};
+};
+
+// The box of each chunk of a plan of KDIM below 7, in file order, is handed
+// to fn(box lo, box hi).
 template <class F>
 bool forEachChunk(const Sizes7& n, const ChunkPlan& plan, F&& fn)
 {
-    const int s = plan.kdim;   // 0-based index of the split dimension
-    Box lo{};
-    Box hi{};
-    for (int k = 0; k < s; ++k) {
-        lo[k] = 1;
-        hi[k] = n[k];
-    }
-    Box r{};
-    for (int k = s + 1; k < 7; ++k) r[k] = 1;
-    for (;;) {
-        for (int k = s + 1; k < 7; ++k) lo[k] = hi[k] = r[k];
-        for (I64 a = 1; a <= n[s]; a += plan.width) {
-            lo[s] = a;
-            hi[s] = std::min<I64>(a + plan.width - 1, n[s]);
-            if (!fn(lo, hi)) return false;
-        }
-        int k = s + 1;
-        while (k < 7) {
-            if (r[k] < n[k]) {
-                ++r[k];
-                break;
-            }
-            r[k] = 1;
-            ++k;
-        }
-        if (k >= 7) return true;
-    }
+    ChunkCursor chunk(n, plan);
+    do {
+        if (!fn(chunk.lo(), chunk.hi())) return false;
+    } while (chunk.next());
+    return true;
 }
 
 void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
@@ -306,6 +329,68 @@ int debugKdimLimit()
     return 7;
 }
 
+// The block size is a 4-byte integer on the file: a block it cannot hold
+// is refused, never wrapped.
+bool blockSizeFits(const Sizes7& n, I64 sizeToWrite, const services::RoutineTrace& trace, ErrMsg& err)
+{
+    if (!anyNegative(n) && sizeToWrite <= detail::kMaxInt32) return true;
+    detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {}, 8000);
+    trace.internal("E-MMRECL too small", err);
+    return false;
+}
+
+// Full storage of a block: how it is cut (the debug switches may cut it
+// finer) and its dimension record; krec is then the records-left count of
+// the next record.
+bool startFull(int unit, const Sizes7& n, I64 sizeToWrite, I64 capacity, ChunkPlan& plan, I64& krec, RecOut& rec,
+               const services::RoutineTrace& trace, ErrMsg& err)
+{
+    plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
+    if (plan.records > detail::kMaxInt32) {
+        detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
+        trace.internal("E-Unexpected KREC", err);
+        return false;
+    }
+    rec.clear();
+    rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
+    for (std::int32_t v : n) rec.i32(v);
+    if (!detail::writeRec(unit, rec, err)) {
+        trace.trace();
+        return false;
+    }
+    krec = plan.records - 1;
+    return true;
+}
+
+// Pairs a sparse record holds on Header Array files; 0 (reported, with
+// the caller's trace) when the record limits leave room for none.
+I64 pairsPerRecord(const services::RoutineTrace& trace, ErrMsg& err)
+{
+    const std::int32_t mmrlr = recordLimit("mmrlr", err);
+    if (trace.checkFailed(err)) return 0;
+    const std::int32_t mmrli = recordLimit("mmrli", err);
+    if (trace.checkFailed(err)) return 0;
+    const I64 perRecord = std::min(mmrlr, mmrli) / 2 - 4;
+    services::tstlei(1, perRecord, "E 1 150", err);
+    if (trace.checkFailed(err)) return 0;
+    return perRecord;
+}
+
+// One pair record: records left, the array's count, then the pairs given.
+bool writePairRecord(int unit, I64 left, std::int32_t nnz, std::span<const std::int32_t> positions,
+                     std::span<const float> values, RecOut& rec, ErrMsg& err)
+{
+    const std::size_t m = positions.size();
+    rec.clear();
+    rec.reserve(16 + 8 * m);
+    rec.text("    ").i32(static_cast<std::int32_t>(left)).i32(nnz).i32(static_cast<std::int32_t>(m));
+    if (m > 0) {
+        rec.i32s(positions.data(), m);
+        rec.f32s(values.data(), m);
+    }
+    return detail::writeRec(unit, rec, err);
+}
+
 }  // namespace
 
 ChunkPlan planChunks(const Sizes7& size, I64 capacity, int lowerKdimTo)
@@ -346,16 +431,8 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     const bool plain = modes == 0;
     if (countFlag) count = 0;
 
-    // The block size is a 4-byte integer on the file: a block it cannot hold
-    // is refused, never wrapped.
     const I64 sizeToWrite = blockSize(n);
-    const bool sizeOk = !anyNegative(n) && sizeToWrite <= detail::kMaxInt32;
-    if ((plain || sparseFlag || countFlag) && !sizeOk) {
-        detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {},
-                    8000);
-        kWr7rbss.internal("E-MMRECL too small", err);
-        return;
-    }
+    if ((plain || sparseFlag || countFlag) && !blockSizeFits(n, sizeToWrite, kWr7rbss, err)) return;
     const std::int32_t mmrecl = recordLimit("mmrlr", err);
     if (kWr7rbss.checkFailed(err)) return;
     const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
@@ -371,17 +448,10 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
     }
 
     if (plain) {
-        ChunkPlan plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
-        if (plan.records > detail::kMaxInt32) {
-            detail::say("Expect KREC=0 but KREC=%t.", {}, detail::itoa64(plan.records));
-            kWr7rbss.internal("E-Unexpected KREC", err);
-            return;
-        }
+        ChunkPlan plan;
+        I64 krec = 0;
         RecOut rec;
-        rec.text("    ").i32(static_cast<std::int32_t>(plan.records)).i32(7);
-        for (std::int32_t v : n) rec.i32(v);
-        if (!detail::writeRec(unit, rec, err)) { kWr7rbss.trace(); return; }
-        I64 krec = plan.records - 1;
+        if (!startFull(unit, n, sizeToWrite, capacity, plan, krec, rec, kWr7rbss, err)) return;
         std::vector<float> buffer;
         if (!services::tryAllocate(buffer, capacity)) {
             kWr7rbss.noMemory(err);
@@ -641,13 +711,8 @@ void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const f
         services::tstlei(static_cast<I64>(first) + nnz - 1, length, "E 1 140", err);
         if (kTrace.checkFailed(err)) return;
     }
-    const std::int32_t mmrlr = recordLimit("mmrlr", err);
-    if (kTrace.checkFailed(err)) return;
-    const std::int32_t mmrli = recordLimit("mmrli", err);
-    if (kTrace.checkFailed(err)) return;
-    const I64 perRecord = std::min(mmrlr, mmrli) / 2 - 4;
-    services::tstlei(1, perRecord, "E 1 150", err);
-    if (kTrace.checkFailed(err)) return;
+    const I64 perRecord = pairsPerRecord(kTrace, err);
+    if (perRecord == 0) return;
 
     I64 left = (static_cast<I64>(nnz) - 1) / perRecord + 1;
     I64 remaining = nnz;
@@ -655,20 +720,159 @@ void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const f
     RecOut rec;
     do {
         const I64 m = std::min(perRecord, std::max<I64>(remaining, 0));
-        rec.clear();
-        rec.reserve(static_cast<std::size_t>(16 + 8 * m));
-        rec.text("    ").i32(static_cast<std::int32_t>(left)).i32(nnz).i32(static_cast<std::int32_t>(m));
-        if (m > 0) {
-            rec.i32s(positions.data() + at, static_cast<std::size_t>(m));
-            rec.f32s(values.data() + at, static_cast<std::size_t>(m));
+        // Entries `at` on exist only when some are written (an empty array
+        // may give any first entry).
+        const auto from = static_cast<std::size_t>(m > 0 ? at : 0);
+        const auto len = static_cast<std::size_t>(m);
+        if (!writePairRecord(unit, left, nnz, positions.subspan(from, len), values.subspan(from, len), rec, err)) {
+            kTrace.trace();
+            return;
         }
-        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
         --left;
         remaining -= m;
         at += m;
     } while (remaining > 0);
     services::tsteqi(left, 0, "E 4 210", err);
     if (err.isError()) kTrace.report(err);
+}
+
+void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const PairFeed& feed, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"WR7RPAIRS"};
+    const I64 sizeToWrite = blockSize(n);
+    if (!blockSizeFits(n, sizeToWrite, kTrace, err)) return;
+    RecOut rec;
+    // The pairs must come as the block would give them: each position
+    // inside it and after the one before.
+    I64 last = 0;
+    auto inOrder = [&](I64 p) {
+        if (p > last && p <= sizeToWrite) {
+            last = p;
+            return true;
+        }
+        kTrace.internal("E-Sparse pairs not in ascending order", err);
+        return false;
+    };
+
+    if (sparse) {
+        services::tstlei(0, count, "E 1 130", err);
+        if (kTrace.checkFailed(err)) return;
+        const I64 perRecord = pairsPerRecord(kTrace, err);
+        if (perRecord == 0) return;
+        rec.text("    ").i32(count).i32(4).i32(4).text("", 80);
+        if (!detail::writeRec(unit, rec, err)) { kTrace.trace(); return; }
+        std::vector<std::int32_t> positions;
+        std::vector<float> values;
+        if (!services::tryAllocate(positions, perRecord) || !services::tryAllocate(values, perRecord)) {
+            kTrace.noMemory(err);
+            return;
+        }
+        I64 left = (static_cast<I64>(count) - 1) / perRecord + 1;
+        I64 held = 0;
+        I64 found = 0;
+        auto put = [&]() {
+            if (!writePairRecord(unit, left, count, std::span(positions).first(static_cast<std::size_t>(held)),
+                                 std::span(values).first(static_cast<std::size_t>(held)), rec, err)) {
+                kTrace.trace();
+                return false;
+            }
+            --left;
+            held = 0;
+            return true;
+        };
+        const bool fed = feed(
+            [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e) {
+                for (std::size_t k = 0; k < pos.size(); ++k) {
+                    if (!inOrder(pos[k])) return false;
+                    // Never more pairs than the count record announced.
+                    if (++found > count) continue;
+                    positions[static_cast<std::size_t>(held)] = pos[k];
+                    values[static_cast<std::size_t>(held)] = val[k];
+                    if (++held == perRecord && !put()) return false;
+                }
+                return !e.isError();
+            },
+            err);
+        if (!fed || err.isError()) {
+            if (err.isError()) kTrace.trace();
+            return;
+        }
+        if (found != count) {
+            detail::say(" Bad count of non-zero values. Found %i but expected %i.", {}, {}, {},
+                        static_cast<std::int32_t>(std::min(found, detail::kMaxInt32)), count);
+            kTrace.internal("E-Bad NUMNZThisHA count", err);
+            return;
+        }
+        if ((held > 0 || count == 0) && !put()) return;
+        services::tsteqi(left, 0, "E 4 210", err);
+        if (err.isError()) kTrace.report(err);
+        return;
+    }
+
+    const std::int32_t mmrecl = recordLimit("mmrlr", err);
+    if (kTrace.checkFailed(err)) return;
+    const I64 capacity = sizeToWrite == 0 ? 1 : std::min<I64>(sizeToWrite, static_cast<I64>(mmrecl) - 4);
+    ChunkPlan plan;
+    I64 krec = 0;
+    if (!startFull(unit, n, sizeToWrite, capacity, plan, krec, rec, kTrace, err)) return;
+    // One chunk's values at a time: zeros, and the pairs that fall in it.
+    std::vector<float> buffer;
+    if (!services::tryAllocate(buffer, capacity)) {
+        kTrace.noMemory(err);
+        return;
+    }
+    // Strides are needed (and stay within 32 bits) only for a block with
+    // values; an empty one may have any other sizes.
+    Box stride{};
+    stride[0] = 1;
+    for (int k = 1; k < 7; ++k) stride[k] = sizeToWrite > 0 ? stride[k - 1] * n[k - 1] : 0;
+    ChunkCursor chunk(n, plan);
+    I64 first = 1;
+    I64 length = boxCount(chunk.lo(), chunk.hi());
+    bool done = false;
+    // Writes the chunk in hand and moves to the next one.
+    auto flush = [&]() {
+        const auto len = static_cast<std::size_t>(length);
+        if (!wr7rbss1(unit, chunk.lo(), chunk.hi(), krec, std::span(buffer).first(len), capacity, rec, err)) {
+            kTrace.trace();
+            return false;
+        }
+        std::fill(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(len), 0.0f);
+        done = !chunk.next();
+        if (!done) {
+            first = 1;
+            for (int k = 0; k < 7; ++k) first += (chunk.lo()[k] - 1) * stride[k];
+            length = boxCount(chunk.lo(), chunk.hi());
+        }
+        return true;
+    };
+    const bool fed = feed(
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e) {
+            for (std::size_t k = 0; k < pos.size(); ++k) {
+                if (!inOrder(pos[k])) return false;
+                while (pos[k] >= first + length) {
+                    // The last chunk ends at the last position.
+                    if (done) {
+                        kTrace.internal("E-Sparse pairs not in ascending order", err);
+                        return false;
+                    }
+                    if (!flush()) return false;
+                }
+                buffer[static_cast<std::size_t>(pos[k] - first)] = val[k];
+            }
+            return !e.isError();
+        },
+        err);
+    if (!fed || err.isError()) {
+        if (err.isError()) kTrace.trace();
+        return;
+    }
+    while (!done)
+        if (!flush()) return;
+    if (krec != 0) {
+        detail::say("Expect KREC=0 but KREC=%i.", {}, {}, {}, static_cast<std::int32_t>(krec));
+        kTrace.internal("E-Unexpected KREC", err);
+    }
 }
 
 void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +73,17 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 // Pair records of sparse storage: entries first .. first+nnz-1.
 void wr1irb(int unit, std::span<const std::int32_t> positions, std::span<const float> values,
             std::int32_t first, std::int32_t nnz, ErrMsg& err);
+
+// The data records of a whole array of sizes n (the block as the file
+// holds it) from its nonzero values alone, given in strictly ascending
+// position order: the records wr7rbss writes for the array held whole, full
+// storage or (sparse) the `count` values in sparse storage, while holding
+// no more than one record's values.  feed(sink, err) hands the pairs to
+// sink, a few at a time; either returns false (with err set) to stop.
+using PairSink =
+    std::function<bool(std::span<const std::int32_t> positions, std::span<const float> values, ErrMsg& err)>;
+using PairFeed = std::function<bool(const PairSink& sink, ErrMsg& err)>;
+void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const PairFeed& feed, ErrMsg& err);
 
 // Full-storage records on a work file: access "seq" (each record begins with
 // `label`) or "dir" (records from firstRecord on, no label).  mmrecl is the

@@ -312,6 +312,55 @@ std::int64_t sparseCountLimit(float s, float limit)
     return share(c) <= limit ? c : -1;
 }
 
+// The elements of an array of these sizes, counted in single precision as
+// the share of nonzero values that decides its storage is.
+float elementsAsSetting(const Sizes7& sizes)
+{
+    float s = 1.0f;
+    for (std::int32_t v : sizes) s = s * static_cast<float>(v);
+    return s;
+}
+
+// Whether an array of s elements (elementsAsSetting) with `count` nonzero
+// values is stored sparse, sparse writing being on.
+bool storedSparse(float s, std::int64_t count)
+{
+    if (s == 0.0f) return false;
+    const float share = static_cast<float>(count) / s;
+    return share <= services::zvbas1().sparsehamaxfraction && s < 2147483648.0f;
+}
+
+// The header records and, for "RE", the labelling, for the storage chosen;
+// then the announcement of a sparse write.  False (with the trace) on
+// failure.
+bool writeHead(int unit, std::string_view header, const Sizes7& sizes, bool sparse, const Labelling& lab,
+               std::string_view longName, const services::RoutineTrace& trace, ErrMsg& err)
+{
+    const std::string dataType = lab.labelling ? "RE" : "RL";
+    std::int32_t lists = 0;
+    std::int32_t names = 0;
+    std::int32_t longestSet = 1;
+    std::int32_t longestElt = 1;
+    if (lab.labelling) {
+        writeseteltinfo(unit, header, 1, sizes, lab, false, lists, names, longestSet, longestElt, err);
+        if (trace.failed(err)) return false;
+    }
+    const std::int32_t coefLen = sig(lab.coefName);
+    std::int32_t version = 1;
+    writer2ha7(unit, header, dataType, sparse ? "SPSE" : "FULL", longName, 7, sizes, lists, names, longestSet,
+               longestElt, coefLen, version, err);
+    if (trace.failed(err)) return false;
+    if (lab.labelling) {
+        writeseteltinfo(unit, header, version, sizes, lab, true, lists, names, longestSet, longestElt, err);
+        if (trace.failed(err)) return false;
+    }
+    if (sparse && services::zvbas1().echosparseheaderreadswrites) {
+        services::zvto1(R"( [Writing sparse header "%t".])", header, 0, err);
+        if (trace.failed(err)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void put7ress(int unit, std::string_view header, const CopyRequest& copy, const RealBlock& block,
@@ -327,51 +376,31 @@ void put7ress(int unit, std::string_view header, const CopyRequest& copy, const 
         return;
     }
     const CopyRequest none;
-    const std::string dataType = lab.labelling ? "RE" : "RL";
-    std::string storage = "FULL";
     bool sparse = false;
     const auto& bas = services::zvbas1();
     if (bas.writesparseha) {
-        // The share is computed in single precision, as the setting is.
-        float s = 1.0f;
-        for (std::int32_t v : block.size) s = s * static_cast<float>(v);
+        const float s = elementsAsSetting(block.size);
         wr7rbss(unit, "seq", block, none, maps, true, false, count, err, sparseCountLimit(s, bas.sparsehamaxfraction));
         if (kTrace.failed(err)) return;
-        if (s != 0.0f) {
-            const float share = static_cast<float>(count) / s;
-            if (share <= bas.sparsehamaxfraction && s < 2147483648.0f) {
-                storage = "SPSE";
-                sparse = true;
-            }
-        }
+        sparse = storedSparse(s, count);
     }
-    std::int32_t lists = 0;
-    std::int32_t names = 0;
-    std::int32_t longestSet = 1;
-    std::int32_t longestElt = 1;
-    if (lab.labelling) {
-        writeseteltinfo(unit, header, 1, block.size, lab, false, lists, names, longestSet, longestElt, err);
-        if (kTrace.failed(err)) return;
-    }
-    const std::int32_t coefLen = sig(lab.coefName);
-    std::int32_t version = 1;
-    writer2ha7(unit, header, dataType, storage, longName, 7, block.size, lists, names, longestSet, longestElt,
-               coefLen, version, err);
-    if (kTrace.failed(err)) return;
-    if (lab.labelling) {
-        writeseteltinfo(unit, header, version, block.size, lab, true, lists, names, longestSet, longestElt, err);
-        if (kTrace.failed(err)) return;
-    }
-    if (sparse && bas.echosparseheaderreadswrites) {
-        services::zvto1(R"( [Writing sparse header "%t".])", header, 0, err);
-        if (kTrace.failed(err)) return;
-    }
+    if (!writeHead(unit, header, block.size, sparse, lab, longName, kTrace, err)) return;
     wr7rbss(unit, "seq", block, none, maps, false, sparse, count, err);
     if (kTrace.failed(err)) return;
     if (report) {
         rprwhs("w", "r", 7, block.size, 1, header, 78, err);
         if (err.isError()) kTrace.trace();
     }
+}
+
+void put7rpairs(int unit, std::string_view header, const Sizes7& sizes, std::int32_t count, const Labelling& lab,
+                std::string_view longName, const PairFeed& feed, ErrMsg& err)
+{
+    constexpr services::RoutineTrace kTrace{"PUT7RPAIRS"};
+    const bool sparse = services::zvbas1().writesparseha && storedSparse(elementsAsSetting(sizes), count);
+    if (!writeHead(unit, header, sizes, sparse, lab, longName, kTrace, err)) return;
+    wr7rpairs(unit, sizes, sparse, count, feed, err);
+    if (err.isError()) kTrace.trace();
 }
 
 void put7re(int unit, std::string_view header, const RealBlock& block, const Labelling& lab,

@@ -39,6 +39,12 @@ void put7re(int unit, std::string_view header, const RealBlock& block, const Lab
             std::string_view longName, bool report, ErrMsg& err);
 void put7r(int unit, std::string_view header, const RealBlock& block, std::string_view longName, bool report,
            ErrMsg& err);
+// The array put7re (lab.labelling true) or put7r (a default Labelling)
+// writes for a block of these sizes (starting at 1, no maps) whose `count`
+// nonzero values come from feed in strictly ascending position order; the
+// array is never held whole (see wr7rpairs).
+void put7rpairs(int unit, std::string_view header, const Sizes7& sizes, std::int32_t count, const Labelling& lab,
+                std::string_view longName, const PairFeed& feed, ErrMsg& err);
 
 // Header record and data-type records; returns the version written.
 void writer2ha7(int unit, std::string_view header, std::string_view dataType, std::string_view storage,

@@ -26,6 +26,7 @@
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
@@ -85,6 +86,140 @@ bool collect(const services::FArray<std::string>& header, const services::FArray
         return false;
     }
     return true;
+}
+
+// The source of a sparse copy: the unit, and where the array's sparse count
+// record starts, to read the pairs again from there.
+struct SparseSource {
+    int unit = 0;
+    Sizes7 sizes = kOnes7;
+    services::RecordFile* file = nullptr;
+    I64 start = 0;
+
+    // Reads the pairs once more, giving them to `each`.
+    bool again(const PairSink& each, ErrMsg& err) const
+    {
+        services::IoStatus st;
+        if (file == nullptr || !file->seek(start, st)) {
+            detail::reportRead(unit, detail::ReadStatus::Error, file != nullptr ? st.code : detail::kNoFileStatus, err);
+            return false;
+        }
+        I64 total = 0;
+        return rd7rseach(unit, sizes, each, total, err);
+    }
+};
+
+// The copy of pairs in strictly ascending order: the target's records are
+// written while the pairs are read again, a record's worth at a time.
+void streamPairs(const SparseSource& source, int toUnit, std::string_view header, I64 kept, const Labelling& lab,
+                 std::string_view longName, ErrMsg& err)
+{
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, kMaxPairsPerRecord) || !services::tryAllocate(values, kMaxPairsPerRecord)) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) {
+        return source.again(
+            [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg& e2) {
+                std::size_t n = 0;
+                for (std::size_t k = 0; k < pos.size(); ++k) {
+                    if (val[k] == 0.0f) continue;
+                    positions[n] = pos[k];
+                    values[n++] = val[k];
+                }
+                return sink(std::span(positions).first(n), std::span(values).first(n), e2);
+            },
+            e);
+    };
+    put7rpairs(toUnit, header, source.sizes, static_cast<std::int32_t>(kept), lab, longName, feed, err);
+    if (err.isError()) kZvtrhd.trace();
+}
+
+// A pair held in memory.
+struct Pair {
+    std::int32_t position;
+    float value;
+};
+
+// The copy of pairs out of order or repeated, which no writer gives but
+// every reader accepts (the last value of a position winning): they are
+// held, their number bounded by the file, and put in order first.
+void holdPairs(const SparseSource& source, int toUnit, std::string_view header, I64 total, const Labelling& lab,
+               std::string_view longName, ErrMsg& err)
+{
+    std::vector<Pair> pairs;
+    if (!services::tryAllocate(pairs, total)) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    pairs.clear();
+    const bool read = source.again(
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+            // Within the room taken: no allocation here.
+            for (std::size_t k = 0; k < pos.size() && pairs.size() < pairs.capacity(); ++k)
+                pairs.push_back({pos[k], val[k]});
+            return true;
+        },
+        err);
+    if (kZvtrhd.failed(err) || !read) return;
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.position < b.position; });
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (k + 1 < pairs.size() && pairs[k + 1].position == pairs[k].position) continue;
+        if (pairs[k].value != 0.0f) pairs[n++] = pairs[k];
+    }
+    std::vector<std::int32_t> positions;
+    std::vector<float> values;
+    if (!services::tryAllocate(positions, static_cast<I64>(n)) || !services::tryAllocate(values, static_cast<I64>(n))) {
+        kZvtrhd.noMemory(err);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        positions[k] = pairs[k].position;
+        values[k] = pairs[k].value;
+    }
+    const PairFeed feed = [&](const PairSink& sink, ErrMsg& e) { return sink(positions, values, e); };
+    put7rpairs(toUnit, header, source.sizes, static_cast<std::int32_t>(n), lab, longName, feed, err);
+    if (err.isError()) kZvtrhd.trace();
+}
+
+// Copies a sparse array from the source, standing at its sparse count
+// record, to the target without ever holding the array, whose declared
+// size may be far beyond its pairs.  A first reading checks every record
+// (a damaged source fails before anything is written) and counts the
+// values the target keeps, those not equal to zero; the pairs are then
+// read again as they are written.
+void copySparse(std::string_view header, int fromUnit, int toUnit, const Sizes7& sizes, const Labelling& lab,
+                std::string_view longName, ErrMsg& err)
+{
+    SparseSource source;
+    source.unit = fromUnit;
+    source.sizes = sizes;
+    source.file = detail::fileOn(fromUnit);
+    source.start = source.file != nullptr ? source.file->position() : 0;
+    I64 kept = 0;
+    I64 last = 0;
+    bool ordered = true;
+    I64 total = 0;
+    const bool read = rd7rseach(
+        fromUnit, sizes,
+        [&](std::span<const std::int32_t> pos, std::span<const float> val, ErrMsg&) {
+            for (std::size_t k = 0; k < pos.size(); ++k) {
+                ordered = ordered && pos[k] > last;
+                last = pos[k];
+                kept += val[k] == 0.0f ? 0 : 1;
+            }
+            return true;
+        },
+        total, err);
+    if (kZvtrhd.failed(err) || !read) return;
+    // Reading and writing one unit at once would mix the two.
+    if (ordered && fromUnit != toUnit)
+        streamPairs(source, toUnit, header, kept, lab, longName, err);
+    else
+        holdPairs(source, toUnit, header, total, lab, longName, err);
 }
 
 }  // namespace
@@ -182,12 +317,28 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
     if (!detail::fitsInFile(kZvtrhd.name, fromUnit, header, {s64(0), s64(1), s64(2), s64(3), s64(4), s64(5), s64(6)},
                             storage == "FULL" ? 4 : 0, "values", err))
         return;
+    const bool sparse = storage == "SPSE";
+    if (!sparse && storage != "FULL") {
+        kZvtrhd.internal("E-Invalid STMETH: " + storage, err);
+        return;
+    }
     I64 count = 0;
-    if (!detail::sizeProduct(sizes, count)) { kZvtrhd.noMemory(err); return; }
+    if (!detail::sizeProduct(sizes, count)) {
+        if (!sparse) {
+            kZvtrhd.noMemory(err);
+            return;
+        }
+        // No writer can give an array positions beyond 32 bits.
+        detail::say(R"(\n The array at header "%t" has more elements)", R"(\n    than an array on file may hold.)",
+                    header);
+        kZvtrhd.fail("E-Array size exceeds the largest integer", err);
+        return;
+    }
 
     // The labelling keeps every name at 40 characters so that a copy loses
     // nothing, whatever header version the target gets.
     SetLabels lab = SetLabels::make(7, 1, 40, "MMEL");
+    Labelling out;
     if (dataType == "RE") {
         rdhset(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
@@ -201,31 +352,7 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         }
         rdhseb(fromUnit, sizes, 1, extra, lab, err);
         if (kZvtrhd.failed(err)) return;
-    }
-    std::vector<float> work;
-    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
-    Sizes7 read = kOnes7;
-    if (storage == "FULL") {
-        rd7rb1(fromUnit, kLabel, work, 1, read, err);
-    } else if (storage == "SPSE") {
-        if (services::zvbas1().echosparseheaderreadswrites)
-            detail::say(R"( [Reading sparse header "%t".])", {}, header);
-        rd7rs1(fromUnit, work, sizes, 1, read, err);
-    } else {
-        kZvtrhd.internal("E-Invalid STMETH: " + storage, err);
-        return;
-    }
-    if (kZvtrhd.failed(err)) return;
-
-    RealBlock block;
-    block.array = work;
-    for (std::size_t k = 0; k < 7; ++k) block.dims[k] = std::max(sizes[k], 1);
-    block.size = sizes;
-    if (dataType == "RL") {
-        put7r(toUnit, header, block, longName, false, err);
-    } else {
         const auto a = static_cast<std::size_t>(lab.numArgs);
-        Labelling out;
         out.labelling = true;
         out.argCountIsDims = lab.dimsAreArgs;
         out.acdim = lab.numArgs;
@@ -237,8 +364,27 @@ void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
         out.elad = std::span<const std::int32_t>(lab.eltStart.data(), a);
         out.mmel = static_cast<std::int32_t>(lab.eltNames.size());
         out.stel = lab.eltNames;
-        put7re(toUnit, header, block, out, longName, false, err);
     }
+    if (sparse) {
+        if (services::zvbas1().echosparseheaderreadswrites)
+            detail::say(R"( [Reading sparse header "%t".])", {}, header);
+        copySparse(header, fromUnit, toUnit, sizes, out, longName, err);
+        return;
+    }
+    std::vector<float> work;
+    if (!services::tryAllocate(work, count + 1)) { kZvtrhd.noMemory(err); return; }
+    Sizes7 read = kOnes7;
+    rd7rb1(fromUnit, kLabel, work, 1, read, err);
+    if (kZvtrhd.failed(err)) return;
+
+    RealBlock block;
+    block.array = work;
+    for (std::size_t k = 0; k < 7; ++k) block.dims[k] = std::max(sizes[k], 1);
+    block.size = sizes;
+    if (dataType == "RL")
+        put7r(toUnit, header, block, longName, false, err);
+    else
+        put7re(toUnit, header, block, out, longName, false, err);
     if (err.isError()) kZvtrhd.trace();
 }
 

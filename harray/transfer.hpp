@@ -27,7 +27,10 @@ void pqtrhd(std::string_view callerKind, int statementUnit, bool toNewFiles, boo
 
 // Copies the array at `header` (4 characters, or a 40-character entry of a
 // header list) from the file on fromUnit to the end of the file on toUnit,
-// with its long name and labelling.
+// with its long name and labelling.  The target's storage is the writer's
+// choice.  An array stored sparse is never held whole: its pairs go to the
+// target a record's worth at a time, so its declared size costs no memory;
+// a source that fails any check fails before anything is written.
 void zvtrhd(std::string_view header, int fromUnit, int toUnit, ErrMsg& err);
 
 }  // namespace harray

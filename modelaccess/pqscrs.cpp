@@ -12,8 +12,6 @@
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
 #include "blocks/pqchel.hpp"
-#include "blocks/pqdspi.hpp"
-#include "blocks/pqdspl.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqun1.hpp"
 #include "blocks/pqpostsim1.hpp"
@@ -157,6 +155,9 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
         if (!fieldOk(setNumberOk(s), "ARGSET", err)) return false;
         st.argSets[static_cast<std::size_t>(i - 1)] = s;
     }
+    // Reads go into coefficients only: a read naming a variable would put
+    // the values into the coefficient of the same number.
+    if (!fieldOk(!(st.isRead && st.isVariable), "ISVC", err)) return false;
     // The object, in the table of its kind.
     if (st.csno > 0) {
         const std::int32_t top = st.isVariable ? t1.numvc : t1.numcs;
@@ -624,8 +625,6 @@ void pqscrsExtra(std::string_view callerKind, int unit, bool& wrote, std::int32_
 {
     const auto& s = pqscrsPassSettings();
     auto& t5 = tables::hsinc5();
-    const auto& dspi = blocks::pqdspi();
-    const auto& dspl = blocks::pqdspl();
     PqscrsArgs a{t5.lfnord, t5.lfnowr, t5.lffowr, wrote, writeNumber};
     a.callerKind = std::string(callerKind);
     a.firstPass = s.firstPass;
@@ -638,9 +637,6 @@ void pqscrsExtra(std::string_view callerKind, int unit, bool& wrote, std::int32_
     a.nfl = s.nfl;
     a.readColumn = s.readColumn;
     a.writeColumn = s.writeColumn;
-    a.displayWidth = dspi(1);
-    a.displayLength = dspi(2);
-    a.displayDecimals = dspi(3);
     a.recordSizeLimit = blocks::pqpf1()(9);
     a.pass = s.pass;
     a.passes = s.passes;
@@ -649,9 +645,6 @@ void pqscrsExtra(std::string_view callerKind, int unit, bool& wrote, std::int32_
     a.subintervals = s.subintervals;
     a.writeAllSteps = s.writeAllSteps;
     a.terminalLayout = s.terminalLayout;
-    a.displaySwitches = {dspl(1), dspl(2), dspl(3)};
-    a.displaySetting4 = dspi(4);
-    a.displaySetting5 = dspi(5);
     a.noLabels = s.noLabels;
     a.saveInit = s.saveInit;
     pqscrs(a, err);

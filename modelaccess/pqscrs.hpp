@@ -20,7 +20,10 @@ using services::ErrMsg;
 // The call's arguments.  The current read and write files and the write
 // kind persist between calls in the caller's state; `wrote` and
 // `wroteStatement` are outputs.  Unused positions of the old argument list
-// are dropped.
+// are dropped, and so are the display settings and switches: every
+// display goes to the Display file with the run's own settings, the shared
+// blocks pqdspi and pqdspl, which it keeps up to date (page state, clamped
+// decimals).  Callers that pass no settings of their own never display.
 struct PqscrsArgs {
     std::int32_t& currentReadFile;     // logical file attached to the read unit
     std::int32_t& currentWriteFile;    // logical file attached to the write unit
@@ -40,9 +43,6 @@ struct PqscrsArgs {
     std::int32_t nfl = 0;              // logical files of the run
     std::int32_t readColumn = 1;       // AFN column of data files read on this pass
     std::int32_t writeColumn = 1;      // AFN column of files written (2 selects 5 in update mode)
-    std::int32_t displayWidth = 132;   // pqdspi words 1 to 3
-    std::int32_t displayLength = 58;
-    std::int32_t displayDecimals = 6;
     std::int32_t recordSizeLimit = 0;  // pqpf1 word 9: reals in one data record
     std::int32_t pass = 1;             // of the current multi-step calculation
     std::int32_t passes = 1;
@@ -52,9 +52,6 @@ struct PqscrsArgs {
     bool writeAllSteps = false;        // option "dws" (WTALLS)
     std::string terminalLayout = "row";   // option "twc"
     bool ucshm = false;                // must be false
-    std::array<std::int32_t, 3> displaySwitches{0, 0, 1};   // pqdspl words 1 to 3
-    std::int32_t displaySetting4 = 0;  // pqdspi words 4 and 5
-    std::int32_t displaySetting5 = 0;
     bool noLabels = false;             // option "nel"
     bool saveInit = false;             // option "sui"
 };

@@ -10,7 +10,9 @@
 #include "harray/gamsform.hpp"
 #include "harray/textarrays.hpp"
 #include "harray/typedio.hpp"
+#include "modelaccess/display.hpp"
 #include "modelaccess/pqscrs_statement.hpp"
+#include "services/core/memory.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
@@ -299,40 +301,56 @@ bool carryOutWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 
 bool carryOutDisplay(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
-    std::span<const float> reals = realBuffer();
-    std::span<const std::int32_t> ints = intBuffer();
+    const auto& t5 = tables::hsinc5();
+    harray::DisplayRequest d;
+    d.unit = a.displayUnit;
+    harray::DisplayArray& shown = d.array;
+    shown.kind = st.cstp();
+    shown.reals = realBuffer();
+    shown.ints = intBuffer();
+    shown.ndim = st.narg;
+    shown.realSizes = st.declared;
+    shown.intSizes = st.declared;
+    shown.first = st.first;
+    shown.counts = st.count;
+    shown.name = st.obj.name;
+    shown.shownSets = st.ranging;
+    shown.fixed = st.fixed;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(st.narg); ++i) d.fullSizes[i] = t5.ssz(st.argSets[i]);
+    d.declaredSets = st.argSets;
+    const std::array<std::string, 1> labels{st.obj.label};
+    d.labels = labels;
+    d.work = {realWork(), "DWA", intWork(), "DIWA"};
+
+    // Over subsets the shown values are gathered first, into an array of
+    // their own: the display copies each submatrix into the work arrays,
+    // which must not be the values it is copying from.
+    std::vector<float> gatheredReals;
+    std::vector<std::int32_t> gatheredInts;
     if (st.subsetMapped()) {
-        if (st.cstp() == 'r') {
-            harray::pqtrss('f', realWork(), "DWA", st.count, st.declared, realBuffer(), st.first, sectionMaps(st),
+        std::int64_t size = 1;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(st.narg); ++i) size *= st.count[i];
+        size = std::max<std::int64_t>(size, 1);
+        const bool real = st.cstp() == 'r';
+        if (!(real ? services::tryAllocate(gatheredReals, size) : services::tryAllocate(gatheredInts, size)))
+            return kPqscrs.noMemory(err), false;
+        if (real) {
+            harray::pqtrss('f', gatheredReals, "DWA", st.count, st.declared, realBuffer(), st.first, sectionMaps(st),
                            err);
-            if (kPqscrs.failed(err)) return false;
-            reals = realWork();
+            shown.reals = gatheredReals;
         } else {
-            harray::pqtiss('f', intWork(), "DIWA", st.count, st.declared, intBuffer(), st.first, sectionMaps(st),
+            harray::pqtiss('f', gatheredInts, "DIWA", st.count, st.declared, intBuffer(), st.first, sectionMaps(st),
                            err);
-            if (kPqscrs.failed(err)) return false;
-            ints = intWork();
+            shown.ints = gatheredInts;
+        }
+        if (kPqscrs.failed(err)) return false;
+        // The gathered array holds the part alone, from position 1.
+        for (std::size_t i = 0; i < 7; ++i) {
+            shown.first[i] = 1;
+            shown.realSizes[i] = shown.intSizes[i] = std::max(st.count[i], 1);
         }
     }
-    DisplayRequest d;
-    d.unit = a.displayUnit;
-    d.dataType = st.cstp();
-    d.reals = reals;
-    d.ints = ints;
-    d.name15 = st.obj.name;
-    d.nargs = st.narg;
-    d.dims = st.subsetMapped() ? st.count : st.declared;
-    d.counts = st.count;
-    d.sets = st.ranging;
-    d.elements = st.fixed;
-    d.title = st.obj.label;
-    d.pqdspl = a.displaySwitches;
-    d.pqdspi = {a.displaySetting4, a.displaySetting5, a.displayWidth, a.displayLength, a.displayDecimals};
-    d.realWork = realWork();
-    d.intWork = intWork();
-    const DisplayWriter& writer = displayWriter();
-    if (!writer) return kPqscrs.internal("E-Display writer not installed: pqdsp", err), false;
-    writer(d, err);
+    displayModelObject(d, err);
     return !kPqscrs.failed(err);
 }
 

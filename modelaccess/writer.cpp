@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "blocks/pqdspi.hpp"
-#include "blocks/pqdspl.hpp"
 #include "harray/arraycomments.hpp"
 #include "harray/realwrite.hpp"
 #include "harray/textarrays.hpp"
 #include "harray/typedio.hpp"
+#include "modelaccess/display.hpp"
 #include "modelaccess/storageaccess.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -30,7 +29,6 @@ constexpr RoutineTrace kTrace{"PQWCVVA"};
 constexpr std::int32_t kChainRoom = 60;   // DSSDECN
 constexpr std::string_view kChainName = "DSSDECN local to PQWCVVA";
 
-DisplayWriter g_display;
 
 enum class Dest { har, ter, txt, dsp, arrGaps, arrNoGaps };
 
@@ -213,9 +211,6 @@ bool allocate(std::vector<T>& v, std::int64_t n, ErrMsg& err)
 
 }  // namespace
 
-void setDisplayWriter(DisplayWriter writer) { g_display = std::move(writer); }
-const DisplayWriter& displayWriter() { return g_display; }
-
 void pqwcvva(const WriteRequest& w, ErrMsg& err)
 {
     const auto& m = tables::hsinc1();
@@ -351,25 +346,24 @@ void pqwcvva(const WriteRequest& w, ErrMsg& err)
     const auto& names = tables::hsinc3();
     const harray::SetNameTables setTables{t.stnm, t.stelst, t.elad, names.stel};
     if (dest == Dest::dsp) {
-        if (!g_display) return kTrace.internal("E-Display writer not installed: pqdsp", err);
-        DisplayRequest d;
+        harray::DisplayRequest d;
         d.unit = unit;
-        d.dataType = intRules ? 'i' : 'r';
-        d.reals = intRules ? std::span<const float>(realWork) : std::span<const float>(reals);
-        d.ints = intRules ? std::span<const std::int32_t>(ints) : std::span<const std::int32_t>(intWork);
-        d.name15 = name15;
-        d.nargs = l.nargs;
-        d.dims = l.fullDimSize;
-        d.counts = l.argCount;
-        d.sets = l.localArgSetNo;
-        d.elements = l.localArgEltNo;
-        const std::string title = services::blanks(80);
-        d.title = title;
-        for (int k = 1; k <= 3; ++k) d.pqdspl[static_cast<std::size_t>(k - 1)] = blocks::pqdspl()(k);
-        for (int k = 1; k <= 5; ++k) d.pqdspi[static_cast<std::size_t>(k - 1)] = blocks::pqdspi()(k);
-        d.realWork = realWork;
-        d.intWork = intWork;
-        g_display(d, err);
+        harray::DisplayArray& shown = d.array;
+        shown.kind = intRules ? 'i' : 'r';
+        shown.reals = intRules ? std::span<const float>(realWork) : std::span<const float>(reals);
+        shown.ints = intRules ? std::span<const std::int32_t>(ints) : std::span<const std::int32_t>(intWork);
+        shown.ndim = l.nargs;
+        shown.realSizes = l.fullDimSize;
+        shown.intSizes = l.fullDimSize;
+        shown.counts = l.argCount;
+        shown.name = name15;
+        shown.shownSets = l.localArgSetNo;
+        shown.fixed = l.localArgEltNo;
+        // The whole object: every argument over its own set, from position 1.
+        d.fullSizes = l.argCount;
+        d.declaredSets = l.localArgSetNo;
+        d.work = {realWork, "DRWALOC", intWork, "DIWALOC"};
+        displayModelObject(d, err);
         if (kTrace.failed(err)) return;
         return;
     }

@@ -19,7 +19,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 
@@ -66,37 +65,5 @@ void pqwcvva(const WriteRequest& request, ErrMsg& err);
 void pqwcvv(std::string_view caller, std::string_view csvctp, std::int32_t number, std::string_view writeTo,
             int outUnit, std::string_view outHeader, std::string_view longName, std::int32_t writeComment,
             std::int32_t integerAsReal, ErrMsg& err);
-
-// ---- The Display-file writer ---------------------------------------------------
-
-// What the writer hands to the Display-file writer (pqdsp): the values of
-// the whole object (reals for data type 'r', integers for 'i'), its name
-// (15 characters), the declared sizes and, per argument, the count shown,
-// the set and the fixed element; the display settings of the shared blocks
-// pqdspl and pqdspi; and the work arrays (named "DRWALOC", "DIWALOC").
-struct DisplayRequest {
-    int unit = 0;
-    char dataType = 'r';
-    std::span<const float> reals;
-    std::span<const std::int32_t> ints;
-    std::string_view name15;
-    std::int32_t nargs = 0;
-    std::array<std::int32_t, 7> dims{};
-    std::array<std::int32_t, 7> counts{};
-    std::array<std::int32_t, 7> sets{};
-    std::array<std::int32_t, 7> elements{};
-    std::string_view title;               // 80 characters
-    std::array<std::int32_t, 3> pqdspl{};
-    std::array<std::int32_t, 5> pqdspi{};
-    std::span<float> realWork;
-    std::span<std::int32_t> intWork;
-};
-
-// The Display-file writer is not yet part of the library: it is reached
-// through this entry, which its owner fills (a test fills it with a
-// double).  A display asked for while it is empty is an internal error.
-using DisplayWriter = std::function<void(const DisplayRequest& request, ErrMsg& err)>;
-void setDisplayWriter(DisplayWriter writer);
-const DisplayWriter& displayWriter();
 
 }  // namespace modelaccess

@@ -169,6 +169,8 @@ TEST_F(ToyRun, ExtraTransferOfTheCommandFile)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
     EXPECT_FLOAT_EQ(valueAt("out.har", "ONER"), 2.5f) << r.output;
+    // The compiled statements are a work file of the run: gone at its end.
+    EXPECT_FALSE(fs::exists(dir_ + "/toy.exs"));
 }
 
 // The start-up's table sizes keep 50 entries of room for the run's own

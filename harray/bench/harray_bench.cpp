@@ -40,6 +40,7 @@
 #include "harray/checkedread.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/realwrite.hpp"
+#include "harray/transfer.hpp"
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
@@ -198,6 +199,27 @@ void report(benchmark::State& state, const std::vector<Times>& runs, double perI
     if (perItems > 0) state.counters["lib_us_each"] = median(lib) * 1e6 / perItems;
 }
 
+// The repetitions of a case: per iteration the reference (its time
+// returned), the memcpy of the file's bytes, then the library's work,
+// whose time is the iteration's.
+std::vector<Times> repetitions(benchmark::State& state, const Aligned& bytes, const std::function<double()>& reference,
+                               const std::function<void()>& work)
+{
+    Aligned other(bytes.size);
+    std::vector<Times> runs;
+    for (auto _ : state) {
+        Times t;
+        t.plain = reference();
+        t.copy = copyTime(bytes, other);
+        const auto t0 = Clock::now();
+        work();
+        t.lib = seconds(t0, Clock::now());
+        state.SetIterationTime(t.lib);
+        runs.push_back(t);
+    }
+    return runs;
+}
+
 // Every tenth value nonzero: sparse at the default share limit.
 std::vector<float> values(std::int64_t n, bool sparse)
 {
@@ -237,18 +259,8 @@ void BM_Write(benchmark::State& state, bool sparse)
     const std::string path = pathOf(sparse ? "write-sparse.har" : "write-full.har");
     writeLarge(path, v);
     Aligned bytes(fileBytes(path));
-    Aligned other(bytes.size);
-    std::vector<Times> runs;
-    for (auto _ : state) {
-        Times t;
-        t.plain = plainWrite(pathOf("plain-write.bin"), bytes);
-        t.copy = copyTime(bytes, other);
-        const auto t0 = Clock::now();
-        writeLarge(path, v);
-        t.lib = seconds(t0, Clock::now());
-        state.SetIterationTime(t.lib);
-        runs.push_back(t);
-    }
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainWrite(pathOf("plain-write.bin"), bytes); }, [&] { writeLarge(path, v); });
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
     std::filesystem::remove(path);
@@ -282,25 +294,54 @@ void BM_Read(benchmark::State& state, bool sparse, ReadPath how)
     const std::string path = pathOf(sparse ? "read-sparse.har" : "read-full.har");
     writeLarge(path, v);
     Aligned bytes(fileBytes(path));
-    Aligned other(bytes.size);
     std::vector<float> back(v.size());
-    std::vector<Times> runs;
-    for (auto _ : state) {
-        Times t;
-        t.plain = plainRead(path, bytes);
-        t.copy = copyTime(bytes, other);
-        const auto t0 = Clock::now();
-        const int unit = openUnit(path, false);
-        readLarge(unit, how, back);
-        closeUnit(unit);
-        t.lib = seconds(t0, Clock::now());
-        state.SetIterationTime(t.lib);
-        runs.push_back(t);
-    }
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainRead(path, bytes); },
+        [&] {
+            const int unit = openUnit(path, false);
+            readLarge(unit, how, back);
+            closeUnit(unit);
+        });
     if (back != v) state.SkipWithError("values read back differ");
     report(state, runs, 0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
     std::filesystem::remove(path);
+}
+
+// A raw copy of a file's bytes: all of it read, then written.
+double plainCopy(const std::string& from, const std::string& to, Aligned& buf)
+{
+    return plainRead(from, buf) + plainWrite(to, buf);
+}
+
+// Copies the large sparse array to a new file with the transfer routine,
+// as a transfer statement does; the target is the writer's own choice of
+// storage, here sparse again.
+void transferLarge(const std::string& from, const std::string& to)
+{
+    const int in = openUnit(from, false);
+    const int out = openUnit(to, true);
+    ErrMsg err;
+    harray::zvtrhd("BIGA", in, out, err);
+    if (err.isError()) die("transfer failed");
+    closeUnit(out);
+    closeUnit(in);
+}
+
+void BM_TransferSparse(benchmark::State& state)
+{
+    start();
+    const std::string path = pathOf("transfer-source.har");
+    const std::string target = pathOf("transfer-target.har");
+    writeLarge(path, values(gValues, true));
+    Aligned bytes(fileBytes(path));
+    const std::vector<Times> runs = repetitions(
+        state, bytes, [&] { return plainCopy(path, pathOf("plain-copy.bin"), bytes); },
+        [&] { transferLarge(path, target); });
+    if (fileBytes(target) != bytes.size) state.SkipWithError("the copy differs in size from its source");
+    report(state, runs, 0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size));
+    for (const std::string& p : {path, target, pathOf("plain-copy.bin")}) std::filesystem::remove(p);
 }
 
 std::string smallHeader(std::int64_t k)
@@ -452,6 +493,39 @@ void peakMemory(bool sparse)
     std::filesystem::remove(path);
 }
 
+// Peak resident memory of the copy of the large sparse array by the
+// transfer routine, in a child process: it holds a record's worth of
+// pairs, whatever the array's size.
+void peakTransfer()
+{
+    start();
+    const std::string path = pathOf("peak-source.har");
+    const std::string target = pathOf("peak-target.har");
+    writeLarge(path, values(gValues, true));
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        start();
+        const std::int64_t before = statusKb("VmRSS:");
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        transferLarge(path, target);
+        const std::int64_t peak = statusKb("VmHWM:");
+        const double arrayKb = static_cast<double>(gValues) * 4.0 / 1024.0;
+        std::printf("Peak memory of a sparse transfer of %lld values: %lld KB beyond the start (%.4f x the array)\n",
+                    static_cast<long long>(gValues), static_cast<long long>(peak - before),
+                    static_cast<double>(peak - before) / arrayKb);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::remove(path);
+    std::filesystem::remove(target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -483,6 +557,7 @@ int main(int argc, char** argv)
         {"SmallInFileOrder", [](benchmark::State& s) { BM_Small(s, false); }},
         {"SmallInRandomOrder", [](benchmark::State& s) { BM_Small(s, true); }},
         {"RandomLookup", [](benchmark::State& s) { BM_Lookup(s); }},
+        {"TransferSparse", [](benchmark::State& s) { BM_TransferSparse(s); }},
     };
     for (const auto& [name, fn] : cases)
         benchmark::RegisterBenchmark(name, fn)->Iterations(gReps)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -493,6 +568,7 @@ int main(int argc, char** argv)
     if (gPeak) {
         peakMemory(false);
         peakMemory(true);
+        peakTransfer();
     }
     std::error_code ec;
     std::filesystem::remove_all(benchDir(), ec);

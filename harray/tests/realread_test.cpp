@@ -105,6 +105,46 @@ TEST_F(RealRead, FullStorageRoundTripsThroughEveryReader)
     }
 }
 
+// The mapped reader into a window of a larger array, no maps on the way:
+// whole columns (one run), a window in the middle of every dimension (a
+// run per column), and windows that merge some dimensions into one run.
+TEST_F(RealRead, MappedReaderFillsWindowsWithoutMaps)
+{
+    const Sizes7 n{3, 4, 2, 1, 1, 1, 1};
+    const std::vector<float> v = ramp(count(n));
+    writeOne(v, n, false);
+    struct Case {
+        Sizes7 dims;
+        Sizes7 start;
+    };
+    const std::vector<Case> cases{{n, kOnes7},
+                                  {{5, 6, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}},
+                                  {{3, 6, 2, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}},
+                                  {{3, 4, 5, 1, 1, 1, 1}, {1, 1, 4, 1, 1, 1, 1}},
+                                  {{3, 4, 2, 1, 2, 1, 1}, {1, 1, 1, 1, 2, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.dims) + " from " + ::testing::PrintToString(c.start));
+        std::vector<float> out(static_cast<std::size_t>(count(c.dims)), kGuard);
+        std::vector<float> expected = out;
+        for (std::int64_t k = 0; k < count(n); ++k) {
+            std::int64_t rest = k;
+            std::int64_t at = 0;
+            std::int64_t stride = 1;
+            for (std::size_t d = 0; d < 7; ++d) {
+                at += (rest % n[d] + c.start[d] - 1) * stride;
+                rest /= n[d];
+                stride *= c.dims[d];
+            }
+            expected[static_cast<std::size_t>(at)] = v[static_cast<std::size_t>(k)];
+        }
+        ErrMsg err;
+        atData("ARR");
+        rd7rbss(unit_, "seq", c.dims, out, c.start, n, n, false, false, SubsetMaps{}, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST_F(RealRead, SparseStorageRoundTripsThroughEveryReader)
 {
     // 3997 nonzeros need two pair records.

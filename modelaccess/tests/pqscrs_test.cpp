@@ -10,8 +10,10 @@
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
 #include "blocks/pqchel.hpp"
+#include "blocks/pqdspi.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
+#include "blocks/pqun1.hpp"
 #include "blocks/rdti.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/headersearch.hpp"
@@ -25,6 +27,7 @@
 #include "tables/runtables.hpp"
 #include "services/tests/support/allocation_sweep.hpp"
 #include "tables/stores.hpp"
+#include "tables/tests/support/golden.hpp"
 #include "tables/worktables.hpp"
 
 namespace modelaccess {
@@ -191,6 +194,9 @@ TEST_F(Pqscrs, EverySingleFieldMutationEndsInAnErrorMessage)
         {"NSSMAP with IEINT", [](auto& s, auto&) { s.index.mapCounts[1] = 1; }, "E-IEINT,NSSMAP error"},
         {"NSSMAP sum", [](auto& s, auto&) { s.index.mapCounts[2] = 1; }, "E--TYPE: 1  POSITION: 123"},
         {"UPDMOD on a read", [](auto& s, auto&) { s.object.updateMode = 1; }, "E-Expect wr or wm in UPDMOD"},
+        // A read goes into a coefficient: a variable's number would name
+        // another object.
+        {"ISVC on a read", [](auto& s, auto&) { s.object.variableWrite = 1; }, "E-Record field ISVC out of range"},
         {"list entry 0", [](auto& s, auto&) { s.index.chains[0] = 0; }, "E-Record field SUBSET LIST out of range"},
         {"list entry above NUMSS", [&](auto& s, auto&) { s.index.chains[1] = t5.numss + 1; },
          "E-Record field SUBSET LIST out of range"},
@@ -306,7 +312,7 @@ protected:
         a.writeAllSteps = false;
         doAll('y');
         storage.real(kit.scalar)(1) = 0.0f;
-        displays.clear();
+        clearDisplay();
         closeWriteFile();
         nameFile(2, emptyHarFile("out" + std::to_string(++outputs_) + ".har"), 'h');
         clearOutput();
@@ -453,7 +459,7 @@ TEST_F(PqscrsCarryOut, RulesInOrder)
         bool seen = false;
         switch (c.seen) {
         case Seen::read: seen = storage.real(kit.scalar)(1) == 2.5f; break;
-        case Seen::display: seen = !displays.empty(); break;
+        case Seen::display: seen = !displayLines().empty(); break;
         case Seen::terminal: seen = terminalHas("SCAL"); break;
         case Seen::written: seen = writeFile == 2; break;
         }
@@ -873,20 +879,48 @@ TEST_F(PqscrsWrites, DisplayOfAVariableGivenAsANegativeNumber)
     s.object.sets = {kit.s3};
     s.object.name = services::padded("VC", 15);
     blocks::pqpostsim1().postsimPass3 = 1;
+    storage.variable(kit.vc)(1) = 1.5f;
+    storage.variable(kit.vc)(2) = 2.25f;
+    storage.variable(kit.vc)(3) = -3.5f;
     open({s}, 9);
     ErrMsg err;
     run(err);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(nextHead(), 9);
-    ASSERT_EQ(displays.size(), 1u);
-    const auto& d = displays[0];
-    EXPECT_EQ(services::trimmed(d.name), "VC");
-    EXPECT_EQ(d.nargs, 1);
-    EXPECT_EQ(d.counts[0], 3);
-    EXPECT_EQ(d.sets[0], kit.s3);
-    ASSERT_GE(d.reals.size(), 3u);
-    EXPECT_EQ(d.reals[0], storage.variable(kit.vc)(1));
-    EXPECT_EQ(d.reals[2], storage.variable(kit.vc)(3));
+    const std::string shown = tables::testing::joinLines(displayLines());
+    for (const char* text : {"Display of (all of) 'VC(S3)'.", "1.500000", "2.250000", "-3.500000"})
+        EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+}
+
+// The Display file as the display statements leave it: a real coefficient
+// whole, a part with one argument fixed (the values read in place, from
+// the fixed element on), a part over a subset chain with an argument fixed
+// beyond its first element (the values gathered first), and an integer
+// coefficient; the displays share pages, and the page state is kept in
+// the run's settings for the next display.
+TEST_F(PqscrsWrites, DisplaysOnTheDisplayFile)
+{
+    storage.numberAll();
+    for (std::int32_t k = 1; k <= 6; ++k) storage.integer(kit.i2).flat(k) = 10 * k;
+    std::vector<StatementRecords> st;
+    st.push_back(coefficientStatement("ds", 3, kit.r3, 0));
+    st.back().object.label = services::padded("Three-argument coefficient", 80);
+    st.push_back(coefficientStatement("ds", 4, kit.r3, 0));
+    fixElements(st.back(), {2, 0, 0});
+    st.push_back(coefficientStatement("ds", 5, kit.r3, 0));
+    mapSubsets(st.back(), {0, 2, 0}, {kit.s3, kit.s2, kit.a}, {0, 0, 2}, {kit.abSubset, kit.bcSubset});
+    st.push_back(coefficientStatement("ds", 6, kit.i2, 0));
+    open(st, 9);
+    for (std::size_t k = 0; k < st.size(); ++k) {
+        ErrMsg err;
+        run(err);
+        ASSERT_OK(err) << k << terminalText();
+    }
+    EXPECT_EQ(nextHead(), 9);
+    const std::string shown = tables::testing::joinLines(displayLines());
+    EXPECT_EQ(shown, tables::testing::golden("pqscrs_display.golden", shown));
+    EXPECT_EQ(blocks::pqdspi()(4), 3);   // the last page shown, "Page 3 of this Display file"
+    EXPECT_GT(blocks::pqdspi()(5), 2);
 }
 
 TEST_F(PqscrsWrites, UpdateModeWrites)
@@ -1236,6 +1270,7 @@ TEST_F(Pqscrs, ExtraStatementsThroughTheInstalledEntry)
     pass.firstPass = true;
     pass.writeNow = true;
     pass.nfl = 2;
+    blocks::pqun1()(3) = args().displayUnit;   // the run's Display file
     auto write = coefficientStatement("wr", 12, kit.scalar, -1, 't');
     open({coefficientStatement("ds", 11, kit.r3, 0), write}, 9);
     ErrMsg err;
@@ -1244,7 +1279,7 @@ TEST_F(Pqscrs, ExtraStatementsThroughTheInstalledEntry)
     tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_FALSE(wroteExtra);
-    EXPECT_EQ(displays.size(), 1u);
+    EXPECT_FALSE(displayLines().empty());
     tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(wroteExtra);

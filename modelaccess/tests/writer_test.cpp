@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/pqdspi.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/labelread.hpp"
 #include "harray/typedio.hpp"
@@ -12,6 +13,7 @@
 #include "services/tests/support/allocation_sweep.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
+#include "tables/tests/support/golden.hpp"
 
 namespace {
 
@@ -422,43 +424,38 @@ TEST_F(WriterTest, TextAndTerminal)
     EXPECT_TRUE(terminalHas(" ! Values of UPD")) << terminalText();
 }
 
-TEST_F(WriterTest, DisplaysGoToTheDisplayWriter)
+// The "dsp" destination writes the whole object to the Display file with
+// the run's display settings: a real coefficient of three arguments, an
+// integer one of three (any number of arguments), and one over an empty
+// set.  The decimals are clamped and kept; the page state goes on from
+// display to display.
+TEST_F(WriterTest, DisplaysGoToTheDisplayFile)
 {
-    std::vector<modelaccess::DisplayRequest> seen;   // the views are valid only during the call
-    std::vector<std::vector<std::int32_t>> ints;
-    std::vector<std::string> names;
-    modelaccess::setDisplayWriter([&](const modelaccess::DisplayRequest& d, ErrMsg&) {
-        seen.push_back(d);
-        ints.emplace_back(d.ints.begin(), d.ints.end());
-        names.emplace_back(d.name15);
-    });
+    const int unit = openTextUnit("display.txt", 200);
+    auto& settings = blocks::pqdspi();
+    settings(3) = 12;
+    settings(4) = 1;
+    settings(5) = 15;
     ErrMsg err;
-    modelaccess::pqwcvv("pq", "cs", kit.r3, "dsp", 77, " ", " ", 0, 0, err);
+    modelaccess::pqwcvv("pq", "cs", kit.r3, "dsp", unit, " ", " ", 0, 0, err);
     ASSERT_OK(err);
-    modelaccess::pqwcvv("pq", "cs", kit.i3, "dsp", 77, " ", " ", 0, 0, err);   // any number of arguments
+    EXPECT_EQ(settings(3), 10);
+    settings(3) = 2;
+    modelaccess::pqwcvv("pq", "cs", kit.i3, "dsp", unit, " ", " ", 0, 0, err);
     ASSERT_OK(err);
-    modelaccess::pqwcvv("hs", "cs", kit.empty, "dsp", 77, " ", " ", 0, 0, err);
+    modelaccess::pqwcvv("hs", "cs", kit.empty, "dsp", unit, " ", " ", 0, 0, err);
     ASSERT_OK(err);
-    modelaccess::setDisplayWriter(nullptr);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].unit, 77);
-    EXPECT_EQ(seen[0].dataType, 'r');
-    EXPECT_EQ(seen[0].reals.size(), 24u);
-    EXPECT_EQ(seen[0].intWork.size(), 1u);
-    EXPECT_EQ(names[0], "R3             ");
-    EXPECT_EQ(seen[0].counts[2], 4);
-    EXPECT_EQ(seen[0].sets[2], kit.c);
-    EXPECT_EQ(seen[1].dataType, 'i');
-    EXPECT_EQ(ints[1].size(), 18u);
-    EXPECT_EQ(ints[1][17], 18);
-    // An empty set: no values, work arrays of one entry, sizes of at least 1.
-    EXPECT_EQ(seen[2].counts[1], 0);
-    EXPECT_EQ(seen[2].dims[1], 1);
-    EXPECT_EQ(seen[2].realWork.size(), 1u);
+    const auto lines = unitLines(unit);
+    EXPECT_EQ(settings(4), 3);   // the last page shown, "Page 3 of this Display file"
+    EXPECT_GT(settings(5), 2);
+    const std::string shown = tables::testing::joinLines(lines);
+    EXPECT_EQ(shown, tables::testing::golden("writer_display.golden", shown));
 
-    ErrMsg missing;
-    modelaccess::pqwcvv("pq", "cs", kit.r3, "dsp", 77, " ", " ", 0, 0, missing);
-    EXPECT_EQ(missing.trimmed(), "E-Display writer not installed: pqdsp");
+    // Settings out of range stop before anything is written.
+    settings(1) = 69;
+    modelaccess::pqwcvv("pq", "cs", kit.r3, "dsp", unit, " ", " ", 0, 0, err);
+    EXPECT_EQ(err.trimmed(), "E-DSPWID or DSPLPG not as expected");
+    EXPECT_EQ(unitLines(unit).size(), lines.size());
 }
 
 TEST_F(WriterTest, CallerHsWritesFromTheLibraryStores)

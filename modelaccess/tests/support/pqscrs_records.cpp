@@ -1,5 +1,6 @@
 #include "modelaccess/tests/support/pqscrs_records.hpp"
 
+#include "blocks/pqdspi.hpp"
 #include "command/install.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/install.hpp"
@@ -97,25 +98,29 @@ void PqscrsFixture::SetUp()
     args_.readUnit = u;
     services::zvunit("new", u, err);
     args_.writeUnit = u;
-    services::zvunit("new", u, err);
-    args_.displayUnit = u;
+    args_.displayUnit = openTextUnit("display.txt", 200);
+    // As the main program leaves the Display file before the first display.
+    blocks::pqdspi()(4) = 1;
+    blocks::pqdspi()(5) = 15;
     args_.nfl = 2;
     args_.firstPass = true;
     args_.writeNow = true;
     ASSERT_TRUE(err.blank()) << err.text();
     doAll('y');
-    setDisplayWriter([this](const DisplayRequest& d, ErrMsg&) {
-        displays.push_back(Display{std::string(d.name15), d.nargs, d.counts, d.sets, d.elements,
-                                   std::vector<float>(d.reals.begin(), d.reals.end()),
-                                   std::vector<std::int32_t>(d.ints.begin(), d.ints.end())});
-    });
 }
 
 void PqscrsFixture::TearDown()
 {
-    setDisplayWriter({});
     ModelKitFixture::TearDown();
 }
+
+services::testing::Lines PqscrsFixture::displayLines()
+{
+    services::testing::Lines all = unitLines(args_.displayUnit);
+    return services::testing::Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(displaySeen_, all.size())), all.end());
+}
+
+void PqscrsFixture::clearDisplay() { displaySeen_ = unitLines(args_.displayUnit).size(); }
 
 void PqscrsFixture::doAll(char letter)
 {

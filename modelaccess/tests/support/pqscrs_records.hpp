@@ -75,19 +75,12 @@ protected:
     bool wrote = false;
     std::int32_t wroteIg = 0;
     int statementUnit = 0;
-    // What the display double was given.
-    struct Display {
-        std::string name;
-        std::int32_t nargs = 0;
-        std::array<std::int32_t, 7> counts{};
-        std::array<std::int32_t, 7> sets{};
-        std::array<std::int32_t, 7> elements{};
-        std::vector<float> reals;
-        std::vector<std::int32_t> ints;
-    };
-    std::vector<Display> displays;
+    // The lines written to the Display file since the last clearDisplay().
+    services::testing::Lines displayLines();
+    void clearDisplay();
 
 private:
+    std::size_t displaySeen_ = 0;
     PqscrsArgs args_{readFile, writeFile, writeKind, wrote, wroteIg};
 };
 
