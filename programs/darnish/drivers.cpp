@@ -1,5 +1,7 @@
 #include "programs/darnish/drivers.hpp"
 
+#include <span>
+
 #include "programs/darnish/routines.hpp"
 #include "programs/darnish/storage.hpp"
 
@@ -17,41 +19,38 @@ constexpr StatementRow ndz(float v) { return driver::zeroDivideDefault(ZeroDivid
 using driver::declarations;
 using driver::formula;
 
-// Runs of declarations, each after the SET statement of the last set its
-// coefficients need.
-constexpr std::int32_t kD1a[] = {47, 48};
-constexpr std::int32_t kD1b[] = {8, 12, 13, 17, 32, 33, 34, 35, 36, 37, 38};
-constexpr std::int32_t kD1c[] = {14};
-constexpr std::int32_t kD1d[] = {1, 4, 49, 50};
-constexpr std::int32_t kD1e[] = {5, 6, 7, 9, 10, 11, 19, 20};
-constexpr std::int32_t kD1f[] = {15};
-constexpr std::int32_t kD1g[] = {16, 18};
-constexpr std::int32_t kD1h[] = {24, 26, 40};
-constexpr std::int32_t kD1i[] = {41, 42, 43, 44, 45, 46};
-constexpr std::int32_t kD2a[] = {25};
-constexpr std::int32_t kD2b[] = {39};
-constexpr std::int32_t kD2c[] = {2, 3, 22, 23, 27, 28, 29, 30, 31};
-constexpr std::int32_t kD2d[] = {21};
+// Each coefficient's declaration, after the SET statement of the last set
+// it needs; a run of them is one row each, as the switch is tested before
+// each (nothing can change it within a run).
+constexpr std::array<std::int32_t, 51> kCsno = [] {
+    std::array<std::int32_t, 51> a{};
+    for (std::int32_t c = 0; c <= 50; ++c) a[static_cast<std::size_t>(c)] = c;
+    return a;
+}();
+constexpr StatementRow D(std::int32_t csno)
+{
+    return declarations(std::span(kCsno).subspan(static_cast<std::size_t>(csno), 1));
+}
 
 // Driver 1: sets 1 to 28, subsets 1 to 20, the set formula of ENDWS_COMM.
 const StatementRow kM00001[] = {
-    SET, declarations(kD1a),
-    SET, declarations(kD1b),
-    SET, declarations(kD1c), subset(1, 3),
+    SET, D(47), D(48),
+    SET, D(8), D(12), D(13), D(17), D(32), D(33), D(34), D(35), D(36), D(37), D(38),
+    SET, D(14), subset(1, 3),
     SET, subset(2, 4),
-    SET, SET, declarations(kD1d),
-    SET, declarations(kD1e), subset(3, 2), subset(4, 5),
-    SET, declarations(kD1f), subset(5, 6), subset(6, 2),
-    SET, declarations(kD1g), subset(7, 8), subset(8, 5), subset(9, 7),
+    SET, SET, D(1), D(4), D(49), D(50),
+    SET, D(5), D(6), D(7), D(9), D(10), D(11), D(19), D(20), subset(3, 2), subset(4, 5),
+    SET, D(15), subset(5, 6), subset(6, 2),
+    SET, D(16), D(18), subset(7, 8), subset(8, 5), subset(9, 7),
     DATA,
     driver::setFormula(28, "ENDWS_COMM", &s00001),
     SET, subset(10, 10),
     SET, subset(11, 11),
     SET, subset(12, 12),
-    SET, declarations(kD1h), subset(13, 13),
+    SET, D(24), D(26), D(40), subset(13, 13),
     SET, subset(14, 14),
     SET, subset(15, 15),
-    SET, declarations(kD1i), subset(16, 16),
+    SET, D(41), D(42), D(43), D(44), D(45), D(46), subset(16, 16),
     SET, SET, SET, SET, SET, SET, SET, SET, SET, SET, SET, SET,
     subset(17, 17), subset(18, 18), subset(19, 19), subset(20, 20),
 };
@@ -60,15 +59,15 @@ const StatementRow kM00001[] = {
 const StatementRow kM00002[] = {
     subset(21, 21), subset(22, 22), subset(23, 23), subset(24, 24),
     subset(25, 25), subset(26, 26), subset(27, 27), subset(28, 28),
-    SET, declarations(kD2a), subset(29, 29),
-    SET, declarations(kD2b), subset(30, 29),
+    SET, D(25), subset(29, 29),
+    SET, D(39), subset(30, 29),
     SET, SET, subset(31, 29), subset(32, 31),
     SET, SET, subset(33, 29), subset(34, 33),
     SET, subset(35, 35), subset(36, 35),
     SET, subset(37, 36),
     SET, subset(38, 37), subset(39, 37),
-    SET, declarations(kD2c),
-    SET, declarations(kD2d), subset(40, 38),
+    SET, D(2), D(3), D(22), D(23), D(27), D(28), D(29), D(30), D(31),
+    SET, D(21), subset(40, 38),
     DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA, DATA,
     zdz(0.0f),
     formula(117, "VFA", &s00002),
