@@ -1,5 +1,6 @@
 #include "programs/darnish/routines.hpp"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -72,7 +73,7 @@ void clear(const FormulaStatement& s, std::int32_t csno, int unit, char doSkip, 
         const auto v = real<R>(csno);
         std::int64_t count = 1;
         for (int d = 1; d <= R; ++d) count *= v.extent(d);
-        for (std::int64_t k = 1; k <= count && k <= a.size(); ++k) a(k) = 0.0f;
+        std::fill(a.data(), a.data() + std::min(count, a.size()), 0.0f);
     }, err);
 }
 

@@ -110,7 +110,7 @@ protected:
     static void fill(std::int32_t csno, const std::function<float(std::int64_t)>& f)
     {
         auto& x = a(csno);
-        for (std::int64_t k = 1; k <= x.size(); ++k) x(k) = f(k);
+        for (std::int64_t k = 1; k <= x.size(); ++k) x.data()[k - 1] = f(k);
     }
     static void fill(std::int32_t csno, float v)
     {
@@ -153,11 +153,12 @@ TEST_P(DarnishExact, GivesTheExactValue)
     EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO));
 }
 
-float at(std::int32_t csno, std::int64_t k) { return darnish::storage().real(csno)(k); }
+// Element k of coefficient csno in storage order, 1-based.
+float at(std::int32_t csno, std::int64_t k) { return darnish::storage().real(csno).data()[k - 1]; }
 void fillWith(std::int32_t csno, const std::function<float(std::int64_t)>& f)
 {
     auto& x = darnish::storage().real(csno);
-    for (std::int64_t k = 1; k <= x.size(); ++k) x(k) = f(k);
+    for (std::int64_t k = 1; k <= x.size(); ++k) x.data()[k - 1] = f(k);
 }
 void fillWith(std::int32_t csno, float v)
 {
@@ -248,7 +249,7 @@ TEST_F(DarnishShares, SharesSumToOneAndPowerIsOnePlusTOverVom)
             off += (i - 1) * stride;
             stride *= x.extent(d++);
         }
-        return static_cast<double>(x(off + 1));
+        return static_cast<double>(x.data()[off]);
     };
     for (std::int32_t rr = 1; rr <= r.ssz(1); ++rr)
         for (std::int32_t j = 1; j <= r.ssz(2); ++j) {
@@ -284,8 +285,8 @@ TEST_F(DarnishShares, ShockPlusShareIsTheTableRowAndTfsfpInvertsItsRatio)
     for (const Shock& s : {Shock{41, 33}, Shock{42, 38}, Shock{43, 34}, Shock{44, 36}, Shock{45, 37}, Shock{46, 35}})
         for (std::int64_t r = 1; r <= 2; ++r)
             for (std::int64_t j = 1; j <= 2; ++j) {
-                const float row = a(39)(j + 2 * (r - 1));
-                const float sum = a(s.shock)(j + 2 * (r - 1)) + a(s.share)(j + 2 * (r - 1));
+                const float row = a(39)(j, r, 1);
+                const float sum = a(s.shock)(j, r) + a(s.share)(j, r);
                 EXPECT_NEAR(sum, row, 1e-5 * std::fabs(row)) << s.shock;
             }
     for (std::int64_t i = 1; i <= 2; ++i)
@@ -335,8 +336,8 @@ TEST_F(DarnishRoutines, ZeroPowerIsADivisionByZeroWithTheFirstElement)
     build();
     fill(39, 2.0f);
     fill(32, 1.0f);
-    a(32)(2) = 0.0f;   // PO_TAX(2, 1): reached by j = 2, r = 1
-    a(32)(4) = 0.0f;   // and later by j = 2, r = 2: not recorded
+    a(32)(2, 1) = 0.0f;   // reached by j = 2, r = 1
+    a(32)(2, 2) = 0.0f;   // and later by j = 2, r = 2: not recorded
     ErrMsg err;
     darnish::s00054(unit, 'y', err);
     EXPECT_TRUE(err.isError()) << err.trimmed();
@@ -345,9 +346,9 @@ TEST_F(DarnishRoutines, ZeroPowerIsADivisionByZeroWithTheFirstElement)
     EXPECT_EQ(e.errorIndVal[0], 2);
     EXPECT_EQ(e.errorIndVal[1], 1);
     // Every element is still computed: the zero divisors give 0.
-    EXPECT_EQ(a(40)(1), 100.0f);
-    EXPECT_EQ(a(40)(2), 0.0f);
-    EXPECT_EQ(a(40)(4), 0.0f);
+    EXPECT_EQ(a(40)(1, 1), 100.0f);
+    EXPECT_EQ(a(40)(2, 1), 0.0f);
+    EXPECT_EQ(a(40)(2, 2), 0.0f);
 }
 
 TEST_F(DarnishRoutines, EmptySmallSetAtAFixedElementIsAnInternalError)
