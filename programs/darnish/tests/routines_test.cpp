@@ -351,6 +351,59 @@ TEST_F(DarnishRoutines, ZeroPowerIsADivisionByZeroWithTheFirstElement)
     EXPECT_EQ(a(40)(2, 2), 0.0f);
 }
 
+// The strict rule: a nonzero over zero stores 1 (100 after TFSFP's
+// multiplication), every element is still computed, and the first failing
+// element is recorded with the routine's own index names.
+struct StrictCase {
+    const char* tag;
+    void (*routine)(int, char, ErrMsg&);
+    std::function<void()> setup;
+    std::vector<std::pair<std::string, std::int32_t>> indices;   // name, value
+    std::function<float()> stored;
+    float expected;
+};
+class DarnishStrict : public DarnishRoutines, public ::testing::WithParamInterface<StrictCase> {};
+
+TEST_P(DarnishStrict, FailureRecordsTheFirstElement)
+{
+    const StrictCase& c = GetParam();
+    build();
+    c.setup();
+    ErrMsg err;
+    c.routine(unit, 'y', err);
+    EXPECT_TRUE(err.isError()) << err.trimmed();
+    EXPECT_TRUE(terminalHas(std::string("  (ERROR RETURN FROM ROUTINE: ") + c.tag + ")")) << terminalText();
+    const auto& e = statements::aritherror();
+    ASSERT_EQ(e.numActiveInd, static_cast<std::int32_t>(c.indices.size()));
+    for (std::size_t k = 0; k < c.indices.size(); ++k) {
+        EXPECT_EQ(services::trimmed(e.errorIndName[k]), c.indices[k].first);
+        EXPECT_EQ(e.errorIndVal[k], c.indices[k].second);
+    }
+    EXPECT_EQ(c.stored(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DarnishStrict,
+    ::testing::Values(
+        // OTP_SHR: VOM zero, c00020 nonzero; the first i of set 13, every
+        // element still computed.
+        StrictCase{"S00011", &darnish::s00011, [] { fillWith(20, 1.0f); }, {{"r", 1}}, [] { return at(24, 2); }, 1.0f},
+        // TFSFP: TFSFP_L(2) zero; the replacement 1 is multiplied too.
+        StrictCase{"S00068", &darnish::s00068,
+                   [] {
+                       fillWith(47, 0.5f);
+                       darnish::storage().real(47)(2) = 0.0f;
+                   },
+                   {{"s", 2}}, [] { return at(48, 2); }, 100.0f},
+        // TFSFP2: TFSFP2_L(2, 1) zero.
+        StrictCase{"S00070", &darnish::s00070,
+                   [] {
+                       fillWith(49, 0.25f);
+                       darnish::storage().real(49)(2, 1) = 0.0f;
+                   },
+                   {{"i", 2}, {"s", 1}}, [] { return at(50, 2); }, 100.0f}),
+    [](const ::testing::TestParamInfo<StrictCase>& info) { return std::string(info.param.tag); });
+
 TEST_F(DarnishRoutines, EmptySmallSetAtAFixedElementIsAnInternalError)
 {
     build({{53, 0}});   // subset 54's small set
