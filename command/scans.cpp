@@ -1,5 +1,7 @@
 #include "command/scans.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +56,34 @@ private:
     std::string word_;
 };
 
-// Implied-subset count of one "xset" statement.
+// The names after the statement's first "=": no set defined from other
+// sets implies more subsets than it names sets (a union or intersection of
+// n sets implies n).
+std::int32_t namesAfterEquals(std::int32_t statement)
+{
+    const std::string_view text = zvcm().statement(statement);
+    const std::size_t eq = text.find('=');
+    auto isPart = [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return std::isalnum(c) != 0 || c == '_' || c == '@' || c >= 0x80;
+    };
+    std::int32_t names = 0;
+    std::size_t p = eq + 1;
+    while (p < text.size()) {
+        if (!isPart(text[p])) {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < text.size() && isPart(text[end])) ++end;
+        const std::string_view word = text.substr(p, end - p);
+        if (!equalTrimmedNoCase(word, "union") && !equalTrimmedNoCase(word, "intersect")) ++names;
+        p = end;
+    }
+    return names;
+}
+
+// Implied-subset count of one "xset" statement (an upper bound).
 bool impliedSubsets(std::int32_t statement, std::int32_t& nexss, ErrMsg& err)
 {
     WordWalker walker(statement, 128);
@@ -63,7 +92,7 @@ bool impliedSubsets(std::int32_t statement, std::int32_t& nexss, ErrMsg& err)
     for (;;) {
         if (!walker.next(word, err)) return false;
         if (word.find('=') != std::string_view::npos) {
-            nexss += 2;
+            nexss += std::max(2, namesAfterEquals(statement));
             return true;
         }
         if (word.find('-') != std::string_view::npos) {

@@ -64,6 +64,9 @@ private:
     bool ensureNameRoom(std::int64_t need);
     bool pushOperand(std::int32_t size, std::int64_t pos);
     bool pushSetNames(std::int32_t s);
+    // The model's sets know their size (SSZ); the statement language's set
+    // table gives the names it holds on its elements file (SZUB).
+    std::int32_t operandSize(std::int32_t s) const { return pq_ ? t_.ssz(s) : t_.szub(s); }
     bool pushOperator(char op, std::int64_t pos);
     bool reduce(char op);
     bool reduceNames(char op, std::int32_t sa, std::int32_t na, std::int32_t nb, std::int32_t& result);
@@ -117,7 +120,7 @@ bool Evaluation::pushOperand(std::int32_t size, std::int64_t pos)
 // fixed names, any state but "u"), with its whole room inside the store.
 bool Evaluation::pushSetNames(std::int32_t s)
 {
-    const std::int32_t n = t_.ssz(s);
+    const std::int32_t n = operandSize(s);
     const std::int32_t elad = t_.elad(s);
     const char state = t_.stelst(s);
     const bool known = pq_ ? state == 'k' : state != 'u';
@@ -387,7 +390,7 @@ bool Evaluation::run(std::int32_t& size)
         if (state == 1) {
             if (!isOperator) {
                 const bool isSet = code > 0;
-                if (!pushOperand(isSet ? t_.ssz(code) : 1, pos)) return false;
+                if (!pushOperand(isSet ? operandSize(code) : 1, pos)) return false;
                 if (!rq_.justDoSize) {
                     if (isSet) {
                         if (!pushSetNames(code)) return false;

@@ -102,6 +102,12 @@ std::string manifestReport(const Manifest& m, const Derived& d)
     for (const auto& s : m.statements) invention("bcbc.tsv", s.line, s.ref, s.src);
     for (const auto& x : m.data) invention("data.tsv", x.line, "slot " + std::to_string(x.slot), x.src);
     for (const auto& x : m.subsets) invention("subsets.tsv", x.line, std::to_string(x.ssno), x.src);
+    for (const auto& x : m.variables) invention("variables.tsv", x.line, x.name, x.src);
+    for (const auto& x : m.equations) invention("equations.tsv", x.line, x.name, x.src);
+    for (const auto& x : m.submatrices) invention("beqs.tsv", x.line, std::to_string(x.subm), x.src);
+    for (const auto& x : m.simple) invention("sf.tsv", x.line, std::to_string(x.subm), x.src);
+    for (const auto& x : m.backsolves) invention("bbsl.tsv", x.line, x.tag, x.src);
+    for (const auto& x : m.updates) invention("bupd.tsv", x.line, x.tag, x.src);
     // Warnings: what the checks let pass but a reviewer should see.
     std::string warnings;
     for (const auto& c : m.coefficients) {
@@ -162,7 +168,11 @@ void rereadTableFile(const std::string& axs, const std::string& axt, const Manif
     if (head.numig != h.statements[0] || head.csrigCount != h.statements[1] || head.numfm != h.numfm ||
         head.numcs != h.counts[0] || head.numfl != h.counts[3] || head.numst != h.counts[4] ||
         head.numss != h.counts[5] || head.numrd != h.counts[6] || head.numwr != h.counts[7] ||
-        head.ncsstn != h.counts[11])
+        head.ncsstn != h.counts[11] || head.numvc != h.counts[1] || head.numeq != h.counts[2] ||
+        head.nvcstn != h.counts[9] || head.neqstn != h.counts[10] || head.csmvcSize != h.statements[2] ||
+        head.numcvc != h.benf[0] || head.cvcstnSize != h.benf[1] || head.numbvc != h.benf[2] ||
+        head.bvcstnSize != h.benf[3] || head.topeqoccinfo != h.occurrences[0] ||
+        head.topvcoccinfo != h.occurrences[1])
         return kTrace.fail("E-L1: the Statement file head reads back other counts", err);
     tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
     if (kTrace.failed(err)) return;
@@ -207,6 +217,7 @@ void axwrite(const AxwriteOptions& opt, ErrMsg& err)
         if (err.isError()) return kTrace.trace();
         writeStatementHead(u.unit(), m, d, opt.variant, map, err);
         if (!err.isError()) writeStatementRecords(u.unit(), m, d, map, err);
+        if (!err.isError()) writeSimulationPhases(u.unit(), m, d, map, err);
         if (!err.isError()) u.close(err);
         if (kTrace.failed(err)) return;
     }

@@ -171,6 +171,31 @@ bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
     return false;
 }
 
+// A one-letter column among the letters allowed.
+bool letter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
+            ErrMsg& err)
+{
+    const auto& v = field(t, r, col);
+    if (v.size() != 1 || allowed.find(v[0]) == std::string_view::npos) {
+        rowError(t, r.line, "bad " + std::string(col) + " \"" + v + "\"", err);
+        return false;
+    }
+    out = v[0];
+    return true;
+}
+
+// Every entry of a list within 1..n.
+bool within(const TsvTable& t, const TsvRow& r, std::string_view what, const std::vector<std::int32_t>& list,
+            std::int32_t n, ErrMsg& err)
+{
+    for (auto a : list)
+        if (a < 1 || a > n) {
+            rowError(t, r.line, std::string(what) + " " + std::to_string(a) + " unknown", err);
+            return false;
+        }
+    return true;
+}
+
 // Reads a table, or leaves it empty when the file is optional and absent.
 bool open(const std::string& dir, const char* file, bool optional, TsvTable& t, ErrMsg& err)
 {
@@ -233,6 +258,143 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
         return kTrace.fail("E-program.tsv: identity over 70 or creation over 40", err);
     if (p.infoFile.empty()) p.infoFile = p.name + ".inf";
 }
+
+// The simulation tables, each optional; numbers checked against the tables
+// loaded before them.
+void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
+{
+    TsvTable t;
+    const auto nsets = static_cast<std::int32_t>(m.sets.size());
+    const auto ncs = static_cast<std::int32_t>(m.coefficients.size());
+    auto argSets = [&](const TsvRow& r, std::vector<std::int32_t>& args) {
+        if (!intList(t, r, "args", args, err) || !within(t, r, "set", args, nsets, err)) return false;
+        if (args.size() > 7) {
+            rowError(t, r.line, "more than 7 arguments", err);
+            return false;
+        }
+        return true;
+    };
+
+    if (!open(dir, "variables.tsv", true, t, err)) return;
+    if (!t.columns.empty() &&
+        !needColumns(t, {"vcno", "name", "args", "status", "change", "class", "label", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        VariableRow v;
+        v.line = r.line;
+        if (!integer(t, r, "vcno", 1, 100000000, v.vcno, err) ||
+            !name(t, r, "name", kVariableNameWidth, v.name, err) || !argSets(r, v.args) ||
+            !letter(t, r, "status", "cbBso", v.status, err) || !letter(t, r, "change", "pc", v.change, err) ||
+            !letter(t, r, "class", "PQVNSLX", v.cls, err) || !text(t, r, "label", kLabelWidth, v.label, err) ||
+            !source(t, r, v.src, err))
+            return kTrace.trace();
+        if (v.vcno != static_cast<std::int32_t>(m.variables.size()) + 1)
+            return rowError(t, r.line, "vcno out of order", err);
+        m.variables.push_back(std::move(v));
+    }
+    const auto nvc = static_cast<std::int32_t>(m.variables.size());
+
+    if (!open(dir, "equations.tsv", true, t, err)) return;
+    if (!t.columns.empty() &&
+        !needColumns(t, {"eqno", "name", "args", "status", "ig", "backsolved", "label", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        EquationRow e;
+        e.line = r.line;
+        if (!integer(t, r, "eqno", 1, 100000000, e.eqno, err) ||
+            !name(t, r, "name", kEquationNameWidth, e.name, err) || !argSets(r, e.args) ||
+            !letter(t, r, "status", "cb", e.status, err) || !integer(t, r, "ig", 1, 100000000, e.ig, err) ||
+            !text(t, r, "label", kLabelWidth, e.label, err) || !source(t, r, e.src, err))
+            return kTrace.trace();
+        if (!field(t, r, "backsolved").empty() && !integer(t, r, "backsolved", 1, nvc, e.backsolved, err))
+            return kTrace.trace();
+        if (e.eqno != static_cast<std::int32_t>(m.equations.size()) + 1)
+            return rowError(t, r.line, "eqno out of order", err);
+        m.equations.push_back(std::move(e));
+    }
+    const auto neq = static_cast<std::int32_t>(m.equations.size());
+
+    if (!open(dir, "beqs.tsv", true, t, err)) return;
+    if (!t.columns.empty() &&
+        !needColumns(t, {"driver", "subm", "equation", "variable", "form", "tag", "arrays", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        SubmatrixRow b;
+        b.line = r.line;
+        if (!integer(t, r, "subm", 1, 100000000, b.subm, err) ||
+            !integer(t, r, "equation", 1, neq, b.equation, err) ||
+            !integer(t, r, "variable", 1, nvc, b.variable, err) ||
+            !keyword<bool>(t, r, "form", {{"routine", false}, {"simple", true}}, b.simple, err) ||
+            !intList(t, r, "arrays", b.arrays, err) || !within(t, r, "coefficient", b.arrays, ncs, err) ||
+            !source(t, r, b.src, err))
+            return kTrace.trace();
+        if (b.subm != static_cast<std::int32_t>(m.submatrices.size()) + 1)
+            return rowError(t, r.line, "subm out of order", err);
+        if (b.simple && b.arrays.size() > 1) return rowError(t, r.line, "a simple submatrix has one factor", err);
+        b.driver = field(t, r, "driver");
+        b.tag = field(t, r, "tag");
+        m.submatrices.push_back(std::move(b));
+    }
+
+    if (!open(dir, "sf.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"subm", "sign", "kind", "constant", "rowsets", "innersets", "vpos",
+                                               "cpos", "state", "note", "src"},
+                                           err))
+        return;
+    for (const auto& r : t.rows) {
+        SimpleRow f;
+        f.line = r.line;
+        if (!integer(t, r, "subm", 1, static_cast<long long>(m.submatrices.size()), f.subm, err) ||
+            !letter(t, r, "sign", "+-", f.sign, err) ||
+            !keyword<std::string>(t, r, "kind", {{"cf", "cf"}, {"ct", "ct"}}, f.kind, err) ||
+            !text(t, r, "constant", 20, f.constant, err) || !intList(t, r, "rowsets", f.rowSets, err) ||
+            !within(t, r, "set", f.rowSets, nsets, err) || !intList(t, r, "innersets", f.innerSets, err) ||
+            !within(t, r, "set", f.innerSets, nsets, err) || !intList(t, r, "vpos", f.variablePositions, err) ||
+            !intList(t, r, "cpos", f.coefficientPositions, err) ||
+            !keyword<std::string>(t, r, "state", {{"auto", "auto"}, {"reviewed", "reviewed"}, {"conflict", "conflict"}},
+                                  f.state, err) ||
+            !source(t, r, f.src, err))
+            return kTrace.trace();
+        if (f.rowSets.size() > 4 || f.innerSets.size() > 4)
+            return rowError(t, r.line, "more than 4 row or 4 inner indices", err);
+        if (f.variablePositions.size() > 7 || f.coefficientPositions.size() > 7)
+            return rowError(t, r.line, "more than 7 argument positions", err);
+        f.note = field(t, r, "note");
+        m.simple.push_back(std::move(f));
+    }
+
+    if (!open(dir, "bbsl.tsv", true, t, err)) return;
+    if (!t.columns.empty() && !needColumns(t, {"driver", "tag", "arrays", "src"}, err)) return;
+    for (const auto& r : t.rows) {
+        BacksolveRow b;
+        b.line = r.line;
+        if (!intList(t, r, "arrays", b.arrays, err) || !within(t, r, "coefficient", b.arrays, ncs, err) ||
+            !source(t, r, b.src, err))
+            return kTrace.trace();
+        b.driver = field(t, r, "driver");
+        b.tag = field(t, r, "tag");
+        m.backsolves.push_back(std::move(b));
+    }
+
+    if (!open(dir, "bupd.tsv", true, t, err)) return;
+    if (!t.columns.empty() &&
+        !needColumns(t, {"driver", "tag", "coefficient", "ig", "line", "kind", "variables", "range", "src"}, err))
+        return;
+    for (const auto& r : t.rows) {
+        UpdateRow u;
+        u.line = r.line;
+        if (!integer(t, r, "coefficient", 1, ncs, u.coefficient, err) ||
+            !integer(t, r, "ig", 1, 100000000, u.ig, err) || !integer(t, r, "line", 1, 100000000, u.igLine, err) ||
+            !letter(t, r, "kind", "pc", u.kind, err) || !intList(t, r, "variables", u.variables, err) ||
+            !within(t, r, "variable", u.variables, nvc, err) || !yesNo(t, r, "range", u.rangeChecked, err) ||
+            !source(t, r, u.src, err))
+            return kTrace.trace();
+        u.driver = field(t, r, "driver");
+        u.tag = field(t, r, "tag");
+        m.updates.push_back(std::move(u));
+    }
+}
+
 
 }  // namespace
 
@@ -366,6 +528,7 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         c.driver = field(t, r, "driver");
         c.role = field(t, r, "role");
         if (t.column("datarole") >= 0) c.dataRole = field(t, r, "datarole");
+        if (t.column("flagvalues") >= 0) c.flagValues = field(t, r, "flagvalues");
         if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err))
             return kTrace.trace();
         if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);
@@ -441,6 +604,7 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             return rowError(t, r.line, "header must be 4 characters, not XX..", err);
         m.data.push_back(std::move(d));
     }
+    loadSimulation(dir, m, err);
 }
 
 }  // namespace standin

@@ -64,6 +64,7 @@ struct CoefficientRow {
     std::int32_t csno = 0;
     std::string name, type, label, driver, role;
     std::string dataRole;               // what fills it in a synthetic data base (optional column "datarole")
+    std::string flagValues;             // an integer flag's values per size (optional column "flagvalues")
     std::vector<std::int32_t> args;     // set numbers; a fixed extent is negative
     bool updated = false, postsim = false;
     Source src;
@@ -129,6 +130,76 @@ struct SubsetRow {
     Source src;
 };
 
+// The simulation phases (all optional: a data program has none).
+
+// A variable of the linearised model.
+struct VariableRow {
+    int line = 0;
+    std::int32_t vcno = 0;
+    std::string name, label;
+    std::vector<std::int32_t> args;     // argument sets
+    char status = 'c';                  // 'c' condensed, 'b'/'B' backsolved, 's' substituted, 'o' omitted
+    char change = 'p';                  // 'p' percentage change, 'c' ordinary change
+    char cls = 'V';                     // P Q V N S L X
+    Source src;
+};
+
+struct EquationRow {
+    int line = 0;
+    std::int32_t eqno = 0;
+    std::string name, label;
+    std::vector<std::int32_t> args;     // argument sets
+    char status = 'c';                  // 'c' condensed, 'b' backsolve
+    std::int32_t ig = 0;
+    std::int32_t backsolved = 0;        // the variable a "b" equation gives, else 0
+    Source src;
+};
+
+// One submatrix of the equation phase, in driver order.
+struct SubmatrixRow {
+    int line = 0;
+    std::string driver;
+    std::int32_t subm = 0;              // submatrix number, 1, 2, ... in file order
+    std::int32_t equation = 0, variable = 0;
+    bool simple = false;                // "simple": an "sf" description, else a routine's token group
+    std::string tag;                    // the routine
+    std::vector<std::int32_t> arrays;   // coefficients passed; a simple one: its factor (0 or 1 entry)
+    Source src;
+};
+
+// The description of a simple submatrix.
+struct SimpleRow {
+    int line = 0;
+    std::int32_t subm = 0;
+    char sign = '+';
+    std::string kind;                   // "cf" the factor's value, "ct" the constant
+    std::string constant;
+    std::vector<std::int32_t> rowSets, innerSets;
+    std::vector<std::int32_t> variablePositions, coefficientPositions;
+    std::string state;                  // "auto", "reviewed", "conflict"
+    std::string note;
+    Source src;
+};
+
+// A backsolve routine.
+struct BacksolveRow {
+    int line = 0;
+    std::string driver, tag;
+    std::vector<std::int32_t> arrays;
+    Source src;
+};
+
+// An UPDATE statement.
+struct UpdateRow {
+    int line = 0;
+    std::string driver, tag;
+    std::int32_t coefficient = 0, ig = 0, igLine = 0;
+    char kind = 'p';                    // 'p' product update, 'c' change update
+    std::vector<std::int32_t> variables;   // read by its change formula
+    bool rangeChecked = false;          // the driver tests the updated values
+    Source src;
+};
+
 struct Manifest {
     std::string model;                  // the folder's name
     ProgramInfo program;
@@ -139,6 +210,14 @@ struct Manifest {
     std::vector<StatementRow> statements;   // BCBC, in driver order
     std::vector<FileRow> files;
     std::vector<DataRow> data;
+    std::vector<VariableRow> variables;
+    std::vector<EquationRow> equations;
+    std::vector<SubmatrixRow> submatrices;
+    std::vector<SimpleRow> simple;
+    std::vector<BacksolveRow> backsolves;
+    std::vector<UpdateRow> updates;
+
+    bool simulates() const { return !equations.empty(); }
 };
 
 // Name widths the files give each kind of name.
@@ -156,7 +235,9 @@ std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
 
 // Loads the manifest in folder dir.  "program.tsv", "sets.tsv",
 // "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",
-// "subsets.tsv", "files.tsv" and "data.tsv" may be absent (none).
+// "subsets.tsv", "files.tsv", "data.tsv" and the simulation tables
+// ("variables.tsv", "equations.tsv", "beqs.tsv", "sf.tsv", "bbsl.tsv",
+// "bupd.tsv") may be absent (none).
 void loadManifest(const std::string& dir, Manifest& m, services::ErrMsg& err);
 
 }  // namespace standin

@@ -33,7 +33,55 @@ constexpr double kLargestWhole = 16777216.0;   // 2^24
 struct DataRoleSpec {
     enum class Kind { Core, Stage, Param, Share, Table, Flag } kind = Kind::Param;
     std::string coreName;
+    std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
 };
+
+// Flags switch members on (a value above 0) and off; each flag has some of
+// both and no two members on side by side, so a condition on it selects
+// scattered elements.
+bool flagsScattered(const std::vector<std::int32_t>& v)
+{
+    bool on = false, off = false;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (v[k] > 0 && k > 0 && v[k - 1] > 0) return false;
+        (v[k] > 0 ? on : off) = true;
+    }
+    return v.size() < 2 || (on && off);
+}
+
+// The "flagvalues" column: "<members>:<v>,<v>,...;..." per size.
+bool parseFlagValues(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
+{
+    std::string_view rest = c.flagValues;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find(';'), rest.size());
+        const std::string item(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const auto colon = item.find(':');
+        std::vector<std::int32_t> values;
+        bool good = colon != std::string::npos && colon > 0 &&
+                    item.find_first_not_of("0123456789") == colon;
+        for (std::size_t at = colon + 1; good && at <= item.size();) {
+            const auto comma = std::min(item.find(',', at), item.size());
+            const std::string num = item.substr(at, comma - at);
+            const std::size_t digits = num.starts_with('-') ? 1 : 0;
+            good = num.size() > digits && num.size() <= digits + 9 &&
+                   num.find_first_not_of("0123456789", digits) == std::string::npos;
+            if (good) values.push_back(std::stoi(num));
+            at = comma + 1;
+        }
+        if (!good || values.size() != std::stoull(item.substr(0, colon))) {
+            kTrace.fail("E-" + c.name + ": flag values not <members>:<v>,<v>,...", err);
+            return false;
+        }
+        if (!flagsScattered(values)) {
+            kTrace.fail("E-" + c.name + ": flags need members on and off, none on side by side", err);
+            return false;
+        }
+        spec.flagValues[static_cast<std::int64_t>(values.size())] = values;
+    }
+    return true;
+}
 
 bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
 {
@@ -63,7 +111,11 @@ bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
         kTrace.fail("E-" + c.name + ": an integer array has at most 2 arguments", err);
         return false;
     }
-    return true;
+    if (!c.flagValues.empty() && !integer) {
+        kTrace.fail("E-" + c.name + ": flag values given for data role " + r, err);
+        return false;
+    }
+    return parseFlagValues(c, spec, err);
 }
 
 // One array of a data or parameter file.
@@ -110,13 +162,44 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
     const auto nsets = v.m.sets.size();
     v.elements.assign(nsets, {});
     v.named.assign(nsets, false);
-    for (std::size_t k = 0; k < nsets; ++k) {
-        const SetRow& s = v.m.sets[k];
+    const auto fixedElements = [&](const SetRow& s) {
         std::vector<std::string> fixed;
         for (const auto& e : v.m.elements)
             if (e.setno == s.setno) fixed.push_back(e.name);
+        return fixed;
+    };
+    for (std::size_t k = 0; k < nsets; ++k) {
+        const SetRow& s = v.m.sets[k];
+        const std::vector<std::string> fixed = fixedElements(s);
         const auto role = v.design.elements.find(s.role);
-        if (role != v.design.elements.end()) {
+        if (s.role.starts_with("PICK:")) {
+            // A singleton picker of a fixed stage set: the pickers of one
+            // stage set, in set order, name distinct, increasing stages.
+            const std::string stageName = s.role.substr(5);
+            const auto stage = std::find_if(v.m.sets.begin(), v.m.sets.end(),
+                                            [&](const SetRow& t) { return t.name == stageName; });
+            std::int32_t index = 0, count = 0;
+            for (std::size_t j = 0; j < nsets; ++j) {
+                if (v.m.sets[j].role != s.role) continue;
+                ++count;
+                if (j < k) ++index;
+            }
+            const std::vector<std::string> stages = stage == v.m.sets.end() ? std::vector<std::string>{}
+                                                                               : fixedElements(*stage);
+            const auto at = pickerPositions(count, static_cast<std::int32_t>(stages.size()));
+            if (stage == v.m.sets.end() || stage->kind != SetKind::Fixed || at.empty()) {
+                kTrace.fail("E-Set " + s.name + ": no fixed stage set " + stageName + " with a stage for it", err);
+                return false;
+            }
+            const std::vector<std::string> picked{stages[static_cast<std::size_t>(at[static_cast<std::size_t>(index)])]};
+            if (s.kind == SetKind::Fixed && fixed != picked) {
+                kTrace.fail("E-Set " + s.name + ": its fixed element is not stage " + picked[0], err);
+                return false;
+            }
+            if (s.kind != SetKind::Fixed && s.kind != SetKind::Read) continue;
+            v.elements[k] = picked;
+            v.named[k] = true;
+        } else if (role != v.design.elements.end()) {
             if (s.kind == SetKind::Fixed && fixed != role->second) {
                 kTrace.fail("E-Set " + s.name + ": its fixed elements are not those of role " + s.role, err);
                 return false;
@@ -205,9 +288,13 @@ void fillOwnValues(View& v)
         case DataRoleSpec::Kind::Table:
             for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
             break;
-        case DataRoleSpec::Kind::Flag:
-            for (std::size_t k = 0; k < a.values.size(); ++k) a.values[k] = k % 2 == 0 ? 1.0 : 0.0;
+        case DataRoleSpec::Kind::Flag: {
+            // The values the manifest gives for this size, else 1 and 0 in turn.
+            const auto given = a.role.flagValues.find(total);
+            for (std::size_t k = 0; k < a.values.size(); ++k)
+                a.values[k] = given != a.role.flagValues.end() ? given->second[k] : k % 2 == 0 ? 1.0 : 0.0;
             break;
+        }
         case DataRoleSpec::Kind::Share: {
             const std::int32_t n = a.dims.empty() ? 1 : a.dims[0];
             if (n == 0) break;
@@ -398,23 +485,29 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     }
     // Sizes that meet and are equal make index slips invisible: say so.
     // Singletons and the sizes the model fixes are exempt, and listed.
-    std::vector<std::string> roles, exempt;
+    std::vector<std::size_t> sized;   // sets that must differ in size
+    std::vector<std::string> exempt;
     for (std::size_t k = 0; k < v.m.sets.size(); ++k) {
         const SetRow& s = v.m.sets[k];
-        roles.push_back(s.role);
-        if (v.named[k] && (s.kind == SetKind::Fixed || v.elements[k].size() == 1))
+        if (!v.named[k]) continue;
+        if (s.kind == SetKind::Fixed || v.elements[k].size() <= 1)
             exempt.push_back(s.name + " (" + std::to_string(v.elements[k].size()) + ")");
+        else
+            sized.push_back(k);
     }
     if (!exempt.empty()) {
         std::string line = "Exempt from distinct sizes:";
         for (const auto& e : exempt) line += " " + e;
         lines.push_back(line);
     }
-    for (const auto& c : sizeCollisions(v.design)) {
-        const std::string a = c.substr(0, c.find('=')), b = c.substr(c.find('=') + 1, c.find(' ') - c.find('=') - 1);
-        if (std::count(roles.begin(), roles.end(), a) && std::count(roles.begin(), roles.end(), b))
-            lines.push_back("Size collision: " + c);
-    }
+    // Two sets of one role are one set under two names: never a collision.
+    for (std::size_t a = 0; a < sized.size(); ++a)
+        for (std::size_t b = a + 1; b < sized.size(); ++b) {
+            const SetRow &sa = v.m.sets[sized[a]], &sb = v.m.sets[sized[b]];
+            const std::size_t n = v.elements[sized[a]].size();
+            if (n == v.elements[sized[b]].size() && sa.role != sb.role)
+                lines.push_back("Size collision: " + sa.name + "=" + sb.name + " (" + std::to_string(n) + ")");
+        }
 
     PendingFiles pending(opt.out);
     std::map<std::int32_t, std::string> temporary;   // by file number
@@ -572,14 +665,12 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 break;
             }
             case DataRoleSpec::Kind::Flag: {
-                bool on = false, off = false, adjacent = false;
-                for (std::size_t k = 0; k < a.values.size(); ++k) {
-                    on = on || a.values[k] == 1.0;
-                    off = off || a.values[k] == 0.0;
-                    adjacent = adjacent || (k > 0 && a.values[k] == 1.0 && a.values[k - 1] == 1.0);
-                }
-                if (a.values.size() > 1 && (!on || !off || adjacent))
+                const std::vector<std::int32_t> flags(a.values.begin(), a.values.end());
+                const auto given = a.role.flagValues.find(static_cast<std::int64_t>(flags.size()));
+                if (!flagsScattered(flags))
                     failures.push_back(a.coef->name + ": flags need members on and off, none on side by side");
+                else if (given != a.role.flagValues.end() && given->second != flags)
+                    failures.push_back(a.coef->name + ": flags differ from the manifest's values for its size");
                 break;
             }
             }

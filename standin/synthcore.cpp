@@ -120,6 +120,25 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     std::vector<std::string> allc = interleave(fac, trd);
     allc.insert(allc.begin() + std::min<std::size_t>(4, allc.size()), cgd[0]);
     d.elements["ALLC"] = allc;
+    // Every part of FAC and every group keeps its micro pattern when the
+    // sets grow: element p belongs where element p mod (micro size) did.
+    const SynthSizes micro;
+    for (std::int32_t k = 1; k <= kFacParts; ++k) {
+        auto& part = d.elements["FACP" + std::to_string(k)];
+        for (std::int32_t p = k - 1; p < s.fac; p += kFacParts) part.push_back(fac[static_cast<std::size_t>(p)]);
+    }
+    const auto group = [](const std::vector<std::string>& of, std::int32_t n, std::int32_t microSize) {
+        const auto pattern = scattered(n, microSize);
+        std::vector<std::string> out;
+        for (std::size_t p = 0; p < of.size(); ++p)
+            if (std::find(pattern.begin(), pattern.end(), static_cast<std::int32_t>(p) % microSize) != pattern.end())
+                out.push_back(of[p]);
+        return out;
+    };
+    for (std::int32_t n = kSmallestGroup; n <= kLargestGroup; ++n) {
+        d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
+        d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
+    }
     // A data base this small never needs more; a larger one is refused
     // before anything is allocated for it.
     for (const auto& [name, roles] : coreArrayRoles()) {
@@ -134,14 +153,22 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     return true;
 }
 
-std::vector<std::string> sizeCollisions(const SetDesign& d)
+std::vector<std::string> sizeCollisions(const SetDesign& d, const std::vector<std::string>& roles)
 {
     std::vector<std::string> out;
     for (auto a = d.elements.begin(); a != d.elements.end(); ++a)
         for (auto b = std::next(a); b != d.elements.end(); ++b)
-            if (a->second.size() > 1 && a->second.size() == b->second.size())
+            if (a->second.size() > 1 && a->second.size() == b->second.size() &&
+                std::find(roles.begin(), roles.end(), a->first) != roles.end() &&
+                std::find(roles.begin(), roles.end(), b->first) != roles.end())
                 out.push_back(a->first + "=" + b->first + " (" + std::to_string(a->second.size()) + ")");
     return out;
+}
+
+std::vector<std::int32_t> pickerPositions(std::int32_t pickers, std::int32_t stages)
+{
+    if (pickers < 1 || pickers > stages) return {};
+    return scattered(pickers, stages);
 }
 
 // ---- Core -------------------------------------------------------------------
@@ -320,11 +347,17 @@ public:
 private:
     CoreArray<T>& at(std::string_view name) { return c_.find(name)->second; }
 
-    // A base draw: U(a, b) whole in integer mode, real in [a, b + 1) in float mode.
+    // A base draw: U(a, b) whole in integer mode, real in [a, b + 1) in
+    // float mode, a whole multiple of 2^-20 there: the draw involves no
+    // rounded product (which a fused multiply-add would round otherwise on
+    // some machines), and sums of draws stay exact in double.
     T U(T a, T b)
     {
-        if constexpr (std::is_floating_point_v<T>) return a + (b - a + T{1}) * static_cast<T>(rng_.unit());
-        else return static_cast<T>(rng_.range(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)));
+        if constexpr (std::is_floating_point_v<T>) {
+            constexpr std::int64_t steps = std::int64_t{1} << 20;
+            const auto lo = static_cast<std::int64_t>(a) * steps, hi = (static_cast<std::int64_t>(b) + 1) * steps - 1;
+            return static_cast<T>(rng_.range(lo, hi)) * T{0x1.0p-20};
+        } else return static_cast<T>(rng_.range(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)));
     }
     // A tax wedge U(0, top), drawn even where it is then set to 0, so that
     // the switches change only the wedges.
@@ -346,16 +379,18 @@ private:
         std::vector<std::int64_t> w(static_cast<std::size_t>(n));
         std::int64_t sum = 0;
         for (auto& x : w) sum += x = rng_.range(1, 9);
-        T used{0};
+        // In whole steps: 1 in integer mode, 2^-20 in float mode, where
+        // every value is a whole number of steps below 2^53, so the split is
+        // exact and the same on every machine.
+        const std::int64_t unit = std::is_floating_point_v<T> ? std::int64_t{1} << 20 : 1;
+        const auto steps = static_cast<std::int64_t>(total * static_cast<T>(unit));
+        std::int64_t used = 0;
         for (std::int32_t k = 0; k + 1 < n; ++k) {
-            const auto wk = w[static_cast<std::size_t>(k)];
-            T part;
-            if constexpr (std::is_floating_point_v<T>) part = total * static_cast<T>(wk) / static_cast<T>(sum);
-            else part = T{1} + (total - n) * wk / sum;
-            parts[static_cast<std::size_t>(k)] = part;
+            const std::int64_t part = unit + (steps - n * unit) * w[static_cast<std::size_t>(k)] / sum;
+            parts[static_cast<std::size_t>(k)] = static_cast<T>(part) / static_cast<T>(unit);
             used += part;
         }
-        parts.back() = total - used;
+        parts.back() = static_cast<T>(steps - used) / static_cast<T>(unit);
         return parts;
     }
     // Output of good i less every use but households' and government's.

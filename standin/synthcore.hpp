@@ -42,6 +42,13 @@ struct SynthSizes {
     std::int32_t reg = 5, trd = 7, mrg = 3, fac = 4;
 };
 inline constexpr std::int32_t kGroupSize = 2;
+// FAC is partitioned into this many parts, one element each at micro size;
+// a larger FAC is dealt to the parts in turn.
+inline constexpr std::int32_t kFacParts = 4;
+// Commodity groups TRDG<n> (subsets of TRD) and sector groups INDG<n>
+// (subsets of IND) hold n elements at micro size, n from 2 to 6; a larger
+// TRD or IND repeats the micro pattern in turn.
+inline constexpr std::int32_t kSmallestGroup = 2, kLargestGroup = 6;
 // The most values one core array may hold.
 inline constexpr std::int64_t kMaxCoreValues = std::int64_t{1} << 25;
 
@@ -60,9 +67,14 @@ struct SetDesign {
 // with the reason when the sizes cannot make a core.
 bool designSets(const SynthSizes& sizes, SetDesign& d, std::string& why);
 
-// Pairs of roles that can meet in one array and have the same size (roles
-// of size 1 are exempt), as "REG=TRD (20)".
-std::vector<std::string> sizeCollisions(const SetDesign& d);
+// Pairs of the roles given that have the same size (roles of size 1 are
+// exempt), as "REG=TRD (20)".
+std::vector<std::string> sizeCollisions(const SetDesign& d, const std::vector<std::string>& roles);
+
+// The 0-based positions in a stage set of `stages` elements that `pickers`
+// singleton pickers name: distinct and increasing, scattered over the
+// stages; empty when there are more pickers than stages.
+std::vector<std::int32_t> pickerPositions(std::int32_t pickers, std::int32_t stages);
 
 // A dense array of the core over roles, column-major (first index fastest),
 // indices 0-based.

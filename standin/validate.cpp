@@ -51,7 +51,7 @@ void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
     }
     for (const auto& e : d.statements) entries += static_cast<std::int32_t>(e.csri.size());
     if (h.statements[0] != static_cast<std::int32_t>(d.statements.size()) || h.statements[1] != entries ||
-        h.statements[2] != 0)
+        h.statements[2] != static_cast<std::int32_t>(simulationTables(m).csmvc.size()))
         return violation(m, "C1", "record 3 does not add up the statement table", err);
     if (h.numfm != formulas) return violation(m, "C1", "NUMFM is not the number of formulas", err);
     if (h.counts[6] != reads || h.counts[7] != writes || h.counts[8] != displays || h.counts[12] != assertions)
@@ -78,7 +78,7 @@ void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
     if (on(7)) return violation(m, "C4", "switch7 (low memory) is refused by every program", err);
     if (on(2) && (!on(4) || !on(14) || on(6) || on(9) || on(13)))
         return violation(m, "C4", "switch2 needs switches 4 and 14 on and 6, 9, 13 off", err);
-    if (p.pgcn[10] != 0) return violation(m, "C4", "PGCN(11) must be 0: no update statements", err);
+    if (p.pgcn[10] != 0) return violation(m, "C4", "PGCN(11) is the update statements' count: leave it 0", err);
     if (p.counts[1] != displays || p.counts[2] != writes)
         return violation(m, "C4", "count2, count3 must be displays (" + std::to_string(displays) + "), writes (" +
                                       std::to_string(writes) + ")",
@@ -272,6 +272,102 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
     validateSets(m, d, err);
     if (err.isError()) return;
     validateChains(m, err);
+    if (err.isError()) return;
+    validateSimulation(m, d, err);
+}
+
+void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
+{
+    if (!m.simulates()) return;
+    // The switch rules of a simulating model: switch 2 on (C4 then asks
+    // for 4 and 14 on and 6, 9, 13 off).
+    if (!m.program.switches[1]) return violation(m, "C4", "a model with equations needs switch2 on", err);
+    // C9: every coefficient a backsolve or an update is passed is needed on
+    // every pass (CSMV is derived from the submatrices, complete by
+    // construction); an override may not take that away.
+    for (const auto& c : m.coefficients) {
+        bool passed = false;
+        for (const auto& b : m.backsolves)
+            for (auto a : b.arrays) passed = passed || a == c.csno;
+        for (const auto& u : m.updates) passed = passed || u.coefficient == c.csno;
+        if (passed && c.csnu == 'n')
+            return violation(m, "C9", c.name + " is passed to a backsolve or update but CSNU n", err);
+    }
+    // C19: an updated coefficient is read from a data file, which has an
+    // updated version ("FLUS" "y") listing it in "BUDX".
+    for (const auto& u : m.updates)
+        for (const auto& r : d.reads)
+            if (r.csno == u.coefficient &&
+                (r.flno < 1 || m.files[static_cast<std::size_t>(r.flno - 1)].role != FileRole::Data))
+                return violation(m, "C19",
+                                 m.coefficients[static_cast<std::size_t>(r.csno - 1)].name +
+                                     " updated but read from a file that is not updated",
+                                 err);
+    // C15 statuses: a condensed equation owns submatrices, a backsolve
+    // equation gives its "b" variable and owns none; a variable owning a
+    // submatrix is condensed.
+    for (const auto& e : m.equations) {
+        bool owns = false;
+        for (const auto& b : m.submatrices) owns = owns || b.equation == e.eqno;
+        if (e.status == 'c' && !owns) return violation(m, "C15", "equation " + e.name + " has no submatrix", err);
+        if (e.status == 'b') {
+            if (owns) return violation(m, "C15", "backsolve equation " + e.name + " owns submatrices", err);
+            if (e.backsolved == 0)
+                return violation(m, "C15", "backsolve equation " + e.name + " names no variable", err);
+            const VariableRow& v = m.variables[static_cast<std::size_t>(e.backsolved - 1)];
+            if (v.status != 'b' && v.status != 'B')
+                return violation(m, "C15", "variable " + v.name + " backsolved but not b", err);
+        }
+    }
+    for (const auto& b : m.submatrices) {
+        const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+        if (v.status != 'c') return violation(m, "C15", "variable " + v.name + " owns a submatrix but is not c", err);
+    }
+    // C16 and the row order of every "sf": a description for each simple
+    // submatrix and no other, its rows those of its equation in reverse
+    // argument order, its arguments within the loop indices.
+    for (const auto& f : m.simple) {
+        const SubmatrixRow& b = m.submatrices[static_cast<std::size_t>(f.subm - 1)];
+        const std::string what = "sf of submatrix " + std::to_string(f.subm);
+        if (!b.simple) return violation(m, "C16", what + " is a routine's", err);
+        if (f.state == "conflict") return violation(m, "C16", what + " is a conflict: " + f.note, err);
+        const EquationRow& e = m.equations[static_cast<std::size_t>(b.equation - 1)];
+        if (f.rowSets != simpleRowSets(e.args))
+            return violation(m, "C15", what + ": rows not " + e.name + "'s in reverse order", err);
+        const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+        const auto nindex = static_cast<std::int32_t>(f.rowSets.size() + f.innerSets.size());
+        auto positionsFit = [&](const std::vector<std::int32_t>& pos, std::size_t nargs) {
+            if (pos.size() != nargs) return false;
+            for (auto p : pos)
+                if (p == 0 || p > nindex) return false;
+            return true;
+        };
+        if (!positionsFit(f.variablePositions, v.args.size()))
+            return violation(m, "C16", what + ": variable positions do not fit", err);
+        const std::size_t factorArgs =
+            b.arrays.empty() ? 0 : m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args.size();
+        if ((f.kind == "cf") != !b.arrays.empty())
+            return violation(m, "C16", what + ": kind cf needs exactly a factor", err);
+        if (!positionsFit(f.coefficientPositions, factorArgs))
+            return violation(m, "C16", what + ": factor positions do not fit", err);
+    }
+    for (const auto& b : m.submatrices) {
+        if (!b.simple) continue;
+        bool described = false;
+        for (const auto& f : m.simple) described = described || f.subm == b.subm;
+        if (!described) return violation(m, "C16", "simple submatrix " + std::to_string(b.subm) + " has no sf", err);
+    }
+    // C18: an updated coefficient has exactly one UPDATE statement and one
+    // read, the target of its update-mode write.
+    for (const auto& c : m.coefficients) {
+        std::int32_t updates = 0, reads = 0;
+        for (const auto& u : m.updates) updates += u.coefficient == c.csno ? 1 : 0;
+        for (const auto& r : d.reads) reads += r.csno == c.csno ? 1 : 0;
+        if (updates > 1) return violation(m, "C18", c.name + " updated " + std::to_string(updates) + " times", err);
+        if (updates == 1 && reads != 1)
+            return violation(m, "C18", c.name + " updated but read " + std::to_string(reads) + " times", err);
+        if (c.updated && updates == 0) return violation(m, "C18", c.name + " marked updated without an UPDATE", err);
+    }
 }
 
 void validateArguments(const Manifest& m, const Derived& d, ErrMsg& err)

@@ -28,6 +28,10 @@ void validateStatements(const Manifest& m, const Derived& d, services::ErrMsg& e
 void validateSets(const Manifest& m, const Derived& d, services::ErrMsg& err);
 // C13 subsets compose one way only.
 void validateChains(const Manifest& m, services::ErrMsg& err);
+// The simulation tables: C15 statuses of equations and variables, C16
+// submatrices and their "sf" descriptions (rows in reverse argument
+// order), C18 one UPDATE and one read per updated coefficient.
+void validateSimulation(const Manifest& m, const Derived& d, services::ErrMsg& err);
 // C2, C7, C8, C17.
 void validateArguments(const Manifest& m, const Derived& d, services::ErrMsg& err);
 

@@ -32,9 +32,27 @@ std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 // The creation text of a damaged variant: another time on the same day.
 constexpr std::string_view kOtherCreation = "at 00:00:01 on 20-MAY-2014";
 
-// CSIU, "y" for a coefficient that an update statement updates: none of
-// the reads-and-formulas phase.
-std::string updatedByUpdate(const CoefficientRow&) { return "n"; }
+// CSIU, "y" for a coefficient that an UPDATE statement updates.
+std::string updatedByUpdate(const Manifest& m, std::int32_t csno)
+{
+    for (const auto& u : m.updates)
+        if (u.coefficient == csno) return "y";
+    return "n";
+}
+
+// CSNU: "y" for a coefficient that every ordinary pass of a simulation
+// needs: one marked updated, and every coefficient passed to a backsolve
+// routine or an UPDATE statement, so that the per-pass selection never
+// skips the formula that gives it.
+bool neededEveryPass(const Manifest& m, const CoefficientRow& c)
+{
+    if (c.updated) return true;
+    for (const auto& b : m.backsolves)
+        if (std::find(b.arrays.begin(), b.arrays.end(), c.csno) != b.arrays.end()) return true;
+    for (const auto& u : m.updates)
+        if (u.coefficient == c.csno) return true;
+    return false;
+}
 
 // The subset row a subset statement names by its number.
 const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
@@ -84,6 +102,45 @@ bool knownVariant(std::string_view v)
     return false;
 }
 
+SimulationTables simulationTables(const Manifest& m)
+{
+    SimulationTables t;
+    // D6: per variable the coefficients its submatrices use, in increasing order.
+    for (const auto& v : m.variables) {
+        std::vector<std::int32_t> used;
+        for (const auto& b : m.submatrices)
+            if (b.variable == v.vcno) used.insert(used.end(), b.arrays.begin(), b.arrays.end());
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        t.ncsmvc.push_back(count(used.size()));
+        t.csmvc.insert(t.csmvc.end(), used.begin(), used.end());
+    }
+    // D14: per equation, per submatrix (variable, occurrences, start in
+    // VOIN), then per occurrence and variable argument its index number and
+    // set: the equation's first argument of the same set not yet taken,
+    // else a new inner index numbered after the equation's arguments.
+    for (const auto& e : m.equations) {
+        for (const auto& b : m.submatrices) {
+            if (b.equation != e.eqno) continue;
+            const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+            t.eoin.insert(t.eoin.end(), {v.vcno, 1, count(t.voin.size()) + 1});
+            std::vector<bool> taken(e.args.size(), false);
+            std::int32_t inner = count(e.args.size());
+            for (const std::int32_t set : v.args) {
+                std::int32_t index = 0;
+                for (std::size_t k = 0; k < e.args.size() && index == 0; ++k)
+                    if (!taken[k] && e.args[k] == set) {
+                        taken[k] = true;
+                        index = count(k) + 1;
+                    }
+                t.voin.push_back(index != 0 ? index : ++inner);
+                t.vosi.push_back(set);
+            }
+        }
+    }
+    return t;
+}
+
 HeadCounts headCounts(const Manifest& m, const Derived& d)
 {
     HeadCounts h;
@@ -95,8 +152,25 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     }
     h.statements = {count(d.statements.size()), entries, 0};
     h.numfm = d.numfm;
-    h.counts = {count(m.coefficients.size()), 0, 0, count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
-                count(d.reads.size()), count(d.writes.size()), displays, 0, 0, count(d.cstn.size()),
+    std::int32_t nvcstn = 0, neqstn = 0;
+    for (const auto& v : m.variables) {
+        nvcstn += count(v.args.size());
+        if (v.status == 'c') {
+            h.benf[0] += 1;
+            h.benf[1] += count(v.args.size());
+        }
+        if (v.status == 'c' || v.status == 'b' || v.status == 'B') {
+            h.benf[2] += 1;
+            h.benf[3] += count(v.args.size());
+        }
+    }
+    for (const auto& e : m.equations) neqstn += count(e.args.size());
+    const SimulationTables sim = simulationTables(m);
+    h.statements[2] = count(sim.csmvc.size());
+    h.occurrences = {count(sim.eoin.size()), count(sim.voin.size())};
+    h.counts = {count(m.coefficients.size()), count(m.variables.size()), count(m.equations.size()),
+                count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
+                count(d.reads.size()), count(d.writes.size()), displays, nvcstn, neqstn, count(d.cstn.size()),
                 assertions, 0, 0};
     return h;
 }
@@ -278,7 +352,7 @@ tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived&, co
     r.textOrder = "row";
     r.separator = ',';
     r.readNumber = readno;
-    r.csiufm = updatedByUpdate(c)[0];
+    r.csiufm = updatedByUpdate(m, row.csno)[0];
     r.label = blankPadded(row.descr, kLabelWidth);
     r.postsim = ' ';   // spare
     r.variableWrite = 0;
@@ -434,6 +508,200 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
     }
 }
 
+std::vector<std::int32_t> simpleRowSets(const std::vector<std::int32_t>& equationArgs)
+{
+    return {equationArgs.rbegin(), equationArgs.rend()};
+}
+
+tables::SimpleSubmatrixRecord simpleSubmatrixRecordOf(const Manifest& m, const SimpleRow& f)
+{
+    const SubmatrixRow& b = m.submatrices[static_cast<std::size_t>(f.subm - 1)];
+    const VariableRow& v = m.variables[static_cast<std::size_t>(b.variable - 1)];
+    tables::SimpleSubmatrixRecord r;
+    r.sign = f.sign;
+    r.kind = f.kind;
+    r.constantLength = count(f.constant.size());
+    r.constant = blankPadded(f.constant, 20);
+    r.nrow = count(f.rowSets.size());
+    r.ninner = count(f.innerSets.size());
+    r.nindex = r.nrow + r.ninner;
+    r.indexSets = f.rowSets;
+    r.indexSets.insert(r.indexSets.end(), f.innerSets.begin(), f.innerSets.end());
+    r.variable = v.vcno;
+    r.variableName = blankPadded(v.name, kVariableNameWidth);
+    r.nv = count(v.args.size());
+    r.variablePositions = f.variablePositions;
+    r.variableSets = v.args;
+    if (!b.arrays.empty()) {
+        const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)];
+        r.nc = count(c.args.size());
+        r.coefficientPositions = f.coefficientPositions;
+        r.coefficientSets = c.args;
+    }
+    return r;
+}
+
+namespace {
+
+// The token group of a routine (a submatrix, a backsolve: the arrays it is
+// passed, from ":=") or of an UPDATE statement (its coefficient := its
+// coefficient), with its map entry.
+void writeRoutineGroup(int unit, StatementKind kind, std::int32_t written, const std::vector<std::int32_t>& arrays,
+                       const MapEntry& e, RecordMap& map, ErrMsg& err)
+{
+    StatementRow row;
+    row.kind = kind;
+    row.written = written;
+    row.arrays = arrays;
+    statements::TokenRecords records;
+    std::int32_t n = 0;
+    statementTokens(row, records, n, err);
+    if (kTrace.failed(err)) return;
+    MapEntry tk = e;
+    tk.kind = "tk";
+    writeTokenGroup(unit, records, n, tk, map, err);
+}
+
+// The read of a coefficient, or null.
+const DataTransfer* readOf(const Derived& d, std::int32_t csno)
+{
+    for (const auto& r : d.reads)
+        if (r.csno == csno) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, RecordMap& map, ErrMsg& err)
+{
+    if (!m.simulates()) return;
+    StatementOut out(unit, map, err);
+
+    // Equations: per submatrix a token group, or "sf" and its description.
+    if (!out.tag("BEQS", "BEQS")) return kTrace.trace();
+    for (const auto& b : m.submatrices) {
+        MapEntry e;
+        e.phase = "BEQS";
+        e.driver = b.driver;
+        e.ordinal = b.subm;
+        e.what = std::to_string(b.subm);
+        if (!b.simple) {
+            writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+            if (kTrace.failed(err)) return;
+            continue;
+        }
+        const SimpleRow* f = nullptr;
+        for (const auto& x : m.simple)
+            if (x.subm == b.subm) f = &x;
+        if (f == nullptr)
+            return kTrace.fail("E-beqs.tsv line " + std::to_string(b.line) + ": simple without its sf row", err);
+        e.kind = "sf";
+        if (!out.type("sf", e) || !out.record(simpleSubmatrixRecordOf(m, *f), e)) return kTrace.trace();
+    }
+
+    // Backsolves: a token group per routine.
+    if (!out.tag("BBSL", "BBSL")) return kTrace.trace();
+    std::int32_t ordinal = 0;
+    for (const auto& b : m.backsolves) {
+        MapEntry e;
+        e.phase = "BBSL";
+        e.driver = b.driver;
+        e.ordinal = ++ordinal;
+        e.what = b.tag;
+        writeRoutineGroup(unit, StatementKind::Assertion, 0, b.arrays, e, map, err);
+        if (kTrace.failed(err)) return;
+    }
+
+    // Updates: per UPDATE statement its token group, its update-mode
+    // write (carrying the statement's number) and, where the driver tests
+    // the updated values, "cv" and the restriction.
+    if (!out.tag("BUPD", "BUPD")) return kTrace.trace();
+    ordinal = 0;
+    for (const auto& u : m.updates) {
+        MapEntry e;
+        e.phase = "BUPD";
+        e.driver = u.driver;
+        e.ordinal = ++ordinal;
+        e.what = std::to_string(u.ig);
+        writeRoutineGroup(unit, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
+        if (kTrace.failed(err)) return;
+        const DataTransfer* read = readOf(d, u.coefficient);
+        if (read == nullptr)
+            return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) + ": update of a coefficient never read",
+                               err);
+        tables::WriteKindRecord head;
+        head.kind = "wr";
+        head.statement = u.ig;
+        tables::WriteObjectRecord arg =
+            argumentRecordOf(m, d, m.data[static_cast<std::size_t>(read->dataRow)], read->readno);
+        arg.updateMode = 1;
+        e.kind = "ud";
+        if (!out.record(head, e) || !out.record(arg, e)) return kTrace.trace();
+        if (u.rangeChecked) {
+            const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)];
+            tables::RangeRestrictionRecord rec;
+            rec.when = 'u';
+            rec.relation = "GE";
+            rec.bound = blankPadded("0.0", 20);
+            rec.coefficient = u.coefficient;
+            rec.nargs = count(c.args.size());
+            rec.sets = c.args;
+            rec.name = blankPadded(c.name, kCoefficientNameWidth);
+            e.kind = "cv";
+            if (!out.type("cv", e) || !out.record(rec, e)) return kTrace.trace();
+        }
+    }
+
+    // Extrapolation data: per data file every read from it in read order
+    // (updated or not, the updated file holds them all), a checked one
+    // preceded by "cv"; then the extra-data file's block; "dn" last.
+    if (!out.tag("BUDX", "BUDX")) return kTrace.trace();
+    MapEntry e;
+    e.phase = "BUDX";
+    e.kind = "st";
+    if (!out.type("st", e)) return kTrace.trace();
+    auto block = [&](std::int32_t file, char form) {
+        e.kind = "sf";
+        e.what = std::to_string(file);
+        tables::UpdateFileRecord start;
+        start.readFile = file;
+        start.writeFile = file;
+        start.form = form;
+        if (!out.type("sf", e) || !out.record(start, e)) return false;
+        for (const auto& r : d.reads) {
+            if (file == 0 || r.flno != file) continue;
+            const DataRow& row = m.data[static_cast<std::size_t>(r.dataRow)];
+            e.what = std::to_string(r.ig);
+            for (const auto& u : m.updates)
+                if (u.coefficient == r.csno && u.rangeChecked) {
+                    tables::UpdateRangeRecord range;
+                    range.relation = "GE";
+                    range.bound = blankPadded("0.0", 20);
+                    e.kind = "cv";
+                    if (!out.type("cv", e) || !out.record(range, e)) return false;
+                }
+            tables::WriteObjectRecord wr = argumentRecordOf(m, d, row, r.readno);
+            wr.longNameLength = count(row.longName.size());
+            tables::LongNameRecord name;
+            name.length = 70;
+            name.text = blankPadded(row.longName, 70);
+            e.kind = "wr";
+            if (!out.type("wr", e) || !out.record(wr, e) || !out.record(name, e)) return false;
+        }
+        tables::UpdateFileEndRecord end;
+        end.action = 'k';
+        e.kind = "ef";
+        e.what = std::to_string(file);
+        return out.type("ef", e) && out.record(end, e);
+    };
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Data && !block(f.flno, 'h')) return kTrace.trace();
+    if (!block(0, 't')) return kTrace.trace();
+    e.kind = "dn";
+    e.what = "";
+    if (!out.type("dn", e)) return kTrace.trace();
+}
+
 void writeSetExpressions(int unit, const SetTables& t, ErrMsg& err)
 {
     if (err.isError()) return;
@@ -529,11 +797,29 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     ints("TPCR", {m.program.tpcr}, 1, 1);
     strings("CSRT", {}, 1);
     {
-        // Entry 11 is the number of update statements: none here.
+        // Entry 11 is the number of update statements.
         std::vector<std::int32_t> pgcn(m.program.pgcn.begin(), m.program.pgcn.end());
-        pgcn[10] = 0;
+        pgcn[10] = count(m.updates.size());
         pgcn.push_back(0);
         list("PGCN", pgcn);
+    }
+    if (!m.updates.empty()) {
+        // D15: per UPDATE statement its kind, the number of its entries,
+        // where they start, and the entries: the updated coefficient, then
+        // minus each variable its change formula reads.
+        std::vector<std::string> udtp;
+        std::vector<std::int32_t> udnc, udcp, udcv;
+        for (const auto& u : m.updates) {
+            udtp.push_back(std::string(1, u.kind));
+            udcp.push_back(count(udcv.size()) + 1);
+            udcv.push_back(u.coefficient);
+            for (auto v : u.variables) udcv.push_back(-v);
+            udnc.push_back(count(1 + u.variables.size()));
+        }
+        strings("UDTP", udtp, 1);
+        list("UDNC", udnc);
+        list("UDCP", udcp);
+        list("UDCV", udcv);
     }
     std::vector<std::string> igtp;
     std::vector<std::int32_t> igln, ncsr, csri, igtn;
@@ -553,12 +839,12 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     if (ncs >= 1) {
         std::vector<std::string> names, types, labels, updated, csiu, postsim;
         for (const auto& c : m.coefficients) {
+            csiu.push_back(updatedByUpdate(m, c.csno));
             names.push_back(c.name);
             types.push_back(c.type);
             labels.push_back(c.label);
-            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : c.updated ? "y" : "n");
+            updated.push_back(c.csnu != ' ' ? std::string(1, c.csnu) : neededEveryPass(m, c) ? "y" : "n");
             postsim.push_back(c.postsim ? "y" : "n");
-            csiu.push_back(updatedByUpdate(c));
         }
         strings("CSNM", names, 12);
         std::vector<std::int32_t> cnin = d.cnin;
@@ -590,6 +876,8 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("STNM", names, 12);
         list("SZUB", d.sets.szub);
         list("ELAD", d.sets.elad);
+        // The names the start-up parks for the fixed sets, at their ELAD positions.
+        strings("STEL", d.sets.stel, 12);
         strings("STLB", labels, 80);
         strings("STEH", fill(nst, ""), 4);
         list("STEF", zeros(nst));
@@ -635,7 +923,14 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("FLTO", fill(nfl, "row"), 3);
         strings("FLSP", fill(nfl, ","), 1);
     }
-    strings("FLUS", fill(nfl + 1, "n"), 1);
+    {
+        // I10: a simulating model updates its data files, and the last
+        // entry (the extra-data file) is "y" too.
+        std::vector<std::string> flus;
+        for (const auto& f : m.files) flus.push_back(m.simulates() && f.role == FileRole::Data ? "y" : "n");
+        flus.push_back(m.simulates() ? "y" : "n");
+        strings("FLUS", flus, 1);
+    }
     if (nrd >= 1) {
         std::vector<std::int32_t> rdfn;
         std::vector<std::string> rdhd, rdln;
@@ -664,6 +959,61 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
     strings("INNM", {}, 12);
     writeSetExpressions(unit, d.sets, err);
+    if (m.program.switches[1] && !m.variables.empty()) {
+        std::vector<std::string> names, status, labels, vctp, cvtp, bvtp;
+        std::vector<std::int32_t> nind, stn;
+        for (const auto& v : m.variables) {
+            names.push_back(v.name);
+            status.push_back(std::string(1, v.status));
+            labels.push_back(v.label);
+            vctp.push_back(std::string(1, v.change));
+            nind.push_back(count(v.args.size()));
+            stn.insert(stn.end(), v.args.begin(), v.args.end());
+            if (v.status == 'c') cvtp.push_back(vctp.back());
+            if (v.status == 'c' || v.status == 'b' || v.status == 'B') bvtp.push_back(vctp.back());
+        }
+        const SimulationTables sim = simulationTables(m);
+        strings("VCNM", names, 15);
+        strings("VCST", status, 1);
+        list("VNIN", nind);
+        list("VSTN", stn);
+        strings("VCPG", fill(names.size(), "n"), 1);
+        strings("VCLB", labels, 80);
+        list("NCSV", sim.ncsmvc);
+        list("CSMV", sim.csmvc);
+        list("VCLV", zeros(names.size()));
+        strings("VCLC", fill(names.size(), ""), 16);
+        strings("VCTP", vctp, 1);
+        if (m.program.switches[4]) {
+            strings("CVTP", cvtp, 1);
+            strings("BVTP", bvtp, 1);
+        }
+    }
+    if (m.program.switches[1] && !m.equations.empty()) {
+        std::vector<std::string> names, labels, status;
+        std::vector<std::int32_t> nind, stn, ensb;
+        for (const auto& e : m.equations) {
+            names.push_back(e.name);
+            labels.push_back(e.label);
+            status.push_back(std::string(1, e.status));
+            nind.push_back(count(e.args.size()));
+            stn.insert(stn.end(), e.args.begin(), e.args.end());
+            std::int32_t owned = 0;
+            for (const auto& b : m.submatrices) owned += b.equation == e.eqno ? 1 : 0;
+            ensb.push_back(owned);
+        }
+        const SimulationTables sim = simulationTables(m);
+        strings("EQNM", names, 20);
+        strings("EQLB", labels, 80);
+        strings("EQST", status, 1);
+        list("ENIN", nind);
+        list("ESTN", stn);
+        strings("EQPG", fill(names.size(), "n"), 1);
+        list("ENSB", ensb);
+        list("EOIN", sim.eoin);
+        list("VOIN", sim.voin);
+        list("VOSI", sim.vosi);
+    }
     ints("CPIN", {}, 11, 0);
     strings("CPCH", {}, 63);
     if (err.isError()) kTrace.trace();

@@ -34,6 +34,16 @@ struct HeadCounts {
 };
 HeadCounts headCounts(const Manifest& m, const Derived& d);
 
+// The Table file's per-variable coefficient lists (NCSV, CSMV: the
+// coefficients a variable's submatrices use, in increasing order) and the
+// occurrence tables: EOIN per equation, per submatrix (variable,
+// occurrences, start in VOIN); VOIN and VOSI per occurrence and variable
+// argument its index number and set.
+struct SimulationTables {
+    std::vector<std::int32_t> ncsmvc, csmvc, eoin, voin, vosi;
+};
+SimulationTables simulationTables(const Manifest& m);
+
 // One record of the Statement file: where it stands, what wrote it.
 struct MapEntry {
     std::int64_t offset = 0;    // byte position of the record in the file
@@ -60,6 +70,24 @@ void writeStatementHead(int unit, const Manifest& m, const Derived& d, std::stri
 // and element records; one token group per formula, set formula and
 // assertion; "cv" and the range-check record.
 void writeStatementRecords(int unit, const Manifest& m, const Derived& d, RecordMap& map, services::ErrMsg& err);
+
+// The phases of a simulating model after "BCBC", in pass order: "BEQS"
+// (per submatrix a token group, or "sf" and its description), "BBSL" (a
+// token group per backsolve routine), "BUPD" (per UPDATE statement a token
+// group, its update-mode write and, when the driver tests the updated
+// values, "cv" and the restriction) and "BUDX" ("st", per data file and
+// then the extra-data file an "sf" block of its reads, "cv" directly
+// before a tested one, closed by "ef"; "dn" last).  Nothing for a model
+// without equations.
+void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, RecordMap& map, services::ErrMsg& err);
+
+// The row sets of a simple submatrix on an equation over (a1..ak): the
+// loops advance the row with the last-listed row index fastest while the
+// equation's components number the first argument fastest, so (ak..a1).
+std::vector<std::int32_t> simpleRowSets(const std::vector<std::int32_t>& equationArgs);
+
+// The description record of a simple submatrix.
+tables::SimpleSubmatrixRecord simpleSubmatrixRecordOf(const Manifest& m, const SimpleRow& f);
 
 // Most token records one record of a token group holds.
 inline constexpr std::int32_t kTokensPerRecord = 7499;

@@ -7,6 +7,7 @@
 #include "command/cmfstore.hpp"
 #include "command/runfiles.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileopen.hpp"
@@ -25,6 +26,8 @@
 #include "statements/subsetparser.hpp"
 #include "statements/transferparser.hpp"
 #include "statements/units1.hpp"
+#include "statements/writeparser.hpp"
+#include "statements/writerecords.hpp"
 #include "tables/runtables.hpp"
 
 namespace statements {
@@ -39,6 +42,21 @@ constexpr services::RoutineTrace kEfl{"PQPEFL"};
 constexpr services::RoutineTrace kEtr{"PQPETR"};
 constexpr services::RoutineTrace kEss{"PQPESS"};
 constexpr services::RoutineTrace kEst{"PQPEST"};
+constexpr services::RoutineTrace kE3t{"PQPE3T"};
+// The intertemporal values of set s as its set record, or the record of a
+// subset whose small set it is, carries them.
+template <class Facts>
+void intertemporalOf(std::int32_t s, Facts& facts)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    facts.iscn = t.stiscn(s);
+    facts.iecn = t.stiecn(s);
+    facts.isin = t.stisin(s);
+    facts.iein = t.stiein(s);
+}
+
+// Debug switch: the set-expression tables grow to the need exactly.
+constexpr int kDebugExactGrowth = 211;
 
 constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsubset", "xwrite",
                                                     "xdisplay", "xtransfer", "xpostsim"};
@@ -240,7 +258,7 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     const std::int32_t k0 = t.numig;
     const std::int32_t s0 = t.numss;
     SetStatement out;
-    qbsst(out, st, err);
+    qbsst(out, st, services::pqdebg()(kDebugExactGrowth) == 0, err);
     if (kEst.failed(err)) return;
     if (out.endOfText) return kEst.internal("E-EOF error", err);
     if (!q.zvok) return;
@@ -296,25 +314,98 @@ void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
     qbcdst(run.exsUnit, s, q.dfPostsim, f, err);
     if (kEst.failed(err)) return;
     run.exsWritten = 1;
-    // The subsets an equality or a ranked set implies, each with the
-    // statement's letter.
-    if (out.definition != '=' && out.definition != 'r') return;
-    if (t.numss == s0) {
-        if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+    // The subsets the definition implies, each with the statement's letter:
+    // an equality or a ranked set two, a set expression any number.
+    std::int32_t firstSubset = 0;
+    if (out.definition == '=' || out.definition == 'r') {
+        if (t.numss == s0) {
+            if (out.definition == 'r') kEst.internal("E-Expect new subsets", err);
+            return;
+        }
+        firstSubset = t.numss - 1;
+    } else if (out.definition == 'e') {
+        firstSubset = s0 + 1;
+    } else {
         return;
     }
-    for (std::int32_t k = t.numss - 1; k <= t.numss; ++k) {
+    for (std::int32_t k = firstSubset; k <= t.numss; ++k) {
         t.sspostsim(k) = q.dfPostsim;
         const std::int32_t small = t.ssltsn(k);
         SubsetStatementFacts facts;
-        facts.kind = 'e';
-        facts.iscn = t.stiscn(small);
-        facts.iecn = t.stiecn(small);
-        facts.isin = t.stisin(small);
-        facts.iein = t.stiein(small);
+        facts.kind = out.subsetKind;
+        intertemporalOf(small, facts);
         qbcdss(run.exsUnit, k, q.dfPostsim, facts, err);
         if (kEst.failed(err)) return;
     }
+}
+
+void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igtype, const StatementText& st,
+            ErrMsg& err)
+{
+    if (caller != "pq" && caller != "hs") return kE3t.internal("E-unexpected caller", err);
+    if (igtype != "wr" && igtype != "ds") return kE3t.internal("E-Unexpected IGTYPE", err);
+    if (st.extras == 0) return kE3t.internal("E-Expect EXTRAS true", err);
+    tables::Hsinc5& t = tables::hsinc5();
+    const bool write = igtype == "wr";
+    if (write) {
+        services::incpar(t.numwr + 1, t.mmnwr, "MMNWR", err);
+        if (kE3t.failed(err)) return;
+    }
+    const std::int32_t k0 = t.numig, s0 = t.numst, ss0 = t.numss;
+    StatementTokens tokens;
+    if (!tokens.records.allocate({StatementTokens::kRoom})) return kE3t.noMemory(err);
+    WriteStatement result;
+    qbsrwd(igtype, tokens, run.displays, result, st, err);
+    if (kE3t.failed(err)) return;
+    if (result.eofhit) return kE3t.internal("E-EOF encountered", err);
+    if (pflgl().noerr == 0) return;
+    if (write) {
+        t.wrfln(t.numwr) = result.wrfile;
+        t.wrhd(t.numwr) = result.wrhead;
+        t.wrvltp(t.numwr) = result.wrvt;
+    }
+    services::incpar(run.csrigFill + 1, t.dcsrig, "DCSRIG", err);
+    if (kE3t.failed(err)) return;
+    ++run.csrigFill;
+    t.ncsrig(k0) = 1;
+    const char letter = result.psflag == 'y' ? 'y' : qbsdec().dfPostsim;
+    for (std::int32_t k = k0; k <= t.numig; ++k) t.igpostsim(k) = letter;
+    // The one-element sets and their subsets that element arguments made.
+    std::int32_t ks = s0, kss = ss0;
+    for (std::int32_t k = k0 + 1; k <= t.numig; ++k) {
+        t.ncsrig(k) = 0;
+        if (t.igtp(k) == "st") {
+            const std::int32_t s = ++ks;
+            SetStatementFacts facts;
+            facts.szst = 'f';
+            facts.szcn = 0;
+            facts.elementFile = t.stelfn(s);
+            facts.elementHeader = t.stelhd(s);
+            intertemporalOf(s, facts);
+            qbcdst(run.exsUnit, s, letter, facts, err);
+            if (kE3t.failed(err)) return;
+            t.stpostsim(s) = letter;
+        } else if (t.igtp(k) == "ss") {
+            const std::int32_t x = ++kss;
+            const std::int32_t small = t.ssltsn(x);
+            SubsetStatementFacts facts;
+            facts.kind = 'e';
+            facts.elementFile = t.ssenfn(x);
+            facts.elementHeader = t.ssenhd(x);
+            intertemporalOf(small, facts);
+            qbcdss(run.exsUnit, x, letter, facts, err);
+            if (kE3t.failed(err)) return;
+            t.sspostsim(x) = letter;
+        } else {
+            return kE3t.internal("E - Unexpected IGTP", err);
+        }
+    }
+    t.csrig(run.csrigFill) = write ? result.wrobj : result.dsobj;
+    nssbfi().subsetsBefore = t.numss;
+    if (t.numig > k0 && kss != t.numss) return kE3t.internal("E-expect NUMSS=KSS here", err);
+    qbcd3t(k0, run.exsUnit, igtype, tokens, result, letter, err);
+    if (kE3t.failed(err)) return;
+    run.exsWritten = 1;
 }
 
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err)
@@ -436,10 +527,10 @@ void pqpeac(ExtraCompilation& run, ErrMsg& err)
             if (err.isError()) return errorExit();
             t.ncsrig(n) = 0;
         } else {
-            // WRITE and DISPLAY statements are compiled by parsers
-            // still to be added.
-            kEac.internal("E-Statement kind not yet supported", err);
-            return errorExit();
+            const std::string_view type = word == "xwrite" ? "wr" : "ds";
+            t.igtp(n) = type;
+            pqpe3t(run, "hs", type, st, err);
+            if (err.isError()) return errorExit();
         }
     }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "services/core/errmsg.hpp"
 #include "statements/lexer.hpp"
@@ -40,10 +41,13 @@ void pqpend(int exsUnit, int exsWritten, int& infUnit, bool& infOpen, ErrMsg& er
 // The POSTSIM statement: "(" BEGIN or END ")" ";".
 void qbsps(bool& endOfText, const StatementText& st, ErrMsg& err);
 
-// The drivers of the statement kinds built so far.
+// The drivers of the statement kinds.
 void pqpefl(const StatementText& st, ErrMsg& err);
 void pqpetr(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
 void pqpest(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
 void pqpess(ExtraCompilation& run, const StatementText& st, ErrMsg& err);
+// caller "pq" or "hs"; igtype "wr" (xwrite) or "ds" (xdisplay).
+void pqpe3t(ExtraCompilation& run, std::string_view caller, std::string_view igtype, const StatementText& st,
+            ErrMsg& err);
 
 }  // namespace statements

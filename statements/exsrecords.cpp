@@ -5,9 +5,9 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "statements/nssbfi.hpp"
+#include "statements/subsetsearch.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
-#include "tables/subsetchains.hpp"
 
 namespace statements {
 
@@ -88,25 +88,18 @@ void qbcdss(int exsUnit, std::int32_t q, char postsim, const SubsetStatementFact
         services::tsteqi(facts.isin, bt, "E 1 765", err);
         if (kSs.checkFailed(err)) return;
         const std::int32_t x = facts.iein;
-        std::vector<std::int32_t> path(static_cast<std::size_t>(kChainRoom), 0);
-        tables::SubsetChainSearch search;
-        search.numss = nssbfi().subsetsBefore;
-        search.ssltsn = std::span<const std::int32_t>(&t.ssltsn(1), static_cast<std::size_t>(t.mmnss));
-        search.ssbgsn = std::span<const std::int32_t>(&t.ssbgsn(1), static_cast<std::size_t>(t.mmnss));
-        search.skipPostsim = postsim == 'n' ? 1 : 0;
-        search.path = path;
-        search.pathSize = kChainRoom;
-        search.pathName = "MSSDE2";
+        std::vector<std::int32_t> path;
         bool found = false;
         std::int32_t depth = 0;
-        tables::qbsmis(x, bt, search, found, depth, err);
-        if (kSs.failed(err)) return;
+        if (!runTableChain(x, bt, nssbfi().subsetsBefore, postsim == 'n', kChainRoom, "MSSDE2", found, depth, &path,
+                           err))
+            return kSs.trace();
         if (!found) return kSs.internal("E-Not subset", err);
         tables::ComplementRecord c;
         c.bigSet = bt;
         c.outSet = x;
         c.nchain = depth;
-        c.chain.assign(path.begin(), path.begin() + depth);
+        c.chain = path;
         c.smallName = services::padded(t.stnm(lt), 12);
         c.bigName = services::padded(t.stnm(bt), 12);
         c.postsim = postsim;

@@ -21,9 +21,10 @@ bool isWord(const LexToken& t, std::string_view word)
 
 void qbsloc(Location& loc, const LexToken& tok, const StatementText& st, services::ErrMsg& err)
 {
+    // The write of all sets keeps its kind over the calls of one clause.
     const bool allSets = loc.kind == 'S';
-    if (allSets) loc.kind = 'w';
-    if (loc.kind != 'r' && loc.kind != 'w') return kLoc.internal("E-Unexpected type", err);
+    const char kind = allSets ? 'w' : loc.kind;
+    if (kind != 'r' && kind != 'w') return kLoc.internal("E-Unexpected type", err);
     const tables::Hsinc5& t = tables::hsinc5();
     ParseContext pc(st, "QBSLOC");
     auto semantic = [&](std::string_view f) { return pc.semantic(tok.column, f, kNoSegment, "", 0, err); };
@@ -36,7 +37,7 @@ void qbsloc(Location& loc, const LexToken& tok, const StatementText& st, service
         loc.longName.assign(loc.longName.size(), ' ');
         loc.file = 0;
         int mismatch = 0;
-        qbsxw(tok, loc.kind == 'r' ? "FROM" : "TO", mismatch, st, err);
+        qbsxw(tok, kind == 'r' ? "FROM" : "TO", mismatch, st, err);
         if (kLoc.failed(err)) return;
         if (mismatch == 0) {
             loc.bad = false;
@@ -74,8 +75,8 @@ void qbsloc(Location& loc, const LexToken& tok, const StatementText& st, service
             break;
         }
         loc.file = position;
-        const bool typeOk = services::equalTrimmed(t.fltyp(position), loc.kind == 'r' ? "old" : "new");
-        if (!typeOk && !semantic(loc.kind == 'r' ? R"( Wrong file type to read from.)" : R"( Wrong file type to write to.)"))
+        const bool typeOk = services::equalTrimmed(t.fltyp(position), kind == 'r' ? "old" : "new");
+        if (!typeOk && !semantic(kind == 'r' ? R"( Wrong file type to read from.)" : R"( Wrong file type to write to.)"))
             return;
         if (loc.headerArrayRequired && t.flfm(position) != 'h' && !semantic(R"( Header Array file expected.)"))
             return;
@@ -109,7 +110,7 @@ void qbsloc(Location& loc, const LexToken& tok, const StatementText& st, service
             if (!semantic(R"( Headers beginning with XX are reserved for system use.)")) return;
         }
         loc.header = services::padded(h.substr(0, std::min(h.size(), loc.header.size())), loc.header.size());
-        if (loc.kind == 'r') {
+        if (kind == 'r') {
             loc.done = true;
         } else {
             loc.substate = 6;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "statements/diagnostics.hpp"
 
 namespace statements {
 
@@ -45,6 +46,21 @@ struct ArgumentText {
     bool quote = false;
 };
 
+// One evaluation of the coded expression of set setno (the sets folder's
+// pqstexp, caller "qb"): the operands' names are records of the elements
+// file on eltun; doElements writes the result's names there from
+// ELAD(setno); justDoSize works out the size alone.  Elements that break a
+// disjoint union or a complement are semantic errors reported at `place`,
+// also on messageUnit.
+struct SetExpressionEvaluation {
+    std::int32_t setno = 0;
+    int eltun = 0;
+    bool doElements = false;
+    bool justDoSize = false;
+    int messageUnit = 0;
+    StatementPlace place;
+};
+
 struct StatementServices {
     // pqcuv: tests the values; clears `inRange` when a failure counts,
     // sets or clears `rtsiok`.
@@ -56,6 +72,11 @@ struct StatementServices {
     std::function<void(std::string_view kind, std::int32_t number, int unit, std::string_view header,
                        std::string_view longName, ErrMsg& err)>
         pqwcvv;
+    // pqstexp: doneOK true when evaluated, false after a reported problem;
+    // errorType (20 characters) names it; size the result's size.
+    std::function<void(const SetExpressionEvaluation& request, bool& doneOK, std::string& errorType,
+                       std::int32_t& size, ErrMsg& err)>
+        pqstexp;
 };
 
 StatementServices& statementServices();

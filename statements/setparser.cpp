@@ -1,5 +1,7 @@
 #include "statements/setparser.hpp"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "blocks/pqtpei.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
 #include "services/sysconst.hpp"
@@ -16,12 +19,16 @@
 #include "statements/location.hpp"
 #include "statements/parsecontext.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/seams.hpp"
+#include "statements/subsetsearch.hpp"
 #include "statements/units1.hpp"
 #include "services/output.hpp"
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/productsets.hpp"
 #include "tables/runtables.hpp"
+#include "tables/setexpcodes.hpp"
+#include "tables/setexpstore.hpp"
 
 namespace statements {
 
@@ -30,6 +37,11 @@ namespace {
 constexpr services::RoutineTrace kSt{"QBSST"};
 constexpr std::size_t kMaxSizeDigits = 9;
 constexpr std::size_t kStemLength = 6;
+constexpr std::int32_t kMaxTerms = 500;        // MaxTermsExpression
+constexpr std::int32_t kMaxSingletons = 500;   // MaxSingletonExpression
+constexpr std::size_t kSingletonText = 16;
+constexpr std::size_t kSingletonName = 12;
+constexpr std::int32_t kChainRoom = 200;
 
 bool isWord(const LexToken& t, std::string_view word)
 {
@@ -38,7 +50,7 @@ bool isWord(const LexToken& t, std::string_view word)
 
 }  // namespace
 
-void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
+void qbsst(SetStatement& out, const StatementText& st, bool growth, services::ErrMsg& err)
 {
     tables::Hsinc5& t = tables::hsinc5();
     const tables::Hsinc1& c = tables::hsinc1();
@@ -87,6 +99,14 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     std::string stem(kStemLength, ' ');
     std::int32_t first = 0;   // the set named first after "="
     bool down = false;        // RANKED DOWN
+    // A set expression: its codes, its single elements (16 characters
+    // each), the brackets not yet closed.
+    std::array<std::int32_t, kMaxTerms> terms{};
+    std::int32_t nterms = 0;
+    std::array<char, kMaxSingletons * kSingletonText> singles{};
+    std::int32_t nsingles = 0;
+    std::int32_t depth = 0;
+    bool complementUnknown = false;
 
     // The "Expecting" line of the state the statement ended in.
     auto expecting = [&](ErrMsg& e) {
@@ -157,6 +177,11 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
     };
     auto finish = [&] {
         if (err.isError()) return;
+        if (complementUnknown && q.zvok) {
+            out.subsetKind = 'C';
+            out.facts.iscn = out.facts.iecn = -100;
+            t.stelst(t.numst) = 'u';
+        }
         if (!q.zvok && (t.numst != before[0] || t.numss != before[1] || t.numig != before[2]))
             kSt.internal("E-Must not increase NUMST/SS/IG if ZVOK is false", err);
     };
@@ -171,6 +196,185 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
         ++t.numss;
         t.ssltsn(t.numss) = small;
         t.ssbgsn(t.numss) = big;
+        return true;
+    };
+
+    // The next token, read and given back.
+    auto peek = [&](LexToken& ahead) {
+        qbssrp(err);
+        if (kSt.failed(err) || !pc.next(ahead, err)) return false;
+        qbsrrp(err);
+        return !kSt.failed(err);
+    };
+    // One more term; past the limit an internal error telling the place.
+    auto termRoom = [&](std::int32_t count, int place) {
+        if (count <= kMaxTerms) return true;
+        ErrMsg print;
+        services::zvto2("NTermsExpression=%i, MaxTermsExpression=%i", kNoSegment, "", "", count, kMaxTerms, print);
+        constexpr std::array<std::string_view, 5> kPlaces{
+            "E-MaxTermsExpression is too small [1]", "E-MaxTermsExpression is too small [2]",
+            "E-MaxTermsExpression is too small [3]", "E-MaxTermsExpression is too small [4]",
+            "E-MaxTermsExpression is too small [5]"};
+        kSt.internal(kPlaces[static_cast<std::size_t>(place - 1)], err);
+        return false;
+    };
+    auto addTerm = [&](std::int32_t code, int place) {
+        if (!termRoom(nterms + 1, place)) return false;
+        terms[static_cast<std::size_t>(nterms++)] = code;
+        return true;
+    };
+    auto operatorCode = [&](char op, std::int32_t& code) {
+        tables::pqsetopasint(op, code, err);
+        return !kSt.failed(err);
+    };
+    // A text between double quotes as a single-element operand.
+    auto singleElement = [&](int place) {
+        if (nsingles + 1 > kMaxSingletons) {
+            ErrMsg print;
+            services::zvto2("NSingletonExpression=%i, MaxSingletonExpression=%i", kNoSegment, "", "", nsingles + 1,
+                            kMaxSingletons, print);
+            kSt.internal(place == 1 ? "E-MaxSingletonExpression is too small [1]"
+                                    : "E-MaxSingletonExpression is too small [3]",
+                         err);
+            return false;
+        }
+        const std::string_view text = tok.word().substr(0, std::min(tok.word().size(), kSingletonText));
+        char* slot = singles.data() + static_cast<std::size_t>(nsingles) * kSingletonText;
+        std::fill(slot, slot + kSingletonText, ' ');
+        std::copy(text.begin(), text.end(), slot);
+        ++nsingles;
+        out.definition = 'e';
+        return addTerm(-(20 + nsingles), place);
+    };
+    auto unknownElements = [&](std::int32_t set) {
+        return pc.semantic3(tok.column, " Sets in set expression statements must have %t",
+                            R"(\n   But this set '%t' has unknown elements.)", kNoSegment, "element names.",
+                            services::trimmed(t.stnm(set)), "", err);
+    };
+    auto intertemporalOperand = [&] {
+        return semantic(" Intertemporal sets are not allowed in SET statements",
+                        R"(\n  of the form "set1 = set2 <etc> ;".)");
+    };
+    // State 51 on a name: one set of the expression.
+    auto setOperand = [&](LexToken& ahead) {
+        std::int32_t set = 0;
+        qbsmst(tok.word(), tok.column, nullptr, st, set, err);
+        if (kSt.failed(err)) return false;
+        if (set > 0 && t.sttp(set) == 'i' && !intertemporalOperand()) return false;
+        if (set > 0) {
+            if (!peek(ahead)) return false;
+            const std::int32_t a = nterms >= 1 ? terms[0] : 0;
+            if (ahead.isOperator(";") && nterms == 2 && a > 0 && terms[1] == tables::kComplement &&
+                t.sttp(a) == 'n' && t.sttp(set) == 'n' && t.stelst(a) != 'u' && t.stelst(set) == 'u') {
+                out.facts.isin = a;
+                out.facts.iein = set;
+                complementUnknown = true;
+            } else if (!complementUnknown && t.stelst(set) == 'u' && !unknownElements(set)) {
+                return false;
+            }
+        } else if (!peek(ahead)) {
+            return false;
+        }
+        return addTerm(set, 4);
+    };
+
+    // The coded expression goes to the set-expression tables; with every
+    // operand's names fixed the set's names are worked out now; then the
+    // subsets the expression implies.
+    auto expressionCompletion = [&] {
+        // Room for `need` entries in a table of `dim`: twice the need, or
+        // the need exactly.
+        auto room = [&](std::int64_t need, std::int32_t dim, void (*enlarge)(std::int32_t, ErrMsg&)) {
+            if (need <= dim) return true;
+            const std::int64_t want = need * (growth ? 2 : 1);
+            if (want > std::numeric_limits<std::int32_t>::max()) return kSt.noMemory(err), false;
+            enlarge(static_cast<std::int32_t>(want), err);
+            return !kSt.failed(err);
+        };
+        const std::int64_t codesBefore = tables::setExpCodesBefore(s);
+        if (!room(codesBefore + nterms, b.dimSetExpArray, tables::pqrasetexparray)) return false;
+        b.nTermsSetExp(s) = nterms;
+        for (std::int32_t k = 0; k < nterms; ++k) b.setExpArray(codesBefore + k + 1) = terms[static_cast<std::size_t>(k)];
+        const std::int64_t singlesBefore = tables::setExpSingletonsBefore(s);
+        if (!room(singlesBefore + nsingles, b.dimSetSingletonArray, tables::pqrasetsingletonarray)) return false;
+        b.numSetSingleton(s) = nsingles;
+        for (std::int32_t k = 0; k < nsingles; ++k)
+            b.setSingletonArray(singlesBefore + k + 1) =
+                std::string(singles.data() + static_cast<std::size_t>(k) * kSingletonText, kSingletonName);
+        out.facts.szst = 'e';
+        t.stelst(s) = 'E';
+        out.facts.iscn = out.facts.iecn = -150;
+
+        bool fixed = true;
+        for (std::int32_t k = 0; k < nterms; ++k) {
+            const std::int32_t code = terms[static_cast<std::size_t>(k)];
+            if (code > 0 && t.stelst(code) != 'f') fixed = false;
+        }
+        if (fixed) {
+            out.facts.szst = 'f';
+            t.stelst(s) = 'f';
+            t.elad(s) = blocks::pqtpei().namesInUse + 1;
+            auto& evaluate = statementServices().pqstexp;
+            if (!evaluate) return kSt.internal("E-No set-expression evaluator (pqstexp) installed", err), false;
+            SetExpressionEvaluation request;
+            request.setno = s;
+            request.eltun = units1().directWork;
+            request.doElements = true;
+            request.messageUnit = units1().information;
+            request.place = placeAt(tok.column, st.statement);
+            bool done = false;
+            std::string errorType(20, ' ');
+            std::int32_t size = 0;
+            evaluate(request, done, errorType, size, err);
+            if (kSt.failed(err)) return false;
+            if (done) t.szub(s) = size;
+        }
+
+        // Operators, brackets aside.
+        bool allUnion = true, allIntersect = true;
+        std::int32_t lastOperator = 0;
+        for (std::int32_t k = 0; k < nterms; ++k) {
+            const std::int32_t code = terms[static_cast<std::size_t>(k)];
+            char op = ' ';
+            const bool isOp = tables::pqintissetop(code, op, err);
+            if (kSt.failed(err)) return false;
+            if (!isOp || code == tables::kOpenBracket || code == tables::kCloseBracket) continue;
+            lastOperator = code;
+            if (code != tables::kUnion && code != tables::kDisjointUnion) allUnion = false;
+            if (code != tables::kIntersection) allIntersect = false;
+        }
+        const std::int32_t last = nterms > 0 ? terms[static_cast<std::size_t>(nterms - 1)] : 0;
+        if (q.zvok) {
+            if (allUnion || allIntersect) {
+                for (std::int32_t k = 0; k < nterms; ++k) {
+                    const std::int32_t code = terms[static_cast<std::size_t>(k)];
+                    if (code <= 0) continue;
+                    if (!(allUnion ? impliedSubset(code, s) : impliedSubset(s, code))) return false;
+                }
+            } else if (last > 0) {
+                if (lastOperator == tables::kIntersection && !impliedSubset(s, last)) return false;
+                if ((lastOperator == tables::kUnion || lastOperator == tables::kDisjointUnion) &&
+                    !impliedSubset(last, s))
+                    return false;
+            }
+        }
+        const std::int32_t a = terms[0];
+        if (nterms == 3 && a > 0 && (terms[1] == tables::kComplement || terms[1] == tables::kRelativeComplement)) {
+            const std::int32_t bset = terms[2];
+            if (terms[1] == tables::kComplement && bset > 0) {
+                bool found = false;
+                std::int32_t chain = 0;
+                if (!runTableChain(bset, a, t.numss, q.currentPostsim == 'n', kChainRoom,
+                                   "MSSDEC declared locally in QBSST", found, chain, nullptr, err))
+                    return kSt.trace(), false;
+                if (!found && !pc.semantic3(tok.column, " Set '%t' is not a subset of set '%t'.", kNoSegment,
+                                            kNoSegment, services::trimmed(t.stnm(bset)),
+                                            services::trimmed(t.stnm(a)), "", err))
+                    return false;
+            }
+            if (q.zvok && !impliedSubset(s, a)) return false;
+        }
+        out.subsetKind = 'e';
         return true;
     };
     auto complete = [&] {
@@ -197,6 +401,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                     return;
             }
         }
+        if (out.definition == 'e' && q.zvok && !expressionCompletion()) return;
         if (out.definition == 'r' && q.zvok && !(impliedSubset(first, s) && impliedSubset(s, first))) return;
         if (!q.zvok) return;
         t.numst = s;
@@ -536,8 +741,9 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                     return finish();
                 }
                 if (a.isOperator("(")) {
-                    if (!notAllowedHere("a set expression are not")) return;
-                    return finish();
+                    out.definition = 'e';
+                    state = 51;
+                    break;
                 }
                 state = 41;
             } else {
@@ -759,27 +965,79 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
             }
             break;
         case 41: {
+            if (tok.kind == 'q') {
+                if (!singleElement(1)) return;
+                state = 52;
+                break;
+            }
             if (tok.kind != 'n') {
-                if (tok.kind == 'q') {
-                    if (!notAllowedHere("a set expression are not")) return;
-                    return finish();
-                }
                 syntax(err);
                 return finish();
             }
             qbsmst(tok.word(), tok.column, nullptr, st, first, err);
             if (kSt.failed(err)) return;
             LexToken ahead;
-            qbssrp(err);
-            if (kSt.failed(err) || !pc.next(ahead, err)) return;
-            qbsrrp(err);
-            if (kSt.failed(err)) return;
+            if (!peek(ahead)) return;
             if (ahead.isOperator("-") || ahead.isOperator("\\") || ahead.isOperator("+") || isWord(ahead, "UNION") ||
                 isWord(ahead, "INTERSECT")) {
-                if (!notAllowedHere("a set expression are not")) return;
-                return finish();
+                if (first > 0 && t.stelst(first) == 'u' && !unknownElements(first)) return;
+                if (first > 0 && t.sttp(first) == 'i' && !intertemporalOperand()) return;
+                out.definition = 'e';
+                if (!addTerm(first, 1)) return;
+                state = 52;
+                break;
             }
             state = 42;
+            break;
+        }
+        case 51: {
+            out.definition = 'e';
+            LexToken ahead;
+            if (tok.isOperator("(")) {
+                if (!addTerm(tables::kOpenBracket, 2)) return;
+                ++depth;
+                break;
+            }
+            if (tok.kind == 'q') {
+                if (!singleElement(3) || !peek(ahead)) return;
+            } else if (tok.kind == 'n') {
+                if (!setOperand(ahead)) return;
+            } else {
+                syntax(err);
+                return finish();
+            }
+            state = ahead.isOperator(";") ? 20 : 52;
+            break;
+        }
+        case 52: {
+            // The count goes up before the token is looked at, so that the
+            // limit is told even for a token that is then refused.
+            if (!termRoom(nterms + 1, 5)) return;
+            char op = ' ';
+            if (tok.isOperator(")")) op = ')';
+            else if (tok.isOperator("+")) op = '+';
+            else if (tok.isOperator("-")) op = '-';
+            else if (tok.isOperator("\\")) op = '\\';
+            else if (isWord(tok, "UNION")) op = 'u';
+            else if (isWord(tok, "INTERSECT")) op = 'i';
+            if (op == ' ') {
+                syntax(err);
+                return finish();
+            }
+            std::int32_t code = 0;
+            if (!operatorCode(op, code) || !addTerm(code, 5)) return;
+            if (op != ')') {
+                state = 51;
+                break;
+            }
+            if (depth > 0) {
+                --depth;
+            } else if (!syntaxSaid(" %t", kNoSegment, R"(Is no earlier matching "(")")) {
+                return;
+            }
+            LexToken ahead;
+            if (!peek(ahead)) return;
+            state = ahead.isOperator(";") ? 20 : 52;
             break;
         }
         case 42:
@@ -851,6 +1109,7 @@ void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err)
                 syntax(err);
                 return finish();
             }
+            if (depth != 0 && !syntaxSaid(" Bracket mismatch problem in set expression.")) return;
             complete();
             return finish();
         default: return kSt.internal("E-Unexpected state", err);

@@ -17,12 +17,14 @@ struct SetStatement {
     bool endOfText = false;
     SetStatementFacts facts;     // the set record's values
     char definition = ' ';       // 'e' expression, 'p' product, 'r' ranked, '=' equality
+    char subsetKind = 'e';       // of the implied subsets: 'C' for the complement of a set with unknown elements
 };
 
 // Parses one statement; entry NUMST+1 of the set table is scratch until
 // the statement is known correct, then NUMST is raised.  Syntax and
 // semantic errors are reported and counted (ZVOK false); err only for an
-// internal error.
-void qbsst(SetStatement& out, const StatementText& st, services::ErrMsg& err);
+// internal error.  growth: the set-expression tables grow to twice the
+// need (false: to the need exactly).
+void qbsst(SetStatement& out, const StatementText& st, bool growth, services::ErrMsg& err);
 
 }  // namespace statements

@@ -10,12 +10,12 @@
 #include "statements/location.hpp"
 #include "statements/parsecontext.hpp"
 #include "statements/qbsdec.hpp"
+#include "statements/subsetsearch.hpp"
 #include "statements/units1.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/modelaccess.hpp"
 #include "tables/namehash.hpp"
 #include "tables/runtables.hpp"
-#include "tables/subsetchains.hpp"
 
 namespace statements {
 
@@ -282,21 +282,11 @@ void qbsss(SubsetStatement& out, const StatementText& st, services::ErrMsg& err)
                     !semantic(R"( This subset declaration has been made before.)"))
                     return;
             if (!q.zvok) return;
-            std::vector<std::int32_t> path(static_cast<std::size_t>(kChainRoom), 0);
-            tables::SubsetChainSearch search;
-            search.numss = t.numss;
-            if (t.mmnss > 0) {
-                search.ssltsn = std::span<const std::int32_t>(&t.ssltsn(1), static_cast<std::size_t>(t.mmnss));
-                search.ssbgsn = std::span<const std::int32_t>(&t.ssbgsn(1), static_cast<std::size_t>(t.mmnss));
-            }
-            search.skipPostsim = q.currentPostsim == 'n' ? 1 : 0;
-            search.path = path;
-            search.pathSize = kChainRoom;
-            search.pathName = "MSSDEC declared locally in QBSSS";
             bool found = false;
             std::int32_t depth = 0;
-            tables::qbsmis(s, b, search, found, depth, err);
-            if (kSs.failed(err)) return;
+            if (!runTableChain(s, b, t.numss, q.currentPostsim == 'n', kChainRoom, "MSSDEC declared locally in QBSSS",
+                               found, depth, nullptr, err))
+                return kSs.trace();
             if (found) {
                 services::zvtog("b", units1().information, R"(Declaration of '%t' as a SUBSET of '%t'.)",
                                 R"(\n%s Information only. \n    This subset relation is a)",

@@ -49,7 +49,9 @@ void allocateStartupTables(const HeadCounts& h, const ExtraStatementCounts& x, c
     if (failed()) return;
     if (startSize({h.numfm}, "ALLFM", n, err)) allfm(n, err);
     if (failed()) return;
-    if (startSize({h.numin}, "ALLIN", n, err)) allin(n, err);
+    // The compiler of the extra statements starts the index names afresh;
+    // each write or display may name 7 new indices.
+    if (startSize({h.numin, 7 * outputs}, "ALLIN", n, err)) allin(n, err);
     if (failed()) return;
     if (startSize({h.csrigPool, outputs, 2 * (x.nexst + 7 * outputs + r)}, "ALLRIG", n, err)) allrig(n, err);
     if (failed()) return;

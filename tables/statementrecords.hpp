@@ -376,6 +376,167 @@ struct WriteIndexRecord {
     }
 };
 
+// ---- Equation phase: simple submatrices ("sf") -----------------------------
+
+// Description of a simple submatrix, read after a TypeRecord of type "sf".
+// The loop nest runs nrow row indices then ninner inner indices; the row
+// advances with the last-listed row index fastest, while an equation's
+// components number its first argument fastest, so an equation over
+// (a1..ak) lists its row sets as (ak..a1).  Limits: nrow and ninner at most
+// 4 each, nv and nc at most 7.
+struct SimpleSubmatrixRecord {
+    std::string lead = blanks(4);
+    char sign = '+';                  // '+' or '-', applied to every entry
+    std::string kind = blanks(2);     // "cf" coefficient values; else the constant
+    std::int32_t constantLength = 0;  // significant characters of constant
+    std::string constant = blanks(20);
+    std::string text = blanks(20);    // unused by the reader
+    std::int32_t nrow = 0;
+    std::int32_t ninner = 0;
+    std::int32_t nindex = 0;          // nrow + ninner
+    std::vector<std::int32_t> indexSets;   // nindex set numbers, row indices first
+    std::int32_t variable = 0;
+    std::string variableName = blanks(15);
+    std::int32_t nv = 0;
+    std::vector<std::int32_t> variablePositions;   // > 0 loop index, < 0 fixed element
+    std::vector<std::int32_t> variableSets;
+    std::int32_t nc = 0;
+    std::vector<std::int32_t> coefficientPositions;
+    std::vector<std::int32_t> coefficientSets;
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(sign);
+        v.text(kind, 2);
+        v.i32(constantLength);
+        v.text(constant, 20);
+        v.text(text, 20);
+        v.i32(nrow);
+        v.i32(ninner);
+        v.i32(nindex);
+        v.i32s(indexSets, nindex);
+        v.i32(variable);
+        v.text(variableName, 15);
+        v.i32(nv);
+        v.i32s(variablePositions, nv);
+        v.i32s(variableSets, nv);
+        v.i32(nc);
+        v.i32s(coefficientPositions, nc);
+        v.i32s(coefficientSets, nc);
+    }
+};
+
+// ---- Extrapolation data ("BUDX") -------------------------------------------
+//
+// After the tag a sequence of action records (a TypeRecord: 4 blanks and
+// the action "st", "sf", "cv", "wr", "wm", "sn", "el", "ef", "3t", "dn"),
+// some followed by data records of their own, all beginning with 4 blanks.
+
+// After "sf": the start of one updated data file.
+struct UpdateFileRecord {
+    std::string lead = blanks(4);
+    std::int32_t readFile = 0;        // RDFN; 0 means NUMFL + 1
+    std::int32_t writeFile = 0;       // WRFN; 0 means NUMFL + 1
+    char form = 'h';                  // WRFLTP: 'h' Header Array, 't' text
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(readFile);
+        v.i32(writeFile);
+        v.ch(form);
+    }
+};
+
+// After "cv": the range test of the next "wr".
+struct UpdateRangeRecord {
+    std::string lead = blanks(4);
+    std::string relation = blanks(2); // "GE", "GT", "LE" or "LT"
+    std::string bound = blanks(20);   // a real number as text
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.text(relation, 2);
+        v.text(bound, 20);
+    }
+};
+
+// After "wm": the form of the mapping's values, 'c' element names; the
+// "wr" records follow.
+struct UpdateMappingRecord {
+    std::string lead = blanks(4);
+    char form = 'c';
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(form);
+    }
+};
+
+// After "wr" the records of a data statement's object: the
+// WriteObjectRecord (the extrapolation reads its items up to the label: the
+// mapping kind, argument sets, FLNO, header, long-name length, type, name,
+// INREAD in readFlag, READNO, and "y" in csiufm for an updated
+// coefficient), then a LongNameRecord 70 wide (a reader taking its first L
+// characters finds them whatever L is), then for mapping kinds 'c' and 'S'
+// the UpdateIndexRecord.
+
+// Last record after "wr", mapping kinds 'c' and 'S': per argument the
+// element it is fixed to (0 all).  Kind 'S' adds the subset each argument
+// runs through, the map counts, their total M and min(M, 60) map entries.
+struct UpdateIndexRecord {
+    bool maps = false;                // not on the file: the mapping kind is 'S'
+    std::int32_t nind = 0;            // not on the file: from the write record
+    std::string lead = blanks(4);
+    std::vector<std::int32_t> ieint;
+    std::vector<std::int32_t> subsets;
+    std::vector<std::int32_t> nssmap;
+    std::int32_t totalMaps = 0;
+    std::vector<std::int32_t> mapList;
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32s(ieint, nind);
+        if (maps) {
+            v.i32s(subsets, nind);
+            v.i32s(nssmap, nind);
+            v.i32(totalMaps);
+            v.i32s(mapList, totalMaps < 60 ? totalMaps : 60);
+        }
+    }
+};
+
+// After "sn" or "el": a header copied without extrapolation (an integer
+// header of a set's size, or a set's element names).
+struct UpdateCopyRecord {
+    std::string lead = blanks(4);
+    std::int32_t set = 0;
+    std::string header = blanks(4);
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.i32(set);
+        v.text(header, 4);
+    }
+};
+
+// After "ef": what becomes of the per-calculation files, 'k' keep, 'd' delete.
+struct UpdateFileEndRecord {
+    std::string lead = blanks(4);
+    char action = 'k';
+
+    template <class V> void fields(V& v)
+    {
+        v.text(lead, 4);
+        v.ch(action);
+    }
+};
+
 // ---- Encoding and decoding from the field lists ----------------------------
 
 // Builds a record body from a field list.

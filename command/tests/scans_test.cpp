@@ -52,7 +52,8 @@ TEST_F(Scans, ExtraStatementCountsAndImpliedSubsets)
 {
     loadOk({"xset s3 = s1 union s2 ;", "xset s4 (c1-c5) ;", "xset s5 (a, b, c) ;", "xwrite a to terminal ;",
             "xwrite b to terminal ;", "xpostsim (begin) ;", "xsubset s4 is subset of s3 ;", "xfile f1 x.har ;",
-            "xtransfer h1 from file f1 ;", "xdisplay c ;", "xfile f2 y.har ;"});
+            "xtransfer h1 from file f1 ;", "xdisplay c ;", "xfile f2 y.har ;",
+            "xset s6 = (s1 UNION s2) union s3 union \"e1\" ;"});
     std::int32_t taken = 0;
     ErrMsg err;
     cmgnck("xfile", taken, err);   // taken by another reader: not counted
@@ -62,13 +63,14 @@ TEST_F(Scans, ExtraStatementCountsAndImpliedSubsets)
     debg(81) = 1;
     pqcexs(1, counts, debg, err);
     ASSERT_OK(err);
-    EXPECT_EQ(counts.nexst, 3);
-    EXPECT_EQ(counts.nexss, 2 + 1 + 1);
+    EXPECT_EQ(counts.nexst, 4);
+    // A union of three sets implies three subsets (the element counts too).
+    EXPECT_EQ(counts.nexss, 2 + 1 + 1 + 4);
     EXPECT_EQ(counts.nexwr, 2);
     EXPECT_EQ(counts.nexfl, 1);
     EXPECT_EQ(counts.nextr, 1);
     EXPECT_EQ(counts.nexds, 1);
-    EXPECT_EQ(counts.nexig, 3 + 4 + 2 + 1 + 1 + 1 + 1);   // the POSTSIM statement takes a row too
+    EXPECT_EQ(counts.nexig, 4 + 8 + 2 + 1 + 1 + 1 + 1);   // the POSTSIM statement takes a row too
     EXPECT_EQ(takenMarks(), before);
     EXPECT_TRUE(terminalHas(" NEXWR=2, NEXDS=1"));
 

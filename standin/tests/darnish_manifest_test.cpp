@@ -270,7 +270,7 @@ TEST_F(DarnishManifestTest, SetAndSubsetRecords)
     }
 
     // Sets read only at their first element have room for one at least;
-    // the stage picks (fixed sets) have exactly one.
+    // the stage pickers have room for exactly one.
     for (std::int32_t s = 40; s <= 59; ++s) EXPECT_GE(r.sets.at(s).szub0, 1) << "set " << s;
     EXPECT_GE(r.sets.at(12).szub0, 1);
     for (std::int32_t s = 40; s <= 53; ++s) EXPECT_EQ(r.sets.at(s).szub0, 1) << "set " << s;

@@ -1,6 +1,7 @@
 // synthdb: the set design, the balanced core, the files it writes for a
 // program's manifest, the check that reads them back, and the variants.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,7 +84,10 @@ protected:
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
-        SynthOptions o = options(variant, "v-" + variant);
+        return written(options(variant, "v-" + variant), err);
+    }
+    std::map<std::string, std::vector<double>> written(const SynthOptions& o, ErrMsg& err)
+    {
         std::vector<std::string> lines;
         synthdb(o, lines, err);
         std::map<std::string, std::vector<double>> values;
@@ -129,7 +134,8 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
     const std::map<std::string, std::int32_t> sizes{{"REG", 5}, {"GRP", 2}, {"TRD", 7}, {"MRG", 3}, {"CGD", 1},
                                                     {"FAC", 4}, {"IND", 8}, {"DEM", 11}, {"ALLC", 12}};
     for (const auto& [role, n] : sizes) EXPECT_EQ(d.size(role), n) << role;
-    EXPECT_TRUE(sizeCollisions(d).empty());
+    const std::vector<std::string> coreRoles{"REG", "GRP", "TRD", "MRG", "CGD", "FAC", "IND", "DEM", "ALLC"};
+    EXPECT_TRUE(sizeCollisions(d, coreRoles).empty());
     // The capital-goods sector is the fourth sector; the traded goods keep their order around it.
     EXPECT_EQ(d.elements["IND"][3], "cgds");
     EXPECT_EQ(d.trdInInd, (std::vector<std::int32_t>{0, 1, 2, 4, 5, 6, 7}));
@@ -145,7 +151,7 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
     ASSERT_TRUE(designSets(SynthSizes{20, 20, 3, 5}, d, why));
     EXPECT_EQ(d.size("GRP"), 2);
     EXPECT_EQ(d.size("CGD"), 1);
-    EXPECT_EQ(sizeCollisions(d), (std::vector<std::string>{"REG=TRD (20)"}));
+    EXPECT_EQ(sizeCollisions(d, coreRoles), (std::vector<std::string>{"REG=TRD (20)"}));
     EXPECT_EQ(d.elements["REG"][19], "reg20");
 
     struct Bad {
@@ -160,7 +166,100 @@ TEST(SynthSets, MicroDesignHasDistinctSizesAndNoIdentityMappings)
     }
 }
 
+// FAC parts, commodity and sector groups keep their micro pattern as the sets
+// grow; pickers name distinct, increasing stages.
+TEST(SynthSets, PartsGroupsAndPickers)
+{
+    struct Case {
+        SynthSizes sizes;
+        std::vector<std::int32_t> parts;   // sizes of FACP1..FACP4
+        std::vector<std::int32_t> trdg;    // sizes of TRDG2..TRDG6
+        std::vector<std::int32_t> indg;    // sizes of INDG2..INDG6
+    };
+    for (const Case& c : {Case{SynthSizes{}, {1, 1, 1, 1}, {2, 3, 4, 5, 6}, {2, 3, 4, 5, 6}},
+                          Case{SynthSizes{5, 14, 3, 9}, {3, 2, 2, 2}, {4, 6, 8, 10, 12}, {3, 5, 7, 9, 11}},
+                          Case{SynthSizes{3, 4, 3, 3}, {1, 1, 1, 0}, {1, 2, 2, 3, 4}, {1, 2, 2, 3, 4}}}) {
+        SCOPED_TRACE(std::to_string(c.sizes.trd) + "," + std::to_string(c.sizes.fac));
+        SetDesign d;
+        std::string why;
+        ASSERT_TRUE(designSets(c.sizes, d, why)) << why;
+        // The parts partition FAC: every endowment in exactly one part, dealt in turn.
+        std::vector<std::string> dealt;
+        for (std::int32_t k = 1; k <= kFacParts; ++k) {
+            const auto& part = d.elements["FACP" + std::to_string(k)];
+            EXPECT_EQ(static_cast<std::int32_t>(part.size()), c.parts[static_cast<std::size_t>(k - 1)]) << k;
+            if (!part.empty()) {
+                EXPECT_EQ(part[0], d.elements["FAC"][static_cast<std::size_t>(k - 1)]);
+            }
+            dealt.insert(dealt.end(), part.begin(), part.end());
+        }
+        std::sort(dealt.begin(), dealt.end());
+        EXPECT_EQ(dealt, d.elements["FAC"]);
+        // Groups are subsets in order, of the sizes given; at micro size never the first elements.
+        for (std::int32_t n = kSmallestGroup; n <= kLargestGroup; ++n) {
+            for (const auto& [role, of, want] : {std::tuple{"TRDG", "TRD", c.trdg}, std::tuple{"INDG", "IND", c.indg}}) {
+                const auto& g = d.elements[role + std::to_string(n)];
+                const auto& all = d.elements[of];
+                EXPECT_EQ(static_cast<std::int32_t>(g.size()), want[static_cast<std::size_t>(n - kSmallestGroup)])
+                    << role << n;
+                EXPECT_TRUE(std::includes(all.begin(), all.end(), g.begin(), g.end(),
+                                          [&](const std::string& a, const std::string& b) {
+                                              return std::find(all.begin(), all.end(), a) <
+                                                     std::find(all.begin(), all.end(), b);
+                                          }))
+                    << role << n;
+                if (c.sizes.trd == SynthSizes{}.trd) {
+                    EXPECT_NE(g, std::vector<std::string>(all.begin(), all.begin() + n)) << role << n;
+                }
+            }
+        }
+    }
+    // Groups of one micro design differ pairwise in size within each kind.
+    SetDesign micro;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, micro, why));
+    EXPECT_TRUE(sizeCollisions(micro, {"TRDG2", "TRDG3", "TRDG4", "TRDG5", "TRDG6"}).empty());
+    EXPECT_EQ(sizeCollisions(micro, {"MRG", "INDG3", "FACP1", "CGD"}), std::vector<std::string>{"INDG3=MRG (3)"});
+
+    struct Picks {
+        std::int32_t pickers, stages;
+        std::vector<std::int32_t> at;
+    };
+    for (const Picks& p : {Picks{1, 3, {2}}, Picks{2, 3, {0, 2}}, Picks{3, 3, {0, 1, 2}}, Picks{3, 10, {2, 5, 9}},
+                           Picks{8, 10, {0, 1, 2, 4, 5, 6, 7, 9}}, Picks{4, 3, {}}, Picks{0, 3, {}}}) {
+        EXPECT_EQ(pickerPositions(p.pickers, p.stages), p.at) << p.pickers << " of " << p.stages;
+    }
+}
+
 // ---- The core -------------------------------------------------------------
+
+// Float mode draws whole multiples of 2^-20, so every product in a draw and
+// every later sum is exact in double: no machine can round them otherwise
+// (a fused multiply-add gives the same bytes), and the identities hold
+// exactly before the values are stored in single precision.
+TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    for (const bool level2 : {false, true}) {
+        Core<std::int64_t> ints;
+        Core<double> reals;
+        ErrMsg err;
+        makeCore(d, CoreOptions{7, true, level2, false}, ints, reals, err);
+        ASSERT_OK(err);
+        for (const char* name : {"VXMD", "VTMFSD", "VDFM", "VFM", "XTAX", "VIFA", "VDEP"})
+            for (double x : reals[name].v) {
+                const double scaled = x * 0x1.0p20;
+                ASSERT_EQ(scaled, std::floor(scaled)) << name << " " << x;
+            }
+        std::vector<std::string> failures;
+        std::int32_t checked = 0;
+        checkCoreIdentities(d, reals, 0.0, failures, checked);
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        EXPECT_EQ(checked, 15);
+    }
+}
 
 // Every identity holds exactly in integer mode, for several seeds and both levels.
 TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
@@ -257,8 +356,9 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: CGD (1) STG (3)",
-                                               "Checked 9 sets, 40 arrays, 15 identities (exactly)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Exempt from distinct sizes: CGD (1) STG (3) LAND (1) LABR (1) CAPL (1) RSRC (1) PK1 (1) PK2 (1)",
+                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 15 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -274,8 +374,8 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
         sums[name] = checksum(fileBytes(o.out + "/" + name));
     }
     const std::map<std::string, std::uint64_t> golden{
-        {"basedata.har", 13051296019399429958ull}, {"params.har", 7297856879038355644ull},
-        {"sets.har", 2712961711318378279ull}, {"toycore.cmf", 14165782217597212612ull}};
+        {"basedata.har", 13051296019399429958ull}, {"params.har", 8137693399741901147ull},
+        {"sets.har", 14114215543712638749ull}, {"toycore.cmf", 14165782217597212612ull}};
     EXPECT_EQ(sums, golden);
 }
 
@@ -305,6 +405,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         const char* to;
         const char* message;
         const char* file = "coefficients.tsv";
+        std::vector<std::string> dropped = {};   // lines of elements.tsv that start so
     };
     const std::vector<Case> cases = {
         {"\tdata\tcore:VXMD\t", "\tdata\tcore:VST\t", "E-VXMD: data role core:VST needs sets MRG,REG"},
@@ -316,6 +417,19 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
          "E-VOMSTG: data role stage:VST needs sets MRG,REG and a fixed stage set"},
         {"\tdata\tstage:VOM\t", "\tdata\tcore:VOM\t", "E-VOMSTG: data role core:VOM needs sets IND,REG"},
         {"1\tread\t1\t2\t", "1\tread\t1\t4\t", "E-VXMD: read from a file synthdb does not write", "data.tsv"},
+        // Flag values: members on side by side, all on, a count that does not match, values on a real.
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,2,0,0;", "E-FFLAG: flags need members on and off, none on side by side"},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t2:1,1;", "E-FFLAG: flags need members on and off, none on side by side"},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,0,-1;", "E-FFLAG: flag values not <members>:<v>,<v>,..."},
+        {"\tflag\t4:3,0,-1,5;", "\tflag\t4:3,0,x,5;", "E-FFLAG: flag values not <members>:<v>,<v>,..."},
+        {"\tdata\tparam\t\t", "\tdata\tparam\t4:1,0,1,0\t", "E-ESUBD: flag values given for data role param"},
+        // Pickers: a stage set that is not there, a fixed picker naming another stage, more pickers than stages.
+        {"\tPICK:STG\t", "\tPICK:XYZ\t", "E-Set PK1: no fixed stage set XYZ with a stage for it", "sets.tsv"},
+        {"\tPICK:STG\t", "\tPICK:REG\t", "E-Set PK1: no fixed stage set REG with a stage for it", "sets.tsv"},
+        {"10\tSTG\tStages of the run\tfixed\t3\t", "10\tSTG\tStages of the run\tfixed\t1\t",
+         "E-Set PK1: no fixed stage set STG with a stage for it", "sets.tsv", {"10\ts2\t", "10\ts3\t"}},
+        {"17\tPK1\tThe first picked stage\tread\t", "17\tPK1\tThe first picked stage\tfixed\t",
+         "E-Set PK1: its fixed element is not stage s1", "sets.tsv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -327,9 +441,55 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
         std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
+        if (!c.dropped.empty()) {
+            std::istringstream in(fileBytes(dir + "/elements.tsv"));
+            std::string kept, line;
+            while (std::getline(in, line))
+                if (std::none_of(c.dropped.begin(), c.dropped.end(), [&](const std::string& d) { return line.starts_with(d); }))
+                    kept += line + "\n";
+            std::ofstream(dir + "/elements.tsv", std::ios::binary) << kept;
+        }
         SynthOptions o = options("micro", "r");
         o.manifest = dir;
         expectRefused(o, c.message);
+    }
+}
+
+// The roles the data programs lean on, as written: flags take the manifest's
+// values for their size (1 and 0 in turn where it gives none), pickers name
+// distinct, increasing stages, and the stage array increases along them.
+TEST_F(Synth, FlagsPickersAndStagesAsWritten)
+{
+    struct Case {
+        std::int32_t fac;
+        std::vector<double> fflag;
+    };
+    for (const Case& c : {Case{4, {3, 0, -1, 5}}, Case{5, {3, 0, -1, 5, 0}}, Case{6, {1, 0, 1, 0, 1, 0}}}) {
+        SCOPED_TRACE(c.fac);
+        SynthOptions o = options("micro", "fac" + std::to_string(c.fac));
+        o.sizes.fac = c.fac;
+        ErrMsg err;
+        const auto values = written(o, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(values.at("FFLAG"), c.fflag);
+    }
+    // The pickers' elements on the sets file, and the stage array at them.
+    SynthOptions o = options("micro", "pick");
+    ErrMsg err;
+    const auto values = written(o, err);
+    ASSERT_OK(err);
+    const std::string sets = fileBytes(o.out + "/sets.har");
+    for (const auto& [header, stage] : {std::pair{"PK1", "s1"}, std::pair{"PK2", "s3"}}) {
+        const auto at = sets.find(std::string(header) + " ");
+        ASSERT_NE(at, std::string::npos) << header;
+        EXPECT_NE(sets.find(std::string(stage) + std::string(10, ' '), at), std::string::npos) << header;
+    }
+    const auto& vom = values.at("VOM");
+    const auto& stages = values.at("VOMSTG");
+    ASSERT_EQ(stages.size(), 3 * vom.size());
+    for (std::size_t k = 0; k < vom.size(); ++k) {
+        EXPECT_EQ(stages[k], vom[k]);                    // stage 1, picked by PK1
+        EXPECT_EQ(stages[2 * vom.size() + k], 3 * vom[k]);   // stage 3, picked by PK2
     }
 }
 
@@ -345,7 +505,7 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
             if (v.at(name) != values) names.push_back(name);
         return names;
     };
-    const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL"};
+    const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL", "GTBL"};
 
     const auto dyadic = written("dyadic", err);
     ASSERT_OK(err);
@@ -358,8 +518,9 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
 
     const auto seed2 = written("micro-seed2", err);
     ASSERT_OK(err);
-    EXPECT_EQ(differing(seed2).size(), micro.size() - 1);   // all but the flags
+    EXPECT_EQ(differing(seed2).size(), micro.size() - 2);   // all but the flags
     EXPECT_EQ(seed2.at("GFLAG"), micro.at("GFLAG"));
+    EXPECT_EQ(seed2.at("FFLAG"), micro.at("FFLAG"));
 
     err.clear();
     const auto range = written("range-fail", err);
@@ -426,7 +587,7 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
         ErrMsg err;
         synthdb(o, lines, err);
         ASSERT_OK(err);
-        EXPECT_EQ(lines.back(), std::string("Checked 9 sets, 40 arrays, 15 identities") +
+        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 15 identities") +
                                     (r.floatMode ? " (to 1e-5)" : " (exactly)"));
         fs::remove_all(o.out);
     }
@@ -483,7 +644,7 @@ TEST_F(Synth, ToolExitCodes)
          "E-Sizes: REG needs at least 2 regions"},
         {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
           "--check"},
-         0, "Size collision: REG=TRD (20)\nChecked 9 sets, 40 arrays, 15 identities (exactly)"},
+         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 15 identities (exactly)"},
     };
     for (const auto& c : cases) {
         services::testing::ProcessStart p;

@@ -237,3 +237,75 @@ TEST(Validate, FailingToysPerRule)
 }
 
 }  // namespace
+
+namespace {
+
+// The simulation toy passes; each fault of its tables is refused naming
+// the rule, the model and the object.
+TEST(Validate, SimulationTablesFitTogether)
+{
+    {
+        ErrMsg err;
+        check(toy("toy-sim"), err);
+        EXPECT_OK(err);
+    }
+    struct Case {
+        const char* what;
+        void (*change)(Manifest&);
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"rows in argument order",
+         [](Manifest& m) { std::reverse(m.simple[0].rowSets.begin(), m.simple[0].rowSets.end()); },
+         "E-C15 toy-sim: sf of submatrix 1: rows not E_x's in reverse order"},
+        {"backsolved variable not b", [](Manifest& m) { m.variables[2].status = 'c'; },
+         "E-C15 toy-sim: variable f_z backsolved but not b"},
+        {"condensed equation without submatrices", [](Manifest& m) { m.equations[2].status = 'c'; },
+         "E-C15 toy-sim: equation E_z has no submatrix"},
+        {"submatrix of a variable that is not condensed", [](Manifest& m) { m.variables[1].status = 's'; },
+         "E-C15 toy-sim: variable p_y owns a submatrix but is not c"},
+        {"simple submatrix without its description", [](Manifest& m) { m.simple.erase(m.simple.begin() + 2); },
+         "E-C16 toy-sim: simple submatrix 4 has no sf"},
+        {"description of a routine's submatrix", [](Manifest& m) { m.simple[2].subm = 3; },
+         "E-C16 toy-sim: sf of submatrix 3 is a routine's"},
+        {"conflict left unresolved",
+         [](Manifest& m) {
+             m.simple[0].state = "conflict";
+             m.simple[0].note = "needs a subset map";
+         },
+         "E-C16 toy-sim: sf of submatrix 1 is a conflict: needs a subset map"},
+        {"variable position beyond the loop indices", [](Manifest& m) { m.simple[0].variablePositions = {3, 1}; },
+         "E-C16 toy-sim: sf of submatrix 1: variable positions do not fit"},
+        {"factor kind without a factor", [](Manifest& m) { m.simple[0].kind = "cf"; },
+         "E-C16 toy-sim: sf of submatrix 1: kind cf needs exactly a factor"},
+        {"updated twice", [](Manifest& m) { m.updates.push_back(m.updates[0]); },
+         "E-C18 toy-sim: VOM updated 2 times"},
+        {"update of a coefficient not read",
+         [](Manifest& m) {
+             m.coefficients[0].updated = false;
+             m.updates[0].coefficient = 3;
+         },
+         "E-C18 toy-sim: SHR updated but read 0 times"},
+        {"equations without switch 2", [](Manifest& m) { m.program.switches[1] = false; },
+         "E-C4 toy-sim: a model with equations needs switch2 on"},
+        {"switch 2 without switch 14", [](Manifest& m) { m.program.switches[13] = false; },
+         "E-C4 toy-sim: switch2 needs switches 4 and 14 on and 6, 9, 13 off"},
+        {"an updated coefficient not needed every pass", [](Manifest& m) { m.coefficients[0].csnu = 'n'; },
+         "E-C9 toy-sim: VOM is passed to a backsolve or update but CSNU n"},
+        {"an updated coefficient read from the sets file",
+         [](Manifest& m) { m.files[0].role = FileRole::Sets; },
+         "E-C19 toy-sim: VOM updated but read from a file that is not updated"},
+        {"marked updated without an UPDATE", [](Manifest& m) { m.updates.clear(); },
+         "E-C18 toy-sim: VOM marked updated without an UPDATE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manifest m = toy("toy-sim");
+        c.change(m);
+        ErrMsg err;
+        check(m, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/auxcheck.hpp"
+#include "command/install.hpp"
 #include "auxfiles/auxhead.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -16,6 +17,7 @@
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "blocks/pqbas1.hpp"
+#include "blocks/pqtpei.hpp"
 #include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
@@ -23,6 +25,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
+#include "sets/elementfile.hpp"
 #include "sets/setstatements.hpp"
 #include "statements/tokens.hpp"
 #include "tables/statementrecords.hpp"
@@ -79,6 +82,14 @@ protected:
         if (!err.isError()) {
             EXPECT_EQ(creation, head.creation);
         }
+    }
+    // Writes a toy's true pair and reads it up to pqrxt1; err carries the
+    // readers' verdict.
+    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err)
+    {
+        writeToy("", model);
+        std::int32_t nucs = -1;
+        readPair(s, t, head, nucs, err);
     }
     Manifest m_;
     Derived d_;
@@ -148,6 +159,16 @@ TEST_F(WriterTest, ToyIsReadBackWithEqualCounts)
         width = cols;
     }
     EXPECT_GT(width, 0);
+    // The start-up parks the fixed sets' names from "STEL" at their ELAD
+    // positions; a Table file without them stops every program there.
+    command::install();   // the elements file is opened through the run's file services
+    tables::hsinc5().numst = head.numst;   // as the start-up copies the head's counts
+    int elements = 0;
+    sets::pqrfe(t, elements, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(blocks::pqtpei().namesInUse, static_cast<std::int32_t>(d_.sets.stel.size()));
+    EXPECT_GT(d_.sets.stel.size(), 0u);
+    harray::testing::closeUnit(elements);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
@@ -469,12 +490,10 @@ namespace {
 // The set expressions reach the run-time store through the start-up reader.
 TEST_F(WriterTest, SetExpressionsAreReadBackIntoTheStore)
 {
-    writeToy("", "toy-sets");
     ErrMsg err;
     int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    std::int32_t nucs = -1;
-    readPair(s, t, head, nucs, err);
+    writeAndRead("toy-sets", s, t, head, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(head.numss, 3);
     const auto& b = blocks::pqbas1();
@@ -518,6 +537,109 @@ TEST_F(WriterTest, CoefficientLettersFromTheManifest)
     harray::getcvc(t, "CSRC", csrc, 1, 1, 3, 1, longName, err);
     ASSERT_OK(err);
     EXPECT_EQ(csrc, (std::vector<std::string>{"n", "y", "n"}));
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The row order of a simple submatrix.  The loop nest over the row indices
+// advances the row with the last-listed index fastest; the equation
+// numbers its components with the first argument fastest.  On E_x over
+// (COM, REG), sizes 2 and 3, the description lists its rows as (REG, COM),
+// so the entry of component (i, j) lands on row i + (j - 1) * 2, and the
+// variable's arguments take the loop indices of their own sets.
+TEST(SimpleSubmatrix, RowsFollowTheEquationsComponentOrder)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
+    ASSERT_OK(err);
+    const tables::SimpleSubmatrixRecord r = simpleSubmatrixRecordOf(m, m.simple[0]);
+    ASSERT_EQ(r.nrow, 2);
+    ASSERT_EQ(r.ninner, 0);
+    EXPECT_EQ(r.indexSets, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(r.variablePositions, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(r.variableSets, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(simpleRowSets({1, 2}), (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(simpleRowSets({4, 1, 3}), (std::vector<std::int32_t>{3, 1, 4}));
+
+    const std::vector<std::int32_t> sizes = {2, 3};   // COM, REG
+    auto size = [&](std::int32_t set) { return sizes[static_cast<std::size_t>(set - 1)]; };
+    // The nest: first-listed index outermost, the row counting up by one
+    // per innermost step.
+    std::int32_t row = 0;
+    for (std::int32_t l1 = 1; l1 <= size(r.indexSets[0]); ++l1)
+        for (std::int32_t l2 = 1; l2 <= size(r.indexSets[1]); ++l2) {
+            ++row;
+            const std::int32_t loop[2] = {l1, l2};
+            const std::int32_t i = loop[r.variablePositions[0] - 1];   // the variable's COM argument
+            const std::int32_t j = loop[r.variablePositions[1] - 1];   // its REG argument
+            EXPECT_EQ(row, i + (j - 1) * 2) << "component (" << i << ", " << j << ")";
+        }
+    EXPECT_EQ(row, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The simulation toy is read with switches 2 and 5 on: the variable and
+// equation tables, the per-variable coefficient lists and the occurrence
+// tables land in the programs' tables with the head's counts.
+TEST_F(WriterTest, SimulationTablesAreReadBack)
+{
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    writeAndRead("toy-sim", s, t, head, err);
+    ASSERT_OK(err) << terminalText();
+    auxfiles::pqrxt2(t, "pq", head, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(head.switchOn(2));
+    EXPECT_TRUE(head.switchOn(5));
+    EXPECT_EQ(head.numvc, 3);
+    EXPECT_EQ(head.numeq, 3);
+    EXPECT_EQ(head.numcvc, 2);   // p_x, p_y
+    EXPECT_EQ(head.numbvc, 3);   // and the backsolved f_z
+    EXPECT_EQ(head.cvcstnSize, 3);
+    EXPECT_EQ(head.bvcstnSize, 5);
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(services::trimmed(mt.vcnam(3)), "f_z");
+    EXPECT_EQ(mt.vcstat(3), 'b');
+    EXPECT_EQ(services::trimmed(mt.eqnam(2)), "E_y");
+    EXPECT_EQ(mt.eqstat(3), 'b');
+    // p_x's submatrices use SHR (the routine of E_y), p_y's the factor PRICE.
+    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3)}),
+              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.csmvc(1), mt.csmvc(2)}), (std::vector<std::int32_t>{3, 2}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.eqnsubmat(1), mt.eqnsubmat(2), mt.eqnsubmat(3)}),
+              (std::vector<std::int32_t>{2, 2, 0}));
+    // Per submatrix (variable, occurrences, start); per occurrence argument
+    // its index: E_y over COM meets p_x's REG as a new inner index 2.
+    std::vector<std::int32_t> eoin, voin, vosi;
+    for (std::int32_t k = 1; k <= head.topeqoccinfo; ++k) eoin.push_back(mt.eqoccinfo(k));
+    for (std::int32_t k = 1; k <= head.topvcoccinfo; ++k) {
+        voin.push_back(mt.vcoccinfo(k));
+        vosi.push_back(mt.vcoccsinfo(k));
+    }
+    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6}));
+    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
+    // The update tables: VOM updated from p_x.
+    std::string longName(70, ' ');
+    std::vector<std::int32_t> udnc(4, -1), udcv(4, -9), pgcn(20, -1);
+    harray::getimc(t, "UDNC", udnc, 4, 1, 1, 1, longName, err);
+    harray::getimc(t, "UDCV", udcv, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(udnc[0], 2);
+    EXPECT_EQ(udcv[0], 1);
+    EXPECT_EQ(udcv[1], -1);
+    EXPECT_EQ(pgcn[10], 1);
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }

@@ -17,10 +17,13 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "sets/install.hpp"
 #include "statements/fileparser.hpp"
+#include "statements/seams.hpp"
 #include "statements/pflgl.hpp"
 #include "statements/qbsdec.hpp"
 #include "statements/tests/support/commandtext.hpp"
+#include "statements/tests/support/smallmodel.hpp"
 #include "statements/transferparser.hpp"
 #include "statements/units1.hpp"
 #include "tables/runtables.hpp"
@@ -59,10 +62,7 @@ protected:
     }
     void file(std::int32_t f, const std::string& name, const std::string& type, char form)
     {
-        auto& t = tables::hsinc5();
-        t.fllnam(f) = services::padded(name, 20);
-        t.fltyp(f) = type;
-        t.flfm(f) = form;
+        testing::putFile(f, name, type, form);
     }
     // Compiles the statements; returns the error message.
     ErrMsg compile(const std::vector<std::string>& statements)
@@ -338,6 +338,8 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
 #include "statements/subsetparser.hpp"
 #include "tables/directrecords.hpp"
 #include "tables/setexpstore.hpp"
+#include "tables/startup.hpp"
+#include "command/scans.hpp"
 #include "tables/tests/support/modelaccess_double.hpp"
 
 namespace statements {
@@ -377,18 +379,30 @@ protected:
     }
     void set(std::int32_t s, const std::string& name, char type, char state, const std::vector<std::string>& names)
     {
-        auto& t = tables::hsinc5();
-        t.numst = std::max(t.numst, s);
-        t.stnm(s) = services::padded(name, 12);
-        t.sttp(s) = type;
-        t.stelst(s) = state;
-        t.szub(s) = static_cast<std::int32_t>(names.size());
-        t.elad(s) = next_;
-        t.stiscn(s) = t.stiecn(s) = -1;
-        t.stisin(s) = t.stiein(s) = 0;
-        t.stpostsim(s) = 'n';
+        testing::putSet(s, name, type, state, names, next_);
+    }
+    // Puts the statements in the store and counts them as the start-up does.
+    tables::ExtraStatementCounts counted(const std::vector<std::string>& statements)
+    {
+        testing::putStatements(statements);
+        tables::ExtraStatementCounts counts;
+        services::Pqdebg debg;
         ErrMsg err;
-        for (const auto& n : names) tables::qbptrc(units1().directWork, next_++, services::padded(n, 12), err);
+        command::pqcexs(1, counts, debg, err);
+        EXPECT_TRUE(err.blank()) << err.text();
+        return counts;
+    }
+    // Compiles the stored statements as a program does, with EXS and INF
+    // files of its own.
+    ErrMsg compileStored()
+    {
+        services::IoStatus st;
+        services::closeUnit(run_.exsUnit, true, st);
+        run_ = ExtraCompilation{};
+        run_.elementUnit = units1().directWork;
+        ErrMsg err;
+        pqpeac(run_, err);
+        return err;
     }
 
     tables::testing::ModelAccessDouble access_;
@@ -494,19 +508,10 @@ TEST_F(Subsets, TablesStayWithinTheSizesCountedAtStartUp)
         "xpostsim ( begin ) ;",   "xfile (new) out2 ;", "xsubset sub is subset of reg ;",
         "xtransfer unread from file in to file out2 ;", "xsubset reg is subset of reg ;", "xpostsim ( end ) ;",
         "xfile f3 ;",             "steps = 2 ;"};
-    testing::putStatements(statements);
-    tables::ExtraStatementCounts counts;
-    services::Pqdebg debg;
-    ErrMsg err;
-    command::pqcexs(1, counts, debg, err);
-    ASSERT_TRUE(err.blank()) << err.text();
+    const tables::ExtraStatementCounts counts = counted(statements);
     auto& t = tables::hsinc5();
     const std::int32_t ig = t.numig, fl = t.numfl, ss = t.numss, tr = t.numtr;
-    services::IoStatus st;
-    services::closeUnit(run_.exsUnit, true, st);
-    run_ = ExtraCompilation{};
-    run_.elementUnit = units1().directWork;
-    pqpeac(run_, err);
+    const ErrMsg err = compileStored();
     ASSERT_TRUE(err.blank()) << err.text() << terminalText();
     EXPECT_EQ(t.numfl - fl, 2);
     EXPECT_EQ(t.numss - ss, 2);
@@ -591,7 +596,14 @@ protected:
         coefficient(4, "VSIZE", 'i', 0, 1);
         tables::hsinc1().numcs = 4;
         blocks::pqtpei().namesInUse = next_ - 1;
+        tables::pqasetexparray(1, err);
+        tables::pqasetsingletonarray(1, err);
+        tables::pqasetexpstack(0, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+        sets::install();
         inf_ = attachFile(tempPath("sets.inx"), services::FileStatus::Replace, services::FileAction::Write);
+        known_ = tables::hsinc5().numst;
+        names_ = blocks::pqtpei().namesInUse;
     }
     void coefficient(std::int32_t c, const std::string& name, char type, std::int32_t args, std::int32_t dif)
     {
@@ -613,9 +625,28 @@ protected:
         st.last = starts[0] + static_cast<std::int32_t>(text.size()) - 1;
         qbsdec().rdcpos = starts[0] + 4;
         ErrMsg err;
-        qbsst(out, st, err);
+        qbsst(out, st, growth_, err);
         EXPECT_FALSE(err.isError()) << err.text();
         return !err.isError();
+    }
+    // One row of a table of statements: from the fixture's sets, with
+    // `numss` subsets declared, parsed and checked as every row is (the lines
+    // shown, no internal error, entered or not).  false when the parser
+    // ended with an internal error.
+    bool parseRow(const std::string& statement, const std::vector<std::string>& shown, bool entered,
+                  std::int32_t numss, SetStatement& out)
+    {
+        auto& t = tables::hsinc5();
+        clearOutput();
+        t.numst = known_;
+        t.numss = numss;
+        t.numig = 1;
+        blocks::pqtpei().namesInUse = names_;
+        if (!parse(statement, out)) return false;
+        for (const auto& line : shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
+        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+        EXPECT_EQ(qbsdec().zvok, entered) << terminalText();
+        return true;
     }
     std::vector<std::string> namesOf(std::int32_t s)
     {
@@ -633,9 +664,13 @@ protected:
     {
         services::IoStatus ios;
         if (inf_ != 0) services::closeUnit(inf_, true, ios);
+        statementServices() = StatementServices{};
         Subsets::TearDown();
     }
     int inf_ = 0;
+    bool growth_ = true;
+    std::int32_t known_ = 0;   // the fixture's sets
+    std::int32_t names_ = 0;   // and their names in the store
 };
 
 TEST_F(Sets, StatementTable)
@@ -956,50 +991,14 @@ TEST_F(Sets, EqualityTable)
          {" At present, sets defined by a condition are not", "  allowed in \"extra\" statements (that is, those on a Command file)."},
          false},
         {"xset a = reg reg ;", {"Expecting \"x\", \"ranked\" or \";\"  in set product/ranked/equality."}, false},
-        {"xset a = (reg + reg) ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = reg + reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = reg union reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = reg - reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = reg \\ reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = reg intersect reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
-        {"xset a = \"usa\" + reg ;",
-         {" At present, sets defined by a set expression are not",
-          "  allowed in \"extra\" statements (that is, those on a Command file)."},
-         false},
         {"xset a = ;", {" Expecting first set name as part of set complement statement."}, false},
     };
     auto& t = tables::hsinc5();
-    const std::int32_t known = t.numst, names = blocks::pqtpei().namesInUse;
+    const std::int32_t known = known_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        clearOutput();
-        t.numst = known;
-        t.numss = 0;
-        t.numig = 1;
-        blocks::pqtpei().namesInUse = names;
         SetStatement out;
-        if (!parse(c.statement, out)) continue;
-        for (const auto& line : c.shown) EXPECT_TRUE(terminalHas(line)) << terminalText();
-        EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
-        EXPECT_EQ(qbsdec().zvok, c.entered) << terminalText();
+        if (!parseRow(c.statement, c.shown, c.entered, 0, out)) continue;
         EXPECT_EQ(t.numss, c.subsets);
         EXPECT_EQ(t.numig, 1 + c.subsets);
         if (!c.entered) {
@@ -1234,9 +1233,265 @@ TEST_F(Sets, RandomRightHandSidesNeverGiveAnInternalError)
         SetStatement out;
         EXPECT_TRUE(parse(text, out)) << text << terminalText();
         EXPECT_FALSE(terminalHas("internal program error")) << text;
-        expressions += terminalHas("sets defined by a set expression") ? 1 : 0;
+        expressions += out.definition == 'e' ? 1 : 0;
     }
     EXPECT_GT(expressions, 20);
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Set expressions after "=" against the fixture's sets, with SUB declared a
+// subset of REG and UNK one of REG.  A subset pair's 0 is the new set.
+class Expressions : public Sets {
+protected:
+    void SetUp() override
+    {
+        Sets::SetUp();
+        auto& t = tables::hsinc5();
+        t.ssltsn(1) = 2;
+        t.ssbgsn(1) = 1;
+        t.ssltsn(2) = 4;
+        t.ssbgsn(2) = 1;
+        t.sspostsim(1) = t.sspostsim(2) = 'n';
+        t.numss = 2;
+    }
+    using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    Pairs subsetsAfter(std::int32_t from, std::int32_t newSet)
+    {
+        auto& t = tables::hsinc5();
+        Pairs p;
+        for (std::int32_t k = from + 1; k <= t.numss; ++k)
+            p.emplace_back(t.ssltsn(k) == newSet ? 0 : t.ssltsn(k), t.ssbgsn(k) == newSet ? 0 : t.ssbgsn(k));
+        return p;
+    }
+    std::vector<std::int32_t> codesOf(std::int32_t s)
+    {
+        auto& b = blocks::pqbas1();
+        const std::int64_t first = tables::setExpCodesBefore(s);
+        std::vector<std::int32_t> codes;
+        for (std::int32_t k = 1; k <= b.nTermsSetExp(s); ++k) codes.push_back(b.setExpArray(first + k));
+        return codes;
+    }
+};
+
+TEST_F(Expressions, StatementTable)
+{
+    const std::string unknownElements = "   But this set 'UNK' has unknown elements.";
+    struct Case {
+        std::string statement;
+        std::vector<std::string> shown;
+        bool entered;
+        Pairs subsets{};
+        char stelst = ' ';
+        std::vector<std::string> names{};
+        std::vector<std::int32_t> codes{};
+    };
+    const std::vector<Case> cases{
+        {"xset a = reg union sub ;", {}, true, {{1, 0}, {2, 0}}, 'f', {"usa", "eu", "row"}, {1, -3, 2}},
+        {"xset a = reg intersect sub ;", {}, true, {{0, 1}, {0, 2}}, 'f', {"usa", "eu"}, {1, -4, 2}},
+        {"xset a = (reg union bad) intersect sub ;", {}, true, {{0, 2}}, 'f', {"usa", "eu"},
+         {-1, 1, -3, 3, -2, -4, 2}},
+        {"xset a = sub + \"zz\" - sub ;", {}, true, {}, 'f', {"zz"}, {2, -5, -21, -6, 2}},
+        {"xset a = reg - sub ;", {}, true, {{0, 1}}, 'f', {"row"}, {1, -6, 2}},
+        {"xset a = reg \\ bad ;", {}, true, {{0, 1}}, 'f', {"eu", "row"}, {1, -7, 3}},
+        {"xset a = reg union \"zz\" ;", {}, true, {{1, 0}}, 'f', {"usa", "eu", "row", "zz"}, {1, -3, -21}},
+        {"xset a = (\"usa\") ;", {}, true, {}, 'f', {"usa"}, {-1, -21, -2}},
+        {"xset a = reg union (sub intersect bad) ;", {}, true, {}, 'f', {"usa", "eu", "row"},
+         {1, -3, -1, 2, -4, 3, -2}},
+        {"xset a = reg - bad ;",
+         {" Set 'BAD' is not a subset of set 'REG'.", R"( Problem forming complement of set "BAD" in "REG")"}, false},
+        {"xset a = (reg + bad) ;", {R"( Problem forming disjoint union of sets "REG" and "BAD")"}, false},
+        {"xset a = \"usa\" ;", {" Expecting set operator or ) as part of set expression."}, false},
+        {"xset a = (reg union sub ;", {" Bracket mismatch problem in set expression."}, false},
+        {"xset a = reg union sub) ;", {R"( Is no earlier matching "(")"}, false},
+        {"xset a = reg union unk ;", {" Sets in set expression statements must have element names.", unknownElements},
+         false},
+        {"xset a = unk union reg ;", {" Sets in set expression statements must have element names.", unknownElements},
+         false},
+        {"xset a = reg union time ;", {" Intertemporal sets are not allowed in SET statements"}, false},
+        {"xset a = time - reg ;", {" Intertemporal sets are not allowed in SET statements"}, false},
+        {"xset a = reg union nosuch ;", {" Unknown set."}, false},
+        {"xset a = reg union sub x ;", {" Expecting set operator or ) as part of set expression."}, false},
+        {"xset a = reg union ;", {" Expecting set name or element or ( as part of set expression."}, false},
+        {"xset a = ( ) ;", {" Expecting set name or element or ( as part of set expression."}, false},
+    };
+    auto& t = tables::hsinc5();
+    const std::int32_t known = known_, names = names_;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        SetStatement out;
+        if (!parseRow(c.statement, c.shown, c.entered, 2, out)) continue;
+        EXPECT_EQ(t.numig, 1 + t.numss - 2);
+        if (!c.entered) {
+            EXPECT_EQ(t.numst, known);
+            EXPECT_EQ(t.numss, 2);
+            continue;
+        }
+        ASSERT_EQ(t.numst, known + 1);
+        EXPECT_EQ(out.definition, 'e');
+        EXPECT_EQ(out.subsetKind, 'e');
+        EXPECT_EQ(out.facts.iscn, -150);
+        EXPECT_EQ(out.facts.iecn, -150);
+        EXPECT_EQ(out.facts.szst, 'f');
+        EXPECT_EQ(t.stelst(t.numst), c.stelst);
+        EXPECT_EQ(namesOf(t.numst), c.names);
+        EXPECT_EQ(blocks::pqtpei().namesInUse, names + static_cast<std::int32_t>(c.names.size()));
+        EXPECT_EQ(subsetsAfter(2, t.numst), c.subsets);
+        EXPECT_EQ(codesOf(t.numst), c.codes);
+    }
+}
+
+TEST_F(Expressions, SingleElementsAreKeptInTheSingletonTable)
+{
+    auto& b = blocks::pqbas1();
+    SetStatement out;
+    ASSERT_TRUE(parse("xset a = (\"usa\") ;", out));
+    ASSERT_TRUE(qbsdec().zvok) << terminalText();
+    ASSERT_TRUE(parse("xset b = \"averyveryverylongname\" union (\"eu\" union reg) ;", out));
+    ASSERT_TRUE(qbsdec().zvok) << terminalText();
+    auto& t = tables::hsinc5();
+    EXPECT_EQ(b.numSetSingleton(t.numst - 1), 1);
+    EXPECT_EQ(b.numSetSingleton(t.numst), 2);
+    EXPECT_EQ(codesOf(t.numst), (std::vector<std::int32_t>{-21, -3, -1, -22, -3, 1, -2}));
+    const std::int64_t before = tables::setExpSingletonsBefore(t.numst);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(b.setSingletonArray(1), "usa         ");
+    EXPECT_EQ(b.setSingletonArray(before + 1), "averyveryver");
+    EXPECT_EQ(b.setSingletonArray(before + 2), "eu          ");
+}
+
+TEST_F(Expressions, ComplementOfASetWithUnknownElements)
+{
+    SetStatement out;
+    ASSERT_TRUE(parse("xset a = reg - unk ;", out));
+    ASSERT_TRUE(qbsdec().zvok) << terminalText();
+    auto& t = tables::hsinc5();
+    EXPECT_EQ(out.definition, 'e');
+    EXPECT_EQ(out.subsetKind, 'C');
+    EXPECT_EQ(out.facts.iscn, -100);
+    EXPECT_EQ(out.facts.iecn, -100);
+    EXPECT_EQ(out.facts.isin, 1);
+    EXPECT_EQ(out.facts.iein, 4);
+    EXPECT_EQ(out.facts.szst, 'e');
+    EXPECT_EQ(t.stelst(t.numst), 'u');
+    EXPECT_EQ(t.szub(t.numst), 0);
+    EXPECT_EQ(subsetsAfter(2, t.numst), (Pairs{{0, 1}}));
+
+    // Not a declared subset of the first set.
+    t.numss = 1;
+    ASSERT_TRUE(parse("xset b = reg - unk ;", out));
+    EXPECT_FALSE(qbsdec().zvok);
+    EXPECT_TRUE(terminalHas(" Set 'UNK' is not a subset of set 'REG'.")) << terminalText();
+    // Unknown elements in any other place are an error.
+    t.numss = 2;
+    clearOutput();
+    ASSERT_TRUE(parse("xset c = reg - unk - sub ;", out));
+    EXPECT_FALSE(qbsdec().zvok);
+    EXPECT_TRUE(terminalHas(" Sets in set expression statements must have element names.")) << terminalText();
+}
+
+// The limit of 500 codes: 499 are taken (an expression always has an odd
+// number), one more is an internal error naming where it was read.
+TEST_F(Expressions, TheTermLimit)
+{
+    auto statementOf = [](int sets) {
+        std::string text = "xset a = reg";
+        for (int k = 1; k < sets; ++k) text += k % 2 == 1 ? " union reg" : " intersect sub";
+        return text + " ;";
+    };
+    SetStatement out;
+    ASSERT_TRUE(parse(statementOf(250), out));
+    EXPECT_TRUE(qbsdec().zvok) << terminalText();
+    EXPECT_EQ(blocks::pqbas1().nTermsSetExp(tables::hsinc5().numst), 499);
+
+    const auto starts = testing::putStatements({statementOf(251)});
+    testing::startCheck(inf_);
+    StatementText st;
+    st.statement = 1;
+    st.last = starts[0] + static_cast<std::int32_t>(statementOf(251).size()) - 1;
+    qbsdec().rdcpos = starts[0] + 4;
+    ErrMsg err;
+    qbsst(out, st, true, err);
+    EXPECT_EQ(err.trimmed(), "E-MaxTermsExpression is too small [4]");
+    EXPECT_TRUE(terminalHas("NTermsExpression=501, MaxTermsExpression=500")) << terminalText();
+}
+
+TEST_F(Expressions, TheCodeTableGrowsToTwiceTheNeedOrToTheNeed)
+{
+    auto& b = blocks::pqbas1();
+    SetStatement out;
+    ASSERT_TRUE(parse("xset a = reg union sub union bad ;", out));
+    ASSERT_TRUE(qbsdec().zvok) << terminalText();
+    EXPECT_EQ(b.dimSetExpArray, 10);
+    growth_ = false;
+    ASSERT_TRUE(parse("xset b = reg union sub union bad union a ;", out));
+    ASSERT_TRUE(qbsdec().zvok) << terminalText();
+    EXPECT_EQ(b.dimSetExpArray, 12);
+    const std::int32_t a = tables::hsinc5().numst - 1;
+    EXPECT_EQ(codesOf(a + 1), (std::vector<std::int32_t>{1, -3, 2, -3, 3, -3, a}));
+}
+
+}  // namespace
+}  // namespace statements
+
+namespace statements {
+namespace {
+
+// Whole compilations of set expressions: the tables stay within the sizes
+// counted at start-up, and the EXS file holds each set record followed by
+// the subset records it implies.
+TEST_F(Expressions, CompiledWithinTheCountedSizesIntoSetAndSubsetRecords)
+{
+    const std::vector<std::string> statements{"xset u4 = reg union sub union bad union \"zz\" ;",
+                                              "xset cu = reg - unk ;", "xset i2 = reg intersect sub ;"};
+    const tables::ExtraStatementCounts counts = counted(statements);
+    auto& t = tables::hsinc5();
+    ErrMsg room;
+    tables::allrig(4, room);
+    ASSERT_TRUE(room.blank()) << room.text();
+    const std::int32_t ig = t.numig, st = t.numst, ss = t.numss;
+    const ErrMsg err = compileStored();
+    ASSERT_TRUE(err.blank()) << err.text() << terminalText();
+    EXPECT_EQ(t.numst - st, 3);
+    EXPECT_EQ(t.numss - ss, 3 + 1 + 2);
+    EXPECT_LE(t.numig - ig, counts.nexig);
+    EXPECT_LE(t.numss - ss, counts.nexss);
+    EXPECT_LE(t.numst - st, counts.nexst);
+    EXPECT_EQ(namesOf(st + 1), (std::vector<std::string>{"usa", "eu", "row", "xx", "yy", "zz"}));
+    EXPECT_EQ(t.stiscn(st + 2), -100);
+    // -150 is "j\xFF\xFF\xFF", -100 "\x9C\xFF\xFF\xFF"; the complement's
+    // form names UNK's way up to REG (one declared subset, number 2).
+    EXPECT_EQ(exsRecords(), (Lines{
+        R"(    st)",
+        R"(    \x08\x00\x00\x00u4          \x06\x00\x00\x00nff\x00\x00\x00\x00    \x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00j\xFF\xFF\xFFj\xFF\xFF\xFF      e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00n)",
+        R"(    ss)",
+        R"(    \x03\x00\x00\x00n\x01\x00\x00\x00e)",
+        R"(    \x03\x00\x00\x00\x01\x00\x00\x00\x08\x00\x00\x00e\x00\x00\x00\x00    REG         u4          n)",
+        R"(    ss)",
+        R"(    \x04\x00\x00\x00n\x02\x00\x00\x00e)",
+        R"(    \x04\x00\x00\x00\x02\x00\x00\x00\x08\x00\x00\x00e\x00\x00\x00\x00    SUB         u4          n)",
+        R"(    ss)",
+        R"(    \x05\x00\x00\x00n\x03\x00\x00\x00e)",
+        R"(    \x05\x00\x00\x00\x03\x00\x00\x00\x08\x00\x00\x00e\x00\x00\x00\x00    BAD         u4          n)",
+        R"(    st)",
+        R"(    \x09\x00\x00\x00cu          \x00\x00\x00\x00neu\x00\x00\x00\x00    \x01\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x9C\xFF\xFF\xFF\x9C\xFF\xFF\xFF      e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00n)",
+        R"(    ss)",
+        R"(    \x06\x00\x00\x00n\x09\x00\x00\x00C)",
+        R"(    \x01\x00\x00\x00\x04\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00cu          REG         n)",
+        R"(    st)",
+        R"(    \x0A\x00\x00\x00i2          \x02\x00\x00\x00nff\x00\x00\x00\x00    \x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00j\xFF\xFF\xFFj\xFF\xFF\xFF      e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00n)",
+        R"(    ss)",
+        R"(    \x07\x00\x00\x00n\x0A\x00\x00\x00e)",
+        R"(    \x07\x00\x00\x00\x0A\x00\x00\x00\x01\x00\x00\x00e\x00\x00\x00\x00    i2          REG         n)",
+        R"(    ss)",
+        R"(    \x08\x00\x00\x00n\x0A\x00\x00\x00e)",
+        R"(    \x08\x00\x00\x00\x0A\x00\x00\x00\x02\x00\x00\x00e\x00\x00\x00\x00    i2          SUB         n)",
+        R"(    dn)",
+    }));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(StartupTest, SizesMakeRoomForTheExtraStatements)
     // R = 50; writes and displays 3.
     EXPECT_EQ(t.mmnig, 10 + 10 + 14 * 3 + 100);
     EXPECT_EQ(t.mmnfm, 4);
-    EXPECT_EQ(t.mmnin, 3);
+    EXPECT_EQ(t.mmnin, 3 + 7 * 3);
     EXPECT_EQ(t.dcsrig, 12 + 3 + 2 * (2 + 7 * 3 + 50));
     EXPECT_EQ(t.mmnst, 5 + 2 + 21 + 50);
     EXPECT_EQ(t.mmnss, 2 + 3 + 21 + 50);

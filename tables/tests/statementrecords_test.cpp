@@ -278,4 +278,154 @@ TEST_F(StatementRecordsTest, ExtraStatementRecordsRoundTrip)
     EXPECT_TRUE(err.blank());
 }
 
+// The description of a simple submatrix: the byte places of its fields for
+// every row and inner index count the loop nest allows, with seven
+// variable arguments and a constant entry (no coefficient arguments).
+TEST_F(StatementRecordsTest, SimpleSubmatrixRecordLayoutForEveryIndexCount)
+{
+    for (std::int32_t nrow = 0; nrow <= 4; ++nrow) {
+        for (std::int32_t ninner = 0; ninner <= 4; ++ninner) {
+            tables::SimpleSubmatrixRecord r;
+            r.sign = '-';
+            r.kind = "ct";
+            r.constant = services::padded("1.0", 20);
+            r.constantLength = 3;
+            r.nrow = nrow;
+            r.ninner = ninner;
+            r.nindex = nrow + ninner;
+            for (std::int32_t k = 1; k <= r.nindex; ++k) r.indexSets.push_back(10 + k);
+            r.variable = 9;
+            r.variableName = services::padded("p_x", 15);
+            r.nv = 7;
+            r.variablePositions = {1, -2, 3, 4, -1, 2, 1};
+            r.variableSets = {21, 22, 23, 24, 25, 26, 27};
+            r.nc = 0;
+            const auto body = tables::encodeRecord(r);
+            const std::size_t n = static_cast<std::size_t>(r.nindex);
+            // 4 + 1 + 2 + 4 + 20 + 20 + 3 * 4 + 4n + 4 + 15 + 4 + 2 * 7 * 4 + 4 bytes.
+            ASSERT_EQ(body.size(), 63u + 4u * n + 23u + 56u + 4u) << nrow << " " << ninner;
+            EXPECT_EQ(static_cast<char>(body[4]), '-');
+            EXPECT_EQ(services::getChars(body, 5, 2), "ct");
+            EXPECT_EQ(services::getInt32(body, 7), 3);
+            EXPECT_EQ(services::getChars(body, 11, 3), "1.0");
+            EXPECT_EQ(services::getInt32(body, 51), nrow);
+            EXPECT_EQ(services::getInt32(body, 55), ninner);
+            EXPECT_EQ(services::getInt32(body, 59), nrow + ninner);
+            if (n > 0) {
+                EXPECT_EQ(services::getInt32(body, 63 + 4 * (n - 1)), 10 + r.nindex);
+            }
+            const std::size_t v = 63 + 4 * n;
+            EXPECT_EQ(services::getInt32(body, v), 9);
+            EXPECT_EQ(services::getChars(body, v + 4, 15), services::padded("p_x", 15));
+            EXPECT_EQ(services::getInt32(body, v + 19), 7);
+            EXPECT_EQ(services::getInt32(body, v + 23 + 4), -2);
+            EXPECT_EQ(services::getInt32(body, v + 23 + 28), 21);
+            EXPECT_EQ(services::getInt32(body, v + 23 + 56), 0);
+
+            tables::SimpleSubmatrixRecord back;
+            ASSERT_TRUE(tables::decodeRecord(body, back));
+            EXPECT_EQ(back.indexSets, r.indexSets);
+            EXPECT_EQ(back.variablePositions, r.variablePositions);
+            EXPECT_EQ(back.variableSets, r.variableSets);
+            EXPECT_TRUE(back.coefficientPositions.empty());
+
+            // One byte short is a short record, never a partial read taken as whole.
+            const std::vector<std::byte> cut(body.begin(), body.end() - 1);
+            tables::SimpleSubmatrixRecord shortRead;
+            EXPECT_FALSE(tables::decodeRecord(cut, shortRead));
+        }
+    }
+}
+
+// A "BUDX" group as the extrapolation walks it: start, one file with a
+// range-checked array (the test directly before its write), the file's
+// end and the group's end, each data record read back through its layout.
+TEST_F(StatementRecordsTest, UpdateGroupRecordsReadBackInOrder)
+{
+    tables::UpdateFileRecord file;
+    file.readFile = 2;
+    file.writeFile = 2;
+    file.form = 'h';
+    tables::UpdateRangeRecord range;
+    range.relation = "GE";
+    range.bound = services::padded("0.0", 20);
+    tables::WriteObjectRecord wr;
+    wr.objectKind = 'S';
+    wr.nargs = 2;
+    wr.sets = {3, 4};
+    wr.file = 2;
+    wr.header = "VOM ";
+    wr.longNameLength = 10;
+    wr.name = services::padded("VOM", 15);
+    wr.readFlag = 'y';
+    wr.readNumber = 5;
+    wr.csiufm = 'y';
+    tables::LongNameRecord longName;
+    longName.length = 70;
+    longName.text = services::padded("Output value", 70);
+    tables::UpdateIndexRecord index;
+    index.maps = true;
+    index.nind = 2;
+    index.ieint = {0, 1};
+    index.subsets = {5, 0};
+    index.nssmap = {61, 0};
+    index.totalMaps = 61;
+    for (std::int32_t k = 1; k <= 61; ++k) index.mapList.push_back(k);
+    tables::UpdateFileEndRecord end;
+    end.action = 'k';
+
+    // At most 60 map entries are on the file, whatever the total.
+    EXPECT_EQ(tables::encodeRecord(index).size(), 4u + 6u * 4u + 4u + 60u * 4u);
+
+    tables::testing::StatementFileBuilder b;
+    b.type("st").type("sf").add(file).type("cv").add(range).type("wr").add(wr).add(longName).add(index);
+    b.type("ef").add(end).type("dn");
+    const int unit = openRecords(b);
+    ASSERT_NE(unit, 0);
+
+    ErrMsg err;
+    tables::TypeRecord t;
+    auto action = [&] {
+        EXPECT_TRUE(tables::readStatementRecord(unit, t, RecordReadReport::Plain, err));
+        return t.type;
+    };
+    EXPECT_EQ(action(), "st");
+    EXPECT_EQ(action(), "sf");
+    tables::UpdateFileRecord fileIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, fileIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(fileIn.readFile, 2);
+    EXPECT_EQ(fileIn.form, 'h');
+    EXPECT_EQ(action(), "cv");
+    tables::UpdateRangeRecord rangeIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, rangeIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(rangeIn.relation, "GE");
+    EXPECT_EQ(rangeIn.bound, services::padded("0.0", 20));
+    EXPECT_EQ(action(), "wr");
+    tables::WriteObjectRecord wrIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, wrIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(wrIn.sets, (std::vector<std::int32_t>{3, 4}));
+    EXPECT_EQ(wrIn.readNumber, 5);
+    EXPECT_EQ(wrIn.csiufm, 'y');
+    // The long name is read by its length from the write record.
+    tables::LongNameRecord longIn;
+    longIn.length = wrIn.longNameLength;
+    ASSERT_TRUE(tables::readStatementRecord(unit, longIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(longIn.text, "Output val");
+    tables::UpdateIndexRecord indexIn;
+    indexIn.maps = true;
+    indexIn.nind = wrIn.nargs;
+    ASSERT_TRUE(tables::readStatementRecord(unit, indexIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(indexIn.nssmap, (std::vector<std::int32_t>{61, 0}));
+    EXPECT_EQ(indexIn.mapList.size(), 60u);
+    EXPECT_EQ(indexIn.mapList.back(), 60);
+    EXPECT_EQ(action(), "ef");
+    tables::UpdateFileEndRecord endIn;
+    ASSERT_TRUE(tables::readStatementRecord(unit, endIn, RecordReadReport::Plain, err));
+    EXPECT_EQ(endIn.action, 'k');
+    EXPECT_EQ(action(), "dn");
+    EXPECT_TRUE(err.blank());
+    services::IoStatus st;
+    services::closeUnit(unit, true, st);
+}
+
 }  // namespace

@@ -1,0 +1,173 @@
+// axcheck walks a written pair statement by statement: each damage of the
+// Statement file is reported at the statement it damages.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/axcheck.hpp"
+#include "standin/axwrite.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using namespace standin;
+using Bodies = std::vector<std::vector<std::byte>>;
+
+class AxcheckTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        fresh();
+    }
+    // A run of its own for each walk, as the tool has.
+    void fresh()
+    {
+        services::resetRunContext();
+        ErrMsg err;
+        startToolRun(err);
+        ASSERT_OK(err);
+    }
+    // The golden pair of a toy copied into a folder of the test.
+    std::string copyToy(const std::string& model, const std::string& program)
+    {
+        const std::string dir = tempPath(model);
+        std::filesystem::create_directories(dir);
+        for (const std::string ext : {".axs", ".axt", ".axs.map"})
+            std::filesystem::copy_file(std::string(ZV_GOLDEN_DIR) + "/" + model + "/" + program + ext,
+                                       dir + "/" + program + ext,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return dir;
+    }
+    // The record bodies of a sequential file: each framed by its length
+    // before and after.
+    static Bodies readBodies(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::byte> bytes(chars.size());
+        for (std::size_t k = 0; k < chars.size(); ++k) bytes[k] = static_cast<std::byte>(chars[k]);
+        Bodies out;
+        std::size_t pos = 0;
+        while (pos + 8 <= bytes.size()) {
+            const auto n = static_cast<std::size_t>(services::getInt32(bytes, pos));
+            out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(pos + 4 + n));
+            pos += n + 8;
+        }
+        EXPECT_EQ(pos, bytes.size());
+        return out;
+    }
+    static void writeBodies(const std::string& path, const Bodies& bodies)
+    {
+        std::vector<std::byte> bytes;
+        for (const auto& b : bodies) {
+            services::putInt32(bytes, static_cast<std::int32_t>(b.size()));
+            bytes.insert(bytes.end(), b.begin(), b.end());
+            services::putInt32(bytes, static_cast<std::int32_t>(b.size()));
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The index of the record at a byte offset.
+    static std::size_t at(const Bodies& bodies, std::int64_t offset)
+    {
+        std::int64_t pos = 0;
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            if (pos == offset) return k;
+            pos += static_cast<std::int64_t>(bodies[k].size()) + 8;
+        }
+        ADD_FAILURE() << "no record at " << offset;
+        return 0;
+    }
+};
+
+// Every toy pair, the simulation phases included, walks clean.
+TEST_F(AxcheckTest, EveryToyPairWalksClean)
+{
+    for (const auto& [model, program] : std::vector<std::pair<std::string, std::string>>{
+             {"toy-basic", "toy"}, {"toy-sets", "toysets"}, {"toy-data", "toydata"}, {"toy-edges", "toyedges"},
+             {"toy-sim", "toysim"}}) {
+        SCOPED_TRACE(model);
+        fresh();
+        ErrMsg err;
+        axcheck({program, std::string(ZV_MANIFEST_DIR) + "/" + model, copyToy(model, program)}, err);
+        EXPECT_OK(err);
+    }
+}
+
+// Each damage is named at the statement it damages (phase, driver,
+// ordinal, kind and statement number).  Offsets are those of the golden
+// maps.
+TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
+{
+    struct Case {
+        const char* what;
+        const char* model;
+        const char* program;
+        void (*damage)(Bodies&);
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a token record dropped", "toy-data", "toydata", [](Bodies& b) { b.erase(b.begin() + at(b, 1627)); },
+         "E-BCBC DRV1 #10 tk 8: ends at"},
+        {"an extra record in a group", "toy-data", "toydata",
+         [](Bodies& b) {
+             // The group of one record becomes two: a copy counting 2 left first.
+             const std::size_t k = at(b, 1671);
+             std::vector<std::byte> extra = b[k];
+             std::vector<std::byte> two;
+             services::putInt32(two, 2);
+             std::copy(two.begin(), two.end(), extra.begin() + 4);
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), extra);
+         },
+         "E-BCBC DRV2 #1 tk 9: ends at"},
+        {"two statements swapped", "toy-data", "toydata",
+         [](Bodies& b) {
+             const std::size_t first = at(b, 1178), second = at(b, 1366);
+             std::swap(b[first], b[second]);
+             std::swap(b[first + 1], b[second + 1]);
+         },
+         "E-BCBC DRV1 #4 rd 3: statement 4 found"},
+        {"a set record one byte short", "toy-data", "toydata",
+         [](Bodies& b) { b[at(b, 998)].pop_back(); },
+         "E-BCBC DRV1 #1 st 1: set record short"},
+        {"an extra subset's head record inserted", "toy-sets", "toysets",
+         [](Bodies& b) {
+             tables::SubsetHeaderRecord head;
+             head.ssno = 1;
+             head.settp = 'n';
+             const std::size_t k = at(b, 1893);
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
+         },
+         "E-BCBC SETDRV #11 ss 12: subset record short"},
+        {"an extrapolation range dropped", "toy-sim", "toysim",
+         [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
+         "E-BUDX  #0 cv 3: range record short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = copyToy(c.model, c.program);
+        const std::string axs = dir + "/" + c.program + ".axs";
+        Bodies bodies = readBodies(axs);
+        c.damage(bodies);
+        writeBodies(axs, bodies);
+        fresh();
+        ErrMsg err;
+        axcheck({c.program, std::string(ZV_MANIFEST_DIR) + "/" + c.model, dir}, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace
