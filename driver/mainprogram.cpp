@@ -20,8 +20,12 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqrcw1.hpp"
+#include "blocks/cplog8.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "blocks/pqslc1.hpp"
+#include "blocks/newtl.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "manref/zvmanref.hpp"
 #include "blocks/pqstmnz.hpp"
 #include "blocks/pqtpei.hpp"
 #include "blocks/pqtpri.hpp"
@@ -251,6 +255,30 @@ void storeHeadCounts(const auxfiles::AuxStatementHead& h)
 
 }  // namespace
 
+void settleRequiredFigures(ErrMsg& err)
+{
+    auto& mt = tables::hsinc1();
+    mt.machf = services::zvbnf1("machf", err);
+    if (err.isError()) return;
+    mt.reqf = std::clamp(mt.reqf, 0, std::max(0, mt.machf));
+}
+
+SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals)
+{
+    SubtotalChoice c;
+    if (!approxRun || !subtotalsOnApproxRun) return c;
+    if (letter == 'n') return c;
+    if (letter != ' ') {
+        c.cpch2 = letter;
+        c.added = 1;
+    } else if (subtotals > 0) {
+        c.cpch2 = 'f';
+        c.added = 1;
+        c.announce = true;
+    }
+    return c;
+}
+
 void startUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -303,6 +331,10 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.logChoice = run.screen.temporaryLogInUse;
     run.logCompanion = run.screen.keepTemporaryLog;
     run.commandFile = run.screen.commandFile;
+    // The figures of agreement chosen on the screen (RQF); the general
+    // options of a Command file may choose again (step 16).
+    tables::hsinc1().reqf = run.screen.reqf;
+    if (run.screen.newton != 0) blocks::newtl()(1) = blocks::newtl()(2) = 1;
     // 8-9.
     services::zvrpt(run.reportOn, run.reportUnit, err);
     if (calleeFailed(err, failure)) return;
@@ -348,6 +380,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     }
     reportCommandLineOptions(run, failure, err);
     if (err.isError()) return;
+    // 18.
+    settleRequiredFigures(err);
+    if (calleeFailed(err, failure)) return;
     // 19.
     const char* writeType = debg(184) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
@@ -367,6 +402,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     // 26-28: from here on the data files can be closed by the error exit.
     auxfiles::pqiafs();
+    blocks::pqslc1().open = 0;
+    blocks::pqslc1().complete = 0;
     run.exit.tablesReady = true;
     services::zvseha("off", err);
     if (calleeFailed(err, failure)) return;
@@ -386,6 +423,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     auto& mt = tables::hsinc1();
     mt.zdzval = 0.0f;
     mt.ndzval = 0.0f;
+    mt.scshm = false;
     blocks::pqpf1()(13) = 0;
     run.rangeSwitch = 1;
     // 33-34.
@@ -493,12 +531,44 @@ void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
     (void)run;
 }
 
+// Step 62, for a model with variable tables: the Newton correction needs
+// the variable "$del_Newton"; without it a run that asked for Newton's
+// method stops, any other drops the Newton reports.
+void newtonVariable(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const auto& mt = tables::hsinc1();
+    std::int32_t present = 0;
+    std::int32_t position = 0;
+    if (mt.numvc > 0) {
+        const std::span<const std::string> names(mt.vcnam.data(), static_cast<std::size_t>(mt.vcnam.size()));
+        services::gicfd("$del_Newton", static_cast<std::int32_t>(names.size()), names, 1, mt.numvc, present, position,
+                        err);
+        if (calleeFailed(err, failure)) return;
+    }
+    if (present != 0) {
+        run.delnewtl = 1;
+        run.delnewti = position;
+    } else if (run.general.newton != 0 || blocks::newtl()(1) != 0) {
+        services::zvto1(R"(\n \%\% The Newton variable "$del_Newton" is not %s.)", "in the model", 0, err);
+        if (!err.isError()) services::zvto(R"(\n   Did you use option NWT when you ran QUENDIL?)", err);
+        if (!err.isError()) manref::manreftt("zkd3.7.5", "[See section 7.5 of ZKD-3.]", err);
+        if (calleeFailed(err, failure)) return;
+        return found("E-Newton variable not found", failure, err);
+    } else {
+        run.general.newton = 0;
+        blocks::newtl()(1) = blocks::newtl()(2) = 0;
+        for (int w = 1; w <= 4; ++w) blocks::newtrptlog()(w) = 0;
+    }
+    if (blocks::newtrptlog()(3) != 0) run.dopostsimpass1 = 1;
+}
+
 }  // namespace
 
 void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& h = run.head;
     auto& mt = tables::hsinc1();
+    run.echoAll = run.screen.echoAll == "y" || run.general.echoAll == 'y';
     // 44-46.
     tables::pqtem(run.elementsUnit, err);
     if (calleeFailed(err, failure)) return;
@@ -527,6 +597,18 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 48.
     command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
+    // 49: the approximate-run switch is off in a data program, so the
+    // letter stays blank and no subtotal is added.
+    {
+        auto& t5 = tables::hsinc5();
+        const SubtotalChoice sc = complementaritySubtotal(
+            run.approxRun && run.general.complDoApproxRun != 0, blocks::cplog8().subtotalsOnApproxRun != 0,
+            run.general.approxAsSubtotal, t5.nsubto);
+        if (sc.announce && !say(R"(\n (Approximate solution will be first subtotal.))", failure, err)) return;
+        run.cpch2 = sc.cpch2;
+        t5.nsubto += sc.added;
+        t5.mmsbt = t5.nsubto;
+    }
     // 50: the counts whose flags are off are not offered.
     std::array<std::int32_t, 5> c = h.counts;
     if (!h.switchOn(2)) c[0] = 0;
@@ -580,6 +662,13 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (err.isError()) return;
     servantsStatement(run, failure, err);
     if (err.isError()) return;
+    // 57.
+    if (run.files.udc != 0) run.dopostsimpass1 = 1;
+    tables::hsinc5().dmstsl = blocks::pqpf1()(7);
+    run.cpin1 = blocks::pqpf1()(7);
+    run.cpch1 = mt.method;
+    run.cplog4 = blocks::pqrcw1().automaticAccuracy;
+    // 58: zvwiacs belongs to a run that simulates.
     // 59: extra statements cannot be added to a run that reuses old files.
     if (tables::hsinc5().numig > h.modelNumig && blocks::pqpf1()(17) != 0) {
         services::zvto1(R"(\n Using existing BCV file is not compatible with\n%s)",
@@ -587,8 +676,31 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return;
         return found("E-BCV and extra statements not compatible", failure, err);
     }
-    // 61-62: no levels and no Newton corrections without a simulation.
-    if (!mt.pgdsim) blocks::cplog1().word1 = 0;
+    // 60: the options automatic accuracy cannot work with (a data program
+    // has no low-memory options).
+    if (blocks::pqrcw1().automaticAccuracy != 0) {
+        command::pqcaa(run.general.newton, 0, 0, mt.scshm ? 1 : 0, 0, sw.finalUpdates, run.general.ssl, run.general.sup, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 61: levels need a simulation (and variables with levels, which the
+    // simulating set-up looks for).
+    if (!mt.pgdsim) run.dolevl = 0;
+    // 62: no approximate run and no Newton correction without a
+    // simulation.  The search for "$del_Newton" among the variables
+    // belongs to a model with variable tables (flag 2), which the
+    // simulating set-up extends.
+    if (!mt.pgdsim) {
+        run.approxRun = false;
+        blocks::cplog1().word1 = 0;
+    }
+    run.delnewtl = 0;
+    run.delnewti = -1;
+    if (h.switchOn(2)) {
+        newtonVariable(run, failure, err);
+        if (err.isError()) return;
+    }
+    // 63: a servant's post-simulation pass switch comes from its master
+    // (a simulating run's; a data program has no post-simulation passes).
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
@@ -601,6 +713,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     results::pqirwa(err);
     if (calleeFailed(err, failure)) return;
+    // 68.
+    if (h.switchOn(2))
+        for (std::int32_t v = 1; v <= mt.numvc; ++v) mt.smnd(v) = 'y';
+    for (std::int32_t r = 1; r <= mt.numrd; ++r) mt.rdtxor(r) = ' ';
     // 69-70: from here on the log name has been reported.
     services::zvseha("off", err);
     if (calleeFailed(err, failure)) return;
@@ -615,9 +731,13 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
         services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
         if (!err.isError()) services::zvto("   allowed when you have more than one subinterval.", err);
+        if (!err.isError()) manref::manreftt("zkd3.7.7.1", "[See section 7.7.1 of ZKD-3.]", err);
         if (calleeFailed(err, failure)) return;
         return found("E-SSL/SUP incompatible with more than one subinterval", failure, err);
     }
+    run.ssl = run.general.ssl;
+    run.sup = run.general.sup;
+    if (blocks::pqpf1()(7) == 1) run.ssl = run.sup = 'n';
     // 74.
     blocks::pqpf1()(1) = 0;
 }
@@ -654,6 +774,8 @@ bool cpuReport(std::string_view what, std::string_view elapsedLead, const Stamp&
         services::zvrelaps(elapsedLead, " ", " ", " ", from.year, from.day, from.seconds, err);
     return !calleeFailed(err, failure);
 }
+
+}  // namespace
 
 // E: after the preliminary pass, the coefficient layout, the reports and
 // the simulation arrays at one entry each.
@@ -706,6 +828,8 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     }
 }
 
+namespace {
+
 // C: one pass of the data program.
 void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure& failure, ErrMsg& err)
 {
@@ -753,10 +877,14 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     }
     // 9.
     mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
-    mt.echo1 = true;
+    // Progress lines in the preliminary pass; after it, in a program that
+    // does not simulate, only when all activity is echoed (EAA).
+    mt.echo1 = preliminary || run.echoAll;
     mt.fmrhsc = 0;
+    services::zvsefo(mt.echo1 ? 1 : 0);
     // 11.
     args.dataVersion = 1;
+    if (!preliminary && args.passCount == 1 && ksint > 1) args.dataVersion = 8 + ksint % 2;
     if (!preliminary && args.passCount > 1) args.dataVersion = args.passCount % 2 == 0 ? 3 : 4;
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
@@ -925,6 +1053,13 @@ command::MainFileArgs mainFileArgs(const MainRun& run)
     a.multiStep = blocks::pqpf1()(7);
     a.stoppedAfterClosure = blocks::pqpf1()(13);
     a.existingEquations = blocks::pqpf1()(17);
+    a.thirdProgramFlag = run.head.switchOn(3) ? 1 : 0;
+    a.method = tables::hsinc1().method;
+    a.levels = run.dolevl != 0 ? run.general.levelsResults : 0;
+    a.nsubto = tables::hsinc5().nsubto;
+    a.steps = tables::hsinc5().mstsl;
+    a.complementarities = tables::hscomp().numcp;
+    a.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
     return a;
 }
 
@@ -932,21 +1067,18 @@ command::MainFileArgs mainFileArgs(const MainRun& run)
 
 void errorExit(const MainRun& run, Failure failure, ErrMsg err)
 {
+    // 1: the internal-error banner comes first, before the log name.
+    if (failure == Failure::internal) services::zvpger(0);
     // 2.
     if (!run.exit.logNameReported) {
         ErrMsg note;
         services::zvlfrp(note);
     }
-    // 1, 3.
-    switch (failure) {
-    case Failure::callee: kPqprog.trace(); break;
-    case Failure::found: kPqprog.report(err); break;
-    case Failure::internal: {
-        const std::string message = err.trimmed();
-        kPqprog.internal(message, err);
-        break;
-    }
-    }
+    // 3.
+    if (failure == Failure::callee)
+        kPqprog.trace();
+    else
+        kPqprog.report(err);
     // 4-5: the run's message stays the one that ended it.
     if (run.exit.tablesReady) {
         ErrMsg closing;

@@ -63,6 +63,17 @@ struct MainRun {
     std::int32_t multiStepBound = 1;
     int extraPass = 0;
     float cpuStart = 0.0f;
+    bool echoAll = false;                  // EAA: progress lines in every pass
+    // What the run set-up settles for the simulating steps; a data program
+    // leaves them at the values that keep those steps off.
+    char cpch2 = ' ';                      // the complementarity subtotal letter
+    std::int32_t dopostsimpass1 = 0;       // the UDC file is written after the run
+    std::int32_t cpin1 = 1;                // copy of the number of multi-step calculations
+    std::string cpch1 = std::string(6, ' ');   // copy of the solution method
+    std::int32_t cplog4 = 0;               // copy of the automatic-accuracy switch
+    std::int32_t dolevl = 1;               // levels are worked out
+    std::int32_t delnewtl = 0;             // the Newton variable is in the model
+    std::int32_t delnewti = -1;            // and its number
     ExitFlags exit;
 };
 
@@ -74,6 +85,24 @@ struct MainRun {
 void startUp(MainRun& run, Failure& failure, services::ErrMsg& err);       // steps 1 to 43
 void runSetUp(MainRun& run, Failure& failure, services::ErrMsg& err);      // steps 44 to 74
 void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // the data-program run loop
+// The sizing after the preliminary pass: with coefficient memory sharing
+// the coefficient arrays are released first and, like a servant's,
+// allocated again at the end.
+void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Step 18: the machine-precision figure "machf" into hsinc1, and the
+// required figures of agreement clamped to 0 .. machf.
+void settleRequiredFigures(services::ErrMsg& err);
+
+// Step 49: the complementarity subtotal letter and whether it counts one
+// more subtotal; `announce` when the approximate solution becomes the
+// first subtotal by default.
+struct SubtotalChoice {
+    char cpch2 = ' ';
+    std::int32_t added = 0;
+    bool announce = false;
+};
+SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
 
 // What a data program's run reaches through entries its owners' folders
 // fill later: the coefficient-value (CVL) file of the statement pass.

@@ -158,8 +158,11 @@ void statementEntries(const Manifest& m, Derived& d, ErrMsg& err)
                 e.csri.insert(e.csri.end(), s.arrays.begin(), s.arrays.end());
                 break;
             case StatementKind::SetFormula:
+                // A set formula is a formula of the model too: it has its
+                // place in the formula tables.
                 e.csri.push_back(-1);
                 e.csri.insert(e.csri.end(), s.arrays.begin(), s.arrays.end());
+                ++d.numfm;
                 break;
             case StatementKind::Data:
                 e.csri.push_back(m.data[static_cast<std::size_t>(dataRowOf(m, s))].csno);

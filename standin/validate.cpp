@@ -41,7 +41,9 @@ void validateHead(const Manifest& m, const Derived& d, ErrMsg& err)
     // C1: the head's counts recounted from the manifest's own rows.
     std::int32_t formulas = 0, assertions = 0, displays = 0, writes = 0, reads = 0, entries = 0;
     for (const auto& s : m.statements) {
-        if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) ++formulas;
+        if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard ||
+            s.kind == StatementKind::SetFormula)
+            ++formulas;
         if (s.kind == StatementKind::Assertion) ++assertions;
         if (s.kind != StatementKind::Data) continue;
         const int r = dataRowOf(m, s);

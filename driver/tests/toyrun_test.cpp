@@ -215,6 +215,47 @@ TEST_F(ToyRun, WhatADataProgramIgnoresIsSaidAndTheRunGoesOn)
     EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
 }
 
+// A model whose statements are marked post-simulation: a data program
+// says once that it ignores them and carries out the run as usual.
+TEST_F(ToyRun, PostSimulationStatementsAreIgnoredWithOneWarning)
+{
+    // The stand-in marks no statement post-simulation; mark the first one
+    // ("IGPS", one letter per statement, on the Table file).
+    const std::string axt = dir_ + "/drivertoy.axt";
+    std::string bytes = fileBytes(axt);
+    const auto head = bytes.find("IGPS");
+    ASSERT_NE(head, std::string::npos);
+    const auto next = bytes.find("IGTN", head);
+    const auto letters = bytes.find("nnn", head);   // one letter per statement
+    ASSERT_LT(letters, next);
+    bytes[letters] = 'y';
+    std::ofstream(axt, std::ios::binary | std::ios::trunc) << bytes;
+
+    writeCommandFile();
+    const auto r = run({"-cmf", "toy.cmf"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(countOf(r.output, "%%WARNING."), 1u) << r.output;
+    EXPECT_EQ(countOf(r.output, "There are no EQUATIONs or UPDATEs so the postsim"), 1u) << r.output;
+    EXPECT_NE(r.output.find("statements will be ignored."), std::string::npos);
+    EXPECT_FLOAT_EQ(valueAt("out.har", "ONEV"), 2.5f);
+}
+
+// Progress lines: the preliminary pass says what it reads; the statement
+// pass of a data program is silent unless all activity is echoed.
+TEST_F(ToyRun, StatementPassEchoesOnlyWithEchoAllActivity)
+{
+    writeCommandFile();
+    const auto quiet = run({"-cmf", "toy.cmf"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    writeCommandFile({"eaa = yes ;"});
+    const auto loud = run({"-cmf", "toy.cmf"});
+    ASSERT_EQ(loud.exitCode, 0) << loud.output;
+    const std::string pass = "Beginning the reads, formulas (etc).";
+    const auto tail = [&](const std::string& out) { return out.substr(out.find(pass)); };
+    EXPECT_EQ(countOf(tail(quiet.output), "Reading 'ONE"), 0u) << quiet.output;
+    EXPECT_EQ(countOf(tail(loud.output), "Reading 'ONE"), 1u) << loud.output;
+}
+
 // Every failure leaves through the error exit: the trace of the main
 // program, its exit code, and no input of the run changed.
 TEST_F(ToyRun, FailuresEndWithTheirExitCodeAndLeaveTheInputsAlone)

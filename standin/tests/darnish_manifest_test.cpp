@@ -215,9 +215,8 @@ TEST_F(DarnishManifestTest, TotalsReadBackByTheStartUpReaders)
                                                 25, 27, 39}));
 }
 
-// NUMFM counts the set formula with the 69 formulas (70); the writer
-// counts formulas only and writes 69. Enabled once the writer counts it.
-TEST_F(DarnishManifestTest, DISABLED_NumfmCountsTheSetFormula)
+// NUMFM counts the set formula with the 69 formulas (70).
+TEST_F(DarnishManifestTest, NumfmCountsTheSetFormula)
 {
     auxfiles::AuxStatementHead head;
     std::int32_t nucs = -1;

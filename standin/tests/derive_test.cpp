@@ -154,7 +154,7 @@ TEST(DeriveEntries, CoefficientEntriesPerKind)
     EXPECT_EQ(csri, (std::vector<std::vector<std::int32_t>>{
                         {}, {1}, {2}, {3, 1, 2}, {3, 3, 1}, {-100, 3}, {-1, 2}, {}, {3}}));
     EXPECT_EQ(igtn, (std::vector<std::int32_t>{1, 1, 2, 1, 2, 3, 4, 1, 1}));
-    EXPECT_EQ(d.numfm, 2);
+    EXPECT_EQ(d.numfm, 3);   // the two formulas and the set formula; never the assertion
 
     // A read set reads no coefficient.
     m.statements[0].arrays = {1};
