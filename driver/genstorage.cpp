@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "blocks/pqincf.hpp"
+#include "services/core/context.hpp"
 #include "services/errors.hpp"
 #include "tables/modelsizes.hpp"
 
@@ -154,6 +155,14 @@ modelaccess::StorageProcedures CoefficientStorage::procedures()
     p.ssvtp = &CoefficientStorage::ssvtp;
     p.zveqn1 = &modelaccess::zveqn1Empty;
     return p;
+}
+
+bool releaseAtEachRun(CoefficientStorage& storage)
+{
+    return services::registerReset([&storage] {
+        services::ErrMsg err;
+        storage.ssdaac(err);
+    });
 }
 
 }  // namespace driver

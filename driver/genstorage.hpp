@@ -114,4 +114,9 @@ private:
     std::vector<FArray<std::int32_t>> ints_;
 };
 
+// A program keeps one storage for the whole process; every run starts with
+// no coefficient allocated. Call once, from the program's storage() accessor:
+//     static const bool released = driver::releaseAtEachRun(s);
+bool releaseAtEachRun(CoefficientStorage& storage);
+
 }  // namespace driver

@@ -1,6 +1,5 @@
 #include "programs/darnish/storage.hpp"
 
-#include "services/core/context.hpp"
 
 namespace darnish {
 
@@ -92,12 +91,8 @@ const std::vector<CoefficientShape>& shapeTable()
 driver::CoefficientStorage& storage()
 {
     static driver::CoefficientStorage s(shapeTable(), driver::darnishProfile());
-    // Every run starts with no coefficient allocated.
-    static const bool registered = services::registerReset([] {
-        services::ErrMsg err;
-        s.ssdaac(err);
-    });
-    (void)registered;
+    static const bool released = driver::releaseAtEachRun(s);
+    (void)released;
     return s;
 }
 

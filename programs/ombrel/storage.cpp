@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "services/core/context.hpp"
 
 namespace ombrel {
 
@@ -82,12 +81,8 @@ const std::vector<CoefficientShape>& shapeTable()
 driver::CoefficientStorage& storage()
 {
     static driver::CoefficientStorage s(shapeTable(), driver::ombrelProfile());
-    // A fresh run starts with every coefficient unallocated.
-    static const bool registered = services::registerReset([] {
-        services::ErrMsg err;
-        s.ssdaac(err);
-    });
-    (void)registered;
+    static const bool released = driver::releaseAtEachRun(s);
+    (void)released;
     return s;
 }
 
