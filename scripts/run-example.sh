@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-if [ -x build/programs/korvane/korvane ]; then
-  cd examples && ../build/programs/korvane/korvane -cmf korvane.cmf
+if [ -f examples/darnish/darnish.cmf ]; then
+  cd examples/darnish && ../../build/programs/darnish/darnish -cmf darnish.cmf
 else
-  echo "Built the run-time library. No model program is built yet, so there is no example job to run."
+  echo "Built the run-time library and darnish. No example data base is shipped yet, so there is no example job to run."
 fi
