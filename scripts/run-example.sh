@@ -7,7 +7,9 @@ bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 if [ -f examples/darnish/darnish.cmf ]; then
-  cd examples/darnish && ../../build/programs/darnish/darnish -cmf darnish.cmf
+  # Run in a fresh copy, so the shipped files stay as they are.
+  rm -rf build/example-darnish && cp -r examples/darnish build/example-darnish
+  cd build/example-darnish && ../programs/darnish/darnish -cmf darnish.cmf
 else
   echo "Built the run-time library and darnish. No example data base is shipped yet, so there is no example job to run."
 fi
