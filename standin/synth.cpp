@@ -171,7 +171,8 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
     for (std::size_t k = 0; k < nsets; ++k) {
         const SetRow& s = v.m.sets[k];
         const std::vector<std::string> fixed = fixedElements(s);
-        const auto role = v.design.elements.find(s.role);
+        std::vector<std::string> ofRole;
+        const bool hasRole = !s.role.starts_with("PICK:") && roleElements(v.design, s.role, ofRole);
         if (s.role.starts_with("PICK:")) {
             // A singleton picker of a fixed stage set: the pickers of one
             // stage set, in set order, name distinct, increasing stages.
@@ -199,13 +200,13 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             if (s.kind != SetKind::Fixed && s.kind != SetKind::Read) continue;
             v.elements[k] = picked;
             v.named[k] = true;
-        } else if (role != v.design.elements.end()) {
-            if (s.kind == SetKind::Fixed && fixed != role->second) {
+        } else if (hasRole) {
+            if (s.kind == SetKind::Fixed && fixed != ofRole) {
                 kTrace.fail("E-Set " + s.name + ": its fixed elements are not those of role " + s.role, err);
                 return false;
             }
             if (s.kind != SetKind::Fixed && s.kind != SetKind::Read) continue;
-            v.elements[k] = role->second;
+            v.elements[k] = ofRole;
             v.named[k] = true;
         } else if (s.kind == SetKind::Fixed) {
             v.elements[k] = fixed;

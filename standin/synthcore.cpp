@@ -1,6 +1,7 @@
 #include "standin/synthcore.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -139,6 +140,13 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
         d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
         d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
     }
+    // The shock rows do not grow with the data: one name per row.
+    for (const char* row : kShockRows) {
+        std::string name = "shk_" + std::string(row);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        d.elements["SHKROW"].push_back(name);
+        d.elements["SHKROW:" + std::string(row)] = {name};
+    }
     // A data base this small never needs more; a larger one is refused
     // before anything is allocated for it.
     for (const auto& [name, roles] : coreArrayRoles()) {
@@ -151,6 +159,22 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
                    false;
     }
     return true;
+}
+
+bool roleElements(const SetDesign& d, std::string_view role, std::vector<std::string>& out)
+{
+    out.clear();
+    for (std::size_t start = 0;;) {
+        const std::size_t plus = role.find('+', start);
+        const auto it = d.elements.find(role.substr(start, plus == std::string_view::npos ? plus : plus - start));
+        if (it == d.elements.end()) return false;
+        for (const auto& name : it->second) {
+            if (std::find(out.begin(), out.end(), name) != out.end()) return false;
+            out.push_back(name);
+        }
+        if (plus == std::string_view::npos) return true;
+        start = plus + 1;
+    }
 }
 
 std::vector<std::string> sizeCollisions(const SetDesign& d, const std::vector<std::string>& roles)

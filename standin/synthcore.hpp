@@ -63,6 +63,15 @@ struct SetDesign {
     std::int32_t size(std::string_view role) const;
 };
 
+// The rows of a shock table beside the endowments, in this order: role
+// SHKROW holds all six, role SHKROW:<row> the one row.
+inline constexpr const char* kShockRows[] = {"INT", "OUT", "INTER", "LAND", "UNSK", "SKILL"};
+
+// The elements of a role: a role of the design, or a union "A+B+..." of
+// them in that order (an element in two of its parts refuses the union).
+// False when some part is no role of the design.
+bool roleElements(const SetDesign& d, std::string_view role, std::vector<std::string>& out);
+
 // Designs the sets of the sizes given (MRG below TRD, GRP below REG); false
 // with the reason when the sizes cannot make a core.
 bool designSets(const SynthSizes& sizes, SetDesign& d, std::string& why);

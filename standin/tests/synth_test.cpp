@@ -231,6 +231,45 @@ TEST(SynthSets, PartsGroupsAndPickers)
     }
 }
 
+// The shock-table rows and the unions of roles, at micro size: each role's
+// size and names; a union with an unknown part or a name in two parts is no role.
+TEST(SynthSets, ShockRowRolesAndUnions)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why)) << why;
+    const std::vector<std::string> rows{"shk_int", "shk_out", "shk_inter", "shk_land", "shk_unsk", "shk_skill"};
+    std::vector<std::string> facAndRows = d.elements["FAC"];
+    facAndRows.insert(facAndRows.end(), rows.begin(), rows.end());
+    std::vector<std::string> capAndRows{"fac02"};
+    capAndRows.insert(capAndRows.end(), rows.begin(), rows.end());
+    struct Case {
+        const char* role;
+        bool known;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {Case{"SHKROW", true, rows}, Case{"SHKROW:INT", true, {"shk_int"}},
+                          Case{"SHKROW:OUT", true, {"shk_out"}}, Case{"SHKROW:INTER", true, {"shk_inter"}},
+                          Case{"SHKROW:LAND", true, {"shk_land"}}, Case{"SHKROW:UNSK", true, {"shk_unsk"}},
+                          Case{"SHKROW:SKILL", true, {"shk_skill"}}, Case{"FAC+SHKROW", true, facAndRows},
+                          Case{"FACP2+SHKROW", true, capAndRows},
+                          Case{"FAC+SHKROW:INT", true, {"fac01", "fac02", "fac03", "fac04", "shk_int"}},
+                          Case{"REG", true, d.elements["REG"]}, Case{"SHKROW:XYZ", false, {}},
+                          Case{"FAC+XYZ", false, {}}, Case{"FAC+FACP1", false, {}}, Case{"FAC+", false, {}}}) {
+        std::vector<std::string> names;
+        EXPECT_EQ(roleElements(d, c.role, names), c.known) << c.role;
+        if (c.known) {
+            EXPECT_EQ(names, c.names) << c.role;
+        }
+    }
+    // The rows stay six whatever the data size; the union grows with FAC only.
+    ASSERT_TRUE(designSets(SynthSizes{20, 20, 3, 9}, d, why)) << why;
+    std::vector<std::string> names;
+    ASSERT_TRUE(roleElements(d, "FAC+SHKROW", names));
+    EXPECT_EQ(names.size(), 15u);
+    EXPECT_EQ(d.size("SHKROW"), 6);
+}
+
 // ---- The core -------------------------------------------------------------
 
 // Float mode draws whole multiples of 2^-20, so every product in a draw and
@@ -377,6 +416,27 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
         {"basedata.har", 13051296019399429958ull}, {"params.har", 8137693399741901147ull},
         {"sets.har", 14114215543712638749ull}, {"toycore.cmf", 14165782217597212612ull}};
     EXPECT_EQ(sums, golden);
+}
+
+// darnish's manifest: its micro data base is written and passes the check,
+// with the shock-table rows named in the sets file.
+TEST_F(Synth, DarnishMicroIsWrittenAndChecked)
+{
+    SynthOptions o = options("micro", "darnish");
+    o.program = "darnish";
+    o.manifest = std::string(ZV_MANIFEST_DIR) + "/darnish";
+    o.check = true;
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Checked 55 sets, 22 arrays, 1 identities (exactly)");
+    for (const auto& line : lines) EXPECT_EQ(line.find("Size collision"), std::string::npos) << line;
+    EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "darnish.cmf", "sets.har"}));
+    const std::string sets = fileBytes(o.out + "/sets.har");
+    for (const char* row : {"shk_int", "shk_out", "shk_inter", "shk_land", "shk_unsk", "shk_skill"})
+        EXPECT_NE(sets.find(row), std::string::npos) << row;
 }
 
 TEST_F(Synth, FailedRunsLeaveNoFile)
