@@ -437,6 +437,28 @@ TEST_F(Synth, DarnishMicroIsWrittenAndChecked)
     const std::string sets = fileBytes(o.out + "/sets.har");
     for (const char* row : {"shk_int", "shk_out", "shk_inter", "shk_land", "shk_unsk", "shk_skill"})
         EXPECT_NE(sets.find(row), std::string::npos) << row;
+
+    // Membership is by name: every subset by names between two sets read by
+    // role has its small set's names in its big set.
+    Manifest m;
+    loadManifest(o.manifest, m, err);
+    ASSERT_OK(err);
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why)) << why;
+    std::int32_t checked = 0;
+    for (const auto& sub : m.subsets) {
+        const SetRow &small = m.sets[static_cast<std::size_t>(sub.small - 1)],
+                     &big = m.sets[static_cast<std::size_t>(sub.big - 1)];
+        std::vector<std::string> in, of;
+        if (sub.sstp != 'e' || small.kind != SetKind::Read || big.kind != SetKind::Read ||
+            !roleElements(d, small.role, in) || !roleElements(d, big.role, of))
+            continue;
+        ++checked;
+        for (const auto& name : in)
+            EXPECT_NE(std::find(of.begin(), of.end(), name), of.end()) << small.name << " in " << big.name << ": " << name;
+    }
+    EXPECT_GT(checked, 30);
 }
 
 TEST_F(Synth, FailedRunsLeaveNoFile)
