@@ -128,6 +128,7 @@ struct SubsetRow {
     std::string header;
     bool postsim = false;
     Source src;
+    bool elementOne = false;            // the model reads the small set only at its element 1
 };
 
 // The simulation phases (all optional: a data program has none).
