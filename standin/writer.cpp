@@ -152,6 +152,7 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     }
     h.statements = {count(d.statements.size()), entries, 0};
     h.numfm = d.numfm;
+    h.numin = count(d.innm.size());
     std::int32_t nvcstn = 0, neqstn = 0;
     for (const auto& v : m.variables) {
         nvcstn += count(v.args.size());
@@ -978,7 +979,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("WRVL", fill(d.writes.size(), "c"), 1);
     }
     strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
-    strings("INNM", {}, 12);
+    strings("INNM", d.innm, 12);
     writeSetExpressions(unit, d.sets, err);
     if (m.program.switches[1] && !m.variables.empty()) {
         std::vector<std::string> names, status, labels, vctp, cvtp, bvtp;
