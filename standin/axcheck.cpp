@@ -129,7 +129,13 @@ public:
     {
         tables::WriteKindRecord head;
         tables::WriteObjectRecord obj;
-        if (!take(head, why, "data head") || !take(obj, why, "object")) return false;
+        if (!take(head, why, "data head")) return false;
+        if (head.kind == "wm") {
+            tables::WriteMappingRecord map;
+            if (!take(map, why, "mapping")) return false;
+            head.kind = "wr";
+        }
+        if (!take(obj, why, "object")) return false;
         if (head.statement != ig) {
             why = "statement " + std::to_string(head.statement) + " found";
             return false;

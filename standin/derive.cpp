@@ -442,6 +442,23 @@ void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err
     std::sort(reads.begin(), reads.end(), [](const DataRow& a, const DataRow& b) { return a.slot < b.slot; });
 }
 
+std::string indexName(std::int32_t position)
+{
+    constexpr std::string_view kLetters = "ijklmno";
+    if (position <= static_cast<std::int32_t>(kLetters.size()))
+        return std::string(1, kLetters[static_cast<std::size_t>(position - 1)]);
+    const std::int32_t k = position - static_cast<std::int32_t>(kLetters.size());
+    return (k < 10 ? "XX0" : "XX") + std::to_string(k);
+}
+
+void indexNames(const Manifest& m, Derived& d)
+{
+    std::size_t deepest = 0;
+    for (const auto& c : m.coefficients) deepest = std::max(deepest, c.args.size());
+    d.innm.clear();
+    for (std::size_t k = 1; k <= deepest; ++k) d.innm.push_back(indexName(static_cast<std::int32_t>(k)));
+}
+
 void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
 {
     numberStatements(m, d, err);
@@ -455,6 +472,7 @@ void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
     if (kTrace.failed(err)) return;
     rangeChecked(m, d, err);
     if (kTrace.failed(err)) return;
+    indexNames(m, d);
 }
 
 }  // namespace standin

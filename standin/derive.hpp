@@ -61,6 +61,7 @@ struct Derived {
     SetTables sets;
     std::int32_t numfm = 0;
     std::vector<std::string> csrc;      // per coefficient: "y" under a range check of initial values
+    std::vector<std::string> innm;      // index names (INNM)
 };
 
 // Statement numbers (D1): the known numbers of formulas, assertions and set
@@ -85,6 +86,12 @@ void setTables(const Manifest& m, Derived& d, services::ErrMsg& err);
 
 // Coefficients under a range check of initial values (D8).
 void rangeChecked(const Manifest& m, Derived& d, services::ErrMsg& err);
+
+// Index names (D9): the names the token builder gives a statement's loop
+// indices by position, "i" to "o" for the first seven, then "XX01",
+// "XX02", ...; as many as the largest argument list of a coefficient.
+std::string indexName(std::int32_t position);
+void indexNames(const Manifest& m, Derived& d);
 
 // The coefficient a range-check row names (by name or number), 0 if none.
 std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);

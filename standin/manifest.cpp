@@ -479,14 +479,16 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         SubsetRow s;
         s.line = r.line;
         const auto nst = static_cast<long long>(m.sets.size());
-        char post = 'n';
+        char post = 'n', one = 'n';
         if (!integer(t, r, "ssno", 1, 100000, s.ssno, err) || !integer(t, r, "small", 1, nst, s.small, err) ||
             !integer(t, r, "big", 1, nst, s.big, err) || !optionalLetter(t, r, "sstp", "enf", s.sstp, err) ||
             !optionalInteger(t, r, "flno", 0, 100000, s.flno, err) ||
             !optionalText(t, r, "header", kHeaderWidth, s.header, err) ||
-            !optionalLetter(t, r, "postsim", "yn", post, err) || !source(t, r, s.src, err))
+            !optionalLetter(t, r, "postsim", "yn", post, err) || !optionalLetter(t, r, "elem1", "yn", one, err) ||
+            !source(t, r, s.src, err))
             return kTrace.trace();
         s.postsim = post == 'y';
+        s.elementOne = one == 'y';
         if (s.ssno != static_cast<std::int32_t>(m.subsets.size()) + 1)
             return rowError(t, r.line, "ssno out of order", err);
         m.subsets.push_back(std::move(s));
@@ -529,8 +531,12 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         c.role = field(t, r, "role");
         if (t.column("datarole") >= 0) c.dataRole = field(t, r, "datarole");
         if (t.column("flagvalues") >= 0) c.flagValues = field(t, r, "flagvalues");
-        if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err))
+        const auto nst = static_cast<long long>(m.sets.size());
+        if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err) ||
+            !optionalInteger(t, r, "mapfrom", 0, nst, c.mapFrom, err) ||
+            !optionalInteger(t, r, "mapto", 0, nst, c.mapTo, err))
             return kTrace.trace();
+        if ((c.mapFrom == 0) != (c.mapTo == 0)) return rowError(t, r.line, "a mapping needs both its sets", err);
         if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);
         if (c.args.size() > 7) return rowError(t, r.line, "more than 7 arguments", err);
         for (auto a : c.args)
@@ -598,7 +604,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             !optionalLetter(t, r, "ifhdex", "yn", d.ifhdex, err) ||
             !optionalInteger(t, r, "nwflno", 0, static_cast<long long>(m.files.size()) + 1, d.nwflno, err) ||
             !optionalText(t, r, "hdupd", kHeaderWidth, d.hdupd, err) ||
-            !optionalText(t, r, "descr", kLabelWidth, d.descr, err))
+            !optionalText(t, r, "descr", kLabelWidth, d.descr, err) ||
+            !optionalLetter(t, r, "mapform", "ic", d.mapForm, err))
             return kTrace.trace();
         if (d.role != DataRole::Display && (d.header.size() != kHeaderWidth || d.header.starts_with("XX")))
             return rowError(t, r.line, "header must be 4 characters, not XX..", err);

@@ -71,6 +71,9 @@ struct CoefficientRow {
     // Overrides of the derived letters (optional columns "CSNU", "CSRC";
     // blank keeps the derivation).
     char csnu = ' ', csrc = ' ';
+    // A set mapping (optional columns "mapfrom", "mapto"): the sets it
+    // maps from and to, 0 for an ordinary coefficient.
+    std::int32_t mapFrom = 0, mapTo = 0;
 };
 
 enum class StatementKind { DeclRun, Set, Subset, Data, ZeroDivide, Formula, FormulaGuard, SetFormula, Assertion, Restriction };
@@ -116,6 +119,7 @@ struct DataRow {
     char prelimrd = 'y', ifhdex = 'n';
     std::int32_t nwflno = 0;
     std::string hdupd{}, descr{};
+    char mapForm = 'i';                    // a mapping's write: 'i' element numbers, 'c' element names
 };
 
 // A subset statement: the small set is a subset of the big set, given by
@@ -128,6 +132,7 @@ struct SubsetRow {
     std::string header;
     bool postsim = false;
     Source src;
+    bool elementOne = false;            // the model reads the small set only at its element 1
 };
 
 // The simulation phases (all optional: a data program has none).

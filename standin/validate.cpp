@@ -225,6 +225,10 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
             return violation(m, "C12", at + " of a condition set must be of kind f", err);
         if (ss.sstp == 'n' && (ss.flno < 1 || ss.flno > numfl || ss.header.size() != kHeaderWidth))
             return violation(m, "C12", at + " by numbers needs its file and header", err);
+        // A subset read only at its element 1 needs that element whatever
+        // the data: only a fixed small set with names guarantees it.
+        if (ss.elementOne && (small.kind != SetKind::Fixed || small.size < 1))
+            return violation(m, "C12", at + " at element 1 only: empty or not fixed", err);
         if (small.kind == SetKind::Fixed && big.kind == SetKind::Fixed) {
             for (const auto& e : m.elements) {
                 if (e.setno != small.setno) continue;

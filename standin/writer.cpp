@@ -152,6 +152,7 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     }
     h.statements = {count(d.statements.size()), entries, 0};
     h.numfm = d.numfm;
+    h.numin = count(d.innm.size());
     std::int32_t nvcstn = 0, neqstn = 0;
     for (const auto& v : m.variables) {
         nvcstn += count(v.args.size());
@@ -458,7 +459,23 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
                 for (const auto& t : *table)
                     if (t.ig == ig) readno = t.readno;
             const tables::WriteObjectRecord arg = argumentRecordOf(m, d, row, readno);
-            ok = out.record(head, e) && out.record(arg, e);
+            // A set mapping is written with its own head: the reader takes
+            // the sets it maps between before the object.
+            const CoefficientRow& coef = m.coefficients[static_cast<std::size_t>(row.csno - 1)];
+            const bool mapping = row.role == DataRole::Write && coef.mapFrom > 0;
+            if (mapping) head.kind = "wm";
+            ok = out.record(head, e);
+            if (ok && mapping) {
+                tables::WriteMappingRecord map;
+                map.form = row.mapForm;
+                map.coefficient = row.csno;
+                map.name = blankPadded(coef.name, 12);
+                map.domain = coef.mapFrom;
+                map.codomain = coef.mapTo;
+                map.longNameLength = arg.longNameLength;
+                ok = out.record(map, e);
+            }
+            ok = ok && out.record(arg, e);
             if (ok && row.role == DataRole::Write) {
                 tables::LongNameRecord name;
                 name.length = arg.longNameLength;
@@ -856,8 +873,13 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("CSTP", types, 1);
         strings("CSAS", fill(ncs, "n"), 1);
         strings("CSNU", updated, 1);
-        list("CSMD", zeros(ncs));
-        list("CSMC", zeros(ncs));
+        std::vector<std::int32_t> csmd, csmc;
+        for (const auto& c : m.coefficients) {
+            csmd.push_back(c.mapFrom);
+            csmc.push_back(c.mapTo);
+        }
+        list("CSMD", csmd);
+        list("CSMC", csmc);
         strings("CSIU", csiu, 1);
         list("CSDI", zeros(ncs));
         strings("CSLB", labels, 80);
@@ -957,7 +979,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("WRVL", fill(d.writes.size(), "c"), 1);
     }
     strings("FMHR", fill(static_cast<std::size_t>(d.numfm), "n"), 1);
-    strings("INNM", {}, 12);
+    strings("INNM", d.innm, 12);
     writeSetExpressions(unit, d.sets, err);
     if (m.program.switches[1] && !m.variables.empty()) {
         std::vector<std::string> names, status, labels, vctp, cvtp, bvtp;

@@ -288,6 +288,26 @@ TEST(DeriveRangeChecks, MarkedCoefficients)
     EXPECT_TRUE(err.startsWith("E-bcbc.tsv line 9: range check of unknown coefficient NOSUCH")) << err.trimmed();
 }
 
+// Index names by position, as many as the longest argument list.
+TEST(DeriveIndexNames, ByPositionUpToTheLongestArgumentList)
+{
+    const std::vector<std::pair<std::int32_t, std::string>> names = {
+        {1, "i"}, {2, "j"}, {7, "o"}, {8, "XX01"}, {16, "XX09"}, {17, "XX10"}};
+    for (const auto& [position, name] : names) EXPECT_EQ(standin::indexName(position), name) << position;
+    standin::Manifest m = loaded("toy-data");
+    standin::Derived d;
+    services::ErrMsg err;
+    standin::deriveAll(m, d, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(d.innm, (std::vector<std::string>{"i", "j"}));
+    m.coefficients[1].args = {1, 2, 1, 2, 1, 2, 1};
+    standin::indexNames(m, d);
+    EXPECT_EQ(d.innm, (std::vector<std::string>{"i", "j", "k", "l", "m", "n", "o"}));
+    for (auto& c : m.coefficients) c.args.clear();
+    standin::indexNames(m, d);
+    EXPECT_TRUE(d.innm.empty());
+}
+
 }  // namespace
 
 namespace {

@@ -38,6 +38,25 @@ TEST(Validate, ToyPasses)
     EXPECT_OK(err);
 }
 
+// A subset read only at its element 1 passes over a fixed set holding it.
+TEST(Validate, ElementOneSubsetOfFixedSet)
+{
+    Manifest m = toy("toy-edges");
+    m.sets[0].kind = SetKind::Fixed;
+    m.sets[0].size = 1;
+    m.sets[2].kind = SetKind::Fixed;
+    m.sets[2].size = 1;
+    m.elements.push_back({0, 1, "r01", {}});
+    m.elements.push_back({0, 3, "R01", {}});
+    m.subsets[0].elementOne = true;
+    Derived d;
+    ErrMsg err;
+    deriveAll(m, d, err);
+    ASSERT_OK(err);
+    validate(m, d, err);
+    EXPECT_OK(err);
+}
+
 // Every data coefficient has exactly one read, before its first use.
 TEST(Validate, DataCoefficientsReadOnceBeforeUse)
 {
@@ -216,6 +235,15 @@ TEST(Validate, FailingToysPerRule)
              m.elements.push_back({0, 3, "r02", {}});
          },
          "E-C12 toy-edges: subset 1: r02 not in REG"},
+        {"toy-edges", "used only at element 1, a read set", [](Manifest& m) { m.subsets[0].elementOne = true; },
+         "E-C12 toy-edges: subset 1 at element 1 only: empty or not fixed"},
+        {"toy-edges", "used only at element 1, an empty fixed set",
+         [](Manifest& m) {
+             m.subsets[0].elementOne = true;
+             m.sets[2].kind = SetKind::Fixed;
+             m.sets[2].size = 0;
+         },
+         "E-C12 toy-edges: subset 1 at element 1 only: empty or not fixed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -645,3 +645,43 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A write of a set mapping carries the "wm" head and the mapping record
+// before its object, and the coefficient table names the mapped sets.
+TEST_F(WriterTest, SetMappingWriteHasItsMappingRecord)
+{
+    writeToy("", "toy-data", [](Manifest& m) {
+        m.coefficients[0].mapFrom = 2;
+        m.coefficients[0].mapTo = 1;
+        m.data[2].mapForm = 'c';
+    });
+    std::size_t at = 0;
+    while (at < map_.size() && !(map_[at].phase == "BCBC" && map_[at].kind == "wr")) ++at;
+    ASSERT_LT(at, map_.size());
+    ErrMsg err;
+    const int s = harray::testing::openUnit(tempPath("toy.axs"), false, false);
+    std::vector<std::byte> body;
+    for (std::size_t k = 0; k < at; ++k)
+        ASSERT_TRUE(tables::readStatementBody(s, body, tables::RecordReadReport::Plain, err)) << k;
+    tables::WriteKindRecord head;
+    tables::WriteMappingRecord mapping;
+    tables::WriteObjectRecord arg;
+    ASSERT_TRUE(tables::readStatementRecord(s, head, tables::RecordReadReport::Plain, err));
+    ASSERT_TRUE(tables::readStatementRecord(s, mapping, tables::RecordReadReport::Plain, err));
+    ASSERT_TRUE(tables::readStatementRecord(s, arg, tables::RecordReadReport::Plain, err));
+    harray::testing::closeUnit(s);
+    EXPECT_EQ(head.kind, "wm");
+    EXPECT_EQ(head.statement, std::stoi(map_[at].what));
+    EXPECT_EQ(mapping.form, 'c');
+    EXPECT_EQ(mapping.coefficient, 1);
+    EXPECT_EQ(mapping.name, services::padded("VOM", 12));
+    EXPECT_EQ(mapping.domain, 2);
+    EXPECT_EQ(mapping.codomain, 1);
+    EXPECT_EQ(mapping.longNameLength, arg.longNameLength);
+    EXPECT_EQ(arg.object, 1);
+    EXPECT_EQ(arg.header, "VOMW");
+}
+
+}  // namespace
