@@ -78,16 +78,10 @@ void zvflexst(std::string_view name, bool& exists, ErrMsg& err)
     constexpr RoutineTrace kTrace{"ZVFLEXST"};
     int known = 0;
     int found = 0;
+    // On POSIX the existence test always knows: a status it cannot read is
+    // an error, never "unknown".
     zvfileexists(name, known, found, err);
     if (kTrace.failed(err)) return;
-    // zvfileexists always knows on POSIX (an unreadable status is an error,
-    // not "unknown"); the report stays for a platform layer that cannot ask.
-    if (!known) {
-        zvto(R"(\n  Non-portable routine ZVFileExists does not know how to test for file\n existence in this implementation.\n)",
-             err);
-        kTrace.internal("E-ZVFileExists not implemented", err);
-        return;
-    }
     exists = found != 0;
 }
 

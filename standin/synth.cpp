@@ -30,7 +30,7 @@ constexpr double kLargestWhole = 16777216.0;   // 2^24
 
 
 // What fills one coefficient.
-struct DataRoleSpec {
+struct ArrayFill {
     enum class Kind { Core, Stage, Param, Share, Table, Flag } kind = Kind::Param;
     std::string coreName;
     std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
@@ -50,7 +50,7 @@ bool flagsScattered(const std::vector<std::int32_t>& v)
 }
 
 // The "flagvalues" column: "<members>:<v>,<v>,...;..." per size.
-bool parseFlagValues(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
+bool parseFlagValues(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
 {
     std::string_view rest = c.flagValues;
     while (!rest.empty()) {
@@ -78,31 +78,31 @@ bool parseFlagValues(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
             kTrace.fail("E-" + c.name + ": flags need members on and off, none on side by side", err);
             return false;
         }
-        spec.flagValues[static_cast<std::int64_t>(values.size())] = values;
+        fill.flagValues[static_cast<std::int64_t>(values.size())] = values;
     }
     return true;
 }
 
-bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
+bool parseDataRole(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
 {
     const std::string& r = c.dataRole;
     const bool stage = r.starts_with("stage:");
     if (r.starts_with("core:") || stage) {
-        spec.kind = stage ? DataRoleSpec::Kind::Stage : DataRoleSpec::Kind::Core;
-        spec.coreName = r.substr(stage ? 6 : 5);
-        if (coreArrayRoles().find(spec.coreName) == coreArrayRoles().end()) {
-            kTrace.fail("E-" + c.name + ": no core array " + spec.coreName, err);
+        fill.kind = stage ? ArrayFill::Kind::Stage : ArrayFill::Kind::Core;
+        fill.coreName = r.substr(stage ? 6 : 5);
+        if (coreArrayRoles().find(fill.coreName) == coreArrayRoles().end()) {
+            kTrace.fail("E-" + c.name + ": no core array " + fill.coreName, err);
             return false;
         }
-    } else if (r == "param") spec.kind = DataRoleSpec::Kind::Param;
-    else if (r == "share") spec.kind = DataRoleSpec::Kind::Share;
-    else if (r == "table") spec.kind = DataRoleSpec::Kind::Table;
-    else if (r == "flag") spec.kind = DataRoleSpec::Kind::Flag;
+    } else if (r == "param") fill.kind = ArrayFill::Kind::Param;
+    else if (r == "share") fill.kind = ArrayFill::Kind::Share;
+    else if (r == "table") fill.kind = ArrayFill::Kind::Table;
+    else if (r == "flag") fill.kind = ArrayFill::Kind::Flag;
     else {
         kTrace.fail("E-" + c.name + ": " + (r.empty() ? "read but no data role" : "unknown data role " + r), err);
         return false;
     }
-    const bool integer = spec.kind == DataRoleSpec::Kind::Flag;
+    const bool integer = fill.kind == ArrayFill::Kind::Flag;
     if (integer != (c.type == "i")) {
         kTrace.fail("E-" + c.name + ": data role " + r + " needs type " + (integer ? "i" : "r"), err);
         return false;
@@ -115,14 +115,14 @@ bool parseDataRole(const CoefficientRow& c, DataRoleSpec& spec, ErrMsg& err)
         kTrace.fail("E-" + c.name + ": flag values given for data role " + r, err);
         return false;
     }
-    return parseFlagValues(c, spec, err);
+    return parseFlagValues(c, fill, err);
 }
 
 // One array of a data or parameter file.
 struct OutArray {
     const CoefficientRow* coef = nullptr;
     const DataRow* slot = nullptr;
-    DataRoleSpec role;
+    ArrayFill role;
     std::vector<std::int32_t> sets;   // 0-based set indices of the arguments
     std::vector<std::int32_t> dims;
     std::vector<double> values;       // column-major
@@ -241,10 +241,10 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             a.dims.push_back(static_cast<std::int32_t>(v.elements[k].size()));
             roles.push_back(v.m.sets[k].role);
         }
-        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) {
+        if (a.role.kind == ArrayFill::Kind::Core || a.role.kind == ArrayFill::Kind::Stage) {
             const auto& need = coreArrayRoles().find(a.role.coreName)->second;
             // A stage array runs along one more set, a fixed one, last.
-            const bool stage = a.role.kind == DataRoleSpec::Kind::Stage;
+            const bool stage = a.role.kind == ArrayFill::Kind::Stage;
             const bool fits =
                 stage ? roles.size() == need.size() + 1 && std::equal(need.begin(), need.end(), roles.begin()) &&
                             v.m.sets[static_cast<std::size_t>(a.sets.back())].kind == SetKind::Fixed
@@ -276,27 +276,27 @@ std::int64_t shareDenominator(std::int32_t n)
 void fillOwnValues(View& v)
 {
     for (auto& a : v.arrays) {
-        if (a.role.kind == DataRoleSpec::Kind::Core || a.role.kind == DataRoleSpec::Kind::Stage) continue;
+        if (a.role.kind == ArrayFill::Kind::Core || a.role.kind == ArrayFill::Kind::Stage) continue;
         std::int64_t total = 1;
         for (auto n : a.dims) total *= n;
         a.values.assign(static_cast<std::size_t>(total), 0.0);
         Xorshift64 rng(v.variant.seed * 1000003u + static_cast<std::uint64_t>(a.coef->csno));
         const bool dyadic = v.variant.dyadic;
         switch (a.role.kind) {
-        case DataRoleSpec::Kind::Param:
+        case ArrayFill::Kind::Param:
             for (auto& x : a.values) x = dyadic ? 2.0 : static_cast<double>(rng.range(1, 16)) / 4.0;
             break;
-        case DataRoleSpec::Kind::Table:
+        case ArrayFill::Kind::Table:
             for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
             break;
-        case DataRoleSpec::Kind::Flag: {
+        case ArrayFill::Kind::Flag: {
             // The values the manifest gives for this size, else 1 and 0 in turn.
             const auto given = a.role.flagValues.find(total);
             for (std::size_t k = 0; k < a.values.size(); ++k)
                 a.values[k] = given != a.role.flagValues.end() ? given->second[k] : k % 2 == 0 ? 1.0 : 0.0;
             break;
         }
-        case DataRoleSpec::Kind::Share: {
+        case ArrayFill::Kind::Share: {
             const std::int32_t n = a.dims.empty() ? 1 : a.dims[0];
             if (n == 0) break;
             const std::int64_t den = shareDenominator(n);
@@ -320,8 +320,8 @@ void fillOwnValues(View& v)
             }
             break;
         }
-        case DataRoleSpec::Kind::Core:
-        case DataRoleSpec::Kind::Stage: break;
+        case ArrayFill::Kind::Core:
+        case ArrayFill::Kind::Stage: break;
         }
     }
 }
@@ -364,7 +364,7 @@ void writeArray(int unit, const View& v, const OutArray& a, bool wrongLabel, Err
 {
     const std::string header = services::padded(a.slot->header, kHeaderWidth);
     const std::string longName = services::padded(a.slot->longName, kLongNameWidth);
-    if (a.role.kind == DataRoleSpec::Kind::Flag) {
+    if (a.role.kind == ArrayFill::Kind::Flag) {
         std::vector<std::int32_t> ints(a.values.begin(), a.values.end());
         const std::int32_t rows = a.dims.empty() ? 1 : a.dims[0], cols = a.dims.size() > 1 ? a.dims[1] : 1;
         if (ints.empty()) ints.push_back(0);
@@ -417,7 +417,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     makeCore(v.design, co, ints, reals, err);
     if (kTrace.failed(err)) return;
     for (auto& a : v.arrays) {
-        if (a.role.kind != DataRoleSpec::Kind::Core && a.role.kind != DataRoleSpec::Kind::Stage) continue;
+        if (a.role.kind != ArrayFill::Kind::Core && a.role.kind != ArrayFill::Kind::Stage) continue;
         std::vector<double> base;
         if (opt.floatMode) {
             const auto& src = reals.find(a.role.coreName)->second.v;
@@ -427,7 +427,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
             base.assign(src.begin(), src.end());
         }
         // A stage array is the core array times t at stage t: cumulative, increasing.
-        const std::int32_t stages = a.role.kind == DataRoleSpec::Kind::Stage ? a.dims.back() : 1;
+        const std::int32_t stages = a.role.kind == ArrayFill::Kind::Stage ? a.dims.back() : 1;
         a.values.clear();
         for (std::int32_t t = 1; t <= stages; ++t)
             for (double x : base) a.values.push_back(x * t);
@@ -480,7 +480,7 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     fillOwnValues(v);
     if (v.variant.rangeFail) {
         auto it = std::find_if(v.arrays.begin(), v.arrays.end(),
-                               [](const OutArray& a) { return a.role.kind == DataRoleSpec::Kind::Param && !a.values.empty(); });
+                               [](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param && !a.values.empty(); });
         if (it == v.arrays.end()) return kTrace.fail("E-Variant range-fail needs a parameter", err);
         it->values[0] = 0.125;
     }
@@ -537,7 +537,7 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         }
         for (const auto& a : v.arrays) {
             if (a.slot->flno != f.flno) continue;
-            const bool wrong = v.variant.badLabel && !badLabelDone && a.role.kind != DataRoleSpec::Kind::Flag;
+            const bool wrong = v.variant.badLabel && !badLabelDone && a.role.kind != ArrayFill::Kind::Flag;
             writeArray(u.unit(), v, a, wrong, err);
             if (kTrace.failed(err)) return;
             badLabelDone = badLabelDone || wrong;
@@ -588,7 +588,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             std::int64_t total = 1;
             for (auto n : a.dims) total *= n;
             std::string longName = services::blanks(kLongNameWidth);
-            if (a.role.kind == DataRoleSpec::Kind::Flag) {
+            if (a.role.kind == ArrayFill::Kind::Flag) {
                 std::vector<std::int32_t> ints(static_cast<std::size_t>(std::max<std::int64_t>(total, 1)), 0);
                 std::int32_t rows = 0, cols = 0;
                 harray::getivn(u.unit(), header, ints, 1, rows, cols, longName, err);
@@ -621,11 +621,11 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             }
             // The range of its data role.
             switch (a.role.kind) {
-            case DataRoleSpec::Kind::Core:
+            case ArrayFill::Kind::Core:
                 core[a.role.coreName] =
                     CoreArray<double>{coreArrayRoles().find(a.role.coreName)->second, a.dims, a.values};
                 break;
-            case DataRoleSpec::Kind::Stage: {
+            case ArrayFill::Kind::Stage: {
                 const std::size_t n = a.values.size() / static_cast<std::size_t>(std::max(a.dims.back(), 1));
                 const double tolerance = opt.floatMode ? 1e-5 : 0.0;
                 for (std::size_t k = 0; k < a.values.size(); ++k) {
@@ -639,21 +639,21 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 }
                 break;
             }
-            case DataRoleSpec::Kind::Param:
+            case ArrayFill::Kind::Param:
                 for (double x : a.values)
                     if (!(x >= 0.25 && x <= 4.0)) {
                         failures.push_back(a.coef->name + ": a parameter outside [0.25, 4]");
                         break;
                     }
                 break;
-            case DataRoleSpec::Kind::Table:
+            case ArrayFill::Kind::Table:
                 for (double x : a.values)
                     if (!(x > 0.0 && x < 1.0)) {
                         failures.push_back(a.coef->name + ": a table value outside (0, 1)");
                         break;
                     }
                 break;
-            case DataRoleSpec::Kind::Share: {
+            case ArrayFill::Kind::Share: {
                 const std::size_t n = a.dims.empty() ? 1 : static_cast<std::size_t>(a.dims[0]);
                 for (std::size_t col = 0; n > 0 && col * n < a.values.size(); ++col) {
                     double sum = 0;
@@ -665,7 +665,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 }
                 break;
             }
-            case DataRoleSpec::Kind::Flag: {
+            case ArrayFill::Kind::Flag: {
                 const std::vector<std::int32_t> flags(a.values.begin(), a.values.end());
                 const auto given = a.role.flagValues.find(static_cast<std::int64_t>(flags.size()));
                 if (!flagsScattered(flags))
