@@ -144,7 +144,7 @@ public:
             why = "update mode differs";
             return false;
         }
-        if (head.kind == "wr" && !updateMode) {
+        if (head.kind == "wr") {   // update mode too: every write has its long name
             tables::LongNameRecord name;
             name.length = obj.longNameLength;
             if (!take(name, why, "long name")) return false;

@@ -98,7 +98,7 @@ TEST_F(AxcheckTest, EveryToyPairWalksClean)
 {
     for (const auto& [model, program] : std::vector<std::pair<std::string, std::string>>{
              {"toy-basic", "toy"}, {"toy-sets", "toysets"}, {"toy-data", "toydata"}, {"toy-edges", "toyedges"},
-             {"toy-sim", "toysim"}}) {
+             {"toy-sim", "toysim"}, {"toy-cp", "toycp"}}) {
         SCOPED_TRACE(model);
         fresh();
         ErrMsg err;
@@ -153,7 +153,7 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
          },
          "E-BCBC SETDRV #11 ss 12: subset record short"},
         {"an extrapolation range dropped", "toy-sim", "toysim",
-         [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
+         [](Bodies& b) { b.erase(b.begin() + at(b, 3050)); },
          "E-BUDX  #0 cv 3: range record short"},
     };
     for (const auto& c : cases) {

@@ -600,23 +600,24 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
     ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(head.switchOn(2));
     EXPECT_TRUE(head.switchOn(5));
-    EXPECT_EQ(head.numvc, 3);
+    EXPECT_EQ(head.numvc, 4);
     EXPECT_EQ(head.numeq, 3);
-    EXPECT_EQ(head.numcvc, 2);   // p_x, p_y
-    EXPECT_EQ(head.numbvc, 3);   // and the backsolved f_z
-    EXPECT_EQ(head.cvcstnSize, 3);
-    EXPECT_EQ(head.bvcstnSize, 5);
+    EXPECT_EQ(head.numcvc, 3);   // p_x, p_y, a_y
+    EXPECT_EQ(head.numbvc, 4);   // and the backsolved f_z
+    EXPECT_EQ(head.cvcstnSize, 4);
+    EXPECT_EQ(head.bvcstnSize, 6);
+    EXPECT_EQ(head.numcp, 0);
     const auto& mt = tables::hsinc1();
     EXPECT_EQ(services::trimmed(mt.vcnam(3)), "f_z");
     EXPECT_EQ(mt.vcstat(3), 'b');
     EXPECT_EQ(services::trimmed(mt.eqnam(2)), "E_y");
     EXPECT_EQ(mt.eqstat(3), 'b');
     // p_x's submatrices use SHR (the routine of E_y), p_y's the factor PRICE.
-    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3)}),
-              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3), mt.ncsmvc(4)}),
+              (std::vector<std::int32_t>{1, 1, 0, 0}));
     EXPECT_EQ((std::vector<std::int32_t>{mt.csmvc(1), mt.csmvc(2)}), (std::vector<std::int32_t>{3, 2}));
     EXPECT_EQ((std::vector<std::int32_t>{mt.eqnsubmat(1), mt.eqnsubmat(2), mt.eqnsubmat(3)}),
-              (std::vector<std::int32_t>{2, 2, 0}));
+              (std::vector<std::int32_t>{2, 3, 0}));
     // Per submatrix (variable, occurrences, start); per occurrence argument
     // its index: E_y over COM meets p_x's REG as a new inner index 2.
     std::vector<std::int32_t> eoin, voin, vosi;
@@ -625,21 +626,26 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
         voin.push_back(mt.vcoccinfo(k));
         vosi.push_back(mt.vcoccsinfo(k));
     }
-    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6}));
-    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
-    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6, 4, 1, 7}));
+    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
+    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
     EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
-    // The update tables: VOM updated from p_x.
+    // The update tables: VOM updated from p_x, STK from p_y.
     std::string longName(70, ' ');
     std::vector<std::int32_t> udnc(4, -1), udcv(4, -9), pgcn(20, -1);
-    harray::getimc(t, "UDNC", udnc, 4, 1, 1, 1, longName, err);
-    harray::getimc(t, "UDCV", udcv, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "UDNC", udnc, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "UDCV", udcv, 4, 1, 4, 1, longName, err);
     harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
     ASSERT_OK(err);
-    EXPECT_EQ(udnc[0], 2);
-    EXPECT_EQ(udcv[0], 1);
-    EXPECT_EQ(udcv[1], -1);
-    EXPECT_EQ(pgcn[10], 1);
+    EXPECT_EQ((std::vector<std::int32_t>{udnc[0], udnc[1]}), (std::vector<std::int32_t>{2, 2}));
+    EXPECT_EQ(udcv, (std::vector<std::int32_t>{1, -1, 4, -2}));
+    EXPECT_EQ(pgcn[10], 2);
+    // STK is read back (I6): the terminal, RDIN "f"; VOM and PRICE from
+    // the data file.
+    const auto& rt = tables::hsinc1();
+    EXPECT_EQ((std::vector<std::int32_t>{rt.rdfln(1), rt.rdfln(2), rt.rdfln(3)}), (std::vector<std::int32_t>{1, 1, -1}));
+    EXPECT_EQ((std::string{rt.rdinit(1), rt.rdinit(2), rt.rdinit(3)}), "yyf");
+    EXPECT_EQ(mt.csiufm(4), 'y');
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
