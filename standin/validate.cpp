@@ -307,7 +307,7 @@ void validateComplementarities(const Manifest& m, ErrMsg& err)
     for (const auto& v : m.variables) switchVariable = switchVariable || (v.name == "$del_Comp" && v.status == 'c');
     if (!switchVariable) return violation(m, "C20", "no condensed variable $del_Comp", err);
     for (const auto& c : m.complementarities) {
-        const std::string at = "complementarity " + c.name;
+        const std::string at = c.name;
         for (const auto& o : m.complementarities)
             if (o.cpno < c.cpno && services::equalTrimmedNoCase(o.name, c.name))
                 return violation(m, "C20", at + " named twice", err);
@@ -456,7 +456,7 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
                       m.data[static_cast<std::size_t>(nextRow)].csno != s.written))
             return violation(m, "C18",
                              m.coefficients[static_cast<std::size_t>(s.written - 1)].name +
-                                 " set by a first-pass formula needs its read-back right after it",
+                                 ": no read-back after its first-pass formula",
                              err);
         if (!readBack) continue;
         const std::int32_t c = m.data[static_cast<std::size_t>(row)].csno;
@@ -464,8 +464,8 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
         if (before == nullptr || before->kind != StatementKind::FormulaGuard || before->written != c ||
             !updatedByAnUpdate(m, c))
             return violation(m, "C18",
-                             "read-back of " + m.coefficients[static_cast<std::size_t>(c - 1)].name +
-                                 " not right after the first-pass formula of an updated coefficient",
+                             m.coefficients[static_cast<std::size_t>(c - 1)].name +
+                                 ": read-back not after an updated first-pass formula",
                              err);
     }
     // C18, I7: each update-mode write targets where the next subinterval

@@ -172,3 +172,66 @@ TEST_F(ManifestTest, CommentsBlankLinesAndCarriageReturnsAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// The complementarity toy: its table, the levels coefficients, system
+// names of variables and the read-back from the terminal; and the rows
+// that are refused, each at its file and line.
+TEST_F(ManifestTest, ComplementarityToyAndItsRefusedRows)
+{
+    {
+        Manifest m;
+        ErrMsg err;
+        loadManifest(copyToy("toy-cp"), m, err);
+        ASSERT_OK(err);
+        ASSERT_EQ(m.complementarities.size(), 1u);
+        const ComplementarityRow& c = m.complementarities[0];
+        EXPECT_EQ(c.name, "CP1");
+        EXPECT_EQ(c.bounds, 'L');
+        EXPECT_EQ(c.lowerText, "0.0");
+        EXPECT_EQ(c.lowerCoefficient, 0);
+        EXPECT_EQ((std::vector<std::int32_t>{c.levels, c.expression, c.variable, c.expressionVariable, c.dummy,
+                                             c.lowerDifference, c.upperDifference}),
+                  (std::vector<std::int32_t>{1, 2, 1, 2, 3, 4, 0}));
+        EXPECT_EQ(m.coefficients[1].levelsOf, 2);
+        EXPECT_EQ(m.variables[4].name, "$del_Comp");
+        EXPECT_TRUE(isReadBack(m.data[1]));
+        EXPECT_FALSE(isReadBack(m.data[0]));
+    }
+    struct Case {
+        const char* file;
+        int line;
+        std::string text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"complementarities.tsv", 2, "1\tCP1\tX\t0.0\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: bad bounds \"X\""},
+        {"complementarities.tsv", 2, "1\tCP1\tB\t0.0\tNOPE\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: upper names no coefficient"},
+        {"complementarities.tsv", 2, "1\tCP1\tL\t" + std::string(21, '1') + "\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: lower longer than 20"},
+        {"complementarities.tsv", 2, "2\tCP1\tL\t0.0\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: cpno out of order"},
+        {"complementarities.tsv", 2, "1\tCP1\tL\t0.0\t\t1\t2\t1\t2\t6\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: bad dummy \"6\""},
+        {"variables.tsv", 6, "5\t$\t\tc\tc\tX\tswitch\tinvented:I14", "E-variables.tsv line 6: bad name \"$\""},
+        {"coefficients.tsv", 2, "1\t$XLEV\tr\t1\tLevels\ty\tn\tCPDRV\tdata\t1\tgiven",
+         "E-coefficients.tsv line 2: bad name \"$XLEV\""},
+        {"data.tsv", 3, "2\twrite\t2\t-1\tELEV\tLevels\tinvented:I6", "E-data.tsv line 3: only a read has flno -1"},
+        {"data.tsv", 3, "2\tread\t2\t-2\tELEV\tLevels\tinvented:I6", "E-data.tsv line 3: bad flno \"-2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        std::filesystem::remove_all(tempPath("toy-cp"));
+        const std::string dir = copyToy("toy-cp");
+        replaceLine(dir + "/" + c.file, c.line, c.text);
+        Manifest m;
+        ErrMsg err;
+        loadManifest(dir, m, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace
