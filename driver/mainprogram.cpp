@@ -31,6 +31,7 @@
 #include "blocks/pqtpri.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
+#include "closure/install.hpp"
 #include "command/closedata.hpp"
 #include "command/closemain.hpp"
 #include "command/cmfreader.hpp"
@@ -1128,6 +1129,7 @@ void runProgram(const ProgramDescriptor& program)
     statements::install();
     auxfiles::install();
     modelaccess::install();
+    closure::install();
     results::install();
     multistep::install();
 
