@@ -265,13 +265,14 @@ std::int32_t zvcta2(std::int32_t object, std::int32_t component, const ObjectTab
 
     std::array<std::int32_t, kMaxArguments> sizes{};
     std::array<std::int32_t, kMaxArguments> positions{};
-    for (std::size_t k = 0; k < own.size() && k < sizes.size(); ++k) sizes[k] = sets.sizes[at(own[k])];
-    zvcnta(component, nargs, std::span<const std::int32_t>(sizes.data(), own.size()),
-           std::span<std::int32_t>(positions.data(), own.size()), err);
+    const std::size_t n = std::min(own.size(), sizes.size());
+    for (std::size_t k = 0; k < n; ++k) sizes[k] = sets.sizes[at(own[k])];
+    zvcnta(component, nargs, std::span<const std::int32_t>(sizes.data(), n), std::span<std::int32_t>(positions.data(), n),
+           err);
     if (kTrace.failed(err)) return length;
     std::string args = services::blanks(100);
     std::int32_t m = 0;
-    zvatc2(nargs, std::span<const std::int32_t>(positions.data(), own.size()), own, sets, separator, quote, args, m,
+    zvatc2(nargs, std::span<const std::int32_t>(positions.data(), n), own.first(n), sets, separator, quote, args, m,
            err);
     if (kTrace.failed(err)) return length;
 
