@@ -434,6 +434,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
+    // A Set/Variable Information file needs equations and variables.
+    if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;
     // 25.
     tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -630,7 +632,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     blocks::pqpf1()(11) = sw.cpuReport;
     tables::pqmels(err);
     if (calleeFailed(err, failure)) return;
-    // 47: the closure belongs to a run that simulates.
+    // 47: the closure statements belong to a run that simulates.
+    run.closurePresent = false;
+    run.shocksPresent = false;
     // 48.
     command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -660,8 +664,11 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         services::zvto1(R"(\n as described in the Information file\n '%t')", services::trimmedView(h.infoFile), 0, err);
     if (!err.isError()) services::zvto(R"(\n This run of the QUENDIL-generated program)", err);
     if (calleeFailed(err, failure)) return;
-    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0, 1,
-                    err);
+    // A run with neither closure statements nor a Set/Variable Information
+    // file to write stops when it has nothing else to do.
+    const int stopWhenIdle = !run.closurePresent && run.general.sviGiven == 0 ? 1 : 0;
+    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0,
+                    stopWhenIdle, err);
     if (calleeFailed(err, failure)) return;
     services::zvto(R"(\n)" + plus, err);
     if (calleeFailed(err, failure)) return;
@@ -691,6 +698,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     mf.files.equations = sw.equations;
     mf.files.creationText = run.identity;
     mf.files.udcCommandLine = o.udc;
+    mf.files.sviSwitch = run.general.sviGiven;
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;

@@ -64,6 +64,8 @@ struct MainRun {
     std::string tableCreation = std::string(40, ' ');
     int elementsUnit = 0;
     bool simulates = false;                // flag 5 as read (step 24/27)
+    bool closurePresent = false;           // closure statements were found (step 47)
+    bool shocksPresent = false;            // shock statements were found (step 47)
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
     int exsUnit = 0;                       // the EXS file's unit
