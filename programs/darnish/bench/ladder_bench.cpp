@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,13 +84,6 @@ std::string tail(const std::string& output)
 
 void runRung(benchmark::State& state, const BenchProgram& program, const Rung& rung)
 {
-    static bool started = false;
-    if (!started) {
-        services::ErrMsg err;
-        standin::startToolRun(err);
-        if (err.isError()) return state.SkipWithError(err.trimmed().c_str());
-        started = true;
-    }
     const fs::path dir = fs::temp_directory_path() /
                          (std::string(program.name) + "-ladder-" + std::to_string(::getpid()) + "-" +
                           std::to_string(rung.reg) + "x" + std::to_string(rung.trd) + "x" + std::to_string(rung.fac) +
@@ -166,6 +160,13 @@ int main(int argc, char** argv)
                 break;
             }
         }
+    }
+    // synthdb writes through the library's writers, which need a run.
+    services::ErrMsg err;
+    standin::startToolRun(err);
+    if (err.isError()) {
+        std::fprintf(stderr, "%s\n", err.trimmed().c_str());
+        return 1;
     }
     int nargs = static_cast<int>(args.size());
     benchmark::Initialize(&nargs, args.data());
