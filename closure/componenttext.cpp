@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "services/arrayutil.hpp"
 #include "services/core/farray.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/numtext.hpp"
@@ -98,13 +100,26 @@ void zvcnta(std::int32_t component, std::int32_t nargs, std::span<const std::int
 {
     constexpr RoutineTrace kTrace{"ZVCNTA"};
     // The arrays the caller passes hold at most kMaxArguments entries.
-    const auto room = static_cast<std::int32_t>(std::min({sizes.size(), positions.size(), std::size_t{7}}));
+    const auto room =
+        static_cast<std::int32_t>(std::min({sizes.size(), positions.size(), std::size_t{kMaxArguments}}));
     if (nargs > room) return kTrace.internal("E-NARG too big", err);
     if (nargs <= 0) return;
 
+    // The running products of the sizes, the divisors of the positions.  A
+    // set without a size (0 or not yet worked out) leaves no divisor after
+    // it; a product past the largest integer divides every component number
+    // to 0, so it is held there.
     std::array<std::int64_t, kMaxArguments + 1> product{};
     product[0] = 1;
-    for (std::int32_t i = 1; i <= nargs; ++i) product[at(i + 1)] = product[at(i)] * sizes[at(i)];
+    for (std::int32_t i = 1; i <= nargs; ++i) {
+        std::int64_t p = product[at(i)];
+        if (p >= 1 && sizes[at(i)] >= 1) {
+            if (!services::checkedProduct({p, sizes[at(i)]}, p)) p = std::numeric_limits<std::int64_t>::max();
+        } else {
+            p = 0;
+        }
+        product[at(i + 1)] = p;
+    }
 
     std::int64_t rest = static_cast<std::int64_t>(component) - 1;
     for (std::int32_t j = nargs; j >= 1; --j) {
@@ -147,19 +162,21 @@ std::int32_t zvparg(char order, std::int32_t maxArgs, std::int32_t nargs, std::s
         kTrace.internal("E-MMARG is not large enough", err);
         return 0;
     }
-    std::int64_t number = 0;
+    // Positions and sizes are taken as given, so the number may pass the
+    // largest integer: it is worked out modulo 2^64 and cut to 32 bits, as
+    // integer arithmetic that wraps would give it, never undefined.
+    auto u = [](std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); };
+    std::uint64_t number = 0;
     if (order == 'f') {
-        std::int64_t stride = 1;
+        std::uint64_t stride = 1;
         for (std::int32_t j = 1; j <= nargs; ++j) {
-            number += (positions[at(j)] - 1) * stride;
-            stride *= sizes[at(j)];
+            number += (u(positions[at(j)]) - 1) * stride;
+            stride *= u(sizes[at(j)]);
         }
-        number += 1;
     } else {
-        for (std::int32_t j = 1; j <= nargs; ++j) number = number * sizes[at(j)] + positions[at(j)] - 1;
-        number += 1;
+        for (std::int32_t j = 1; j <= nargs; ++j) number = number * u(sizes[at(j)]) + u(positions[at(j)]) - 1;
     }
-    return static_cast<std::int32_t>(number);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number + 1));
 }
 
 void zvagst(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::span<const std::string> setNames,
@@ -366,13 +383,20 @@ void zveqn0(std::int32_t row, LabelSwitches labels, const SetTables& sets, const
         const std::int64_t first = listAt;
         listAt += std::max(nargs, 0);
         if (statusTest && rows.status[at(e)] != 'c') continue;
+        // Its rows: the product of its sets' sizes (none for an empty or
+        // unsized set; a product past the largest integer holds every row).
         std::int64_t count = 1;
         for (std::int32_t k = 0; k < nargs; ++k) {
             const std::int64_t entry = first + k;
             if (entry >= static_cast<std::int64_t>(eqs.setNumbers.size())) break;
-            count *= sets.sizes[at(eqs.setNumbers[static_cast<std::size_t>(entry)])];
+            const std::int64_t size = sets.sizes[at(eqs.setNumbers[static_cast<std::size_t>(entry)])];
+            if (size < 1) {
+                count = 0;
+                break;
+            }
+            if (!services::checkedProduct({count, size}, count)) count = std::numeric_limits<std::int64_t>::max();
         }
-        if (row <= before + count) {
+        if (row - before <= count) {
             zvcta2(e, static_cast<std::int32_t>(row - before), eqs, sets, ",", true, text, length, err);
             if (kTrace.failed(err)) return;
             return;

@@ -2,6 +2,7 @@
 // and back, the argument and component texts (names, positions, brackets,
 // the room), and the names of left-hand-side columns and condensed rows.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,25 @@ TEST_F(ComponentText, LastComponentAndOnePast)
     EXPECT_TRUE(err.startsWith("E-CMPNO too big"));
     ASSERT_FALSE(terminal().empty());
     EXPECT_EQ(terminal()[0], " CMPNO=7, NARG=2, N1=2.0000000, SETSZ(NARG)=2.0000000");
+}
+
+// Sizes whose product passes every integer: the first components still
+// have their positions, and the numbers are worked out without overflow.
+TEST_F(ComponentText, HugeSetsStayDefined)
+{
+    const std::vector<std::int32_t> sizes(7, 1 << 30);
+    std::vector<std::int32_t> pos(7, 0);
+    ErrMsg err;
+    zvcnta(2, 7, sizes, pos, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(pos, (std::vector<std::int32_t>{2, 1, 1, 1, 1, 1, 1}));
+    zvcnta(std::numeric_limits<std::int32_t>::max(), 7, sizes, pos, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(pos, (std::vector<std::int32_t>{(1 << 30) - 1, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(zvparg('f', 7, 7, sizes, pos, err), std::numeric_limits<std::int32_t>::max());
+    const std::vector<std::int32_t> last(7, 1 << 30);
+    zvparg('l', 7, 7, sizes, last, err);   // wraps, defined
+    ASSERT_OK(err);
 }
 
 TEST_F(ComponentText, ScalarObjectHasOneComponent)
