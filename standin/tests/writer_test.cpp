@@ -93,6 +93,40 @@ protected:
         std::int32_t nucs = -1;
         readPair(s, t, head, nucs, err);
     }
+    // Writes a simulating toy's whole Statement file (changed first when
+    // asked) and returns its bytes; the map is in map_.
+    std::vector<std::byte> writeSimulation(const std::string& model, void (*change)(Manifest&) = nullptr)
+    {
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
+        EXPECT_OK(err);
+        if (change != nullptr) change(m_);
+        deriveAll(m_, d_, err);
+        EXPECT_OK(err);
+        const std::string path = tempPath(model + ".axs");
+        const int u = harray::testing::openUnit(path, true, false);
+        map_.clear();
+        writeStatementHead(u, m_, d_, "", map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
+        if (!err.isError()) writeSimulationPhases(u, m_, d_, map_, err);
+        harray::testing::closeUnit(u);
+        EXPECT_OK(err);
+        std::ifstream in(path, std::ios::binary);
+        const std::string chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::byte> bytes;
+        for (char c : chars) bytes.push_back(static_cast<std::byte>(c));
+        return bytes;
+    }
+    // The bodies of the records the map lists for a statement of a phase.
+    std::vector<std::span<const std::byte>> mapped(const std::vector<std::byte>& bytes, const std::string& phase,
+                                                   const std::string& kind, const std::string& what) const
+    {
+        std::vector<std::span<const std::byte>> out;
+        for (const auto& e : map_)
+            if (e.phase == phase && e.kind == kind && e.what == what)
+                out.emplace_back(bytes.data() + e.offset + 4, static_cast<std::size_t>(e.length));
+        return out;
+    }
     Manifest m_;
     Derived d_;
     RecordMap map_;
@@ -702,32 +736,9 @@ namespace {
 // back to its Header Array file.  Each record decoded where the map puts it.
 TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
 {
-    ErrMsg err;
-    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m_, err);
-    ASSERT_OK(err);
-    deriveAll(m_, d_, err);
-    ASSERT_OK(err);
-    const std::string path = tempPath("toysim.axs");
-    const int u = harray::testing::openUnit(path, true, false);
-    map_.clear();
-    writeStatementHead(u, m_, d_, "", map_, err);
-    if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
-    if (!err.isError()) writeSimulationPhases(u, m_, d_, map_, err);
-    harray::testing::closeUnit(u);
-    ASSERT_OK(err);
-    std::vector<std::byte> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        const std::string chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (char c : chars) bytes.push_back(static_cast<std::byte>(c));
-    }
-    // The records the map lists for a statement of a phase, in order.
+    const std::vector<std::byte> bytes = writeSimulation("toy-sim");
     auto records = [&](const std::string& phase, const std::string& kind, const std::string& what) {
-        std::vector<std::span<const std::byte>> out;
-        for (const auto& e : map_)
-            if (e.phase == phase && e.kind == kind && e.what == what)
-                out.emplace_back(bytes.data() + e.offset + 4, static_cast<std::size_t>(e.length));
-        return out;
+        return mapped(bytes, phase, kind, what);
     };
     auto object = [](std::span<const std::byte> body) {
         tables::WriteObjectRecord r;
@@ -789,6 +800,24 @@ TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
     EXPECT_EQ(wr.readFlag, 'n');
     EXPECT_EQ(wr.readNumber, 3);
     EXPECT_EQ(wr.csiufm, 'y');
+}
+
+// A read of part of a coefficient is listed in "BUDX" with the index
+// record the extrapolation reads after the long name.
+TEST_F(WriterTest, ExtrapolationOfAnElementSelectedRead)
+{
+    const std::vector<std::byte> bytes = writeSimulation("toy-sim", [](Manifest& m) {
+        m.data[0].actp = 'c';
+        m.data[0].ieint = {0, 2};
+    });
+    const auto vom = mapped(bytes, "BUDX", "wr", "3");
+    ASSERT_EQ(vom.size(), 4u);   // action, object, long name, index
+    tables::UpdateIndexRecord index;
+    index.nind = 2;
+    ASSERT_TRUE(tables::decodeRecord(vom[3], index));
+    EXPECT_EQ(index.ieint, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(vom[3].size(), 12u);
+    EXPECT_EQ(mapped(bytes, "BUDX", "wr", "4").size(), 3u);   // PRICE whole: no index
 }
 
 // The complementarity toy loads through the start-up readers with its
