@@ -436,6 +436,33 @@ void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err
     }
     std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.deadline < b.deadline; });
     std::vector<bool> used(rows.size(), false);
+    auto slotOf = [&](const StatementRow& s) {
+        long long slot = 0;
+        return parseInt(s.ref, slot) ? static_cast<std::int32_t>(slot) : 0;
+    };
+    // I6 first: a free slot right after the first-pass formula of a
+    // coefficient some UPDATE updates is that coefficient's read-back.
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const StatementRow& guard = rows[r];
+        const StatementRow& next = rows[r + 1];
+        if (guard.kind != StatementKind::FormulaGuard || next.kind != StatementKind::Data || slotTaken(next.ref))
+            continue;
+        bool updated = false;
+        for (const auto& u : m.updates) updated = updated || u.coefficient == guard.written;
+        if (!updated) continue;
+        const auto& c = m.coefficients[static_cast<std::size_t>(guard.written - 1)];
+        used[r + 1] = true;
+        DataRow d;
+        d.line = next.line;
+        d.slot = slotOf(next);
+        d.role = DataRole::Read;
+        d.csno = c.csno;
+        d.flno = -1;
+        d.longName = c.label.substr(0, kLongNameWidth);
+        d.header = inventedHeader(m, reads, -1, c.name);
+        d.src = {Source::Kind::Invented, "I6"};
+        reads.push_back(std::move(d));
+    }
     std::string missing;
     for (const auto& n : needs) {
         const auto& c = m.coefficients[static_cast<std::size_t>(n.csno - 1)];
@@ -447,10 +474,9 @@ void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err
             continue;
         }
         used[r] = true;
-        long long slot = 0;
         DataRow d;
         d.line = rows[r].line;
-        if (parseInt(rows[r].ref, slot)) d.slot = static_cast<std::int32_t>(slot);
+        d.slot = slotOf(rows[r]);
         d.role = DataRole::Read;
         d.csno = c.csno;
         d.flno = simulating && !c.updated && fileOf(FileRole::Parameters) > 0 ? fileOf(FileRole::Parameters)

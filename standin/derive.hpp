@@ -115,7 +115,9 @@ int dataRowOf(const Manifest& m, const StatementRow& s);
 // its declaration and its argument sets' statements and before its first
 // use, earliest deadline first.  The reads come from the data file, or in
 // a simulating program the parameters of the parameter file.  Coefficients
-// that find no slot are listed in the error.
+// that find no slot are listed in the error.  Before them (I6) a free slot
+// right after the first-pass formula of a coefficient that an UPDATE
+// updates becomes its read-back from the terminal (flno -1).
 void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, services::ErrMsg& err);
 
 // D13, the extrapolation data ("BUDX"): per data file (each has an
