@@ -142,7 +142,16 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
          "E-BCBC DRV1 #4 rd 3: statement 4 found"},
         {"a set record one byte short", "toy-data", "toydata",
          [](Bodies& b) { b[at(b, 998)].pop_back(); },
-         "E-BCBC DRV1 #1 st 1: set record short"},
+         "E-BCBC DRV1 #1 st 1: READ ERROR"},
+        {"a write's object record dropped", "toy-data", "toydata",
+         [](Bodies& b) { b.erase(b.begin() + at(b, 1801)); },
+         "E-BCBC DRV2 #4 wr 12: Read error"},
+        {"a write's long name dropped: the next head is taken for it", "toy-data", "toydata",
+         [](Bodies& b) { b.erase(b.begin() + at(b, 1971)); },
+         "E-BCBC DRV2 #4 wr 12: ends at"},
+        {"a range restriction's record dropped", "toy-data", "toydata",
+         [](Bodies& b) { b.erase(b.begin() + at(b, 1564)); },
+         "E-BCBC DRV1 #8 cv 6: Read error"},
         {"an extra subset's head record inserted", "toy-sets", "toysets",
          [](Bodies& b) {
              tables::SubsetHeaderRecord head;
@@ -151,7 +160,7 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
              const std::size_t k = at(b, 1893);
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
          },
-         "E-BCBC SETDRV #11 ss 12: subset record short"},
+         "E-BCBC SETDRV #11 ss 12: READ ERROR"},
         {"an extrapolation range dropped", "toy-sim", "toysim",
          [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
          "E-BUDX  #0 cv 3: range record short"},
@@ -168,6 +177,30 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
         axcheck({c.program, std::string(ZV_MANIFEST_DIR) + "/" + c.model, dir}, err);
         EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
     }
+}
+
+// A statement the writer left out altogether (records and map rows both
+// gone) walks clean, but the per-driver counts name it.
+TEST_F(AxcheckTest, AStatementLeftOutIsNamedByTheCounts)
+{
+    const std::string dir = copyToy("toy-data", "toydata");
+    const std::string axs = dir + "/toydata.axs", map = dir + "/toydata.axs.map";
+    // The display ig 14, the file's last statement: its head and object.
+    Bodies bodies = readBodies(axs);
+    const std::size_t k = at(bodies, 2253);
+    ASSERT_EQ(k + 2, bodies.size());
+    bodies.resize(k);
+    writeBodies(axs, bodies);
+    std::ifstream in(map);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with("2253\t") && !line.starts_with("2271\t")) kept += line + "\n";
+    in.close();
+    std::ofstream(map, std::ios::trunc) << kept;
+
+    ErrMsg err;
+    axcheck({"toydata", std::string(ZV_MANIFEST_DIR) + "/toy-data", dir}, err);
+    EXPECT_TRUE(err.startsWith("E-BCBC DRV2 #6 ds 14: 2 data in the file, 3 in the manifest")) << err.trimmed();
 }
 
 }  // namespace
