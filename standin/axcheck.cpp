@@ -243,18 +243,27 @@ public:
 
     // The record `skip` records ahead through a layout, the file left
     // where it was: a statement's identity is checked before its reader
-    // consumes it.
+    // consumes it.  `found` is false when there is no such record or it is
+    // short (the reader then reports it); false only when the file could
+    // not be put back.
     template <class Record>
-    bool peek(std::size_t skip, Record& rec)
+    bool peek(std::size_t skip, Record& rec, bool& found, std::string& why)
     {
         std::vector<std::byte> body;
         std::size_t read = 0;
-        bool ok = true;
-        for (; ok && read <= skip; ++read) ok = raw(body);
-        if (!ok) --read;
+        found = true;
+        while (found && read <= skip) {
+            found = raw(body);
+            if (found) ++read;
+        }
+        found = found && tables::decodeRecord(body, rec);
         services::IoStatus st;
-        for (std::size_t k = 0; k < read; ++k) f_->backspace(st);
-        return ok && tables::decodeRecord(body, rec);
+        for (std::size_t k = 0; k < read; ++k)
+            if (!f_->backspace(st)) {
+                why = "the file cannot step back";
+                return false;
+            }
+        return true;
     }
 
     // The next record through a layout; with exactLength it must be just
@@ -326,9 +335,17 @@ public:
             return false;
         }
         const bool intertemporal = m_.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal;
-        tables::SubsetRecord head;   // both layouts begin with the subset's number
-        if (peek(1, head) && head.ssno != ss->ssno) {
-            why = "subset " + std::to_string(head.ssno) + " found";
+        std::int32_t ssno = ss->ssno;
+        bool found = false;
+        auto number = [&](auto record) {
+            if (!peek(1, record, found, why)) return false;
+            if (found) ssno = record.ssno;
+            return true;
+        };
+        if (!(intertemporal ? number(tables::IntertemporalSubsetRecord{}) : number(tables::SubsetRecord{})))
+            return false;
+        if (ssno != ss->ssno) {
+            why = "subset " + std::to_string(ssno) + " found";
             return false;
         }
         ErrMsg err;
@@ -341,7 +358,9 @@ public:
     bool data(std::int32_t ig, bool isWrite, std::string& why)
     {
         tables::WriteKindRecord head;
-        if (peek(0, head) && head.statement != ig) {
+        bool found = false;
+        if (!peek(0, head, found, why)) return false;
+        if (found && head.statement != ig) {
             why = "statement " + std::to_string(head.statement) + " found";
             return false;
         }

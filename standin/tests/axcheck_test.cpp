@@ -161,6 +161,9 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
          },
          "E-BCBC SETDRV #11 ss 12: READ ERROR"},
+        {"an updated range's restriction record dropped", "toy-sim", "toysim",
+         [](Bodies& b) { b.erase(b.begin() + at(b, 2320)); },
+         "E-BUPD UPDRV #1 cv 9: Read error"},
         {"an extrapolation range dropped", "toy-sim", "toysim",
          [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
          "E-BUDX  #0 cv 3: range record short"},
