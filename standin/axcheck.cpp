@@ -151,7 +151,8 @@ CountLists expectedCounts(const Manifest& m, const Derived& d)
 }
 
 // The first difference between the statements walked and those the
-// manifest asks for, per phase, driver and kind; empty when none.
+// manifest asks for, per phase, driver and kind, in file order; empty
+// when none.
 std::string countDifference(const CountLists& walked, const CountLists& expected)
 {
     static const std::vector<Counted> none;
@@ -167,12 +168,13 @@ std::string countDifference(const CountLists& walked, const CountLists& expected
     for (const auto& [k, unused] : all) {
         const auto& w = listOf(walked, k);
         const auto& e = listOf(expected, k);
-        if (w.size() == e.size()) continue;
-        const std::string counts = ": " + std::to_string(w.size()) + " " + std::get<2>(k) + " in the file, " +
-                                   std::to_string(e.size()) + " in the manifest";
         std::size_t j = 0;
         while (j < w.size() && j < e.size() && w[j].ordinal == e[j].ordinal && w[j].what == e[j].what) ++j;
-        return (j < e.size() ? name(e[j]) : name(w[j])) + counts;
+        if (j == w.size() && j == e.size()) continue;
+        if (w.size() == e.size())   // as many, but another in its place
+            return name(e[j]) + ": the file has #" + std::to_string(w[j].ordinal) + " " + w[j].what + " here";
+        return (j < e.size() ? name(e[j]) : name(w[j])) + ": " + std::to_string(w.size()) + " " + std::get<2>(k) +
+               " in the file, " + std::to_string(e.size()) + " in the manifest";
     }
     return {};
 }

@@ -182,28 +182,59 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
     }
 }
 
-// A statement the writer left out altogether (records and map rows both
-// gone) walks clean, but the per-driver counts name it.
-TEST_F(AxcheckTest, AStatementLeftOutIsNamedByTheCounts)
+// A pair whose file and map agree with each other but not with the
+// manifest: records and map rows moved together, the rows' offsets made
+// again.  The walk passes; the per-driver counts name the statement.
+TEST_F(AxcheckTest, StatementsTheManifestDoesNotAskForAreNamed)
 {
-    const std::string dir = copyToy("toy-data", "toydata");
-    const std::string axs = dir + "/toydata.axs", map = dir + "/toydata.axs.map";
-    // The display ig 14, the file's last statement: its head and object.
-    Bodies bodies = readBodies(axs);
-    const std::size_t k = at(bodies, 2253);
-    ASSERT_EQ(k + 2, bodies.size());
-    bodies.resize(k);
-    writeBodies(axs, bodies);
-    std::ifstream in(map);
-    std::string kept;
-    for (std::string line; std::getline(in, line);)
-        if (!line.starts_with("2253\t") && !line.starts_with("2271\t")) kept += line + "\n";
-    in.close();
-    std::ofstream(map, std::ios::trunc) << kept;
+    // One record: its body and its map row (offset first).
+    using Record = std::pair<std::vector<std::byte>, std::string>;
+    using Records = std::vector<Record>;
+    struct Case {
+        const char* what;
+        void (*change)(Records&, std::size_t first);   // first: the first record of DRV1 #4 rd 3
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last statement left out", [](Records& r, std::size_t) { r.resize(r.size() - 2); },
+         "E-BCBC DRV2 #6 ds 14: 2 data in the file, 3 in the manifest"},
+        {"two reads in each other's place",
+         [](Records& r, std::size_t first) {
+             std::rotate(r.begin() + static_cast<std::ptrdiff_t>(first),
+                         r.begin() + static_cast<std::ptrdiff_t>(first + 2),
+                         r.begin() + static_cast<std::ptrdiff_t>(first + 4));
+         },
+         "E-BCBC DRV1 #4 rd 3: the file has #6 4 here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = copyToy("toy-data", "toydata");
+        const std::string axs = dir + "/toydata.axs", map = dir + "/toydata.axs.map";
+        const Bodies bodies = readBodies(axs);
+        std::ifstream in(map);
+        std::string header;
+        std::getline(in, header);
+        Records records;
+        for (std::string line; std::getline(in, line);) records.emplace_back(bodies[records.size()], line);
+        in.close();
+        ASSERT_EQ(records.size(), bodies.size());
+        c.change(records, at(bodies, 1178));
 
-    ErrMsg err;
-    axcheck({"toydata", std::string(ZV_MANIFEST_DIR) + "/toy-data", dir}, err);
-    EXPECT_TRUE(err.startsWith("E-BCBC DRV2 #6 ds 14: 2 data in the file, 3 in the manifest")) << err.trimmed();
+        Bodies changed;
+        std::string text = header + "\n";
+        std::int64_t offset = 0;
+        for (const auto& [body, row] : records) {
+            changed.push_back(body);
+            text += std::to_string(offset) + row.substr(row.find('\t')) + "\n";
+            offset += static_cast<std::int64_t>(body.size()) + 8;
+        }
+        writeBodies(axs, changed);
+        std::ofstream(map, std::ios::trunc) << text;
+        fresh();
+        ErrMsg err;
+        axcheck({"toydata", std::string(ZV_MANIFEST_DIR) + "/toy-data", dir}, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
 }
 
 }  // namespace
