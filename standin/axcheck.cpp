@@ -382,12 +382,20 @@ public:
     }
 
     // An update-mode write: the head, carrying its UPDATE statement's
-    // number, and the object record in update mode.
-    bool updateModeWrite(std::int32_t ig, std::string& why)
+    // number, the object record in update mode and, where the map lists
+    // one, the long-name record.  (Read here rather than by pqscrs, which
+    // takes a long-name record after every write, while pairs without it
+    // are still written.)
+    bool updateModeWrite(std::int32_t ig, std::size_t records, std::string& why)
     {
         tables::WriteKindRecord head;
         tables::WriteObjectRecord obj;
         if (!take(head, why, "data head") || !take(obj, why, "object")) return false;
+        if (records > 2) {
+            tables::LongNameRecord name;
+            name.length = obj.longNameLength;
+            if (!take(name, why, "long name")) return false;
+        }
         if (head.kind != "wr" || head.statement != ig) {
             why = "statement " + std::to_string(head.statement) + " found";
             return false;
@@ -443,7 +451,7 @@ public:
                 why = "no statement " + u.what;
                 return false;
             }
-            return updateModeWrite(static_cast<std::int32_t>(ig), why);
+            return updateModeWrite(static_cast<std::int32_t>(ig), u.records, why);
         }
         if (u.phase == "BUPD" && u.kind == "cv") return restriction(why);
         if (u.phase != "BUDX") {
