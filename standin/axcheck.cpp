@@ -130,21 +130,16 @@ CountLists expectedCounts(const Manifest& m, const Derived& d)
         if (u.rangeChecked) add(out, {"BUPD", u.driver, "cv", ig, ordinal});
     }
     // "BUDX": a block per data file and one for the extra data, each with
-    // the reads from its file (a range-checked one after its "cv").
+    // its reads (a range-checked one after its "cv").
     add(out, {"BUDX", "", "st", "", 0});
-    std::vector<std::int32_t> files;
-    for (const auto& f : m.files)
-        if (f.role == FileRole::Data) files.push_back(f.flno);
-    files.push_back(0);
-    for (const std::int32_t file : files) {
-        add(out, {"BUDX", "", "sf", std::to_string(file), 0});
-        for (const auto& r : d.reads) {
-            if (file == 0 || r.flno != file) continue;
-            for (const auto& u : m.updates)
-                if (u.coefficient == r.csno && u.rangeChecked) add(out, {"BUDX", "", "cv", std::to_string(r.ig), 0});
-            add(out, {"BUDX", "", "wr", std::to_string(r.ig), 0});
+    for (const ExtrapolationBlock& b : extrapolationBlocks(m, d)) {
+        add(out, {"BUDX", "", "sf", std::to_string(b.file), 0});
+        for (const ExtrapolationItem& item : b.items) {
+            const std::string ig = std::to_string(d.reads[item.read].ig);
+            if (item.rangeChecked) add(out, {"BUDX", "", "cv", ig, 0});
+            add(out, {"BUDX", "", "wr", ig, 0});
         }
-        add(out, {"BUDX", "", "ef", std::to_string(file), 0});
+        add(out, {"BUDX", "", "ef", std::to_string(b.file), 0});
     }
     add(out, {"BUDX", "", "dn", "", 0});
     return out;
@@ -381,32 +376,6 @@ public:
         return true;
     }
 
-    // An update-mode write: the head, carrying its UPDATE statement's
-    // number, the object record in update mode and, where the map lists
-    // one, the long-name record.  (Read here rather than by pqscrs, which
-    // takes a long-name record after every write, while pairs without it
-    // are still written.)
-    bool updateModeWrite(std::int32_t ig, std::size_t records, std::string& why)
-    {
-        tables::WriteKindRecord head;
-        tables::WriteObjectRecord obj;
-        if (!take(head, why, "data head") || !take(obj, why, "object")) return false;
-        if (records > 2) {
-            tables::LongNameRecord name;
-            name.length = obj.longNameLength;
-            if (!take(name, why, "long name")) return false;
-        }
-        if (head.kind != "wr" || head.statement != ig) {
-            why = "statement " + std::to_string(head.statement) + " found";
-            return false;
-        }
-        if (obj.updateMode == 0) {
-            why = "not in update mode";
-            return false;
-        }
-        return true;
-    }
-
     // A range restriction through pqpcuv, with no test due.
     bool restriction(std::string& why)
     {
@@ -451,7 +420,14 @@ public:
                 why = "no statement " + u.what;
                 return false;
             }
-            return updateModeWrite(static_cast<std::int32_t>(ig), u.records, why);
+            tables::WriteObjectRecord obj;
+            bool found = false;
+            if (!peek(1, obj, found, why)) return false;
+            if (found && obj.updateMode == 0) {
+                why = "not in update mode";
+                return false;
+            }
+            return data(static_cast<std::int32_t>(ig), true, why);
         }
         if (u.phase == "BUPD" && u.kind == "cv") return restriction(why);
         if (u.phase != "BUDX") {

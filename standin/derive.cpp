@@ -215,7 +215,8 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
         const auto& s = m.statements[static_cast<std::size_t>(e.row)];
         const int r = dataRowOf(m, s);
         const auto& row = m.data[static_cast<std::size_t>(r)];
-        if (row.flno < 1) return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
+        if (row.flno < 1 && !isReadBack(row))
+            return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
         DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r, 0};
         if (e.igtp == "rd") {
             t.readno = static_cast<std::int32_t>(d.reads.size()) + 1;
@@ -230,6 +231,28 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
     for (auto& w : d.writes)
         for (const auto& r : d.reads)
             if (r.csno == w.csno) w.readno = r.readno;
+}
+
+std::vector<ExtrapolationBlock> extrapolationBlocks(const Manifest& m, const Derived& d)
+{
+    auto checked = [&](std::int32_t csno) {
+        for (const auto& u : m.updates)
+            if (u.coefficient == csno && u.rangeChecked) return true;
+        return false;
+    };
+    auto block = [&](std::int32_t file, char form) {
+        ExtrapolationBlock b{file, form, {}};
+        for (std::size_t k = 0; k < d.reads.size(); ++k) {
+            const DataRow& row = m.data[static_cast<std::size_t>(d.reads[k].dataRow)];
+            if (file == 0 ? isReadBack(row) : row.flno == file) b.items.push_back({k, checked(row.csno)});
+        }
+        return b;
+    };
+    std::vector<ExtrapolationBlock> blocks;
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Data) blocks.push_back(block(f.flno, 'h'));
+    blocks.push_back(block(0, 't'));
+    return blocks;
 }
 
 void setTables(const Manifest& m, Derived& d, ErrMsg& err)

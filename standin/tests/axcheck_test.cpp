@@ -108,7 +108,7 @@ TEST_F(AxcheckTest, EveryToyPairWalksClean)
 {
     for (const auto& [model, program] : std::vector<std::pair<std::string, std::string>>{
              {"toy-basic", "toy"}, {"toy-sets", "toysets"}, {"toy-data", "toydata"}, {"toy-edges", "toyedges"},
-             {"toy-sim", "toysim"}}) {
+             {"toy-sim", "toysim"}, {"toy-cp", "toycp"}}) {
         SCOPED_TRACE(model);
         fresh();
         ErrMsg err;
@@ -169,8 +169,10 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
          },
          "E-BCBC SETDRV #11 ss 12: READ ERROR"},
-        {"an updated range's restriction record dropped", "toy-sim", "toysim", "BUPD", "cv", "9", 2, erase,
-         "E-BUPD UPDRV #1 cv 9: Read error"},
+        {"an update-mode write without its long name", "toy-sim", "toysim", "BUPD", "ud", "11", 3, erase,
+         "E-BUPD UPDRV #1 ud 11: ends at"},
+        {"an updated range's restriction record dropped", "toy-sim", "toysim", "BUPD", "cv", "11", 2, erase,
+         "E-BUPD UPDRV #1 cv 11: Read error"},
         {"an extrapolation range dropped", "toy-sim", "toysim", "BUDX", "cv", "3", 2, erase,
          "E-BUDX  #0 cv 3: range record short"},
     };
