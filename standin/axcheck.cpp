@@ -174,22 +174,6 @@ std::string countDifference(const CountLists& walked, const CountLists& expected
     return {};
 }
 
-// The head's counts into the run tables, as a program's start-up stores
-// them after reading the head: the readers check set, subset and file
-// numbers against them.
-void storeHead(const std::string& axs, ErrMsg& err)
-{
-    OpenUnit s(axs, false, false, err);
-    if (err.isError()) return kTrace.trace();
-    auxfiles::AuxStatementHead head;
-    bool approximate = false;
-    auxfiles::pqraxs(s.unit(), auxfiles::kAuxStatementVersion, head, approximate, err);
-    if (kTrace.failed(err)) return;
-    driver::storeHeadCounts(head);
-    s.close(err);
-    if (kTrace.failed(err)) return;
-}
-
 // The readers' pass: the first pass of a run whose preliminary pass has
 // fixed the layout, with no post-simulation part, no statement selected
 // and no range test of initial or updated values.  Every reader then reads
@@ -499,10 +483,13 @@ void axcheck(const AxcheckOptions& opt, ErrMsg& err)
 
     // The head and the tables through the start-up readers, every count
     // compared; the readers below take their sizes from these tables.
-    rereadTableFile(base + ".axs", base + ".axt", m, d, err);
+    auxfiles::AuxStatementHead head;
+    rereadTableFile(base + ".axs", base + ".axt", m, d, head, err);
     if (kTrace.failed(err)) return;
-    storeHead(base + ".axs", err);
-    if (err.isError()) return;
+    // The head's counts into the run tables, as a program's start-up
+    // stores them: the readers check set, subset and file numbers against
+    // them.
+    driver::storeHeadCounts(head);
     enterSkipMode();
 
     OpenUnit in(base + ".axs", false, false, err);
