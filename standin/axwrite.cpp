@@ -156,11 +156,17 @@ void rereadStatementFile(const std::string& path, const RecordMap& map, ErrMsg& 
 void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
                      ErrMsg& err)
 {
+    auxfiles::AuxStatementHead head;
+    rereadTableFile(axs, axt, m, d, head, err);
+}
+
+void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
+                     auxfiles::AuxStatementHead& head, ErrMsg& err)
+{
     OpenUnit s(axs, false, false, err);
     if (err.isError()) return kTrace.trace();
     OpenUnit t(axt, false, true, err);
     if (err.isError()) return kTrace.trace();
-    auxfiles::AuxStatementHead head;
     bool approximate = false;
     auxfiles::pqraxs(s.unit(), auxfiles::kAuxStatementVersion, head, approximate, err);
     if (kTrace.failed(err)) return;
