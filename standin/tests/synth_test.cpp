@@ -46,6 +46,16 @@ std::uint64_t checksum(const std::string& bytes)
     return h;
 }
 
+// The arrays of `variant` whose values differ from those of `base`.
+std::vector<std::string> differingArrays(const std::map<std::string, std::vector<double>>& base,
+                                         const std::map<std::string, std::vector<double>>& variant)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, values] : base)
+        if (variant.at(name) != values) names.push_back(name);
+    return names;
+}
+
 class Synth : public services::testing::RunFixture {
 protected:
     void SetUp() override
@@ -581,12 +591,7 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
     ErrMsg err;
     const auto micro = written("micro", err);
     ASSERT_OK(err);
-    auto differing = [&](const std::map<std::string, std::vector<double>>& v) {
-        std::vector<std::string> names;
-        for (const auto& [name, values] : micro)
-            if (v.at(name) != values) names.push_back(name);
-        return names;
-    };
+    const auto differing = [&](const std::map<std::string, std::vector<double>>& v) { return differingArrays(micro, v); };
     const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL", "GTBL"};
 
     const auto dyadic = written("dyadic", err);
@@ -664,12 +669,7 @@ TEST_F(Synth, DarnishErrorVariantsChangeExactlyWhatTheyClaim)
     ErrMsg err;
     const auto micro = darnish("micro", err);
     ASSERT_OK(err);
-    auto differing = [&](const std::map<std::string, std::vector<double>>& v) {
-        std::vector<std::string> names;
-        for (const auto& [name, values] : micro)
-            if (v.at(name) != values) names.push_back(name);
-        return names;
-    };
+    const auto differing = [&](const std::map<std::string, std::vector<double>>& v) { return differingArrays(micro, v); };
 
     const auto range = darnish("range-fail", err);
     EXPECT_EQ(differing(range), std::vector<std::string>{"c00014"});
@@ -696,7 +696,9 @@ TEST_F(Synth, DarnishErrorVariantsChangeExactlyWhatTheyClaim)
         for (std::size_t k = 0; k < was.size(); ++k) {
             const bool column = (k / c.rows) % 40 == 0;
             EXPECT_EQ(now[k], column ? 0.0 : was[k]) << c.name << " at " << k;
-            if (column) EXPECT_GT(was[k], 0.0) << c.name << " at " << k;
+            if (column) {
+                EXPECT_GT(was[k], 0.0) << c.name << " at " << k;
+            }
         }
     }
 }

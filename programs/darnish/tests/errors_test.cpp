@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,12 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using services::ErrMsg;
 using services::testing::ProcessResult;
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // "" when every piece is in `text`, each after the one before; else the
 // first piece not found there.
@@ -92,7 +85,7 @@ protected:
     {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(root_))
-            if (e.is_regular_file()) files[e.path().string()] = fileBytes(e.path());
+            if (e.is_regular_file()) files[e.path().string()] = readFileBytes(e.path().string());
         return files;
     }
 
@@ -132,11 +125,14 @@ protected:
         return headers;
     }
 
-    // A failed run says so at its end and in its log; it never ends with
-    // the words of a good run.
-    void expectReportedAsFailed(const ProcessResult& r)
+    // A failed run: its exit code, the pieces of its report in order, and
+    // the failure said at its end and in its log, never the words of a good
+    // run.
+    void expectFailed(const ProcessResult& r, int exitCode, const std::vector<std::string>& pieces)
     {
-        for (const std::string& text : {r.output, fileBytes(run_ / "darnish.log")}) {
+        EXPECT_EQ(r.exitCode, exitCode) << r.output;
+        EXPECT_EQ(missingInOrder(r.output, pieces), "") << r.output;
+        for (const std::string& text : {r.output, readFileBytes((run_ / "darnish.log").string())}) {
             EXPECT_NE(text.find("(The program terminated with an error.)"), std::string::npos) << text;
             EXPECT_EQ(text.find("completed without error"), std::string::npos) << text;
         }
@@ -154,8 +150,7 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
     dataBase("no-inputs");
     const ProcessResult r = run();
     if (elementTextsMissing(r)) GTEST_SKIP() << "no element-text service in this build";
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_EQ(missingInOrder(r.output, {"    Arithmetic error report",
+    expectFailed(r, 1, {"    Arithmetic error report",
                                         " %% Error doing formula for coefficient \"POSCT\",",
                                         "    at line 817 in the ZQD file.",
                                         "    Division by zero when this is not allowed.",
@@ -168,10 +163,7 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
                                         "  (E-Division by zero)",
                                         "  (ERROR RETURN FROM ROUTINE: S00054)",
                                         "  (ERROR RETURN FROM ROUTINE: M00004)",
-                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
-              "")
-        << r.output;
-    expectReportedAsFailed(r);
+                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
     // The results are written by driver 5, which never ran: the file the
     // start-up opened is closed whole and holds no array.
     for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
@@ -185,16 +177,12 @@ TEST_F(DarnishErrors, RangeCheckFailureFinishesThePassThenStops)
     dataBase("range-fail", {"xtransfer \"H001\" from file BASEDATA to file RESULTS ;"});
     const ProcessResult r = run();
     if (elementTextsMissing(r)) GTEST_SKIP() << "no element-text service in this build";
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_EQ(missingInOrder(r.output, {" (Checking that values of 'c00014' are in the required range.)",
+    expectFailed(r, 1, {" (Checking that values of 'c00014' are in the required range.)",
                                         " %% Test that initial values of c00014 GE 0.0 fails since",
                                         " Values of at least one coefficient are not in the required range.",
                                         " (See the earlier message.)",
                                         "  (ERROR RETURN FROM ROUTINE: PQPROG)",
-                                        "  (E-Coeff out of range)"}),
-              "")
-        << r.output;
-    expectReportedAsFailed(r);
+                                        "  (E-Coeff out of range)"});
     const auto headers = headersOf("results.har");
     EXPECT_NE(std::find(headers.begin(), headers.end(), "H001"), headers.end()) << "the extra transfer did not run";
 }
@@ -205,8 +193,7 @@ TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
 {
     dataBase("badlabel", {"check-on-read all = yes ;"});
     const ProcessResult r = run();
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_EQ(missingInOrder(r.output, {" %% Element number 1 in set at argument 1 on file",
+    expectFailed(r, 1, {" %% Element number 1 in set at argument 1 on file",
                                         "   is 'badlabel' but expected 'trd01'.",
                                         " (Set is 'IND'.)",
                                         " (Element information mismatch reading from header 'H002')",
@@ -215,10 +202,7 @@ TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
                                         "  (E:Check-on-read fatal error)",
                                         "  (ERROR RETURN FROM ROUTINE: PQSCRS)",
                                         "  (ERROR RETURN FROM ROUTINE: M00002)",
-                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
-              "")
-        << r.output;
-    expectReportedAsFailed(r);
+                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
 }
 
 // A data program has no servants: the statement is noted and the run goes

@@ -17,6 +17,7 @@
 #include "harray/headerlist.hpp"
 #include "programs/darnish/drivers.hpp"
 #include "programs/darnish/storage.hpp"
+#include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -86,8 +87,22 @@ protected:
         ErrMsg err;
         if (unit != 0) harray::listHeaders(unit, headers, err);
         EXPECT_FALSE(err.isError()) << err.trimmed();
+        ErrMsg closing;
+        if (unit != 0) services::clseq(unit, "keep", closing);
         return static_cast<std::int32_t>(
             std::count_if(headers.begin(), headers.end(), [](const std::string& h) { return !h.starts_with("XX"); }));
+    }
+
+    // A good run with both passes in lockstep, and what pass 1 wrote:
+    // nothing when skipped, driver 5's 21 arrays when carried out.  One
+    // run per test: a run leaves the run context as its end found it.
+    void expectBothPassesInLockstep(LockstepMode mode, std::int32_t arrays)
+    {
+        std::vector<ProbedPass> passes;
+        EXPECT_EQ(run(darnish::drivers(), mode, passes), 0) << terminalText();
+        ASSERT_EQ(passes.size(), 2u);
+        EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
+        EXPECT_EQ(arraysWritten(), arrays);
     }
 
     std::vector<driver::testing::MappedStatement> map_;
@@ -95,21 +110,12 @@ protected:
 
 TEST_F(DarnishLockstep, EveryStatementSkippedReadsPastExactlyItsRecords)
 {
-    std::vector<ProbedPass> passes;
-    EXPECT_EQ(run(darnish::drivers(), LockstepMode::everythingSkipped, passes), 0) << terminalText();
-    ASSERT_EQ(passes.size(), 2u);
-    EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
-    EXPECT_EQ(arraysWritten(), 0);
+    expectBothPassesInLockstep(LockstepMode::everythingSkipped, 0);
 }
 
 TEST_F(DarnishLockstep, PreliminaryPassAndPassOneReadExactlyTheirRecords)
 {
-    std::vector<ProbedPass> passes;
-    EXPECT_EQ(run(darnish::drivers(), LockstepMode::carriedOut, passes), 0) << terminalText();
-    ASSERT_EQ(passes.size(), 2u);
-    EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
-    // Pass 1 carried the statements out: driver 5 wrote its 21 arrays.
-    EXPECT_EQ(arraysWritten(), 21);
+    expectBothPassesInLockstep(LockstepMode::carriedOut, 21);
 }
 
 // The check bites: driver 2 with its first data statement taken for a SET
