@@ -41,14 +41,6 @@ std::string missingInOrder(const std::string& text, const std::vector<std::strin
     return "";
 }
 
-// The reports name elements through the element-text service of the
-// closure folder; a build without it stops inside the report.
-bool elementTextsMissing(const ProcessResult& r)
-{
-    return r.output.find("(ERROR RETURN FROM ROUTINE: ZVATC2)") != std::string::npos ||
-           r.output.find("(E-Element text ZVATC2 not installed)") != std::string::npos;
-}
-
 class DarnishErrors : public services::testing::RunFixture {
 protected:
     void SetUp() override
@@ -144,45 +136,68 @@ protected:
 // A sector that buys nothing at agents' prices has T = -VOM: its PO_TAX is
 // 0 and POSCT divides by it.  The formula computes every element, then
 // reports the first zero divisor (r outer, j inner: the first good of the
-// first region) with its expression, and the run stops in driver 4.
+// first region) with its indices' elements, and the run stops in driver 4
+// with the data files closed whole.
 TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
 {
     dataBase("no-inputs");
     const ProcessResult r = run();
-    if (elementTextsMissing(r)) GTEST_SKIP() << "no element-text service in this build";
-    expectFailed(r, 1, {"    Arithmetic error report",
+    EXPECT_EQ(missingInOrder(r.output, {"    Arithmetic error report",
                                         " %% Error doing formula for coefficient \"POSCT\",",
                                         "    at line 817 in the ZQD file.",
                                         "    Division by zero when this is not allowed.",
-                                        "    numerator=",
+                                        "    numerator=0.75000000",
                                         "    (There are 2 active indices)",
                                         "    index \"j\" from set \"TRDK\", value \"trd01\" (element 1)",
                                         "    index \"r\" from set \"REGR\", value \"reg01\" (element 1)",
-                                        "End of arithmetic error report",
                                         "  (ERROR RETURN FROM ROUTINE: PQIER)",
-                                        "  (E-Division by zero)",
                                         "  (ERROR RETURN FROM ROUTINE: S00054)",
                                         "  (ERROR RETURN FROM ROUTINE: M00004)",
-                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
+                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
+              "")
+        << r.output;
     // The results are written by driver 5, which never ran: the file the
     // start-up opened is closed whole and holds no array.
     for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
+    // The report ends with the failing division of the statement's
+    // expression, which it reads from the statement's token records.  The
+    // stand-in Auxiliary files carry a placeholder expression (a sum of the
+    // arrays the formula reads), which the expression walk refuses as an
+    // internal error.
+    if (r.output.find("(E-Unexpected TKTP1: op)") != std::string::npos)
+        GTEST_SKIP() << "the Auxiliary Statement file holds no expression for the report to show";
+    expectFailed(r, 1, {"End of arithmetic error report", "  (E-Division by zero)",
+                        "  (ERROR RETURN FROM ROUTINE: S00054)"});
 }
 
 // A margin supply below its bound fails the range check at the end of
-// driver 5; the pass still finishes (the extra transfer after the drivers
-// is carried out) before the run stops with "E-Coeff out of range".
-TEST_F(DarnishErrors, RangeCheckFailureFinishesThePassThenStops)
+// driver 5.  By default a data program's range test of initial values only
+// warns, and the run ends well; with "range test initial values = yes" the
+// pass still finishes (the extra transfer after the drivers is carried
+// out) before the run stops with "E-Coeff out of range".
+TEST_F(DarnishErrors, RangeCheckFailureWarnsOrFinishesThePassThenStops)
 {
+    const std::vector<std::string> failure = {" (Checking that values of 'c00014' are in the required range.)",
+                                              " %% Test that initial values of c00014 GE 0.0 fails since",
+                                              "   c00014(trd02,reg01)=-0.12500000"};
     dataBase("range-fail", {"xtransfer \"H001\" from file BASEDATA to file RESULTS ;"});
-    const ProcessResult r = run();
-    if (elementTextsMissing(r)) GTEST_SKIP() << "no element-text service in this build";
-    expectFailed(r, 1, {" (Checking that values of 'c00014' are in the required range.)",
-                                        " %% Test that initial values of c00014 GE 0.0 fails since",
-                                        " Values of at least one coefficient are not in the required range.",
-                                        " (See the earlier message.)",
-                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)",
-                                        "  (E-Coeff out of range)"});
+    ProcessResult r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> warned = failure;
+    warned.insert(warned.end(), {" %%WARNING. There have been 1 range-check warnings.",
+                                 " (The program has completed without error.)"});
+    EXPECT_EQ(missingInOrder(r.output, warned), "") << r.output;
+
+    // The first run's outputs go, so that only the inputs are compared.
+    fs::remove(run_ / "results.har");
+    fs::remove(run_ / "darnish.log");
+    std::ofstream(run_ / "darnish.cmf", std::ios::app) << "range test initial values = yes ;\n";
+    r = run();
+    std::vector<std::string> stopped = failure;
+    stopped.insert(stopped.end(), {" Values of at least one coefficient are not in the required range.",
+                                   " (See the earlier message.)", "  (ERROR RETURN FROM ROUTINE: PQPROG)",
+                                   "  (E-Coeff out of range)"});
+    expectFailed(r, 1, stopped);
     const auto headers = headersOf("results.har");
     EXPECT_NE(std::find(headers.begin(), headers.end(), "H001"), headers.end()) << "the extra transfer did not run";
 }
