@@ -299,6 +299,24 @@ SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun
     return c;
 }
 
+void servantDisplays(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    // A servant leaves the displays at all steps to its master; its writes
+    // to the terminal (the switch the passes read) stay.
+    if (blocks::mslave().isslave == 0) return;
+    blocks::cplog1a().firstAccuratePassMade = 1;
+    if (run.general.displayAllStepsCopy == 0) return;
+    run.general.displayAllStepsCopy = 0;
+    services::zvto1(R"(\n [This servant program will not do Displays at all steps)"
+                    R"(\n   though the master program will do so for steps %t.]\n)",
+                    "it carries out", 0, err);
+    if (calleeFailed(err, failure)) return;
+    if (run.general.displayAllSteps != 0)
+        say(R"( [However this program will do writes to the terminal\n  for all steps it carries out.]\n)", failure, err);
+    else
+        say(" ", failure, err);
+}
+
 void startUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -407,25 +425,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     const char* writeType = debg(184) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
     zb.programeqfilewritetype = writeType;
-    // 20: a servant leaves the displays at all steps to its master; its
-    // writes to the terminal (the switch the passes read) stay.
-    if (blocks::mslave().isslave != 0) {
-        blocks::cplog1a().firstAccuratePassMade = 1;
-        if (run.general.displayAllStepsCopy != 0) {
-            run.general.displayAllStepsCopy = 0;
-            services::zvto1(R"(\n [This servant program will not do Displays at all steps)"
-                            R"(\n   though the master program will do so for steps %t.]\n)",
-                            "it carries out", 0, err);
-            if (calleeFailed(err, failure)) return;
-            if (run.general.displayAllSteps != 0) {
-                if (!say(R"( [However this program will do writes to the terminal\n  for all steps it carries out.]\n)",
-                         failure, err))
-                    return;
-            } else if (!say(" ", failure, err)) {
-                return;
-            }
-        }
-    }
+    // 20.
+    servantDisplays(run, failure, err);
+    if (err.isError()) return;
     // 22.
     services::zvsrnd(0, run.general.randomize);
     run.cpuStart = services::zvcpu();

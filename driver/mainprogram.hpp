@@ -149,6 +149,10 @@ struct RunEntries {
 void setRunEntries(RunEntries entries);
 RunEntries& runEntries();
 
+// Step 20: a servant clears the request for displays at all steps, saying
+// so (and whether its terminal writes at all steps stay).
+void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);
+
 // Step 63: a servant takes the post-simulation pass switch from its
 // master's Job Info file, and sets the extra-pass switch with it.
 void servantPostsimSwitch(MainRun& run, Failure& failure, services::ErrMsg& err);

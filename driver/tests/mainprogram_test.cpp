@@ -182,6 +182,43 @@ TEST_F(MainProgramSteps, SubintervalFractionsWithoutAutomaticAccuracy)
     }
 }
 
+// Step 20 touches nothing outside a servant; a servant drops the displays
+// at all steps with its message and keeps its terminal writes.
+TEST_F(MainProgramSteps, ServantDropsDisplaysAtAllSteps)
+{
+    struct Case {
+        std::int32_t isslave, displays, writes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {}},
+        {1, 0, 1, {}},
+        {1, 1, 1,
+         {"  ", "  [This servant program will not do Displays at all steps",
+          "    though the master program will do so for steps it carries out.]", "  ",
+          "  [However this program will do writes to the terminal", "   for all steps it carries out.]", "  "}},
+        {1, 1, 0,
+         {"  ", "  [This servant program will not do Displays at all steps",
+          "    though the master program will do so for steps it carries out.]", "  ", "  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.isslave) + std::to_string(c.displays) + std::to_string(c.writes));
+        startRun();
+        clearOutput();
+        blocks::mslave().isslave = c.isslave;
+        MainRun run;
+        run.general.displayAllStepsCopy = c.displays;
+        run.general.displayAllSteps = c.writes;
+        Failure failure = Failure::callee;
+        ErrMsg err;
+        servantDisplays(run, failure, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(terminal(), c.lines);
+        EXPECT_EQ(run.general.displayAllStepsCopy, c.isslave != 0 ? 0 : c.displays);
+        EXPECT_EQ(run.general.displayAllSteps, c.writes);
+    }
+}
+
 // Step 63 reads the master's Job Info file only in a servant: a data
 // program (never a servant) needs no reader installed.
 TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
