@@ -156,6 +156,7 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
                                         "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
               "")
         << r.output;
+    EXPECT_NE(r.exitCode, 0) << r.output;
     // The results are written by driver 5, which never ran: the file the
     // start-up opened is closed whole and holds no array.
     for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
