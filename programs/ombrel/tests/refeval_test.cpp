@@ -17,6 +17,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <regex>
 #include <vector>
 
@@ -97,6 +98,14 @@ std::string tag(int routine)
     return "S" + std::string(5 - digits.size(), '0') + digits;
 }
 
+// v[k] for a signed number k (set, subset and coefficient numbers index
+// their tables directly).
+template <class V>
+auto& at(V& v, std::int32_t k)
+{
+    return v[static_cast<std::size_t>(k)];
+}
+
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // ---- The manifest as the evaluator reads it ------------------------------
@@ -118,7 +127,7 @@ TEST(RefEvaluatorManifest, EveryFormulaParsesWithTheArraysOfItsRow)
         std::sort(passed.begin(), passed.end());
         passed.erase(std::unique(passed.begin(), passed.end()), passed.end());
         EXPECT_EQ(passed, f.passed);
-        EXPECT_EQ(f.name, ev.coefficients()[static_cast<std::size_t>(f.written - 1)].name);
+        EXPECT_EQ(f.name, at(ev.coefficients(), f.written - 1).name);
     }
     EXPECT_EQ(takesValue, 22);
     EXPECT_EQ(errs, 13);
@@ -145,7 +154,7 @@ TEST(RefEvaluatorManifest, RecordsTheIndicesOfTheFormulasWhereZeroOverZeroIsAnEr
     for (const Row& row : rows) {
         for (int k : row.routines) {
             SCOPED_TRACE(tag(k));
-            EXPECT_EQ(ev.formulas()[static_cast<std::size_t>(k - 1)].rule, DivisionRule::zeroByZeroIsError);
+            EXPECT_EQ(at(ev.formulas(), k - 1).rule, DivisionRule::zeroByZeroIsError);
             std::string names;
             std::vector<std::int32_t> sets;
             for (const auto& q : ev.quantifiers(k)) {
@@ -165,13 +174,13 @@ RefModel smallModel(const RefEvaluator& ev, std::int32_t n)
 {
     RefModel m;
     m.ssz.assign(static_cast<std::size_t>(ev.numSets()) + 1, n);
-    for (std::int32_t s = 11; s <= 22; ++s) m.ssz[static_cast<std::size_t>(s)] = ev.manifestSetSizes()[static_cast<std::size_t>(s - 1)];
+    for (std::int32_t s = 11; s <= 22; ++s) at(m.ssz, s) = at(ev.manifestSetSizes(), s - 1);
     m.maps.resize(ev.subsets().size() + 1);
     for (const auto& s : ev.subsets())
-        for (std::int32_t p = 1; p <= m.ssz[static_cast<std::size_t>(s.small)]; ++p) m.maps[static_cast<std::size_t>(s.ssno)].push_back(p);
+        for (std::int32_t p = 1; p <= at(m.ssz, s.small); ++p) at(m.maps, s.ssno).push_back(p);
     m.arrays.resize(ev.coefficients().size() + 1);
     for (const auto& c : ev.coefficients())
-        m.arrays[static_cast<std::size_t>(c.csno)].assign(static_cast<std::size_t>(ev.arraySize(m, c.csno)), 0.0f);
+        at(m.arrays, c.csno).assign(static_cast<std::size_t>(ev.arraySize(m, c.csno)), 0.0f);
     return m;
 }
 
@@ -200,10 +209,10 @@ TEST(RefEvaluatorArithmetic, ExactCases)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         RefModel m = smallModel(ev, 1);
-        for (const auto& [csno, v] : k.data) m.arrays[static_cast<std::size_t>(csno)][0] = v;
+        for (const auto& [csno, v] : k.data) at(m.arrays, csno)[0] = v;
         const RefOutcome o = ev.evaluate(k.routine, m, k.zdzval, k.ndzval);
         EXPECT_EQ(o.fault, "");
-        const float got = m.arrays[static_cast<std::size_t>(k.csno)][k.at];
+        const float got = at(m.arrays, k.csno)[k.at];
         EXPECT_TRUE(sameBits(got, k.expected)) << got;
     }
 
@@ -272,6 +281,7 @@ const Config kConfigs[] = {
     {"dense", 3, 2, 4, 0.0, 0.0, 0.0, 0.0f, 0.0f, false},
     {"zeros", 4, 1, 3, 0.5, 0.2, 0.0, -0.0f, 2.0f, false},
     {"overhang", 5, 1, 3, 0.2, 0.05, 0.02, 1.0f, -1.0f, true},
+    {"allzero", 6, 1, 2, 1.0, 0.0, 0.0, 0.75f, 0.0f, false},
 };
 
 class OmbrelAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
@@ -303,7 +313,7 @@ protected:
         m_.arrays.resize(ev.coefficients().size() + 1);
         for (const auto& c : ev.coefficients()) {
             ASSERT_EQ(ombrel::storage().real(c.csno).size(), ev.arraySize(m_, c.csno)) << "coefficient " << c.csno;
-            m_.arrays[static_cast<std::size_t>(c.csno)].resize(static_cast<std::size_t>(ev.arraySize(m_, c.csno)));
+            at(m_.arrays, c.csno).resize(static_cast<std::size_t>(ev.arraySize(m_, c.csno)));
         }
         auto& h1 = tables::hsinc1();
         h1.zdzval = GetParam().zdzval;
@@ -323,17 +333,17 @@ protected:
         std::uniform_int_distribution<std::int32_t> size(c.minSize, c.maxSize);
         m_.ssz.assign(static_cast<std::size_t>(ev.numSets()) + 1, 0);
         for (std::int32_t s = 1; s <= ev.numSets(); ++s) {
-            const std::int32_t given = ev.manifestSetSizes()[static_cast<std::size_t>(s - 1)];
+            const std::int32_t given = at(ev.manifestSetSizes(), s - 1);
             const bool fixedExtent = s >= 11 && s <= 22;
             const bool firstElementOnly = s == 7 || s >= 39;
-            m_.ssz[static_cast<std::size_t>(s)] = fixedExtent ? given : firstElementOnly ? 1 : size(rng_);
+            at(m_.ssz, s) = fixedExtent ? given : firstElementOnly ? 1 : size(rng_);
         }
         for (bool grew = true; grew;) {
             grew = false;
             for (const auto& ss : ev.subsets()) {
-                auto& big = m_.ssz[static_cast<std::size_t>(ss.big)];
-                if (big < m_.ssz[static_cast<std::size_t>(ss.small)]) {
-                    big = m_.ssz[static_cast<std::size_t>(ss.small)];
+                auto& big = at(m_.ssz, ss.big);
+                if (big < at(m_.ssz, ss.small)) {
+                    big = at(m_.ssz, ss.small);
                     grew = true;
                 }
             }
@@ -342,7 +352,7 @@ protected:
             m_.ssz[23] = std::max(m_.ssz[23], 3);
             m_.ssz[24] = m_.ssz[23] - 1;
             for (const auto& ss : ev.subsets())
-                if (ss.small == 23) m_.ssz[static_cast<std::size_t>(ss.big)] = std::max(m_.ssz[static_cast<std::size_t>(ss.big)], m_.ssz[23]);
+                if (ss.small == 23) at(m_.ssz, ss.big) = std::max(at(m_.ssz, ss.big), m_.ssz[23]);
         }
     }
 
@@ -353,7 +363,7 @@ protected:
         ErrMsg err;
         const std::int32_t subsets = static_cast<std::int32_t>(ev.subsets().size());
         std::int32_t total = 1;
-        for (const auto& ss : ev.subsets()) total += std::max(1, m_.ssz[static_cast<std::size_t>(ss.small)]);
+        for (const auto& ss : ev.subsets()) total += std::max(1, at(m_.ssz, ss.small));
         tables::allss("p", subsets, err);
         tables::allssm("p", total, err);
         ASSERT_OK(err);
@@ -361,18 +371,18 @@ protected:
         auto& r = tables::hsinc5();
         std::int32_t next = 1;
         for (const auto& ss : ev.subsets()) {
-            const std::int32_t small = m_.ssz[static_cast<std::size_t>(ss.small)];
-            const std::int32_t big = m_.ssz[static_cast<std::size_t>(ss.big)];
+            const std::int32_t small = at(m_.ssz, ss.small);
+            const std::int32_t big = at(m_.ssz, ss.big);
             std::vector<std::int32_t> positions(static_cast<std::size_t>(big));
             std::iota(positions.begin(), positions.end(), 1);
             std::shuffle(positions.begin(), positions.end(), rng_);
-            auto& map = m_.maps[static_cast<std::size_t>(ss.ssno)];
+            auto& map = at(m_.maps, ss.ssno);
             for (std::int32_t p = 0; p < small; ++p)
-                map.push_back(p < big ? positions[static_cast<std::size_t>(p)]
+                map.push_back(p < big ? at(positions, p)
                                       : std::uniform_int_distribution<std::int32_t>(1, big)(rng_));
             r.ssltsn(ss.ssno) = ss.small;
             r.ssmpst(ss.ssno) = next;
-            for (std::int32_t p = 0; p < small; ++p) tables::hsinc6().ssmp(next + p) = map[static_cast<std::size_t>(p)];
+            for (std::int32_t p = 0; p < small; ++p) tables::hsinc6().ssmp(next + p) = at(map, p);
             next += std::max(1, small);
         }
     }
@@ -386,7 +396,8 @@ protected:
         b.raw(body);
         const std::string path = tempPath("ombrel.axs");
         ASSERT_TRUE(b.write(path));
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                           services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
 
@@ -429,32 +440,61 @@ protected:
         return false;
     }
 
+    // The first element in which ombrel's storage and the reference model
+    // differ in their bits, "" when every array is the same.
+    std::string firstDifference() const
+    {
+        for (std::size_t c = 1; c < m_.arrays.size(); ++c) {
+            const auto& a = ombrel::storage().real(static_cast<std::int32_t>(c));
+            if (m_.arrays[c].empty() ||
+                std::memcmp(a.data(), m_.arrays[c].data(), m_.arrays[c].size() * sizeof(float)) == 0)
+                continue;
+            for (std::size_t k = 0; k < m_.arrays[c].size(); ++k) {
+                if (sameBits(a.data()[k], m_.arrays[c][k])) continue;
+                std::ostringstream out;
+                out.precision(9);
+                out << "coefficient " << c << " element " << k << ": routine " << a.data()[k] << ", reference "
+                    << m_.arrays[c][k];
+                return out.str();
+            }
+        }
+        return "";
+    }
+
+    // Calls the routine at the start of its records.
+    ErrMsg call(int routine, char doSkip)
+    {
+        ErrMsg err;
+        services::zvrew(unit_, err);
+        EXPECT_OK(err);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        clearOutput();
+        kRoutines[routine - 1](unit_, doSkip, err);
+        return err;
+    }
+
     void compare(int routine)
     {
         const RefEvaluator& ev = evaluator();
-        const auto& f = ev.formulas()[static_cast<std::size_t>(routine - 1)];
+        const auto& f = at(ev.formulas(), routine - 1);
         SCOPED_TRACE(tag(routine) + ": " + f.text);
         fillBoth();
-        ErrMsg err;
-        services::zvrew(unit_, err);
-        ASSERT_OK(err);
-        std::feclearexcept(FE_ALL_EXCEPT);
-        clearOutput();
-        kRoutines[routine - 1](unit_, 'y', err);
+
+        // Skipped, it reads past its records and changes nothing.
+        ErrMsg err = call(routine, 'n');
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_EQ(firstDifference(), "");
+
+        err = call(routine, 'y');
         const RefOutcome want = ev.evaluate(routine, m_, GetParam().zdzval, GetParam().ndzval);
         ASSERT_EQ(want.fault, "");
-
-        // Every array, written or not, byte for byte.
-        for (std::size_t c = 1; c < m_.arrays.size(); ++c) {
-            const auto& a = ombrel::storage().real(static_cast<std::int32_t>(c));
-            if (std::memcmp(a.data(), m_.arrays[c].data(), m_.arrays[c].size() * sizeof(float)) == 0) continue;
-            for (std::size_t k = 0; k < m_.arrays[c].size(); ++k)
-                if (!sameBits(a.data()[k], m_.arrays[c][k])) {
-                    ADD_FAILURE() << "coefficient " << c << " element " << k << ": routine " << a.data()[k]
-                                  << ", reference " << m_.arrays[c][k];
-                    break;
-                }
+        // On data of zeros alone every division is a zero over zero, so
+        // each dividing routine shows its variant.
+        if (GetParam().zeros == 1.0 && f.rule != DivisionRule::none) {
+            EXPECT_TRUE(want.zeroByZero > 0 || want.zeroByZeroError);
         }
+        // Every array, written or not, byte for byte.
+        EXPECT_EQ(firstDifference(), "");
 
         // The statement context names the manifest's row.
         const auto& ctx = statements::aritherror();
@@ -488,8 +528,9 @@ protected:
         // Called again at the end of its records, the routine fails reading
         // past them and names itself in the trace.
         clearOutput();
-        kRoutines[routine - 1](unit_, 'y', err);
-        EXPECT_TRUE(err.isError());
+        ErrMsg again;
+        kRoutines[routine - 1](unit_, 'y', again);
+        EXPECT_TRUE(again.isError());
         EXPECT_TRUE(saidSince(0, "(ERROR RETURN FROM ROUTINE: " + tag(routine) + ")")) << terminalText();
     }
 

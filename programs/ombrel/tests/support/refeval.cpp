@@ -296,6 +296,12 @@ private:
             if (!x.maps.empty() && x.var != 0 &&
                 ev_.subsets()[static_cast<std::size_t>(x.maps.back() - 1)].small != setOf(x.var))
                 mismatches.push_back(std::string("index ") + x.var + " in map" + std::to_string(x.maps.back()));
+            if (x.maps.empty() && x.var == 0) {
+                const std::size_t set = static_cast<std::size_t>(sets[d] - 1);
+                if (!ev_.fixedSets()[set] || x.position < 1 || x.position > ev_.manifestSetSizes()[set])
+                    mismatches.push_back("fixed position " + std::to_string(x.position) + " at argument " +
+                                         std::to_string(d + 1) + " of " + numbered('c', csno));
+            }
             const std::int32_t range = rangeOf(x);
             if (range != 0 && range != sets[d])
                 mismatches.push_back(std::string("index ") + (x.var ? std::string(1, x.var) : "map") + " (set " +
@@ -420,7 +426,8 @@ public:
 private:
     std::int64_t size(std::int32_t set) const
     {
-        const std::int32_t n = set >= 1 && set < static_cast<std::int32_t>(m_.ssz.size()) ? m_.ssz[static_cast<std::size_t>(set)] : 0;
+        if (set < 1 || static_cast<std::size_t>(set) >= m_.ssz.size()) return 0;
+        const std::int32_t n = m_.ssz[static_cast<std::size_t>(set)];
         return n < 0 ? 0 : n;
     }
 
@@ -433,6 +440,10 @@ private:
     {
         std::int32_t v = x.var != 0 ? env_[static_cast<std::size_t>(x.var - 'a')] : x.position;
         for (auto it = x.maps.rbegin(); it != x.maps.rend(); ++it) {
+            if (static_cast<std::size_t>(*it) >= m_.maps.size()) {
+                fault("no mapping for subset " + std::to_string(*it));
+                return 0;
+            }
             const auto& map = m_.maps[static_cast<std::size_t>(*it)];
             if (v < 1 || v > static_cast<std::int32_t>(map.size())) {
                 fault("map" + std::to_string(*it) + "(" + std::to_string(v) + ") outside its small set");
@@ -581,8 +592,9 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
     standin::TsvTable coef, subs, sets, bcbc;
     if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
         !readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, subs, fault) ||
-        !readTable(dir + "/sets.tsv", {"setno", "size"}, sets, fault) ||
-        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "passed", "formula"}, bcbc, fault))
+        !readTable(dir + "/sets.tsv", {"setno", "kind", "size"}, sets, fault) ||
+        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "passed", "formula"}, bcbc,
+                   fault))
         return false;
     const auto rowFault = [&](const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what) {
         fault = t.file + " line " + std::to_string(r.line) + ": " + what;
@@ -609,6 +621,7 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
             n != static_cast<std::int32_t>(setSizes_.size()) + 1)
             return rowFault(sets, r, "bad set row");
         setSizes_.push_back(size);
+        fixedSets_.push_back(standin::field(sets, r, "kind") == "fixed");
     }
     for (const auto& r : bcbc.rows) {
         if (standin::field(bcbc, r, "kind") != "fm") continue;

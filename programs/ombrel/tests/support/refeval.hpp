@@ -100,6 +100,8 @@ public:
     // The size of each set in the manifest (a fixed set's size, a room hint
     // for the others), [setno - 1].
     const std::vector<std::int32_t>& manifestSetSizes() const { return setSizes_; }
+    // Whether each set is a fixed set of the model, [setno - 1].
+    const std::vector<bool>& fixedSets() const { return fixedSets_; }
     std::int32_t numSets() const { return static_cast<std::int32_t>(setSizes_.size()); }
 
     // Number of elements of coefficient `csno` under the model's set sizes.
@@ -118,7 +120,8 @@ public:
 
     // Index places where a position of one set stands for another's (an
     // index of set 23 as an argument over set 24, a mapping applied to a
-    // position of the wrong set), one text each ("s00111: index t (set 23)
+    // position of the wrong set, a fixed position outside a fixed set),
+    // one text each ("s00111: index t (set 23)
     // at argument 4 of c00064 (set 24)").
     const std::vector<std::string>& mismatches() const { return mismatches_; }
 
@@ -127,6 +130,7 @@ private:
     std::vector<RefCoefficient> coefficients_;
     std::vector<RefSubset> subsets_;
     std::vector<std::int32_t> setSizes_;
+    std::vector<bool> fixedSets_;
     std::vector<std::string> mismatches_;
     std::vector<std::unique_ptr<ParsedFormula>> parsed_;
 };
