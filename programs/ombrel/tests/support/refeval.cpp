@@ -310,31 +310,19 @@ private:
         }
     }
 
-    std::unique_ptr<Node> expr()
-    {
-        auto left = term();
-        while (left && (is("+") || is("-"))) {
-            auto n = std::make_unique<Node>();
-            n->kind = is("+") ? Kind::add : Kind::sub;
-            ++p_;
-            n->l = std::move(left);
-            n->r = term();
-            if (!n->r) return nullptr;
-            left = std::move(n);
-        }
-        return left;
-    }
+    std::unique_ptr<Node> expr() { return chain(&Parser::term, '+', Kind::add, '-', Kind::sub); }
+    std::unique_ptr<Node> term() { return chain(&Parser::unary, '*', Kind::mul, '/', Kind::div); }
 
-    std::unique_ptr<Node> term()
+    // Operands read by `next`, joined left to right by either operator.
+    std::unique_ptr<Node> chain(std::unique_ptr<Node> (Parser::*next)(), char op1, Kind k1, char op2, Kind k2)
     {
-        auto left = unary();
-        while (left && (is("*") || is("/"))) {
+        auto left = (this->*next)();
+        while (left && t_[p_].type == Token::punct && (t_[p_].text[0] == op1 || t_[p_].text[0] == op2)) {
             auto n = std::make_unique<Node>();
-            n->kind = is("*") ? Kind::mul : Kind::div;
+            n->kind = t_[p_++].text[0] == op1 ? k1 : k2;
             if (n->kind == Kind::div) ++f_.divisions;
-            ++p_;
             n->l = std::move(left);
-            n->r = unary();
+            n->r = (this->*next)();
             if (!n->r) return nullptr;
             left = std::move(n);
         }
