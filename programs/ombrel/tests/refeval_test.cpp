@@ -225,17 +225,15 @@ TEST(RefEvaluatorArithmetic, ExactCases)
     ev.evaluate(23, m, 0.0f, 0.0f);
     EXPECT_EQ(m.arrays[37][0], 0.0f);
 
-    // ENDW's stage sum with t beyond set 24 has no term: +0, and with a
-    // term of -0 it is (+0 + -0) - 0 = +0.
+    // ENDW's stage sum over -0 data: at t = 1 it is (+0 + -0) - -0 = +0,
+    // at t = 2, beyond set 24, it has no term and is +0.
     m = smallModel(ev, 2);
     m.ssz[24] = 1;
-    m.arrays = smallModel(ev, 2).arrays;
-    for (auto& a : m.arrays)
-        for (float& x : a) x = -0.0f;
+    for (auto& a : m.arrays) std::fill(a.begin(), a.end(), -0.0f);
     std::fill(m.arrays[82].begin(), m.arrays[82].end(), 9.0f);
     const RefOutcome o = ev.evaluate(111, m, 0.0f, 0.0f);
     EXPECT_EQ(o.fault, "");
-    for (float x : m.arrays[82]) EXPECT_TRUE(x == 9.0f || (x == 0.0f && !std::signbit(x))) << x;
+    for (float x : m.arrays[82]) EXPECT_TRUE(sameBits(x, 0.0f)) << x;
 }
 
 TEST(RefEvaluatorArithmetic, ZeroOverZeroErrorKeepsTheFirstCaseInLoopOrder)
@@ -294,6 +292,7 @@ protected:
         ASSERT_EQ(ev.formulas().size(), static_cast<std::size_t>(kFormulas));
         rng_.seed(GetParam().seed);
         chooseSizes(ev);
+        if (GetParam().stageOverhang) ASSERT_GT(m_.ssz[23], m_.ssz[24]);
 
         std::vector<std::int32_t> sizes(m_.ssz.begin() + 1, m_.ssz.end());
         driver::testing::installShapeModel(ombrel::shapeTable(), sizes);
@@ -350,9 +349,9 @@ protected:
         }
         if (c.stageOverhang) {
             m_.ssz[23] = std::max(m_.ssz[23], 3);
-            m_.ssz[24] = m_.ssz[23] - 1;
             for (const auto& ss : ev.subsets())
                 if (ss.small == 23) at(m_.ssz, ss.big) = std::max(at(m_.ssz, ss.big), m_.ssz[23]);
+            m_.ssz[24] = m_.ssz[23] - 1;
         }
     }
 
