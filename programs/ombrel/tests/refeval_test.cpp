@@ -292,7 +292,9 @@ protected:
         ASSERT_EQ(ev.formulas().size(), static_cast<std::size_t>(kFormulas));
         rng_.seed(GetParam().seed);
         chooseSizes(ev);
-        if (GetParam().stageOverhang) ASSERT_GT(m_.ssz[23], m_.ssz[24]);
+        if (GetParam().stageOverhang) {
+            ASSERT_GT(m_.ssz[23], m_.ssz[24]);
+        }
 
         std::vector<std::int32_t> sizes(m_.ssz.begin() + 1, m_.ssz.end());
         driver::testing::installShapeModel(ombrel::shapeTable(), sizes);
