@@ -269,6 +269,7 @@ struct Config {
     double zeros, negativeZeros, nans;
     float zdzval, ndzval;
     bool stageOverhang;              // set 23 longer than set 24
+    bool patterns = false;           // the dividing formulas on patterns of ones (fillPattern)
 };
 
 void PrintTo(const Config& c, std::ostream* os) { *os << c.name; }
@@ -280,6 +281,10 @@ const Config kConfigs[] = {
     {"zeros", 4, 1, 3, 0.5, 0.2, 0.0, -0.0f, 2.0f, false},
     {"overhang", 5, 1, 3, 0.2, 0.05, 0.02, 1.0f, -1.0f, true},
     {"allzero", 6, 1, 2, 1.0, 0.0, 0.0, 0.75f, 0.0f, false},
+    // Mostly zeros over sets of two or three: zero denominators in several
+    // regions, so the first zero over zero depends on the loop order.
+    {"sparse", 7, 2, 3, 0.8, 0.1, 0.0, 0.5f, 4.0f, false},
+    {"patterns", 8, 2, 3, 0.0, 0.0, 0.0, 0.5f, 4.0f, false, true},
 };
 
 class OmbrelAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
@@ -474,12 +479,53 @@ protected:
         return err;
     }
 
+    // Zeros everywhere, but ones in the dividend's array where its indices
+    // d1 and d2 are both 1: every divisor is zero, and the first zero over
+    // zero of the loops tells which of the two indices runs outside the
+    // other.
+    void fillPattern(int routine, std::size_t d1, std::size_t d2)
+    {
+        const RefEvaluator& ev = evaluator();
+        for (std::size_t c = 1; c < m_.arrays.size(); ++c) std::fill(m_.arrays[c].begin(), m_.arrays[c].end(), 0.0f);
+        const std::int32_t csno = dividend(routine);
+        const auto& sets = at(ev.coefficients(), csno - 1).args;
+        auto& a = at(m_.arrays, csno);
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            std::vector<std::int64_t> index;
+            std::int64_t rest = static_cast<std::int64_t>(k);
+            for (std::int32_t set : sets) {
+                index.push_back(rest % at(m_.ssz, set) + 1);
+                rest /= at(m_.ssz, set);
+            }
+            a[k] = index[d1] == 1 && index[d2] == 1 ? 1.0f : 0.0f;
+        }
+        for (std::size_t c = 1; c < m_.arrays.size(); ++c) {
+            auto& s = ombrel::storage().real(static_cast<std::int32_t>(c));
+            std::copy(m_.arrays[c].begin(), m_.arrays[c].end(), s.data());
+        }
+    }
+
+    // The array a dividing formula's dividend reads: all it reads but VOM
+    // and TOTAL_DS, which make the divisors.
+    static std::int32_t dividend(int routine)
+    {
+        for (std::int32_t csno : evaluator().reads(routine))
+            if (csno != 36 && csno != 79) return csno;
+        return 0;
+    }
+
     void compare(int routine)
+    {
+        fillBoth();
+        check(routine);
+    }
+
+    // The routine and the evaluator on the data in both.
+    void check(int routine)
     {
         const RefEvaluator& ev = evaluator();
         const auto& f = at(ev.formulas(), routine - 1);
         SCOPED_TRACE(tag(routine) + ": " + f.text);
-        fillBoth();
 
         // Skipped, it reads past its records and changes nothing.
         ErrMsg err = call(routine, 'n');
@@ -545,6 +591,22 @@ protected:
 
 TEST_P(OmbrelAgainstReference, EveryRoutineEqualsTheReferenceBitForBit)
 {
+    if (GetParam().patterns) {
+        for (const auto& f : evaluator().formulas()) {
+            if (f.rule == DivisionRule::none) continue;
+            const std::size_t rank = at(evaluator().coefficients(), dividend(f.routine) - 1).args.size();
+            for (std::size_t d1 = 0; d1 < rank; ++d1)
+                for (std::size_t d2 = d1 + 1; d2 < rank; ++d2) {
+                    SCOPED_TRACE("ones where indices " + std::to_string(d1 + 1) + " and " + std::to_string(d2 + 1) +
+                                 " are 1");
+                    fillPattern(f.routine, d1, d2);
+                    check(f.routine);
+                    if (HasFatalFailure()) return;
+                }
+        }
+        EXPECT_GT(errors_, 0);
+        return;
+    }
     for (int k = 1; k <= kFormulas; ++k) {
         compare(k);
         if (HasFatalFailure()) return;
