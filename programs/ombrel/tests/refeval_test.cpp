@@ -607,9 +607,13 @@ TEST_P(OmbrelAgainstReference, EveryRoutineEqualsTheReferenceBitForBit)
         EXPECT_GT(errors_, 0);
         return;
     }
-    for (int k = 1; k <= kFormulas; ++k) {
-        compare(k);
-        if (HasFatalFailure()) return;
+    // A few rounds of fresh data over the same sets and mappings.
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int k = 1; k <= kFormulas; ++k) {
+            compare(k);
+            if (HasFatalFailure()) return;
+        }
     }
     // The data reached the division rules it was made for.
     const Config& c = GetParam();
