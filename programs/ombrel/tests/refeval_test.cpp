@@ -439,10 +439,10 @@ protected:
         return 0;
     }
 
-    bool saidSince(std::size_t from, const std::string& piece) const
+    bool saidSince(std::size_t from, const std::string& text) const
     {
         for (std::size_t k = from; k < terminal().size(); ++k)
-            if (terminal()[k].find(piece) != std::string::npos) return true;
+            if (terminal()[k].find(text) != std::string::npos) return true;
         return false;
     }
 
