@@ -357,18 +357,19 @@ TEST_F(WriterTest, StatementRecordsAreReadByTheLibraryReaders)
     std::int32_t total = 0;
     harray::rhmd1v2(s, 1, 1, total, err);
     ASSERT_OK(err);
-    ASSERT_EQ(total, 5);   // SHARE := FLOW + POP
+    ASSERT_EQ(total, 14);   // (ALL i in REG) SHARE(i) := FLOW(i,j) + POP
     std::vector<std::string> recs(static_cast<std::size_t>(total), std::string(4, ' '));
     std::string buffer(4, ' ');
     std::int32_t read = 0;
     harray::rd1c1b(s, recs, 4, 1, read, "    ", buffer, err);
     ASSERT_OK(err);
-    EXPECT_EQ(recs, (std::vector<std::string>{"C3  ", "O:= ", "C2  ", "O+  ", "C1  "}));
+    EXPECT_EQ(recs, (std::vector<std::string>{"OBFM", "OALL", "I1  ", "S1  ", "C3  ", "I1  ", "O:= ", "C2  ", "I1  ",
+                                              "I2  ", "OR+ ", "C1  ", "XEAL", "OEFM"}));
     statements::TokenRecords list;
     ASSERT_TRUE(list.allocate({total}, std::string(4, ' ')));
     for (std::int32_t k = 1; k <= total; ++k) list(k) = recs[static_cast<std::size_t>(k - 1)];
     statements::Token tok;
-    statements::qbnxpt2(0, list, 2, total, tok, err);
+    statements::qbnxpt2(0, list, 7, total, tok, err);
     ASSERT_OK(err);
     EXPECT_EQ(tok.tktp, "op");
     EXPECT_EQ(services::trimmed(tok.tkcha), ":=");
