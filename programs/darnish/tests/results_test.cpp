@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "programs/darnish/tests/support/darnish_run.hpp"
-#include "services/runcontrol.hpp"
-#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -73,20 +71,7 @@ private:
     std::int64_t failed_ = 0;
 };
 
-// The Header Array readers run inside a run context of their own.
-class DarnishRun : public services::testing::RunFixture {
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
-        ASSERT_FALSE(err.isError());
-    }
-};
-
-class DarnishResults : public DarnishRun, public ::testing::WithParamInterface<const char*> {};
+class DarnishResults : public darnish::testing::DarnishRunTest, public ::testing::WithParamInterface<const char*> {};
 
 // The data base arrays the recomputation of T needs, by header of the read
 // statements (H0nn is the read of slot nn).
@@ -332,7 +317,9 @@ std::string withoutCreationTime(std::string bytes)
 // RESULTS, the identities hold on RESULTS, and RESULTS is the same, byte
 // for byte apart from its creation time, as when this test was written:
 // a change of any number darnish writes shows here first.
-TEST_F(DarnishRun, ShippedExampleRunsAndItsResultsHold)
+class DarnishExample : public darnish::testing::DarnishRunTest {};
+
+TEST_F(DarnishExample, RunsAsTheScriptRunsItAndItsResultsHold)
 {
     namespace fs = std::filesystem;
     const std::string dir = darnish::testing::freshRunDir("example");

@@ -14,11 +14,21 @@
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
 
 namespace darnish::testing {
 
 namespace fs = std::filesystem;
 using services::ErrMsg;
+
+void DarnishRunTest::SetUp()
+{
+    RunFixture::SetUp();
+    ErrMsg err;
+    services::zvinitRunControl("korvane", 1, err);
+    services::zvseha("off", err);
+    ASSERT_FALSE(err.isError());
+}
 
 std::string freshRunDir(const std::string& name)
 {
@@ -170,6 +180,27 @@ Labelled HarFile::array(const std::string& header)
         a.index.push_back(std::move(index));
     }
     return a;
+}
+
+std::vector<std::int32_t> HarFile::integers(const std::string& header)
+{
+    std::vector<std::int32_t> values;
+    if (unit_ == 0) return values;
+    ErrMsg err;
+    std::string kind(1, ' '), longName = services::blanks(70);
+    std::int32_t ndim = 0, total = 0, rows = 0, cols = 0;
+    std::array<std::int32_t, 7> sizes{};
+    harray::hahmd7(unit_, header, 1, 1, 0, " ", kind, ndim, sizes, total, err);
+    if (!err.isError() && kind == "i") {
+        values.assign(static_cast<std::size_t>(std::max(total, 1)), 0);
+        harray::getivn(unit_, header, values, 1, rows, cols, longName, err);
+    }
+    if (err.isError() || kind != "i") {
+        ADD_FAILURE() << path_ << ": no integer array at " << header << " " << err.text();
+        return {};
+    }
+    values.resize(static_cast<std::size_t>(total));
+    return values;
 }
 
 std::vector<std::string> HarFile::names(const std::string& header)
