@@ -172,4 +172,56 @@ TEST_F(DarnishMicroRun, EndwsCommHoldsTheElementsWithPositiveFlags)
     EXPECT_EQ(row(through, 1), row(whole, 3));
 }
 
+// Subsets 11 to 20 after the statement pass: an array of the data base
+// written through each of them holds, at every element of the small set,
+// the value of the big set's element of the same name (darnish's subsets
+// are subsets by name).  A mapping the statement pass had moved or cleared
+// would place other rows there.
+TEST_F(DarnishMicroRun, SubsetsElevenToTwentyMapByNameAfterTheStatementPass)
+{
+    struct Through {
+        int subset;
+        const char* quantifiers;
+        const char* coefficient;   // with its indices
+        const char* base;          // the coefficient's read header
+    };
+    const std::vector<Through> table = {
+        {11, "(all,j,TRD)(all,r,REGB)", "c00012(j,r)", "H012"},
+        {12, "(all,e,CAP)(all,r,REG)", "c00004(e,r)", "H004"},
+        {13, "(all,j,TRD)(all,r,REGR)", "c00012(j,r)", "H012"},
+        {14, "(all,j,TRDB)(all,r,REG)", "c00012(j,r)", "H012"},
+        {15, "(all,j,TRDS)(all,r,REG)", "c00012(j,r)", "H012"},
+        {16, "(all,j,TRDK)(all,r,REG)", "c00012(j,r)", "H012"},
+        {17, "(all,j,TRDK17)(all,r,REGR)(all,s,SHKROW)", "c00039(j,r,s)", "H022"},
+        {18, "(all,j,TRDK18)(all,r,REGR)(all,s,SHKROW)", "c00039(j,r,s)", "H022"},
+        {19, "(all,j,TRDK19)(all,r,REGR)(all,s,SHKROW)", "c00039(j,r,s)", "H022"},
+        {20, "(all,j,TRDK20)(all,r,REGR)(all,s,SHKROW)", "c00039(j,r,s)", "H022"},
+    };
+    std::vector<std::string> writes;
+    for (const auto& t : table)
+        writes.push_back(std::string("xwrite ") + t.quantifiers + " " + t.coefficient + " to file RESULTS header \"X0" +
+                         std::to_string(t.subset) + "\" ;");
+    const std::string program =
+        darnish::testing::programMarkingAssigned(darnish::testing::freshRunDir("subsets-program"), {4, 12, 39});
+    const auto r = run("subsets", writes, program);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    darnish::testing::HarFile base(dir_ + "/basedata.har"), results(dir_ + "/results.har");
+    for (const auto& t : table) {
+        SCOPED_TRACE("subset " + std::to_string(t.subset));
+        const auto whole = base.array(t.base), through = results.array("X0" + std::to_string(t.subset));
+        ASSERT_EQ(through.dims.size(), whole.dims.size());
+        for (std::size_t k = 0; k < through.values.size(); ++k) {
+            std::vector<std::string> names;
+            std::size_t rest = k;
+            for (std::size_t d = 0; d < through.dims.size(); ++d) {
+                const auto n = static_cast<std::size_t>(through.dims[d]);
+                names.push_back(through.names[d][rest % n]);
+                rest /= n;
+            }
+            EXPECT_EQ(static_cast<double>(through.values[k]), whole.at(names)) << names[0] << " " << names[1];
+        }
+    }
+}
+
 }  // namespace
