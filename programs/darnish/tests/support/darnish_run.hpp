@@ -81,6 +81,9 @@ public:
     std::vector<std::string> names(const std::string& header);
 
 private:
+    // Whether header holds an array of the kind ("r" real, "i" integer),
+    // with its number of values and room for the element names of its sizes.
+    bool find(const std::string& header, const std::string& kind, std::int32_t& total, std::int32_t& names);
     int unit_ = 0;
     std::string path_;
 };
