@@ -194,33 +194,51 @@ TEST_F(TokenLists, EveryListReadsWalksAndPrints)
     }
 }
 
-// The failing division of darnish's POSCT is c00039 at the fixed element
-// over PO_TAX, whatever the loop's subset mappings: the report's numerator
-// and denominator.
-TEST_F(TokenLists, PosctDivisionHasTheTableRowOverTheOutputTaxPower)
+// The operands of a formula's division as the report prints them: darnish's
+// POSCT divides c00039 at its fixed element by PO_TAX, whatever the loop's
+// subset mappings; ombrel's OTP divides one sum over set 25 by another.
+TEST_F(TokenLists, DivisionOperandsAreTheFormulasOwn)
 {
-    const Manifest m = loaded("darnish");
-    Derived d;
-    ErrMsg err;
-    deriveAll(m, d, err);
-    ASSERT_OK(err);
-    tablesOf(m, d);
-    const auto posct = std::find_if(m.statements.begin(), m.statements.end(),
-                                    [](const StatementRow& s) { return s.ig == 242; });
-    ASSERT_NE(posct, m.statements.end());
-    statements::TokenRecords records;
-    std::int32_t n = 0;
-    statementTokens(m, d, *posct, records, n, err);
-    ASSERT_OK(err);
-    const Walked w = walkForDivision(records, n, err);
-    ASSERT_OK(err);
-    ASSERT_EQ(w.result.found, 1);
-    const auto index = [&](const std::string& name) {
-        const auto at = std::find(d.innm.begin(), d.innm.end(), name);
-        return services::padded("I" + std::to_string(at - d.innm.begin() + 1), 4);
+    struct Case {
+        std::string model;
+        std::int32_t ig;
+        std::vector<std::string> first, second;   // index names as "@j"
     };
-    EXPECT_EQ(w.first, (std::vector<std::string>{"C39 ", index("j"), index("r"), "E1  ", "S55 "}));
-    EXPECT_EQ(w.second, (std::vector<std::string>{"C32 ", index("j"), index("r")}));
+    const std::vector<Case> cases = {
+        {"darnish", 242, {"C39 ", "@j", "@r", "E1  ", "S55 "}, {"C32 ", "@j", "@r"}},
+        {"ombrel", 321, {"XRSU", "@j", "S25 ", "C63 ", "@i", "@j", "@r", "OR- ", "C64 ", "@i", "@j", "@r", "E1  ", "S40 ", "XESU"},
+         {"XRSU", "@j", "S25 ", "C36 ", "@j", "@r", "XESU"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const Manifest m = loaded(c.model);
+        Derived d;
+        ErrMsg err;
+        deriveAll(m, d, err);
+        ASSERT_OK(err);
+        tablesOf(m, d);
+        const auto row = std::find_if(m.statements.begin(), m.statements.end(),
+                                      [&](const StatementRow& s) { return s.ig == c.ig; });
+        ASSERT_NE(row, m.statements.end());
+        statements::TokenRecords records;
+        std::int32_t n = 0;
+        statementTokens(m, d, *row, records, n, err);
+        ASSERT_OK(err);
+        const Walked w = walkForDivision(records, n, err);
+        ASSERT_OK(err);
+        ASSERT_EQ(w.result.found, 1);
+        const auto expand = [&](std::vector<std::string> records) {
+            for (auto& r : records) {
+                if (!r.starts_with("@")) continue;
+                const auto at = std::find(d.innm.begin(), d.innm.end(), r.substr(1));
+                EXPECT_NE(at, d.innm.end()) << r;
+                r = services::padded("I" + std::to_string(at - d.innm.begin() + 1), 4);
+            }
+            return records;
+        };
+        EXPECT_EQ(w.first, expand(c.first));
+        EXPECT_EQ(w.second, expand(c.second));
+    }
 }
 
 // The arrays column of a formula row names what its formula reads.
