@@ -146,39 +146,28 @@ private:
         return true;
     }
 
-    bool expr(Node& n)
+    // Operands joined by the operators `ops`, grouped from the left.
+    bool chain(Node& n, std::string_view ops, bool (Parser::*operand)(Node&))
     {
         auto left = std::make_unique<Node>();
-        if (!term(*left)) return false;
-        while (peek('+') || peek('-')) {
+        if (!(this->*operand)(*left)) return false;
+        for (;;) {
+            skip();
+            if (at_ >= s_.size() || ops.find(s_[at_]) == std::string_view::npos) break;
+            const char op = s_[at_++];
             auto b = std::make_unique<Node>();
             b->kind = Node::Kind::Binary;
-            b->text = s_[at_++] == '+' ? "R+" : "R-";
+            b->text = op == '+' ? "R+" : op == '-' ? "R-" : std::string(1, op);
             b->sub.push_back(std::move(left));
             b->sub.push_back(std::make_unique<Node>());
-            if (!term(*b->sub.back())) return false;
+            if (!(this->*operand)(*b->sub.back())) return false;
             left = std::move(b);
         }
         n = std::move(*left);
         return true;
     }
-
-    bool term(Node& n)
-    {
-        auto left = std::make_unique<Node>();
-        if (!factor(*left)) return false;
-        while (peek('*') || peek('/')) {
-            auto b = std::make_unique<Node>();
-            b->kind = Node::Kind::Binary;
-            b->text = std::string(1, s_[at_++]);
-            b->sub.push_back(std::move(left));
-            b->sub.push_back(std::make_unique<Node>());
-            if (!factor(*b->sub.back())) return false;
-            left = std::move(b);
-        }
-        n = std::move(*left);
-        return true;
-    }
+    bool expr(Node& n) { return chain(n, "+-", &Parser::term); }
+    bool term(Node& n) { return chain(n, "*/", &Parser::factor); }
 
     bool factor(Node& n)
     {
