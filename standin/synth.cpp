@@ -139,6 +139,33 @@ struct View {
     std::vector<OutArray> arrays;                     // per read of data.tsv, in order
 };
 
+// Variant empty-<NAME> other than the subset roles MRG and GRP: the set of
+// that name read from the sets file is written empty.  No data array may run
+// over it, so the data base stays whole and only the program's own use of
+// the set (a sum over it, a division by such a sum) sees the difference.
+bool emptyNamedSet(View& v, ErrMsg& err)
+{
+    const std::string& name = v.variant.emptyRole;
+    if (name.empty() || name == "MRG" || name == "GRP") return true;
+    const std::string refusal = "E-Variant empty-" + services::lowerAscii(name) + ": ";
+    const auto set = std::find_if(v.m.sets.begin(), v.m.sets.end(),
+                                  [&](const SetRow& s) { return services::upperAscii(s.name) == name; });
+    if (set == v.m.sets.end() || set->kind != SetKind::Read) {
+        kTrace.fail(refusal + "not MRG, GRP or a set read from a file", err);
+        return false;
+    }
+    for (const auto& slot : v.m.data) {
+        if (slot.role != DataRole::Read) continue;
+        const auto& args = v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)].args;
+        if (std::find(args.begin(), args.end(), set->setno) != args.end()) {
+            kTrace.fail(refusal + "a data array runs over it", err);
+            return false;
+        }
+    }
+    v.elements[static_cast<std::size_t>(set->setno - 1)].clear();
+    return true;
+}
+
 bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
 {
     std::string why;
@@ -157,6 +184,10 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
     if (kTrace.failed(err)) return false;
     if (v.m.program.name != opt.program) {
         kTrace.fail("E-Manifest is of program " + v.m.program.name + ", not " + opt.program, err);
+        return false;
+    }
+    if (!v.m.program.synthCore.empty() && v.m.program.synthCore != "untaxed-investment") {
+        kTrace.fail("E-program.tsv: synthcore " + v.m.program.synthCore + " is not untaxed-investment", err);
         return false;
     }
     const auto nsets = v.m.sets.size();
@@ -216,6 +247,7 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             return false;
         }
     }
+    if (!emptyNamedSet(v, err)) return false;
     for (const auto& slot : v.m.data) {
         if (slot.role != DataRole::Read) continue;
         OutArray a;
@@ -412,6 +444,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
     co.noTaxes = opt.noTaxes;
+    co.untaxedInvestment = v.m.program.synthCore == "untaxed-investment";
     Core<std::int64_t> ints;
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);
@@ -442,6 +475,30 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
 void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
                 std::vector<std::string>& lines, ErrMsg& err);
 
+// Variant range-fail: the first parameter's first value 1/8, below the
+// range of its data role; a program without parameters gets the first value
+// of the coefficient its range check tests ("GE" "0.0") made -1.
+bool spoilRange(View& v, ErrMsg& err)
+{
+    auto it = std::find_if(v.arrays.begin(), v.arrays.end(),
+                           [](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param && !a.values.empty(); });
+    if (it != v.arrays.end()) {
+        it->values[0] = 0.125;
+        return true;
+    }
+    for (const auto& st : v.m.statements) {
+        if (st.kind != StatementKind::Restriction) continue;
+        it = std::find_if(v.arrays.begin(), v.arrays.end(), [&](const OutArray& a) {
+            return services::equalTrimmed(a.coef->name, st.ref) && !a.values.empty();
+        });
+        if (it == v.arrays.end()) continue;
+        it->values[0] = -1.0;
+        return true;
+    }
+    kTrace.fail("E-Variant range-fail needs a parameter or a range-checked array", err);
+    return false;
+}
+
 }  // namespace
 
 bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
@@ -461,8 +518,10 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "badlabel") return v.badLabel = true, true;
     if (name.starts_with("empty-")) {
         v.emptyRole = services::upperAscii(name.substr(6));
-        if (v.emptyRole == "MRG" || v.emptyRole == "GRP") return true;
-        return why = "only the subsets MRG and GRP can be empty", false;
+        if (!v.emptyRole.empty() && v.emptyRole.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                                        std::string::npos)
+            return true;
+        return why = "not a set name", false;
     }
     return why = "unknown", false;
 }
@@ -478,12 +537,7 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     makeCoreValues(opt, v, err);
     if (kTrace.failed(err)) return;
     fillOwnValues(v);
-    if (v.variant.rangeFail) {
-        auto it = std::find_if(v.arrays.begin(), v.arrays.end(),
-                               [](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param && !a.values.empty(); });
-        if (it == v.arrays.end()) return kTrace.fail("E-Variant range-fail needs a parameter", err);
-        it->values[0] = 0.125;
-    }
+    if (v.variant.rangeFail && !spoilRange(v, err)) return kTrace.trace();
     // Sizes that meet and are equal make index slips invisible: say so.
     // Singletons and the sizes the model fixes are exempt, and listed.
     std::vector<std::size_t> sized;   // sets that must differ in size
@@ -680,7 +734,8 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
         if (kTrace.failed(err)) return;
     }
     std::int32_t identities = 0;
-    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities);
+    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities,
+                        v.m.program.synthCore == "untaxed-investment");
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
                     (opt.floatMode ? " (to 1e-5)" : " (exactly)"));

@@ -63,9 +63,18 @@ struct SetDesign {
     std::int32_t size(std::string_view role) const;
 };
 
-// The rows of a shock table beside the endowments, in this order: role
-// SHKROW holds all six, role SHKROW:<row> the one row.
-inline constexpr const char* kShockRows[] = {"INT", "OUT", "INTER", "LAND", "UNSK", "SKILL"};
+// Rows of a table that stand beside the endowments, fixed in number
+// whatever the data size.  A family's role (SHKROW) holds all its rows in
+// this order, role <family>:<row> (SHKROW:INT) the one row; the element is
+// the prefix and the row in small letters ("shk_int").
+struct RowFamily {
+    const char* role;
+    const char* prefix;
+    std::vector<const char*> rows;
+};
+// The rows of a shock table (SHKROW) and of a summary table's output and
+// input blocks (TROW).
+const std::vector<RowFamily>& rowFamilies();
 
 // The elements of a role: a role of the design, or a union "A+B+..." of
 // them in that order (an element in two of its parts refuses the union).
@@ -117,6 +126,10 @@ struct CoreOptions {
     bool floatMode = false;   // reals in [1,10) for the base draws, sums in double
     bool level2 = false;      // realistic zeros: no own-region trade, no endowments of CGD, some zero taxes
     bool noTaxes = false;     // every wedge 0
+    // No production tax on the capital-goods sector: investment is worth
+    // the same at agent and at market prices, so a program that values it
+    // from the sector's costs alone (VOA) still balances its accounts.
+    bool untaxedInvestment = false;
 };
 
 template <class T>
@@ -130,8 +143,11 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // Every identity among the arrays present (an identity with an array
 // missing is not checked), within a relative tolerance (0: exact).  Each
 // failure is one line of `failures`; `checked` counts the identities
-// checked.
+// checked.  With `untaxedInvestment` the national accounts built from the
+// flows alone (no PTAX) are checked too, investment valued at the
+// capital-goods sector's costs.
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
-                         std::vector<std::string>& failures, std::int32_t& checked);
+                         std::vector<std::string>& failures, std::int32_t& checked,
+                         bool untaxedInvestment = false);
 
 }  // namespace standin

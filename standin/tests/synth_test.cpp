@@ -296,7 +296,7 @@ TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
         std::int32_t checked = 0;
         checkCoreIdentities(d, reals, 0.0, failures, checked);
         EXPECT_TRUE(failures.empty()) << failures.front();
-        EXPECT_EQ(checked, 15);
+        EXPECT_EQ(checked, 17);
     }
 }
 
@@ -322,7 +322,7 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
         std::int32_t checked = 0;
         checkCoreIdentities(d, core, 0.0, failures, checked);
         EXPECT_TRUE(failures.empty()) << failures.front();
-        EXPECT_EQ(checked, 15);
+        EXPECT_EQ(checked, 17);
         // Saving and investment exceed depreciation everywhere.
         for (std::int32_t r = 0; r < d.size("REG"); ++r) {
             EXPECT_GT(ints["SAVE"](r), ints["VDEP"](r) + 1);
@@ -339,7 +339,9 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
         };
         for (const Disturb& x : {Disturb{"VDPM", "domestic clearing (trd01,reg01)"}, Disturb{"VST", "margins (trd02)"},
                                  Disturb{"VIPM", "import clearing (trd01,reg01)"}, Disturb{"PTAX", "VOM (trd01,reg01)"},
-                                 Disturb{"SAVE", "income (reg01)"}}) {
+                                 Disturb{"SAVE", "income (reg01)"},
+                                 Disturb{"VIMS", "GDP by expenditure = GDP by income (reg01)"},
+                                 Disturb{"VDEP", "saving - net investment = exports - imports (reg01)"}}) {
             Core<double> bad = core;
             bad[x.array].v[0] += 1;
             failures.clear();
@@ -397,7 +399,7 @@ TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
     ASSERT_OK(err);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Exempt from distinct sizes: CGD (1) STG (3) LAND (1) LABR (1) CAPL (1) RSRC (1) PK1 (1) PK2 (1)",
-                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 15 identities (exactly)"}));
+                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 17 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -471,7 +473,9 @@ TEST_F(Synth, FailedRunsLeaveNoFile)
     for (const Case& c : {Case{"range-fail", true, "E-Check failed: ESUBD: a parameter outside [0.25, 4]"},
                           Case{"badlabel", true, "E-Check failed: VXMD: set or element labelling differs"},
                           Case{"micro-seedx", false, "E-Variant micro-seedx: the seed must be a number"},
-                          Case{"empty-trd", false, "E-Variant empty-trd: only the subsets MRG and GRP can be empty"}}) {
+                          Case{"empty-trd", false, "E-Variant empty-trd: a data array runs over it"},
+                          Case{"empty-xyz", false, "E-Variant empty-xyz: not MRG, GRP or a set read from a file"},
+                          Case{"empty-", false, "E-Variant empty-: not a set name"}}) {
         SCOPED_TRACE(c.variant);
         SynthOptions o = options(c.variant, std::string("f-") + c.variant);
         o.check = c.check;
@@ -669,7 +673,7 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
         ErrMsg err;
         synthdb(o, lines, err);
         ASSERT_OK(err);
-        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 15 identities") +
+        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 17 identities") +
                                     (r.floatMode ? " (to 1e-5)" : " (exactly)"));
         fs::remove_all(o.out);
     }
@@ -726,7 +730,7 @@ TEST_F(Synth, ToolExitCodes)
          "E-Sizes: REG needs at least 2 regions"},
         {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
           "--check"},
-         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 15 identities (exactly)"},
+         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 17 identities (exactly)"},
     };
     for (const auto& c : cases) {
         services::testing::ProcessStart p;
