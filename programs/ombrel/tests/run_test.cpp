@@ -1,0 +1,254 @@
+// ombrel run the way users run it: a data base written by synthdb, the
+// program started as a process, and the accounting identities of the data
+// base checked on the RESULTS file it writes, read back with the library's
+// own Header Array readers.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harray::testing::LabelledRealArray;
+using harray::testing::readLabelledRealArray;
+using services::testing::ProcessResult;
+using services::testing::runProcess;
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class OmbrelRun : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        services::ErrMsg err;
+        services::zvinitRunControl("ombrel", 1, err);
+        services::zvseha("off", err);
+        ASSERT_FALSE(err.isError());
+    }
+
+    // synthdb's variant in a directory of its own; the run's result.
+    ProcessResult synthesise(const std::string& variant)
+    {
+        dir_ = tempPath(variant);
+        fs::create_directories(dir_);
+        services::testing::ProcessStart start;
+        start.program = ZV_SYNTHDB;
+        start.args = {"--program", "ombrel", "--manifest", ZV_OMBREL_MANIFEST, "--variant", variant, "--out", dir_};
+        start.directory = dir_;
+        return runProcess(start);
+    }
+    ProcessResult run(const std::string& cmf = "ombrel.cmf")
+    {
+        services::testing::ProcessStart start;
+        start.program = ZV_OMBREL;
+        start.args = {"-cmf", cmf};
+        start.directory = dir_;
+        return runProcess(start);
+    }
+    LabelledRealArray result(const std::string& header) const
+    {
+        return readLabelledRealArray(dir_ + "/results.har", header);
+    }
+    LabelledRealArray data(const std::string& header) const
+    {
+        return readLabelledRealArray(dir_ + "/basedata.har", header);
+    }
+    std::string dir_;
+};
+
+// One side of an identity against the other, to `tolerance` relative to
+// the larger magnitude (exactly when it is 0); the first few failures are
+// reported with their place.
+class Balance {
+public:
+    explicit Balance(double tolerance) : tolerance_(tolerance) {}
+    void check(const std::string& what, double left, double right)
+    {
+        ++checked_;
+        const double scale = std::max({std::fabs(left), std::fabs(right), 1e-30});
+        const bool ok = tolerance_ == 0.0 ? left == right : std::fabs(left - right) <= tolerance_ * scale;
+        if (!ok && failures_++ < 5) ADD_FAILURE() << what << ": " << left << " against " << right;
+    }
+    int checked() const { return checked_; }
+
+private:
+    double tolerance_;
+    int checked_ = 0;
+    int failures_ = 0;
+};
+
+// Position in `to`'s dimension `d` of element k of `from`'s dimension `e`.
+std::int32_t same(const LabelledRealArray& to, int d, const LabelledRealArray& from, int e, std::int32_t k)
+{
+    return to.position(d, from.elements[static_cast<std::size_t>(e - 1)][static_cast<std::size_t>(k - 1)]);
+}
+
+// The identities of the national accounts, the dispositions and the value
+// decompositions, on the written results and the data read.
+void checkAccounts(const std::function<LabelledRealArray(const std::string&)>& result,
+                   const std::function<LabelledRealArray(const std::string&)>& data, double tolerance)
+{
+    Balance b(tolerance);
+    const auto gdpexp = result("GDPE"), gdpsrc = result("GDPS"), vom = result("VOM_"), vdm = result("VDM_");
+    const auto outdisp = result("OUTD"), domsales = result("DOMS"), impsales = result("IMPS");
+    const auto valoutput = result("VALO"), valexports = result("VALE"), valimports = result("VALI");
+    const auto cif = result("CIFD"), current = result("CURR"), capital = result("CAPI");
+    const auto nvfa = result("NVFA"), nvpa = result("NVPA"), nvga = result("NVGA");
+    for (const auto* a : {&gdpexp, &gdpsrc, &vom, &vdm, &outdisp, &domsales, &impsales, &valoutput, &valexports,
+                          &valimports, &cif, &current, &capital, &nvfa, &nvpa, &nvga})
+        ASSERT_TRUE(a->readable);
+    const std::int32_t regions = gdpexp.dims[0], goods = outdisp.dims[0];
+    ASSERT_GT(regions, 0);
+    ASSERT_GT(goods, 0);
+
+    // 1. GDP by expenditure equals GDP by income.
+    for (std::int32_t r = 1; r <= regions; ++r) {
+        double e = 0, s = 0;
+        for (std::int32_t p = 1; p <= gdpexp.dims[1]; ++p) e += gdpexp({r, p});
+        for (std::int32_t p = 1; p <= gdpsrc.dims[1]; ++p) s += gdpsrc({r, p});
+        b.check("GDP of region " + std::to_string(r), e, s);
+    }
+    // 2. Output value equals sales.
+    for (std::int32_t i = 1; i <= goods; ++i)
+        for (std::int32_t r = 1; r <= regions; ++r) {
+            const std::string at = " (" + std::to_string(i) + "," + std::to_string(r) + ")";
+            const std::int32_t c = same(vom, 1, outdisp, 1, i);
+            ASSERT_GT(c, 0) << "good " << i << " not in VOM";
+            double out = 0, dom = 0, imp = 0, valimp = 0;
+            for (std::int32_t p = 1; p <= 3; ++p) {
+                out += outdisp({i, p, r});
+                dom += domsales({i, p, r});
+                imp += impsales({i, p, r});
+            }
+            for (std::int32_t s = 1; s <= regions; ++s) valimp += double(valimports({i, s, r, 1})) + valimports({i, s, r, 2});
+            b.check("OUTDISP" + at, out, vom({c, r}));
+            b.check("VALOUTPUT" + at, double(valoutput({i, r, 1})) + valoutput({i, r, 2}), vom({c, r}));
+            b.check("DOMSALESDISP" + at, dom, vdm({i, r}));
+            b.check("IMPSALESDISP" + at, imp, valimp);
+        }
+    // 3. Decompositions add back to the data read.
+    const auto vxwd = data("VXWD"), vims = data("VIMS"), viws = data("VIWS");
+    for (std::int32_t i = 1; i <= goods; ++i)
+        for (std::int32_t r = 1; r <= regions; ++r)
+            for (std::int32_t s = 1; s <= regions; ++s) {
+                const std::string at = " (" + std::to_string(i) + "," + std::to_string(r) + "," + std::to_string(s) + ")";
+                b.check("VALEXPORTS" + at, double(valexports({i, r, s, 1})) + valexports({i, r, s, 2}), vxwd({i, r, s}));
+                b.check("VALIMPORTS" + at, double(valimports({i, r, s, 1})) + valimports({i, r, s, 2}), vims({i, r, s}));
+                b.check("CIFDECOMP" + at, double(cif({i, r, s, 1})) + cif({i, r, s, 2}), viws({i, r, s}));
+            }
+    // Each NV pair sums to its agent-price array: households' and
+    // government's purchases, domestic then imported.
+    const auto vdpa = data("VDPA"), vipa = data("VIPA"), vdga = data("VDGA"), viga = data("VIGA");
+    for (std::int32_t i = 1; i <= goods; ++i)
+        for (std::int32_t r = 1; r <= regions; ++r) {
+            const std::string at = " (" + std::to_string(i) + "," + std::to_string(r) + ")";
+            b.check("NVPA domestic" + at, double(nvpa({i, r, 1, 1})) + nvpa({i, r, 1, 2}), vdpa({i, r}));
+            b.check("NVPA imported" + at, double(nvpa({i, r, 2, 1})) + nvpa({i, r, 2, 2}), vipa({i, r}));
+            b.check("NVGA domestic" + at, double(nvga({i, r, 1, 1})) + nvga({i, r, 1, 2}), vdga({i, r}));
+            b.check("NVGA imported" + at, double(nvga({i, r, 2, 1})) + nvga({i, r, 2, 2}), viga({i, r}));
+        }
+    // Firms' purchases: goods domestic and imported, endowments at agent
+    // prices with no second pair.
+    const auto vdfa = data("VDFA"), vifa = data("VIFA"), evfa = data("EVFA");
+    ASSERT_TRUE(vdfa.readable && vifa.readable && evfa.readable);
+    int goodsSeen = 0, endowmentsSeen = 0;
+    for (std::int32_t d = 1; d <= nvfa.dims[0]; ++d)
+        for (std::int32_t j = 1; j <= nvfa.dims[1]; ++j)
+            for (std::int32_t r = 1; r <= regions; ++r) {
+                const std::string at = " (" + std::to_string(d) + "," + std::to_string(j) + "," + std::to_string(r) + ")";
+                const double first = double(nvfa({d, j, r, 1, 1})) + nvfa({d, j, r, 1, 2});
+                const double second = double(nvfa({d, j, r, 2, 1})) + nvfa({d, j, r, 2, 2});
+                if (const std::int32_t i = same(vdfa, 1, nvfa, 1, d); i > 0) {
+                    ++goodsSeen;
+                    const std::int32_t jj = same(vdfa, 2, nvfa, 2, j);
+                    b.check("NVFA domestic" + at, first, vdfa({i, jj, r}));
+                    b.check("NVFA imported" + at, second, vifa({i, jj, r}));
+                } else if (const std::int32_t e = same(evfa, 1, nvfa, 1, d); e > 0) {
+                    ++endowmentsSeen;
+                    b.check("NVFA endowment" + at, first, evfa({e, same(evfa, 2, nvfa, 2, j), r}));
+                    b.check("NVFA endowment second pair" + at, second, 0.0);
+                }
+            }
+    EXPECT_GT(goodsSeen, 0);
+    EXPECT_GT(endowmentsSeen, 0);
+    // 4. Saving minus investment equals exports minus imports.
+    for (std::int32_t r = 1; r <= regions; ++r) {
+        double ca = 0;
+        for (std::int32_t i = 1; i <= current.dims[2]; ++i) ca += double(current({r, 1, i})) + current({r, 2, i});
+        const double trade = double(gdpexp({r, 4})) + gdpexp({r, 5});
+        b.check("current account of region " + std::to_string(r), ca, trade);
+        b.check("capital account of region " + std::to_string(r), double(capital({r, 1})) + capital({r, 2}), trade);
+    }
+    EXPECT_GT(b.checked(), 100);
+}
+
+TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlone)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    std::map<std::string, std::string> inputs;
+    for (const char* f : {"ombrel.cmf", "sets.har", "basedata.har"}) inputs[f] = fileBytes(dir_ + "/" + f);
+    const ProcessResult r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(Display file is 'ombrel.dis'.)"), std::string::npos) << r.output;
+    for (const auto& [f, bytes] : inputs) EXPECT_EQ(fileBytes(dir_ + "/" + f), bytes) << f << " changed";
+    EXPECT_NE(fileBytes(dir_ + "/ombrel.log").find("(The program has completed without error.)"), std::string::npos);
+    // The three displays, and the 38 writes in the RESULTS file.
+    const std::string display = fileBytes(dir_ + "/ombrel.dis");
+    std::size_t displays = 0;
+    for (std::size_t at = display.find("Display of"); at != std::string::npos; at = display.find("Display of", at + 1))
+        ++displays;
+    EXPECT_EQ(displays, 3u);
+    for (const char* name : {"SUFFICIENCY", "RTO", "OTP"})
+        EXPECT_NE(display.find(std::string("'") + name + "("), std::string::npos) << name;
+    const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har");
+    ASSERT_TRUE(contents.readable);
+    for (const char* h : {"GDPE", "VDM_", "CURR", "NVGA", "RTF_", "RTF2", "TREV", "TDS2"})
+        EXPECT_TRUE(contents.has(h)) << h;
+    // Nothing of the run's own work files is left behind.
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(inputs.count(name) || name == "ombrel.log" || name == "ombrel.dis" || name == "results.har" ||
+                    name == ".stdin")
+            << name << " left behind";
+    }
+}
+
+// The identities on each data base: two seeds, one with no own-region
+// trade and idle capital-goods endowments, and the dyadic one.
+TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
+{
+    struct Variant {
+        const char* name;
+        double tolerance;
+    };
+    for (const Variant v : {Variant{"micro", 1e-5}, Variant{"micro-seed2", 1e-5}, Variant{"level2", 1e-5},
+                            Variant{"dyadic", 0.0}}) {
+        SCOPED_TRACE(v.name);
+        ASSERT_EQ(synthesise(v.name).exitCode, 0);
+        const ProcessResult r = run();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        checkAccounts([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
+                      v.tolerance);
+    }
+}
+
+}  // namespace
