@@ -200,6 +200,93 @@ void checkAccounts(const std::function<LabelledRealArray(const std::string&)>& r
     EXPECT_GT(b.checked(), 100);
 }
 
+// The summary arrays no write statement of the model holds, written by
+// extra statements of the Command file.
+const char* const kSummaryWrites[][2] = {
+    {"OUTPUT", "XOUT"},      {"INPUT", "XINP"},        {"ENDW", "XEND"},          {"TOTAL_DS", "XTDS"},
+    {"OUTPUT_SHR", "XOSH"},  {"INPUT_SHR", "XISH"},    {"ENDW_SHR", "XESH"},      {"OUTPUT_PSHR", "XOPS"},
+    {"INPUT_PSHR", "XIPS"},  {"ENDW_PSHR", "XEPS"},    {"OUTPUT2", "XOU2"},       {"INPUT2", "XIN2"},
+    {"ENDW2", "XEN2"},       {"OUTPUT_SHR2", "XOS2"},  {"INPUT_SHR2", "XIS2"},    {"ENDW_SHR2", "XES2"},
+    {"VOM", "XVOM"},
+};
+
+void addSummaryWrites(const std::string& cmf)
+{
+    std::ofstream out(cmf, std::ios::app);
+    for (const auto& w : kSummaryWrites)
+        out << "xwrite " << w[0] << " to file RESULTS header \"" << w[1] << "\" ;\n";
+}
+
+// The telescoping summaries: the stages of INPUT and ENDW add up to the
+// flows they summarise, everything adds up to TOTAL_DS, and the shares of
+// both families to one.
+void checkSummaries(const std::function<LabelledRealArray(const std::string&)>& result,
+                    const std::function<LabelledRealArray(const std::string&)>& data, double tolerance)
+{
+    Balance b(tolerance);
+    const auto output = result("XOUT"), input = result("XINP"), endw = result("XEND"), total = result("XTDS");
+    const auto osh = result("XOSH"), ish = result("XISH"), esh = result("XESH"), ops = result("XOPS");
+    const auto output2 = result("XOU2"), input2 = result("XIN2"), endw2 = result("XEN2");
+    const auto osh2 = result("XOS2"), ish2 = result("XIS2"), esh2 = result("XES2"), vom = result("XVOM");
+    const auto vdfm = data("VDFM"), vdfa = data("VDFA"), vifm = data("VIFM"), vifa = data("VIFA");
+    const auto evfb = data("EVFB"), evfa = data("EVFA");
+    for (const auto* a : {&output, &input, &endw, &total, &osh, &ish, &esh, &ops, &output2, &input2, &endw2, &osh2,
+                          &ish2, &esh2, &vom, &vdfm, &vdfa, &vifm, &vifa, &evfb, &evfa})
+        ASSERT_TRUE(a->readable);
+    const std::int32_t sectors = input.dims[0], regions = input.dims[1], stages = input.dims[2];
+    const std::int32_t stages2 = input2.dims[2], factors = endw.dims[0], goods = vdfm.dims[0];
+    for (std::int32_t r = 1; r <= regions; ++r) {
+        const std::int32_t rr = same(vdfm, 3, input, 2, r);
+        ASSERT_GT(rr, 0);
+        double all = 0, all2 = 0, shares = 0, shares2 = 0, d = 0;
+        for (std::int32_t j = 1; j <= sectors; ++j) {
+            const std::int32_t jj = same(vdfm, 2, input, 1, j);
+            ASSERT_GT(jj, 0);
+            const std::string at = " (" + std::to_string(j) + "," + std::to_string(r) + ")";
+            // INPUT's stages: the intermediate purchases at agent prices
+            // less those at market prices, domestic and imported.
+            double stagesSum = 0, flows = 0;
+            for (std::int32_t g = 1; g <= stages; ++g) stagesSum += input({j, r, g});
+            for (std::int32_t k = 1; k <= goods; ++k)
+                flows += double(vdfm({k, jj, rr})) - vdfa({k, jj, rr}) + vifm({k, jj, rr}) - vifa({k, jj, rr});
+            b.check("INPUT stages" + at, stagesSum, flows);
+            for (std::int32_t i = 1; i <= factors; ++i) {
+                const std::int32_t ii = same(evfb, 1, endw, 1, i);
+                double endwSum = 0;
+                for (std::int32_t g = 1; g <= stages; ++g) endwSum += endw({i, j, r, g});
+                b.check("ENDW stages" + at, endwSum, double(evfb({ii, jj, rr})) - evfa({ii, jj, rr}));
+            }
+            for (std::int32_t g = 1; g <= stages; ++g) {
+                all += double(output({j, r, g})) + input({j, r, g});
+                shares += double(osh({j, r, g})) + ish({j, r, g});
+                for (std::int32_t i = 1; i <= factors; ++i) {
+                    all += endw({i, j, r, g});
+                    shares += esh({i, j, r, g});
+                }
+            }
+            for (std::int32_t g = 1; g <= stages2; ++g) {
+                all2 += double(output2({j, r, g})) + input2({j, r, g});
+                shares2 += double(osh2({j, r, g})) + ish2({j, r, g});
+                for (std::int32_t i = 1; i <= factors; ++i) {
+                    all2 += endw2({i, j, r, g});
+                    shares2 += esh2({i, j, r, g});
+                }
+            }
+            d += vom({same(vom, 1, input, 1, j), same(vom, 2, input, 2, r)});
+        }
+        const std::string at = " of region " + std::to_string(r);
+        b.check("TOTAL_DS" + at, all, total({r}));
+        b.check("TOTAL_DS, second family" + at, all2, total({r}));
+        b.check("shares" + at, shares, 1.0);
+        b.check("shares, second family" + at, shares2, 1.0);
+        // Output's share of the region's total and of its output value.
+        for (std::int32_t j = 1; j <= sectors; ++j)
+            for (std::int32_t g = 1; g <= stages; ++g)
+                b.check("OUTPUT_PSHR" + at, double(ops({j, r, g})) * d, double(osh({j, r, g})) * total({r}));
+    }
+    EXPECT_GT(b.checked(), 100);
+}
+
 TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlone)
 {
     ASSERT_EQ(synthesise("micro").exitCode, 0);
@@ -248,6 +335,19 @@ TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
         ASSERT_EQ(r.exitCode, 0) << r.output;
         checkAccounts([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
                       v.tolerance);
+    }
+}
+
+TEST_F(OmbrelRun, SummariesTelescopeAndSharesSumToOne)
+{
+    for (const char* variant : {"micro", "micro-seed2", "level2", "dyadic"}) {
+        SCOPED_TRACE(variant);
+        ASSERT_EQ(synthesise(variant).exitCode, 0);
+        addSummaryWrites(dir_ + "/ombrel.cmf");
+        const ProcessResult r = run();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        checkSummaries([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
+                       1e-5);
     }
 }
 
