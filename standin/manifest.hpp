@@ -28,7 +28,7 @@ struct ProgramInfo {
     std::int32_t tpcr = 0;
     std::array<std::int32_t, 12> pgcn{};   // entry 11 is never given
     std::int32_t numigFloor = 0;
-    std::string synthCore;   // what synthdb's core must give this program ("untaxed-investment")
+    std::string synthCore;   // what synthdb's core must give this program: "untaxed-investment,taxed-production"
 };
 
 enum class SetKind { Fixed, Read, Condition, Equal, Product, Expression, Ranked, Intertemporal, SizeOnly };

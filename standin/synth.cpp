@@ -134,6 +134,7 @@ struct View {
     Manifest m;
     SynthVariant variant;
     SetDesign design;
+    CoreDemands demands;                              // from program.tsv's "synthcore"
     std::vector<std::vector<std::string>> elements;   // per set
     std::vector<bool> named;                          // the set's elements are known
     std::vector<OutArray> arrays;                     // per read of data.tsv, in order
@@ -186,8 +187,12 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
         kTrace.fail("E-Manifest is of program " + v.m.program.name + ", not " + opt.program, err);
         return false;
     }
-    if (!v.m.program.synthCore.empty() && v.m.program.synthCore != "untaxed-investment") {
-        kTrace.fail("E-program.tsv: synthcore " + v.m.program.synthCore + " is not untaxed-investment", err);
+    if (!parseCoreDemands(v.m.program.synthCore, v.demands, why)) {
+        kTrace.fail("E-program.tsv: synthcore " + why, err);
+        return false;
+    }
+    if (v.demands.taxedProduction && opt.noTaxes) {
+        kTrace.fail("E-" + v.m.program.name + " divides by its taxes on production: no --no-taxes", err);
         return false;
     }
     const auto nsets = v.m.sets.size();
@@ -444,7 +449,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
     co.noTaxes = opt.noTaxes;
-    co.untaxedInvestment = v.m.program.synthCore == "untaxed-investment";
+    co.demands = v.demands;
     Core<std::int64_t> ints;
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);
@@ -734,8 +739,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
         if (kTrace.failed(err)) return;
     }
     std::int32_t identities = 0;
-    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities,
-                        v.m.program.synthCore == "untaxed-investment");
+    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities, v.demands);
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
                     (opt.floatMode ? " (to 1e-5)" : " (exactly)"));

@@ -205,6 +205,20 @@ const std::vector<RowFamily>& rowFamilies()
     return families;
 }
 
+bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why)
+{
+    demands = CoreDemands{};
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view word = list.substr(start, comma - start);
+        if (word == "untaxed-investment") demands.untaxedInvestment = true;
+        else if (word == "taxed-production") demands.taxedProduction = true;
+        else return why = "\"" + std::string(word) + "\" is no demand", false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 // ---- Core -------------------------------------------------------------------
 
 const std::map<std::string, std::vector<std::string>, std::less<>>& coreArrayRoles()
@@ -320,7 +334,7 @@ public:
                 for (std::int32_t e = 0; e < ne_; ++e) cost += EVFA(e, j, r);
                 VOA(j, r) = cost;
                 PTAX(j, r) = tax(1, j + r + 2);
-                if (opt_.untaxedInvestment && j == g_) PTAX(j, r) = T{0};
+                if (opt_.demands.untaxedInvestment && j == g_) PTAX(j, r) = T{0};
                 VOM(j, r) = VOA(j, r) + PTAX(j, r);
             }
         // 7. Domestic clearing: what is left of each good's output goes to
@@ -375,7 +389,7 @@ public:
             std::vector<std::string> failures;
             std::int32_t checked = 0;
             checkCoreIdentities(d_, asReals, opt_.floatMode ? 1e-9 : 0.0, failures, checked,
-                                opt_.untaxedInvestment);
+                                opt_.demands);
             if (!failures.empty()) return kTrace.internal("E-Core out of balance: " + failures.front(), err);
         }
     }
@@ -515,7 +529,7 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // ---- Identities -------------------------------------------------------------
 
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
-                         std::vector<std::string>& failures, std::int32_t& checked, bool untaxedInvestment)
+                         std::vector<std::string>& failures, std::int32_t& checked, const CoreDemands& demands)
 {
     const std::int32_t nr = d.size("REG"), ni = d.size("TRD"), nm = d.size("MRG"), nj = d.size("IND"),
                        ne = d.size("FAC"), g = d.cgdInInd;
@@ -665,7 +679,7 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
     // the ten wedges between agent and market values.  GDP by expenditure
     // then equals GDP by income, and saving less net investment equals
     // exports less imports.
-    const bool investmentKnown = PTAX != nullptr || untaxedInvestment;
+    const bool investmentKnown = PTAX != nullptr || demands.untaxedInvestment;
     auto investment = [&](std::int32_t r) {
         double inv = 0;
         for (std::int32_t i = 0; i < ni; ++i) inv += (*VDFA)(i, g, r) + (*VIFA)(i, g, r);
@@ -679,9 +693,40 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
         for (std::int32_t m = 0; m < nm; ++m) x += (*VST)(m, r);
         return x;
     };
-    if (investmentKnown &&
-        has({"VIPA", "VDPA", "VIGA", "VDGA", "VDFA", "VIFA", "EVFA", "VXWD", "VST", "VIWS", "EVOA", "VFM", "VXMD",
-             "VDPM", "VDGM", "VDFM", "VIPM", "VIGM", "VIFM", "VIMS"})) {
+    // Sales less costs of a sector: its production tax (the capital-goods
+    // sector sells its investment).
+    auto productionTax = [&](std::int32_t j, std::int32_t r) {
+        double sales = j == g ? investment(r) : 0.0, cost = 0;
+        for (std::int32_t i = 0; i < ni; ++i) cost += (*VDFA)(i, j, r) + (*VIFA)(i, j, r);
+        for (std::int32_t e = 0; e < ne; ++e) cost += (*EVFA)(e, j, r);
+        for (std::int32_t i = 0; i < ni && j != g; ++i) {
+            if (d.trdInInd[static_cast<std::size_t>(i)] != j) continue;
+            sales = (*VDPM)(i, r) + (*VDGM)(i, r);
+            for (std::int32_t k = 0; k < nj; ++k) sales += (*VDFM)(i, k, r);
+            for (std::int32_t s = 0; s < nr; ++s) sales += (*VXMD)(i, r, s);
+            for (std::int32_t m = 0; m < nm; ++m)
+                if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) sales += (*VST)(m, r);
+        }
+        return sales - cost;
+    };
+    const bool flows = has({"VIPA", "VDPA", "VIGA", "VDGA", "VDFA", "VIFA", "EVFA", "VXWD", "VST", "VIWS", "EVOA",
+                            "VFM", "VXMD", "VDPM", "VDGM", "VDFM", "VIPM", "VIGM", "VIFM", "VIMS"});
+    if (investmentKnown && flows && demands.taxedProduction) {
+        ++checked;
+        for (std::int32_t r = 0; r < nr; ++r) {
+            double wedges = 0;
+            for (std::int32_t j = 0; j < nj; ++j) {
+                wedges += productionTax(j, r);
+                for (std::int32_t i = 0; i < ni; ++i)
+                    wedges += (*VDFA)(i, j, r) - (*VDFM)(i, j, r) + (*VIFA)(i, j, r) - (*VIFM)(i, j, r);
+                for (std::int32_t e = 0; e < ne; ++e) wedges += (*EVFA)(e, j, r) - (*VFM)(e, j, r);
+            }
+            if (wedges == 0.0)
+                failures.push_back("no tax on production (" + d.elements.find("REG")->second[static_cast<std::size_t>(r)] +
+                                   ")");
+        }
+    }
+    if (investmentKnown && flows) {
         ++checked;
         for (std::int32_t r = 0; r < nr; ++r) {
             double spending = investment(r) + netExports(r), income = 0;
@@ -697,22 +742,7 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                 }
                 income += (*EVOA)(e, r) + (sold - (*EVOA)(e, r)) + taxes;
             }
-            // Sales less costs of every sector: its production tax.
-            for (std::int32_t j = 0; j < nj; ++j) {
-                double sales = 0, cost = 0;
-                for (std::int32_t i = 0; i < ni; ++i) cost += (*VDFA)(i, j, r) + (*VIFA)(i, j, r);
-                for (std::int32_t e = 0; e < ne; ++e) cost += (*EVFA)(e, j, r);
-                if (j == g) sales = investment(r);
-                for (std::int32_t i = 0; i < ni && j != g; ++i) {
-                    if (d.trdInInd[static_cast<std::size_t>(i)] != j) continue;
-                    sales = (*VDPM)(i, r) + (*VDGM)(i, r);
-                    for (std::int32_t k = 0; k < nj; ++k) sales += (*VDFM)(i, k, r);
-                    for (std::int32_t s = 0; s < nr; ++s) sales += (*VXMD)(i, r, s);
-                    for (std::int32_t m = 0; m < nm; ++m)
-                        if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) sales += (*VST)(m, r);
-                }
-                income += sales - cost;
-            }
+            for (std::int32_t j = 0; j < nj; ++j) income += productionTax(j, r);
             for (std::int32_t i = 0; i < ni; ++i) {
                 income += (*VIPA)(i, r) - (*VIPM)(i, r) + (*VDPA)(i, r) - (*VDPM)(i, r);
                 income += (*VIGA)(i, r) - (*VIGM)(i, r) + (*VDGA)(i, r) - (*VDGM)(i, r);

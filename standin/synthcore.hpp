@@ -120,16 +120,28 @@ struct CoreArray {
 // The dimension roles of every core array, by name ("VXMD" -> TRD REG REG).
 const std::map<std::string, std::vector<std::string>, std::less<>>& coreArrayRoles();
 
+// What a program's accounts demand of the core beyond its identities.
+struct CoreDemands {
+    // No production tax on the capital-goods sector: investment is worth
+    // the same at agent and at market prices, so a program that values it
+    // from the sector's costs alone (VOA) still balances its accounts.
+    bool untaxedInvestment = false;
+    // Every region taxes its production somewhere (the wedges between the
+    // sectors' sales and their inputs at market prices are not all 0): a
+    // program that divides by their sum never divides by zero.
+    bool taxedProduction = false;
+};
+// The demands from a comma list of "untaxed-investment" and
+// "taxed-production"; false with the reason for any other word.
+bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why);
+
 // How the core is made.
 struct CoreOptions {
     std::uint64_t seed = 1;
     bool floatMode = false;   // reals in [1,10) for the base draws, sums in double
     bool level2 = false;      // realistic zeros: no own-region trade, no endowments of CGD, some zero taxes
     bool noTaxes = false;     // every wedge 0
-    // No production tax on the capital-goods sector: investment is worth
-    // the same at agent and at market prices, so a program that values it
-    // from the sector's costs alone (VOA) still balances its accounts.
-    bool untaxedInvestment = false;
+    CoreDemands demands;
 };
 
 template <class T>
@@ -143,11 +155,11 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // Every identity among the arrays present (an identity with an array
 // missing is not checked), within a relative tolerance (0: exact).  Each
 // failure is one line of `failures`; `checked` counts the identities
-// checked.  With `untaxedInvestment` the national accounts built from the
-// flows alone (no PTAX) are checked too, investment valued at the
-// capital-goods sector's costs.
+// checked.  The national accounts built from the flows are checked where
+// PTAX is present or the demands say investment is untaxed; the demands
+// themselves are checked too.
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
                          std::vector<std::string>& failures, std::int32_t& checked,
-                         bool untaxedInvestment = false);
+                         const CoreDemands& demands = {});
 
 }  // namespace standin

@@ -285,7 +285,7 @@ TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
         Core<std::int64_t> ints;
         Core<double> reals;
         ErrMsg err;
-        makeCore(d, CoreOptions{7, true, level2, false}, ints, reals, err);
+        makeCore(d, CoreOptions{7, true, level2, false, {}}, ints, reals, err);
         ASSERT_OK(err);
         for (const char* name : {"VXMD", "VTMFSD", "VDFM", "VFM", "XTAX", "VIFA", "VDEP"})
             for (double x : reals[name].v) {
@@ -306,9 +306,9 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
     SetDesign d;
     std::string why;
     ASSERT_TRUE(designSets(SynthSizes{}, d, why));
-    for (const CoreOptions& opt : {CoreOptions{1, false, false, false}, CoreOptions{2, false, false, false},
-                                   CoreOptions{3, false, false, false}, CoreOptions{4, false, true, false},
-                                   CoreOptions{5, false, false, true}}) {
+    for (const CoreOptions& opt : {CoreOptions{1, false, false, false, {}}, CoreOptions{2, false, false, false, {}},
+                                   CoreOptions{3, false, false, false, {}}, CoreOptions{4, false, true, false, {}},
+                                   CoreOptions{5, false, false, true, {}}, CoreOptions{6, false, true, false, {true, true}}}) {
         SCOPED_TRACE(opt.seed);
         Core<std::int64_t> ints;
         Core<double> reals;
@@ -320,9 +320,17 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
             core[name] = CoreArray<double>{a.roles, a.dims, std::vector<double>(a.v.begin(), a.v.end())};
         std::vector<std::string> failures;
         std::int32_t checked = 0;
-        checkCoreIdentities(d, core, 0.0, failures, checked);
+        checkCoreIdentities(d, core, 0.0, failures, checked, opt.demands);
         EXPECT_TRUE(failures.empty()) << failures.front();
-        EXPECT_EQ(checked, 17);
+        EXPECT_EQ(checked, opt.demands.taxedProduction ? 18 : 17);
+        // Investment untaxed where the demands say so, and only there.
+        std::int32_t untaxed = 0;
+        for (std::int32_t r = 0; r < d.size("REG"); ++r) untaxed += ints["PTAX"](d.cgdInInd, r) == 0;
+        if (opt.demands.untaxedInvestment) {
+            EXPECT_EQ(untaxed, d.size("REG"));
+        } else if (!opt.noTaxes && !opt.level2) {
+            EXPECT_LT(untaxed, d.size("REG"));
+        }
         // Saving and investment exceed depreciation everywhere.
         for (std::int32_t r = 0; r < d.size("REG"); ++r) {
             EXPECT_GT(ints["SAVE"](r), ints["VDEP"](r) + 1);
@@ -353,6 +361,27 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
     }
 }
 
+// A program that divides by a region's taxes on production cannot take a
+// core without taxes: the generator's own check refuses it.
+TEST(SynthCore, TaxedProductionIsDemandedOfTheCore)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    Core<std::int64_t> ints;
+    Core<double> reals;
+    ErrMsg err;
+    makeCore(d, CoreOptions{5, false, false, true, {false, true}}, ints, reals, err);
+    EXPECT_EQ(err.trimmed(), "E-Core out of balance: no tax on production (reg01)");
+    CoreDemands demands;
+    EXPECT_TRUE(parseCoreDemands("untaxed-investment,taxed-production", demands, why));
+    EXPECT_TRUE(demands.untaxedInvestment && demands.taxedProduction);
+    EXPECT_TRUE(parseCoreDemands("", demands, why));
+    EXPECT_FALSE(demands.untaxedInvestment || demands.taxedProduction);
+    EXPECT_FALSE(parseCoreDemands("untaxed-investment,cheap", demands, why));
+    EXPECT_EQ(why, "\"cheap\" is no demand");
+}
+
 TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
 {
     SetDesign d;
@@ -362,7 +391,7 @@ TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
         Core<std::int64_t> ints;
         Core<double> reals;
         ErrMsg err;
-        makeCore(d, CoreOptions{1, false, level2, false}, ints, reals, err);
+        makeCore(d, CoreOptions{1, false, level2, false, {}}, ints, reals, err);
         ASSERT_OK(err);
         const auto& vxmd = ints["VXMD"];
         const auto& vfm = ints["VFM"];
