@@ -451,6 +451,10 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         statements::ExtraCompilation xc;
         xc.extrasAllowed = run.head.switchOn(17);
         xc.elementUnit = run.elementsUnit;
+        // The extra statements' coefficient lists follow the model's own in
+        // CSRIG; starting the fill at 0 wrote them over the lists of the
+        // model's first statements.
+        xc.csrigFill = run.head.csrigCount;
         statements::pqpeac(xc, err);
         if (calleeFailed(err, failure)) return;
         run.extraStatements = xc.exsWritten;
