@@ -3,6 +3,7 @@
 # example shipped in examples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$(pwd)"
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
@@ -13,3 +14,6 @@ if [ -f examples/darnish/darnish.cmf ]; then
 else
   echo "Built the run-time library and darnish. No example data base is shipped yet, so there is no example job to run."
 fi
+# ombrel after darnish, on its own shipped example in a fresh copy.
+rm -rf "$root/build/example-ombrel" && cp -r "$root/examples/ombrel" "$root/build/example-ombrel"
+(cd "$root/build/example-ombrel" && ../programs/ombrel/ombrel -cmf ombrel.cmf)

@@ -351,4 +351,25 @@ TEST_F(OmbrelRun, SummariesTelescopeAndSharesSumToOne)
     }
 }
 
+// The shipped example run as scripts/run-example.sh runs it: in a fresh
+// copy, so the shipped files stay as they are.
+TEST_F(OmbrelRun, ShippedExampleRunsInAFreshCopyAndItsResultsBalance)
+{
+    dir_ = tempPath("example-ombrel");
+    fs::copy(ZV_OMBREL_EXAMPLE, dir_, fs::copy_options::recursive);
+    std::map<std::string, std::string> shipped;
+    for (const auto& e : fs::directory_iterator(ZV_OMBREL_EXAMPLE))
+        shipped[e.path().filename().string()] = fileBytes(e.path().string());
+    EXPECT_NE(shipped["ombrel.cmf"].find("check-on-read all = yes ;"), std::string::npos);
+    const ProcessResult r = run();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* f : {"ombrel.log", "ombrel.dis", "results.har"}) EXPECT_TRUE(fs::exists(dir_ + "/" + f)) << f;
+    checkAccounts([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
+                  1e-5);
+    for (const auto& [name, bytes] : shipped) {
+        EXPECT_EQ(fileBytes(std::string(ZV_OMBREL_EXAMPLE) + "/" + name), bytes) << name;
+        EXPECT_EQ(fileBytes(dir_ + "/" + name), bytes) << name << " changed by the run";
+    }
+}
+
 }  // namespace
