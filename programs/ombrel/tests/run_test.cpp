@@ -372,4 +372,71 @@ TEST_F(OmbrelRun, ShippedExampleRunsInAFreshCopyAndItsResultsBalance)
     }
 }
 
+// A copy of the program with its Auxiliary files in <dir>/program: from a
+// manifest (written by axwrite), or given.
+std::string programCopy(const std::string& dir)
+{
+    const std::string program = dir + "/program";
+    fs::create_directories(program);
+    fs::copy_file(ZV_OMBREL, program + "/ombrel", fs::copy_options::overwrite_existing);
+    return program;
+}
+
+// A model whose set 16 has four elements where OUTDISP has room for three:
+// the run stops at OUTDISP's declaration with an internal error, before
+// any routine could write past the array.
+TEST_F(OmbrelRun, AStrideSetOfAnotherSizeStopsAtTheDeclaration)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    const std::string manifest = tempPath("manifest16");
+    fs::copy(ZV_OMBREL_MANIFEST, manifest, fs::copy_options::recursive);
+    {
+        std::ifstream in(manifest + "/sets.tsv");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string sets = text.str();
+        const std::string row = "\n16\tOUTCAT\tDispositions of output\tfixed\t3\t";
+        const auto at = sets.find(row);
+        ASSERT_NE(at, std::string::npos);
+        sets.replace(at, row.size(), "\n16\tOUTCAT\tDispositions of output\tfixed\t4\t");
+        std::ofstream(manifest + "/sets.tsv") << sets;
+        std::ofstream(manifest + "/elements.tsv", std::ios::app) << "16\tother\tinvented:I1\n";
+    }
+    const std::string program = programCopy(tempPath("stride"));
+    services::testing::ProcessStart ax;
+    ax.program = ZV_AXWRITE;
+    ax.args = {"--program", "ombrel", "--manifest", manifest, "--out", program};
+    ax.directory = program;
+    ASSERT_EQ(runProcess(ax).exitCode, 0);
+    services::testing::ProcessStart start;
+    start.program = program + "/ombrel";
+    start.args = {"-cmf", "ombrel.cmf"};
+    start.directory = dir_;
+    const ProcessResult r = runProcess(start);
+    EXPECT_EQ(r.exitCode, 4) << r.output;
+    const auto message = r.output.find("(E-Set 16 size differs from extent 3 of OUTDISP)");
+    ASSERT_NE(message, std::string::npos) << r.output;
+    const auto trace = r.output.find("(ERROR RETURN FROM ROUTINE: SSAL1C    )");
+    EXPECT_LT(trace, message);
+    EXPECT_NE(r.output.find("(ERROR RETURN FROM ROUTINE: M00001)", message), std::string::npos);
+}
+
+// Another program's Auxiliary files under ombrel's names are refused.
+TEST_F(OmbrelRun, AnotherProgramsAuxiliaryFilesAreRefused)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    const std::string program = programCopy(tempPath("other"));
+    const std::string darnish = fs::path(ZV_DARNISH_PROGRAM).parent_path().string() + "/darnish";
+    fs::copy_file(darnish + ".axs", program + "/ombrel.axs");
+    fs::copy_file(darnish + ".axt", program + "/ombrel.axt");
+    services::testing::ProcessStart start;
+    start.program = program + "/ombrel";
+    start.args = {"-cmf", "ombrel.cmf"};
+    start.directory = dir_;
+    const ProcessResult r = runProcess(start);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("(E-PG date problem)"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
+}
+
 }  // namespace
