@@ -439,4 +439,30 @@ TEST_F(OmbrelRun, AnotherProgramsAuxiliaryFilesAreRefused)
     EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
 }
 
+// A margin supply below its bound (range-fail) under "range test initial
+// values = yes": the range check at the end of driver 8 fails, the pass
+// finishes with all its writes, and the run stops with exit code 1.
+TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
+{
+    ASSERT_EQ(synthesise("range-fail").exitCode, 0);
+    std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "range test initial values = yes ;\n";
+    const ProcessResult r = run();
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    std::size_t at = 0;
+    for (const char* piece : {" (Checking that values of 'VST' are in the required range.)",
+                              " %% Test that initial values of VST GE 0.0 fails since",
+                              " Values of at least one coefficient are not in the required range.",
+                              "  (ERROR RETURN FROM ROUTINE: PQPROG)", "  (E-Coeff out of range)",
+                              "(The program terminated with an error.)"}) {
+        at = r.output.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
+    // Every write of the pass was done, the last three after the rates
+    // included.
+    const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har");
+    ASSERT_TRUE(contents.readable);
+    for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
+}
+
 }  // namespace
