@@ -9,26 +9,9 @@ namespace ombrel {
 
 namespace {
 
-using driver::StatementRow;
-using driver::ZeroDivideTarget;
-constexpr StatementRow SET = driver::setStatement();
-constexpr StatementRow DATA = driver::dataStatement();
-constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return driver::subsetStatement(k, smallSet); }
-constexpr StatementRow zdz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
-constexpr StatementRow ndz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
 using driver::formula;
-
-// One declaration per row: the engine tests the allocation switch before
-// each, and nothing changes it within a driver.
-constexpr std::array<std::int32_t, kNumCoefficients + 1> kCsno = [] {
-    std::array<std::int32_t, kNumCoefficients + 1> a{};
-    for (std::int32_t c = 0; c <= kNumCoefficients; ++c) a[static_cast<std::size_t>(c)] = c;
-    return a;
-}();
-constexpr StatementRow D(std::int32_t csno)
-{
-    return driver::declarations(std::span(kCsno).subspan(static_cast<std::size_t>(csno), 1));
-}
+using driver::StatementRow;
+using namespace driver::tablerows;
 
 // The coefficients each formula reads, in increasing number; the one it
 // writes is the row's last field.
@@ -409,37 +392,21 @@ const std::array<driver::DriverTable, 8> kTables{{
     {"M00008", kM00008},
 }};
 
-void runTable(std::size_t k, driver::PassArguments& args, services::ErrMsg& err)
-{
-    driver::runDriver(kTables[k], storage(), args, err);
-}
+using Drivers = driver::TableDrivers<kTables, &storage>;
 
 }  // namespace
 
 const std::array<driver::DriverTable, 8>& driverTables() { return kTables; }
 
-void m00001(driver::PassArguments& args, services::ErrMsg& err) { runTable(0, args, err); }
-void m00002(driver::PassArguments& args, services::ErrMsg& err) { runTable(1, args, err); }
-void m00003(driver::PassArguments& args, services::ErrMsg& err) { runTable(2, args, err); }
-void m00004(driver::PassArguments& args, services::ErrMsg& err) { runTable(3, args, err); }
-void m00005(driver::PassArguments& args, services::ErrMsg& err) { runTable(4, args, err); }
-void m00006(driver::PassArguments& args, services::ErrMsg& err) { runTable(5, args, err); }
-void m00007(driver::PassArguments& args, services::ErrMsg& err) { runTable(6, args, err); }
-void m00008(driver::PassArguments& args, services::ErrMsg& err) { runTable(7, args, err); }
+void m00001(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<0>(args, err); }
+void m00002(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<1>(args, err); }
+void m00003(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<2>(args, err); }
+void m00004(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<3>(args, err); }
+void m00005(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<4>(args, err); }
+void m00006(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<5>(args, err); }
+void m00007(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<6>(args, err); }
+void m00008(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<7>(args, err); }
 
-const std::array<driver::DriverEntry, 8>& drivers()
-{
-    static const std::array<driver::DriverEntry, 8> list{{
-        {"M00001", &m00001},
-        {"M00002", &m00002},
-        {"M00003", &m00003},
-        {"M00004", &m00004},
-        {"M00005", &m00005},
-        {"M00006", &m00006},
-        {"M00007", &m00007},
-        {"M00008", &m00008},
-    }};
-    return list;
-}
+const std::array<driver::DriverEntry, 8>& drivers() { return Drivers::entries(); }
 
 }  // namespace ombrel

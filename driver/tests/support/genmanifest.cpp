@@ -169,4 +169,33 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
     return "";
 }
 
+StatementTally tallyStatements(std::span<const DriverTable> drivers)
+{
+    StatementTally t;
+    int driverNo = 0;
+    for (const DriverTable& d : drivers) {
+        ++driverNo;
+        for (const StatementRow& row : d.rows) {
+            switch (row.kind) {
+            case StatementKind::subset:
+                if (!t.subsets.insert(row.number).second) t.repeated += " subset " + std::to_string(row.number);
+                break;
+            case StatementKind::declarations:
+                for (const std::int32_t c : row.csnos)
+                    if (!t.declaredIn.emplace(c, driverNo).second) t.repeated += " CSNO " + std::to_string(c);
+                t.count[row.kind] += static_cast<int>(row.csnos.size());
+                continue;
+            case StatementKind::formula:
+            case StatementKind::setFormula:
+                if (!t.formulas.insert(row.number).second) t.repeated += " IG " + std::to_string(row.number);
+                break;
+            default:
+                break;
+            }
+            ++t.count[row.kind];
+        }
+    }
+    return t;
+}
+
 }  // namespace driver::testing

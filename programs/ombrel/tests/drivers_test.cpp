@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,41 +25,20 @@ TEST(OmbrelDrivers, TablesAndShapesMatchTheManifest)
 
 TEST(OmbrelDrivers, StatementTotalsEveryNumberOnceAndDeclarationsByDriver)
 {
-    std::map<StatementKind, int> count;
-    std::set<std::int32_t> subsets, igs;
-    std::map<std::int32_t, int> declaredIn;   // CSNO -> driver 1..8
-    int driverNo = 0;
-    for (const auto& d : ombrel::driverTables()) {
-        ++driverNo;
-        for (const auto& row : d.rows) {
-            ++count[row.kind];
-            switch (row.kind) {
-            case StatementKind::subset: EXPECT_TRUE(subsets.insert(row.number).second) << row.number; break;
-            case StatementKind::declarations:
-                --count[row.kind];
-                for (auto c : row.csnos) {
-                    ++count[row.kind];
-                    EXPECT_TRUE(declaredIn.emplace(c, driverNo).second) << c;
-                }
-                break;
-            case StatementKind::formula: EXPECT_TRUE(igs.insert(row.number).second) << row.number; break;
-            default: break;
-            }
-        }
-    }
-    EXPECT_EQ(count[StatementKind::set], 62);
-    EXPECT_EQ(count[StatementKind::subset], 74);
-    EXPECT_EQ(count[StatementKind::declarations], 99);
-    EXPECT_EQ(count[StatementKind::data], 68);
-    EXPECT_EQ(count[StatementKind::formula], 171);
-    EXPECT_EQ(count[StatementKind::setFormula], 0);
-    EXPECT_EQ(count[StatementKind::zeroDivideDefault], 4);
-    EXPECT_EQ(count[StatementKind::rangeCheck], 1);
-    EXPECT_EQ(*subsets.begin(), 1);
-    EXPECT_EQ(*subsets.rbegin(), 74);
-    ASSERT_EQ(declaredIn.size(), 99u);
+    const auto t = driver::testing::tallyStatements(ombrel::driverTables());
+    EXPECT_EQ(t.repeated, "");
+    EXPECT_EQ(t.count, (std::map<StatementKind, int>{{StatementKind::set, 62},
+                                                     {StatementKind::subset, 74},
+                                                     {StatementKind::declarations, 99},
+                                                     {StatementKind::data, 68},
+                                                     {StatementKind::formula, 171},
+                                                     {StatementKind::zeroDivideDefault, 4},
+                                                     {StatementKind::rangeCheck, 1}}));
+    EXPECT_EQ(*t.subsets.begin(), 1);
+    EXPECT_EQ(*t.subsets.rbegin(), 74);
+    ASSERT_EQ(t.declaredIn.size(), 99u);
     std::vector<std::int32_t> notFirst;
-    for (const auto& [csno, d] : declaredIn)
+    for (const auto& [csno, d] : t.declaredIn)
         if (d != 1) notFirst.push_back(csno * 10 + d);
     // CSNO 65 and 66 in m00003; 64 and 78 to 99 in m00004.
     std::vector<std::int32_t> expected{653, 663, 644};

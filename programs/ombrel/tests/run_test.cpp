@@ -234,7 +234,7 @@ void checkSummaries(const std::function<LabelledRealArray(const std::string&)>& 
                           &ish2, &esh2, &vom, &vdfm, &vdfa, &vifm, &vifa, &evfb, &evfa})
         ASSERT_TRUE(a->readable);
     const std::int32_t sectors = input.dims[0], regions = input.dims[1], stages = input.dims[2];
-    const std::int32_t stages2 = input2.dims[2], factors = endw.dims[0], goods = vdfm.dims[0];
+    const std::int32_t factors = endw.dims[0], goods = vdfm.dims[0];
     for (std::int32_t r = 1; r <= regions; ++r) {
         const std::int32_t rr = same(vdfm, 3, input, 2, r);
         ASSERT_GT(rr, 0);
@@ -256,22 +256,23 @@ void checkSummaries(const std::function<LabelledRealArray(const std::string&)>& 
                 for (std::int32_t g = 1; g <= stages; ++g) endwSum += endw({i, j, r, g});
                 b.check("ENDW stages" + at, endwSum, double(evfb({ii, jj, rr})) - evfa({ii, jj, rr}));
             }
-            for (std::int32_t g = 1; g <= stages; ++g) {
-                all += double(output({j, r, g})) + input({j, r, g});
-                shares += double(osh({j, r, g})) + ish({j, r, g});
-                for (std::int32_t i = 1; i <= factors; ++i) {
-                    all += endw({i, j, r, g});
-                    shares += esh({i, j, r, g});
+            // One family's summaries of (j, r) at every stage, added to
+            // its total and its shares.
+            const auto family = [&](const LabelledRealArray& out, const LabelledRealArray& in,
+                                    const LabelledRealArray& en, const LabelledRealArray& outShare,
+                                    const LabelledRealArray& inShare, const LabelledRealArray& enShare, double& sum,
+                                    double& shareSum) {
+                for (std::int32_t g = 1; g <= in.dims[2]; ++g) {
+                    sum += double(out({j, r, g})) + in({j, r, g});
+                    shareSum += double(outShare({j, r, g})) + inShare({j, r, g});
+                    for (std::int32_t i = 1; i <= factors; ++i) {
+                        sum += en({i, j, r, g});
+                        shareSum += enShare({i, j, r, g});
+                    }
                 }
-            }
-            for (std::int32_t g = 1; g <= stages2; ++g) {
-                all2 += double(output2({j, r, g})) + input2({j, r, g});
-                shares2 += double(osh2({j, r, g})) + ish2({j, r, g});
-                for (std::int32_t i = 1; i <= factors; ++i) {
-                    all2 += endw2({i, j, r, g});
-                    shares2 += esh2({i, j, r, g});
-                }
-            }
+            };
+            family(output, input, endw, osh, ish, esh, all, shares);
+            family(output2, input2, endw2, osh2, ish2, esh2, all2, shares2);
             d += vom({same(vom, 1, input, 1, j), same(vom, 2, input, 2, r)});
         }
         const std::string at = " of region " + std::to_string(r);
