@@ -13,27 +13,25 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/run_fixture.hpp"
-#include "standin/axwrite.hpp"
 #include "standin/manifest.hpp"
 #include "standin/synth.hpp"
 #include "standin/synthcore.hpp"
+#include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using services::ErrMsg;
 using namespace standin;
+using standin::testing::fileBytes;
 
 const std::string kOmbrel = std::string(ZV_MANIFEST_DIR) + "/ombrel";
 constexpr double kWhole = 16777216.0;   // 2^24
@@ -189,35 +187,21 @@ private:
 // The variants ombrel's runs use for the accounting identities.
 const std::vector<std::string> kVariants{"micro", "micro-seed2", "micro-seed3", "level2", "dyadic"};
 
-class SynthOmbrel : public services::testing::RunFixture {
+class SynthOmbrel : public standin::testing::SynthFixture {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        ErrMsg err;
-        startToolRun(err);
-        ASSERT_OK(err);
+        SynthFixture::SetUp();
         std::string why;
         ASSERT_TRUE(designSets(SynthSizes{}, design_, why)) << why;
     }
-    SynthOptions options(const std::string& variant)
-    {
-        SynthOptions o;
-        o.program = "ombrel";
-        o.manifest = kOmbrel;
-        o.variant = variant;
-        o.out = tempPath(variant);
-        fs::create_directories(o.out);
-        return o;
-    }
+    SynthOptions options(const std::string& variant) { return optionsFor("ombrel", kOmbrel, variant, variant); }
     // Writes the variant with the check and reads it back.
     Base written(const std::string& variant)
     {
         SynthOptions o = options(variant);
-        o.check = true;
-        std::vector<std::string> lines;
         ErrMsg err;
-        synthdb(o, lines, err);
+        std::vector<std::string> lines = writeChecked(o, err);
         EXPECT_OK(err) << variant;
         std::map<std::string, std::vector<double>> values;
         synthCheck(o, lines, err, &values);
@@ -228,14 +212,6 @@ protected:
     }
     SetDesign design_;
 };
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // ---- The data identities, one family at a time ---------------------------
 
@@ -417,10 +393,8 @@ TEST_F(SynthOmbrel, SummariesTelescopeAndTheShareDivisorsAreNotZero)
 TEST_F(SynthOmbrel, MicroNamesEverySetAndIsAlwaysTheSameBytes)
 {
     SynthOptions o = options("micro");
-    o.check = true;
-    std::vector<std::string> lines;
     ErrMsg err;
-    synthdb(o, lines, err);
+    std::vector<std::string> lines = writeChecked(o, err);
     ASSERT_OK(err);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Checked 25 sets, 27 arrays, 5 identities (exactly)");

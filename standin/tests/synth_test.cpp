@@ -21,22 +21,16 @@
 #include "standin/axwrite.hpp"
 #include "standin/synth.hpp"
 #include "standin/synthcore.hpp"
+#include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using services::ErrMsg;
 using namespace standin;
+using standin::testing::fileBytes;
 
 const std::string kCore = std::string(ZV_MANIFEST_DIR) + "/toy-core";
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // FNV-1a, 64 bits: a checksum that is the same on every machine.
 std::uint64_t checksum(const std::string& bytes)
@@ -46,24 +40,11 @@ std::uint64_t checksum(const std::string& bytes)
     return h;
 }
 
-class Synth : public services::testing::RunFixture {
+class Synth : public standin::testing::SynthFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        startToolRun(err);
-        ASSERT_OK(err);
-    }
     SynthOptions options(const std::string& variant, const std::string& sub = "out")
     {
-        SynthOptions o;
-        o.program = "toycore";
-        o.manifest = kCore;
-        o.variant = variant;
-        o.out = tempPath(sub);
-        fs::create_directories(o.out);
-        return o;
+        return optionsFor("toycore", kCore, variant, sub);
     }
     std::vector<std::string> files(const std::string& dir)
     {
@@ -421,10 +402,8 @@ TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
 TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
 {
     SynthOptions o = options("micro");
-    o.check = true;
-    std::vector<std::string> lines;
     ErrMsg err;
-    synthdb(o, lines, err);
+    std::vector<std::string> lines = writeChecked(o, err);
     ASSERT_OK(err);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Exempt from distinct sizes: CGD (1) STG (3) LAND (1) LABR (1) CAPL (1) RSRC (1) PK1 (1) PK2 (1)",
