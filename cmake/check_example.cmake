@@ -1,12 +1,9 @@
 # Checks that a committed example is what synthdb writes now.
 #
 #   cmake -DSYNTHDB=<tool> -DPROGRAM=<p> -DVARIANT=<v> -DMANIFEST=<dir>
-#         -DCOMMITTED=<dir> -DOUTPUT=<dir in the build tree>
-#         [-DCMF_STATEMENTS=<file>] -P cmake/check_example.cmake
+#         -DCOMMITTED=<dir> -DOUTPUT=<dir in the build tree> -P cmake/check_example.cmake
 #
-# The statements of the file CMF_STATEMENTS are added to the end of the
-# Command file synthdb writes.  The two folders must then hold the same
-# files with the same bytes.
+# The two folders must hold the same files with the same bytes.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -26,13 +23,6 @@ if(NOT _rc EQUAL 0)
 endif()
 
 set(_again "synthdb --program ${PROGRAM} --manifest ${MANIFEST} --variant ${VARIANT} --out ${COMMITTED}")
-if(CMF_STATEMENTS)
-  file(READ "${CMF_STATEMENTS}" _statements)
-  if(NOT _statements STREQUAL "")
-    file(APPEND "${OUTPUT}/${PROGRAM}.cmf" "${_statements}")
-    string(APPEND _again ", then add to the end of ${PROGRAM}.cmf: ${_statements}")
-  endif()
-endif()
 file(GLOB _written RELATIVE "${OUTPUT}" "${OUTPUT}/*")
 file(GLOB _committed RELATIVE "${COMMITTED}" "${COMMITTED}/*")
 list(SORT _written)

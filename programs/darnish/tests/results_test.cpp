@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "programs/darnish/tests/support/darnish_run.hpp"
-#include "services/runcontrol.hpp"
-#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -71,17 +71,7 @@ private:
     std::int64_t failed_ = 0;
 };
 
-class DarnishResults : public services::testing::RunFixture, public ::testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
-        ASSERT_FALSE(err.isError());
-    }
-};
+class DarnishResults : public darnish::testing::DarnishRunTest, public ::testing::WithParamInterface<const char*> {};
 
 // The data base arrays the recomputation of T needs, by header of the read
 // statements (H0nn is the read of slot nn).
@@ -156,7 +146,9 @@ Names unionOf(const Names& first, const Names& second)
     return all;
 }
 
-void checkIdentities(const std::string& dir)
+// The identities on <dir>/results.har; those of SHK_INT and SHK_ENDW need
+// the shares that only the test's "xwrite" statements put there.
+void checkIdentities(const std::string& dir, bool withExtraWrites)
 {
     HarFile baseFile(dir + "/basedata.har"), setsFile(dir + "/sets.har"), resultsFile(dir + "/results.har");
     ASSERT_TRUE(baseFile.open() && setsFile.open() && resultsFile.open());
@@ -180,8 +172,7 @@ void checkIdentities(const std::string& dir)
                    shkLand = resultsFile.array("KLND"), shkUnsk = resultsFile.array("KUNS"),
                    shkSkill = resultsFile.array("KSKL"), shkCap = resultsFile.array("KCAP"),
                    shkInt = resultsFile.array("SKIN"), shkEndw = resultsFile.array("SKEN"),
-                   tfsfpL = resultsFile.array("TFSL"), tfsfp = resultsFile.array("TFSP"),
-                   shrEndw = resultsFile.array("XSEN"), shrInt = resultsFile.array("XSIN");
+                   tfsfpL = resultsFile.array("TFSL"), tfsfp = resultsFile.array("TFSP");
     ASSERT_FALSE(::testing::Test::HasFailure());
 
     const Names& traded = poTax.names[0];
@@ -233,6 +224,9 @@ void checkIdentities(const std::string& dir)
                             std::fabs(share));
                 }
         }
+    }
+    if (withExtraWrites) {
+        const Labelled shrEndw = resultsFile.array("XSEN"), shrInt = resultsFile.array("XSIN");
         Identity intRow("SHK_INT + SHR_INT = c00027 at the row of subset 55");
         for (const auto& t : shkInt.names[1])
             for (const auto& j : shkInt.names[0]) {
@@ -284,7 +278,7 @@ TEST_P(DarnishResults, IdentitiesHoldOnTheResults)
     const std::string program = darnish::testing::programMarkingAssigned(dir, {28, 30});
     const auto r = darnish::testing::runDarnish(dir, {"-cmf", "darnish.cmf"}, program);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    checkIdentities(dir);
+    checkIdentities(dir, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DarnishResults,
@@ -294,5 +288,52 @@ INSTANTIATE_TEST_SUITE_P(Variants, DarnishResults,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// FNV-1a, 64 bits: the same on every machine.
+std::uint64_t checksum(const std::string& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The file's bytes with the time of its creation (the one text that
+// differs from run to run) blanked.
+std::string withoutCreationTime(std::string bytes)
+{
+    static const std::regex stamp("at [0-9]{2}:[0-9]{2}:[0-9]{2} on [0-9]{2}-[A-Z]{3}-[0-9]{4}");
+    std::smatch m;
+    if (std::regex_search(bytes, m, stamp))
+        bytes.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)),
+                      static_cast<std::size_t>(m.length(0)), ' ');
+    else
+        ADD_FAILURE() << "no creation time on the file";
+    return bytes;
+}
+
+// The shipped example, run as scripts/run-example.sh runs it: a fresh copy
+// of examples/darnish under the build tree, darnish started there with
+// "-cmf darnish.cmf".  It leaves its inputs as they were, writes its log and
+// RESULTS, the identities hold on RESULTS, and RESULTS is the same, byte
+// for byte apart from its creation time, as when this test was written:
+// a change of any number darnish writes shows here first.
+class DarnishExample : public darnish::testing::DarnishRunTest {};
+
+TEST_F(DarnishExample, RunsAsTheScriptRunsItAndItsResultsHold)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = darnish::testing::freshRunDir("example");
+    fs::copy(ZV_DARNISH_EXAMPLE, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const auto inputs = darnish::testing::folderBytes(dir);
+    ASSERT_EQ(inputs.size(), 3u);
+    const auto r = darnish::testing::runDarnish(dir, {"-cmf", "darnish.cmf"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("check-on-read all = yes ;"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir + "/darnish.log"));
+    for (const auto& [name, bytes] : inputs)
+        EXPECT_EQ(darnish::testing::fileBytes(dir + "/" + name), bytes) << name << " was changed by the run";
+    checkIdentities(dir, false);
+    EXPECT_EQ(checksum(withoutCreationTime(darnish::testing::fileBytes(dir + "/results.har"))), 7144435348943579424ull);
+}
 
 }  // namespace

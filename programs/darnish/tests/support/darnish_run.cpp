@@ -14,11 +14,21 @@
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
 
 namespace darnish::testing {
 
 namespace fs = std::filesystem;
 using services::ErrMsg;
+
+void DarnishRunTest::SetUp()
+{
+    RunFixture::SetUp();
+    ErrMsg err;
+    services::zvinitRunControl("korvane", 1, err);
+    services::zvseha("off", err);
+    ASSERT_FALSE(err.isError());
+}
 
 std::string freshRunDir(const std::string& name)
 {
@@ -128,21 +138,29 @@ HarFile::~HarFile()
     if (unit_ != 0) harray::testing::closeUnit(unit_);
 }
 
+bool HarFile::find(const std::string& header, const std::string& kind, std::int32_t& total, std::int32_t& names)
+{
+    if (unit_ == 0) return false;
+    ErrMsg err;
+    std::string found(1, ' ');
+    std::int32_t ndim = 0;
+    std::array<std::int32_t, 7> sizes{};
+    harray::hahmd7(unit_, header, 1, 1, 0, " ", found, ndim, sizes, total, err);
+    if (err.isError() || found != kind) {
+        ADD_FAILURE() << path_ << ": no array of kind " << kind << " at " << header << " " << err.text();
+        return false;
+    }
+    names = 1;
+    for (const auto n : sizes) names += n;
+    return true;
+}
+
 Labelled HarFile::array(const std::string& header)
 {
     Labelled a;
-    if (unit_ == 0) return a;
+    std::int32_t total = 0, names = 0;
+    if (!find(header, "r", total, names)) return a;
     ErrMsg err;
-    std::string kind(1, ' ');
-    std::int32_t ndim = 0, total = 0;
-    std::array<std::int32_t, 7> sizes{};
-    harray::hahmd7(unit_, header, 1, 1, 0, " ", kind, ndim, sizes, total, err);
-    if (err.isError() || kind != "r") {
-        ADD_FAILURE() << path_ << ": no real array at " << header << " " << err.text();
-        return a;
-    }
-    std::int32_t names = 1;
-    for (const auto n : sizes) names += n;
     a.values.assign(static_cast<std::size_t>(std::max(total, 1)), 0.0f);
     harray::Sizes7 found{};
     harray::SetLabels lab = harray::SetLabels::make(7, names, 12);
@@ -153,7 +171,7 @@ Labelled HarFile::array(const std::string& header)
         return a;
     }
     // The file may hold all seven sizes; the labelling says how many are the array's.
-    ndim = lab.numArgs;
+    const std::int32_t ndim = lab.numArgs;
     a.values.resize(static_cast<std::size_t>(total));
     for (std::int32_t d = 0; d < ndim; ++d) {
         const auto k = static_cast<std::size_t>(d);
@@ -170,6 +188,23 @@ Labelled HarFile::array(const std::string& header)
         a.index.push_back(std::move(index));
     }
     return a;
+}
+
+std::vector<std::int32_t> HarFile::integers(const std::string& header)
+{
+    std::vector<std::int32_t> values;
+    std::int32_t total = 0, names = 0, rows = 0, cols = 0;
+    if (!find(header, "i", total, names)) return values;
+    ErrMsg err;
+    std::string longName = services::blanks(70);
+    values.assign(static_cast<std::size_t>(std::max(total, 1)), 0);
+    harray::getivn(unit_, header, values, 1, rows, cols, longName, err);
+    if (err.isError()) {
+        ADD_FAILURE() << path_ << ": " << header << " " << err.text();
+        return {};
+    }
+    values.resize(static_cast<std::size_t>(total));
+    return values;
 }
 
 std::vector<std::string> HarFile::names(const std::string& header)

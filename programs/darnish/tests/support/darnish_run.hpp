@@ -11,8 +11,16 @@
 #include <vector>
 
 #include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace darnish::testing {
+
+// The fixture of these tests: the Header Array readers run inside a run
+// context of their own.
+class DarnishRunTest : public services::testing::RunFixture {
+protected:
+    void SetUp() override;
+};
 
 // A fresh, empty folder <build tree>/runs/<name>.
 std::string freshRunDir(const std::string& name);
@@ -67,10 +75,15 @@ public:
     bool open() const { return unit_ != 0; }
 
     Labelled array(const std::string& header);
+    // An integer array's values, first index fastest.
+    std::vector<std::int32_t> integers(const std::string& header);
     // The element names of a set stored as a text array (trimmed).
     std::vector<std::string> names(const std::string& header);
 
 private:
+    // Whether header holds an array of the kind ("r" real, "i" integer),
+    // with its number of values and room for the element names of its sizes.
+    bool find(const std::string& header, const std::string& kind, std::int32_t& total, std::int32_t& names);
     int unit_ = 0;
     std::string path_;
 };
