@@ -38,10 +38,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "blocks/identities.hpp"
 #include "driver/genarith.hpp"
 #include "driver/genstorage.hpp"
 #include "driver/program.hpp"
 #include "services/core/errmsg.hpp"
+#include "tables/runtables.hpp"
 
 namespace driver {
 
@@ -242,6 +244,27 @@ struct TableDrivers {
         return list;
     }
 };
+
+// The descriptor of a data program on the kit: its identity by name, its
+// drivers, and its storage's procedures, allocated whole (ssalac over the
+// coefficients not of the post-simulation part) and released whole.
+template <CoefficientStorage& (*Storage)()>
+ProgramDescriptor dataProgram(std::string_view name, std::span<const DriverEntry> drivers)
+{
+    ProgramDescriptor p;
+    p.name = p.nameCopy = name;
+    p.identity = blocks::findProgramIdentity(name);
+    p.drivers = drivers;
+    p.procedures = Storage().procedures();
+    p.storage.allocateAll = [](ErrMsg& err) {
+        const auto& t1 = tables::hsinc1();
+        const auto& t5 = tables::hsinc5();
+        Storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseAll = [](ErrMsg& err) { Storage().ssdaac(err); };
+    p.kind = ProgramKind::data;
+    return p;
+}
 
 // The slot reservation of a SUBSET statement (in the preliminary pass for
 // a subset that is not post-simulation, in a post-simulation statement pass
