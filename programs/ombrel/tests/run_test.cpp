@@ -466,4 +466,28 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
     for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
 }
 
+// An empty set 25 (read from the sets file) leaves every OTP divisor
+// zero: OTP stops at its first zero over zero, i = 1 and r = 1, with the
+// report naming i's set (6) and r's (33) and the trace through driver 5.
+// The run never ends as a success, whatever the expression display can
+// show.
+TEST_F(OmbrelRun, EmptySet25StopsOtpAtTheFirstZeroOverZero)
+{
+    ASSERT_EQ(synthesise("empty-INDS").exitCode, 0);
+    const ProcessResult r = run();
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    std::size_t at = 0;
+    for (const char* piece : {"    Arithmetic error report", " %% Error doing formula for coefficient \"OTP\",",
+                              "    at line 872 in the ZQD file.", "    Division of zero by zero when this is not allowed.",
+                              "    (There are 2 active indices)",
+                              "    index \"i\" from set \"FAC\", value \"fac01\" (element 1)",
+                              "    index \"r\" from set \"REGS\", value \"reg01\" (element 1)",
+                              "  (ERROR RETURN FROM ROUTINE: S00089)", "  (ERROR RETURN FROM ROUTINE: M00005)",
+                              "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"}) {
+        at = r.output.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
+}
+
 }  // namespace
