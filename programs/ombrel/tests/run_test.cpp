@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -440,6 +441,16 @@ TEST_F(OmbrelRun, AnotherProgramsAuxiliaryFilesAreRefused)
     EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
 }
 
+// The pieces appear in the run's output in this order.
+void expectInOrder(const std::string& output, std::initializer_list<const char*> pieces)
+{
+    std::size_t at = 0;
+    for (const char* piece : pieces) {
+        at = output.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << output;
+    }
+}
+
 // A margin supply below its bound (range-fail) under "range test initial
 // values = yes": the range check at the end of driver 8 fails, the pass
 // finishes with all its writes, and the run stops with exit code 1.
@@ -449,15 +460,11 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
     std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "range test initial values = yes ;\n";
     const ProcessResult r = run();
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    std::size_t at = 0;
-    for (const char* piece : {" (Checking that values of 'VST' are in the required range.)",
+    expectInOrder(r.output, {" (Checking that values of 'VST' are in the required range.)",
                               " %% Test that initial values of VST GE 0.0 fails since",
                               " Values of at least one coefficient are not in the required range.",
                               "  (ERROR RETURN FROM ROUTINE: PQPROG)", "  (E-Coeff out of range)",
-                              "(The program terminated with an error.)"}) {
-        at = r.output.find(piece, at);
-        ASSERT_NE(at, std::string::npos) << piece << "\n" << r.output;
-    }
+                              "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
     // Every write of the pass was done, the last three after the rates
     // included.
@@ -476,17 +483,13 @@ TEST_F(OmbrelRun, EmptySet25StopsOtpAtTheFirstZeroOverZero)
     ASSERT_EQ(synthesise("empty-INDS").exitCode, 0);
     const ProcessResult r = run();
     EXPECT_NE(r.exitCode, 0) << r.output;
-    std::size_t at = 0;
-    for (const char* piece : {"    Arithmetic error report", " %% Error doing formula for coefficient \"OTP\",",
+    expectInOrder(r.output, {"    Arithmetic error report", " %% Error doing formula for coefficient \"OTP\",",
                               "    at line 872 in the ZQD file.", "    Division of zero by zero when this is not allowed.",
                               "    (There are 2 active indices)",
                               "    index \"i\" from set \"FAC\", value \"fac01\" (element 1)",
                               "    index \"r\" from set \"REGS\", value \"reg01\" (element 1)",
                               "  (ERROR RETURN FROM ROUTINE: S00089)", "  (ERROR RETURN FROM ROUTINE: M00005)",
-                              "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"}) {
-        at = r.output.find(piece, at);
-        ASSERT_NE(at, std::string::npos) << piece << "\n" << r.output;
-    }
+                              "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
 }
 
