@@ -247,8 +247,8 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     calleeFailed(err, failure);
 }
 
-// Step 23: the counts of the Statement file's head are the run tables'
-// counts (the extra statements add to them later).
+}  // namespace
+
 void storeHeadCounts(const auxfiles::AuxStatementHead& h)
 {
     auto& mt = tables::hsinc1();
@@ -272,8 +272,6 @@ void storeHeadCounts(const auxfiles::AuxStatementHead& h)
     rt.numtr = h.numtr;
     tables::hscomp().numcp = h.numcp;
 }
-
-}  // namespace
 
 void settleRequiredFigures(ErrMsg& err)
 {
