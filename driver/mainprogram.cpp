@@ -15,6 +15,7 @@
 #include "blocks/pqdspi.hpp"
 #include "blocks/pqincf.hpp"
 #include "blocks/pqlg1.hpp"
+#include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpostsim1.hpp"
@@ -31,6 +32,7 @@
 #include "blocks/pqtpri.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
+#include "closure/install.hpp"
 #include "command/closedata.hpp"
 #include "command/closemain.hpp"
 #include "command/cmfreader.hpp"
@@ -113,6 +115,24 @@ bool say(std::string_view fmt, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
+}
+
+RunEntries& entryTable()
+{
+    static RunEntries entries;
+    return entries;
+}
+
+// An entry of the run table that a step needs; one not installed is an
+// internal error naming it.
+std::string missingEntry(std::string_view name) { return "E-Run entry " + std::string(name) + " not installed"; }
+
+template <class Entry>
+bool entryInstalled(const Entry& entry, std::string_view name, Failure& failure, ErrMsg& err)
+{
+    if (entry) return true;
+    internalFound(missingEntry(name), failure, err);
+    return false;
 }
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
@@ -279,6 +299,24 @@ SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun
     return c;
 }
 
+void servantDisplays(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    // A servant leaves the displays at all steps to its master; its writes
+    // to the terminal (the switch the passes read) stay.
+    if (blocks::mslave().isslave == 0) return;
+    blocks::cplog1a().firstAccuratePassMade = 1;
+    if (run.general.displayAllStepsCopy == 0) return;
+    run.general.displayAllStepsCopy = 0;
+    services::zvto1(R"(\n [This servant program will not do Displays at all steps)"
+                    R"(\n   though the master program will do so for steps %t.]\n)",
+                    "it carries out", 0, err);
+    if (calleeFailed(err, failure)) return;
+    if (run.general.displayAllSteps != 0)
+        say(R"( [However this program will do writes to the terminal\n  for all steps it carries out.]\n)", failure, err);
+    else
+        say(" ", failure, err);
+}
+
 void startUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -387,8 +425,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     const char* writeType = debg(184) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
     zb.programeqfilewritetype = writeType;
-    // 20: a servant does not display at all steps.
-    if (blocks::mslave().isslave != 0) blocks::cplog1a().firstAccuratePassMade = 1;
+    // 20.
+    servantDisplays(run, failure, err);
+    if (err.isError()) return;
     // 22.
     services::zvsrnd(0, run.general.randomize);
     run.cpuStart = services::zvcpu();
@@ -397,6 +436,8 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
+    // A Set/Variable Information file needs equations and variables.
+    if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;
     // 25.
     tables::allocateStartupTables(auxfiles::headCounts(run.head, true), run.extra, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -593,7 +634,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     blocks::pqpf1()(11) = sw.cpuReport;
     tables::pqmels(err);
     if (calleeFailed(err, failure)) return;
-    // 47: the closure belongs to a run that simulates.
+    // 47: the closure statements belong to a run that simulates.
+    run.closurePresent = false;
+    run.shocksPresent = false;
     // 48.
     command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -623,8 +666,11 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         services::zvto1(R"(\n as described in the Information file\n '%t')", services::trimmedView(h.infoFile), 0, err);
     if (!err.isError()) services::zvto(R"(\n This run of the QUENDIL-generated program)", err);
     if (calleeFailed(err, failure)) return;
-    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0, 1,
-                    err);
+    // A run with neither closure statements nor a Set/Variable Information
+    // file to write stops when it has nothing else to do.
+    const int stopWhenIdle = !run.closurePresent && run.general.sviGiven == 0 ? 1 : 0;
+    command::qbcdpd(0, h.numeq, c[0], c[4], c[1], c[2], c[3], h.numtr, h.switchOn(4) ? 1 : 0, mt.pgdsim ? 1 : 0,
+                    stopWhenIdle, err);
     if (calleeFailed(err, failure)) return;
     services::zvto(R"(\n)" + plus, err);
     if (calleeFailed(err, failure)) return;
@@ -654,6 +700,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     mf.files.equations = sw.equations;
     mf.files.creationText = run.identity;
     mf.files.udcCommandLine = o.udc;
+    mf.files.sviSwitch = run.general.sviGiven;
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
@@ -699,8 +746,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         newtonVariable(run, failure, err);
         if (err.isError()) return;
     }
-    // 63: a servant's post-simulation pass switch comes from its master
-    // (a simulating run's; a data program has no post-simulation passes).
+    // 63.
+    servantPostsimSwitch(run, failure, err);
+    if (err.isError()) return;
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
@@ -738,20 +786,54 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.ssl = run.general.ssl;
     run.sup = run.general.sup;
     if (blocks::pqpf1()(7) == 1) run.ssl = run.sup = 'n';
+    // 73-74.
+    startSubintervalLoop(run);
+}
+
+void servantPostsimSwitch(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (blocks::mslave().isslave == 0) return;
+    auto& entries = entryTable();
+    if (!entryInstalled(entries.pqrjsl, "PQRJSL (servant job file)", failure, err)) return;
+    std::int32_t pass1 = run.dopostsimpass1;
+    entries.pqrjsl("psp1", pass1, err);
+    if (calleeFailed(err, failure)) return;
+    run.dopostsimpass1 = pass1;
+    if (run.dopostsimpass1 != 0) run.extraPass = 1;
+}
+
+void startSubintervalLoop(MainRun& run)
+{
+    // 73.
+    for (HandlingPosition& h : run.handling) {
+        h.kind = "1 ";
+        h.count = 0;
+    }
+    if (blocks::pqrcw1().automaticAccuracy != 0) {
+        const double first = 1.0 / std::max(1, blocks::pqpf1()(2));
+        run.firstAutomatic.done = 0.0;
+        run.firstAutomatic.length = first;
+        run.firstAutomatic.end = first;
+    }
     // 74.
     blocks::pqpf1()(1) = 0;
+}
+
+SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint, std::int32_t subintervals)
+{
+    if (blocks::pqrcw1().automaticAccuracy != 0) return run.firstAutomatic;
+    const double n = std::max(1, subintervals);
+    SubintervalFractions f;
+    f.done = (ksint - 1) / n;
+    f.length = 1.0 / n;
+    f.end = ksint >= subintervals ? 1.0 : ksint / n;
+    return f;
 }
 
 
 // ---- The data-program run loop ---------------------------------------------
 
 namespace {
-
-RunEntries& entryTable()
-{
-    static RunEntries entries;
-    return entries;
-}
 
 // Processor and elapsed time at one moment of the run.
 struct Stamp {
@@ -969,7 +1051,7 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     // 25: the coefficient-value file of the first pass.
     if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
         auto& entries = entryTable();
-        if (!entries.pqwacv) return internalFound("E-CVL file writer not installed", failure, err);
+        if (!entryInstalled(entries.pqwacv, "PQWACV (CVL file)", failure, err)) return;
         entries.pqwacv(run, err);
         if (calleeFailed(err, failure)) return;
     }
@@ -992,8 +1074,10 @@ RunEntries& runEntries() { return entryTable(); }
 void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
-    // A: the only subinterval of a data program.
+    // A: the only subinterval of a data program, and (A2) its part of the
+    // run, which the drivers receive as the subinterval's length.
     pf(1) += 1;
+    const SubintervalFractions fractions = subintervalFractions(run, pf(1), pf(2));
     run.subintervalRuns += 1;
     if (blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1) {
         services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", pf(1), err);
@@ -1007,6 +1091,7 @@ void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
         pf(5) = 1;
         PassArguments args;
         args.subintervalRuns = run.subintervalRuns;
+        args.subintervalLength = fractions.length;
         args.flag1 = run.head.switchOn(1) ? 1 : 0;
         args.flag8 = run.head.switchOn(8) ? 1 : 0;
         args.flag2 = run.head.switchOn(2) ? 1 : 0;
@@ -1085,24 +1170,65 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
         command::pqcdfe(run.dataFiles.terminalRead, closing);
     }
     command::pqcmf(mainFileArgs(run), err);
+    // 6: a servant tells its master why it stopped, and that it has
+    // finished.  The run's message stays the one that ended it.
+    if (blocks::mslave().isslave != 0) {
+        const auto& entries = entryTable();
+        ErrMsg stop;
+        if (entries.pqcmsf)
+            entries.pqcmsf("fatal", stop);
+        else
+            kPqprog.internal(missingEntry("PQCMSF (servant stop file)"), stop);
+        ErrMsg finished;
+        if (entries.writeslavefinishedfile)
+            entries.writeslavefinishedfile(finished);
+        else
+            kPqprog.internal(missingEntry("WRITESLAVEFINISHEDFILE"), finished);
+    }
     services::zvstop(err);
+}
+
+void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
+{
+    const auto& entries = entryTable();
+    if (blocks::pqrcw1().automaticAccuracy != 0 || blocks::pqpf1()(2) > 1) {
+        if (!entryInstalled(entries.pqwmve, "PQWMVE (convergence warnings)", failure, err)) return;
+        entries.pqwmve(err);
+        if (calleeFailed(err, failure)) return;
+    }
+    results::pqerwa(err);
+    if (calleeFailed(err, failure)) return;
+    if (blocks::pqlowacc().accuracyTooLow != 0) {
+        if (!entryInstalled(entries.pqface, "PQFACE (accuracy verdict)", failure, err)) return;
+        entries.pqface("veryend", err);
+        calleeFailed(err, failure);
+    }
 }
 
 void normalEnd(MainRun& run, ErrMsg err)
 {
     Failure failure = Failure::callee;
+    const bool servant = blocks::mslave().isslave != 0;
     // 1.
     if (blocks::pqpf1()(11) != 0) {
         services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 3: the data files are closed here; the error exit need not again.
-    command::pqcdfe(run.dataFiles.terminalRead, err);
-    if (calleeFailed(err, failure)) errorExit(run, failure, err);
-    // 7.
-    results::pqerwa(err);
-    if (calleeFailed(err, failure)) errorExit(run, failure, err);
-    // 9.
+    // 2: a servant's data files and reports are its master's; it goes on
+    // at step 8.
+    if (!servant) {
+        // 3: the data files are closed here; the error exit need not again.
+        command::pqcdfe(run.dataFiles.terminalRead, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+        // 7.
+        endOfRunWarnings(run, failure, err);
+        if (err.isError()) errorExit(run, failure, err);
+    }
+    // 9: a servant's Solution and accuracy files are complete for its master.
+    if (servant) {
+        blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+        blocks::pqlg1()(blocks::lg1::kXacComplete) = 1;
+    }
     if (services::pqdebg()(95) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the end", mb, err);
@@ -1113,6 +1239,19 @@ void normalEnd(MainRun& run, ErrMsg err)
     if (calleeFailed(err, failure)) {
         run.exit.tablesReady = false;
         errorExit(run, failure, err);
+    }
+    // 12: a servant's Finished file, and its time.
+    if (servant) {
+        const auto& entries = entryTable();
+        if (!entryInstalled(entries.writeslavefinishedfile, "WRITESLAVEFINISHEDFILE", failure, err))
+            errorExit(run, failure, err);
+        entries.writeslavefinishedfile(err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+        const auto& zb = services::zvbas1();
+        const std::string lead =
+            "Elapsed time for servant to do this " + std::to_string(blocks::pqpf1()(5)) + "-pass calculation is:";
+        services::zvrelaps(lead, " ", " ", " ", zb.runstartyear, zb.runstartdayno, zb.runstartsecondsno, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
     services::zvstop(err);
 }
@@ -1128,6 +1267,7 @@ void runProgram(const ProgramDescriptor& program)
     statements::install();
     auxfiles::install();
     modelaccess::install();
+    closure::install();
     results::install();
     multistep::install();
 

@@ -5,9 +5,11 @@
 // programs extend the same steps rather than copy them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "auxfiles/auxhead.hpp"
@@ -29,6 +31,20 @@ struct ExitFlags {
     bool tablesReady = false;       // the model tables are allocated: data files can be closed
 };
 
+// Step 73: where the closure and shock handling of the subinterval loop
+// start: a 2-character kind and a count.
+struct HandlingPosition {
+    std::string kind = "  ";
+    std::int32_t count = 0;
+};
+
+// A subinterval's place in the run, as fractions of the whole.
+struct SubintervalFractions {
+    double done = 0.0;     // before it
+    double length = 0.0;
+    double end = 0.0;      // at its end
+};
+
 // The main program's own run variables (not shared blocks).
 struct MainRun {
     const ProgramDescriptor* program = nullptr;
@@ -48,6 +64,8 @@ struct MainRun {
     std::string tableCreation = std::string(40, ' ');
     int elementsUnit = 0;
     bool simulates = false;                // flag 5 as read (step 24/27)
+    bool closurePresent = false;           // closure statements were found (step 47)
+    bool shocksPresent = false;            // shock statements were found (step 47)
     int rangeSwitch = 1;
     int extraStatements = 0;               // the EXS file holds statements
     int exsUnit = 0;                       // the EXS file's unit
@@ -74,6 +92,8 @@ struct MainRun {
     std::int32_t dolevl = 1;               // levels are worked out
     std::int32_t delnewtl = 0;             // the Newton variable is in the model
     std::int32_t delnewti = -1;            // and its number
+    std::array<HandlingPosition, 2> handling;   // step 73
+    SubintervalFractions firstAutomatic;   // step 73: the first subinterval under automatic accuracy
     ExitFlags exit;
 };
 
@@ -104,13 +124,53 @@ struct SubtotalChoice {
 };
 SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
 
-// What a data program's run reaches through entries its owners' folders
-// fill later: the coefficient-value (CVL) file of the statement pass.
+// What the run reaches through entries its owners' folders fill later:
+// the coefficient-value (CVL) file of the statement pass, the servant's
+// exchange with its master, and the end-of-run reports of a run over
+// several subintervals or with automatic accuracy.  A step that needs an
+// entry not installed stops with an internal error naming it; a data
+// program takes none of these steps but the CVL file.
 struct RunEntries {
     std::function<void(const MainRun& run, services::ErrMsg& err)> pqwacv;
+    // A servant reads its master's Job Info file; action "psp1" gives the
+    // master's post-simulation pass switch.
+    std::function<void(std::string_view action, std::int32_t& value, services::ErrMsg& err)> pqrjsl;
+    // The components with convergence problems, at the end of the run (the
+    // statistics brought back from their work file, and moved out again,
+    // when they are shared).
+    std::function<void(services::ErrMsg& err)> pqwmve;
+    // The accuracy verdict at the end of the run (action "veryend").
+    std::function<void(std::string_view action, services::ErrMsg& err)> pqface;
+    // A servant's reason for stopping, in its Master Stop file ("fatal").
+    std::function<void(std::string_view reason, services::ErrMsg& err)> pqcmsf;
+    // A servant's Finished file.
+    std::function<void(services::ErrMsg& err)> writeslavefinishedfile;
 };
 void setRunEntries(RunEntries entries);
 RunEntries& runEntries();
+
+// Step 20: a servant clears the request for displays at all steps, saying
+// so (and whether its terminal writes at all steps stay).
+void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Step 63: a servant takes the post-simulation pass switch from its
+// master's Job Info file, and sets the extra-pass switch with it.
+void servantPostsimSwitch(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Steps 73 and 74: the positions of the closure and shock handling, the
+// fractions of the first subinterval under automatic accuracy, and the
+// subinterval number before the loop.
+void startSubintervalLoop(MainRun& run);
+
+// The fractions of subinterval `ksint` of `subintervals`; under automatic
+// accuracy those of step 73.
+SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint, std::int32_t subintervals);
+
+// Step 7 of the normal end: the convergence warnings of a run with
+// automatic accuracy or several subintervals, the range-check and
+// assertion totals, and the accuracy verdict when the accuracy was found
+// too low.
+void endOfRunWarnings(MainRun& run, Failure& failure, services::ErrMsg& err);
 
 // The error exit and the normal end; both end the process.
 [[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);

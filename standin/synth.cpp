@@ -14,6 +14,7 @@
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/derive.hpp"
 #include "standin/toolfiles.hpp"
 
 namespace standin {
@@ -476,33 +477,63 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     }
 }
 
+// range-fail: a value the run must refuse.  A program's own range check
+// tests a restricted read coefficient against the bound 0, so its first
+// value becomes -1/8; without one, the first parameter's first value
+// becomes 1/8, below the range synthdb's check gives parameters.  False
+// when there is neither.
+bool pushBelowRange(View& v)
+{
+    std::vector<std::int32_t> restricted;
+    for (const auto& s : v.m.statements)
+        if (s.kind == StatementKind::Restriction) restricted.push_back(restrictedCoefficient(v.m, s));
+    const auto first = [&](const std::function<bool(const OutArray&)>& wanted) {
+        return std::find_if(v.arrays.begin(), v.arrays.end(),
+                            [&](const OutArray& a) { return !a.values.empty() && wanted(a); });
+    };
+    auto it = first([&](const OutArray& a) {
+        return a.role.kind != ArrayFill::Kind::Flag &&
+               std::find(restricted.begin(), restricted.end(), a.coef->csno) != restricted.end();
+    });
+    if (it != v.arrays.end()) {
+        it->values[0] = -0.125;
+        return true;
+    }
+    it = first([](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param; });
+    if (it == v.arrays.end()) return false;
+    it->values[0] = 0.125;
+    return true;
+}
+
+// no-inputs: the first sector buys nothing at agents' prices in the first
+// region.  Every array filled from EVFA, VDFA or VIFA (a stage array at
+// every stage) is 0 where its sector is the first and its region the
+// first; the firms' purchases at market prices stay, so the data base no
+// longer balances there.  False when no array is filled so.
+bool zeroFirstSectorInputs(View& v)
+{
+    bool any = false;
+    for (auto& a : v.arrays) {
+        const bool flow = a.role.coreName == "EVFA" || a.role.coreName == "VDFA" || a.role.coreName == "VIFA";
+        if ((a.role.kind != ArrayFill::Kind::Core && a.role.kind != ArrayFill::Kind::Stage) || !flow) continue;
+        const auto& roles = coreArrayRoles().find(a.role.coreName)->second;
+        const auto sector = static_cast<std::size_t>(std::find(roles.begin(), roles.end(), "IND") - roles.begin());
+        const auto region = static_cast<std::size_t>(std::find(roles.begin(), roles.end(), "REG") - roles.begin());
+        // Column-major: the index along dimension d is (k / stride(d)) mod extent(d).
+        std::vector<std::int64_t> stride(a.dims.size(), 1);
+        for (std::size_t d = 1; d < a.dims.size(); ++d) stride[d] = stride[d - 1] * a.dims[d - 1];
+        for (std::size_t k = 0; k < a.values.size(); ++k) {
+            const auto at = [&](std::size_t d) { return static_cast<std::int64_t>(k) / stride[d] % a.dims[d]; };
+            if (at(sector) == 0 && at(region) == 0) a.values[k] = 0.0;
+        }
+        any = true;
+    }
+    return any;
+}
+
 // Reads the files back (each found where `path` says) and checks them.
 void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
                 std::vector<std::string>& lines, ErrMsg& err);
-
-// Variant range-fail: the first parameter's first value 1/8, below the
-// range of its data role; a program without parameters gets the first value
-// of the coefficient its range check tests ("GE" "0.0") made -1.
-bool spoilRange(View& v, ErrMsg& err)
-{
-    auto it = std::find_if(v.arrays.begin(), v.arrays.end(),
-                           [](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param && !a.values.empty(); });
-    if (it != v.arrays.end()) {
-        it->values[0] = 0.125;
-        return true;
-    }
-    for (const auto& st : v.m.statements) {
-        if (st.kind != StatementKind::Restriction) continue;
-        it = std::find_if(v.arrays.begin(), v.arrays.end(), [&](const OutArray& a) {
-            return services::equalTrimmed(a.coef->name, st.ref) && !a.values.empty();
-        });
-        if (it == v.arrays.end()) continue;
-        it->values[0] = -1.0;
-        return true;
-    }
-    kTrace.fail("E-Variant range-fail needs a parameter or a range-checked array", err);
-    return false;
-}
 
 }  // namespace
 
@@ -521,6 +552,7 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "level2") return v.level2 = true, true;
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
+    if (name == "no-inputs") return v.noInputs = true, true;
     if (name.starts_with("empty-")) {
         v.emptyRole = services::upperAscii(name.substr(6));
         if (!v.emptyRole.empty() && v.emptyRole.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
@@ -542,7 +574,10 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     makeCoreValues(opt, v, err);
     if (kTrace.failed(err)) return;
     fillOwnValues(v);
-    if (v.variant.rangeFail && !spoilRange(v, err)) return kTrace.trace();
+    if (v.variant.rangeFail && !pushBelowRange(v))
+        return kTrace.fail("E-Variant range-fail needs a range-checked read or a parameter", err);
+    if (v.variant.noInputs && !zeroFirstSectorInputs(v))
+        return kTrace.fail("E-Variant no-inputs needs an array of EVFA, VDFA or VIFA", err);
     // Sizes that meet and are equal make index slips invisible: say so.
     // Singletons and the sizes the model fixes are exempt, and listed.
     std::vector<std::size_t> sized;   // sets that must differ in size

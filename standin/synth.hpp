@@ -44,13 +44,15 @@ struct SynthOptions {
 // What a variant changes.  "micro" (integer, level 1, micro sizes);
 // "micro-seed<k>" (another seed); "dyadic" (every parameter 2, every
 // table value 1/2, shares as even as powers of two allow, so that results
-// are known exactly); "level2" (realistic zeros); "empty-<ROLE>" (the
-// subset MRG or GRP empty); "range-fail" (the first parameter's first value
-// 1/8, below its range); "badlabel" (the first labelled array's first
-// element label wrong).
+// are known exactly); "level2" (realistic zeros); "empty-<NAME>" (the
+// subset MRG or GRP empty, or the set of that name read from a file); "range-fail" (the first value of the first
+// read coefficient that a range check tests -1/8, below the bound 0; else
+// the first parameter's first value 1/8, below its range); "badlabel" (the
+// first labelled array's first element label wrong); "no-inputs" (the
+// first sector buys nothing at agents' prices in the first region).
 struct SynthVariant {
     std::uint64_t seed = 1;
-    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false;
+    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
     std::string emptyRole;
 };
 bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);

@@ -1,13 +1,17 @@
 // Steps of the shared main program that can be checked without a model:
-// the required figures of agreement and the complementarity subtotal
-// letter.
+// the required figures of agreement, the complementarity subtotal letter,
+// the sizing after the preliminary pass, the start of the subinterval
+// loop, and the servant and accuracy steps a data program passes by.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "blocks/mslave.hpp"
+#include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqrcw1.hpp"
 #include "driver/mainprogram.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -24,6 +28,11 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
+    }
+    void TearDown() override
+    {
+        setRunEntries({});
+        RunFixture::TearDown();
     }
 };
 
@@ -112,6 +121,182 @@ TEST_F(MainProgramSteps, SizingReleasesAndReallocatesSharedCoefficientMemory)
         afterPreliminaryPass(run, failure, err);
         ASSERT_FALSE(err.isError()) << err.text();
         EXPECT_EQ(storageCalls, c.calls);
+    }
+}
+
+// Step 73: the subinterval loop starts from the handling positions "1"
+// with counts 0 and, under automatic accuracy, a first subinterval of
+// 1/subintervals of the run; step 74 puts the subinterval number at 0.
+TEST_F(MainProgramSteps, SubintervalLoopStart)
+{
+    struct Case {
+        std::int32_t automatic, subintervals;
+        SubintervalFractions first;
+    };
+    const Case cases[] = {{0, 1, {0.0, 0.0, 0.0}}, {1, 1, {0.0, 1.0, 1.0}}, {1, 4, {0.0, 0.25, 0.25}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.automatic) + " " + std::to_string(c.subintervals));
+        startRun();
+        blocks::pqrcw1().automaticAccuracy = c.automatic;
+        blocks::pqpf1()(2) = c.subintervals;
+        blocks::pqpf1()(1) = 7;
+        MainRun run;
+        run.handling[0] = {"xy", 3};
+        startSubintervalLoop(run);
+        for (const HandlingPosition& h : run.handling) {
+            EXPECT_EQ(h.kind, "1 ");
+            EXPECT_EQ(h.count, 0);
+        }
+        EXPECT_EQ(run.firstAutomatic.done, c.first.done);
+        EXPECT_EQ(run.firstAutomatic.length, c.first.length);
+        EXPECT_EQ(run.firstAutomatic.end, c.first.end);
+        EXPECT_EQ(blocks::pqpf1()(1), 0);
+        // Under automatic accuracy every subinterval takes the fractions
+        // the loop started from.
+        if (c.automatic != 0) {
+            const SubintervalFractions f = subintervalFractions(run, 1, c.subintervals);
+            EXPECT_EQ(f.length, c.first.length);
+        }
+    }
+}
+
+TEST_F(MainProgramSteps, SubintervalFractionsWithoutAutomaticAccuracy)
+{
+    struct Case {
+        std::int32_t ksint, subintervals;
+        SubintervalFractions f;
+    };
+    const Case cases[] = {
+        {1, 1, {0.0, 1.0, 1.0}},                   // every data program
+        {2, 3, {1.0 / 3, 1.0 / 3, 2.0 / 3}},
+        {3, 3, {2.0 / 3, 1.0 / 3, 1.0}},           // the last ends exactly at 1
+        {1, 0, {0.0, 1.0, 1.0}},
+    };
+    MainRun run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ksint) + " of " + std::to_string(c.subintervals));
+        const SubintervalFractions f = subintervalFractions(run, c.ksint, c.subintervals);
+        EXPECT_DOUBLE_EQ(f.done, c.f.done);
+        EXPECT_DOUBLE_EQ(f.length, c.f.length);
+        EXPECT_EQ(f.end, c.f.end);
+    }
+}
+
+// Step 20 touches nothing outside a servant; a servant drops the displays
+// at all steps with its message and keeps its terminal writes.
+TEST_F(MainProgramSteps, ServantDropsDisplaysAtAllSteps)
+{
+    struct Case {
+        std::int32_t isslave, displays, writes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {}},
+        {1, 0, 1, {}},
+        {1, 1, 1,
+         {"  ", "  [This servant program will not do Displays at all steps",
+          "    though the master program will do so for steps it carries out.]", "  ",
+          "  [However this program will do writes to the terminal", "   for all steps it carries out.]", "  "}},
+        {1, 1, 0,
+         {"  ", "  [This servant program will not do Displays at all steps",
+          "    though the master program will do so for steps it carries out.]", "  ", "  "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.isslave) + std::to_string(c.displays) + std::to_string(c.writes));
+        startRun();
+        clearOutput();
+        blocks::mslave().isslave = c.isslave;
+        MainRun run;
+        run.general.displayAllStepsCopy = c.displays;
+        run.general.displayAllSteps = c.writes;
+        Failure failure = Failure::callee;
+        ErrMsg err;
+        servantDisplays(run, failure, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(terminal(), c.lines);
+        EXPECT_EQ(run.general.displayAllStepsCopy, c.isslave != 0 ? 0 : c.displays);
+        EXPECT_EQ(run.general.displayAllSteps, c.writes);
+    }
+}
+
+// Step 63 reads the master's Job Info file only in a servant: a data
+// program (never a servant) needs no reader installed.
+TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
+{
+    MainRun run;
+    Failure failure = Failure::callee;
+    ErrMsg err;
+    servantPostsimSwitch(run, failure, err);
+    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(run.dopostsimpass1, 0);
+    EXPECT_EQ(run.extraPass, 0);
+
+    blocks::mslave().isslave = 1;
+    servantPostsimSwitch(run, failure, err);
+    EXPECT_TRUE(err.startsWith("E-Run entry PQRJSL (servant job file) not installed")) << err.text();
+    EXPECT_EQ(failure, Failure::internal);
+
+    std::string asked;
+    RunEntries entries;
+    entries.pqrjsl = [&asked](std::string_view action, std::int32_t& value, ErrMsg&) {
+        asked = action;
+        value = 1;
+    };
+    setRunEntries(entries);
+    err = ErrMsg();
+    failure = Failure::callee;
+    servantPostsimSwitch(run, failure, err);
+    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(asked, "psp1");
+    EXPECT_EQ(run.dopostsimpass1, 1);
+    EXPECT_EQ(run.extraPass, 1);
+}
+
+// The end of the run: convergence warnings only with automatic accuracy
+// or several subintervals, the accuracy verdict only when the accuracy
+// was found too low; neither in a data program's one subinterval.
+TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
+{
+    struct Case {
+        std::int32_t automatic, subintervals, tooLow;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, 1, 0, {}},   // every data program
+        {1, 1, 0, {"pqwmve"}},
+        {0, 2, 0, {"pqwmve"}},
+        {0, 1, 1, {"pqface veryend"}},
+        {1, 3, 1, {"pqwmve", "pqface veryend"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow));
+        startRun();
+        blocks::pqrcw1().automaticAccuracy = c.automatic;
+        blocks::pqpf1()(2) = c.subintervals;
+        blocks::pqlowacc().accuracyTooLow = c.tooLow;
+        MainRun run;
+        Failure failure = Failure::callee;
+        ErrMsg err;
+
+        // Without the entries a run that needs one stops with an internal error.
+        setRunEntries({});
+        endOfRunWarnings(run, failure, err);
+        EXPECT_EQ(err.isError(), !c.calls.empty()) << err.text();
+        if (err.isError()) {
+            EXPECT_EQ(failure, Failure::internal);
+        }
+
+        std::vector<std::string> calls;
+        RunEntries entries;
+        entries.pqwmve = [&calls](ErrMsg&) { calls.push_back("pqwmve"); };
+        entries.pqface = [&calls](std::string_view action, ErrMsg&) {
+            calls.push_back("pqface " + std::string(action));
+        };
+        setRunEntries(entries);
+        err = ErrMsg();
+        endOfRunWarnings(run, failure, err);
+        EXPECT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(calls, c.calls);
     }
 }
 

@@ -414,7 +414,7 @@ TEST_F(SynthOmbrel, MicroNamesEverySetAndIsAlwaysTheSameBytes)
 }
 
 // The error variants change what they claim and nothing else: empty-inds
-// empties set 25 alone, range-fail makes c00013's first value -1 (below
+// empties set 25 alone, range-fail makes c00013's first value -1/8 (below
 // its range check "GE" 0), badlabel spoils one element label.
 TEST_F(SynthOmbrel, ErrorVariantsChangeOnlyWhatTheyClaim)
 {
@@ -446,7 +446,7 @@ TEST_F(SynthOmbrel, ErrorVariantsChangeOnlyWhatTheyClaim)
             EXPECT_EQ(v, micro.values(name)) << name;
             continue;
         }
-        EXPECT_EQ(v[0], -1.0);
+        EXPECT_EQ(v[0], -0.125);
         EXPECT_TRUE(std::equal(v.begin() + 1, v.end(), micro.values(name).begin() + 1));
     }
 

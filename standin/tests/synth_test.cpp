@@ -40,6 +40,16 @@ std::uint64_t checksum(const std::string& bytes)
     return h;
 }
 
+// The arrays of `variant` whose values differ from those of `base`.
+std::vector<std::string> differingArrays(const std::map<std::string, std::vector<double>>& base,
+                                         const std::map<std::string, std::vector<double>>& variant)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, values] : base)
+        if (variant.at(name) != values) names.push_back(name);
+    return names;
+}
+
 class Synth : public standin::testing::SynthFixture {
 protected:
     SynthOptions options(const std::string& variant, const std::string& sub = "out")
@@ -593,12 +603,7 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
     ErrMsg err;
     const auto micro = written("micro", err);
     ASSERT_OK(err);
-    auto differing = [&](const std::map<std::string, std::vector<double>>& v) {
-        std::vector<std::string> names;
-        for (const auto& [name, values] : micro)
-            if (v.at(name) != values) names.push_back(name);
-        return names;
-    };
+    const auto differing = [&](const std::map<std::string, std::vector<double>>& v) { return differingArrays(micro, v); };
     const std::vector<std::string> own{"DSHR", "ESUBD", "FTBL", "GTBL"};
 
     const auto dyadic = written("dyadic", err);
@@ -659,6 +664,55 @@ TEST_F(Synth, VariantsChangeExactlyWhatTheyClaim)
     ASSERT_OK(err);
     EXPECT_TRUE(differing(noGroup).empty());
     EXPECT_NE(fileBytes(tempPath("v-empty-grp/sets.har")), fileBytes(tempPath("v-micro/sets.har")));
+}
+
+// darnish's error variants.  range-fail pushes the first value of the
+// range-checked read c00014 below the bound 0 and changes nothing else;
+// no-inputs zeroes the purchases at agents' prices of the first sector in
+// the first region (every stage of the stage arrays) and nothing else.
+TEST_F(Synth, DarnishErrorVariantsChangeExactlyWhatTheyClaim)
+{
+    const auto darnish = [&](const std::string& variant, ErrMsg& err) {
+        SynthOptions o = options(variant, "d-" + variant);
+        o.program = "darnish";
+        o.manifest = std::string(ZV_MANIFEST_DIR) + "/darnish";
+        return written(o, err);
+    };
+    ErrMsg err;
+    const auto micro = darnish("micro", err);
+    ASSERT_OK(err);
+    const auto differing = [&](const std::map<std::string, std::vector<double>>& v) { return differingArrays(micro, v); };
+
+    const auto range = darnish("range-fail", err);
+    EXPECT_EQ(differing(range), std::vector<std::string>{"c00014"});
+    EXPECT_EQ(range.at("c00014")[0], -0.125);
+    EXPECT_EQ(std::vector<double>(range.at("c00014").begin() + 1, range.at("c00014").end()),
+              std::vector<double>(micro.at("c00014").begin() + 1, micro.at("c00014").end()));
+
+    err.clear();
+    const auto idle = darnish("no-inputs", err);
+    EXPECT_EQ(differing(idle), (std::vector<std::string>{"c00005", "c00006", "c00007", "c00020", "c00021", "c00022",
+                                                         "c00023"}));
+    // Each is (row set, IND, REG[, stage]) at micro size: FAC 4 or TRD 7
+    // rows, 8 sectors, 5 regions; the first sector and region is the
+    // column k with (k / rows) mod 40 == 0.
+    struct Shape {
+        const char* name;
+        std::size_t rows;
+    };
+    for (const Shape& c : {Shape{"c00005", 4}, Shape{"c00006", 7}, Shape{"c00007", 7}, Shape{"c00020", 4},
+                           Shape{"c00021", 4}, Shape{"c00022", 7}, Shape{"c00023", 7}}) {
+        const auto& was = micro.at(c.name);
+        const auto& now = idle.at(c.name);
+        ASSERT_EQ(was.size() % (c.rows * 40), 0u) << c.name;
+        for (std::size_t k = 0; k < was.size(); ++k) {
+            const bool column = (k / c.rows) % 40 == 0;
+            EXPECT_EQ(now[k], column ? 0.0 : was[k]) << c.name << " at " << k;
+            if (column) {
+                EXPECT_GT(was[k], 0.0) << c.name << " at " << k;
+            }
+        }
+    }
 }
 
 // From the smallest data base to the largest: every identity holds, exactly

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "blocks/pqbas1.hpp"
+#include "closure/install.hpp"
 #include "harray/splitarrays.hpp"
 #include "manref/install.hpp"
+#include "modelaccess/storage.hpp"
 #include "services/arith.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -22,6 +24,8 @@
 #include "statements/seams.hpp"
 #include "statements/tests/support/tokenlists.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/upperservices.hpp"
 
 namespace statements {
 namespace {
@@ -185,6 +189,35 @@ TEST_F(ReportTest, DivisionByZeroWithTwoActiveIndices)
     EXPECT_TRUE(terminalHas("[TopicID:zkd9.7.4]"));
     EXPECT_EQ(written, (std::vector<std::string>{"cs2 77 0001 Values of VALUE", "cs3 77 0002 Values of TOTAL"}));
     EXPECT_EQ(blocks::pqbas1().assertfailheaders, 2);
+}
+
+// With the closure folder installed, as in a program, the active indices
+// are named by their elements, or by position where a set's names are not
+// known.
+TEST_F(ReportTest, ActiveIndicesNamedByTheirElements)
+{
+    const tables::UpperServices savedTables = tables::upperServices();
+    const modelaccess::UpperServices savedModel = modelaccess::upperServices();
+    ErrMsg err;
+    tables::allel("p", 2, err);
+    ASSERT_FALSE(err.isError());
+    auto& t5 = tables::hsinc5();
+    t5.ssz(1) = 2;
+    t5.stelst(1) = 'k';
+    t5.elad(1) = 1;
+    tables::hsinc3().stel(1) = padded("agri", 12);
+    tables::hsinc3().stel(2) = padded("food", 12);
+    t5.ssz(2) = 3;
+    t5.stelst(2) = 'u';
+    closure::install();
+    const int unit = auxFile(shareFormula());
+    pqier(2, unit, err);
+    EXPECT_TRUE(err.startsWith("E-Division by zero")) << err.text();
+    EXPECT_TRUE(terminalHas(R"(     index "c" from set "COM", value "food" (element 2))")) << terminalText();
+    EXPECT_TRUE(terminalHas(R"(     index "r" from set "REG", value "1" (element 1))")) << terminalText();
+    EXPECT_FALSE(terminalHas("not installed"));
+    tables::setUpperServices(savedTables);
+    modelaccess::setUpperServices(savedModel);
 }
 
 TEST_F(ReportTest, ZeroByZeroHasNoValuesLine)

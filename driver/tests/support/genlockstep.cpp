@@ -1,13 +1,18 @@
 #include "driver/tests/support/genlockstep.hpp"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
+#include "blocks/pqprei.hpp"
+#include "blocks/pqun1.hpp"
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
 #include "services/recordprobe.hpp"
+#include "tables/runtables.hpp"
 
 namespace driver::testing {
 
@@ -93,6 +98,75 @@ bool atEndOfFile(int unit)
     if (unit < services::kFirstUnit || unit > services::kLastUnit) return false;
     const auto& e = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
     return e.file && e.file->position() == e.file->size();
+}
+
+namespace {
+
+LockstepProgram* g_lockstep = nullptr;
+
+template <std::size_t I>
+void wrappedDriver(PassArguments& arguments, services::ErrMsg& err)
+{
+    g_lockstep->beforeDriver(I);
+    g_lockstep->driver(I)(arguments, err);
+    g_lockstep->afterDriver(I, err.isError());
+}
+
+template <std::size_t... I>
+constexpr std::array<DriverFn, sizeof...(I)> wrappers(std::index_sequence<I...>)
+{
+    return {&wrappedDriver<I>...};
+}
+
+constexpr auto kWrappers = wrappers(std::make_index_sequence<LockstepProgram::kMaxDrivers>{});
+
+int statementUnit() { return blocks::pqun1()(blocks::un1::kAuxStatement); }
+
+}  // namespace
+
+LockstepProgram::LockstepProgram(const ProgramDescriptor& program, LockstepMode mode)
+    : wrapped_(program), real_(program.drivers.begin(), program.drivers.end()), mode_(mode)
+{
+    if (g_lockstep != nullptr) throw std::logic_error("lockstep: one program at a time");
+    if (real_.size() > kMaxDrivers) throw std::logic_error("lockstep: too many drivers");
+    for (std::size_t k = 0; k < real_.size(); ++k) entries_.push_back(DriverEntry{real_[k].tag, kWrappers[k]});
+    wrapped_.drivers = entries_;
+    g_lockstep = this;
+}
+
+LockstepProgram::~LockstepProgram()
+{
+    services::stopRecordProbe();
+    g_lockstep = nullptr;
+}
+
+void LockstepProgram::beforeDriver(std::size_t index)
+{
+    if (index != 0) return;
+    if (mode_ == LockstepMode::everythingSkipped && blocks::pqprei().inPreliminaryPass == 0) {
+        auto& doig = tables::hsinc5().doig;
+        for (std::int64_t k = 1; k <= doig.size(); ++k) doig.flat(k) = 'n';
+    }
+    if (!services::startRecordProbe(statementUnit())) throw std::logic_error("lockstep: no Statement file to probe");
+}
+
+void LockstepProgram::afterDriver(std::size_t index, bool failed)
+{
+    if (index + 1 != real_.size() && !failed) return;
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed});
+    services::stopRecordProbe();
+}
+
+std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes)
+{
+    for (std::size_t k = 0; k < passes.size(); ++k) {
+        const std::string pass = "pass " + std::to_string(k) + ": ";
+        const std::string difference = compareLockstep(map, passes[k].statements);
+        if (!difference.empty()) return pass + difference;
+        if (passes[k].failed) return pass + "a driver failed";
+        if (!passes[k].atEnd) return pass + "the Statement file is not at its end after the last driver";
+    }
+    return "";
 }
 
 }  // namespace driver::testing

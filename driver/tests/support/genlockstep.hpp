@@ -7,11 +7,20 @@
 //     const auto map = readRecordMap(dir + "/darnish.axs.map");
 //     EXPECT_EQ(compareLockstep(map, probedStatements()), "");
 //     EXPECT_TRUE(atEndOfFile(axsUnit));
+//
+// A whole program runs the same way through LockstepProgram, which puts the
+// probe around the drivers of every pass of its real main program:
+//
+//     LockstepProgram lp(darnishDescriptor, LockstepMode::everythingSkipped);
+//     const int code = expectExit([&] { driver::runProgram(lp.program()); });
+//     for (const ProbedPass& pass : lp.passes()) ...
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "driver/program.hpp"
 
 namespace driver::testing {
 
@@ -41,5 +50,56 @@ std::string compareLockstep(const std::vector<MappedStatement>& map,
 
 // True when the file on `unit` is positioned at its end.
 bool atEndOfFile(int unit);
+
+// What a pass of the drivers read, as the probe saw it.
+struct ProbedPass {
+    std::vector<std::vector<std::int64_t>> statements;   // probedStatements() after the last driver
+    bool atEnd = false;                                  // the Statement file at its end then
+    bool failed = false;                                 // a driver returned an error
+};
+
+enum class LockstepMode {
+    // Every do/skip character "n" before the first driver of each pass
+    // after the preliminary one.  The preliminary pass keeps its selection,
+    // which skips all but what the sets need: a set formula skipped there
+    // would leave its condition set without the marks it is made from.
+    everythingSkipped,
+    carriedOut,          // the passes as the run's statement selection made them
+};
+
+// A program descriptor whose drivers are the given program's, each wrapped
+// so that the record probe watches the Auxiliary Statement file from the
+// first driver of a pass (the file stands at its statements) to the end of
+// the last (or of the one that failed).  One at a time: the wrappers find
+// it through a pointer of their own.
+class LockstepProgram {
+public:
+    static constexpr std::size_t kMaxDrivers = 8;
+
+    LockstepProgram(const ProgramDescriptor& program, LockstepMode mode);
+    ~LockstepProgram();
+    LockstepProgram(const LockstepProgram&) = delete;
+    LockstepProgram& operator=(const LockstepProgram&) = delete;
+
+    const ProgramDescriptor& program() const { return wrapped_; }
+    const std::vector<ProbedPass>& passes() const { return passes_; }
+
+    // Called by the wrappers.
+    void beforeDriver(std::size_t index);
+    void afterDriver(std::size_t index, bool failed);
+    DriverFn driver(std::size_t index) const { return real_[index].run; }
+
+private:
+    ProgramDescriptor wrapped_;
+    std::vector<DriverEntry> real_;
+    std::vector<DriverEntry> entries_;
+    LockstepMode mode_;
+    std::vector<ProbedPass> passes_;
+};
+
+// The record map's statements against every probed pass: "" when each pass
+// read exactly the mapped records and left the file at its end, else the
+// first difference, naming the pass (0 the preliminary pass).
+std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes);
 
 }  // namespace driver::testing

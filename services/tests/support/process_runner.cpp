@@ -65,9 +65,11 @@ ProcessResult runProcess(const ProcessStart& start)
     }
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peakKilobytes = usage.ru_maxrss;
     return r;
 }
 

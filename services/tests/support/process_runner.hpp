@@ -12,6 +12,7 @@ namespace services::testing {
 struct ProcessResult {
     int exitCode = -1;      // -1: the program did not end by exit
     std::string output;
+    long peakKilobytes = 0; // the run's peak resident memory
 };
 
 struct ProcessStart {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -171,6 +172,12 @@ void RunFixture::writeTextFile(const std::string& path, const Lines& lines)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const auto& l : lines) out << l << '\n';
+}
+
+std::string RunFixture::readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 Lines RunFixture::readTextFile(const std::string& path)

@@ -75,6 +75,8 @@ protected:
     static void writeTextFile(const std::string& path, const Lines& lines);
     // The lines of a text file (empty when it does not exist).
     static Lines readTextFile(const std::string& path);
+    // The bytes of a file (empty when it does not exist).
+    static std::string readFileBytes(const std::string& path);
 
 private:
     Lines terminal_;

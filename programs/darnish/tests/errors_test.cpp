@@ -1,0 +1,239 @@
+// darnish's failures as a user meets them: a synthetic data base with one
+// fault, darnish started on it as a process, and what the run says, its
+// exit code, and what it leaves on disk.
+//
+// The extra-statement file is not among them: the start-up writes it
+// itself from the Command file's extra statements, always ending with its
+// "dn" record, so neither a file without "dn" nor an unknown record kind
+// can reach darnish from outside; the driver folder's tests build such
+// files and run the extra-statement loop on them in process.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harray/headerlist.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::ErrMsg;
+using services::testing::ProcessResult;
+
+// "" when every piece is in `text`, each after the one before; else the
+// first piece not found there.
+std::string missingInOrder(const std::string& text, const std::vector<std::string>& pieces)
+{
+    std::size_t at = 0;
+    for (const auto& p : pieces) {
+        const auto found = text.find(p, at);
+        if (found == std::string::npos) return p;
+        at = found + p.size();
+    }
+    return "";
+}
+
+class DarnishErrors : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        // The program and its Auxiliary files in a folder of their own, so
+        // that they are among the files the run must leave unchanged.
+        root_ = tempDir();
+        bin_ = root_ / "bin";
+        run_ = root_ / "run";
+        fs::create_directories(bin_);
+        fs::create_directories(run_);
+        const fs::path built(ZV_DARNISH);
+        for (const char* suffix : {"", ".axs", ".axt"})
+            fs::copy_file(built.string() + suffix, bin_ / ("darnish" + std::string(suffix)));
+    }
+
+    // The data base and default Command file of a synthdb variant, then
+    // the lines added to the Command file.
+    void dataBase(const std::string& variant, const std::vector<std::string>& extraLines = {})
+    {
+        const ProcessResult r = services::testing::runProcess(
+            {ZV_SYNTHDB,
+             {"--program", "darnish", "--manifest", ZV_DARNISH_MANIFEST, "--variant", variant, "--out", run_.string()},
+             run_.string(), "", "", false});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::ofstream cmf(run_ / "darnish.cmf", std::ios::app);
+        for (const auto& line : extraLines) cmf << line << "\n";
+    }
+
+    // Every file under the test's folder, by path, with its bytes.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            if (e.is_regular_file()) files[e.path().string()] = readFileBytes(e.path().string());
+        return files;
+    }
+
+    // Runs darnish on the Command file and checks that no file present
+    // before the run was changed or removed.
+    ProcessResult run()
+    {
+        const auto before = snapshot();
+        ProcessResult r =
+            services::testing::runProcess({(bin_ / "darnish").string(), {"-cmf", "darnish.cmf"}, run_.string(), "", "", false});
+        const auto after = snapshot();
+        for (const auto& [path, bytes] : before) {
+            const auto now = after.find(path);
+            if (path.ends_with(".stdin")) continue;   // the runner's own input file
+            EXPECT_TRUE(now != after.end() && now->second == bytes) << path << " changed by the run";
+        }
+        return r;
+    }
+
+    // The headers of a Header Array file the run wrote; the file must read
+    // whole, so that nothing half-written is left behind.
+    std::vector<std::string> headersOf(const std::string& name)
+    {
+        const int unit = attachFile((run_ / name).string(), services::FileStatus::Old, services::FileAction::Read,
+                                    services::FileForm::Unformatted);
+        std::vector<std::string> headers;
+        if (unit == 0) {
+            ADD_FAILURE() << name << " was not left";
+            return headers;
+        }
+        ErrMsg err;
+        harray::listHeaders(unit, headers, err);
+        EXPECT_FALSE(err.isError()) << name << ": " << err.trimmed();
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+        for (auto& h : headers) h = services::trimmed(h);
+        return headers;
+    }
+
+    // A failed run: its exit code, the pieces of its report in order, and
+    // the failure said at its end and in its log, never the words of a good
+    // run.
+    void expectFailed(const ProcessResult& r, int exitCode, const std::vector<std::string>& pieces)
+    {
+        EXPECT_EQ(r.exitCode, exitCode) << r.output;
+        EXPECT_EQ(missingInOrder(r.output, pieces), "") << r.output;
+        for (const std::string& text : {r.output, readFileBytes((run_ / "darnish.log").string())}) {
+            EXPECT_NE(text.find("(The program terminated with an error.)"), std::string::npos) << text;
+            EXPECT_EQ(text.find("completed without error"), std::string::npos) << text;
+        }
+    }
+
+    fs::path root_, bin_, run_;
+};
+
+// A sector that buys nothing at agents' prices has T = -VOM: its PO_TAX is
+// 0 and POSCT divides by it.  The formula computes every element, then
+// reports the first zero divisor (r outer, j inner: the first good of the
+// first region) with its indices' elements, and the run stops in driver 4
+// with the data files closed whole.
+TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
+{
+    dataBase("no-inputs");
+    const ProcessResult r = run();
+    EXPECT_EQ(missingInOrder(r.output, {"    Arithmetic error report",
+                                        " %% Error doing formula for coefficient \"POSCT\",",
+                                        "    at line 817 in the ZQD file.",
+                                        "    Division by zero when this is not allowed.",
+                                        "    numerator=0.75000000",
+                                        "    (There are 2 active indices)",
+                                        "    index \"j\" from set \"TRDK\", value \"trd01\" (element 1)",
+                                        "    index \"r\" from set \"REGR\", value \"reg01\" (element 1)",
+                                        "  (ERROR RETURN FROM ROUTINE: PQIER)",
+                                        "  (ERROR RETURN FROM ROUTINE: S00054)",
+                                        "  (ERROR RETURN FROM ROUTINE: M00004)",
+                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
+              "")
+        << r.output;
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    // The results are written by driver 5, which never ran: the file the
+    // start-up opened is closed whole and holds no array.
+    for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
+    // The report ends with the failing division of the statement's
+    // expression, which it reads from the statement's token records.  The
+    // stand-in Auxiliary files carry a placeholder expression (a sum of the
+    // arrays the formula reads), which the expression walk refuses as an
+    // internal error.
+    if (r.output.find("(E-Unexpected TKTP1: op)") != std::string::npos)
+        GTEST_SKIP() << "the Auxiliary Statement file holds no expression for the report to show";
+    expectFailed(r, 1, {"End of arithmetic error report", "  (E-Division by zero)",
+                        "  (ERROR RETURN FROM ROUTINE: S00054)"});
+}
+
+// A margin supply below its bound fails the range check at the end of
+// driver 5.  By default a data program's range test of initial values only
+// warns, and the run ends well; with "range test initial values = yes" the
+// pass still finishes (the extra transfer after the drivers is carried
+// out) before the run stops with "E-Coeff out of range".
+TEST_F(DarnishErrors, RangeCheckFailureWarnsOrFinishesThePassThenStops)
+{
+    const std::vector<std::string> failure = {" (Checking that values of 'c00014' are in the required range.)",
+                                              " %% Test that initial values of c00014 GE 0.0 fails since",
+                                              "   c00014(trd02,reg01)=-0.12500000"};
+    dataBase("range-fail", {"xtransfer \"H001\" from file BASEDATA to file RESULTS ;"});
+    ProcessResult r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> warned = failure;
+    warned.insert(warned.end(), {" %%WARNING. There have been 1 range-check warnings.",
+                                 " (The program has completed without error.)"});
+    EXPECT_EQ(missingInOrder(r.output, warned), "") << r.output;
+
+    // The first run's outputs go, so that only the inputs are compared.
+    fs::remove(run_ / "results.har");
+    fs::remove(run_ / "darnish.log");
+    std::ofstream(run_ / "darnish.cmf", std::ios::app) << "range test initial values = yes ;\n";
+    r = run();
+    std::vector<std::string> stopped = failure;
+    stopped.insert(stopped.end(), {" Values of at least one coefficient are not in the required range.",
+                                   " (See the earlier message.)", "  (ERROR RETURN FROM ROUTINE: PQPROG)",
+                                   "  (E-Coeff out of range)"});
+    expectFailed(r, 1, stopped);
+    const auto headers = headersOf("results.har");
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "H001"), headers.end()) << "the extra transfer did not run";
+}
+
+// A data file whose element labels differ from the sets read stops the
+// read that checks them, under "check-on-read all = yes".
+TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
+{
+    dataBase("badlabel", {"check-on-read all = yes ;"});
+    const ProcessResult r = run();
+    expectFailed(r, 1, {" %% Element number 1 in set at argument 1 on file",
+                                        "   is 'badlabel' but expected 'trd01'.",
+                                        " (Set is 'IND'.)",
+                                        " (Element information mismatch reading from header 'H002')",
+                                        "  You can turn off check-on-read.",
+                                        "  (ERROR RETURN FROM ROUTINE: PQCSE)",
+                                        "  (E:Check-on-read fatal error)",
+                                        "  (ERROR RETURN FROM ROUTINE: PQSCRS)",
+                                        "  (ERROR RETURN FROM ROUTINE: M00002)",
+                                        "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
+}
+
+// A data program has no servants: the statement is noted and the run goes
+// on to write its results.
+TEST_F(DarnishErrors, ServantsStatementIsNotedAndTheRunGoesOn)
+{
+    dataBase("micro", {"servants = 2 ;"});
+    const ProcessResult r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(missingInOrder(r.output, {"INFORMATION. Ignoring servants statement in Command file since are not doing",
+                                        "a simulation.  [Will not be a master.]"}),
+              "")
+        << r.output;
+    EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
+    EXPECT_FALSE(headersOf("results.har").empty());
+}
+
+}  // namespace
