@@ -224,7 +224,7 @@ TEST(SynthSets, PartsGroupsAndPickers)
 
 // The shock-table rows and the unions of roles, at micro size: each role's
 // size and names; a union with an unknown part or a name in two parts is no role.
-TEST(SynthSets, ShockRowRolesAndUnions)
+TEST(SynthSets, TableRowRolesAndUnions)
 {
     SetDesign d;
     std::string why;
@@ -246,6 +246,9 @@ TEST(SynthSets, ShockRowRolesAndUnions)
                           Case{"FACP2+SHKROW", true, capAndRows},
                           Case{"FAC+SHKROW:INT", true, {"fac01", "fac02", "fac03", "fac04", "shk_int"}},
                           Case{"REG", true, d.elements["REG"]}, Case{"SHKROW:XYZ", false, {}},
+                          Case{"TROW", true, {"trow_out", "trow_inp"}}, Case{"TROW:INP", true, {"trow_inp"}},
+                          Case{"FAC+TROW", true, {"fac01", "fac02", "fac03", "fac04", "trow_out", "trow_inp"}},
+                          Case{"TROW+SHKROW:OUT", true, {"trow_out", "trow_inp", "shk_out"}},
                           Case{"FAC+XYZ", false, {}}, Case{"FAC+FACP1", false, {}}, Case{"FAC+", false, {}}}) {
         std::vector<std::string> names;
         EXPECT_EQ(roleElements(d, c.role, names), c.known) << c.role;
