@@ -169,7 +169,11 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     st.nwflno = o.file2 == 0 ? args.nfl + 1 : o.file2;
     if (st.isRead || st.isWrite) {
         if (!fieldOk(o.file == -1 || (o.file >= 1 && o.file <= t5.mmnfl), "FLNO", err)) return false;
-        if (!fieldOk(o.file2 >= 0 && st.nwflno <= t5.mmnfl, "NWFLNO", err)) return false;
+        // A write to the terminal names the terminal (-1) as its file of
+        // updated data too; that number is used only by reads and by
+        // update-mode writes, which need a real file there.
+        const bool terminalWrite = st.isWrite && o.updateMode == 0 && o.file == -1 && o.file2 == -1;
+        if (!fieldOk(terminalWrite || (o.file2 >= 0 && st.nwflno <= t5.mmnfl), "NWFLNO", err)) return false;
     }
     if (st.isRead || o.updateMode != 0) {
         if (!fieldOk(o.readNumber >= 1 && o.readNumber <= t1.mmnrd, "READNO", err)) return false;

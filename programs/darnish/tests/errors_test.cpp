@@ -204,8 +204,8 @@ TEST_F(DarnishErrors, RangeCheckFailureWarnsOrFinishesThePassThenStops)
 }
 
 // A data file whose element labels differ from the sets read stops the
-// read that checks them, under "check-on-read all = yes" (a line of every
-// Command file synthdb writes for darnish).
+// read that checks them, under "check-on-read all = yes" (which the
+// Command file synthdb writes for darnish already holds).
 TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
 {
     dataBase("badlabel");

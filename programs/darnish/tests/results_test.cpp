@@ -24,7 +24,6 @@ namespace {
 
 using darnish::testing::HarFile;
 using darnish::testing::Labelled;
-using services::ErrMsg;
 using Names = std::vector<std::string>;
 
 // The sets file's header of read set n (n >= 11).
@@ -116,7 +115,8 @@ Parts parts(const Base& b, const Names& endowments, const Names& demanders, cons
     for (const auto& k : demanders) voa += vfa(b, k, j, r);
     p.v = voa - vom;
     // The endowments' part, over the whole of set 6 and over each of its
-    // four parts, at the base stage L (element 1 of the picked stage set).
+    // four parts, at the stage subset 54 picks (element 1 of set 53: K in
+    // set 38, L in set 39, by name the same stage).
     const std::string& stage = b.stgPick53.at(0);
     const auto endowmentPart = [&](const Names& over) {
         double sum = 0.0;
@@ -136,8 +136,8 @@ Parts parts(const Base& b, const Names& endowments, const Names& demanders, cons
     return p;
 }
 
-// The rows of the data base's sets that darnish's sets 8 (endowments, then
-// traded goods) is made of.
+// The elements of a union set in order: the first set's, then those of the
+// second not among them (set 8 is the endowments and the traded goods).
 Names unionOf(const Names& first, const Names& second)
 {
     Names all = first;
@@ -184,6 +184,7 @@ void checkIdentities(const std::string& dir, bool withExtraWrites)
         Identity vomRows("VOM of each traded good recomputed from the data base");
         Identity shares("SHR_OUT + SHR_LAND + SHR_CAP + SHR_UNSKILD + SHR_SKILD + SHR_INTER = 1 where T /= 0");
         Identity power("PO_TAX - 1 = T / VOM where VOM /= 0");
+        Identity partition("the four parts of set 6 sum to the endowments' part E of T");
         for (const auto& r : regions)
             for (const auto& j : traded) {
                 const std::string where = "(" + j + ", " + r + ")";
@@ -191,7 +192,7 @@ void checkIdentities(const std::string& dir, bool withExtraWrites)
                 vomRows.near(v, vomOfTradedGood(b, j, r), "VOM" + where);
                 const Parts p = parts(b, endowments, demanders, j, r, v);
                 // The four parts of set 6 together make the whole of it.
-                vomRows.near(p.land + p.cap + p.unsk + p.skill, p.e, "E" + where, std::fabs(p.t));
+                partition.near(p.land + p.cap + p.unsk + p.skill, p.e, "E" + where, std::fabs(p.t));
                 if (p.t != 0.0) {
                     const double sum = shrOut.at({j, r}) + shrLand.at({j, r}) + shrCap.at({j, r}) +
                                        shrUnsk.at({j, r}) + shrSkill.at({j, r}) + shrInter.at({j, r});

@@ -172,6 +172,24 @@ TEST_F(DarnishMicroRun, EndwsCommHoldsTheElementsWithPositiveFlags)
     EXPECT_EQ(row(through, 1), row(whole, 3));
 }
 
+// Writes of the Command file to the terminal: a set's elements and a
+// coefficient's values appear after the statement pass, and the run ends
+// normally (it once stopped with an internal error on such a write).
+TEST_F(DarnishMicroRun, CommandFileWritesToTheTerminal)
+{
+    const std::string program =
+        darnish::testing::programMarkingAssigned(darnish::testing::freshRunDir("terminal-program"), {4});
+    const auto r = run("terminal", {"xwrite (set) FAC to terminal ;", "xwrite c00004 to terminal ;"}, program);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto pass = r.output.find(kStatements);
+    ASSERT_NE(pass, std::string::npos) << r.output;
+    const std::string after = r.output.substr(pass);
+    EXPECT_NE(after.find("! Elements of the set 'FAC'"), std::string::npos) << after;
+    EXPECT_NE(after.find("! Values of c00004(FAC,REG) - an array of size 4x5"), std::string::npos) << after;
+    darnish::testing::HarFile sets(dir_ + "/sets.har");
+    for (const auto& name : sets.names("FAC")) EXPECT_NE(after.find(" " + name), std::string::npos) << name;
+}
+
 // Subsets 11 to 20 after the statement pass: an array of the data base
 // written through each of them holds, at every element of the small set,
 // the value of the big set's element of the same name (darnish's subsets
