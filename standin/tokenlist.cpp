@@ -75,7 +75,8 @@ private:
     }
     bool failAt(const std::string& what)
     {
-        if (fault_.empty()) fault_ = what + " at column " + std::to_string(at_ + 1);
+        // Column first: the writer's message holds 70 characters.
+        if (fault_.empty()) fault_ = "col " + std::to_string(at_ + 1) + ": " + what;
         return false;
     }
     std::string word()
@@ -142,7 +143,7 @@ private:
             if (!take(')')) return failAt("\")\" expected");
         }
         if (n.args.size() != m_.coefficients[static_cast<std::size_t>(n.csno - 1)].args.size())
-            return failAt("coefficient \"" + w + "\" with the wrong number of arguments");
+            return failAt("\"" + w + "\" wrong argument count");
         return true;
     }
 
@@ -465,7 +466,7 @@ bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm,
         return false;
     }
     if (isFormula(s) && lhs.csno != s.written) {
-        fault = where(s) + "the formula writes another coefficient than the row";
+        fault = where(s) + "writes another coefficient than the row";
         return false;
     }
     Emitter e(m, innm, tokens);

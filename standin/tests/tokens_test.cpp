@@ -291,7 +291,7 @@ TEST_F(TokenLists, FaultyFormulasAreRefused)
         {lhs + " = 1 +", "unknown coefficient \"\""},
         {lhs + " = SUM(x in set 1 | x = q: 1)", "index q not bound in the condition"},
         {lhs + " = 1 2", "text after the formula"},
-        {lhs + " = " + lhsName, "wrong number of arguments"},
+        {lhs + " = " + lhsName, "wrong argument count"},
         {otherLhs + " = 1", "another coefficient"},
     };
     std::vector<std::string> innm = {"i", "i1", "i2", "i3", "i4", "i5", "i6", "x", "q"};
