@@ -1,5 +1,6 @@
 #include "standin/validate.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -373,6 +374,10 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             const VariableRow& v = m.variables[static_cast<std::size_t>(e.backsolved - 1)];
             if (v.status != 'b' && v.status != 'B')
                 return violation(m, "C15", "variable " + v.name + " backsolved but not b", err);
+            // D11: a backsolve equation has a row per component of the
+            // variable it gives.
+            if (e.args != v.args)
+                return violation(m, "C15", "backsolve equation " + e.name + " is not over " + v.name + "'s sets", err);
         }
     }
     for (const auto& b : m.submatrices) {
@@ -406,6 +411,27 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             return violation(m, "C16", what + ": kind cf needs exactly a factor", err);
         if (!positionsFit(f.coefficientPositions, factorArgs))
             return violation(m, "C16", what + ": factor positions do not fit", err);
+        // The loop has no subset maps: an argument that takes a loop index
+        // runs over that index's own set, else its components are wrong
+        // (or beyond the array where the sets differ in size).
+        std::vector<std::int32_t> loopSets = f.rowSets;
+        loopSets.insert(loopSets.end(), f.innerSets.begin(), f.innerSets.end());
+        auto setsAgree = [&](const std::vector<std::int32_t>& pos, const std::vector<std::int32_t>& args) {
+            for (std::size_t k = 0; k < pos.size(); ++k)
+                if (pos[k] > 0 && loopSets[static_cast<std::size_t>(pos[k] - 1)] != args[k]) return false;
+            return true;
+        };
+        if (!setsAgree(f.variablePositions, v.args))
+            return violation(m, "C16", what + ": a variable argument's set differs", err);
+        if (!b.arrays.empty() &&
+            !setsAgree(f.coefficientPositions, m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args))
+            return violation(m, "C16", what + ": a factor argument's set differs", err);
+        // A factor index the variable never takes would add the factor's
+        // entries over that index into one entry of the matrix.
+        for (auto p : f.coefficientPositions)
+            if (p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
+                             f.variablePositions.end())
+                return violation(m, "C16", what + ": factor index unused by the variable", err);
     }
     for (const auto& b : m.submatrices) {
         if (!b.simple) continue;

@@ -325,6 +325,26 @@ TEST(Validate, SimulationTablesFitTogether)
          "E-C19 toy-sim: VOM updated but read from a file that is not updated"},
         {"marked updated without an UPDATE", [](Manifest& m) { m.updates.clear(); },
          "E-C18 toy-sim: VOM marked updated without an UPDATE"},
+        // The loop has no subset maps: an argument over another set than
+        // its loop index puts entries on the wrong components.
+        {"variable arguments crossed", [](Manifest& m) { m.simple[0].variablePositions = {1, 2}; },
+         "E-C16 toy-sim: sf of submatrix 1: a variable argument's set differs"},
+        {"factor on the region index", [](Manifest& m) { m.simple[1].coefficientPositions = {1}; },
+         "E-C16 toy-sim: sf of submatrix 2: a factor argument's set differs"},
+        {"factor on an inner index the variable never takes",
+         [](Manifest& m) {
+             m.simple[1].innerSets = {1};
+             m.simple[1].coefficientPositions = {3};
+         },
+         "E-C16 toy-sim: sf of submatrix 2: factor index unused by the variable"},
+        {"backsolve equation over fewer sets than its variable", [](Manifest& m) { m.equations[2].args = {1}; },
+         "E-C15 toy-sim: backsolve equation E_z is not over f_z's sets"},
+        {"a backsolve's array not needed every pass",
+         [](Manifest& m) {
+             m.backsolves[0].arrays = {3};
+             m.coefficients[2].csnu = 'n';
+         },
+         "E-C9 toy-sim: SHR is passed to a backsolve or update but CSNU n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -577,6 +577,24 @@ TEST_F(WriterTest, CoefficientLettersFromTheManifest)
     harray::testing::closeUnit(t);
 }
 
+// D7: a coefficient passed to a backsolve routine is needed on every pass
+// (the per-pass selection would otherwise skip the formula that gives
+// it), as are the updated ones; the routine's and factor's arrays are not.
+TEST_F(WriterTest, BacksolveArraysAreNeededEveryPass)
+{
+    writeToy("", "toy-sim", [](Manifest& m) { m.backsolves[0].arrays = {3}; });
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    std::int32_t nucs = -1;
+    readPair(s, t, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3), mt.csnud(4)}), "ynyy");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
 }  // namespace
 
 namespace {
