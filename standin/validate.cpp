@@ -426,10 +426,11 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
         if (!b.arrays.empty() &&
             !setsAgree(f.coefficientPositions, m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args))
             return violation(m, "C16", what + ": a factor argument's set differs", err);
-        // A factor index the variable never takes would add the factor's
-        // entries over that index into one entry of the matrix.
+        // A factor index the variable never takes adds the factor's
+        // entries over that index into one entry of the matrix: never so
+        // derived, so only a reviewer may accept it.
         for (auto p : f.coefficientPositions)
-            if (p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
+            if (f.state == "auto" && p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
                              f.variablePositions.end())
                 return violation(m, "C16", what + ": factor index unused by the variable", err);
     }

@@ -346,6 +346,16 @@ TEST(Validate, SimulationTablesFitTogether)
          },
          "E-C9 toy-sim: SHR is passed to a backsolve or update but CSNU n"},
     };
+    {
+        // A reviewer may accept a factor summed over an index of its own.
+        Manifest m = toy("toy-sim");
+        m.simple[1].innerSets = {1};
+        m.simple[1].coefficientPositions = {3};
+        m.simple[1].state = "reviewed";
+        ErrMsg err;
+        check(m, err);
+        EXPECT_OK(err);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Manifest m = toy("toy-sim");
