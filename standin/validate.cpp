@@ -7,6 +7,7 @@
 #include "blocks/identities.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/textutil.hpp"
 #include "standin/writer.hpp"
 
 namespace standin {
@@ -409,6 +410,15 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             b.arrays.empty() ? 0 : m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args.size();
         if ((f.kind == "cf") != !b.arrays.empty())
             return violation(m, "C16", what + ": kind cf needs exactly a factor", err);
+        // A constant entry is converted by the program's own reader of
+        // reals on every pass; a text it refuses stops the run there.
+        if (f.kind != "cf") {
+            int ok = 0;
+            float value = 0.0F;
+            services::zvchtr(f.constant, ok, value, err);
+            if (err.isError()) return kTrace.trace();
+            if (ok == 0) return violation(m, "C16", what + ": constant " + f.constant + " is no number", err);
+        }
         if (!positionsFit(f.coefficientPositions, factorArgs))
             return violation(m, "C16", what + ": factor positions do not fit", err);
         // The loop has no subset maps: an argument that takes a loop index

@@ -337,6 +337,10 @@ TEST(Validate, SimulationTablesFitTogether)
              m.simple[1].coefficientPositions = {3};
          },
          "E-C16 toy-sim: sf of submatrix 2: factor index unused by the variable"},
+        {"a constant entry that is no number", [](Manifest& m) { m.simple[2].constant = "1.0.0"; },
+         "E-C16 toy-sim: sf of submatrix 4: constant 1.0.0 is no number"},
+        {"a constant entry left empty", [](Manifest& m) { m.simple[3].constant.clear(); },
+         "E-C16 toy-sim: sf of submatrix 5: constant  is no number"},
         {"backsolve equation over fewer sets than its variable", [](Manifest& m) { m.equations[2].args = {1}; },
          "E-C15 toy-sim: backsolve equation E_z is not over f_z's sets"},
         {"a backsolve's array not needed every pass",
