@@ -431,10 +431,23 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
                 if (pos[k] > 0 && loopSets[static_cast<std::size_t>(pos[k] - 1)] != args[k]) return false;
             return true;
         };
+        // An argument fixed to an element of a fixed set stays within it.
+        auto elementsWithin = [&](const std::vector<std::int32_t>& pos, const std::vector<std::int32_t>& args) {
+            for (std::size_t k = 0; k < pos.size(); ++k)
+                if (pos[k] < 0 && args[k] > 0) {
+                    const SetRow& set = m.sets[static_cast<std::size_t>(args[k] - 1)];
+                    if (set.kind == SetKind::Fixed && -pos[k] > set.size) return false;
+                }
+            return true;
+        };
+        const std::vector<std::int32_t> noFactor;
+        const std::vector<std::int32_t>& factorSets =
+            b.arrays.empty() ? noFactor : m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args;
+        if (!elementsWithin(f.variablePositions, v.args) || !elementsWithin(f.coefficientPositions, factorSets))
+            return violation(m, "C16", what + ": a fixed element beyond its set", err);
         if (!setsAgree(f.variablePositions, v.args))
             return violation(m, "C16", what + ": a variable argument's set differs", err);
-        if (!b.arrays.empty() &&
-            !setsAgree(f.coefficientPositions, m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args))
+        if (!setsAgree(f.coefficientPositions, factorSets))
             return violation(m, "C16", what + ": a factor argument's set differs", err);
         // A factor index the variable never takes adds the factor's
         // entries over that index into one entry of the matrix: never so

@@ -329,6 +329,8 @@ TEST(Validate, SimulationTablesFitTogether)
         // its loop index puts entries on the wrong components.
         {"variable arguments crossed", [](Manifest& m) { m.simple[0].variablePositions = {1, 2}; },
          "E-C16 toy-sim: sf of submatrix 1: a variable argument's set differs"},
+        {"a variable argument fixed beyond its set", [](Manifest& m) { m.simple[0].variablePositions = {-3, 1}; },
+         "E-C16 toy-sim: sf of submatrix 1: a fixed element beyond its set"},
         {"factor on the region index", [](Manifest& m) { m.simple[1].coefficientPositions = {1}; },
          "E-C16 toy-sim: sf of submatrix 2: a factor argument's set differs"},
         {"factor on an inner index the variable never takes",
