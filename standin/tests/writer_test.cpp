@@ -87,9 +87,10 @@ protected:
     }
     // Writes a toy's true pair and reads it up to pqrxt1; err carries the
     // readers' verdict.
-    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err)
+    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err,
+                      void (*change)(Manifest&) = nullptr)
     {
-        writeToy("", model);
+        writeToy("", model, change);
         std::int32_t nucs = -1;
         readPair(s, t, head, nucs, err);
     }
@@ -582,12 +583,10 @@ TEST_F(WriterTest, CoefficientLettersFromTheManifest)
 // it), as are the updated ones; the routine's and factor's arrays are not.
 TEST_F(WriterTest, BacksolveArraysAreNeededEveryPass)
 {
-    writeToy("", "toy-sim", [](Manifest& m) { m.backsolves[0].arrays = {3}; });
     ErrMsg err;
     int s = 0, t = 0;
     auxfiles::AuxStatementHead head;
-    std::int32_t nucs = -1;
-    readPair(s, t, head, nucs, err);
+    writeAndRead("toy-sim", s, t, head, err, [](Manifest& m) { m.backsolves[0].arrays = {3}; });
     ASSERT_OK(err) << terminalText();
     const auto& mt = tables::hsinc1();
     EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3), mt.csnud(4)}), "ynyy");
