@@ -373,7 +373,7 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             if (e.backsolved == 0)
                 return violation(m, "C15", "backsolve equation " + e.name + " names no variable", err);
             const VariableRow& v = m.variables[static_cast<std::size_t>(e.backsolved - 1)];
-            if (v.status != 'b' && v.status != 'B')
+            if (v.status != 'b')
                 return violation(m, "C15", "variable " + v.name + " backsolved but not b", err);
             // D11: a backsolve equation has a row per component of the
             // variable it gives.

@@ -288,6 +288,8 @@ TEST(Validate, SimulationTablesFitTogether)
          "E-C15 toy-sim: sf of submatrix 1: rows not E_x's in reverse order"},
         {"backsolved variable not b", [](Manifest& m) { m.variables[2].status = 'c'; },
          "E-C15 toy-sim: variable f_z backsolved but not b"},
+        {"backsolved variable substituted out", [](Manifest& m) { m.variables[2].status = 'B'; },
+         "E-C15 toy-sim: variable f_z backsolved but not b"},
         {"condensed equation without submatrices", [](Manifest& m) { m.equations[2].status = 'c'; },
          "E-C15 toy-sim: equation E_z has no submatrix"},
         {"submatrix of a variable that is not condensed", [](Manifest& m) { m.variables[1].status = 's'; },
