@@ -247,8 +247,8 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     calleeFailed(err, failure);
 }
 
-// Step 23: the counts of the Statement file's head are the run tables'
-// counts (the extra statements add to them later).
+}  // namespace
+
 void storeHeadCounts(const auxfiles::AuxStatementHead& h)
 {
     auto& mt = tables::hsinc1();
@@ -272,8 +272,6 @@ void storeHeadCounts(const auxfiles::AuxStatementHead& h)
     rt.numtr = h.numtr;
     tables::hscomp().numcp = h.numcp;
 }
-
-}  // namespace
 
 void settleRequiredFigures(ErrMsg& err)
 {
@@ -492,6 +490,10 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         statements::ExtraCompilation xc;
         xc.extrasAllowed = run.head.switchOn(17);
         xc.elementUnit = run.elementsUnit;
+        // The extra statements' coefficient lists follow the model's own in
+        // CSRIG; starting the fill at 0 wrote them over the lists of the
+        // model's first statements.
+        xc.csrigFill = run.head.csrigCount;
         statements::pqpeac(xc, err);
         if (calleeFailed(err, failure)) return;
         run.extraStatements = xc.exsWritten;

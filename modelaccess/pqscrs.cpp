@@ -169,7 +169,11 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     st.nwflno = o.file2 == 0 ? args.nfl + 1 : o.file2;
     if (st.isRead || st.isWrite) {
         if (!fieldOk(o.file == -1 || (o.file >= 1 && o.file <= t5.mmnfl), "FLNO", err)) return false;
-        if (!fieldOk(o.file2 >= 0 && st.nwflno <= t5.mmnfl, "NWFLNO", err)) return false;
+        // A write to the terminal names the terminal (-1) as its file of
+        // updated data too; that number is used only by reads and by
+        // update-mode writes, which need a real file there.
+        const bool terminalWrite = st.isWrite && o.updateMode == 0 && o.file == -1 && o.file2 == -1;
+        if (!fieldOk(terminalWrite || (o.file2 >= 0 && st.nwflno <= t5.mmnfl), "NWFLNO", err)) return false;
     }
     if (st.isRead || o.updateMode != 0) {
         if (!fieldOk(o.readNumber >= 1 && o.readNumber <= t1.mmnrd, "READNO", err)) return false;
@@ -210,9 +214,7 @@ bool readSelection(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     for (std::int32_t i = 1; i <= st.narg; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const std::int32_t e = idx.elements[k];
-        const std::int32_t size = t5.ssz(st.argSets[k]);
-        if (size < 0) return kPqscrs.internal("E-Unexpected SSZ", err), false;
-        if (!fieldOk(e >= 0 && e <= size, "IEINT", err)) return false;
+        if (!fieldOk(e >= 0, "IEINT", err)) return false;
         st.fixed[k] = e;
     }
     if (actp == 'c') return true;
@@ -254,6 +256,9 @@ bool readSelection(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 }
 
 // The per-argument ranges and the full size, from the current set sizes.
+// Worked out only for a statement carried out: on a pass that leaves it
+// out, its sets may not have been worked out yet (a walk of the file
+// with nothing selected), and their sizes are still unknown.
 bool workOutRanges(Statement& st, ErrMsg& err)
 {
     const auto& t5 = tables::hsinc5();
@@ -266,6 +271,7 @@ bool workOutRanges(Statement& st, ErrMsg& err)
         st.fullSize *= size;
         st.first[k] = 1;
         st.count[k] = size;
+        if (!fieldOk(st.fixed[k] <= size, "IEINT", err)) return false;
         if (st.fixed[k] > 0) {
             st.first[k] = st.fixed[k];
             st.count[k] = 1;
@@ -552,9 +558,9 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
     if (!readArguments(a, st, err)) return false;
     if (st.isWrite && !readLongName(a, st, err)) return false;
     if (!readSelection(a, st, err)) return false;
+    if (!carriedOut(st, a)) return true;
     st.checkLetters = (a.subinterval == 1 && a.firstPass) ? services::padded(blocks::pqchel().chars, 4) : "nnnn";
     if (!workOutRanges(st, err)) return false;
-    if (!carriedOut(st, a)) return true;
 
     // A later pass of a calculation takes an updated coefficient's values
     // from its update and reads no file.

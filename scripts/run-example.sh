@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the suite and runs the main job on the
-# example shipped in examples/.
+# Installs the dependencies, builds the suite and runs the shipped example
+# of each model program, each in a fresh copy under build/ so that the
+# shipped files stay as they are.  Prints the last lines of each run's log
+# and the files the run wrote, and exits with the first failing program's
+# exit code (0 when every run ends without error).
+#
+# JOBS sets the number of parallel build jobs (all processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-if [ -f examples/darnish/darnish.cmf ]; then
-  # Run in a fresh copy, so the shipped files stay as they are.
-  rm -rf build/example-darnish && cp -r examples/darnish build/example-darnish
-  cd build/example-darnish && ../programs/darnish/darnish -cmf darnish.cmf
-else
-  echo "Built the run-time library and darnish. No example data base is shipped yet, so there is no example job to run."
-fi
+cmake --build build -j"${JOBS:-$(nproc)}"
+
+# Runs <program> on examples/<program> in build/example-<program>; returns
+# the program's exit code.
+run_example() {
+  local program=$1
+  local shipped=examples/$program run=build/example-$program
+  rm -rf "$run"
+  cp -r "$shipped" "$run"
+  echo "=== $program: running build/programs/$program/$program -cmf $program.cmf in $run"
+  local rc=0
+  (cd "$run" && "../programs/$program/$program" -cmf "$program.cmf") || rc=$?
+  echo "=== $program: exit code $rc; the last lines of $run/$program.log:"
+  if [ -f "$run/$program.log" ]; then tail -n 12 "$run/$program.log"; else echo "(no log was written)"; fi
+  echo "=== $program: files written in $run:"
+  local file
+  for file in "$run"/*; do
+    [ -e "$shipped/$(basename "$file")" ] || ls -l "$file"
+  done
+  return "$rc"
+}
+
+status=0
+run_example darnish || status=$?
+# ombrel's example runs here, the same way, once it is shipped:
+#   [ "$status" -ne 0 ] || run_example ombrel || status=$?
+exit "$status"

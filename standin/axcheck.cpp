@@ -2,18 +2,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "blocks/fstpas.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqprei.hpp"
+#include "blocks/pqrcw2.hpp"
+#include "driver/mainprogram.hpp"
+#include "auxfiles/auxhead.hpp"
 #include "harray/recordgroups.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "services/core/bytes.hpp"
 #include "services/errors.hpp"
 #include "services/recfile.hpp"
+#include "sets/setstatements.hpp"
+#include "sets/subsets.hpp"
 #include "standin/axwrite.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
 #include "standin/toolfiles.hpp"
 #include "standin/tsv.hpp"
+#include "statements/rangecheck.hpp"
+#include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
 
 namespace standin {
@@ -65,10 +78,140 @@ bool loadMap(const std::string& path, std::vector<Unit>& units, ErrMsg& err)
     return true;
 }
 
+// What the per-driver counts are kept of: "st", "ss", "data" (reads,
+// writes, displays, update-mode writes), "tk", "sf", "cv"; the actions of
+// "BUDX" by their own letters.
+std::string countedAs(const std::string& phase, const std::string& kind)
+{
+    if (phase == "BUDX") return kind == "wr" ? "data" : kind;
+    if (kind == "rd" || kind == "wr" || kind == "wm" || kind == "ds" || kind == "ud") return "data";
+    return kind;
+}
+
+// One statement as the counts see it.
+struct Counted {
+    std::string phase, driver, kind, what;
+    std::int32_t ordinal = 0;
+};
+using CountKey = std::tuple<std::string, std::string, std::string>;   // phase, driver, counted kind
+using CountLists = std::map<CountKey, std::vector<Counted>>;
+
+void add(CountLists& lists, Counted c)
+{
+    lists[{c.phase, c.driver, countedAs(c.phase, c.kind)}].push_back(std::move(c));
+}
+
+// The statements the manifest asks the writer for, per phase and driver.
+CountLists expectedCounts(const Manifest& m, const Derived& d)
+{
+    CountLists out;
+    for (std::size_t r = 0; r < m.statements.size(); ++r) {
+        const StatementRow& s = m.statements[r];
+        const std::int32_t ig = d.igOfRow[r];
+        if (ig == 0 || s.kind == StatementKind::ZeroDivide) continue;
+        std::string kind = "tk";
+        if (s.kind == StatementKind::Set) kind = "st";
+        else if (s.kind == StatementKind::Subset) kind = "ss";
+        else if (s.kind == StatementKind::Data) kind = d.statements[static_cast<std::size_t>(ig - 1)].igtp;
+        else if (s.kind == StatementKind::Restriction) kind = "cv";
+        add(out, {"BCBC", s.driver, kind, std::to_string(ig), s.ordinal});
+    }
+    if (!m.simulates()) return out;
+    for (const auto& b : m.submatrices)
+        add(out, {"BEQS", b.driver, b.simple ? "sf" : "tk", std::to_string(b.subm), b.subm});
+    std::int32_t ordinal = 0;
+    for (const auto& b : m.backsolves) add(out, {"BBSL", b.driver, "tk", b.tag, ++ordinal});
+    ordinal = 0;
+    for (const auto& u : m.updates) {
+        const std::string ig = std::to_string(u.ig);
+        ++ordinal;
+        add(out, {"BUPD", u.driver, "tk", ig, ordinal});
+        add(out, {"BUPD", u.driver, "ud", ig, ordinal});
+        if (u.rangeChecked) add(out, {"BUPD", u.driver, "cv", ig, ordinal});
+    }
+    // "BUDX": a block per data file and one for the extra data, each with
+    // its reads (a range-checked one after its "cv").
+    add(out, {"BUDX", "", "st", "", 0});
+    for (const ExtrapolationBlock& b : extrapolationBlocks(m, d)) {
+        add(out, {"BUDX", "", "sf", std::to_string(b.file), 0});
+        for (const ExtrapolationItem& item : b.items) {
+            const std::string ig = std::to_string(d.reads[item.read].ig);
+            if (item.rangeChecked) add(out, {"BUDX", "", "cv", ig, 0});
+            add(out, {"BUDX", "", "wr", ig, 0});
+        }
+        add(out, {"BUDX", "", "ef", std::to_string(b.file), 0});
+    }
+    add(out, {"BUDX", "", "dn", "", 0});
+    return out;
+}
+
+// The first difference between the statements walked and those the
+// manifest asks for, per phase, driver and kind, in file order; empty
+// when none.
+std::string countDifference(const CountLists& walked, const CountLists& expected)
+{
+    static const std::vector<Counted> none;
+    auto listOf = [](const CountLists& lists, const CountKey& k) -> const std::vector<Counted>& {
+        const auto it = lists.find(k);
+        return it == lists.end() ? none : it->second;
+    };
+    auto name = [](const Counted& c) {
+        return c.phase + " " + c.driver + " #" + std::to_string(c.ordinal) + " " + c.kind + " " + c.what;
+    };
+    CountLists all = expected;
+    for (const auto& [k, v] : walked) all.try_emplace(k);
+    for (const auto& [k, unused] : all) {
+        const auto& w = listOf(walked, k);
+        const auto& e = listOf(expected, k);
+        std::size_t j = 0;
+        while (j < w.size() && j < e.size() && w[j].ordinal == e[j].ordinal && w[j].what == e[j].what) ++j;
+        if (j == w.size() && j == e.size()) continue;
+        if (w.size() == e.size())   // as many, but another in its place
+            return name(e[j]) + ": the file has #" + std::to_string(w[j].ordinal) + " " + w[j].what + " here";
+        return (j < e.size() ? name(e[j]) : name(w[j])) + ": " + std::to_string(w.size()) + " " + std::get<2>(k) +
+               " in the file, " + std::to_string(e.size()) + " in the manifest";
+    }
+    return {};
+}
+
+// The readers' pass: the first pass of a run whose preliminary pass has
+// fixed the layout, with no post-simulation part, no statement selected
+// and no range test of initial or updated values.  Every reader then reads
+// its statement's records and carries nothing out, which leaves model
+// storage untouched.
+void enterSkipMode()
+{
+    blocks::fstpas().firstPass = 1;
+    auto& p = blocks::pqprei();
+    p.hasPreliminaryPass = 1;
+    p.inPreliminaryPass = 0;
+    p.layoutFixed = 1;
+    auto& post = blocks::pqpostsim1();
+    post.postsimPass1 = post.postsimStatements = post.postsimPass3 = 0;
+    blocks::pqrcw2().initialValues = 'n';
+    blocks::pqrcw2().updatedValues = 'n';
+    auto& t5 = tables::hsinc5();
+    for (std::int32_t ig = 1; ig <= t5.mmnig; ++ig) t5.doig(ig) = 'n';
+}
+
+// The reason a reader gives, without its "E-" (and the dashes of a run
+// time's read report).
+std::string readerSays(const ErrMsg& err)
+{
+    const std::string text = err.trimmed();
+    std::size_t k = text.starts_with("E-") ? 2 : 0;
+    while (k < text.size() && text[k] == '-') ++k;
+    return text.substr(k);
+}
+
 // Walks one statement from the file's current position.
 class Walker {
 public:
-    Walker(int unit, const Manifest& m, const Derived& d) : unit_(unit), m_(m), d_(d), f_(services::unitFile(unit)) {}
+    Walker(int unit, const Manifest& m, const Derived& d)
+        : unit_(unit), m_(m), d_(d), f_(services::unitFile(unit)),
+          lfnord_(tables::hsinc5().lfnord), lfnowr_(tables::hsinc5().lfnowr), lffowr_(tables::hsinc5().lffowr)
+    {
+    }
 
     std::int64_t position() const { return f_->position(); }
 
@@ -77,6 +220,31 @@ public:
     {
         services::IoStatus st;
         return f_->readRecord(body, st);
+    }
+
+    // The record `skip` records ahead through a layout, the file left
+    // where it was: a statement's identity is checked before its reader
+    // consumes it.  `found` is false when there is no such record or it is
+    // short (the reader then reports it); false only when the file could
+    // not be put back.
+    template <class Record>
+    bool peek(std::size_t skip, Record& rec, bool& found, std::string& why)
+    {
+        std::vector<std::byte> body;
+        std::size_t read = 0;
+        found = true;
+        while (found && read <= skip) {
+            found = raw(body);
+            if (found) ++read;
+        }
+        found = found && tables::decodeRecord(body, rec);
+        services::IoStatus st;
+        for (std::size_t k = 0; k < read; ++k)
+            if (!f_->backspace(st)) {
+                why = "the file cannot step back";
+                return false;
+            }
+        return true;
     }
 
     // The next record through a layout; with exactLength it must be just
@@ -117,45 +285,88 @@ public:
         ErrMsg err;
         std::string buffer(4, ' ');
         harray::skarb(unit_, 1, "    ", buffer, err);
-        if (err.isError()) {
-            why = "token group unreadable";
+        return succeeded(err, why);
+    }
+
+    // A set statement through its own reader, out of its pass.
+    bool set(const StatementRow& s, std::string& why)
+    {
+        std::int32_t expected = 0;
+        for (const auto& x : m_.sets)
+            if (x.name == s.ref) expected = x.setno;
+        ErrMsg err;
+        std::int32_t setno = 0;
+        sets::pqst("pq", unit_, setno, err);
+        if (!succeeded(err, why)) return false;
+        if (setno != expected) {
+            why = "set " + std::to_string(setno) + " found";
             return false;
         }
         return true;
     }
 
-    // A data statement's records: head, object, long name, index.
-    bool data(std::int32_t ig, bool updateMode, std::string& why)
+    // A subset statement through its own reader, out of its pass.
+    bool subset(const StatementRow& s, std::string& why)
+    {
+        const SubsetRow* ss = nullptr;
+        for (const auto& x : m_.subsets)
+            if (std::to_string(x.ssno) == s.ref) ss = &x;
+        if (ss == nullptr) {
+            why = "subset unknown";
+            return false;
+        }
+        const bool intertemporal = m_.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal;
+        std::int32_t ssno = ss->ssno;
+        bool found = false;
+        auto number = [&](auto record) {
+            if (!peek(1, record, found, why)) return false;
+            if (found) ssno = record.ssno;
+            return true;
+        };
+        if (!(intertemporal ? number(tables::IntertemporalSubsetRecord{}) : number(tables::SubsetRecord{})))
+            return false;
+        if (ssno != ss->ssno) {
+            why = "subset " + std::to_string(ssno) + " found";
+            return false;
+        }
+        ErrMsg err;
+        if (intertemporal) sets::pqiss("pq", unit_, ss->ssno, err);
+        else sets::pqniss("pq", unit_, ss->ssno, err);
+        return succeeded(err, why);
+    }
+
+    // A read, write or display through pqscrs, selected for no pass.
+    bool data(std::int32_t ig, bool isWrite, std::string& why)
     {
         tables::WriteKindRecord head;
-        tables::WriteObjectRecord obj;
-        if (!take(head, why, "data head")) return false;
-        if (head.kind == "wm") {
-            tables::WriteMappingRecord map;
-            if (!take(map, why, "mapping")) return false;
-            head.kind = "wr";
-        }
-        if (!take(obj, why, "object")) return false;
-        if (head.statement != ig) {
+        bool found = false;
+        if (!peek(0, head, found, why)) return false;
+        if (found && head.statement != ig) {
             why = "statement " + std::to_string(head.statement) + " found";
             return false;
         }
-        if ((obj.updateMode != 0) != updateMode) {
-            why = "update mode differs";
+        bool wrote = false;
+        std::int32_t wroteStatement = 0;
+        modelaccess::PqscrsArgs a{lfnord_, lfnowr_, lffowr_, wrote, wroteStatement};
+        a.statementUnit = unit_;
+        a.nfl = tables::hsinc5().numfl;
+        ErrMsg err;
+        modelaccess::pqscrs(a, err);
+        if (!succeeded(err, why)) return false;
+        if (wrote != isWrite || (wrote && wroteStatement != ig)) {
+            why = wrote ? "a write found" : "no write found";
             return false;
         }
-        if (head.kind == "wr" && !updateMode) {
-            tables::LongNameRecord name;
-            name.length = obj.longNameLength;
-            if (!take(name, why, "long name")) return false;
-        }
-        if (obj.objectKind != 's') {
-            tables::WriteIndexRecord index;
-            index.maps = obj.objectKind == 'S';
-            index.nargs = obj.nargs;
-            if (!take(index, why, "index")) return false;
-        }
         return true;
+    }
+
+    // A range restriction through pqpcuv, with no test due.
+    bool restriction(std::string& why)
+    {
+        ErrMsg err;
+        std::int32_t inRange = 1, rtsiok = 1;
+        statements::pqpcuv({}, unit_, {}, inRange, rtsiok, err);
+        return succeeded(err, why);
     }
 
     // One statement of the reads-and-formulas phase.
@@ -173,36 +384,10 @@ public:
         }
         const StatementRow& s = m_.statements[static_cast<std::size_t>(e.row)];
         if (u.kind == "tk") return tokens(why);
-        if (u.kind == "st") {
-            tables::SetRecord set;
-            if (!type("st", why) || !take(set, why, "set")) return false;
-            if (services::trimmed(set.name) != s.ref) {
-                why = "set " + services::trimmed(set.name) + " found";
-                return false;
-            }
-            return true;
-        }
-        if (u.kind == "ss") {
-            const SubsetRow* ss = nullptr;
-            for (const auto& x : m_.subsets)
-                if (std::to_string(x.ssno) == s.ref) ss = &x;
-            if (ss == nullptr) {
-                why = "subset unknown";
-                return false;
-            }
-            if (!type("ss", why)) return false;
-            if (m_.sets[static_cast<std::size_t>(ss->small - 1)].kind == SetKind::Intertemporal) {
-                tables::IntertemporalSubsetRecord r;
-                return take(r, why, "subset", true);
-            }
-            tables::SubsetRecord r;
-            return take(r, why, "subset", true);
-        }
-        if (u.kind == "cv") {
-            tables::RangeRestrictionRecord r;
-            return type("cv", why) && take(r, why, "restriction");
-        }
-        return data(static_cast<std::int32_t>(ig), false, why);
+        if (u.kind == "st") return set(s, why);
+        if (u.kind == "ss") return subset(s, why);
+        if (u.kind == "cv") return restriction(why);
+        return data(static_cast<std::int32_t>(ig), u.kind == "wr" || u.kind == "wm", why);
     }
 
     // One unit of the simulation phases.
@@ -215,12 +400,20 @@ public:
         }
         if (u.phase == "BUPD" && u.kind == "ud") {
             long long ig = 0;
-            return parseInt(u.what, ig) && data(static_cast<std::int32_t>(ig), true, why);
+            if (!parseInt(u.what, ig)) {
+                why = "no statement " + u.what;
+                return false;
+            }
+            tables::WriteObjectRecord obj;
+            bool found = false;
+            if (!peek(1, obj, found, why)) return false;
+            if (found && obj.updateMode == 0) {
+                why = "not in update mode";
+                return false;
+            }
+            return data(static_cast<std::int32_t>(ig), true, why);
         }
-        if (u.phase == "BUPD" && u.kind == "cv") {
-            tables::RangeRestrictionRecord r;
-            return type("cv", why) && take(r, why, "restriction");
-        }
+        if (u.phase == "BUPD" && u.kind == "cv") return restriction(why);
         if (u.phase != "BUDX") {
             why = "unknown kind " + u.kind;
             return false;
@@ -257,10 +450,20 @@ public:
     }
 
 private:
+    static bool succeeded(const ErrMsg& err, std::string& why)
+    {
+        if (!err.isError()) return true;
+        why = readerSays(err);
+        return false;
+    }
+
     int unit_;
     const Manifest& m_;
     const Derived& d_;
     services::RecordFile* f_;
+    // pqscrs's current data files: none is ever attached in skip mode.
+    std::int32_t lfnord_, lfnowr_;
+    char lffowr_;
 };
 
 }  // namespace
@@ -278,13 +481,21 @@ void axcheck(const AxcheckOptions& opt, ErrMsg& err)
     std::vector<Unit> units;
     if (!loadMap(base + ".axs.map", units, err)) return;
 
-    // The head and the tables through the start-up readers, every count compared.
-    rereadTableFile(base + ".axs", base + ".axt", m, d, err);
+    // The head and the tables through the start-up readers, every count
+    // compared; the readers below take their sizes from these tables.
+    auxfiles::AuxStatementHead head;
+    rereadTableFile(base + ".axs", base + ".axt", m, d, head, err);
     if (kTrace.failed(err)) return;
+    // The head's counts into the run tables, as a program's start-up
+    // stores them: the readers check set, subset and file numbers against
+    // them.
+    driver::storeHeadCounts(head);
+    enterSkipMode();
 
     OpenUnit in(base + ".axs", false, false, err);
     if (err.isError()) return kTrace.trace();
     Walker w(in.unit(), m, d);
+    CountLists walked;
     std::vector<std::byte> body;
     bool walking = false;   // past the head
     for (std::size_t k = 0; k < units.size(); ++k) {
@@ -311,9 +522,15 @@ void axcheck(const AxcheckOptions& opt, ErrMsg& err)
         if (!ok) return fault(why);
         if (k + 1 < units.size() && w.position() != u.end)
             return fault("ends at " + std::to_string(w.position()) + " not " + std::to_string(u.end));
+        add(walked, {u.phase, u.driver, u.kind, u.what, u.ordinal});
     }
     if (w.raw(body)) return kTrace.fail("E-Records after the last statement", err);
     in.close(err);
+    if (kTrace.failed(err)) return;
+
+    // What was walked is what the manifest asks for, driver by driver.
+    const std::string difference = countDifference(walked, expectedCounts(m, d));
+    if (!difference.empty()) return kTrace.fail("E-" + difference, err);
 }
 
 }  // namespace standin

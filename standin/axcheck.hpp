@@ -17,12 +17,16 @@ struct AxcheckOptions {
 
 // Loads the manifest, reads the pair <dir>/<program>.axs/.axt back through
 // the start-up readers with every count compared, then walks the
-// Statement file statement by statement (token groups by skarb, the
-// other records through the shared statement-record layouts), checking
+// Statement file statement by statement through the library's own readers
+// on a pass where none of them carries anything out (set and subset
+// statements by pqst, pqniss and pqiss, data statements by pqscrs, range
+// restrictions by pqpcuv, token groups by skarb; "sf" records and the
+// "BUDX" actions through the shared statement-record layouts), checking
 // after each that the file stands at the end the record map
 // <program>.axs.map gives it, and at each phase end that the next record,
-// read raw, is the next tag.  A failure names the phase, the driver, the
-// statement's ordinal and its number.
+// read raw, is the next tag.  Last, the statements walked per phase,
+// driver and kind are those the manifest asks for, in order.  A failure
+// names the phase, the driver, the statement's ordinal and its number.
 void axcheck(const AxcheckOptions& opt, services::ErrMsg& err);
 
 }  // namespace standin

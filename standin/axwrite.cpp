@@ -156,11 +156,17 @@ void rereadStatementFile(const std::string& path, const RecordMap& map, ErrMsg& 
 void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
                      ErrMsg& err)
 {
+    auxfiles::AuxStatementHead head;
+    rereadTableFile(axs, axt, m, d, head, err);
+}
+
+void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
+                     auxfiles::AuxStatementHead& head, ErrMsg& err)
+{
     OpenUnit s(axs, false, false, err);
     if (err.isError()) return kTrace.trace();
     OpenUnit t(axt, false, true, err);
     if (err.isError()) return kTrace.trace();
-    auxfiles::AuxStatementHead head;
     bool approximate = false;
     auxfiles::pqraxs(s.unit(), auxfiles::kAuxStatementVersion, head, approximate, err);
     if (kTrace.failed(err)) return;
@@ -172,7 +178,8 @@ void rereadTableFile(const std::string& axs, const std::string& axt, const Manif
         head.nvcstn != h.counts[9] || head.neqstn != h.counts[10] || head.csmvcSize != h.statements[2] ||
         head.numcvc != h.benf[0] || head.cvcstnSize != h.benf[1] || head.numbvc != h.benf[2] ||
         head.bvcstnSize != h.benf[3] || head.topeqoccinfo != h.occurrences[0] ||
-        head.topvcoccinfo != h.occurrences[1])
+        head.topvcoccinfo != h.occurrences[1] || head.count9 != h.counts[8] || head.count13 != h.counts[12] ||
+        head.numtr != h.counts[13] || head.numcp != h.counts[14])
         return kTrace.fail("E-L1: the Statement file head reads back other counts", err);
     tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
     if (kTrace.failed(err)) return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "auxfiles/auxhead.hpp"
 #include "services/core/errmsg.hpp"
 #include "standin/derive.hpp"
 #include "standin/manifest.hpp"
@@ -36,8 +37,11 @@ void axwrite(const AxwriteOptions& opt, services::ErrMsg& err);
 // with a tag and no record after the last.
 void rereadStatementFile(const std::string& path, const RecordMap& map, services::ErrMsg& err);
 
-// The pair read back by the start-up readers with every count equal.
+// The pair read back by the start-up readers with every count equal; the
+// second form hands back the Statement file's head as read.
 void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
                      services::ErrMsg& err);
+void rereadTableFile(const std::string& axs, const std::string& axt, const Manifest& m, const Derived& d,
+                     auxfiles::AuxStatementHead& head, services::ErrMsg& err);
 
 }  // namespace standin

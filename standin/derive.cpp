@@ -215,7 +215,8 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
         const auto& s = m.statements[static_cast<std::size_t>(e.row)];
         const int r = dataRowOf(m, s);
         const auto& row = m.data[static_cast<std::size_t>(r)];
-        if (row.flno < 1) return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
+        if (row.flno < 1 && !isReadBack(row))
+            return kTrace.fail("E-data.tsv line " + std::to_string(row.line) + ": needs a file", err);
         DataTransfer t{static_cast<std::int32_t>(i + 1), row.csno, row.flno, row.header, row.longName, r, 0};
         if (e.igtp == "rd") {
             t.readno = static_cast<std::int32_t>(d.reads.size()) + 1;
@@ -230,6 +231,28 @@ void transferTables(const Manifest& m, Derived& d, ErrMsg& err)
     for (auto& w : d.writes)
         for (const auto& r : d.reads)
             if (r.csno == w.csno) w.readno = r.readno;
+}
+
+std::vector<ExtrapolationBlock> extrapolationBlocks(const Manifest& m, const Derived& d)
+{
+    auto checked = [&](std::int32_t csno) {
+        for (const auto& u : m.updates)
+            if (u.coefficient == csno && u.rangeChecked) return true;
+        return false;
+    };
+    auto block = [&](std::int32_t file, char form) {
+        ExtrapolationBlock b{file, form, {}};
+        for (std::size_t k = 0; k < d.reads.size(); ++k) {
+            const DataRow& row = m.data[static_cast<std::size_t>(d.reads[k].dataRow)];
+            if (file == 0 ? isReadBack(row) : row.flno == file) b.items.push_back({k, checked(row.csno)});
+        }
+        return b;
+    };
+    std::vector<ExtrapolationBlock> blocks;
+    for (const auto& f : m.files)
+        if (f.role == FileRole::Data) blocks.push_back(block(f.flno, 'h'));
+    blocks.push_back(block(0, 't'));
+    return blocks;
 }
 
 void setTables(const Manifest& m, Derived& d, ErrMsg& err)
@@ -413,6 +436,33 @@ void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err
     }
     std::stable_sort(needs.begin(), needs.end(), [](const Need& a, const Need& b) { return a.deadline < b.deadline; });
     std::vector<bool> used(rows.size(), false);
+    auto slotOf = [&](const StatementRow& s) {
+        long long slot = 0;
+        return parseInt(s.ref, slot) ? static_cast<std::int32_t>(slot) : 0;
+    };
+    // I6 first: a free slot right after the first-pass formula of a
+    // coefficient some UPDATE updates is that coefficient's read-back.
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const StatementRow& guard = rows[r];
+        const StatementRow& next = rows[r + 1];
+        if (guard.kind != StatementKind::FormulaGuard || next.kind != StatementKind::Data || slotTaken(next.ref))
+            continue;
+        bool updated = false;
+        for (const auto& u : m.updates) updated = updated || u.coefficient == guard.written;
+        if (!updated) continue;
+        const auto& c = m.coefficients[static_cast<std::size_t>(guard.written - 1)];
+        used[r + 1] = true;
+        DataRow d;
+        d.line = next.line;
+        d.slot = slotOf(next);
+        d.role = DataRole::Read;
+        d.csno = c.csno;
+        d.flno = -1;
+        d.longName = c.label.substr(0, kLongNameWidth);
+        d.header = inventedHeader(m, reads, -1, c.name);
+        d.src = {Source::Kind::Invented, "I6"};
+        reads.push_back(std::move(d));
+    }
     std::string missing;
     for (const auto& n : needs) {
         const auto& c = m.coefficients[static_cast<std::size_t>(n.csno - 1)];
@@ -424,10 +474,9 @@ void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, ErrMsg& err
             continue;
         }
         used[r] = true;
-        long long slot = 0;
         DataRow d;
         d.line = rows[r].line;
-        if (parseInt(rows[r].ref, slot)) d.slot = static_cast<std::int32_t>(slot);
+        d.slot = slotOf(rows[r]);
         d.role = DataRole::Read;
         d.csno = c.csno;
         d.flno = simulating && !c.updated && fileOf(FileRole::Parameters) > 0 ? fileOf(FileRole::Parameters)

@@ -31,6 +31,16 @@ struct DataTransfer {
     std::int32_t readno = 0;            // READNO of its statement record
 };
 
+// I6: a read from the terminal (flno -1) is the read-back of data a
+// first-pass-guarded formula sets: never carried out in the first pass,
+// later subintervals take the values the update-mode write left on the
+// extra-data file (file NUMFL + 1) under its HDUPD.
+inline bool isReadBack(const DataRow& row) { return row.role == DataRole::Read && row.flno == -1; }
+
+// The header under which the updated values of a read are found: its
+// `hdupd`, else (a read-back) its own header.
+inline std::string updatedHeader(const DataRow& row) { return row.hdupd.empty() ? row.header : row.hdupd; }
+
 struct SetTables {
     // "f" fixed, "r" read, "F" condition, "=" equal, "p" product, "E"
     // expression, "R" ranked, "i" intertemporal, "u" size only
@@ -105,8 +115,25 @@ int dataRowOf(const Manifest& m, const StatementRow& s);
 // its declaration and its argument sets' statements and before its first
 // use, earliest deadline first.  The reads come from the data file, or in
 // a simulating program the parameters of the parameter file.  Coefficients
-// that find no slot are listed in the error.
+// that find no slot are listed in the error.  Before them (I6) a free slot
+// right after the first-pass formula of a coefficient that an UPDATE
+// updates becomes its read-back from the terminal (flno -1).
 void assignDataReads(const Manifest& m, std::vector<DataRow>& reads, services::ErrMsg& err);
+
+// D13, the extrapolation data ("BUDX"): per data file (each has an
+// updated version, "FLUS" "y") a block of every read from it in read order,
+// then the extra-data file's block (file 0, text form) of the read-backs.
+// A read whose coefficient an UPDATE range-checks is preceded by "cv".
+struct ExtrapolationItem {
+    std::size_t read = 0;               // index into Derived::reads
+    bool rangeChecked = false;
+};
+struct ExtrapolationBlock {
+    std::int32_t file = 0;              // 0: the extra-data file
+    char form = 'h';
+    std::vector<ExtrapolationItem> items;
+};
+std::vector<ExtrapolationBlock> extrapolationBlocks(const Manifest& m, const Derived& d);
 
 // All of the above, in order.
 void deriveAll(const Manifest& m, Derived& d, services::ErrMsg& err);

@@ -48,15 +48,20 @@ bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long
     return true;
 }
 
-// Letters, digits and "_", starting with a letter, at most width long.
+// Letters, digits and "_", starting with a letter, at most width long.  A
+// variable the model compiler initiates itself (systemInitiated) begins
+// with "$" instead.
 bool name(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
-          ErrMsg& err)
+          ErrMsg& err, bool systemInitiated = false)
 {
     const auto& text = field(t, r, col);
-    bool ok = !text.empty() && text.size() <= width &&
-              ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
-    for (char c : text)
+    const std::size_t first = systemInitiated && text.starts_with('$') ? 1 : 0;
+    bool ok = text.size() > first && text.size() <= width &&
+              ((text[first] >= 'A' && text[first] <= 'Z') || (text[first] >= 'a' && text[first] <= 'z'));
+    for (std::size_t k = first; k < text.size(); ++k) {
+        const char c = text[k];
         ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    }
     if (!ok) {
         rowError(t, r.line, "bad " + std::string(col) + " \"" + text + "\"", err);
         return false;
@@ -233,6 +238,7 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
         else if (key == "modelfile") p.modelFile = value;
         else if (key == "infofile") p.infoFile = value;
         else if (key == "synthcore") p.synthCore = value;
+        else if (key == "command") p.commandLines.push_back(value);
         else if (key.starts_with("count") && parseInt(std::string_view(key).substr(5), k) && k >= 1 && k <= 5) {
             if (!number(p.counts[static_cast<std::size_t>(k - 1)])) return;
         }
@@ -284,7 +290,7 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
         VariableRow v;
         v.line = r.line;
         if (!integer(t, r, "vcno", 1, 100000000, v.vcno, err) ||
-            !name(t, r, "name", kVariableNameWidth, v.name, err) || !argSets(r, v.args) ||
+            !name(t, r, "name", kVariableNameWidth, v.name, err, true) || !argSets(r, v.args) ||
             !letter(t, r, "status", "cbBso", v.status, err) || !letter(t, r, "change", "pc", v.change, err) ||
             !letter(t, r, "class", "PQVNSLX", v.cls, err) || !text(t, r, "label", kLabelWidth, v.label, err) ||
             !source(t, r, v.src, err))
@@ -393,6 +399,50 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
         u.driver = field(t, r, "driver");
         u.tag = field(t, r, "tag");
         m.updates.push_back(std::move(u));
+    }
+
+    if (!open(dir, "complementarities.tsv", true, t, err)) return;
+    if (!t.columns.empty() &&
+        !needColumns(t, {"cpno", "name", "bounds", "lower", "upper", "levels", "expression", "variable", "exprvar",
+                         "dummy", "lbdiff", "ubdiff", "src"},
+                     err))
+        return;
+    for (const auto& r : t.rows) {
+        ComplementarityRow c;
+        c.line = r.line;
+        if (!integer(t, r, "cpno", 1, 100000000, c.cpno, err) || !name(t, r, "name", 20, c.name, err) ||
+            !letter(t, r, "bounds", "LUB", c.bounds, err) || !integer(t, r, "levels", 1, ncs, c.levels, err) ||
+            !integer(t, r, "expression", 1, ncs, c.expression, err) ||
+            !integer(t, r, "variable", 1, nvc, c.variable, err) ||
+            !integer(t, r, "exprvar", 1, nvc, c.expressionVariable, err) ||
+            !integer(t, r, "dummy", 1, nvc, c.dummy, err) || !integer(t, r, "lbdiff", 0, nvc, c.lowerDifference, err) ||
+            !integer(t, r, "ubdiff", 0, nvc, c.upperDifference, err) || !source(t, r, c.src, err))
+            return kTrace.trace();
+        if (c.cpno != static_cast<std::int32_t>(m.complementarities.size()) + 1)
+            return rowError(t, r.line, "cpno out of order", err);
+        // A bound names a coefficient (kind "a") or is a constant (kind
+        // "s"), kept as its text; blank when the bound kind has none.
+        auto bound = [&](std::string_view col, std::string& text, std::int32_t& coefficient) {
+            const std::string& v = field(t, r, col);
+            if (!v.empty() && ((v[0] >= 'A' && v[0] <= 'Z') || (v[0] >= 'a' && v[0] <= 'z'))) {
+                for (const auto& x : m.coefficients)
+                    if (services::equalTrimmedNoCase(x.name, v)) coefficient = x.csno;
+                if (coefficient == 0) {
+                    rowError(t, r.line, std::string(col) + " names no coefficient", err);
+                    return false;
+                }
+                return true;
+            }
+            if (v.size() > 20) {
+                rowError(t, r.line, std::string(col) + " longer than 20", err);
+                return false;
+            }
+            text = v;
+            return true;
+        };
+        if (!bound("lower", c.lowerText, c.lowerCoefficient) || !bound("upper", c.upperText, c.upperCoefficient))
+            return kTrace.trace();
+        m.complementarities.push_back(std::move(c));
     }
 }
 
@@ -535,7 +585,8 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         const auto nst = static_cast<long long>(m.sets.size());
         if (!optionalLetter(t, r, "CSNU", "yn", c.csnu, err) || !optionalLetter(t, r, "CSRC", "yn", c.csrc, err) ||
             !optionalInteger(t, r, "mapfrom", 0, nst, c.mapFrom, err) ||
-            !optionalInteger(t, r, "mapto", 0, nst, c.mapTo, err))
+            !optionalInteger(t, r, "mapto", 0, nst, c.mapTo, err) ||
+            !optionalInteger(t, r, "levelsof", 0, 100000000, c.levelsOf, err))
             return kTrace.trace();
         if ((c.mapFrom == 0) != (c.mapTo == 0)) return rowError(t, r.line, "a mapping needs both its sets", err);
         if (c.type != "r" && c.type != "i") return rowError(t, r.line, "type must be r or i", err);
@@ -595,7 +646,7 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
                                {{"read", DataRole::Read}, {"write", DataRole::Write}, {"display", DataRole::Display}},
                                d.role, err) ||
             !integer(t, r, "csno", 1, ncs, d.csno, err) ||
-            !integer(t, r, "flno", 0, static_cast<long long>(m.files.size()), d.flno, err) ||
+            !integer(t, r, "flno", -1, static_cast<long long>(m.files.size()), d.flno, err) ||
             !text(t, r, "longname", kLongNameWidth, d.longName, err) || !source(t, r, d.src, err))
             return kTrace.trace();
         d.header = field(t, r, "header");
@@ -610,6 +661,9 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
             return kTrace.trace();
         if (d.role != DataRole::Display && (d.header.size() != kHeaderWidth || d.header.starts_with("XX")))
             return rowError(t, r.line, "header must be 4 characters, not XX..", err);
+        // The terminal (-1) is only read from: a read-back of data a
+        // first-pass formula sets.
+        if (d.flno == -1 && d.role != DataRole::Read) return rowError(t, r.line, "only a read has flno -1", err);
         m.data.push_back(std::move(d));
     }
     loadSimulation(dir, m, err);

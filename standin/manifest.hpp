@@ -29,6 +29,9 @@ struct ProgramInfo {
     std::array<std::int32_t, 12> pgcn{};   // entry 11 is never given
     std::int32_t numigFloor = 0;
     std::string synthCore;   // what synthdb's core must give this program: "untaxed-investment,taxed-production"
+    // Further lines of the Command file synthdb writes beside a data base
+    // (key "command", in order), such as the checks a shipped example asks for.
+    std::vector<std::string> commandLines;
 };
 
 enum class SetKind { Fixed, Read, Condition, Equal, Product, Expression, Ranked, Intertemporal, SizeOnly };
@@ -75,6 +78,9 @@ struct CoefficientRow {
     // A set mapping (optional columns "mapfrom", "mapto"): the sets it
     // maps from and to, 0 for an ordinary coefficient.
     std::int32_t mapFrom = 0, mapTo = 0;
+    // The variable whose levels values the coefficient holds (optional
+    // column "levelsof", CSDI), 0 for none.
+    std::int32_t levelsOf = 0;
 };
 
 enum class StatementKind { DeclRun, Set, Subset, Data, ZeroDivide, Formula, FormulaGuard, SetFormula, Assertion, Restriction };
@@ -206,6 +212,22 @@ struct UpdateRow {
     Source src;
 };
 
+// A complementarity: its variable stays within its bounds, and its
+// expression is zero while it is strictly between them.
+struct ComplementarityRow {
+    int line = 0;
+    std::int32_t cpno = 0;
+    std::string name;                   // at most 20
+    char bounds = 'L';                  // 'L' lower only, 'U' upper only, 'B' both
+    // A bound: a constant (its text, kind "s") or a coefficient (kind "a").
+    std::string lowerText, upperText;
+    std::int32_t lowerCoefficient = 0, upperCoefficient = 0;
+    std::int32_t levels = 0, expression = 0;                 // coefficients of the levels values
+    std::int32_t variable = 0, expressionVariable = 0, dummy = 0;
+    std::int32_t lowerDifference = 0, upperDifference = 0;   // variables, 0 for none
+    Source src;
+};
+
 struct Manifest {
     std::string model;                  // the folder's name
     ProgramInfo program;
@@ -222,6 +244,7 @@ struct Manifest {
     std::vector<SimpleRow> simple;
     std::vector<BacksolveRow> backsolves;
     std::vector<UpdateRow> updates;
+    std::vector<ComplementarityRow> complementarities;
 
     bool simulates() const { return !equations.empty(); }
 };
@@ -243,7 +266,7 @@ std::int32_t setNamesFile(const Manifest& m, const SetRow& set);
 // "coefficients.tsv" and "bcbc.tsv" must exist; "elements.tsv",
 // "subsets.tsv", "files.tsv", "data.tsv" and the simulation tables
 // ("variables.tsv", "equations.tsv", "beqs.tsv", "sf.tsv", "bbsl.tsv",
-// "bupd.tsv") may be absent (none).
+// "bupd.tsv", "complementarities.tsv") may be absent (none).
 void loadManifest(const std::string& dir, Manifest& m, services::ErrMsg& err);
 
 }  // namespace standin

@@ -440,6 +440,7 @@ std::string commandFileText(const View& v)
     std::string out;
     for (const auto& f : v.m.files) out += "file " + f.name + " = " + actualFileName(f) + " ;\n";
     out += "log file = " + v.m.program.name + ".log ;\n";
+    for (const auto& line : v.m.program.commandLines) out += line + "\n";
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "standin/validate.hpp"
 
+#include <cstdlib>
 #include <string>
 
 #include "blocks/identities.hpp"
@@ -30,6 +31,13 @@ int setStatementRow(const Manifest& m, const SetRow& s)
 }
 
 bool isCoefficient(const Manifest& m, std::int32_t c) { return c >= 1 && c <= static_cast<std::int32_t>(m.coefficients.size()); }
+
+bool updatedByAnUpdate(const Manifest& m, std::int32_t csno)
+{
+    for (const auto& u : m.updates)
+        if (u.coefficient == csno) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -137,7 +145,7 @@ void validateStatements(const Manifest& m, const Derived& d, ErrMsg& err)
             return violation(m, "C6", at + " differs from statement " + std::to_string(i + 1), err);
         if (!read && t.readno == 0 && services::isBlank(row.longName))
             return violation(m, "C6", at + " of a coefficient never read needs a long name", err);
-        if (t.flno < 1 || t.flno > static_cast<std::int32_t>(m.files.size()))
+        if ((t.flno < 1 || t.flno > static_cast<std::int32_t>(m.files.size())) && !(read && isReadBack(row)))
             return violation(m, "C6", at + " names no file of the model", err);
     }
     if (nr != d.reads.size() || nw != d.writes.size())
@@ -280,6 +288,53 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
     validateChains(m, err);
     if (err.isError()) return;
     validateSimulation(m, d, err);
+    if (err.isError()) return;
+    validateComplementarities(m, err);
+}
+
+void validateComplementarities(const Manifest& m, ErrMsg& err)
+{
+    if (m.complementarities.empty()) return;
+    // The tables are read with the variables and equations only.
+    if (!m.simulates() || !m.program.switches[1])
+        return violation(m, "C20", "complementarities need equations and switch2", err);
+    auto variable = [&](std::int32_t v) -> const VariableRow& { return m.variables[static_cast<std::size_t>(v - 1)]; };
+    auto coefficient = [&](std::int32_t c) -> const CoefficientRow& {
+        return m.coefficients[static_cast<std::size_t>(c - 1)];
+    };
+    // Closure start: "$del_Comp" is set exogenous, so it must be condensed.
+    bool switchVariable = false;
+    for (const auto& v : m.variables) switchVariable = switchVariable || (v.name == "$del_Comp" && v.status == 'c');
+    if (!switchVariable) return violation(m, "C20", "no condensed variable $del_Comp", err);
+    for (const auto& c : m.complementarities) {
+        const std::string at = c.name;
+        for (const auto& o : m.complementarities)
+            if (o.cpno < c.cpno && services::equalTrimmedNoCase(o.name, c.name))
+                return violation(m, "C20", at + " named twice", err);
+        // The levels coefficients hold the levels of their variables, and
+        // the expression's arguments are the complementarity's.
+        if (coefficient(c.levels).levelsOf != c.variable || coefficient(c.expression).levelsOf != c.expressionVariable)
+            return violation(m, "C20", at + ": levels coefficients not of its variables", err);
+        if (coefficient(c.levels).args != coefficient(c.expression).args)
+            return violation(m, "C20", at + ": variable and expression over different sets", err);
+        // The variables the closure start sets must stay condensed.
+        for (const std::int32_t v : {c.expressionVariable, c.dummy, c.lowerDifference, c.upperDifference})
+            if (v != 0 && variable(v).status != 'c')
+                return violation(m, "C20", at + ": variable " + variable(v).name + " not condensed", err);
+        // Each bound the kind asks for is a coefficient or a real constant,
+        // and no other bound (or its difference variable) is given.
+        auto bound = [&](bool wanted, const std::string& text, std::int32_t coef, std::int32_t difference) {
+            if (!wanted) return text.empty() && coef == 0 && difference == 0;
+            if (coef != 0) return text.empty();
+            char* end = nullptr;
+            const std::string t = services::trimmed(text);
+            (void)std::strtod(t.c_str(), &end);
+            return !t.empty() && end == t.c_str() + t.size();
+        };
+        if (!bound(c.bounds != 'U', c.lowerText, c.lowerCoefficient, c.lowerDifference) ||
+            !bound(c.bounds != 'L', c.upperText, c.upperCoefficient, c.upperDifference))
+            return violation(m, "C20", at + ": bounds do not fit kind " + std::string(1, c.bounds), err);
+    }
 }
 
 void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
@@ -299,16 +354,11 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
         if (passed && c.csnu == 'n')
             return violation(m, "C9", c.name + " is passed to a backsolve or update but CSNU n", err);
     }
-    // C19: an updated coefficient is read from a data file, which has an
-    // updated version ("FLUS" "y") listing it in "BUDX".
-    for (const auto& u : m.updates)
-        for (const auto& r : d.reads)
-            if (r.csno == u.coefficient &&
-                (r.flno < 1 || m.files[static_cast<std::size_t>(r.flno - 1)].role != FileRole::Data))
-                return violation(m, "C19",
-                                 m.coefficients[static_cast<std::size_t>(r.csno - 1)].name +
-                                     " updated but read from a file that is not updated",
-                                 err);
+    // The switch rules of a model that updates data: the updated-value
+    // memory exists only with switch 3, and a run updates only when it
+    // simulates (switch 5, PGDSIM).
+    if (!m.updates.empty() && (!m.program.switches[2] || !m.program.switches[4]))
+        return violation(m, "C4", "UPDATE statements need switch3 and switch5 on", err);
     // C15 statuses: a condensed equation owns submatrices, a backsolve
     // equation gives its "b" variable and owns none; a variable owning a
     // submatrix is condensed.
@@ -374,6 +424,69 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             return violation(m, "C18", c.name + " updated but read " + std::to_string(reads) + " times", err);
         if (c.updated && updates == 0) return violation(m, "C18", c.name + " marked updated without an UPDATE", err);
     }
+    // C19: "BUDX" lists each updated coefficient exactly once, in the block
+    // of a file with an updated version ("FLUS" "y": a data file, or the
+    // extra-data file for a read-back), "cv" before it exactly when its
+    // UPDATE is range-checked.
+    const std::vector<ExtrapolationBlock> blocks = extrapolationBlocks(m, d);
+    for (const auto& u : m.updates) {
+        const std::string& name = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)].name;
+        std::int32_t listed = 0;
+        for (const auto& b : blocks)
+            for (const auto& item : b.items) {
+                if (d.reads[item.read].csno != u.coefficient) continue;
+                ++listed;
+                if (item.rangeChecked != u.rangeChecked)
+                    return violation(m, "C19", name + ": cv in BUDX differs from its UPDATE", err);
+            }
+        if (listed == 0) return violation(m, "C19", name + " updated but read from a file that is not updated", err);
+        if (listed > 1) return violation(m, "C19", name + " listed " + std::to_string(listed) + " times in BUDX", err);
+    }
+    // C18, I6: a read-back directly follows the first-pass formula of an
+    // updated coefficient it reads back, and such a formula has one.
+    for (std::size_t r = 0; r < m.statements.size(); ++r) {
+        const StatementRow& s = m.statements[r];
+        const int row = s.kind == StatementKind::Data ? dataRowOf(m, s) : -1;
+        const bool readBack = row >= 0 && isReadBack(m.data[static_cast<std::size_t>(row)]);
+        const bool guard = s.kind == StatementKind::FormulaGuard &&
+                           updatedByAnUpdate(m, s.written);
+        const StatementRow* next = r + 1 < m.statements.size() ? &m.statements[r + 1] : nullptr;
+        const int nextRow = next != nullptr && next->kind == StatementKind::Data ? dataRowOf(m, *next) : -1;
+        if (guard && (nextRow < 0 || !isReadBack(m.data[static_cast<std::size_t>(nextRow)]) ||
+                      m.data[static_cast<std::size_t>(nextRow)].csno != s.written))
+            return violation(m, "C18",
+                             m.coefficients[static_cast<std::size_t>(s.written - 1)].name +
+                                 ": no read-back after its first-pass formula",
+                             err);
+        if (!readBack) continue;
+        const std::int32_t c = m.data[static_cast<std::size_t>(row)].csno;
+        const StatementRow* before = r > 0 ? &m.statements[r - 1] : nullptr;
+        if (before == nullptr || before->kind != StatementKind::FormulaGuard || before->written != c ||
+            !updatedByAnUpdate(m, c))
+            return violation(m, "C18",
+                             m.coefficients[static_cast<std::size_t>(c - 1)].name +
+                                 ": read-back not after an updated first-pass formula",
+                             err);
+    }
+    // C18, I7: each update-mode write targets where the next subinterval
+    // reads: the read's own Header Array file and header, or for a
+    // read-back the extra-data file under its HDUPD.
+    for (const auto& u : m.updates)
+        for (const auto& read : d.reads) {
+            if (read.csno != u.coefficient) continue;
+            const DataRow& row = m.data[static_cast<std::size_t>(read.dataRow)];
+            const tables::WriteObjectRecord w = updateModeRecordOf(m, d, read);
+            const bool target = isReadBack(row)
+                                    ? w.fileForm == 't' && w.file2 == 0 &&
+                                          services::trimmed(w.header) == updatedHeader(row) && w.readFlag == 'n'
+                                    : w.fileForm == 'h' && w.file == row.flno &&
+                                          services::trimmed(w.header) == row.header;
+            if (!target || w.readNumber != read.readno)
+                return violation(m, "C18",
+                                 m.coefficients[static_cast<std::size_t>(u.coefficient - 1)].name +
+                                     ": the update-mode write misses its read's file",
+                                 err);
+        }
 }
 
 void validateArguments(const Manifest& m, const Derived& d, ErrMsg& err)

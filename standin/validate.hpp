@@ -32,6 +32,10 @@ void validateChains(const Manifest& m, services::ErrMsg& err);
 // submatrices and their "sf" descriptions (rows in reverse argument
 // order), C18 one UPDATE and one read per updated coefficient.
 void validateSimulation(const Manifest& m, const Derived& d, services::ErrMsg& err);
+// C20 complementarities: names unique, levels coefficients of their
+// variables over the same sets, the variables the closure start sets
+// condensed ("$del_Comp" among them), the bounds their kind asks for.
+void validateComplementarities(const Manifest& m, services::ErrMsg& err);
 // C2, C7, C8, C17.
 void validateArguments(const Manifest& m, const Derived& d, services::ErrMsg& err);
 

@@ -172,7 +172,7 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
     h.counts = {count(m.coefficients.size()), count(m.variables.size()), count(m.equations.size()),
                 count(m.files.size()), count(m.sets.size()), count(m.subsets.size()),
                 count(d.reads.size()), count(d.writes.size()), displays, nvcstn, neqstn, count(d.cstn.size()),
-                assertions, 0, 0};
+                assertions, 0, count(m.complementarities.size())};
     return h;
 }
 
@@ -358,6 +358,30 @@ tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived&, co
     r.postsim = ' ';   // spare
     r.variableWrite = 0;
     r.headerExists = row.ifhdex;
+    if (isReadBack(row)) {
+        // I6: a text read that no pass of the first subinterval carries
+        // out; later subintervals find the values on the extra-data file
+        // (NWFLNO 0) under HDUPD.
+        r.fileForm = 't';
+        r.file = -1;
+        r.file2 = 0;
+        r.header2 = blankPadded(updatedHeader(row), kHeaderWidth);
+        r.readFlag = 'n';
+    }
+    return r;
+}
+
+tables::WriteObjectRecord updateModeRecordOf(const Manifest& m, const Derived& d, const DataTransfer& read)
+{
+    const DataRow& row = m.data[static_cast<std::size_t>(read.dataRow)];
+    // I7: data read from a Header Array file are written back to their
+    // own file and header; a read-back's data go to the extra-data file
+    // under the header the read-back finds them at, and are left out of
+    // the last pass unless the run saves formula-initial data.
+    tables::WriteObjectRecord r = argumentRecordOf(m, d, row, read.readno);
+    r.updateMode = 1;
+    r.longNameLength = 0;   // the long name is the read's
+    if (isReadBack(row)) r.header = r.header2;
     return r;
 }
 
@@ -646,14 +670,17 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         if (read == nullptr)
             return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) + ": update of a coefficient never read",
                                err);
+        // A write in update mode is a write: the reader takes its long-name
+        // record too (empty: the long name is the read's).
         tables::WriteKindRecord head;
         head.kind = "wr";
         head.statement = u.ig;
-        tables::WriteObjectRecord arg =
-            argumentRecordOf(m, d, m.data[static_cast<std::size_t>(read->dataRow)], read->readno);
-        arg.updateMode = 1;
+        const tables::WriteObjectRecord arg = updateModeRecordOf(m, d, *read);
+        tables::LongNameRecord name;
+        name.length = 0;
+        name.text.clear();
         e.kind = "ud";
-        if (!out.record(head, e) || !out.record(arg, e)) return kTrace.trace();
+        if (!out.record(head, e) || !out.record(arg, e) || !out.record(name, e)) return kTrace.trace();
         if (u.rangeChecked) {
             const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)];
             tables::RangeRestrictionRecord rec;
@@ -677,43 +704,53 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
     e.phase = "BUDX";
     e.kind = "st";
     if (!out.type("st", e)) return kTrace.trace();
-    auto block = [&](std::int32_t file, char form) {
+    for (const ExtrapolationBlock& b : extrapolationBlocks(m, d)) {
         e.kind = "sf";
-        e.what = std::to_string(file);
+        e.what = std::to_string(b.file);
         tables::UpdateFileRecord start;
-        start.readFile = file;
-        start.writeFile = file;
-        start.form = form;
-        if (!out.type("sf", e) || !out.record(start, e)) return false;
-        for (const auto& r : d.reads) {
-            if (file == 0 || r.flno != file) continue;
+        start.readFile = b.file;
+        start.writeFile = b.file;
+        start.form = b.form;
+        if (!out.type("sf", e) || !out.record(start, e)) return kTrace.trace();
+        for (const ExtrapolationItem& item : b.items) {
+            const DataTransfer& r = d.reads[item.read];
             const DataRow& row = m.data[static_cast<std::size_t>(r.dataRow)];
             e.what = std::to_string(r.ig);
-            for (const auto& u : m.updates)
-                if (u.coefficient == r.csno && u.rangeChecked) {
-                    tables::UpdateRangeRecord range;
-                    range.relation = "GE";
-                    range.bound = blankPadded("0.0", 20);
-                    e.kind = "cv";
-                    if (!out.type("cv", e) || !out.record(range, e)) return false;
-                }
+            if (item.rangeChecked) {
+                tables::UpdateRangeRecord range;
+                range.relation = "GE";
+                range.bound = blankPadded("0.0", 20);
+                e.kind = "cv";
+                if (!out.type("cv", e) || !out.record(range, e)) return kTrace.trace();
+            }
+            // The read's own object record: the per-calculation files hold
+            // the values under the header the update-mode write used.
             tables::WriteObjectRecord wr = argumentRecordOf(m, d, row, r.readno);
+            if (isReadBack(row)) wr.header = wr.header2;
             wr.longNameLength = count(row.longName.size());
             tables::LongNameRecord name;
             name.length = 70;
             name.text = blankPadded(row.longName, 70);
             e.kind = "wr";
-            if (!out.type("wr", e) || !out.record(wr, e) || !out.record(name, e)) return false;
+            if (!out.type("wr", e) || !out.record(wr, e) || !out.record(name, e)) return kTrace.trace();
+            if (row.actp != 's') {
+                tables::UpdateIndexRecord index;
+                index.maps = row.actp == 'S';
+                index.nind = wr.nargs;
+                index.ieint = row.ieint;
+                index.subsets = row.stmset;
+                index.nssmap = row.nssmap;
+                index.totalMaps = count(row.maps.size());
+                index.mapList = row.maps;
+                if (!out.record(index, e)) return kTrace.trace();
+            }
         }
         tables::UpdateFileEndRecord end;
         end.action = 'k';
         e.kind = "ef";
-        e.what = std::to_string(file);
-        return out.type("ef", e) && out.record(end, e);
-    };
-    for (const auto& f : m.files)
-        if (f.role == FileRole::Data && !block(f.flno, 'h')) return kTrace.trace();
-    if (!block(0, 't')) return kTrace.trace();
+        e.what = std::to_string(b.file);
+        if (!out.type("ef", e) || !out.record(end, e)) return kTrace.trace();
+    }
     e.kind = "dn";
     e.what = "";
     if (!out.type("dn", e)) return kTrace.trace();
@@ -881,7 +918,9 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         list("CSMD", csmd);
         list("CSMC", csmc);
         strings("CSIU", csiu, 1);
-        list("CSDI", zeros(ncs));
+        std::vector<std::int32_t> csdi;
+        for (const auto& c : m.coefficients) csdi.push_back(c.levelsOf);
+        list("CSDI", csdi);
         strings("CSLB", labels, 80);
         list("CSRP", zeros(ncs));
         ints("NUCS", {count(ncs)}, 1, 1);
@@ -963,7 +1002,11 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         }
         list("RDFN", rdfn);
         ints("RDAG", zeros(nrd * 7), count(nrd), 7);
-        strings("RDIN", fill(nrd, "y"), 1);
+        // RDIN "f" marks the read-back of formula-initial data (I6).
+        std::vector<std::string> rdin;
+        for (const auto& r : d.reads)
+            rdin.push_back(isReadBack(m.data[static_cast<std::size_t>(r.dataRow)]) ? "f" : "y");
+        strings("RDIN", rdin, 1);
         strings("RDHD", rdhd, 4);
         strings("RDLN", rdln, 70);
     }
@@ -1036,8 +1079,25 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         list("VOIN", sim.voin);
         list("VOSI", sim.vosi);
     }
-    ints("CPIN", {}, 11, 0);
-    strings("CPCH", {}, 63);
+    {
+        // Per complementarity (a column of 11): its levels coefficients,
+        // its variable and expression variable, the bound coefficients,
+        // the dummy, 0, the lower-bound difference, 0, the upper-bound
+        // difference; and its text: bound kinds, name, constant bounds.
+        std::vector<std::int32_t> cpin;
+        std::vector<std::string> cpch;
+        for (const auto& c : m.complementarities) {
+            cpin.insert(cpin.end(), {c.levels, c.expression, c.variable, c.expressionVariable, c.lowerCoefficient,
+                                     c.upperCoefficient, c.dummy, 0, c.lowerDifference, 0, c.upperDifference});
+            std::string text(1, c.bounds);
+            text += c.lowerCoefficient != 0 ? 'a' : 's';
+            text += c.upperCoefficient != 0 ? 'a' : 's';
+            text += blankPadded(c.name, 20) + blankPadded(c.lowerText, 20) + blankPadded(c.upperText, 20);
+            cpch.push_back(std::move(text));
+        }
+        ints("CPIN", cpin, 11, count(m.complementarities.size()));
+        strings("CPCH", cpch, 63);
+    }
     if (err.isError()) kTrace.trace();
 }
 

@@ -108,6 +108,9 @@ void writeTokenGroup(int unit, const statements::TokenRecords& records, std::int
 tables::SetRecord setRecordOf(const Manifest& m, const Derived& d, std::size_t set);
 tables::WriteObjectRecord argumentRecordOf(const Manifest& m, const Derived& d, const DataRow& row,
                                            std::int32_t readno);
+// The object record of the update-mode write after the UPDATE of the
+// coefficient of a read (I7).
+tables::WriteObjectRecord updateModeRecordOf(const Manifest& m, const Derived& d, const DataTransfer& read);
 
 // The set-expression headers ("NTSE", "SXPA", "NSSG", "SSGA") of the
 // derived set tables, through the run-time store and its writer.

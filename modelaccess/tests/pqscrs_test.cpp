@@ -128,6 +128,32 @@ TEST_F(Pqscrs, EveryStatementShapeLeavesTheNextHead)
     }
 }
 
+// A statement left out needs no set sizes: a walk of the file before any
+// set statement has run (every size still -1) reads past the statements;
+// one carried out at those sizes stops.
+TEST_F(Pqscrs, StatementLeftOutNeedsNoSetSizes)
+{
+    auto& t5 = tables::hsinc5();
+    for (std::int32_t set = 1; set <= t5.numst; ++set) t5.ssz(set) = -1;
+    auto fixed = coefficientStatement("rd", 3, kit.i2);
+    fixElements(fixed, {2, 0});
+    auto mapped = coefficientStatement("rd", 3, kit.r3);
+    mapSubsets(mapped, {0, 1, 0}, {kit.s3, kit.s2, kit.a}, {0, 0, 2}, {kit.abSubset, kit.bcSubset});
+    for (const auto& s : {coefficientStatement("rd", 3, kit.r3), fixed, mapped}) {
+        doAll('n');
+        open({s}, 7);
+        ErrMsg err;
+        run(err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(nextHead(), 7);
+
+        doAll('y');
+        open({s}, 7);
+        run(err);
+        EXPECT_TRUE(err.startsWith("E-Unexpected SSZ")) << err.trimmed();
+    }
+}
+
 TEST_F(Pqscrs, SeveralStatementsInOneCallAndNoneForZero)
 {
     doAll('n');

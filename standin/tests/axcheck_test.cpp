@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,16 +82,24 @@ protected:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    // The index of the record at a byte offset.
-    static std::size_t at(const Bodies& bodies, std::int64_t offset)
+    // The index of the nth record (from 1) of a statement in a record map,
+    // whose rows are the file's records in order; the number of rows when
+    // there is none.
+    static std::size_t recordOf(const std::string& map, std::string_view phase, std::string_view kind,
+                                std::string_view what, std::size_t nth)
     {
-        std::int64_t pos = 0;
-        for (std::size_t k = 0; k < bodies.size(); ++k) {
-            if (pos == offset) return k;
-            pos += static_cast<std::int64_t>(bodies[k].size()) + 8;
+        std::ifstream in(map);
+        std::string line;
+        std::getline(in, line);
+        std::size_t k = 0;
+        for (; std::getline(in, line); ++k) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+            if (f.size() >= 7 && f[2] == phase && f[5] == kind && f[6] == what && --nth == 0) return k;
         }
-        ADD_FAILURE() << "no record at " << offset;
-        return 0;
+        ADD_FAILURE() << "no record " << phase << " " << kind << " " << what << " in " << map;
+        return k;
     }
 };
 
@@ -98,7 +108,7 @@ TEST_F(AxcheckTest, EveryToyPairWalksClean)
 {
     for (const auto& [model, program] : std::vector<std::pair<std::string, std::string>>{
              {"toy-basic", "toy"}, {"toy-sets", "toysets"}, {"toy-data", "toydata"}, {"toy-edges", "toyedges"},
-             {"toy-sim", "toysim"}}) {
+             {"toy-sim", "toysim"}, {"toy-cp", "toycp"}}) {
         SCOPED_TRACE(model);
         fresh();
         ErrMsg err;
@@ -108,24 +118,27 @@ TEST_F(AxcheckTest, EveryToyPairWalksClean)
 }
 
 // Each damage is named at the statement it damages (phase, driver,
-// ordinal, kind and statement number).  Offsets are those of the golden
-// maps.
+// ordinal, kind and statement number).  The record damaged is found by the
+// golden map, whose rows are the file's records in order.
 TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
 {
     struct Case {
         const char* what;
         const char* model;
         const char* program;
-        void (*damage)(Bodies&);
+        const char* phase;
+        const char* kind;
+        const char* statement;   // the map's "what"
+        std::size_t nth;         // the statement's record damaged, from 1
+        void (*damage)(Bodies&, std::size_t k);
         const char* expected;
     };
+    auto erase = [](Bodies& b, std::size_t k) { b.erase(b.begin() + static_cast<std::ptrdiff_t>(k)); };
     const std::vector<Case> cases = {
-        {"a token record dropped", "toy-data", "toydata", [](Bodies& b) { b.erase(b.begin() + at(b, 1627)); },
-         "E-BCBC DRV1 #10 tk 8: ends at"},
-        {"an extra record in a group", "toy-data", "toydata",
-         [](Bodies& b) {
+        {"a token record dropped", "toy-data", "toydata", "BCBC", "tk", "8", 1, erase, "E-BCBC DRV1 #10 tk 8: ends at"},
+        {"an extra record in a group", "toy-data", "toydata", "BCBC", "tk", "9", 1,
+         [](Bodies& b, std::size_t k) {
              // The group of one record becomes two: a copy counting 2 left first.
-             const std::size_t k = at(b, 1671);
              std::vector<std::byte> extra = b[k];
              std::vector<std::byte> two;
              services::putInt32(two, 2);
@@ -133,27 +146,34 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), extra);
          },
          "E-BCBC DRV2 #1 tk 9: ends at"},
-        {"two statements swapped", "toy-data", "toydata",
-         [](Bodies& b) {
-             const std::size_t first = at(b, 1178), second = at(b, 1366);
-             std::swap(b[first], b[second]);
-             std::swap(b[first + 1], b[second + 1]);
+        {"two statements swapped", "toy-data", "toydata", "BCBC", "rd", "3", 1,
+         [](Bodies& b, std::size_t k) {
+             // Two reads of two records each, one after the other.
+             std::swap(b[k], b[k + 2]);
+             std::swap(b[k + 1], b[k + 3]);
          },
          "E-BCBC DRV1 #4 rd 3: statement 4 found"},
-        {"a set record one byte short", "toy-data", "toydata",
-         [](Bodies& b) { b[at(b, 998)].pop_back(); },
-         "E-BCBC DRV1 #1 st 1: set record short"},
-        {"an extra subset's head record inserted", "toy-sets", "toysets",
-         [](Bodies& b) {
+        {"a set record one byte short", "toy-data", "toydata", "BCBC", "st", "1", 2,
+         [](Bodies& b, std::size_t k) { b[k].pop_back(); }, "E-BCBC DRV1 #1 st 1: READ ERROR"},
+        {"a write's object record dropped", "toy-data", "toydata", "BCBC", "wr", "12", 2, erase,
+         "E-BCBC DRV2 #4 wr 12: Read error"},
+        {"a write's long name dropped: the next head is taken for it", "toy-data", "toydata", "BCBC", "wr", "12", 3,
+         erase, "E-BCBC DRV2 #4 wr 12: ends at"},
+        {"a range restriction's record dropped", "toy-data", "toydata", "BCBC", "cv", "6", 2, erase,
+         "E-BCBC DRV1 #8 cv 6: Read error"},
+        {"an extra subset's head record inserted", "toy-sets", "toysets", "BCBC", "ss", "12", 2,
+         [](Bodies& b, std::size_t k) {
              tables::SubsetHeaderRecord head;
              head.ssno = 1;
              head.settp = 'n';
-             const std::size_t k = at(b, 1893);
              b.insert(b.begin() + static_cast<std::ptrdiff_t>(k), tables::encodeRecord(head));
          },
-         "E-BCBC SETDRV #11 ss 12: subset record short"},
-        {"an extrapolation range dropped", "toy-sim", "toysim",
-         [](Bodies& b) { b.erase(b.begin() + at(b, 2462)); },
+         "E-BCBC SETDRV #11 ss 12: READ ERROR"},
+        {"an update-mode write without its long name", "toy-sim", "toysim", "BUPD", "ud", "11", 3, erase,
+         "E-BUPD UPDRV #1 ud 11: ends at"},
+        {"an updated range's restriction record dropped", "toy-sim", "toysim", "BUPD", "cv", "11", 2, erase,
+         "E-BUPD UPDRV #1 cv 11: Read error"},
+        {"an extrapolation range dropped", "toy-sim", "toysim", "BUDX", "cv", "3", 2, erase,
          "E-BUDX  #0 cv 3: range record short"},
     };
     for (const auto& c : cases) {
@@ -161,11 +181,68 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
         const std::string dir = copyToy(c.model, c.program);
         const std::string axs = dir + "/" + c.program + ".axs";
         Bodies bodies = readBodies(axs);
-        c.damage(bodies);
+        const std::size_t k = recordOf(dir + "/" + c.program + ".axs.map", c.phase, c.kind, c.statement, c.nth);
+        ASSERT_LT(k, bodies.size());
+        c.damage(bodies, k);
         writeBodies(axs, bodies);
         fresh();
         ErrMsg err;
         axcheck({c.program, std::string(ZV_MANIFEST_DIR) + "/" + c.model, dir}, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+// A pair whose file and map agree with each other but not with the
+// manifest: records and map rows moved together, the rows' offsets made
+// again.  The walk passes; the per-driver counts name the statement.
+TEST_F(AxcheckTest, StatementsTheManifestDoesNotAskForAreNamed)
+{
+    // One record: its body and its map row (offset first).
+    using Record = std::pair<std::vector<std::byte>, std::string>;
+    using Records = std::vector<Record>;
+    struct Case {
+        const char* what;
+        void (*change)(Records&, std::size_t first);   // first: the first record of DRV1 #4 rd 3
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"the last statement left out", [](Records& r, std::size_t) { r.resize(r.size() - 2); },
+         "E-BCBC DRV2 #6 ds 14: 2 data in the file, 3 in the manifest"},
+        {"two reads in each other's place",
+         [](Records& r, std::size_t first) {
+             std::rotate(r.begin() + static_cast<std::ptrdiff_t>(first),
+                         r.begin() + static_cast<std::ptrdiff_t>(first + 2),
+                         r.begin() + static_cast<std::ptrdiff_t>(first + 4));
+         },
+         "E-BCBC DRV1 #4 rd 3: the file has #6 4 here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = copyToy("toy-data", "toydata");
+        const std::string axs = dir + "/toydata.axs", map = dir + "/toydata.axs.map";
+        const Bodies bodies = readBodies(axs);
+        std::ifstream in(map);
+        std::string header;
+        std::getline(in, header);
+        Records records;
+        for (std::string line; std::getline(in, line);) records.emplace_back(bodies[records.size()], line);
+        in.close();
+        ASSERT_EQ(records.size(), bodies.size());
+        c.change(records, recordOf(map, "BCBC", "rd", "3", 1));
+
+        Bodies changed;
+        std::string text = header + "\n";
+        std::int64_t offset = 0;
+        for (const auto& [body, row] : records) {
+            changed.push_back(body);
+            text += std::to_string(offset) + row.substr(row.find('\t')) + "\n";
+            offset += static_cast<std::int64_t>(body.size()) + 8;
+        }
+        writeBodies(axs, changed);
+        std::ofstream(map, std::ios::trunc) << text;
+        fresh();
+        ErrMsg err;
+        axcheck({"toydata", std::string(ZV_MANIFEST_DIR) + "/toy-data", dir}, err);
         EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
     }
 }

@@ -349,4 +349,32 @@ TEST(DeriveDataReads, GreedyAssignmentAndInfeasibility)
     EXPECT_TRUE(err.startsWith("E-I5 toy-basic: no free data slot for FLOW")) << err.trimmed();
 }
 
+// I6 before I5: the free slot after STK's first-pass formula becomes its
+// read-back from the terminal, and the file reads take the others.
+TEST(DeriveDataReads, ReadBackTakesTheSlotAfterItsFirstPassFormula)
+{
+    standin::Manifest m = loaded("toy-sim");
+    m.data.clear();
+    std::vector<standin::DataRow> reads;
+    services::ErrMsg err;
+    standin::assignDataReads(m, reads, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ((std::vector<std::int32_t>{reads[0].csno, reads[1].csno, reads[2].csno}),
+              (std::vector<std::int32_t>{1, 2, 4}));
+    EXPECT_EQ(reads[2].slot, 3);
+    EXPECT_EQ(reads[2].flno, -1);
+    EXPECT_EQ(reads[2].header, "STK_");
+    EXPECT_EQ(reads[2].src.rule, "I6");
+    EXPECT_TRUE(standin::isReadBack(reads[2]));
+    EXPECT_EQ(reads[0].flno, 1);
+
+    // Without its UPDATE, STK's first-pass formula needs no read-back and
+    // the slot stays free.
+    m.updates.pop_back();
+    standin::assignDataReads(m, reads, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(reads.size(), 2u);
+}
+
 }  // namespace

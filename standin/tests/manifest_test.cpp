@@ -40,6 +40,27 @@ protected:
         lines.push_back(text);
         writeTextFile(path, lines);
     }
+    // A line of a table replaced, and the refusal expected.
+    struct LineCase {
+        const char* file;
+        int line;
+        std::string text;
+        const char* expected;
+    };
+    // Loads a fresh copy of the toy with each case's line replaced.
+    void expectRefused(const std::string& model, const std::vector<LineCase>& cases)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " " + c.text);
+            std::filesystem::remove_all(tempPath(model));
+            const std::string dir = copyToy(model);
+            replaceLine(dir + "/" + c.file, c.line, c.text);
+            Manifest m;
+            ErrMsg err;
+            loadManifest(dir, m, err);
+            EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+        }
+    }
 };
 
 TEST_F(ManifestTest, ToyLoadsWithEveryTable)
@@ -67,13 +88,7 @@ TEST_F(ManifestTest, ToyLoadsWithEveryTable)
 // Every malformed row is refused with the file and the line in the message.
 TEST_F(ManifestTest, MalformedRowsNameFileAndLine)
 {
-    struct Case {
-        const char* file;
-        int line;
-        std::string text;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
+    expectRefused("toy-basic", {
         {"sets.tsv", 3, "1\tREG\tRegions\tread\t3\tREG", "E-sets.tsv line 3: 6 fields, header has 9"},
         {"sets.tsv", 3, "1\tREG\tRegions\tsometimes\t3\tREG\t1\tREGS\tgiven", "E-sets.tsv line 3: bad kind \"sometimes\""},
         {"sets.tsv", 3, "1\tTHIRTEENCHARS\tRegions\tread\t3\tREG\t1\tREGS\tgiven", "E-sets.tsv line 3: bad name"},
@@ -108,17 +123,7 @@ TEST_F(ManifestTest, MalformedRowsNameFileAndLine)
         {"program.tsv", 3, "identity\t<toy>\textra\tfield", "E-program.tsv line 3: 4 fields, header has 3"},
         {"program.tsv", 6, "switch1\ty\t", "E-program.tsv line 6: switch1 has no reason"},
         {"program.tsv", 6, "colour\tblue\t", "E-program.tsv line 6: unknown key \"colour\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.text);
-        std::filesystem::remove_all(tempPath("toy-basic"));
-        const std::string dir = copyToy();
-        replaceLine(dir + "/" + c.file, c.line, c.text);
-        Manifest m;
-        ErrMsg err;
-        loadManifest(dir, m, err);
-        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
-    }
+    });
 }
 
 TEST_F(ManifestTest, MissingTablesAndSwitchesAreRefused)
@@ -169,6 +174,53 @@ TEST_F(ManifestTest, CommentsBlankLinesAndCarriageReturnsAreSkipped)
     ASSERT_OK(err);
     EXPECT_EQ(m.elements.size(), 2u);
     EXPECT_EQ(m.sets[1].src.kind, Source::Kind::Given);
+}
+
+}  // namespace
+
+namespace {
+
+// The complementarity toy: its table, the levels coefficients, system
+// names of variables and the read-back from the terminal; and the rows
+// that are refused, each at its file and line.
+TEST_F(ManifestTest, ComplementarityToyAndItsRefusedRows)
+{
+    {
+        Manifest m;
+        ErrMsg err;
+        loadManifest(copyToy("toy-cp"), m, err);
+        ASSERT_OK(err);
+        ASSERT_EQ(m.complementarities.size(), 1u);
+        const ComplementarityRow& c = m.complementarities[0];
+        EXPECT_EQ(c.name, "CP1");
+        EXPECT_EQ(c.bounds, 'L');
+        EXPECT_EQ(c.lowerText, "0.0");
+        EXPECT_EQ(c.lowerCoefficient, 0);
+        EXPECT_EQ((std::vector<std::int32_t>{c.levels, c.expression, c.variable, c.expressionVariable, c.dummy,
+                                             c.lowerDifference, c.upperDifference}),
+                  (std::vector<std::int32_t>{1, 2, 1, 2, 3, 4, 0}));
+        EXPECT_EQ(m.coefficients[1].levelsOf, 2);
+        EXPECT_EQ(m.variables[4].name, "$del_Comp");
+        EXPECT_TRUE(isReadBack(m.data[1]));
+        EXPECT_FALSE(isReadBack(m.data[0]));
+    }
+    expectRefused("toy-cp", {
+        {"complementarities.tsv", 2, "1\tCP1\tX\t0.0\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: bad bounds \"X\""},
+        {"complementarities.tsv", 2, "1\tCP1\tB\t0.0\tNOPE\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: upper names no coefficient"},
+        {"complementarities.tsv", 2, "1\tCP1\tL\t" + std::string(21, '1') + "\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: lower longer than 20"},
+        {"complementarities.tsv", 2, "2\tCP1\tL\t0.0\t\t1\t2\t1\t2\t3\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: cpno out of order"},
+        {"complementarities.tsv", 2, "1\tCP1\tL\t0.0\t\t1\t2\t1\t2\t6\t4\t0\tgiven",
+         "E-complementarities.tsv line 2: bad dummy \"6\""},
+        {"variables.tsv", 6, "5\t$\t\tc\tc\tX\tswitch\tinvented:I14", "E-variables.tsv line 6: bad name \"$\""},
+        {"coefficients.tsv", 2, "1\t$XLEV\tr\t1\tLevels\ty\tn\tCPDRV\tdata\t1\tgiven",
+         "E-coefficients.tsv line 2: bad name \"$XLEV\""},
+        {"data.tsv", 3, "2\twrite\t2\t-1\tELEV\tLevels\tinvented:I6", "E-data.tsv line 3: only a read has flno -1"},
+        {"data.tsv", 3, "2\tread\t2\t-2\tELEV\tLevels\tinvented:I6", "E-data.tsv line 3: bad flno \"-2\""},
+    });
 }
 
 }  // namespace

@@ -337,3 +337,73 @@ TEST(Validate, SimulationTablesFitTogether)
 }
 
 }  // namespace
+
+namespace {
+
+// Formula-initial data, the switches of a model that updates, and the
+// complementarities: each fault names the rule, the model and the object.
+TEST(Validate, ReadBacksSwitchesAndComplementarities)
+{
+    {
+        ErrMsg err;
+        check(toy("toy-cp"), err);
+        EXPECT_OK(err);
+    }
+    struct Case {
+        const char* what;
+        const char* model;
+        void (*change)(Manifest&);
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"a first-pass formula read from a file instead", "toy-sim", [](Manifest& m) { m.data[2].flno = 1; },
+         "E-C18 toy-sim: STK: no read-back after its first-pass formula"},
+        {"a read-back after an ordinary formula", "toy-sim",
+         [](Manifest& m) { m.statements[6].kind = StatementKind::Formula; },
+         "E-C18 toy-sim: STK: read-back not after an updated first-pass formula"},
+        {"a read-back of a coefficient not updated", "toy-sim",
+         [](Manifest& m) {
+             m.updates.pop_back();
+             m.coefficients[3].updated = false;
+         },
+         "E-C18 toy-sim: STK: read-back not after an updated first-pass formula"},
+        {"updates without switch 3", "toy-sim", [](Manifest& m) { m.program.switches[2] = false; },
+         "E-C4 toy-sim: UPDATE statements need switch3 and switch5 on"},
+        {"updates without switch 5", "toy-sim", [](Manifest& m) { m.program.switches[4] = false; },
+         "E-C4 toy-sim: UPDATE statements need switch3 and switch5 on"},
+        {"a backsolved coefficient not needed every pass", "toy-cp",
+         [](Manifest& m) { m.coefficients[1].csnu = 'n'; },
+         "E-C9 toy-cp: ELEV is passed to a backsolve or update but CSNU n"},
+        {"levels of another variable", "toy-cp", [](Manifest& m) { m.coefficients[1].levelsOf = 1; },
+         "E-C20 toy-cp: CP1: levels coefficients not of its variables"},
+        {"expression over other sets", "toy-cp", [](Manifest& m) { m.coefficients[1].args.clear(); },
+         "E-C20 toy-cp: CP1: variable and expression over different sets"},
+        {"no switch variable", "toy-cp", [](Manifest& m) { m.variables[4].name = "del_Comp"; },
+         "E-C20 toy-cp: no condensed variable $del_Comp"},
+        {"both bounds without an upper one", "toy-cp", [](Manifest& m) { m.complementarities[0].bounds = 'B'; },
+         "E-C20 toy-cp: CP1: bounds do not fit kind B"},
+        {"a constant bound that is no number", "toy-cp",
+         [](Manifest& m) { m.complementarities[0].lowerText = "0.0x"; },
+         "E-C20 toy-cp: CP1: bounds do not fit kind L"},
+        {"an upper difference without an upper bound", "toy-cp",
+         [](Manifest& m) { m.complementarities[0].upperDifference = 4; },
+         "E-C20 toy-cp: CP1: bounds do not fit kind L"},
+        {"a name twice", "toy-cp",
+         [](Manifest& m) {
+             m.complementarities.push_back(m.complementarities[0]);
+             m.complementarities[1].cpno = 2;
+             m.complementarities[1].name = "cp1";
+         },
+         "E-C20 toy-cp: cp1 named twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manifest m = toy(c.model);
+        c.change(m);
+        ErrMsg err;
+        check(m, err);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
+}  // namespace

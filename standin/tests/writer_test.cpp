@@ -1,6 +1,8 @@
 // The toy manifest's head and tables are written and read back by the
 // Auxiliary-file readers with every count equal.
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,40 @@ protected:
         writeToy("", model);
         std::int32_t nucs = -1;
         readPair(s, t, head, nucs, err);
+    }
+    // Writes a simulating toy's whole Statement file (changed first when
+    // asked) and returns its bytes; the map is in map_.
+    std::vector<std::byte> writeSimulation(const std::string& model, void (*change)(Manifest&) = nullptr)
+    {
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + model, m_, err);
+        EXPECT_OK(err);
+        if (change != nullptr) change(m_);
+        deriveAll(m_, d_, err);
+        EXPECT_OK(err);
+        const std::string path = tempPath(model + ".axs");
+        const int u = harray::testing::openUnit(path, true, false);
+        map_.clear();
+        writeStatementHead(u, m_, d_, "", map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
+        if (!err.isError()) writeSimulationPhases(u, m_, d_, map_, err);
+        harray::testing::closeUnit(u);
+        EXPECT_OK(err);
+        std::ifstream in(path, std::ios::binary);
+        const std::string chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::byte> bytes;
+        for (char c : chars) bytes.push_back(static_cast<std::byte>(c));
+        return bytes;
+    }
+    // The bodies of the records the map lists for a statement of a phase.
+    std::vector<std::span<const std::byte>> mapped(const std::vector<std::byte>& bytes, const std::string& phase,
+                                                   const std::string& kind, const std::string& what) const
+    {
+        std::vector<std::span<const std::byte>> out;
+        for (const auto& e : map_)
+            if (e.phase == phase && e.kind == kind && e.what == what)
+                out.emplace_back(bytes.data() + e.offset + 4, static_cast<std::size_t>(e.length));
+        return out;
     }
     Manifest m_;
     Derived d_;
@@ -600,23 +636,24 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
     ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(head.switchOn(2));
     EXPECT_TRUE(head.switchOn(5));
-    EXPECT_EQ(head.numvc, 3);
+    EXPECT_EQ(head.numvc, 4);
     EXPECT_EQ(head.numeq, 3);
-    EXPECT_EQ(head.numcvc, 2);   // p_x, p_y
-    EXPECT_EQ(head.numbvc, 3);   // and the backsolved f_z
-    EXPECT_EQ(head.cvcstnSize, 3);
-    EXPECT_EQ(head.bvcstnSize, 5);
+    EXPECT_EQ(head.numcvc, 3);   // p_x, p_y, a_y
+    EXPECT_EQ(head.numbvc, 4);   // and the backsolved f_z
+    EXPECT_EQ(head.cvcstnSize, 4);
+    EXPECT_EQ(head.bvcstnSize, 6);
+    EXPECT_EQ(head.numcp, 0);
     const auto& mt = tables::hsinc1();
     EXPECT_EQ(services::trimmed(mt.vcnam(3)), "f_z");
     EXPECT_EQ(mt.vcstat(3), 'b');
     EXPECT_EQ(services::trimmed(mt.eqnam(2)), "E_y");
     EXPECT_EQ(mt.eqstat(3), 'b');
     // p_x's submatrices use SHR (the routine of E_y), p_y's the factor PRICE.
-    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3)}),
-              (std::vector<std::int32_t>{1, 1, 0}));
+    EXPECT_EQ((std::vector<std::int32_t>{mt.ncsmvc(1), mt.ncsmvc(2), mt.ncsmvc(3), mt.ncsmvc(4)}),
+              (std::vector<std::int32_t>{1, 1, 0, 0}));
     EXPECT_EQ((std::vector<std::int32_t>{mt.csmvc(1), mt.csmvc(2)}), (std::vector<std::int32_t>{3, 2}));
     EXPECT_EQ((std::vector<std::int32_t>{mt.eqnsubmat(1), mt.eqnsubmat(2), mt.eqnsubmat(3)}),
-              (std::vector<std::int32_t>{2, 2, 0}));
+              (std::vector<std::int32_t>{2, 3, 0}));
     // Per submatrix (variable, occurrences, start); per occurrence argument
     // its index: E_y over COM meets p_x's REG as a new inner index 2.
     std::vector<std::int32_t> eoin, voin, vosi;
@@ -625,21 +662,26 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
         voin.push_back(mt.vcoccinfo(k));
         vosi.push_back(mt.vcoccsinfo(k));
     }
-    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6}));
-    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
-    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(eoin, (std::vector<std::int32_t>{1, 1, 1, 2, 1, 3, 1, 1, 4, 2, 1, 6, 4, 1, 7}));
+    EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
+    EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
     EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
-    // The update tables: VOM updated from p_x.
+    // The update tables: VOM updated from p_x, STK from p_y.
     std::string longName(70, ' ');
     std::vector<std::int32_t> udnc(4, -1), udcv(4, -9), pgcn(20, -1);
-    harray::getimc(t, "UDNC", udnc, 4, 1, 1, 1, longName, err);
-    harray::getimc(t, "UDCV", udcv, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "UDNC", udnc, 4, 1, 2, 1, longName, err);
+    harray::getimc(t, "UDCV", udcv, 4, 1, 4, 1, longName, err);
     harray::getimc(t, "PGCN", pgcn, 20, 1, 13, 1, longName, err);
     ASSERT_OK(err);
-    EXPECT_EQ(udnc[0], 2);
-    EXPECT_EQ(udcv[0], 1);
-    EXPECT_EQ(udcv[1], -1);
-    EXPECT_EQ(pgcn[10], 1);
+    EXPECT_EQ((std::vector<std::int32_t>{udnc[0], udnc[1]}), (std::vector<std::int32_t>{2, 2}));
+    EXPECT_EQ(udcv, (std::vector<std::int32_t>{1, -1, 4, -2}));
+    EXPECT_EQ(pgcn[10], 2);
+    // STK is read back (I6): the terminal, RDIN "f"; VOM and PRICE from
+    // the data file.
+    const auto& rt = tables::hsinc1();
+    EXPECT_EQ((std::vector<std::int32_t>{rt.rdfln(1), rt.rdfln(2), rt.rdfln(3)}), (std::vector<std::int32_t>{1, 1, -1}));
+    EXPECT_EQ((std::string{rt.rdinit(1), rt.rdinit(2), rt.rdinit(3)}), "yyf");
+    EXPECT_EQ(mt.csiufm(4), 'y');
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }
@@ -682,6 +724,128 @@ TEST_F(WriterTest, SetMappingWriteHasItsMappingRecord)
     EXPECT_EQ(mapping.longNameLength, arg.longNameLength);
     EXPECT_EQ(arg.object, 1);
     EXPECT_EQ(arg.header, "VOMW");
+}
+
+}  // namespace
+
+namespace {
+
+// The records of formula-initial data in the simulation toy: STK's
+// read-back (statement 7), its update-mode write after UPDATE 12 and its
+// entry in the extra-data block of "BUDX"; VOM's update-mode write goes
+// back to its Header Array file.  Each record decoded where the map puts it.
+TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
+{
+    const std::vector<std::byte> bytes = writeSimulation("toy-sim");
+    auto records = [&](const std::string& phase, const std::string& kind, const std::string& what) {
+        return mapped(bytes, phase, kind, what);
+    };
+    auto object = [](std::span<const std::byte> body) {
+        tables::WriteObjectRecord r;
+        r.sets.resize(7);
+        EXPECT_TRUE(tables::decodeRecord(body, r));
+        return r;
+    };
+
+    const auto readBack = records("BCBC", "rd", "7");
+    ASSERT_EQ(readBack.size(), 2u);   // head and object
+    const tables::WriteObjectRecord rd = object(readBack[1]);
+    EXPECT_EQ(rd.object, 4);
+    EXPECT_EQ(rd.fileForm, 't');
+    EXPECT_EQ(rd.file, -1);
+    EXPECT_EQ(rd.file2, 0);
+    EXPECT_EQ(rd.readFlag, 'n');
+    EXPECT_EQ(rd.csiufm, 'y');
+    EXPECT_EQ(rd.header2, "STK_");
+    EXPECT_EQ(rd.readNumber, 3);
+    EXPECT_EQ(rd.updateMode, 0);
+
+    const auto stk = records("BUPD", "ud", "12");
+    ASSERT_EQ(stk.size(), 3u);   // head, object, long name
+    tables::WriteKindRecord head;
+    ASSERT_TRUE(tables::decodeRecord(stk[0], head));
+    EXPECT_EQ(head.kind, "wr");
+    EXPECT_EQ(head.statement, 12);
+    const tables::WriteObjectRecord ud = object(stk[1]);
+    EXPECT_EQ(ud.updateMode, 1);
+    EXPECT_EQ(ud.fileForm, 't');
+    EXPECT_EQ(ud.file2, 0);
+    EXPECT_EQ(ud.header, rd.header2);
+    EXPECT_EQ(ud.readFlag, 'n');
+    EXPECT_EQ(ud.readNumber, 3);
+    EXPECT_EQ(ud.longNameLength, 0);
+    EXPECT_EQ(stk[2].size(), 4u);   // the empty long name: its lead only
+
+    const auto vom = records("BUPD", "ud", "11");
+    ASSERT_EQ(vom.size(), 3u);
+    const tables::WriteObjectRecord uv = object(vom[1]);
+    EXPECT_EQ(uv.fileForm, 'h');
+    EXPECT_EQ(uv.file, 1);
+    EXPECT_EQ(uv.header, "VOM_");
+    EXPECT_EQ(uv.readFlag, 'y');
+    EXPECT_EQ(uv.readNumber, 1);
+
+    // "BUDX": the data file's block (VOM checked, then PRICE), the
+    // extra-data block with STK under its HDUPD and INREAD "n", "dn" last.
+    std::vector<std::string> actions;
+    for (const auto& e : map_)
+        if (e.phase == "BUDX" && e.length == 6) actions.push_back(e.kind + " " + e.what);
+    EXPECT_EQ(actions, (std::vector<std::string>{"st ", "sf 1", "cv 3", "wr 3", "wr 4", "ef 1", "sf 0", "wr 7",
+                                                 "ef 0", "dn "}));
+    const auto extra = records("BUDX", "wr", "7");
+    ASSERT_EQ(extra.size(), 3u);   // action, object, long name
+    const tables::WriteObjectRecord wr = object(extra[1]);
+    EXPECT_EQ(wr.header, "STK_");
+    EXPECT_EQ(wr.file, -1);
+    EXPECT_EQ(wr.readFlag, 'n');
+    EXPECT_EQ(wr.readNumber, 3);
+    EXPECT_EQ(wr.csiufm, 'y');
+}
+
+// A read of part of a coefficient is listed in "BUDX" with the index
+// record the extrapolation reads after the long name.
+TEST_F(WriterTest, ExtrapolationOfAnElementSelectedRead)
+{
+    const std::vector<std::byte> bytes = writeSimulation("toy-sim", [](Manifest& m) {
+        m.data[0].actp = 'c';
+        m.data[0].ieint = {0, 2};
+    });
+    const auto vom = mapped(bytes, "BUDX", "wr", "3");
+    ASSERT_EQ(vom.size(), 4u);   // action, object, long name, index
+    tables::UpdateIndexRecord index;
+    index.nind = 2;
+    ASSERT_TRUE(tables::decodeRecord(vom[3], index));
+    EXPECT_EQ(index.ieint, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(vom[3].size(), 12u);
+    EXPECT_EQ(mapped(bytes, "BUDX", "wr", "4").size(), 3u);   // PRICE whole: no index
+}
+
+// The complementarity toy loads through the start-up readers with its
+// complementarity in CPINT and CPCHAR and NUMCP in the head.
+TEST_F(WriterTest, ComplementarityTablesAreReadBack)
+{
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    writeAndRead("toy-cp", s, t, head, err);
+    ASSERT_OK(err) << terminalText();
+    auxfiles::pqrxt2(t, "pq", head, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(head.numcp, 1);
+    const auto& cp = tables::hscomp();
+    std::vector<std::int32_t> column;
+    for (std::int32_t k = 1; k <= 11; ++k) column.push_back(cp.cpint(k, 1));
+    EXPECT_EQ(column, (std::vector<std::int32_t>{1, 2, 1, 2, 0, 0, 3, 0, 4, 0, 0}));
+    const std::string text = cp.cpchar(1);
+    ASSERT_EQ(text.size(), 63u);
+    EXPECT_EQ(text.substr(0, 3), "Lss");
+    EXPECT_EQ(services::trimmed(text.substr(3, 20)), "CP1");
+    EXPECT_EQ(services::trimmed(text.substr(23, 20)), "0.0");
+    EXPECT_TRUE(services::isBlank(text.substr(43, 20)));
+    EXPECT_EQ(tables::hsinc1().csdif(2), 2);   // ELEV holds the levels of $cp1_e
+    EXPECT_EQ(services::trimmed(tables::hsinc1().vcnam(5)), "$del_Comp");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
 }
 
 }  // namespace

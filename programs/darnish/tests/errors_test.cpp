@@ -204,10 +204,11 @@ TEST_F(DarnishErrors, RangeCheckFailureWarnsOrFinishesThePassThenStops)
 }
 
 // A data file whose element labels differ from the sets read stops the
-// read that checks them, under "check-on-read all = yes".
+// read that checks them, under "check-on-read all = yes" (which the
+// Command file synthdb writes for darnish already holds).
 TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
 {
-    dataBase("badlabel", {"check-on-read all = yes ;"});
+    dataBase("badlabel");
     const ProcessResult r = run();
     expectFailed(r, 1, {" %% Element number 1 in set at argument 1 on file",
                                         "   is 'badlabel' but expected 'trd01'.",

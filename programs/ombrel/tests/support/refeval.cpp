@@ -1,0 +1,677 @@
+#include "programs/ombrel/tests/support/refeval.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+#include "services/core/errmsg.hpp"
+#include "standin/tsv.hpp"
+
+namespace ombrel::testing {
+
+namespace {
+
+// The formulas whose zero over zero takes zdzval, and those where it is an
+// error; every other formula has no division.
+bool takesValueOnZeroByZero(std::int32_t k) { return k == 51 || (k >= 68 && k <= 88); }
+bool errsOnZeroByZero(std::int32_t k)
+{
+    return k == 89 || (k >= 119 && k <= 121) || (k >= 128 && k <= 130) || (k >= 154 && k <= 156) ||
+           (k >= 163 && k <= 165);
+}
+
+// The six formulas whose loops are not nested with the written
+// coefficient's first index innermost: their indices from the outermost
+// loop to the innermost.
+std::string loopOrder(std::int32_t k)
+{
+    if (k == 128 || k == 129 || k == 163 || k == 164) return "jrg";
+    if (k == 130 || k == 165) return "ijrg";
+    return "";
+}
+
+// An index place: a fixed position, or an index letter, seen through the
+// subset mappings `maps` (outermost first: map9(map3(c)) is {9, 3}).
+struct IndexExpr {
+    std::vector<std::int32_t> maps;
+    char var = 0;                // 0 for a fixed position
+    std::int32_t position = 0;
+};
+
+enum class Kind { number, ref, neg, add, sub, mul, div, sum };
+
+}  // namespace
+
+struct Node {
+    Kind kind = Kind::number;
+    bool grouped = false;        // written in parentheses: one summand
+    float value = 0.0f;
+    std::int32_t csno = 0;
+    std::vector<IndexExpr> args;
+    std::unique_ptr<Node> l, r;
+    char var = 0;                // SUM
+    std::int32_t set = 0;
+    bool conditional = false;
+    IndexExpr condLeft, condRight;
+};
+
+struct ParsedFormula {
+    std::int32_t written = 0;
+    std::vector<IndexExpr> lhs;
+    std::unique_ptr<Node> rhs;
+    std::vector<RefIndex> quantifiers;   // in the written coefficient's argument order
+    std::string loops;                   // outermost to innermost
+    int divisions = 0;
+    std::vector<std::int32_t> reads;     // coefficients on the right, in order of appearance
+};
+
+namespace {
+
+// "c00064", "s00111".
+std::string numbered(char letter, std::int32_t n)
+{
+    std::string digits = std::to_string(n);
+    return std::string(1, letter) + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+}
+std::string tag(std::int32_t routine) { return numbered('s', routine); }
+
+// ---- Reading the tables ------------------------------------------------
+
+bool intList(const std::string& text, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    if (text.empty()) return true;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        long long v = 0;
+        if (!standin::parseInt(item, v)) return false;
+        out.push_back(static_cast<std::int32_t>(v));
+    }
+    return true;
+}
+
+bool intField(const standin::TsvTable& t, const standin::TsvRow& r, const char* column, std::int32_t& out)
+{
+    long long v = 0;
+    if (!standin::parseInt(standin::field(t, r, column), v)) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool readTable(const std::string& path, std::initializer_list<const char*> columns, standin::TsvTable& t,
+               std::string& fault)
+{
+    services::ErrMsg err;
+    standin::readTsv(path, t, err);
+    if (err.isError()) {
+        fault = err.trimmed();
+        return false;
+    }
+    for (const char* c : columns) {
+        if (t.column(c) < 0) {
+            fault = path + ": no column " + c;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- The formula language ------------------------------------------------
+
+struct Token {
+    enum Type { ident, number, punct, end } type = end;
+    std::string text;
+};
+
+std::vector<Token> tokenize(const std::string& s, std::string& fault)
+{
+    std::vector<Token> out;
+    std::size_t k = 0;
+    while (k < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[k]);
+        if (std::isspace(c)) {
+            ++k;
+        } else if (std::isalpha(c) || c == '_') {
+            std::size_t e = k;
+            while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_')) ++e;
+            out.push_back({Token::ident, s.substr(k, e - k)});
+            k = e;
+        } else if (std::isdigit(c)) {
+            std::size_t e = k;
+            while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
+            out.push_back({Token::number, s.substr(k, e - k)});
+            k = e;
+        } else if (std::string_view("()+-*/=:|,").find(static_cast<char>(c)) != std::string_view::npos) {
+            out.push_back({Token::punct, std::string(1, static_cast<char>(c))});
+            ++k;
+        } else {
+            fault = "unexpected character '" + std::string(1, static_cast<char>(c)) + "'";
+            return {};
+        }
+    }
+    out.push_back({Token::end, ""});
+    return out;
+}
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, const RefEvaluator& ev, ParsedFormula& f)
+        : t_(std::move(tokens)), ev_(ev), f_(f)
+    {
+    }
+
+    // The whole formula; false with fault() set when it does not read.
+    bool formula()
+    {
+        std::int32_t csno = 0;
+        if (!coefficient(csno)) return false;
+        f_.written = csno;
+        if (!expect("(") || !indexList(f_.lhs) || !expect("=")) return false;
+        // The written coefficient's index letters take the sets of its
+        // arguments, or the small set of the innermost mapping.
+        const auto& args = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        if (f_.lhs.size() != args.size()) return fail("written with a wrong number of indices");
+        for (std::size_t d = 0; d < f_.lhs.size(); ++d) {
+            const IndexExpr& x = f_.lhs[d];
+            if (x.var == 0) continue;
+            const std::int32_t set =
+                x.maps.empty() ? args[d] : ev_.subsets()[static_cast<std::size_t>(x.maps.back() - 1)].small;
+            if (setOf(x.var) != 0) return fail(std::string("index ") + x.var + " twice on the left");
+            bound_.push_back({std::string(1, x.var), set, 0});
+            f_.quantifiers.push_back({std::string(1, x.var), set, 0});
+        }
+        checkPlaces(csno, f_.lhs);
+        f_.rhs = expr();
+        if (!f_.rhs) return false;
+        if (t_[p_].type != Token::end) return fail("text after the formula");
+        return true;
+    }
+    const std::string& fault() const { return fault_; }
+
+    // Places where an index stands for another set than its argument's.
+    std::vector<std::string> mismatches;
+
+private:
+    bool fail(const std::string& what)
+    {
+        if (fault_.empty()) fault_ = what + " at token " + std::to_string(p_) + " '" + t_[p_].text + "'";
+        return false;
+    }
+    bool is(const char* punct) const { return t_[p_].type == Token::punct && t_[p_].text == punct; }
+    bool expect(const char* punct)
+    {
+        if (!is(punct)) return fail(std::string("expected '") + punct + "'");
+        ++p_;
+        return true;
+    }
+    bool number(std::int32_t& v)
+    {
+        if (t_[p_].type != Token::number) return fail("expected a number");
+        v = std::atoi(t_[p_++].text.c_str());
+        return true;
+    }
+
+    std::int32_t setOf(char var) const
+    {
+        for (const RefIndex& b : bound_)
+            if (b.name[0] == var) return b.set;
+        return 0;
+    }
+
+    bool coefficient(std::int32_t& csno)
+    {
+        if (t_[p_].type != Token::ident) return fail("expected a coefficient");
+        const std::string& name = t_[p_].text;
+        if (name.size() == 6 && name[0] == 'c' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+            csno = std::atoi(name.c_str() + 1);
+        } else {
+            csno = 0;
+            for (const RefCoefficient& c : ev_.coefficients())
+                if (c.name == name) csno = c.csno;
+        }
+        if (csno < 1 || csno > static_cast<std::int32_t>(ev_.coefficients().size()))
+            return fail("unknown coefficient " + name);
+        ++p_;
+        return true;
+    }
+
+    bool index(IndexExpr& x)
+    {
+        while (t_[p_].type == Token::ident && t_[p_].text.rfind("map", 0) == 0 && t_[p_].text.size() > 3) {
+            const std::int32_t s = std::atoi(t_[p_].text.c_str() + 3);
+            if (s < 1 || s > static_cast<std::int32_t>(ev_.subsets().size())) return fail("unknown subset");
+            x.maps.push_back(s);
+            ++p_;
+            if (!expect("(")) return false;
+        }
+        if (t_[p_].type == Token::number) {
+            if (!number(x.position)) return false;
+        } else if (t_[p_].type == Token::ident && t_[p_].text.size() == 1 &&
+                   std::islower(static_cast<unsigned char>(t_[p_].text[0]))) {
+            x.var = t_[p_++].text[0];
+        } else {
+            return fail("expected an index");
+        }
+        for (std::size_t k = 0; k < x.maps.size(); ++k)
+            if (!expect(")")) return false;
+        return true;
+    }
+
+    bool indexList(std::vector<IndexExpr>& out)
+    {
+        do {
+            IndexExpr x;
+            if (!index(x)) return false;
+            out.push_back(x);
+        } while (is(",") && ++p_);
+        return expect(")");
+    }
+
+    // The set an index place ranges over: the small set's positions mapped
+    // into the outermost mapping's big set.
+    std::int32_t rangeOf(const IndexExpr& x) const
+    {
+        if (!x.maps.empty()) return ev_.subsets()[static_cast<std::size_t>(x.maps.front() - 1)].big;
+        return x.var != 0 ? setOf(x.var) : 0;
+    }
+
+    // Each mapping takes a position of its small set; each argument
+    // receives a position of its own set (a fixed position is taken as it
+    // stands).
+    void checkPlaces(std::int32_t csno, const std::vector<IndexExpr>& args)
+    {
+        const auto& sets = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        for (std::size_t d = 0; d < args.size() && d < sets.size(); ++d) {
+            const IndexExpr& x = args[d];
+            for (std::size_t k = 0; k + 1 < x.maps.size(); ++k) {
+                const auto& outer = ev_.subsets()[static_cast<std::size_t>(x.maps[k] - 1)];
+                const auto& inner = ev_.subsets()[static_cast<std::size_t>(x.maps[k + 1] - 1)];
+                if (outer.small != inner.big)
+                    mismatches.push_back("map" + std::to_string(outer.ssno) + " of map" + std::to_string(inner.ssno));
+            }
+            if (!x.maps.empty() && x.var != 0 &&
+                ev_.subsets()[static_cast<std::size_t>(x.maps.back() - 1)].small != setOf(x.var))
+                mismatches.push_back(std::string("index ") + x.var + " in map" + std::to_string(x.maps.back()));
+            if (x.maps.empty() && x.var == 0) {
+                const std::size_t set = static_cast<std::size_t>(sets[d] - 1);
+                if (!ev_.fixedSets()[set] || x.position < 1 || x.position > ev_.manifestSetSizes()[set])
+                    mismatches.push_back("fixed position " + std::to_string(x.position) + " at argument " +
+                                         std::to_string(d + 1) + " of " + numbered('c', csno));
+            }
+            const std::int32_t range = rangeOf(x);
+            if (range != 0 && range != sets[d])
+                mismatches.push_back(std::string("index ") + (x.var ? std::string(1, x.var) : "map") + " (set " +
+                                     std::to_string(range) + ") at argument " + std::to_string(d + 1) + " of " +
+                                     numbered('c', csno) + " (set " + std::to_string(sets[d]) + ")");
+        }
+    }
+
+    std::unique_ptr<Node> expr() { return chain(&Parser::term, '+', Kind::add, '-', Kind::sub); }
+    std::unique_ptr<Node> term() { return chain(&Parser::unary, '*', Kind::mul, '/', Kind::div); }
+
+    // Operands read by `next`, joined left to right by either operator.
+    std::unique_ptr<Node> chain(std::unique_ptr<Node> (Parser::*next)(), char op1, Kind k1, char op2, Kind k2)
+    {
+        auto left = (this->*next)();
+        while (left && t_[p_].type == Token::punct && (t_[p_].text[0] == op1 || t_[p_].text[0] == op2)) {
+            auto n = std::make_unique<Node>();
+            n->kind = t_[p_++].text[0] == op1 ? k1 : k2;
+            if (n->kind == Kind::div) ++f_.divisions;
+            n->l = std::move(left);
+            n->r = (this->*next)();
+            if (!n->r) return nullptr;
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> unary()
+    {
+        if (is("-")) {
+            ++p_;
+            auto n = std::make_unique<Node>();
+            n->kind = Kind::neg;
+            n->l = unary();
+            return n->l ? std::move(n) : nullptr;
+        }
+        return primary();
+    }
+
+    std::unique_ptr<Node> primary()
+    {
+        auto n = std::make_unique<Node>();
+        if (t_[p_].type == Token::number) {
+            std::int32_t v = 0;
+            number(v);
+            n->kind = Kind::number;
+            n->value = static_cast<float>(v);
+            return n;
+        }
+        if (is("(")) {
+            ++p_;
+            n = expr();
+            if (!n || !expect(")")) return nullptr;
+            n->grouped = true;
+            return n;
+        }
+        if (t_[p_].type == Token::ident && t_[p_].text == "SUM") {
+            ++p_;
+            n->kind = Kind::sum;
+            if (!expect("(")) return nullptr;
+            if (t_[p_].type != Token::ident || t_[p_].text.size() != 1) return fail("expected a sum index"), nullptr;
+            n->var = t_[p_++].text[0];
+            if (t_[p_].text != "in" || t_[p_ + 1].text != "set") return fail("expected 'in set'"), nullptr;
+            p_ += 2;
+            if (!number(n->set)) return nullptr;
+            if (setOf(n->var) != 0) return fail("sum index already bound"), nullptr;
+            bound_.push_back({std::string(1, n->var), n->set, 0});
+            if (is("|")) {
+                ++p_;
+                n->conditional = true;
+                if (!index(n->condLeft) || !expect("=") || !index(n->condRight)) return nullptr;
+            }
+            if (!expect(":")) return nullptr;
+            n->l = expr();
+            if (!n->l || !expect(")")) return nullptr;
+            bound_.pop_back();
+            return n;
+        }
+        n->kind = Kind::ref;
+        if (!coefficient(n->csno) || !expect("(") || !indexList(n->args)) return nullptr;
+        if (n->args.size() != ev_.coefficients()[static_cast<std::size_t>(n->csno - 1)].args.size())
+            return fail("wrong number of indices"), nullptr;
+        for (const IndexExpr& x : n->args)
+            if (x.var != 0 && setOf(x.var) == 0) return fail(std::string("unbound index ") + x.var), nullptr;
+        checkPlaces(n->csno, n->args);
+        f_.reads.push_back(n->csno);
+        return n;
+    }
+
+    std::vector<Token> t_;
+    std::size_t p_ = 0;
+    const RefEvaluator& ev_;
+    ParsedFormula& f_;
+    std::vector<RefIndex> bound_;
+    std::string fault_;
+};
+
+// ---- Evaluation ----------------------------------------------------------
+
+class Evaluation {
+public:
+    Evaluation(const RefEvaluator& ev, const ParsedFormula& f, DivisionRule rule, RefModel& m, float zdzval,
+               float ndzval, RefOutcome& out)
+        : ev_(ev), f_(f), rule_(rule), m_(m), zdzval_(zdzval), ndzval_(ndzval), out_(out)
+    {
+    }
+
+    void run() { loop(0); }
+
+private:
+    std::int64_t size(std::int32_t set) const
+    {
+        if (set < 1 || static_cast<std::size_t>(set) >= m_.ssz.size()) return 0;
+        const std::int32_t n = m_.ssz[static_cast<std::size_t>(set)];
+        return n < 0 ? 0 : n;
+    }
+
+    void fault(const std::string& what)
+    {
+        if (out_.fault.empty()) out_.fault = what;
+    }
+
+    std::int32_t position(const IndexExpr& x)
+    {
+        std::int32_t v = x.var != 0 ? env_[static_cast<std::size_t>(x.var - 'a')] : x.position;
+        for (auto it = x.maps.rbegin(); it != x.maps.rend(); ++it) {
+            if (static_cast<std::size_t>(*it) >= m_.maps.size()) {
+                fault("no mapping for subset " + std::to_string(*it));
+                return 0;
+            }
+            const auto& map = m_.maps[static_cast<std::size_t>(*it)];
+            if (v < 1 || v > static_cast<std::int32_t>(map.size())) {
+                fault("map" + std::to_string(*it) + "(" + std::to_string(v) + ") outside its small set");
+                return 0;
+            }
+            v = map[static_cast<std::size_t>(v - 1)];
+        }
+        return v;
+    }
+
+    // Offset of an element of `csno`, -1 when an index is out of range.
+    std::int64_t offset(std::int32_t csno, const std::vector<IndexExpr>& args)
+    {
+        const auto& sets = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
+        std::int64_t off = 0, stride = 1;
+        for (std::size_t d = 0; d < args.size(); ++d) {
+            const std::int32_t v = position(args[d]);
+            const std::int64_t n = size(sets[d]);
+            if (v < 1 || v > n) {
+                fault("index " + std::to_string(v) + " outside argument " + std::to_string(d + 1) + " of coefficient " +
+                      std::to_string(csno));
+                return -1;
+            }
+            off += (v - 1) * stride;
+            stride *= n;
+        }
+        if (off >= static_cast<std::int64_t>(m_.arrays[static_cast<std::size_t>(csno)].size())) {
+            fault("coefficient " + std::to_string(csno) + " smaller than its sets");
+            return -1;
+        }
+        return off;
+    }
+
+    void loop(std::size_t level)
+    {
+        if (level == f_.loops.size()) {
+            const float v = eval(*f_.rhs);
+            const std::int64_t off = offset(f_.written, f_.lhs);
+            if (off >= 0) m_.arrays[static_cast<std::size_t>(f_.written)][static_cast<std::size_t>(off)] = v;
+            return;
+        }
+        const char var = f_.loops[level];
+        std::int32_t set = 0;
+        for (const RefIndex& q : f_.quantifiers)
+            if (q.name[0] == var) set = q.set;
+        const std::int64_t n = size(set);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            env_[static_cast<std::size_t>(var - 'a')] = k;
+            loop(level + 1);
+        }
+    }
+
+    float divide(float a, float b)
+    {
+        if (b != 0.0f) return a / b;   // a NaN divisor is not zero
+        if (a != 0.0f) {               // nor is a NaN numerator
+            ++out_.nonzeroByZero;
+            return ndzval_;
+        }
+        if (rule_ == DivisionRule::zeroByZeroTakesValue) {
+            ++out_.zeroByZero;
+            return zdzval_;
+        }
+        if (!out_.zeroByZeroError) {
+            out_.zeroByZeroError = true;
+            out_.numerator = a;
+            out_.divisor = b;
+            out_.indices = f_.quantifiers;
+            for (RefIndex& q : out_.indices) q.value = env_[static_cast<std::size_t>(q.name[0] - 'a')];
+        }
+        return 1.0f;
+    }
+
+    // A summand applied to the running total: the terms of an unbracketed
+    // chain of + and - one at a time, left to right.
+    float apply(float total, const Node& n)
+    {
+        if ((n.kind == Kind::add || n.kind == Kind::sub) && !n.grouped) {
+            total = apply(total, *n.l);
+            const float r = eval(*n.r);
+            return n.kind == Kind::add ? total + r : total - r;
+        }
+        return total + eval(n);
+    }
+
+    float eval(const Node& n)
+    {
+        switch (n.kind) {
+        case Kind::number:
+            return n.value;
+        case Kind::ref: {
+            const std::int64_t off = offset(n.csno, n.args);
+            return off < 0 ? 0.0f : m_.arrays[static_cast<std::size_t>(n.csno)][static_cast<std::size_t>(off)];
+        }
+        case Kind::neg:
+            return -eval(*n.l);
+        case Kind::add: {
+            const float a = eval(*n.l);
+            return a + eval(*n.r);
+        }
+        case Kind::sub: {
+            const float a = eval(*n.l);
+            return a - eval(*n.r);
+        }
+        case Kind::mul: {
+            const float a = eval(*n.l);
+            return a * eval(*n.r);
+        }
+        case Kind::div: {
+            const float a = eval(*n.l);
+            return divide(a, eval(*n.r));
+        }
+        case Kind::sum: {
+            float total = 0.0f;
+            auto& slot = env_[static_cast<std::size_t>(n.var - 'a')];
+            const std::int32_t saved = slot;
+            const std::int64_t count = size(n.set);
+            for (std::int32_t k = 1; k <= count; ++k) {
+                slot = k;
+                if (n.conditional && position(n.condLeft) != position(n.condRight)) continue;
+                total = apply(total, *n.l);
+            }
+            slot = saved;
+            return total;
+        }
+        }
+        return 0.0f;
+    }
+
+    const RefEvaluator& ev_;
+    const ParsedFormula& f_;
+    DivisionRule rule_;
+    RefModel& m_;
+    float zdzval_, ndzval_;
+    RefOutcome& out_;
+    std::array<std::int32_t, 26> env_{};
+};
+
+}  // namespace
+
+RefEvaluator::RefEvaluator() = default;
+RefEvaluator::~RefEvaluator() = default;
+
+bool RefEvaluator::load(const std::string& dir, std::string& fault)
+{
+    standin::TsvTable coef, subs, sets, bcbc;
+    if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
+        !readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, subs, fault) ||
+        !readTable(dir + "/sets.tsv", {"setno", "kind", "size"}, sets, fault) ||
+        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "passed", "formula"}, bcbc,
+                   fault))
+        return false;
+    const auto rowFault = [&](const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what) {
+        fault = t.file + " line " + std::to_string(r.line) + ": " + what;
+        return false;
+    };
+    for (const auto& r : coef.rows) {
+        RefCoefficient c;
+        if (!intField(coef, r, "csno", c.csno) || c.csno != static_cast<std::int32_t>(coefficients_.size()) + 1 ||
+            !intList(standin::field(coef, r, "args"), c.args))
+            return rowFault(coef, r, "bad coefficient row");
+        c.name = standin::field(coef, r, "name");
+        coefficients_.push_back(c);
+    }
+    for (const auto& r : subs.rows) {
+        RefSubset s;
+        if (!intField(subs, r, "ssno", s.ssno) || !intField(subs, r, "small", s.small) ||
+            !intField(subs, r, "big", s.big) || s.ssno != static_cast<std::int32_t>(subsets_.size()) + 1)
+            return rowFault(subs, r, "bad subset row");
+        subsets_.push_back(s);
+    }
+    for (const auto& r : sets.rows) {
+        std::int32_t n = 0, size = 0;
+        if (!intField(sets, r, "setno", n) || !intField(sets, r, "size", size) ||
+            n != static_cast<std::int32_t>(setSizes_.size()) + 1)
+            return rowFault(sets, r, "bad set row");
+        setSizes_.push_back(size);
+        fixedSets_.push_back(standin::field(sets, r, "kind") == "fixed");
+    }
+    for (const auto& r : bcbc.rows) {
+        if (standin::field(bcbc, r, "kind") != "fm") continue;
+        RefFormula f;
+        f.routine = static_cast<std::int32_t>(formulas_.size()) + 1;
+        if (!intField(bcbc, r, "ig", f.ig) || !intField(bcbc, r, "line", f.line) ||
+            !intField(bcbc, r, "written", f.written) || !intList(standin::field(bcbc, r, "arrays"), f.read) ||
+            !intList(standin::field(bcbc, r, "passed"), f.passed))
+            return rowFault(bcbc, r, "bad formula row");
+        f.name = standin::field(bcbc, r, "ref");
+        f.text = standin::field(bcbc, r, "formula");
+        f.rule = takesValueOnZeroByZero(f.routine) ? DivisionRule::zeroByZeroTakesValue
+                 : errsOnZeroByZero(f.routine)     ? DivisionRule::zeroByZeroIsError
+                                                   : DivisionRule::none;
+        auto p = std::make_unique<ParsedFormula>();
+        std::string what;
+        auto tokens = tokenize(f.text, what);
+        if (tokens.empty()) return rowFault(bcbc, r, what);
+        Parser parser(std::move(tokens), *this, *p);
+        if (!parser.formula()) return rowFault(bcbc, r, parser.fault());
+        if (p->written != f.written) return rowFault(bcbc, r, "formula writes another coefficient than its row");
+        if (p->divisions != (f.rule == DivisionRule::none ? 0 : 1))
+            return rowFault(bcbc, r, "divisions differ from the formula's zero-divide variant");
+        for (const std::string& m : parser.mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
+        p->loops = loopOrder(f.routine);
+        if (p->loops.empty())
+            for (auto it = p->quantifiers.rbegin(); it != p->quantifiers.rend(); ++it) p->loops += it->name;
+        formulas_.push_back(std::move(f));
+        parsed_.push_back(std::move(p));
+    }
+    return true;
+}
+
+std::int64_t RefEvaluator::arraySize(const RefModel& m, std::int32_t csno) const
+{
+    std::int64_t n = 1;
+    for (std::int32_t set : coefficients_[static_cast<std::size_t>(csno - 1)].args) {
+        const std::int32_t s = m.ssz[static_cast<std::size_t>(set)];
+        n *= s < 0 ? 0 : s;
+    }
+    return n;
+}
+
+std::vector<std::int32_t> RefEvaluator::reads(std::int32_t routine) const
+{
+    std::vector<std::int32_t> r = parsed_[static_cast<std::size_t>(routine - 1)]->reads;
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+std::vector<RefIndex> RefEvaluator::quantifiers(std::int32_t routine) const
+{
+    return parsed_[static_cast<std::size_t>(routine - 1)]->quantifiers;
+}
+
+RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzval, float ndzval) const
+{
+    RefOutcome out;
+    const std::size_t k = static_cast<std::size_t>(routine - 1);
+    Evaluation(*this, *parsed_[k], formulas_[k].rule, m, zdzval, ndzval, out).run();
+    return out;
+}
+
+}  // namespace ombrel::testing

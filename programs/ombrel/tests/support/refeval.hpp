@@ -1,0 +1,138 @@
+// A reference evaluator of ombrel's formulas, independent of the routines:
+// it reads each formula as the model states it (the formula column of the
+// manifest's statement table), parses it into an expression tree and
+// evaluates it on plain arrays with the evaluation rules applied in one
+// place:
+//
+//   - single precision; operators left to right, (a + b) + c;
+//   - every SUM from +0.0f, its index in increasing position order; a
+//     nested SUM formed whole, then added to the enclosing total;
+//   - inside a SUM a summand a - b + c ... is applied to the running total
+//     t as ((t + a) - b) + c, a parenthesised group formed first;
+//   - a unary minus flips the sign; a copy keeps the bits;
+//   - the one division of a dividing formula under its zero-divide
+//     variant: zero over zero takes zdzval and is counted, or (in the
+//     formulas where it means bad data) takes 1 and records the first case
+//     in loop order; a nonzero over zero takes ndzval and is counted.
+//
+//     RefEvaluator ev;
+//     ev.load(manifestDir, fault);
+//     RefModel m = ...;   // set sizes, subset mappings, the 99 arrays
+//     RefOutcome o = ev.evaluate(23, m, zdzval, ndzval);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ombrel::testing {
+
+// The plain model the evaluator reads and writes: SSZ by set number, the
+// mapping of each subset (position p of its small set at [p - 1]), and the
+// arrays by CSNO, first index fastest, each dimension SSZ of its set.
+struct RefModel {
+    std::vector<std::int32_t> ssz;                  // [set], entry 0 unused
+    std::vector<std::vector<std::int32_t>> maps;    // [subset], entry 0 unused
+    std::vector<std::vector<float>> arrays;         // [csno], entry 0 unused
+};
+
+// The zero-divide variant of a dividing formula.
+enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError };
+
+struct RefIndex {
+    std::string name;        // the index's letter in the formula
+    std::int32_t set = 0;
+    std::int32_t value = 0;
+};
+
+// What one evaluation did besides writing its coefficient.
+struct RefOutcome {
+    std::int32_t zeroByZero = 0;
+    std::int32_t nonzeroByZero = 0;
+    bool zeroByZeroError = false;     // a zero over zero where it is an error
+    float numerator = 0.0f;           // of the first such case
+    float divisor = 0.0f;
+    std::vector<RefIndex> indices;    // the formula's indices at that case
+    std::string fault;                // an index out of range: the model is wrong, not the formula
+};
+
+// One formula row of the manifest.
+struct RefFormula {
+    std::int32_t routine = 0;         // 1 for s00001
+    std::int32_t ig = 0;
+    std::int32_t line = 0;
+    std::string name;                 // the coefficient written, by its name in the model
+    std::int32_t written = 0;
+    std::vector<std::int32_t> read;   // the arrays column
+    std::vector<std::int32_t> passed;
+    std::string text;
+    DivisionRule rule = DivisionRule::none;
+};
+
+struct RefCoefficient {
+    std::int32_t csno = 0;
+    std::string name;
+    std::vector<std::int32_t> args;   // set numbers
+};
+
+struct RefSubset {
+    std::int32_t ssno = 0, small = 0, big = 0;
+};
+
+struct ParsedFormula;
+
+class RefEvaluator {
+public:
+    RefEvaluator();
+    ~RefEvaluator();
+    RefEvaluator(const RefEvaluator&) = delete;
+    RefEvaluator& operator=(const RefEvaluator&) = delete;
+
+    // Reads coefficients.tsv, subsets.tsv, sets.tsv and the formula rows of
+    // bcbc.tsv from `dir` and parses every formula; false with `fault` set
+    // when a table or a formula does not read.
+    bool load(const std::string& dir, std::string& fault);
+
+    const std::vector<RefFormula>& formulas() const { return formulas_; }
+    const std::vector<RefCoefficient>& coefficients() const { return coefficients_; }   // [csno - 1]
+    const std::vector<RefSubset>& subsets() const { return subsets_; }                  // [ssno - 1]
+    // The size of each set in the manifest (a fixed set's size, a room hint
+    // for the others), [setno - 1].
+    const std::vector<std::int32_t>& manifestSetSizes() const { return setSizes_; }
+    // Whether each set is a fixed set of the model, [setno - 1].
+    const std::vector<bool>& fixedSets() const { return fixedSets_; }
+    std::int32_t numSets() const { return static_cast<std::int32_t>(setSizes_.size()); }
+
+    // Number of elements of coefficient `csno` under the model's set sizes.
+    std::int64_t arraySize(const RefModel& m, std::int32_t csno) const;
+
+    // Evaluates formula `routine` (1 to 171) into m.arrays.
+    RefOutcome evaluate(std::int32_t routine, RefModel& m, float zdzval, float ndzval) const;
+
+    // The coefficients a formula's right-hand side names, in increasing
+    // coefficient number, each once.
+    std::vector<std::int32_t> reads(std::int32_t routine) const;
+
+    // The quantifier indices of a formula, in the order of the written
+    // coefficient's arguments, with their sets (values 0).
+    std::vector<RefIndex> quantifiers(std::int32_t routine) const;
+
+    // Index places where a position of one set stands for another's (an
+    // index of set 23 as an argument over set 24, a mapping applied to a
+    // position of the wrong set, a fixed position outside a fixed set),
+    // one text each ("s00111: index t (set 23)
+    // at argument 4 of c00064 (set 24)").
+    const std::vector<std::string>& mismatches() const { return mismatches_; }
+
+private:
+    std::vector<RefFormula> formulas_;
+    std::vector<RefCoefficient> coefficients_;
+    std::vector<RefSubset> subsets_;
+    std::vector<std::int32_t> setSizes_;
+    std::vector<bool> fixedSets_;
+    std::vector<std::string> mismatches_;
+    std::vector<std::unique_ptr<ParsedFormula>> parsed_;
+};
+
+}  // namespace ombrel::testing
