@@ -410,7 +410,7 @@ TEST_F(SynthOmbrel, MicroNamesEverySetAndIsAlwaysTheSameBytes)
         EXPECT_EQ(fileBytes(o.out + "/" + name), fileBytes(again.out + "/" + name)) << name;
     EXPECT_EQ(fileBytes(o.out + "/ombrel.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile RESULTS = results.har ;\n"
-              "log file = ombrel.log ;\n");
+              "log file = ombrel.log ;\ncheck-on-read all = yes ;\n");
 }
 
 // The error variants change what they claim and nothing else: empty-inds
