@@ -29,16 +29,21 @@
 //     runDriver({"M00001", kM00001}, storage, args, err);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include "blocks/identities.hpp"
 #include "driver/genarith.hpp"
 #include "driver/genstorage.hpp"
 #include "driver/program.hpp"
 #include "services/core/errmsg.hpp"
+#include "tables/runtables.hpp"
 
 namespace driver {
 
@@ -149,6 +154,36 @@ constexpr StatementRow rangeCheck(std::int32_t csno)
     return statementRow(StatementKind::rangeCheck, csno);
 }
 
+// Shorthands a generated driver's table is written with:
+//
+//     using namespace driver::tablerows;
+//     const StatementRow kM00001[] = {SET, D(3), D(10), subset(1, 3), DATA, zdz(0.0f), ...};
+namespace tablerows {
+
+inline constexpr StatementRow SET = setStatement();
+inline constexpr StatementRow DATA = dataStatement();
+constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return subsetStatement(k, smallSet); }
+constexpr StatementRow zdz(float v) { return zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
+constexpr StatementRow ndz(float v) { return zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
+
+// Coefficient numbers 0 to kMaxDeclared, each its own one-element list.
+inline constexpr std::int32_t kMaxDeclared = 999;
+inline constexpr std::array<std::int32_t, kMaxDeclared + 1> kCoefficientNumbers = [] {
+    std::array<std::int32_t, kMaxDeclared + 1> a{};
+    for (std::int32_t c = 0; c <= kMaxDeclared; ++c) a[static_cast<std::size_t>(c)] = c;
+    return a;
+}();
+
+// One coefficient's declaration (CSNO 1 to kMaxDeclared) as its own row:
+// the engine tests the allocation switch before each, and nothing changes
+// it within a driver.
+constexpr StatementRow D(std::int32_t csno)
+{
+    return declarations(std::span(kCoefficientNumbers).subspan(static_cast<std::size_t>(csno), 1));
+}
+
+}  // namespace tablerows
+
 // The driver context.  A generated driver receives the 55 values below (by
 // position in the drivers' argument list).  Here they are one struct,
 // PassArguments (program.hpp), for the main program's own variables, and
@@ -184,6 +219,52 @@ struct DriverTable {
 // Carries out the driver's statements of the current pass, reading the
 // Auxiliary Statement file (unit pqun1 word 8) from where it stands.
 void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArguments& args, ErrMsg& err);
+
+// A program's drivers as the main program calls them: entry k runs table
+// k on the program's storage, under the table's tag.
+//
+//     using Drivers = driver::TableDrivers<kTables, &storage>;
+//     void m00001(PassArguments& a, ErrMsg& e) { Drivers::run<0>(a, e); }
+//     ... Drivers::entries() is the descriptor's driver list.
+template <const auto& Tables, CoefficientStorage& (*Storage)()>
+struct TableDrivers {
+    static constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(Tables)>>;
+
+    template <std::size_t K>
+    static void run(PassArguments& args, ErrMsg& err)
+    {
+        runDriver(Tables[K], Storage(), args, err);
+    }
+
+    static const std::array<DriverEntry, kCount>& entries()
+    {
+        static const std::array<DriverEntry, kCount> list = []<std::size_t... K>(std::index_sequence<K...>) {
+            return std::array<DriverEntry, kCount>{DriverEntry{Tables[K].tag, &run<K>}...};
+        }(std::make_index_sequence<kCount>{});
+        return list;
+    }
+};
+
+// The descriptor of a data program on the kit: its identity by name, its
+// drivers, and its storage's procedures, allocated whole (ssalac over the
+// coefficients not of the post-simulation part) and released whole.
+template <CoefficientStorage& (*Storage)()>
+ProgramDescriptor dataProgram(std::string_view name, std::span<const DriverEntry> drivers)
+{
+    ProgramDescriptor p;
+    p.name = p.nameCopy = name;
+    p.identity = blocks::findProgramIdentity(name);
+    p.drivers = drivers;
+    p.procedures = Storage().procedures();
+    p.storage.allocateAll = [](ErrMsg& err) {
+        const auto& t1 = tables::hsinc1();
+        const auto& t5 = tables::hsinc5();
+        Storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseAll = [](ErrMsg& err) { Storage().ssdaac(err); };
+    p.kind = ProgramKind::data;
+    return p;
+}
 
 // The slot reservation of a SUBSET statement (in the preliminary pass for
 // a subset that is not post-simulation, in a post-simulation statement pass

@@ -95,6 +95,7 @@ void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const
     // The shape names a set the set table does not hold: the program and
     // its model tables disagree.
     if (!shapeExtents(shape(csno), ssz, extents, rank)) return kTrace.internal("E-Unexpected set number", err);
+    if (profile_.checkShape != nullptr && !profile_.checkShape(csno, ssz, kTrace, err)) return;
 
     const auto& f = blocks::pqincf();
     const bool preset = f.initialise != 0;

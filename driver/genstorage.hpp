@@ -29,6 +29,7 @@
 #include "modelaccess/storage.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/farray.hpp"
+#include "services/errors.hpp"
 
 namespace driver {
 
@@ -62,6 +63,11 @@ struct StorageProfile {
     std::string_view ssctpName;
     std::string_view ssdaacName;
     bool ssdaacReportsRelease = false;   // a failed release goes through zvderr
+    // A program's own check of a coefficient's shape against the set sizes
+    // before it is allocated (a fixed extent the program's routines step
+    // over with a set's size): false with the message set refuses it.
+    bool (*checkShape)(std::int32_t csno, const FArray<std::int32_t>& ssz, const services::RoutineTrace& trace,
+                       ErrMsg& err) = nullptr;
 };
 
 // ombrel: "SSAL1C", "SSCTP" and "SSDAAC" padded to ten, "SSALAC" not; a

@@ -627,6 +627,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     skip.nas = run.general.noAssertions;
     skip.cpu = blocks::pqpf1()(11) != 0 ? 'y' : 'n';
     multistep::StatementCounts counts;
+    // The model's display statements and the Command file's "xdisplay"s:
+    // without them no display is selected and no Display file opened.
+    counts.displays = h.count9;
+    counts.displaysAdded = run.extra.nexds;
     counts.numwr = h.numwr;
     counts.numtr = h.numtr;
     multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);
@@ -697,6 +701,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     mf.overrides.accuracy.criterionGiven = o.ac;
     mf.overrides.accuracy.criterion = services::padded(o.acValue, 10);
     mf.files.commandFile = run.commandFile;
+    mf.files.displaySwitch = run.switches.displays;
     mf.files.canSimulate = h.switchOn(2) ? 1 : 0;
     mf.files.simulating = mt.pgdsim ? 1 : 0;
     mf.files.equations = sw.equations;

@@ -34,6 +34,6 @@ run_example() {
 
 status=0
 run_example darnish || status=$?
-# ombrel's example runs here, the same way, once it is shipped:
-#   [ "$status" -ne 0 ] || run_example ombrel || status=$?
+# ombrel after darnish, whatever darnish did; the first failure's code stands.
+run_example ombrel || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
 exit "$status"

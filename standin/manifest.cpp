@@ -237,6 +237,7 @@ void loadProgram(const TsvTable& t, ProgramInfo& p, ErrMsg& err)
         else if (key == "creation") p.creation = value;
         else if (key == "modelfile") p.modelFile = value;
         else if (key == "infofile") p.infoFile = value;
+        else if (key == "synthcore") p.synthCore = value;
         else if (key == "command") p.commandLines.push_back(value);
         else if (key.starts_with("count") && parseInt(std::string_view(key).substr(5), k) && k >= 1 && k <= 5) {
             if (!number(p.counts[static_cast<std::size_t>(k - 1)])) return;

@@ -28,6 +28,7 @@ struct ProgramInfo {
     std::int32_t tpcr = 0;
     std::array<std::int32_t, 12> pgcn{};   // entry 11 is never given
     std::int32_t numigFloor = 0;
+    std::string synthCore;   // what synthdb's core must give this program: "untaxed-investment,taxed-production"
     // Further lines of the Command file synthdb writes beside a data base
     // (key "command", in order), such as the checks a shipped example asks for.
     std::vector<std::string> commandLines;

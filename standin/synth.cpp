@@ -135,10 +135,38 @@ struct View {
     Manifest m;
     SynthVariant variant;
     SetDesign design;
+    CoreDemands demands;                              // from program.tsv's "synthcore"
     std::vector<std::vector<std::string>> elements;   // per set
     std::vector<bool> named;                          // the set's elements are known
     std::vector<OutArray> arrays;                     // per read of data.tsv, in order
 };
+
+// Variant empty-<NAME> other than the subset roles MRG and GRP: the set of
+// that name read from the sets file is written empty.  No data array may run
+// over it, so the data base stays whole and only the program's own use of
+// the set (a sum over it, a division by such a sum) sees the difference.
+bool emptyNamedSet(View& v, ErrMsg& err)
+{
+    const std::string& name = v.variant.emptyRole;
+    if (name.empty() || name == "MRG" || name == "GRP") return true;
+    const std::string refusal = "E-Variant empty-" + services::lowerAscii(name) + ": ";
+    const auto set = std::find_if(v.m.sets.begin(), v.m.sets.end(),
+                                  [&](const SetRow& s) { return services::upperAscii(s.name) == name; });
+    if (set == v.m.sets.end() || set->kind != SetKind::Read) {
+        kTrace.fail(refusal + "not MRG, GRP or a set read from a file", err);
+        return false;
+    }
+    for (const auto& slot : v.m.data) {
+        if (slot.role != DataRole::Read) continue;
+        const auto& args = v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)].args;
+        if (std::find(args.begin(), args.end(), set->setno) != args.end()) {
+            kTrace.fail(refusal + "a data array runs over it", err);
+            return false;
+        }
+    }
+    v.elements[static_cast<std::size_t>(set->setno - 1)].clear();
+    return true;
+}
 
 bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
 {
@@ -158,6 +186,14 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
     if (kTrace.failed(err)) return false;
     if (v.m.program.name != opt.program) {
         kTrace.fail("E-Manifest is of program " + v.m.program.name + ", not " + opt.program, err);
+        return false;
+    }
+    if (!parseCoreDemands(v.m.program.synthCore, v.demands, why)) {
+        kTrace.fail("E-program.tsv: synthcore " + why, err);
+        return false;
+    }
+    if (v.demands.taxedProduction && opt.noTaxes) {
+        kTrace.fail("E-" + v.m.program.name + " divides by its taxes on production: no --no-taxes", err);
         return false;
     }
     const auto nsets = v.m.sets.size();
@@ -217,6 +253,7 @@ bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
             return false;
         }
     }
+    if (!emptyNamedSet(v, err)) return false;
     for (const auto& slot : v.m.data) {
         if (slot.role != DataRole::Read) continue;
         OutArray a;
@@ -414,6 +451,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
     co.noTaxes = opt.noTaxes;
+    co.demands = v.demands;
     Core<std::int64_t> ints;
     Core<double> reals;
     makeCore(v.design, co, ints, reals, err);
@@ -518,8 +556,10 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "no-inputs") return v.noInputs = true, true;
     if (name.starts_with("empty-")) {
         v.emptyRole = services::upperAscii(name.substr(6));
-        if (v.emptyRole == "MRG" || v.emptyRole == "GRP") return true;
-        return why = "only the subsets MRG and GRP can be empty", false;
+        if (!v.emptyRole.empty() && v.emptyRole.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                                        std::string::npos)
+            return true;
+        return why = "not a set name", false;
     }
     return why = "unknown", false;
 }
@@ -735,7 +775,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
         if (kTrace.failed(err)) return;
     }
     std::int32_t identities = 0;
-    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities);
+    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities, v.demands);
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
                     (opt.floatMode ? " (to 1e-5)" : " (exactly)"));

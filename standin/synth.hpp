@@ -44,8 +44,8 @@ struct SynthOptions {
 // What a variant changes.  "micro" (integer, level 1, micro sizes);
 // "micro-seed<k>" (another seed); "dyadic" (every parameter 2, every
 // table value 1/2, shares as even as powers of two allow, so that results
-// are known exactly); "level2" (realistic zeros); "empty-<ROLE>" (the
-// subset MRG or GRP empty); "range-fail" (the first value of the first
+// are known exactly); "level2" (realistic zeros); "empty-<NAME>" (the
+// subset MRG or GRP empty, or the set of that name read from a file); "range-fail" (the first value of the first
 // read coefficient that a range check tests -1/8, below the bound 0; else
 // the first parameter's first value 1/8, below its range); "badlabel" (the
 // first labelled array's first element label wrong); "no-inputs" (the

@@ -140,13 +140,14 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
         d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
         d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
     }
-    // The shock rows do not grow with the data: one name per row.
-    for (const char* row : kShockRows) {
-        std::string name = "shk_" + std::string(row);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        d.elements["SHKROW"].push_back(name);
-        d.elements["SHKROW:" + std::string(row)] = {name};
-    }
+    // Table rows do not grow with the data: one name per row.
+    for (const auto& family : rowFamilies())
+        for (const char* row : family.rows) {
+            std::string name = family.prefix + std::string(row);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            d.elements[family.role].push_back(name);
+            d.elements[std::string(family.role) + ":" + row] = {name};
+        }
     // A data base this small never needs more; a larger one is refused
     // before anything is allocated for it.
     for (const auto& [name, roles] : coreArrayRoles()) {
@@ -193,6 +194,29 @@ std::vector<std::int32_t> pickerPositions(std::int32_t pickers, std::int32_t sta
 {
     if (pickers < 1 || pickers > stages) return {};
     return scattered(pickers, stages);
+}
+
+const std::vector<RowFamily>& rowFamilies()
+{
+    static const std::vector<RowFamily> families{
+        {"SHKROW", "shk_", {"INT", "OUT", "INTER", "LAND", "UNSK", "SKILL"}},
+        {"TROW", "trow_", {"OUT", "INP"}},
+    };
+    return families;
+}
+
+bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why)
+{
+    demands = CoreDemands{};
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view word = list.substr(start, comma - start);
+        if (word == "untaxed-investment") demands.untaxedInvestment = true;
+        else if (word == "taxed-production") demands.taxedProduction = true;
+        else return why = "\"" + std::string(word) + "\" is no demand", false;
+        start = comma + 1;
+    }
+    return true;
 }
 
 // ---- Core -------------------------------------------------------------------
@@ -310,6 +334,7 @@ public:
                 for (std::int32_t e = 0; e < ne_; ++e) cost += EVFA(e, j, r);
                 VOA(j, r) = cost;
                 PTAX(j, r) = tax(1, j + r + 2);
+                if (opt_.demands.untaxedInvestment && j == g_) PTAX(j, r) = T{0};
                 VOM(j, r) = VOA(j, r) + PTAX(j, r);
             }
         // 7. Domestic clearing: what is left of each good's output goes to
@@ -363,7 +388,8 @@ public:
             }
             std::vector<std::string> failures;
             std::int32_t checked = 0;
-            checkCoreIdentities(d_, asReals, opt_.floatMode ? 1e-9 : 0.0, failures, checked);
+            checkCoreIdentities(d_, asReals, opt_.floatMode ? 1e-9 : 0.0, failures, checked,
+                                opt_.demands);
             if (!failures.empty()) return kTrace.internal("E-Core out of balance: " + failures.front(), err);
         }
     }
@@ -503,7 +529,7 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // ---- Identities -------------------------------------------------------------
 
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
-                         std::vector<std::string>& failures, std::int32_t& checked)
+                         std::vector<std::string>& failures, std::int32_t& checked, const CoreDemands& demands)
 {
     const std::int32_t nr = d.size("REG"), ni = d.size("TRD"), nm = d.size("MRG"), nj = d.size("IND"),
                        ne = d.size("FAC"), g = d.cgdInInd;
@@ -646,6 +672,93 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
             same("trade balance", {{"REG", r}}, (*SAVE)(r) - ((*REGINV)(r) - (*VDEP)(r)), balance);
         }
         same("Walras: global saving = global net investment", {}, save, netinv);
+    }
+    // The national accounts as a program builds them from the flows alone:
+    // investment is the capital-goods sector's costs (plus its production
+    // tax where PTAX is read), output of a good its sales, and net taxes
+    // the ten wedges between agent and market values.  GDP by expenditure
+    // then equals GDP by income, and saving less net investment equals
+    // exports less imports.
+    const bool investmentKnown = PTAX != nullptr || demands.untaxedInvestment;
+    auto investment = [&](std::int32_t r) {
+        double inv = 0;
+        for (std::int32_t i = 0; i < ni; ++i) inv += (*VDFA)(i, g, r) + (*VIFA)(i, g, r);
+        for (std::int32_t e = 0; e < ne; ++e) inv += (*EVFA)(e, g, r);
+        return PTAX != nullptr ? inv + (*PTAX)(g, r) : inv;
+    };
+    auto netExports = [&](std::int32_t r) {
+        double x = 0;
+        for (std::int32_t i = 0; i < ni; ++i)
+            for (std::int32_t s = 0; s < nr; ++s) x += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
+        for (std::int32_t m = 0; m < nm; ++m) x += (*VST)(m, r);
+        return x;
+    };
+    // Sales less costs of a sector: its production tax (the capital-goods
+    // sector sells its investment).
+    auto productionTax = [&](std::int32_t j, std::int32_t r) {
+        double sales = j == g ? investment(r) : 0.0, cost = 0;
+        for (std::int32_t i = 0; i < ni; ++i) cost += (*VDFA)(i, j, r) + (*VIFA)(i, j, r);
+        for (std::int32_t e = 0; e < ne; ++e) cost += (*EVFA)(e, j, r);
+        for (std::int32_t i = 0; i < ni && j != g; ++i) {
+            if (d.trdInInd[static_cast<std::size_t>(i)] != j) continue;
+            sales = (*VDPM)(i, r) + (*VDGM)(i, r);
+            for (std::int32_t k = 0; k < nj; ++k) sales += (*VDFM)(i, k, r);
+            for (std::int32_t s = 0; s < nr; ++s) sales += (*VXMD)(i, r, s);
+            for (std::int32_t m = 0; m < nm; ++m)
+                if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) sales += (*VST)(m, r);
+        }
+        return sales - cost;
+    };
+    const bool flows = has({"VIPA", "VDPA", "VIGA", "VDGA", "VDFA", "VIFA", "EVFA", "VXWD", "VST", "VIWS", "EVOA",
+                            "VFM", "VXMD", "VDPM", "VDGM", "VDFM", "VIPM", "VIGM", "VIFM", "VIMS"});
+    if (investmentKnown && flows && demands.taxedProduction) {
+        ++checked;
+        for (std::int32_t r = 0; r < nr; ++r) {
+            double wedges = 0;
+            for (std::int32_t j = 0; j < nj; ++j) {
+                wedges += productionTax(j, r);
+                for (std::int32_t i = 0; i < ni; ++i)
+                    wedges += (*VDFA)(i, j, r) - (*VDFM)(i, j, r) + (*VIFA)(i, j, r) - (*VIFM)(i, j, r);
+                for (std::int32_t e = 0; e < ne; ++e) wedges += (*EVFA)(e, j, r) - (*VFM)(e, j, r);
+            }
+            if (wedges == 0.0)
+                failures.push_back("no tax on production (" + d.elements.find("REG")->second[static_cast<std::size_t>(r)] +
+                                   ")");
+        }
+    }
+    if (investmentKnown && flows) {
+        ++checked;
+        for (std::int32_t r = 0; r < nr; ++r) {
+            double spending = investment(r) + netExports(r), income = 0;
+            for (std::int32_t i = 0; i < ni; ++i)
+                spending += (*VIPA)(i, r) + (*VDPA)(i, r) + (*VIGA)(i, r) + (*VDGA)(i, r);
+            // Factor income, the endowments' sales less their supply, and
+            // the taxes on their use.
+            for (std::int32_t e = 0; e < ne; ++e) {
+                double sold = 0, taxes = 0;
+                for (std::int32_t j = 0; j < nj; ++j) {
+                    sold += (*VFM)(e, j, r);
+                    taxes += (*EVFA)(e, j, r) - (*VFM)(e, j, r);
+                }
+                income += (*EVOA)(e, r) + (sold - (*EVOA)(e, r)) + taxes;
+            }
+            for (std::int32_t j = 0; j < nj; ++j) income += productionTax(j, r);
+            for (std::int32_t i = 0; i < ni; ++i) {
+                income += (*VIPA)(i, r) - (*VIPM)(i, r) + (*VDPA)(i, r) - (*VDPM)(i, r);
+                income += (*VIGA)(i, r) - (*VIGM)(i, r) + (*VDGA)(i, r) - (*VDGM)(i, r);
+                for (std::int32_t j = 0; j < nj; ++j)
+                    income += (*VIFA)(i, j, r) - (*VIFM)(i, j, r) + (*VDFA)(i, j, r) - (*VDFM)(i, j, r);
+                for (std::int32_t s = 0; s < nr; ++s)
+                    income += (*VXWD)(i, r, s) - (*VXMD)(i, r, s) + (*VIMS)(i, s, r) - (*VIWS)(i, s, r);
+            }
+            same("GDP by expenditure = GDP by income", {{"REG", r}}, spending, income);
+        }
+    }
+    if (investmentKnown && has({"SAVE", "VDEP", "VDFA", "VIFA", "EVFA", "VXWD", "VST", "VIWS"})) {
+        ++checked;
+        for (std::int32_t r = 0; r < nr; ++r)
+            same("saving - net investment = exports - imports", {{"REG", r}},
+                 (*SAVE)(r) - (investment(r) - (*VDEP)(r)), netExports(r));
     }
 }
 

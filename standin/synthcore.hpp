@@ -63,9 +63,18 @@ struct SetDesign {
     std::int32_t size(std::string_view role) const;
 };
 
-// The rows of a shock table beside the endowments, in this order: role
-// SHKROW holds all six, role SHKROW:<row> the one row.
-inline constexpr const char* kShockRows[] = {"INT", "OUT", "INTER", "LAND", "UNSK", "SKILL"};
+// Rows of a table that stand beside the endowments, fixed in number
+// whatever the data size.  A family's role (SHKROW) holds all its rows in
+// this order, role <family>:<row> (SHKROW:INT) the one row; the element is
+// the prefix and the row in small letters ("shk_int").
+struct RowFamily {
+    const char* role;
+    const char* prefix;
+    std::vector<const char*> rows;
+};
+// The rows of a shock table (SHKROW) and of a summary table's output and
+// input blocks (TROW).
+const std::vector<RowFamily>& rowFamilies();
 
 // The elements of a role: a role of the design, or a union "A+B+..." of
 // them in that order (an element in two of its parts refuses the union).
@@ -111,12 +120,28 @@ struct CoreArray {
 // The dimension roles of every core array, by name ("VXMD" -> TRD REG REG).
 const std::map<std::string, std::vector<std::string>, std::less<>>& coreArrayRoles();
 
+// What a program's accounts demand of the core beyond its identities.
+struct CoreDemands {
+    // No production tax on the capital-goods sector: investment is worth
+    // the same at agent and at market prices, so a program that values it
+    // from the sector's costs alone (VOA) still balances its accounts.
+    bool untaxedInvestment = false;
+    // Every region taxes its production somewhere (the wedges between the
+    // sectors' sales and their inputs at market prices are not all 0): a
+    // program that divides by their sum never divides by zero.
+    bool taxedProduction = false;
+};
+// The demands from a comma list of "untaxed-investment" and
+// "taxed-production"; false with the reason for any other word.
+bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why);
+
 // How the core is made.
 struct CoreOptions {
     std::uint64_t seed = 1;
     bool floatMode = false;   // reals in [1,10) for the base draws, sums in double
     bool level2 = false;      // realistic zeros: no own-region trade, no endowments of CGD, some zero taxes
     bool noTaxes = false;     // every wedge 0
+    CoreDemands demands;
 };
 
 template <class T>
@@ -130,8 +155,11 @@ void makeCore(const SetDesign& d, const CoreOptions& opt, Core<std::int64_t>& in
 // Every identity among the arrays present (an identity with an array
 // missing is not checked), within a relative tolerance (0: exact).  Each
 // failure is one line of `failures`; `checked` counts the identities
-// checked.
+// checked.  The national accounts built from the flows are checked where
+// PTAX is present or the demands say investment is untaxed; the demands
+// themselves are checked too.
 void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double tolerance,
-                         std::vector<std::string>& failures, std::int32_t& checked);
+                         std::vector<std::string>& failures, std::int32_t& checked,
+                         const CoreDemands& demands = {});
 
 }  // namespace standin

@@ -54,6 +54,21 @@ bool neededEveryPass(const Manifest& m, const CoefficientRow& c)
     return false;
 }
 
+// "a" when a statement of the model gives the coefficient values (a read,
+// or a formula, backsolve or update that writes it), else "n": the extra
+// statements of a Command file may write or display only a coefficient
+// that has values.
+std::string assignedFlag(const Manifest& m, const CoefficientRow& c)
+{
+    for (const auto& d : m.data)
+        if (d.role == DataRole::Read && d.csno == c.csno) return "a";
+    for (const auto& s : m.statements)
+        if (s.written == c.csno) return "a";
+    for (const auto& u : m.updates)
+        if (u.coefficient == c.csno) return "a";
+    return "n";
+}
+
 // The subset row a subset statement names by its number.
 const SubsetRow* subsetOf(const Manifest& m, const StatementRow& s)
 {
@@ -908,7 +923,9 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("CSOW", fill(ncs, "n"), 1);
         strings("CSSM", fill(ncs, "n"), 1);
         strings("CSTP", types, 1);
-        strings("CSAS", fill(ncs, "n"), 1);
+        std::vector<std::string> assigned;
+        for (const auto& c : m.coefficients) assigned.push_back(assignedFlag(m, c));
+        strings("CSAS", assigned, 1);
         strings("CSNU", updated, 1);
         std::vector<std::int32_t> csmd, csmc;
         for (const auto& c : m.coefficients) {

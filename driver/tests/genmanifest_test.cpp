@@ -91,4 +91,26 @@ TEST_F(GenManifestShapes, FixedExtentsAreCompared)
     EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()), "coefficient 2 (FLAG): type i compiled r");
 }
 
+// A fixed extent written as the fixed set of that size it is declared
+// after: the set's size must equal the compiled extent.
+TEST_F(GenManifestShapes, AFixedSetStandsForAnExtentOfItsSize)
+{
+    enterTempDir();
+    writeTextFile(tempPath("coefficients.tsv"),
+                  {"csno\tname\ttype\targs\tlabel\tupdated\tpostsim\tdriver\trole\tsrc",
+                   "1\tGDPEXP\tr\t1,11\tx\tn\tn\tM00001\tresult\tgiven"});
+    writeTextFile(tempPath("sets.tsv"), {"setno\tname\tlabel\tkind\tsize\tsrc", "1\tREG\tx\tread\t5\tgiven",
+                                         "11\tEXPCAT\tx\tfixed\t5\tgiven"});
+    std::vector<driver::CoefficientShape> shapes = {{1, ElementType::real, 2, {overSet(1), fixedExtent(5)}}};
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()), "");
+    shapes[0].extents[1] = fixedExtent(3);
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()),
+              "coefficient 1 (GDPEXP): arguments 1,11 differ from the compiled shape");
+    // A set of that size read from a file is no fixed extent.
+    shapes[0].extents[1] = fixedExtent(5);
+    writeTextFile(tempPath("sets.tsv"), {"setno\tname\tlabel\tkind\tsize\tsrc", "11\tEXPCAT\tx\tread\t5\tgiven"});
+    EXPECT_EQ(driver::testing::compareShapes(shapes, tempDir()),
+              "coefficient 1 (GDPEXP): arguments 1,11 differ from the compiled shape");
+}
+
 }  // namespace

@@ -9,28 +9,9 @@ namespace darnish {
 
 namespace {
 
-using driver::StatementRow;
-using driver::ZeroDivideTarget;
-constexpr StatementRow SET = driver::setStatement();
-constexpr StatementRow DATA = driver::dataStatement();
-constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return driver::subsetStatement(k, smallSet); }
-constexpr StatementRow zdz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
-constexpr StatementRow ndz(float v) { return driver::zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
-using driver::declarations;
 using driver::formula;
-
-// Each coefficient's declaration, after the SET statement of the last set
-// it needs; a run of them is one row each, as the switch is tested before
-// each (nothing can change it within a run).
-constexpr std::array<std::int32_t, 51> kCsno = [] {
-    std::array<std::int32_t, 51> a{};
-    for (std::int32_t c = 0; c <= 50; ++c) a[static_cast<std::size_t>(c)] = c;
-    return a;
-}();
-constexpr StatementRow D(std::int32_t csno)
-{
-    return declarations(std::span(kCsno).subspan(static_cast<std::size_t>(csno), 1));
-}
+using driver::StatementRow;
+using namespace driver::tablerows;
 
 // The coefficients each formula reads, in increasing number (its
 // left-hand coefficient is the row's last field).
@@ -217,31 +198,18 @@ const std::array<driver::DriverTable, 5> kTables{{
     {"M00005", kM00005},
 }};
 
-void runTable(std::size_t k, driver::PassArguments& args, services::ErrMsg& err)
-{
-    driver::runDriver(kTables[k], storage(), args, err);
-}
+using Drivers = driver::TableDrivers<kTables, &storage>;
 
 }  // namespace
 
 const std::array<driver::DriverTable, 5>& driverTables() { return kTables; }
 
-void m00001(driver::PassArguments& args, services::ErrMsg& err) { runTable(0, args, err); }
-void m00002(driver::PassArguments& args, services::ErrMsg& err) { runTable(1, args, err); }
-void m00003(driver::PassArguments& args, services::ErrMsg& err) { runTable(2, args, err); }
-void m00004(driver::PassArguments& args, services::ErrMsg& err) { runTable(3, args, err); }
-void m00005(driver::PassArguments& args, services::ErrMsg& err) { runTable(4, args, err); }
+void m00001(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<0>(args, err); }
+void m00002(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<1>(args, err); }
+void m00003(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<2>(args, err); }
+void m00004(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<3>(args, err); }
+void m00005(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<4>(args, err); }
 
-const std::array<driver::DriverEntry, 5>& drivers()
-{
-    static const std::array<driver::DriverEntry, 5> list{{
-        {"M00001", &m00001},
-        {"M00002", &m00002},
-        {"M00003", &m00003},
-        {"M00004", &m00004},
-        {"M00005", &m00005},
-    }};
-    return list;
-}
+const std::array<driver::DriverEntry, 5>& drivers() { return Drivers::entries(); }
 
 }  // namespace darnish

@@ -1,6 +1,7 @@
 #include "programs/ombrel/formulakit.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "services/errors.hpp"
 
@@ -13,9 +14,11 @@ struct StrideSet {
     std::int32_t csno;
     int dim;
     std::int32_t set;
+    std::string_view name;
 };
 constexpr StrideSet kStrideSets[] = {
-    {41, 2, 14}, {45, 2, 16}, {46, 2, 17}, {47, 2, 17}, {50, 4, 19}, {51, 3, 19}, {52, 3, 19},
+    {41, 2, 14, "CURRENTACCT"}, {45, 2, 16, "OUTDISP"}, {46, 2, 17, "DOMSALESDISP"}, {47, 2, 17, "IMPSALESDISP"},
+    {50, 4, 19, "NVFA"},        {51, 3, 19, "NVPA"},    {52, 3, 19, "NVGA"},
 };
 
 const StrideSet* strideSet(std::int32_t csno, int dim)
@@ -23,6 +26,22 @@ const StrideSet* strideSet(std::int32_t csno, int dim)
     for (const StrideSet& s : kStrideSets)
         if (s.csno == csno && (dim == 0 || s.dim == dim)) return &s;
     return nullptr;
+}
+
+// A stride set of `size` elements over coefficient `csno`'s fixed extent:
+// any other size would move the writes out of the array.
+template <class Size>
+bool strideFits(std::int32_t csno, Size&& size, const services::RoutineTrace& trace, ErrMsg& err)
+{
+    const StrideSet* st = strideSet(csno, 0);
+    if (st == nullptr) return true;
+    const std::int32_t fixed =
+        shapeTable()[static_cast<std::size_t>(csno - 1)].extents[static_cast<std::size_t>(st->dim - 1)].fixed;
+    if (static_cast<std::int64_t>(size(st->set)) == fixed) return true;
+    trace.internal("E-Set " + std::to_string(st->set) + " size differs from extent " + std::to_string(fixed) + " of " +
+                       std::string(st->name),
+                   err);
+    return false;
 }
 
 }  // namespace
@@ -46,19 +65,16 @@ View<4> padded(std::int32_t csno)
 
 bool checkStrides(const FormulaStatement& s, std::initializer_list<std::int32_t> csnos, ErrMsg& err)
 {
-    for (std::int32_t csno : csnos) {
-        const StrideSet* st = strideSet(csno, 0);
-        if (st == nullptr) continue;
-        const std::int32_t fixed =
-            shapeTable()[static_cast<std::size_t>(csno - 1)].extents[static_cast<std::size_t>(st->dim - 1)].fixed;
-        if (n(st->set) != fixed) {
-            services::RoutineTrace{s.tag}.internal("E-Set " + std::to_string(st->set) + " size differs from extent " +
-                                                       std::to_string(fixed) + " of " + std::string(s.name),
-                                                   err);
-            return false;
-        }
-    }
+    const services::RoutineTrace trace{s.tag};
+    for (std::int32_t csno : csnos)
+        if (!strideFits(csno, n, trace, err)) return false;
     return true;
+}
+
+bool checkDeclaredStrides(std::int32_t csno, const services::FArray<std::int32_t>& ssz,
+                          const services::RoutineTrace& trace, ErrMsg& err)
+{
+    return strideFits(csno, [&](std::int32_t set) { return ssz(set) < 0 ? 0 : ssz(set); }, trace, err);
 }
 
 bool fixedElements(const FormulaStatement& s, std::initializer_list<std::int32_t> subsets, std::int32_t* positions,

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "programs/ombrel/formulakit.hpp"
 
 namespace ombrel {
 
@@ -80,7 +81,11 @@ const std::vector<CoefficientShape>& shapeTable()
 
 driver::CoefficientStorage& storage()
 {
-    static driver::CoefficientStorage s(shapeTable(), driver::ombrelProfile());
+    static driver::CoefficientStorage s(shapeTable(), [] {
+        driver::StorageProfile p = driver::ombrelProfile();
+        p.checkShape = &kit::checkDeclaredStrides;
+        return p;
+    }());
     static const bool released = driver::releaseAtEachRun(s);
     (void)released;
     return s;

@@ -21,22 +21,16 @@
 #include "standin/axwrite.hpp"
 #include "standin/synth.hpp"
 #include "standin/synthcore.hpp"
+#include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using services::ErrMsg;
 using namespace standin;
+using standin::testing::fileBytes;
 
 const std::string kCore = std::string(ZV_MANIFEST_DIR) + "/toy-core";
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // FNV-1a, 64 bits: a checksum that is the same on every machine.
 std::uint64_t checksum(const std::string& bytes)
@@ -56,24 +50,11 @@ std::vector<std::string> differingArrays(const std::map<std::string, std::vector
     return names;
 }
 
-class Synth : public services::testing::RunFixture {
+class Synth : public standin::testing::SynthFixture {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        startToolRun(err);
-        ASSERT_OK(err);
-    }
     SynthOptions options(const std::string& variant, const std::string& sub = "out")
     {
-        SynthOptions o;
-        o.program = "toycore";
-        o.manifest = kCore;
-        o.variant = variant;
-        o.out = tempPath(sub);
-        fs::create_directories(o.out);
-        return o;
+        return optionsFor("toycore", kCore, variant, sub);
     }
     std::vector<std::string> files(const std::string& dir)
     {
@@ -243,7 +224,7 @@ TEST(SynthSets, PartsGroupsAndPickers)
 
 // The shock-table rows and the unions of roles, at micro size: each role's
 // size and names; a union with an unknown part or a name in two parts is no role.
-TEST(SynthSets, ShockRowRolesAndUnions)
+TEST(SynthSets, TableRowRolesAndUnions)
 {
     SetDesign d;
     std::string why;
@@ -265,6 +246,9 @@ TEST(SynthSets, ShockRowRolesAndUnions)
                           Case{"FACP2+SHKROW", true, capAndRows},
                           Case{"FAC+SHKROW:INT", true, {"fac01", "fac02", "fac03", "fac04", "shk_int"}},
                           Case{"REG", true, d.elements["REG"]}, Case{"SHKROW:XYZ", false, {}},
+                          Case{"TROW", true, {"trow_out", "trow_inp"}}, Case{"TROW:INP", true, {"trow_inp"}},
+                          Case{"FAC+TROW", true, {"fac01", "fac02", "fac03", "fac04", "trow_out", "trow_inp"}},
+                          Case{"TROW+SHKROW:OUT", true, {"trow_out", "trow_inp", "shk_out"}},
                           Case{"FAC+XYZ", false, {}}, Case{"FAC+FACP1", false, {}}, Case{"FAC+", false, {}}}) {
         std::vector<std::string> names;
         EXPECT_EQ(roleElements(d, c.role, names), c.known) << c.role;
@@ -295,7 +279,7 @@ TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
         Core<std::int64_t> ints;
         Core<double> reals;
         ErrMsg err;
-        makeCore(d, CoreOptions{7, true, level2, false}, ints, reals, err);
+        makeCore(d, CoreOptions{7, true, level2, false, {}}, ints, reals, err);
         ASSERT_OK(err);
         for (const char* name : {"VXMD", "VTMFSD", "VDFM", "VFM", "XTAX", "VIFA", "VDEP"})
             for (double x : reals[name].v) {
@@ -306,7 +290,7 @@ TEST(SynthCore, FloatDrawsAreExactDyadicsAndBalanceExactly)
         std::int32_t checked = 0;
         checkCoreIdentities(d, reals, 0.0, failures, checked);
         EXPECT_TRUE(failures.empty()) << failures.front();
-        EXPECT_EQ(checked, 15);
+        EXPECT_EQ(checked, 17);
     }
 }
 
@@ -316,9 +300,9 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
     SetDesign d;
     std::string why;
     ASSERT_TRUE(designSets(SynthSizes{}, d, why));
-    for (const CoreOptions& opt : {CoreOptions{1, false, false, false}, CoreOptions{2, false, false, false},
-                                   CoreOptions{3, false, false, false}, CoreOptions{4, false, true, false},
-                                   CoreOptions{5, false, false, true}}) {
+    for (const CoreOptions& opt : {CoreOptions{1, false, false, false, {}}, CoreOptions{2, false, false, false, {}},
+                                   CoreOptions{3, false, false, false, {}}, CoreOptions{4, false, true, false, {}},
+                                   CoreOptions{5, false, false, true, {}}, CoreOptions{6, false, true, false, {true, true}}}) {
         SCOPED_TRACE(opt.seed);
         Core<std::int64_t> ints;
         Core<double> reals;
@@ -330,9 +314,17 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
             core[name] = CoreArray<double>{a.roles, a.dims, std::vector<double>(a.v.begin(), a.v.end())};
         std::vector<std::string> failures;
         std::int32_t checked = 0;
-        checkCoreIdentities(d, core, 0.0, failures, checked);
+        checkCoreIdentities(d, core, 0.0, failures, checked, opt.demands);
         EXPECT_TRUE(failures.empty()) << failures.front();
-        EXPECT_EQ(checked, 15);
+        EXPECT_EQ(checked, opt.demands.taxedProduction ? 18 : 17);
+        // Investment untaxed where the demands say so, and only there.
+        std::int32_t untaxed = 0;
+        for (std::int32_t r = 0; r < d.size("REG"); ++r) untaxed += ints["PTAX"](d.cgdInInd, r) == 0;
+        if (opt.demands.untaxedInvestment) {
+            EXPECT_EQ(untaxed, d.size("REG"));
+        } else if (!opt.noTaxes && !opt.level2) {
+            EXPECT_LT(untaxed, d.size("REG"));
+        }
         // Saving and investment exceed depreciation everywhere.
         for (std::int32_t r = 0; r < d.size("REG"); ++r) {
             EXPECT_GT(ints["SAVE"](r), ints["VDEP"](r) + 1);
@@ -349,7 +341,9 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
         };
         for (const Disturb& x : {Disturb{"VDPM", "domestic clearing (trd01,reg01)"}, Disturb{"VST", "margins (trd02)"},
                                  Disturb{"VIPM", "import clearing (trd01,reg01)"}, Disturb{"PTAX", "VOM (trd01,reg01)"},
-                                 Disturb{"SAVE", "income (reg01)"}}) {
+                                 Disturb{"SAVE", "income (reg01)"},
+                                 Disturb{"VIMS", "GDP by expenditure = GDP by income (reg01)"},
+                                 Disturb{"VDEP", "saving - net investment = exports - imports (reg01)"}}) {
             Core<double> bad = core;
             bad[x.array].v[0] += 1;
             failures.clear();
@@ -361,6 +355,27 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
     }
 }
 
+// A program that divides by a region's taxes on production cannot take a
+// core without taxes: the generator's own check refuses it.
+TEST(SynthCore, TaxedProductionIsDemandedOfTheCore)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    Core<std::int64_t> ints;
+    Core<double> reals;
+    ErrMsg err;
+    makeCore(d, CoreOptions{5, false, false, true, {false, true}}, ints, reals, err);
+    EXPECT_EQ(err.trimmed(), "E-Core out of balance: no tax on production (reg01)");
+    CoreDemands demands;
+    EXPECT_TRUE(parseCoreDemands("untaxed-investment,taxed-production", demands, why));
+    EXPECT_TRUE(demands.untaxedInvestment && demands.taxedProduction);
+    EXPECT_TRUE(parseCoreDemands("", demands, why));
+    EXPECT_FALSE(demands.untaxedInvestment || demands.taxedProduction);
+    EXPECT_FALSE(parseCoreDemands("untaxed-investment,cheap", demands, why));
+    EXPECT_EQ(why, "\"cheap\" is no demand");
+}
+
 TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
 {
     SetDesign d;
@@ -370,7 +385,7 @@ TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
         Core<std::int64_t> ints;
         Core<double> reals;
         ErrMsg err;
-        makeCore(d, CoreOptions{1, false, level2, false}, ints, reals, err);
+        makeCore(d, CoreOptions{1, false, level2, false, {}}, ints, reals, err);
         ASSERT_OK(err);
         const auto& vxmd = ints["VXMD"];
         const auto& vfm = ints["VFM"];
@@ -400,14 +415,12 @@ TEST(SynthCore, LevelOneIsStrictlyPositiveAndLevelTwoHasItsZeros)
 TEST_F(Synth, MicroIsWrittenCheckedAndAlwaysTheSameBytes)
 {
     SynthOptions o = options("micro");
-    o.check = true;
-    std::vector<std::string> lines;
     ErrMsg err;
-    synthdb(o, lines, err);
+    std::vector<std::string> lines = writeChecked(o, err);
     ASSERT_OK(err);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Exempt from distinct sizes: CGD (1) STG (3) LAND (1) LABR (1) CAPL (1) RSRC (1) PK1 (1) PK2 (1)",
-                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 15 identities (exactly)"}));
+                         "Size collision: MRG=INDG3 (3)", "Checked 17 sets, 42 arrays, 17 identities (exactly)"}));
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "params.har", "sets.har", "toycore.cmf"}));
     EXPECT_EQ(fileBytes(o.out + "/toycore.cmf"),
               "file SETS = sets.har ;\nfile BASEDATA = basedata.har ;\nfile PARAMS = params.har ;\n"
@@ -481,7 +494,9 @@ TEST_F(Synth, FailedRunsLeaveNoFile)
     for (const Case& c : {Case{"range-fail", true, "E-Check failed: ESUBD: a parameter outside [0.25, 4]"},
                           Case{"badlabel", true, "E-Check failed: VXMD: set or element labelling differs"},
                           Case{"micro-seedx", false, "E-Variant micro-seedx: the seed must be a number"},
-                          Case{"empty-trd", false, "E-Variant empty-trd: only the subsets MRG and GRP can be empty"}}) {
+                          Case{"empty-trd", false, "E-Variant empty-trd: a data array runs over it"},
+                          Case{"empty-xyz", false, "E-Variant empty-xyz: not MRG, GRP or a set read from a file"},
+                          Case{"empty-", false, "E-Variant empty-: not a set name"}}) {
         SCOPED_TRACE(c.variant);
         SynthOptions o = options(c.variant, std::string("f-") + c.variant);
         o.check = c.check;
@@ -723,7 +738,7 @@ TEST_F(Synth, LadderOfSizesPassesTheCheck)
         ErrMsg err;
         synthdb(o, lines, err);
         ASSERT_OK(err);
-        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 15 identities") +
+        EXPECT_EQ(lines.back(), std::string("Checked 17 sets, 42 arrays, 17 identities") +
                                     (r.floatMode ? " (to 1e-5)" : " (exactly)"));
         fs::remove_all(o.out);
     }
@@ -780,7 +795,7 @@ TEST_F(Synth, ToolExitCodes)
          "E-Sizes: REG needs at least 2 regions"},
         {{"--program", "toycore", "--manifest", kCore, "--variant", "micro", "--reg", "20", "--trd", "20", "--out", out,
           "--check"},
-         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 15 identities (exactly)"},
+         0, "Size collision: REG=TRD (20)\nChecked 17 sets, 42 arrays, 17 identities (exactly)"},
     };
     for (const auto& c : cases) {
         services::testing::ProcessStart p;

@@ -7,11 +7,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "blocks/pqprei.hpp"
 #include "blocks/pqun1.hpp"
+#include "driver/mainprogram.hpp"
+#include "harray/headerlist.hpp"
 #include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/fsys.hpp"
 #include "services/recfile.hpp"
 #include "services/recordprobe.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver::testing {
@@ -167,6 +174,54 @@ std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const
         if (!passes[k].atEnd) return pass + "the Statement file is not at its end after the last driver";
     }
     return "";
+}
+
+void ProgramLockstepTest::setUpProgram(const std::string& program, const std::string& synthdb,
+                                       const std::string& manifest, const std::string& map)
+{
+    name_ = program;
+    enterTempDir();
+    services::testing::ProcessStart start;
+    start.program = synthdb;
+    start.args = {"--program", program, "--manifest", manifest, "--variant", "micro", "--out", tempDir()};
+    start.directory = tempDir();
+    const auto r = services::testing::runProcess(start);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    map_ = readRecordMap(map);
+}
+
+int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes)
+{
+    services::setProgramArguments({"-cmf", name_ + ".cmf"});
+    LockstepProgram lockstep(program, mode);
+    const int code = expectExit([&] { runProgram(lockstep.program()); });
+    passes = lockstep.passes();
+    return code;
+}
+
+std::int32_t ProgramLockstepTest::arraysWritten()
+{
+    const int unit = attachFile(tempPath("results.har"), services::FileStatus::Old, services::FileAction::Read,
+                                services::FileForm::Unformatted);
+    EXPECT_NE(unit, 0) << "results.har was not left";
+    std::vector<std::string> headers;
+    services::ErrMsg err;
+    if (unit != 0) harray::listHeaders(unit, headers, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    services::ErrMsg closing;
+    if (unit != 0) services::clseq(unit, "keep", closing);
+    return static_cast<std::int32_t>(
+        std::count_if(headers.begin(), headers.end(), [](const std::string& h) { return !h.starts_with("XX"); }));
+}
+
+void ProgramLockstepTest::expectBothPassesInLockstep(const ProgramDescriptor& program, LockstepMode mode,
+                                                     std::int32_t arrays)
+{
+    std::vector<ProbedPass> passes;
+    EXPECT_EQ(run(program, mode, passes), 0) << terminalText();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(compareLockstepPasses(map_, passes), "");
+    EXPECT_EQ(arraysWritten(), arrays);
 }
 
 }  // namespace driver::testing

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/program.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace driver::testing {
 
@@ -101,5 +102,27 @@ private:
 // read exactly the mapped records and left the file at its end, else the
 // first difference, naming the pass (0 the preliminary pass).
 std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes);
+
+// A whole data program in lockstep, run in the test process on synthdb's
+// micro data base in a temporary folder (the program's Auxiliary files are
+// found beside the test binary, under its name).
+class ProgramLockstepTest : public services::testing::RunFixture {
+protected:
+    // synthdb (the tool at `synthdb`) writes the data base of `program`
+    // from its manifest; the record map is read from `map`.
+    void setUpProgram(const std::string& program, const std::string& synthdb, const std::string& manifest,
+                      const std::string& map);
+    // Runs `program` as its main would, with "-cmf <name>.cmf"; the exit
+    // code, and the passes as probed.
+    int run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes);
+    // The arrays the run wrote to results.har (its own "XX" records left out).
+    std::int32_t arraysWritten();
+    // A good run with both passes in lockstep, and `arrays` written.  One
+    // run per test: a run leaves the run context as its end found it.
+    void expectBothPassesInLockstep(const ProgramDescriptor& program, LockstepMode mode, std::int32_t arrays);
+
+    std::string name_;
+    std::vector<MappedStatement> map_;
+};
 
 }  // namespace driver::testing

@@ -78,6 +78,15 @@ const char* kindWord(StatementKind k)
 std::string compareShapes(const std::vector<CoefficientShape>& shapes, const std::string& manifestDir)
 {
     const auto rows = readTable(manifestDir + "/coefficients.tsv");
+    // A fixed extent is written in the Auxiliary files as a fixed set of
+    // that size (the set the coefficient is declared after).
+    std::map<std::int32_t, std::int32_t> fixedSets;
+    const std::string setsPath = manifestDir + "/sets.tsv";
+    if (std::ifstream(setsPath))
+        for (const Row& set : readTable(setsPath))
+            if (set.at("kind") == "fixed")
+                fixedSets[static_cast<std::int32_t>(std::stol(set.at("setno")))] =
+                    static_cast<std::int32_t>(std::stol(set.at("size")));
     if (rows.size() != shapes.size())
         return std::to_string(rows.size()) + " coefficients in the manifest, " + std::to_string(shapes.size()) +
                " in the shape table";
@@ -92,7 +101,12 @@ std::string compareShapes(const std::vector<CoefficientShape>& shapes, const std
         std::vector<std::int32_t> compiled;
         for (int d = 0; d < s.rank; ++d) {
             const Extent& e = s.extents[static_cast<std::size_t>(d)];
-            compiled.push_back(e.set > 0 ? e.set : -e.fixed);
+            std::int32_t arg = e.set > 0 ? e.set : -e.fixed;
+            if (e.set <= 0 && static_cast<std::size_t>(d) < args.size()) {
+                const auto f = fixedSets.find(args[static_cast<std::size_t>(d)]);
+                if (f != fixedSets.end() && f->second == e.fixed) arg = f->first;
+            }
+            compiled.push_back(arg);
         }
         if (args != compiled) return where + ": arguments " + r.at("args") + " differ from the compiled shape";
     }
@@ -153,6 +167,35 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
     }
     if (k != rows.size()) return "the manifest has " + std::to_string(rows.size() - k) + " statements beyond the tables";
     return "";
+}
+
+StatementTally tallyStatements(std::span<const DriverTable> drivers)
+{
+    StatementTally t;
+    int driverNo = 0;
+    for (const DriverTable& d : drivers) {
+        ++driverNo;
+        for (const StatementRow& row : d.rows) {
+            switch (row.kind) {
+            case StatementKind::subset:
+                if (!t.subsets.insert(row.number).second) t.repeated += " subset " + std::to_string(row.number);
+                break;
+            case StatementKind::declarations:
+                for (const std::int32_t c : row.csnos)
+                    if (!t.declaredIn.emplace(c, driverNo).second) t.repeated += " CSNO " + std::to_string(c);
+                t.count[row.kind] += static_cast<int>(row.csnos.size());
+                continue;
+            case StatementKind::formula:
+            case StatementKind::setFormula:
+                if (!t.formulas.insert(row.number).second) t.repeated += " IG " + std::to_string(row.number);
+                break;
+            default:
+                break;
+            }
+            ++t.count[row.kind];
+        }
+    }
+    return t;
 }
 
 }  // namespace driver::testing

@@ -6,6 +6,8 @@
 // or the first difference, in words.
 #pragma once
 
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,5 +19,17 @@ namespace driver::testing {
 
 std::string compareShapes(const std::vector<CoefficientShape>& shapes, const std::string& manifestDir);
 std::string compareDriverTables(std::span<const DriverTable> drivers, const std::string& manifestDir);
+
+// The statements of a program's drivers by kind (a declaration row counts
+// each coefficient it declares), the subsets and formula numbers met, the
+// driver (1, 2, ...) declaring each coefficient, and every number met
+// twice, in words ("" when none).
+struct StatementTally {
+    std::map<StatementKind, int> count;
+    std::set<std::int32_t> subsets, formulas;
+    std::map<std::int32_t, int> declaredIn;
+    std::string repeated;
+};
+StatementTally tallyStatements(std::span<const DriverTable> drivers);
 
 }  // namespace driver::testing

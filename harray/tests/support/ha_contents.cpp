@@ -1,9 +1,13 @@
 #include "harray/tests/support/ha_contents.hpp"
 
+#include "harray/checkedread.hpp"
 #include "harray/headerlist.hpp"
+#include "harray/labelread.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
+
+#include <array>
 
 namespace harray::testing {
 
@@ -28,6 +32,62 @@ HeaderArrayContents readHeaderArrayContents(const std::string& path)
         services::ErrMsg sizeErr;
         fndarr(unit, header, type, size1, size2, longName, found, sizeErr);
         if (found && !sizeErr.isError()) out.size1[header] = size1;
+    }
+    closeUnit(unit);
+    return out;
+}
+
+std::int32_t LabelledRealArray::position(int d, const std::string& name) const
+{
+    const auto& names = elements[static_cast<std::size_t>(d - 1)];
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name) return static_cast<std::int32_t>(k + 1);
+    return 0;
+}
+
+float LabelledRealArray::operator()(std::initializer_list<std::int32_t> index) const
+{
+    std::int64_t at = 0, stride = 1;
+    std::size_t d = 0;
+    for (const std::int32_t i : index) {
+        at += (i - 1) * stride;
+        stride *= dims[d++];
+    }
+    return values.at(static_cast<std::size_t>(at));
+}
+
+LabelledRealArray readLabelledRealArray(const std::string& path, const std::string& header)
+{
+    LabelledRealArray out;
+    const int unit = openUnit(path, false);
+    if (unit == 0) return out;
+    services::ErrMsg err;
+    std::string kind(2, ' ');
+    std::int32_t ndim = 0, total = 0;
+    std::array<std::int32_t, 7> sizes{};
+    hahmd7(unit, header, 1, 1, 0, "RE", kind, ndim, sizes, total, err);
+    if (!err.isError() && total >= 0) {
+        std::vector<float> values(static_cast<std::size_t>(total > 0 ? total : 1), 0.0f);
+        Sizes7 found{};
+        std::string longName = services::blanks(70);
+        std::int32_t names = 1;
+        for (int d = 0; d < 7; ++d) names += sizes[static_cast<std::size_t>(d)];
+        SetLabels lab = SetLabels::make(7, names, 12);
+        grvade(unit, header, values, "V", 1, found, 7, longName, true, lab, 0, err);
+        if (!err.isError()) {
+            out.readable = true;
+            out.dims.assign(sizes.begin(), sizes.begin() + ndim);
+            values.resize(static_cast<std::size_t>(total));
+            out.values = std::move(values);
+            out.elements.resize(static_cast<std::size_t>(ndim));
+            for (int d = 0; lab.setInfo && d < ndim && d < lab.numArgs; ++d) {
+                const auto k = static_cast<std::size_t>(d);
+                if (lab.eltStart[k] <= 0) continue;
+                for (std::int32_t e = 0; e < lab.eltCount[k]; ++e)
+                    out.elements[k].push_back(
+                        services::trimmed(lab.eltNames[static_cast<std::size_t>(lab.eltStart[k] - 1 + e)]));
+            }
+        }
     }
     closeUnit(unit);
     return out;

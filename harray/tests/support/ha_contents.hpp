@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,5 +26,21 @@ struct HeaderArrayContents {
 
 // Reads the file through a unit of its own, closed again before returning.
 HeaderArrayContents readHeaderArrayContents(const std::string& path);
+
+// A real array of a Header Array file with its set and element labelling:
+// the values in stored order (first index fastest) and, per dimension, its
+// element names (trimmed; empty where the file gives none).
+struct LabelledRealArray {
+    bool readable = false;
+    std::vector<std::int32_t> dims;
+    std::vector<float> values;
+    std::vector<std::vector<std::string>> elements;
+    // The position (from 1) of element `name` in dimension d (from 1); 0
+    // when it has none.
+    std::int32_t position(int d, const std::string& name) const;
+    float operator()(std::initializer_list<std::int32_t> index) const;
+};
+
+LabelledRealArray readLabelledRealArray(const std::string& path, const std::string& header);
 
 }  // namespace harray::testing

@@ -38,10 +38,14 @@ struct BenchProgram {
     const char* name;       // synthdb's program, and the stem of its default Command file
     const char* binary;     // the built program, its Auxiliary files beside it
     const char* manifest;   // its manifest folder, for synthdb
+    std::int32_t fewestFac = 1;   // rungs with fewer endowments are left out
 };
 
+// ombrel reads one fixed endowment of each of the four parts of FAC: its
+// rungs start at four endowments.
 constexpr BenchProgram kPrograms[] = {
     {"darnish", ZV_DARNISH, ZV_DARNISH_MANIFEST},
+    {"ombrel", ZV_OMBREL, ZV_OMBREL_MANIFEST, 4},
 };
 
 struct Rung {
@@ -149,6 +153,7 @@ int main(int argc, char** argv)
     }
     for (const BenchProgram& p : kPrograms) {
         for (const Rung& r : kLadder) {
+            if (r.fac < p.fewestFac) continue;
             const std::string name = std::string(p.name) + "/reg:" + std::to_string(r.reg) + "/trd:" +
                                      std::to_string(r.trd) + "/fac:" + std::to_string(r.fac) +
                                      (r.floatMode ? "/float" : "");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 #include "driver/tests/support/genmanifest.hpp"
 #include "programs/darnish/storage.hpp"
@@ -22,37 +21,20 @@ TEST(DarnishDrivers, TablesAndShapesMatchTheManifest)
 
 TEST(DarnishDrivers, StatementTotalsAndEveryNumberOnce)
 {
-    std::map<StatementKind, int> count;
-    std::set<std::int32_t> subsets, declared, igs;
-    for (const auto& d : darnish::driverTables())
-        for (const auto& row : d.rows) {
-            ++count[row.kind];
-            switch (row.kind) {
-                case StatementKind::subset: EXPECT_TRUE(subsets.insert(row.number).second) << row.number; break;
-                case StatementKind::declarations:
-                    --count[row.kind];
-                    for (auto c : row.csnos) {
-                        ++count[row.kind];
-                        EXPECT_TRUE(declared.insert(c).second) << c;
-                    }
-                    break;
-                case StatementKind::formula:
-                case StatementKind::setFormula: EXPECT_TRUE(igs.insert(row.number).second) << row.number; break;
-                default: break;
-            }
-        }
-    EXPECT_EQ(count[StatementKind::set], 59);
-    EXPECT_EQ(count[StatementKind::subset], 62);
-    EXPECT_EQ(count[StatementKind::declarations], 50);
-    EXPECT_EQ(count[StatementKind::data], 43);
-    EXPECT_EQ(count[StatementKind::formula], 69);
-    EXPECT_EQ(count[StatementKind::setFormula], 1);
-    EXPECT_EQ(count[StatementKind::zeroDivideDefault], 6);
-    EXPECT_EQ(count[StatementKind::rangeCheck], 1);
-    EXPECT_EQ(*subsets.begin(), 1);
-    EXPECT_EQ(*subsets.rbegin(), 62);
-    EXPECT_EQ(*declared.begin(), 1);
-    EXPECT_EQ(*declared.rbegin(), 50);
+    const auto t = driver::testing::tallyStatements(darnish::driverTables());
+    EXPECT_EQ(t.repeated, "");
+    EXPECT_EQ(t.count, (std::map<StatementKind, int>{{StatementKind::set, 59},
+                                                     {StatementKind::subset, 62},
+                                                     {StatementKind::declarations, 50},
+                                                     {StatementKind::data, 43},
+                                                     {StatementKind::formula, 69},
+                                                     {StatementKind::setFormula, 1},
+                                                     {StatementKind::zeroDivideDefault, 6},
+                                                     {StatementKind::rangeCheck, 1}}));
+    EXPECT_EQ(*t.subsets.begin(), 1);
+    EXPECT_EQ(*t.subsets.rbegin(), 62);
+    EXPECT_EQ(t.declaredIn.begin()->first, 1);
+    EXPECT_EQ(t.declaredIn.rbegin()->first, 50);
 }
 
 }  // namespace

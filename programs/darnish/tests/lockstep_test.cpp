@@ -12,101 +12,36 @@
 
 #include <gtest/gtest.h>
 
-#include "blocks/identities.hpp"
-#include "driver/mainprogram.hpp"
+#include "driver/genframe.hpp"
 #include "driver/tests/support/genlockstep.hpp"
-#include "harray/headerlist.hpp"
 #include "programs/darnish/drivers.hpp"
 #include "programs/darnish/storage.hpp"
-#include "services/fileclose.hpp"
-#include "services/fsys.hpp"
-#include "services/tests/support/process_runner.hpp"
-#include "services/tests/support/run_fixture.hpp"
-#include "tables/runtables.hpp"
 
 namespace {
 
 using driver::testing::LockstepMode;
-using driver::testing::LockstepProgram;
 using driver::testing::ProbedPass;
 using services::ErrMsg;
-
-void allocateEvery(ErrMsg& err)
-{
-    const auto& t5 = tables::hsinc5();
-    darnish::storage().ssalac(tables::hsinc1().numcs, tables::hsinc1().cspostsim, t5.mmnst, t5.ssz, err);
-}
-
-void releaseEvery(ErrMsg& err) { darnish::storage().ssdaac(err); }
 
 // darnish as its main builds it, with the drivers given.
 driver::ProgramDescriptor darnishWith(std::span<const driver::DriverEntry> drivers)
 {
-    driver::ProgramDescriptor p;
-    p.name = p.nameCopy = "darnish";
-    p.identity = blocks::findProgramIdentity("darnish");
-    p.drivers = drivers;
-    p.procedures = darnish::storage().procedures();
-    p.storage = {&allocateEvery, &releaseEvery};
-    return p;
+    return driver::dataProgram<&darnish::storage>("darnish", drivers);
 }
 
-class DarnishLockstep : public services::testing::RunFixture {
+class DarnishLockstep : public driver::testing::ProgramLockstepTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        enterTempDir();
-        const auto r = services::testing::runProcess(
-            {ZV_SYNTHDB,
-             {"--program", "darnish", "--manifest", ZV_DARNISH_MANIFEST, "--variant", "micro", "--out", tempDir()},
-             tempDir(), "", "", false});
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        map_ = driver::testing::readRecordMap(ZV_DARNISH_MAP);
+        ProgramLockstepTest::SetUp();
+        setUpProgram("darnish", ZV_SYNTHDB, ZV_DARNISH_MANIFEST, ZV_DARNISH_MAP);
     }
-
-    // Runs darnish's main program on the micro data base; the exit code,
-    // and the passes as probed in `passes`.
-    int run(std::span<const driver::DriverEntry> drivers, LockstepMode mode, std::vector<ProbedPass>& passes)
-    {
-        services::setProgramArguments({"-cmf", "darnish.cmf"});
-        const driver::ProgramDescriptor program = darnishWith(drivers);
-        LockstepProgram lockstep(program, mode);
-        const int code = expectExit([&] { driver::runProgram(lockstep.program()); });
-        passes = lockstep.passes();
-        return code;
-    }
-
-    // The arrays the run wrote to its results file (the file's own
-    // records, "XX...", left out).
-    std::int32_t arraysWritten()
-    {
-        const int unit = attachFile(tempPath("results.har"), services::FileStatus::Old, services::FileAction::Read,
-                                    services::FileForm::Unformatted);
-        EXPECT_NE(unit, 0) << "results.har was not left";
-        std::vector<std::string> headers;
-        ErrMsg err;
-        if (unit != 0) harray::listHeaders(unit, headers, err);
-        EXPECT_FALSE(err.isError()) << err.trimmed();
-        ErrMsg closing;
-        if (unit != 0) services::clseq(unit, "keep", closing);
-        return static_cast<std::int32_t>(
-            std::count_if(headers.begin(), headers.end(), [](const std::string& h) { return !h.starts_with("XX"); }));
-    }
-
-    // A good run with both passes in lockstep, and what pass 1 wrote:
-    // nothing when skipped, driver 5's 21 arrays when carried out.  One
-    // run per test: a run leaves the run context as its end found it.
+    // Pass 1 writes nothing when skipped, driver 5's 21 arrays when
+    // carried out.
     void expectBothPassesInLockstep(LockstepMode mode, std::int32_t arrays)
     {
-        std::vector<ProbedPass> passes;
-        EXPECT_EQ(run(darnish::drivers(), mode, passes), 0) << terminalText();
-        ASSERT_EQ(passes.size(), 2u);
-        EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
-        EXPECT_EQ(arraysWritten(), arrays);
+        ProgramLockstepTest::expectBothPassesInLockstep(darnishWith(darnish::drivers()), mode, arrays);
     }
-
-    std::vector<driver::testing::MappedStatement> map_;
 };
 
 TEST_F(DarnishLockstep, EveryStatementSkippedReadsPastExactlyItsRecords)
@@ -146,7 +81,7 @@ TEST_F(DarnishLockstep, WrongRowInADriverTableIsNamed)
     std::vector<driver::DriverEntry> drivers(darnish::drivers().begin(), darnish::drivers().end());
     drivers[1].run = &wrongM00002;
     std::vector<ProbedPass> passes;
-    EXPECT_NE(run(drivers, LockstepMode::everythingSkipped, passes), 0) << terminalText();
+    EXPECT_NE(run(darnishWith(drivers), LockstepMode::everythingSkipped, passes), 0) << terminalText();
     ASSERT_FALSE(passes.empty());
     const std::string difference = driver::testing::compareLockstepPasses(map_, passes);
     EXPECT_TRUE(difference.starts_with("pass 0: statement ")) << difference;

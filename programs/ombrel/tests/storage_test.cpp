@@ -20,11 +20,16 @@ using driver::CoefficientShape;
 using services::ErrMsg;
 
 // Sets 1 to 38 of distinct sizes, so that every extent shows which set it
-// came from.
+// came from; the stride sets 14, 16, 17 and 19 have the sizes of the fixed
+// extents they step over, as a declaration requires.
 std::vector<std::int32_t> setSizes()
 {
     std::vector<std::int32_t> sizes;
     for (int s = 1; s <= 38; ++s) sizes.push_back(s % 4 + 1);
+    sizes[14 - 1] = 2;
+    sizes[16 - 1] = 3;
+    sizes[17 - 1] = 3;
+    sizes[19 - 1] = 2;
     return sizes;
 }
 
@@ -290,3 +295,41 @@ TEST_F(OmbrelStorage, EmptyProceduresLeaveEverythingAsPassed)
 }
 
 }  // namespace
+
+// A coefficient whose fixed extent the routines step over with a set's size
+// is refused at its declaration when the set has another size: the
+// routines would write past the array.
+TEST_F(OmbrelStorage, DeclarationRefusesAStrideSetOfAnotherSize)
+{
+    struct Case {
+        std::int32_t csno, set, size;
+        const char* message;
+    };
+    const Case cases[] = {
+        {41, 14, 3, "E-Set 14 size differs from extent 2 of CURRENTACCT"},
+        {45, 16, 4, "E-Set 16 size differs from extent 3 of OUTDISP"},
+        {46, 17, 2, "E-Set 17 size differs from extent 3 of DOMSALESDISP"},
+        {47, 17, 0, "E-Set 17 size differs from extent 3 of IMPSALESDISP"},
+        {50, 19, 1, "E-Set 19 size differs from extent 2 of NVFA"},
+        {51, 19, -1, "E-Set 19 size differs from extent 2 of NVPA"},
+        {52, 19, 3, "E-Set 19 size differs from extent 2 of NVGA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::int32_t before = tables::hsinc5().ssz(c.set);
+        driver::testing::setSize(c.set, c.size);
+        clearOutput();
+        ErrMsg err;
+        allocate(c.csno, err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_TRUE(terminalHas(c.message)) << terminalText();
+        EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: SSAL1C    )")) << terminalText();
+        EXPECT_FALSE(ombrel::storage().allocated(c.csno));
+        // With the set at the extent the same declaration allocates.
+        driver::testing::setSize(c.set, before);
+        ErrMsg ok;
+        allocate(c.csno, ok);
+        EXPECT_OK(ok);
+        EXPECT_TRUE(ombrel::storage().allocated(c.csno));
+    }
+}

@@ -1,0 +1,48 @@
+#include "standin/tests/support/synth_fixture.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/axwrite.hpp"
+
+namespace standin::testing {
+
+void SynthFixture::SetUp()
+{
+    RunFixture::SetUp();
+    services::ErrMsg err;
+    startToolRun(err);
+    ASSERT_OK(err);
+}
+
+SynthOptions SynthFixture::optionsFor(const std::string& program, const std::string& manifest,
+                                      const std::string& variant, const std::string& sub)
+{
+    SynthOptions o;
+    o.program = program;
+    o.manifest = manifest;
+    o.variant = variant;
+    o.out = tempPath(sub);
+    std::filesystem::create_directories(o.out);
+    return o;
+}
+
+std::vector<std::string> SynthFixture::writeChecked(SynthOptions o, services::ErrMsg& err)
+{
+    o.check = true;
+    std::vector<std::string> lines;
+    synthdb(o, lines, err);
+    return lines;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace standin::testing
