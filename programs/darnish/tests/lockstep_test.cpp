@@ -16,6 +16,7 @@
 #include "driver/tests/support/genlockstep.hpp"
 #include "programs/darnish/drivers.hpp"
 #include "programs/darnish/storage.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(DarnishLockstep, EveryPassStartsWithZeroDivideValuesAtZero)
     drivers[0].run = &recordingM00001;
     zeroDivideValuesAtDriver1().clear();
     std::vector<ProbedPass> passes;
-    EXPECT_EQ(run(drivers, LockstepMode::carriedOut, passes), 0) << terminalText();
+    EXPECT_EQ(run(darnishWith(drivers), LockstepMode::carriedOut, passes), 0) << terminalText();
     const std::vector<std::pair<float, float>> zeros(2, {0.0f, 0.0f});
     EXPECT_EQ(zeroDivideValuesAtDriver1(), zeros);
 }
