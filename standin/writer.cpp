@@ -175,7 +175,9 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
             h.benf[0] += 1;
             h.benf[1] += count(v.args.size());
         }
-        if (v.status == 'c' || v.status == 'b' || v.status == 'B') {
+        // Variables with results: condensed and backsolved ones; "B" is
+        // substituted out like "s".
+        if (v.status == 'c' || v.status == 'b') {
             h.benf[2] += 1;
             h.benf[3] += count(v.args.size());
         }
@@ -1052,7 +1054,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
             nind.push_back(count(v.args.size()));
             stn.insert(stn.end(), v.args.begin(), v.args.end());
             if (v.status == 'c') cvtp.push_back(vctp.back());
-            if (v.status == 'c' || v.status == 'b' || v.status == 'B') bvtp.push_back(vctp.back());
+            if (v.status == 'c' || v.status == 'b') bvtp.push_back(vctp.back());
         }
         const SimulationTables sim = simulationTables(m);
         strings("VCNM", names, 15);
