@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tsv.hpp"
 
 namespace {
 
@@ -46,13 +48,14 @@ protected:
     }
 
     // synthdb's variant in a directory of its own; the run's result.
-    ProcessResult synthesise(const std::string& variant)
+    ProcessResult synthesise(const std::string& variant, const std::vector<std::string>& sizes = {})
     {
-        dir_ = tempPath(variant);
+        dir_ = tempPath(variant + (sizes.empty() ? "" : "-sized"));
         fs::create_directories(dir_);
         services::testing::ProcessStart start;
         start.program = ZV_SYNTHDB;
         start.args = {"--program", "ombrel", "--manifest", ZV_OMBREL_MANIFEST, "--variant", variant, "--out", dir_};
+        start.args.insert(start.args.end(), sizes.begin(), sizes.end());
         start.directory = dir_;
         return runProcess(start);
     }
@@ -289,6 +292,142 @@ void checkSummaries(const std::function<LabelledRealArray(const std::string&)>& 
     EXPECT_GT(b.checked(), 100);
 }
 
+// A table of ombrel's manifest, read as the stand-in tools read it.
+standin::TsvTable manifestTable(const std::string& name)
+{
+    standin::TsvTable t;
+    services::ErrMsg err;
+    standin::readTsv(std::string(ZV_OMBREL_MANIFEST) + "/" + name, t, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    return t;
+}
+
+// The element names of a set as the run knows them: a fixed set's from
+// the manifest, a set read from the sets file from its header there (the
+// manifest's, else the first four letters of the set's name).
+class SetNames {
+public:
+    explicit SetNames(const std::string& setsFile)
+        : setsFile_(setsFile), sets_(manifestTable("sets.tsv")), elements_(manifestTable("elements.tsv")),
+          subsets_(manifestTable("subsets.tsv"))
+    {
+    }
+    std::vector<std::string> of(const std::string& set) const
+    {
+        for (const auto& row : sets_.rows) {
+            if (standin::field(sets_, row, "setno") != set) continue;
+            if (standin::field(sets_, row, "kind") == "read") {
+                std::string header = standin::field(sets_, row, "elhd");
+                if (header.empty()) header = standin::field(sets_, row, "name").substr(0, 4);
+                return harray::testing::readStrings(setsFile_, header);
+            }
+            std::vector<std::string> names;
+            for (const auto& e : elements_.rows)
+                if (standin::field(elements_, e, "setno") == set) names.push_back(standin::field(elements_, e, "element"));
+            return names;
+        }
+        ADD_FAILURE() << "no set " << set << " in the manifest";
+        return {};
+    }
+    // The name of element 1 of a subset's small set: the one element of
+    // the big set that a formula reaches through mapN(1).
+    std::string firstOfSubset(int subset) const
+    {
+        for (const auto& row : subsets_.rows)
+            if (standin::field(subsets_, row, "ssno") == std::to_string(subset)) {
+                const auto names = of(standin::field(subsets_, row, "small"));
+                EXPECT_FALSE(names.empty()) << "subset " << subset;
+                return names.empty() ? std::string() : names.front();
+            }
+        ADD_FAILURE() << "no subset " << subset << " in the manifest";
+        return {};
+    }
+
+private:
+    std::string setsFile_;
+    standin::TsvTable sets_, elements_, subsets_;
+};
+
+// Every element of `a` whose index in one of the given dimensions is not a
+// written name is exactly +0: a formula that wrote a block at a wrong
+// position, or a zero fill that missed one, shows here.  Returns how many
+// elements lay outside.
+std::int64_t expectZeroOutside(const std::string& what, const LabelledRealArray& a,
+                               const std::vector<std::pair<int, std::set<std::string>>>& written)
+{
+    EXPECT_TRUE(a.readable) << what;
+    if (!a.readable) return 0;
+    std::vector<std::vector<bool>> inside(a.dims.size());
+    for (std::size_t d = 0; d < a.dims.size(); ++d) inside[d].assign(static_cast<std::size_t>(a.dims[d]), true);
+    for (const auto& [d, names] : written) {
+        auto& flags = inside[static_cast<std::size_t>(d - 1)];
+        for (std::size_t k = 0; k < flags.size(); ++k)
+            flags[k] = names.count(a.elements[static_cast<std::size_t>(d - 1)].at(k)) > 0;
+        for (const std::string& n : names) EXPECT_GT(a.position(d, n), 0) << what << ": no element " << n;
+    }
+    std::int64_t outside = 0;
+    int reported = 0;
+    std::vector<std::int32_t> index(a.dims.size(), 0);
+    for (std::size_t at = 0; at < a.values.size(); ++at) {
+        bool in = true;
+        for (std::size_t d = 0; d < a.dims.size(); ++d) in = in && inside[d][static_cast<std::size_t>(index[d])];
+        if (!in) {
+            ++outside;
+            const float v = a.values[at];
+            if ((v != 0.0f || std::signbit(v)) && reported++ < 5) ADD_FAILURE() << what << " element " << at + 1 << " is " << v;
+        }
+        for (std::size_t d = 0; d < a.dims.size() && ++index[d] == a.dims[d]; ++d) index[d] = 0;
+    }
+    return outside;
+}
+
+// Which positions the formulas of drivers 5 to 8 write: the stage
+// positions each summary reaches through mapN(1) (every stage of set 23 for
+// INPUT and ENDW besides), and the row and column blocks of TREVAN_DS and
+// TREVAN_DS2.  Everything else of these arrays stays 0.
+void checkStructure(const std::function<LabelledRealArray(const std::string&)>& result, const SetNames& sets)
+{
+    const auto names = [&](std::initializer_list<int> subsets, bool stages) {
+        std::set<std::string> out;
+        for (const int s : subsets) out.insert(sets.firstOfSubset(s));
+        if (stages)
+            for (const std::string& n : sets.of("23")) out.insert(n);
+        return out;
+    };
+    struct Summary {
+        const char* name;
+        const char* header;
+        int stageDimension;
+        std::set<std::string> stages;
+    };
+    const std::vector<Summary> summaries = {
+        {"OUTPUT", "XOUT", 3, names({33}, false)},
+        {"INPUT", "XINP", 3, names({33, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58}, true)},
+        {"ENDW", "XEND", 4, names({33, 58}, true)},
+        {"OUTPUT2", "XOU2", 3, names({71}, false)},
+        {"INPUT2", "XIN2", 3, names({71, 72, 73}, false)},
+        {"ENDW2", "XEN2", 4, names({71, 72, 73, 74}, false)},
+    };
+    std::int64_t outside = 0;
+    for (const auto& s : summaries) outside += expectZeroOutside(s.name, result(s.header), {{s.stageDimension, s.stages}});
+    const auto rows = names({59, 61, 62, 64, 66, 68}, false), columns = names({60, 69, 70}, false);
+    EXPECT_EQ(rows.size(), 6u);
+    outside += expectZeroOutside("TREVAN_DS", result("TREV"), {{1, rows}, {5, columns}});
+    outside += expectZeroOutside("TREVAN_DS2", result("TDS2"), {{1, rows}, {5, columns}});
+    // OUTPUT has one written stage of fifteen: the check is never empty.
+    EXPECT_GT(outside, 0);
+}
+
+// The pieces appear in the run's output in this order.
+void expectInOrder(const std::string& output, std::initializer_list<const char*> pieces)
+{
+    std::size_t at = 0;
+    for (const char* piece : pieces) {
+        at = output.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << output;
+    }
+}
+
 TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlone)
 {
     ASSERT_EQ(synthesise("micro").exitCode, 0);
@@ -340,16 +479,24 @@ TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
     }
 }
 
-TEST_F(OmbrelRun, SummariesTelescopeAndSharesSumToOne)
+TEST_F(OmbrelRun, SummariesTelescopeSharesSumToOneAndOnlyWrittenPositionsHoldValues)
 {
-    for (const char* variant : {"micro", "micro-seed2", "level2", "dyadic"}) {
-        SCOPED_TRACE(variant);
-        ASSERT_EQ(synthesise(variant).exitCode, 0);
+    // Seven endowments give TREVAN_DS rows outside its six blocks.
+    const std::vector<std::string> none, sevenEndowments = {"--fac", "7"};
+    for (const auto& [variant, sizes] : {std::pair{"micro", none}, std::pair{"micro-seed2", none},
+                                         std::pair{"level2", none}, std::pair{"dyadic", none},
+                                         std::pair{"micro", sevenEndowments}}) {
+        SCOPED_TRACE(std::string(variant) + (sizes.empty() ? "" : " with seven endowments"));
+        ASSERT_EQ(synthesise(variant, sizes).exitCode, 0);
         addSummaryWrites(dir_ + "/ombrel.cmf");
         const ProcessResult r = run();
         ASSERT_EQ(r.exitCode, 0) << r.output;
         checkSummaries([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
                        1e-5);
+        checkStructure([&](const std::string& h) { return result(h); }, SetNames(dir_ + "/sets.har"));
+        if (!sizes.empty()) {
+            EXPECT_EQ(result("TREV").dims[0], 9);
+        }
     }
 }
 
@@ -439,16 +586,6 @@ TEST_F(OmbrelRun, AnotherProgramsAuxiliaryFilesAreRefused)
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("(E-PG date problem)"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
-}
-
-// The pieces appear in the run's output in this order.
-void expectInOrder(const std::string& output, std::initializer_list<const char*> pieces)
-{
-    std::size_t at = 0;
-    for (const char* piece : pieces) {
-        at = output.find(piece, at);
-        ASSERT_NE(at, std::string::npos) << piece << "\n" << output;
-    }
 }
 
 // A margin supply below its bound (range-fail) under "range test initial
