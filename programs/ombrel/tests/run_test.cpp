@@ -460,6 +460,31 @@ TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlo
     }
 }
 
+// The ordinary run selects every formula: with all activity echoed, the
+// statement pass announces each of the 171 formulas once, in the model's
+// order.
+TEST_F(OmbrelRun, EveryFormulaIsCarriedOut)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "eaa = yes ;\n";
+    const ProcessResult r = run();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const standin::TsvTable bcbc = manifestTable("bcbc.tsv");
+    std::vector<std::string> expected;
+    for (const auto& row : bcbc.rows)
+        if (standin::field(bcbc, row, "kind") == "fm") expected.push_back(standin::field(bcbc, row, "ref"));
+    ASSERT_EQ(expected.size(), 171u);
+    const auto pass = r.output.find(" --->  Beginning the reads, formulas (etc).");
+    ASSERT_NE(pass, std::string::npos) << r.output;
+    std::vector<std::string> announced;
+    const std::string lead = "\n  Formula for '";
+    for (auto p = r.output.find(lead, pass); p != std::string::npos; p = r.output.find(lead, p + 1)) {
+        const auto from = p + lead.size();
+        announced.push_back(r.output.substr(from, r.output.find('\'', from) - from));
+    }
+    EXPECT_EQ(announced, expected) << r.output.substr(pass);
+}
+
 // The identities on each data base: two seeds, one with no own-region
 // trade and idle capital-goods endowments, and the dyadic one.
 TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
