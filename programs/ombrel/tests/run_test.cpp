@@ -485,6 +485,39 @@ TEST_F(OmbrelRun, EveryFormulaIsCarriedOut)
     EXPECT_EQ(announced, expected) << r.output.substr(pass);
 }
 
+// The run's work files with the names they are given: the compiled extra
+// statements after the Command file, the parked element names and the
+// check's messages under temporary names.
+std::vector<std::string> workFilesLeft(const std::string& dir)
+{
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".exs" || ext == ".el2" || ext == ".inx" || e.path().filename().string().starts_with("zvx"))
+            left.push_back(e.path().filename().string());
+    }
+    return left;
+}
+
+// A run stopped by an error in an extra statement of the Command file ends
+// with the run's closing like any other: the compiled extra statements and
+// the parked element names go with it, so that failed runs do not pile up
+// work files in the user's directory.
+TEST_F(OmbrelRun, ARunStoppedByAnExtraStatementLeavesNoWorkFiles)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "xwrite NO_SUCH to file RESULTS header \"XNOS\" ;\n";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const ProcessResult r = run();
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        expectInOrder(r.output, {"  (E-Errors found in \"extra\" statements on Command file)",
+                                  "(The program terminated with an error.)"});
+        EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{}) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
+}
+
 // The identities on each data base: two seeds, one with no own-region
 // trade and idle capital-goods endowments, and the dyadic one.
 TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
@@ -633,6 +666,7 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
     const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har");
     ASSERT_TRUE(contents.readable);
     for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
+    EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
 }
 
 // An empty set 25 (read from the sets file) leaves every OTP divisor
@@ -653,6 +687,7 @@ TEST_F(OmbrelRun, EmptySet25StopsOtpAtTheFirstZeroOverZero)
                               "  (ERROR RETURN FROM ROUTINE: S00089)", "  (ERROR RETURN FROM ROUTINE: M00005)",
                               "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
+    EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
 }
 
 }  // namespace
