@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/tests/support/runoutput.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
@@ -47,7 +48,9 @@ protected:
         ASSERT_FALSE(err.isError());
     }
 
-    // synthdb's variant in a directory of its own; the run's result.
+    // synthdb's variant in a directory of its own, its identities checked
+    // by synthdb (all but range-fail, which breaks one on purpose); the
+    // run's result.
     ProcessResult synthesise(const std::string& variant, const std::vector<std::string>& sizes = {})
     {
         dir_ = tempPath(variant + (sizes.empty() ? "" : "-sized"));
@@ -56,6 +59,7 @@ protected:
         start.program = ZV_SYNTHDB;
         start.args = {"--program", "ombrel", "--manifest", ZV_OMBREL_MANIFEST, "--variant", variant, "--out", dir_};
         start.args.insert(start.args.end(), sizes.begin(), sizes.end());
+        if (variant != "range-fail") start.args.push_back("--check");
         start.directory = dir_;
         return runProcess(start);
     }
@@ -474,15 +478,7 @@ TEST_F(OmbrelRun, EveryFormulaIsCarriedOut)
     for (const auto& row : bcbc.rows)
         if (standin::field(bcbc, row, "kind") == "fm") expected.push_back(standin::field(bcbc, row, "ref"));
     ASSERT_EQ(expected.size(), 171u);
-    const auto pass = r.output.find(" --->  Beginning the reads, formulas (etc).");
-    ASSERT_NE(pass, std::string::npos) << r.output;
-    std::vector<std::string> announced;
-    const std::string lead = "\n  Formula for '";
-    for (auto p = r.output.find(lead, pass); p != std::string::npos; p = r.output.find(lead, p + 1)) {
-        const auto from = p + lead.size();
-        announced.push_back(r.output.substr(from, r.output.find('\'', from) - from));
-    }
-    EXPECT_EQ(announced, expected) << r.output.substr(pass);
+    EXPECT_EQ(driver::testing::formulasOfStatementPass(r.output), expected) << r.output;
 }
 
 // The run's work files with the names they are given: the compiled extra
