@@ -1031,6 +1031,12 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     ps3.saveInit = run.general.saveUpdatedFormulaInitial != 0;
     args.files = tables::hsinc5().numfl;
     args.rangeSwitch = run.rangeSwitch;
+    // Every pass's drivers start from the zero-divide values 0, as step 32
+    // set them for the first: the statements of a pass set their own, and
+    // a pass whose statements set none (a post-simulation pass) divides
+    // with 0, never with what the previous pass's last statements left.
+    mt.zdzval = 0.0f;
+    mt.ndzval = 0.0f;
     for (const DriverEntry& d : p.drivers) {
         d.run(args, err);
         if (calleeFailed(err, failure)) return;

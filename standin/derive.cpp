@@ -4,6 +4,7 @@
 
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "standin/tokenlist.hpp"
 #include "standin/tsv.hpp"
 
 namespace standin {
@@ -500,12 +501,16 @@ std::string indexName(std::int32_t position)
     return (k < 10 ? "XX0" : "XX") + std::to_string(k);
 }
 
-void indexNames(const Manifest& m, Derived& d)
+void indexNames(const Manifest& m, Derived& d, ErrMsg& err)
 {
     std::size_t deepest = 0;
     for (const auto& c : m.coefficients) deepest = std::max(deepest, c.args.size());
     d.innm.clear();
     for (std::size_t k = 1; k <= deepest; ++k) d.innm.push_back(indexName(static_cast<std::int32_t>(k)));
+    // The formulas' own index names follow, so that a token list names
+    // its indices as the formula does.
+    std::string fault;
+    if (!formulaIndexNames(m, d.innm, fault)) return kTrace.fail("E-" + fault, err);
 }
 
 void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
@@ -521,7 +526,7 @@ void deriveAll(const Manifest& m, Derived& d, ErrMsg& err)
     if (kTrace.failed(err)) return;
     rangeChecked(m, d, err);
     if (kTrace.failed(err)) return;
-    indexNames(m, d);
+    indexNames(m, d, err);
 }
 
 }  // namespace standin

@@ -99,9 +99,10 @@ void rangeChecked(const Manifest& m, Derived& d, services::ErrMsg& err);
 
 // Index names (D9): the names the token builder gives a statement's loop
 // indices by position, "i" to "o" for the first seven, then "XX01",
-// "XX02", ...; as many as the largest argument list of a coefficient.
+// "XX02", ...; as many as the largest argument list of a coefficient;
+// then the index names of the formula texts not among them.
 std::string indexName(std::int32_t position);
-void indexNames(const Manifest& m, Derived& d);
+void indexNames(const Manifest& m, Derived& d, services::ErrMsg& err);
 
 // The coefficient a range-check row names (by name or number), 0 if none.
 std::int32_t restrictedCoefficient(const Manifest& m, const StatementRow& s);

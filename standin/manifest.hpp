@@ -95,6 +95,7 @@ struct StatementRow {
     std::int32_t igLine = 0;            // line in the model description, 0 when not known
     std::vector<std::int32_t> arrays;   // coefficients passed (read)
     std::int32_t written = 0;           // coefficient written, 0 for none
+    std::string formula;                // the formula as the model states it (optional column "formula")
     Source src;
 };
 

@@ -1,11 +1,13 @@
 #include "standin/validate.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "blocks/identities.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/textutil.hpp"
 #include "standin/writer.hpp"
 
 namespace standin {
@@ -371,8 +373,12 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             if (e.backsolved == 0)
                 return violation(m, "C15", "backsolve equation " + e.name + " names no variable", err);
             const VariableRow& v = m.variables[static_cast<std::size_t>(e.backsolved - 1)];
-            if (v.status != 'b' && v.status != 'B')
+            if (v.status != 'b')
                 return violation(m, "C15", "variable " + v.name + " backsolved but not b", err);
+            // D11: a backsolve equation has a row per component of the
+            // variable it gives.
+            if (e.args != v.args)
+                return violation(m, "C15", "backsolve equation " + e.name + " is not over " + v.name + "'s sets", err);
         }
     }
     for (const auto& b : m.submatrices) {
@@ -404,8 +410,52 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
             b.arrays.empty() ? 0 : m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args.size();
         if ((f.kind == "cf") != !b.arrays.empty())
             return violation(m, "C16", what + ": kind cf needs exactly a factor", err);
+        // A constant entry is converted by the program's own reader of
+        // reals on every pass; a text it refuses stops the run there.
+        if (f.kind != "cf") {
+            int ok = 0;
+            float value = 0.0F;
+            services::zvchtr(f.constant, ok, value, err);
+            if (err.isError()) return kTrace.trace();
+            if (ok == 0) return violation(m, "C16", what + ": constant " + f.constant + " is no number", err);
+        }
         if (!positionsFit(f.coefficientPositions, factorArgs))
             return violation(m, "C16", what + ": factor positions do not fit", err);
+        // The loop has no subset maps: an argument that takes a loop index
+        // runs over that index's own set, else its components are wrong
+        // (or beyond the array where the sets differ in size).
+        std::vector<std::int32_t> loopSets = f.rowSets;
+        loopSets.insert(loopSets.end(), f.innerSets.begin(), f.innerSets.end());
+        auto setsAgree = [&](const std::vector<std::int32_t>& pos, const std::vector<std::int32_t>& args) {
+            for (std::size_t k = 0; k < pos.size(); ++k)
+                if (pos[k] > 0 && loopSets[static_cast<std::size_t>(pos[k] - 1)] != args[k]) return false;
+            return true;
+        };
+        // An argument fixed to an element of a fixed set stays within it.
+        auto elementsWithin = [&](const std::vector<std::int32_t>& pos, const std::vector<std::int32_t>& args) {
+            for (std::size_t k = 0; k < pos.size(); ++k)
+                if (pos[k] < 0 && args[k] > 0) {
+                    const SetRow& set = m.sets[static_cast<std::size_t>(args[k] - 1)];
+                    if (set.kind == SetKind::Fixed && -pos[k] > set.size) return false;
+                }
+            return true;
+        };
+        const std::vector<std::int32_t> noFactor;
+        const std::vector<std::int32_t>& factorSets =
+            b.arrays.empty() ? noFactor : m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)].args;
+        if (!elementsWithin(f.variablePositions, v.args) || !elementsWithin(f.coefficientPositions, factorSets))
+            return violation(m, "C16", what + ": a fixed element beyond its set", err);
+        if (!setsAgree(f.variablePositions, v.args))
+            return violation(m, "C16", what + ": a variable argument's set differs", err);
+        if (!setsAgree(f.coefficientPositions, factorSets))
+            return violation(m, "C16", what + ": a factor argument's set differs", err);
+        // A factor index the variable never takes adds the factor's
+        // entries over that index into one entry of the matrix: never so
+        // derived, so only a reviewer may accept it.
+        for (auto p : f.coefficientPositions)
+            if (f.state == "auto" && p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
+                             f.variablePositions.end())
+                return violation(m, "C16", what + ": factor index unused by the variable", err);
     }
     for (const auto& b : m.submatrices) {
         if (!b.simple) continue;

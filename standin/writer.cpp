@@ -16,6 +16,7 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
+#include "standin/tokenlist.hpp"
 
 namespace standin {
 
@@ -175,7 +176,9 @@ HeadCounts headCounts(const Manifest& m, const Derived& d)
             h.benf[0] += 1;
             h.benf[1] += count(v.args.size());
         }
-        if (v.status == 'c' || v.status == 'b' || v.status == 'B') {
+        // Variables with results: condensed and backsolved ones; "B" is
+        // substituted out like "s".
+        if (v.status == 'c' || v.status == 'b') {
             h.benf[2] += 1;
             h.benf[3] += count(v.args.size());
         }
@@ -400,28 +403,51 @@ tables::WriteObjectRecord updateModeRecordOf(const Manifest& m, const Derived& d
     return r;
 }
 
-void statementTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count, ErrMsg& err)
+void tokenRecords(const std::vector<TokenSpec>& tokens, statements::TokenRecords& records, std::int32_t& count,
+                  ErrMsg& err)
 {
     count = 0;
-    // Every token of a level-1 list takes one record but a coefficient
-    // number of 4 or more digits (two): room for the worst case.
-    const std::int64_t room = 4 + 4 * static_cast<std::int64_t>(s.arrays.size());
-    if (!records.allocate({room}, services::blanks(4))) return kTrace.noMemory(err);
-    auto token = [&](std::string_view tktp, std::int32_t tkint, std::string_view text) {
-        if (err.isError()) return;
+    // Counted first, so that the records are allocated once.
+    std::int64_t room = 0;
+    for (const auto& t : tokens) {
         std::int32_t n = 0;
-        statements::qbttk0(0, static_cast<std::int32_t>(room), "MMREC", records, count + 1, tktp, tkint, text, n,
-                           false, err);
-        count += n;
-    };
-    if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) token("rv", s.written, "");
-    token("op", 0, ":=");
-    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
-        if (k > 0) token("op", 0, "+");
-        token("rv", s.arrays[k], "");
+        statements::qbttk0(0, 0, "MMREC", records, 1, t.tktp, t.tkint, t.text, n, true, err);
+        if (kTrace.failed(err)) return;
+        room += n;
     }
-    if (s.arrays.empty()) token("rc", 0, "0");
-    if (err.isError()) kTrace.trace();
+    if (room < 1 || room > INT32_MAX) return kTrace.internal("E-Token list without records", err);
+    if (!records.allocate({room}, services::blanks(4))) return kTrace.noMemory(err);
+    for (const auto& t : tokens) {
+        std::int32_t n = 0;
+        statements::qbttk0(0, static_cast<std::int32_t>(room), "MMREC", records, count + 1, t.tktp, t.tkint, t.text,
+                           n, false, err);
+        if (kTrace.failed(err)) return;
+        count += n;
+    }
+}
+
+void statementTokens(const Manifest& m, const Derived& d, const StatementRow& s, statements::TokenRecords& records,
+                     std::int32_t& count, ErrMsg& err)
+{
+    std::vector<TokenSpec> tokens;
+    std::string fault;
+    if (!statementTokenList(m, d.innm, s, tokens, fault)) return kTrace.fail("E-" + fault, err);
+    tokenRecords(tokens, records, count, err);
+}
+
+void routineTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count, ErrMsg& err)
+{
+    // The routines of the simulation phases: the written coefficient, ":="
+    // and the arrays passed joined by "+".
+    std::vector<TokenSpec> tokens;
+    if (s.kind == StatementKind::Formula) tokens.push_back({"rv", s.written, ""});
+    tokens.push_back({"op", 0, ":="});
+    for (std::size_t k = 0; k < s.arrays.size(); ++k) {
+        if (k > 0) tokens.push_back({"op", 0, "+"});
+        tokens.push_back({"rv", s.arrays[k], ""});
+    }
+    if (s.arrays.empty()) tokens.push_back({"rc", 0, "0"});
+    tokenRecords(tokens, records, count, err);
 }
 
 void writeTokenGroup(int unit, const statements::TokenRecords& records, std::int32_t count, MapEntry entry,
@@ -552,7 +578,7 @@ void writeStatementRecords(int unit, const Manifest& m, const Derived& d, Record
         default: {
             statements::TokenRecords records;
             std::int32_t count = 0;
-            statementTokens(s, records, count, err);
+            statementTokens(m, d, s, records, count, err);
             if (kTrace.failed(err)) return;
             e.kind = "tk";
             writeTokenGroup(unit, records, count, e, map, err);
@@ -611,7 +637,7 @@ void writeRoutineGroup(int unit, StatementKind kind, std::int32_t written, const
     row.arrays = arrays;
     statements::TokenRecords records;
     std::int32_t n = 0;
-    statementTokens(row, records, n, err);
+    routineTokens(row, records, n, err);
     if (kTrace.failed(err)) return;
     MapEntry tk = e;
     tk.kind = "tk";
@@ -1052,7 +1078,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
             nind.push_back(count(v.args.size()));
             stn.insert(stn.end(), v.args.begin(), v.args.end());
             if (v.status == 'c') cvtp.push_back(vctp.back());
-            if (v.status == 'c' || v.status == 'b' || v.status == 'B') bvtp.push_back(vctp.back());
+            if (v.status == 'c' || v.status == 'b') bvtp.push_back(vctp.back());
         }
         const SimulationTables sim = simulationTables(m);
         strings("VCNM", names, 15);

@@ -92,11 +92,10 @@ tables::SimpleSubmatrixRecord simpleSubmatrixRecordOf(const Manifest& m, const S
 // Most token records one record of a token group holds.
 inline constexpr std::int32_t kTokensPerRecord = 7499;
 
-// The level-1 token list of a formula, set formula or assertion: the
-// written coefficient (formulas), ":=", then the coefficients read joined
-// by "+", or a constant when nothing is read.  Never empty.
-void statementTokens(const StatementRow& s, statements::TokenRecords& records, std::int32_t& count,
-                     services::ErrMsg& err);
+// The token records of a formula, set formula or assertion (the list of
+// tokenlist.hpp).  Never empty.
+void statementTokens(const Manifest& m, const Derived& d, const StatementRow& s, statements::TokenRecords& records,
+                     std::int32_t& count, services::ErrMsg& err);
 
 // Writes records 1..count as one token group (records left N..1, at most
 // kTokensPerRecord tokens a record), adding its records to the map.

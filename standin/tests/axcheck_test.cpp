@@ -173,6 +173,12 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
          "E-BUPD UPDRV #1 ud 11: ends at"},
         {"an updated range's restriction record dropped", "toy-sim", "toysim", "BUPD", "cv", "11", 2, erase,
          "E-BUPD UPDRV #1 cv 11: Read error"},
+        // The equation and backsolve phases, walked through the shared
+        // layout and skarb.
+        {"a submatrix description one byte short", "toy-sim", "toysim", "BEQS", "sf", "2", 2,
+         [](Bodies& b, std::size_t k) { b[k].pop_back(); }, "E-BEQS EQDRV #2 sf 2: sf record short"},
+        {"a backsolve's token record dropped", "toy-sim", "toysim", "BBSL", "tk", "BS_F_Z", 1, erase,
+         "E-BBSL BSDRV #1 tk BS_F_Z: Read error"},
         {"an extrapolation range dropped", "toy-sim", "toysim", "BUDX", "cv", "3", 2, erase,
          "E-BUDX  #0 cv 3: range record short"},
     };

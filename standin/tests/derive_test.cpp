@@ -301,11 +301,12 @@ TEST(DeriveIndexNames, ByPositionUpToTheLongestArgumentList)
     ASSERT_OK(err);
     EXPECT_EQ(d.innm, (std::vector<std::string>{"i", "j"}));
     m.coefficients[1].args = {1, 2, 1, 2, 1, 2, 1};
-    standin::indexNames(m, d);
+    standin::indexNames(m, d, err);
     EXPECT_EQ(d.innm, (std::vector<std::string>{"i", "j", "k", "l", "m", "n", "o"}));
     for (auto& c : m.coefficients) c.args.clear();
-    standin::indexNames(m, d);
+    standin::indexNames(m, d, err);
     EXPECT_TRUE(d.innm.empty());
+    ASSERT_OK(err);
 }
 
 }  // namespace

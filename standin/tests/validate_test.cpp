@@ -288,6 +288,8 @@ TEST(Validate, SimulationTablesFitTogether)
          "E-C15 toy-sim: sf of submatrix 1: rows not E_x's in reverse order"},
         {"backsolved variable not b", [](Manifest& m) { m.variables[2].status = 'c'; },
          "E-C15 toy-sim: variable f_z backsolved but not b"},
+        {"backsolved variable substituted out", [](Manifest& m) { m.variables[2].status = 'B'; },
+         "E-C15 toy-sim: variable f_z backsolved but not b"},
         {"condensed equation without submatrices", [](Manifest& m) { m.equations[2].status = 'c'; },
          "E-C15 toy-sim: equation E_z has no submatrix"},
         {"submatrix of a variable that is not condensed", [](Manifest& m) { m.variables[1].status = 's'; },
@@ -325,7 +327,43 @@ TEST(Validate, SimulationTablesFitTogether)
          "E-C19 toy-sim: VOM updated but read from a file that is not updated"},
         {"marked updated without an UPDATE", [](Manifest& m) { m.updates.clear(); },
          "E-C18 toy-sim: VOM marked updated without an UPDATE"},
+        // The loop has no subset maps: an argument over another set than
+        // its loop index puts entries on the wrong components.
+        {"variable arguments crossed", [](Manifest& m) { m.simple[0].variablePositions = {1, 2}; },
+         "E-C16 toy-sim: sf of submatrix 1: a variable argument's set differs"},
+        {"a variable argument fixed beyond its set", [](Manifest& m) { m.simple[0].variablePositions = {-3, 1}; },
+         "E-C16 toy-sim: sf of submatrix 1: a fixed element beyond its set"},
+        {"factor on the region index", [](Manifest& m) { m.simple[1].coefficientPositions = {1}; },
+         "E-C16 toy-sim: sf of submatrix 2: a factor argument's set differs"},
+        {"factor on an inner index the variable never takes",
+         [](Manifest& m) {
+             m.simple[1].innerSets = {1};
+             m.simple[1].coefficientPositions = {3};
+         },
+         "E-C16 toy-sim: sf of submatrix 2: factor index unused by the variable"},
+        {"a constant entry that is no number", [](Manifest& m) { m.simple[2].constant = "1.0.0"; },
+         "E-C16 toy-sim: sf of submatrix 4: constant 1.0.0 is no number"},
+        {"a constant entry left empty", [](Manifest& m) { m.simple[3].constant.clear(); },
+         "E-C16 toy-sim: sf of submatrix 5: constant  is no number"},
+        {"backsolve equation over fewer sets than its variable", [](Manifest& m) { m.equations[2].args = {1}; },
+         "E-C15 toy-sim: backsolve equation E_z is not over f_z's sets"},
+        {"a backsolve's array not needed every pass",
+         [](Manifest& m) {
+             m.backsolves[0].arrays = {3};
+             m.coefficients[2].csnu = 'n';
+         },
+         "E-C9 toy-sim: SHR is passed to a backsolve or update but CSNU n"},
     };
+    {
+        // A reviewer may accept a factor summed over an index of its own.
+        Manifest m = toy("toy-sim");
+        m.simple[1].innerSets = {1};
+        m.simple[1].coefficientPositions = {3};
+        m.simple[1].state = "reviewed";
+        ErrMsg err;
+        check(m, err);
+        EXPECT_OK(err);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Manifest m = toy("toy-sim");

@@ -87,9 +87,10 @@ protected:
     }
     // Writes a toy's true pair and reads it up to pqrxt1; err carries the
     // readers' verdict.
-    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err)
+    void writeAndRead(const std::string& model, int& s, int& t, auxfiles::AuxStatementHead& head, ErrMsg& err,
+                      void (*change)(Manifest&) = nullptr)
     {
-        writeToy("", model);
+        writeToy("", model, change);
         std::int32_t nucs = -1;
         readPair(s, t, head, nucs, err);
     }
@@ -357,18 +358,19 @@ TEST_F(WriterTest, StatementRecordsAreReadByTheLibraryReaders)
     std::int32_t total = 0;
     harray::rhmd1v2(s, 1, 1, total, err);
     ASSERT_OK(err);
-    ASSERT_EQ(total, 5);   // SHARE := FLOW + POP
+    ASSERT_EQ(total, 14);   // (ALL i in REG) SHARE(i) := FLOW(i,j) + POP
     std::vector<std::string> recs(static_cast<std::size_t>(total), std::string(4, ' '));
     std::string buffer(4, ' ');
     std::int32_t read = 0;
     harray::rd1c1b(s, recs, 4, 1, read, "    ", buffer, err);
     ASSERT_OK(err);
-    EXPECT_EQ(recs, (std::vector<std::string>{"C3  ", "O:= ", "C2  ", "O+  ", "C1  "}));
+    EXPECT_EQ(recs, (std::vector<std::string>{"OBFM", "OALL", "I1  ", "S1  ", "C3  ", "I1  ", "O:= ", "C2  ", "I1  ",
+                                              "I2  ", "OR+ ", "C1  ", "XEAL", "OEFM"}));
     statements::TokenRecords list;
     ASSERT_TRUE(list.allocate({total}, std::string(4, ' ')));
     for (std::int32_t k = 1; k <= total; ++k) list(k) = recs[static_cast<std::size_t>(k - 1)];
     statements::Token tok;
-    statements::qbnxpt2(0, list, 2, total, tok, err);
+    statements::qbnxpt2(0, list, 7, total, tok, err);
     ASSERT_OK(err);
     EXPECT_EQ(tok.tktp, "op");
     EXPECT_EQ(services::trimmed(tok.tkcha), ":=");
@@ -573,6 +575,61 @@ TEST_F(WriterTest, CoefficientLettersFromTheManifest)
     harray::getcvc(t, "CSRC", csrc, 1, 1, 3, 1, longName, err);
     ASSERT_OK(err);
     EXPECT_EQ(csrc, (std::vector<std::string>{"n", "y", "n"}));
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+// D7: a coefficient passed to a backsolve routine is needed on every pass
+// (the per-pass selection would otherwise skip the formula that gives
+// it), as are the updated ones; the routine's and factor's arrays are not.
+TEST_F(WriterTest, BacksolveArraysAreNeededEveryPass)
+{
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    writeAndRead("toy-sim", s, t, head, err, [](Manifest& m) { m.backsolves[0].arrays = {3}; });
+    ASSERT_OK(err) << terminalText();
+    const auto& mt = tables::hsinc1();
+    EXPECT_EQ(std::string({mt.csnud(1), mt.csnud(2), mt.csnud(3), mt.csnud(4)}), "ynyy");
+    harray::testing::closeUnit(s);
+    harray::testing::closeUnit(t);
+}
+
+// The table of variables with results holds the condensed and backsolved
+// variables only: one substituted out ("B") is neither counted in the
+// head nor given a change type in BVTP, so the entries after it keep
+// their variables.
+TEST_F(WriterTest, SubstitutedVariablesHaveNoResults)
+{
+    ErrMsg err;
+    int s = 0, t = 0;
+    auxfiles::AuxStatementHead head;
+    writeAndRead("toy-sim", s, t, head, err, [](Manifest& m) {
+        VariableRow sub = m.variables[1];
+        sub.vcno = 3;
+        sub.name = "s_y";
+        sub.status = 'B';
+        sub.change = 'c';
+        m.variables.insert(m.variables.begin() + 2, sub);
+        for (std::size_t k = 3; k < m.variables.size(); ++k) m.variables[k].vcno = static_cast<std::int32_t>(k) + 1;
+        for (auto& b : m.submatrices)
+            if (b.variable >= 3) ++b.variable;
+        for (auto& e : m.equations)
+            if (e.backsolved >= 3) ++e.backsolved;
+    });
+    ASSERT_OK(err) << terminalText();
+    auxfiles::pqrxt2(t, "pq", head, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(head.numvc, 5);
+    EXPECT_EQ(head.numbvc, 4);   // p_x, p_y, f_z, a_y
+    EXPECT_EQ(head.bvcstnSize, 6);
+    EXPECT_EQ(tables::hsinc1().vcstat(3), 'B');
+    std::string longName(70, ' ');
+    std::vector<std::string> bvtp(5, " ");
+    harray::getcvc(t, "BVTP", bvtp, 1, 1, 4, 1, longName, err);
+    ASSERT_OK(err);
+    EXPECT_EQ((std::vector<std::string>{bvtp[0], bvtp[1], bvtp[2], bvtp[3]}),
+              (std::vector<std::string>{"p", "p", "p", "p"}));
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
 }

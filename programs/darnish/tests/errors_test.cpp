@@ -156,19 +156,17 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
                                         "  (ERROR RETURN FROM ROUTINE: PQPROG)"}),
               "")
         << r.output;
-    EXPECT_NE(r.exitCode, 0) << r.output;
     // The results are written by driver 5, which never ran: the file the
     // start-up opened is closed whole and holds no array.
     for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
-    // The report ends with the failing division of the statement's
-    // expression, which it reads from the statement's token records.  The
-    // stand-in Auxiliary files carry a placeholder expression (a sum of the
-    // arrays the formula reads), which the expression walk refuses as an
-    // internal error.
-    if (r.output.find("(E-Unexpected TKTP1: op)") != std::string::npos)
-        GTEST_SKIP() << "the Auxiliary Statement file holds no expression for the report to show";
-    expectFailed(r, 1, {"End of arithmetic error report", "  (E-Division by zero)",
-                        "  (ERROR RETURN FROM ROUTINE: S00054)"});
+    // The failing division as the statement's token records give it: the
+    // table row at its fixed element over PO_TAX, then the whole formula.
+    expectFailed(r, 1, {"    Expression for numerator is:", "      c00039(j,r,\"shk_out\")",
+                        "    Expression for the denominator is:", "      PO_TAX(j,r)",
+                        "    Expression being evaluated is:", "POSCT(j,r) = 100 * {c00039(j,r,\"shk_out\")",
+                        "End of arithmetic error report", "  (ERROR RETURN FROM ROUTINE: PQIER)",
+                        "  (E-Division by zero)", "  (ERROR RETURN FROM ROUTINE: S00054)",
+                        "  (ERROR RETURN FROM ROUTINE: M00004)", "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
 }
 
 // A margin supply below its bound fails the range check at the end of

@@ -7,6 +7,7 @@
 // them (the preliminary pass and the reads, formulas and writes of pass 1).
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "driver/tests/support/genlockstep.hpp"
 #include "programs/darnish/drivers.hpp"
 #include "programs/darnish/storage.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -85,6 +87,32 @@ TEST_F(DarnishLockstep, WrongRowInADriverTableIsNamed)
     const std::string difference = driver::testing::compareLockstepPasses(map_, passes);
     EXPECT_TRUE(difference.starts_with("pass 0: statement ")) << difference;
     EXPECT_NE(difference.find("(M00002 44 rd) read {"), std::string::npos) << difference;
+}
+
+// Every pass starts with both zero-divide values at 0: driver 1 must not
+// inherit the values the preliminary pass's drivers 4 and 5 left (1.0).
+std::vector<std::pair<float, float>>& zeroDivideValuesAtDriver1()
+{
+    static std::vector<std::pair<float, float>> seen;
+    return seen;
+}
+
+void recordingM00001(driver::PassArguments& args, ErrMsg& err)
+{
+    const auto& h1 = tables::hsinc1();
+    zeroDivideValuesAtDriver1().emplace_back(h1.zdzval, h1.ndzval);
+    darnish::drivers()[0].run(args, err);
+}
+
+TEST_F(DarnishLockstep, EveryPassStartsWithZeroDivideValuesAtZero)
+{
+    std::vector<driver::DriverEntry> drivers(darnish::drivers().begin(), darnish::drivers().end());
+    drivers[0].run = &recordingM00001;
+    zeroDivideValuesAtDriver1().clear();
+    std::vector<ProbedPass> passes;
+    EXPECT_EQ(run(darnishWith(drivers), LockstepMode::carriedOut, passes), 0) << terminalText();
+    const std::vector<std::pair<float, float>> zeros(2, {0.0f, 0.0f});
+    EXPECT_EQ(zeroDivideValuesAtDriver1(), zeros);
 }
 
 }  // namespace

@@ -667,21 +667,25 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
 
 // An empty set 25 (read from the sets file) leaves every OTP divisor
 // zero: OTP stops at its first zero over zero, i = 1 and r = 1, with the
-// report naming i's set (6) and r's (33) and the trace through driver 5.
-// The run never ends as a success, whatever the expression display can
-// show.
+// report naming i's set (6) and r's (33), the two sums of the division as
+// the statement's token records give them, and the trace through driver 5.
 TEST_F(OmbrelRun, EmptySet25StopsOtpAtTheFirstZeroOverZero)
 {
     ASSERT_EQ(synthesise("empty-INDS").exitCode, 0);
     const ProcessResult r = run();
-    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
     expectInOrder(r.output, {"    Arithmetic error report", " %% Error doing formula for coefficient \"OTP\",",
                               "    at line 872 in the ZQD file.", "    Division of zero by zero when this is not allowed.",
                               "    (There are 2 active indices)",
                               "    index \"i\" from set \"FAC\", value \"fac01\" (element 1)",
                               "    index \"r\" from set \"REGS\", value \"reg01\" (element 1)",
-                              "  (ERROR RETURN FROM ROUTINE: S00089)", "  (ERROR RETURN FROM ROUTINE: M00005)",
-                              "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"});
+                              "    Expression for numerator is:", "      SUM(j,INDS,EVFB(i,j,r) - EVFSTG(i,j,r,",
+                              "    Expression for the denominator is:", "      SUM(j,INDS,VOM(j,r))",
+                              "    Expression being evaluated is:", "OTP(i,r) = SUM(j,INDS,",
+                              "    End of arithmetic error report", "  (ERROR RETURN FROM ROUTINE: PQIER)",
+                              "  (E-Unexpected division of zero by zero)", "  (ERROR RETURN FROM ROUTINE: S00089)",
+                              "  (ERROR RETURN FROM ROUTINE: M00005)", "  (ERROR RETURN FROM ROUTINE: PQPROG)",
+                              "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
     EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
 }
