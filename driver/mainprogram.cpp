@@ -60,6 +60,7 @@
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
 #include "services/errors.hpp"
+#include "services/fileclose.hpp"
 #include "services/logfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -495,13 +496,14 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         // model's first statements.
         xc.csrigFill = run.head.csrigCount;
         statements::pqpeac(xc, err);
-        if (calleeFailed(err, failure)) return;
-        run.extraStatements = xc.exsWritten;
+        // Recorded with the run's other files before the outcome is tested,
+        // so that the closing of the run deletes the work file also when
+        // the extra statements stop the run.
         run.exsUnit = xc.exsUnit;
-        // Recorded with the run's other files, so that the closing of the
-        // run deletes the work file.
         blocks::pqun1()(blocks::un1::kExs) = xc.exsUnit;
         blocks::pqlg1()(blocks::lg1::kExsOpen) = xc.exsOpen ? 1 : 0;
+        if (calleeFailed(err, failure)) return;
+        run.extraStatements = xc.exsWritten;
         auto& t = tables::hsinc5();
         blocks::pqtpsi().nssmp = t.ssmpst(t.numss + 1) - 1;
         // Files of "xfile" statements: the status letter kept after the
@@ -1181,6 +1183,14 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     if (run.exit.tablesReady) {
         ErrMsg closing;
         command::pqcdfe(run.dataFiles.terminalRead, closing);
+    }
+    // The parked element names are a work file of this run alone (a fresh
+    // temporary name each time): when the run stops before they are taken
+    // back into the element store, the file goes with the run instead of
+    // piling up in the user's directory.
+    if (run.elementsUnit != 0) {
+        ErrMsg closing = err;
+        services::clseq(run.elementsUnit, "delete", closing);
     }
     command::pqcmf(mainFileArgs(run), err);
     // 6: a servant tells its master why it stopped, and that it has

@@ -93,4 +93,25 @@ LabelledRealArray readLabelledRealArray(const std::string& path, const std::stri
     return out;
 }
 
+std::vector<std::string> readStrings(const std::string& path, const std::string& header)
+{
+    std::vector<std::string> out;
+    const int unit = openUnit(path, false);
+    if (unit == 0) return out;
+    services::ErrMsg err;
+    std::string type(2, ' ');
+    std::string longName = services::blanks(70);
+    std::int32_t count = 0, length = 0;
+    bool found = false;
+    fndarr(unit, header, type, count, length, longName, found, err);
+    if (found && !err.isError() && count > 0 && length > 0) {
+        std::vector<std::string> names(static_cast<std::size_t>(count), std::string(static_cast<std::size_t>(length), ' '));
+        getcvc(unit, header, names, length, 1, count, length, longName, err);
+        if (!err.isError())
+            for (const std::string& n : names) out.push_back(services::trimmed(n));
+    }
+    closeUnit(unit);
+    return out;
+}
+
 }  // namespace harray::testing

@@ -43,4 +43,8 @@ struct LabelledRealArray {
 
 LabelledRealArray readLabelledRealArray(const std::string& path, const std::string& header);
 
+// The strings of a character array (trimmed), as a set's element names are
+// stored; empty when the file or the header cannot be read.
+std::vector<std::string> readStrings(const std::string& path, const std::string& header);
+
 }  // namespace harray::testing

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/tests/support/runoutput.hpp"
 #include "programs/darnish/tests/support/darnish_run.hpp"
 
 namespace {
@@ -123,13 +124,7 @@ TEST_F(DarnishMicroRun, EveryFormulaIsCarriedOut)
 
     const auto pass = r.output.find(kStatements);
     ASSERT_NE(pass, std::string::npos) << r.output;
-    std::vector<std::string> announced;
-    const std::string lead = "\n  Formula for '";
-    for (auto p = r.output.find(lead, pass); p != std::string::npos; p = r.output.find(lead, p + 1)) {
-        const auto from = p + lead.size();
-        announced.push_back(r.output.substr(from, r.output.find('\'', from) - from));
-    }
-    EXPECT_EQ(announced, expected) << r.output.substr(pass);
+    EXPECT_EQ(driver::testing::formulasOfStatementPass(r.output), expected) << r.output.substr(pass);
     const std::string setFormula = "Formula for set 'ENDWS_COMM'";
     EXPECT_EQ(countOf(r.output, setFormula), 1u);
     EXPECT_LT(r.output.find(setFormula), pass);

@@ -9,16 +9,19 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "driver/tests/support/runoutput.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tsv.hpp"
 
 namespace {
 
@@ -45,14 +48,18 @@ protected:
         ASSERT_FALSE(err.isError());
     }
 
-    // synthdb's variant in a directory of its own; the run's result.
-    ProcessResult synthesise(const std::string& variant)
+    // synthdb's variant in a directory of its own, its identities checked
+    // by synthdb (all but range-fail, which breaks one on purpose); the
+    // run's result.
+    ProcessResult synthesise(const std::string& variant, const std::vector<std::string>& sizes = {})
     {
-        dir_ = tempPath(variant);
+        dir_ = tempPath(variant + (sizes.empty() ? "" : "-sized"));
         fs::create_directories(dir_);
         services::testing::ProcessStart start;
         start.program = ZV_SYNTHDB;
         start.args = {"--program", "ombrel", "--manifest", ZV_OMBREL_MANIFEST, "--variant", variant, "--out", dir_};
+        start.args.insert(start.args.end(), sizes.begin(), sizes.end());
+        if (variant != "range-fail") start.args.push_back("--check");
         start.directory = dir_;
         return runProcess(start);
     }
@@ -289,6 +296,142 @@ void checkSummaries(const std::function<LabelledRealArray(const std::string&)>& 
     EXPECT_GT(b.checked(), 100);
 }
 
+// A table of ombrel's manifest, read as the stand-in tools read it.
+standin::TsvTable manifestTable(const std::string& name)
+{
+    standin::TsvTable t;
+    services::ErrMsg err;
+    standin::readTsv(std::string(ZV_OMBREL_MANIFEST) + "/" + name, t, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    return t;
+}
+
+// The element names of a set as the run knows them: a fixed set's from
+// the manifest, a set read from the sets file from its header there (the
+// manifest's, else the first four letters of the set's name).
+class SetNames {
+public:
+    explicit SetNames(const std::string& setsFile)
+        : setsFile_(setsFile), sets_(manifestTable("sets.tsv")), elements_(manifestTable("elements.tsv")),
+          subsets_(manifestTable("subsets.tsv"))
+    {
+    }
+    std::vector<std::string> of(const std::string& set) const
+    {
+        for (const auto& row : sets_.rows) {
+            if (standin::field(sets_, row, "setno") != set) continue;
+            if (standin::field(sets_, row, "kind") == "read") {
+                std::string header = standin::field(sets_, row, "elhd");
+                if (header.empty()) header = standin::field(sets_, row, "name").substr(0, 4);
+                return harray::testing::readStrings(setsFile_, header);
+            }
+            std::vector<std::string> names;
+            for (const auto& e : elements_.rows)
+                if (standin::field(elements_, e, "setno") == set) names.push_back(standin::field(elements_, e, "element"));
+            return names;
+        }
+        ADD_FAILURE() << "no set " << set << " in the manifest";
+        return {};
+    }
+    // The name of element 1 of a subset's small set: the one element of
+    // the big set that a formula reaches through mapN(1).
+    std::string firstOfSubset(int subset) const
+    {
+        for (const auto& row : subsets_.rows)
+            if (standin::field(subsets_, row, "ssno") == std::to_string(subset)) {
+                const auto names = of(standin::field(subsets_, row, "small"));
+                EXPECT_FALSE(names.empty()) << "subset " << subset;
+                return names.empty() ? std::string() : names.front();
+            }
+        ADD_FAILURE() << "no subset " << subset << " in the manifest";
+        return {};
+    }
+
+private:
+    std::string setsFile_;
+    standin::TsvTable sets_, elements_, subsets_;
+};
+
+// Every element of `a` whose index in one of the given dimensions is not a
+// written name is exactly +0: a formula that wrote a block at a wrong
+// position, or a zero fill that missed one, shows here.  Returns how many
+// elements lay outside.
+std::int64_t expectZeroOutside(const std::string& what, const LabelledRealArray& a,
+                               const std::vector<std::pair<int, std::set<std::string>>>& written)
+{
+    EXPECT_TRUE(a.readable) << what;
+    if (!a.readable) return 0;
+    std::vector<std::vector<bool>> inside(a.dims.size());
+    for (std::size_t d = 0; d < a.dims.size(); ++d) inside[d].assign(static_cast<std::size_t>(a.dims[d]), true);
+    for (const auto& [d, names] : written) {
+        auto& flags = inside[static_cast<std::size_t>(d - 1)];
+        for (std::size_t k = 0; k < flags.size(); ++k)
+            flags[k] = names.count(a.elements[static_cast<std::size_t>(d - 1)].at(k)) > 0;
+        for (const std::string& n : names) EXPECT_GT(a.position(d, n), 0) << what << ": no element " << n;
+    }
+    std::int64_t outside = 0;
+    int reported = 0;
+    std::vector<std::int32_t> index(a.dims.size(), 0);
+    for (std::size_t at = 0; at < a.values.size(); ++at) {
+        bool in = true;
+        for (std::size_t d = 0; d < a.dims.size(); ++d) in = in && inside[d][static_cast<std::size_t>(index[d])];
+        if (!in) {
+            ++outside;
+            const float v = a.values[at];
+            if ((v != 0.0f || std::signbit(v)) && reported++ < 5) ADD_FAILURE() << what << " element " << at + 1 << " is " << v;
+        }
+        for (std::size_t d = 0; d < a.dims.size() && ++index[d] == a.dims[d]; ++d) index[d] = 0;
+    }
+    return outside;
+}
+
+// Which positions the formulas of drivers 5 to 8 write: the stage
+// positions each summary reaches through mapN(1) (every stage of set 23 for
+// INPUT and ENDW besides), and the row and column blocks of TREVAN_DS and
+// TREVAN_DS2.  Everything else of these arrays stays 0.
+void checkStructure(const std::function<LabelledRealArray(const std::string&)>& result, const SetNames& sets)
+{
+    const auto names = [&](std::initializer_list<int> subsets, bool stages) {
+        std::set<std::string> out;
+        for (const int s : subsets) out.insert(sets.firstOfSubset(s));
+        if (stages)
+            for (const std::string& n : sets.of("23")) out.insert(n);
+        return out;
+    };
+    struct Summary {
+        const char* name;
+        const char* header;
+        int stageDimension;
+        std::set<std::string> stages;
+    };
+    const std::vector<Summary> summaries = {
+        {"OUTPUT", "XOUT", 3, names({33}, false)},
+        {"INPUT", "XINP", 3, names({33, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58}, true)},
+        {"ENDW", "XEND", 4, names({33, 58}, true)},
+        {"OUTPUT2", "XOU2", 3, names({71}, false)},
+        {"INPUT2", "XIN2", 3, names({71, 72, 73}, false)},
+        {"ENDW2", "XEN2", 4, names({71, 72, 73, 74}, false)},
+    };
+    std::int64_t outside = 0;
+    for (const auto& s : summaries) outside += expectZeroOutside(s.name, result(s.header), {{s.stageDimension, s.stages}});
+    const auto rows = names({59, 61, 62, 64, 66, 68}, false), columns = names({60, 69, 70}, false);
+    EXPECT_EQ(rows.size(), 6u);
+    outside += expectZeroOutside("TREVAN_DS", result("TREV"), {{1, rows}, {5, columns}});
+    outside += expectZeroOutside("TREVAN_DS2", result("TDS2"), {{1, rows}, {5, columns}});
+    // OUTPUT has one written stage of fifteen: the check is never empty.
+    EXPECT_GT(outside, 0);
+}
+
+// The pieces appear in the run's output in this order.
+void expectInOrder(const std::string& output, std::initializer_list<const char*> pieces)
+{
+    std::size_t at = 0;
+    for (const char* piece : pieces) {
+        at = output.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << output;
+    }
+}
+
 TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlone)
 {
     ASSERT_EQ(synthesise("micro").exitCode, 0);
@@ -321,6 +464,56 @@ TEST_F(OmbrelRun, MicroRunsToItsEndWithLogResultsAndDisplayAndLeavesItsInputsAlo
     }
 }
 
+// The ordinary run selects every formula: with all activity echoed, the
+// statement pass announces each of the 171 formulas once, in the model's
+// order.
+TEST_F(OmbrelRun, EveryFormulaIsCarriedOut)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "eaa = yes ;\n";
+    const ProcessResult r = run();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const standin::TsvTable bcbc = manifestTable("bcbc.tsv");
+    std::vector<std::string> expected;
+    for (const auto& row : bcbc.rows)
+        if (standin::field(bcbc, row, "kind") == "fm") expected.push_back(standin::field(bcbc, row, "ref"));
+    ASSERT_EQ(expected.size(), 171u);
+    EXPECT_EQ(driver::testing::formulasOfStatementPass(r.output), expected) << r.output;
+}
+
+// The run's work files with the names they are given: the compiled extra
+// statements after the Command file, the parked element names and the
+// check's messages under temporary names.
+std::vector<std::string> workFilesLeft(const std::string& dir)
+{
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".exs" || ext == ".el2" || ext == ".inx" || e.path().filename().string().starts_with("zvx"))
+            left.push_back(e.path().filename().string());
+    }
+    return left;
+}
+
+// A run stopped by an error in an extra statement of the Command file ends
+// with the run's closing like any other: the compiled extra statements and
+// the parked element names go with it, so that failed runs do not pile up
+// work files in the user's directory.
+TEST_F(OmbrelRun, ARunStoppedByAnExtraStatementLeavesNoWorkFiles)
+{
+    ASSERT_EQ(synthesise("micro").exitCode, 0);
+    std::ofstream(dir_ + "/ombrel.cmf", std::ios::app) << "xwrite NO_SUCH to file RESULTS header \"XNOS\" ;\n";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const ProcessResult r = run();
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        expectInOrder(r.output, {"  (E-Errors found in \"extra\" statements on Command file)",
+                                  "(The program terminated with an error.)"});
+        EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{}) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
+}
+
 // The identities on each data base: two seeds, one with no own-region
 // trade and idle capital-goods endowments, and the dyadic one.
 TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
@@ -340,16 +533,24 @@ TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
     }
 }
 
-TEST_F(OmbrelRun, SummariesTelescopeAndSharesSumToOne)
+TEST_F(OmbrelRun, SummariesTelescopeSharesSumToOneAndOnlyWrittenPositionsHoldValues)
 {
-    for (const char* variant : {"micro", "micro-seed2", "level2", "dyadic"}) {
-        SCOPED_TRACE(variant);
-        ASSERT_EQ(synthesise(variant).exitCode, 0);
+    // Seven endowments give TREVAN_DS rows outside its six blocks.
+    const std::vector<std::string> none, sevenEndowments = {"--fac", "7"};
+    for (const auto& [variant, sizes] : {std::pair{"micro", none}, std::pair{"micro-seed2", none},
+                                         std::pair{"level2", none}, std::pair{"dyadic", none},
+                                         std::pair{"micro", sevenEndowments}}) {
+        SCOPED_TRACE(std::string(variant) + (sizes.empty() ? "" : " with seven endowments"));
+        ASSERT_EQ(synthesise(variant, sizes).exitCode, 0);
         addSummaryWrites(dir_ + "/ombrel.cmf");
         const ProcessResult r = run();
         ASSERT_EQ(r.exitCode, 0) << r.output;
         checkSummaries([&](const std::string& h) { return result(h); }, [&](const std::string& h) { return data(h); },
                        1e-5);
+        checkStructure([&](const std::string& h) { return result(h); }, SetNames(dir_ + "/sets.har"));
+        if (!sizes.empty()) {
+            EXPECT_EQ(result("TREV").dims[0], 9);
+        }
     }
 }
 
@@ -441,16 +642,6 @@ TEST_F(OmbrelRun, AnotherProgramsAuxiliaryFilesAreRefused)
     EXPECT_FALSE(fs::exists(dir_ + "/results.har"));
 }
 
-// The pieces appear in the run's output in this order.
-void expectInOrder(const std::string& output, std::initializer_list<const char*> pieces)
-{
-    std::size_t at = 0;
-    for (const char* piece : pieces) {
-        at = output.find(piece, at);
-        ASSERT_NE(at, std::string::npos) << piece << "\n" << output;
-    }
-}
-
 // A margin supply below its bound (range-fail) under "range test initial
 // values = yes": the range check at the end of driver 8 fails, the pass
 // finishes with all its writes, and the run stops with exit code 1.
@@ -471,6 +662,7 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
     const auto contents = harray::testing::readHeaderArrayContents(dir_ + "/results.har");
     ASSERT_TRUE(contents.readable);
     for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
+    EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
 }
 
 // An empty set 25 (read from the sets file) leaves every OTP divisor
@@ -495,6 +687,7 @@ TEST_F(OmbrelRun, EmptySet25StopsOtpAtTheFirstZeroOverZero)
                               "  (ERROR RETURN FROM ROUTINE: M00005)", "  (ERROR RETURN FROM ROUTINE: PQPROG)",
                               "(The program terminated with an error.)"});
     EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
+    EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
 }
 
 }  // namespace
