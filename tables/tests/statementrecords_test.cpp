@@ -278,8 +278,8 @@ TEST_F(StatementRecordsTest, ExtraStatementRecordsRoundTrip)
     EXPECT_TRUE(err.blank());
 }
 
-// The description of a simple submatrix: the byte places of its fields for
-// every row and inner index count the loop nest allows, with seven
+// The description of a simple submatrix, byte for byte and field by field,
+// for every row and inner index count the loop nest allows, with seven
 // variable arguments and a constant entry (no coefficient arguments).
 TEST_F(StatementRecordsTest, SimpleSubmatrixRecordLayoutForEveryIndexCount)
 {
@@ -302,6 +302,36 @@ TEST_F(StatementRecordsTest, SimpleSubmatrixRecordLayoutForEveryIndexCount)
             r.nc = 0;
             const auto body = tables::encodeRecord(r);
             const std::size_t n = static_cast<std::size_t>(r.nindex);
+
+            // The whole record, byte for byte, written out by hand: blank
+            // lead, sign, kind, constant length and text, the unused text,
+            // the three counts, the index sets, the variable, its name, nv,
+            // positions, sets and nc; integers four bytes, little-endian.
+            std::vector<std::byte> expected;
+            const auto text = [&](std::string_view t) {
+                for (const char c : t) expected.push_back(static_cast<std::byte>(c));
+            };
+            const auto int32 = [&](std::int32_t value) {
+                const auto u = static_cast<std::uint32_t>(value);
+                for (int shift = 0; shift < 32; shift += 8)
+                    expected.push_back(static_cast<std::byte>((u >> shift) & 0xFFu));
+            };
+            text("    -ct");
+            int32(3);
+            text("1.0                 ");
+            text(std::string(20, ' '));
+            int32(nrow);
+            int32(ninner);
+            int32(nrow + ninner);
+            for (std::int32_t k = 1; k <= nrow + ninner; ++k) int32(10 + k);
+            int32(9);
+            text("p_x            ");
+            int32(7);
+            for (const std::int32_t p : {1, -2, 3, 4, -1, 2, 1}) int32(p);
+            for (std::int32_t set = 21; set <= 27; ++set) int32(set);
+            int32(0);
+            EXPECT_EQ(body, expected) << "nrow " << nrow << ", ninner " << ninner;
+
             // 4 + 1 + 2 + 4 + 20 + 20 + 3 * 4 + 4n + 4 + 15 + 4 + 2 * 7 * 4 + 4 bytes.
             ASSERT_EQ(body.size(), 63u + 4u * n + 23u + 56u + 4u) << nrow << " " << ninner;
             EXPECT_EQ(static_cast<char>(body[4]), '-');
