@@ -27,11 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using services::ErrMsg;
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using services::testing::fileBytes;
 
 class ToyRun : public services::testing::RunFixture {
 protected:

@@ -37,11 +37,7 @@ using services::testing::Lines;
 const std::string kManifest = std::string(ZV_MANIFEST_DIR) + "/darnish";
 const std::string kGolden = std::string(ZV_MANIFEST_DIR) + "/../goldens/darnish";
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using services::testing::fileBytes;
 
 // What the Statement file holds after "BCBC", read record by record along
 // the record map with the library's record readers.

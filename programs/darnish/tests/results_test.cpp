@@ -276,8 +276,7 @@ TEST_P(DarnishResults, IdentitiesHoldOnTheResults)
     darnish::testing::writeDataBase(dir, variant);
     ASSERT_FALSE(::testing::Test::HasFailure());
     darnish::testing::appendToCommandFile(dir, kExtraWrites);
-    const std::string program = darnish::testing::programMarkingAssigned(dir, {28, 30});
-    const auto r = darnish::testing::runDarnish(dir, {"-cmf", "darnish.cmf"}, program);
+    const auto r = darnish::testing::runDarnish(dir, {"-cmf", "darnish.cmf"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     checkIdentities(dir, true);
 }

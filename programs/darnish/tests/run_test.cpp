@@ -37,13 +37,12 @@ class DarnishMicroRun : public darnish::testing::DarnishRunTest {
 protected:
     // synthdb's micro data base in a fresh folder, the lines added to its
     // Command file, and darnish run there (the built program unless given).
-    services::testing::ProcessResult run(const std::string& name, const std::vector<std::string>& lines,
-                                         const std::string& program = "")
+    services::testing::ProcessResult run(const std::string& name, const std::vector<std::string>& lines)
     {
         dir_ = darnish::testing::freshRunDir(name);
         darnish::testing::writeDataBase(dir_, "micro");
         darnish::testing::appendToCommandFile(dir_, lines);
-        return darnish::testing::runDarnish(dir_, {"-cmf", "darnish.cmf"}, program);
+        return darnish::testing::runDarnish(dir_, {"-cmf", "darnish.cmf"});
     }
     std::string dir_;
 };
@@ -136,12 +135,9 @@ TEST_F(DarnishMicroRun, EveryFormulaIsCarriedOut)
 // set and its mapping as the preliminary pass made them.
 TEST_F(DarnishMicroRun, EndwsCommHoldsTheElementsWithPositiveFlags)
 {
-    const std::string program =
-        darnish::testing::programMarkingAssigned(darnish::testing::freshRunDir("endws-program"), {4});
     const auto r = run("endws",
                        {R"(xwrite (set) ENDWS_COMM to file RESULTS header "XEND" ;)",
-                        R"(xwrite (all,e,ENDWS_COMM)(all,r,REG) c00004(e,r) to file RESULTS header "XC04" ;)"},
-                       program);
+                        R"(xwrite (all,e,ENDWS_COMM)(all,r,REG) c00004(e,r) to file RESULTS header "XC04" ;)"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     darnish::testing::HarFile base(dir_ + "/basedata.har"), sets(dir_ + "/sets.har"), results(dir_ + "/results.har");
@@ -172,9 +168,7 @@ TEST_F(DarnishMicroRun, EndwsCommHoldsTheElementsWithPositiveFlags)
 // normally (it once stopped with an internal error on such a write).
 TEST_F(DarnishMicroRun, CommandFileWritesToTheTerminal)
 {
-    const std::string program =
-        darnish::testing::programMarkingAssigned(darnish::testing::freshRunDir("terminal-program"), {4});
-    const auto r = run("terminal", {"xwrite (set) FAC to terminal ;", "xwrite c00004 to terminal ;"}, program);
+    const auto r = run("terminal", {"xwrite (set) FAC to terminal ;", "xwrite c00004 to terminal ;"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto pass = r.output.find(kStatements);
     ASSERT_NE(pass, std::string::npos) << r.output;
@@ -214,9 +208,7 @@ TEST_F(DarnishMicroRun, SubsetsElevenToTwentyMapByNameAfterTheStatementPass)
     for (const auto& t : table)
         writes.push_back(std::string("xwrite ") + t.quantifiers + " " + t.coefficient + " to file RESULTS header \"X0" +
                          std::to_string(t.subset) + "\" ;");
-    const std::string program =
-        darnish::testing::programMarkingAssigned(darnish::testing::freshRunDir("subsets-program"), {4, 12, 39});
-    const auto r = run("subsets", writes, program);
+    const auto r = run("subsets", writes);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     darnish::testing::HarFile base(dir_ + "/basedata.har"), results(dir_ + "/results.har");

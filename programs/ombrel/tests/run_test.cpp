@@ -31,11 +31,7 @@ using harray::testing::readLabelledRealArray;
 using services::testing::ProcessResult;
 using services::testing::runProcess;
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using services::testing::fileBytes;
 
 class OmbrelRun : public services::testing::RunFixture {
 protected:

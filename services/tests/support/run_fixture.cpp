@@ -174,11 +174,13 @@ void RunFixture::writeTextFile(const std::string& path, const Lines& lines)
     for (const auto& l : lines) out << l << '\n';
 }
 
-std::string RunFixture::readFileBytes(const std::string& path)
+std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::string RunFixture::readFileBytes(const std::string& path) { return fileBytes(path); }
 
 Lines RunFixture::readTextFile(const std::string& path)
 {

@@ -27,6 +27,9 @@ namespace services::testing {
 
 using Lines = std::vector<std::string>;
 
+// The bytes of a file (empty when it does not exist).
+std::string fileBytes(const std::string& path);
+
 class RunFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -37,12 +37,4 @@ std::vector<std::string> SynthFixture::writeChecked(SynthOptions o, services::Er
     return lines;
 }
 
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace standin::testing

@@ -24,6 +24,6 @@ protected:
 };
 
 // The whole of a file, empty when it cannot be read.
-std::string fileBytes(const std::string& path);
+using services::testing::fileBytes;
 
 }  // namespace standin::testing

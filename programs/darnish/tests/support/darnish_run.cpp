@@ -59,45 +59,9 @@ void appendToCommandFile(const std::string& dir, const std::vector<std::string>&
     ASSERT_TRUE(out.good()) << dir;
 }
 
-services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args,
-                                            const std::string& program)
+services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args)
 {
-    return services::testing::runProcess({program.empty() ? ZV_DARNISH : program, args, dir, "", "", false});
-}
-
-std::string programMarkingAssigned(const std::string& dir, const std::vector<std::int32_t>& csnos)
-{
-    const fs::path built(ZV_DARNISH), copy = fs::path(dir) / "program";
-    std::error_code ec;
-    fs::create_directories(copy, ec);
-    for (const char* suffix : {"", ".axs", ".axt"}) {
-        fs::copy_file(built.string() + suffix, (copy / "darnish").string() + suffix,
-                      fs::copy_options::overwrite_existing, ec);
-        EXPECT_FALSE(ec) << built << suffix << ": " << ec.message();
-    }
-    // The letters are the last bytes of the "CSAS" array's data record, one
-    // per coefficient, just before the next header ("CSNU").
-    const std::string axt = (copy / "darnish.axt").string();
-    std::string bytes = fileBytes(axt);
-    const auto head = bytes.find("CSAS"), next = bytes.find("CSNU", head);
-    EXPECT_NE(next, std::string::npos) << "no CSAS array on " << axt;
-    if (next == std::string::npos) return "";
-    const std::size_t recordEnd = next - 8;   // the record's closing length and the next record's opening one
-    std::size_t first = recordEnd;
-    while (first > head && std::string_view("nsa").find(bytes[first - 1]) != std::string_view::npos) --first;
-    for (const auto csno : csnos) {
-        const std::size_t at = first + static_cast<std::size_t>(csno - 1);
-        EXPECT_LT(at, recordEnd) << "coefficient " << csno;
-        if (at < recordEnd) bytes[at] = 'a';
-    }
-    std::ofstream(axt, std::ios::binary | std::ios::trunc) << bytes;
-    return (copy / "darnish").string();
-}
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return services::testing::runProcess({ZV_DARNISH, args, dir, "", "", false});
 }
 
 std::map<std::string, std::string> folderBytes(const std::string& dir)

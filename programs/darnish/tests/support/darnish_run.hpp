@@ -32,21 +32,11 @@ void writeDataBase(const std::string& dir, const std::string& variant);
 // Appends the lines to <dir>/darnish.cmf.
 void appendToCommandFile(const std::string& dir, const std::vector<std::string>& lines);
 
-// darnish started in dir with the given arguments: the built program, or
-// the copy at `program`.
-services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args,
-                                            const std::string& program = "");
-
-// A copy of darnish with its Auxiliary files in <dir>/program, in whose
-// Table file the coefficients named are marked as having all their values
-// assigned, so that "xwrite" statements of the Command file may write them.
-// The stand-in Table file marks no coefficient so (every "CSAS" letter is
-// "n"), and the extra-statement check refuses to write such a coefficient.
-// Returns the copy's path.
-std::string programMarkingAssigned(const std::string& dir, const std::vector<std::int32_t>& csnos);
+// The built darnish started in dir with the given arguments.
+services::testing::ProcessResult runDarnish(const std::string& dir, const std::vector<std::string>& args);
 
 // The whole contents of a file ("" when it cannot be read).
-std::string fileBytes(const std::string& path);
+using services::testing::fileBytes;
 
 // The files of a folder with their bytes, by name.
 std::map<std::string, std::string> folderBytes(const std::string& dir);
