@@ -4,49 +4,31 @@
 // head's switches and counts, the set formula of ENDWS_COMM and the range
 // check).
 #include <algorithm>
-#include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "auxfiles/auxhead.hpp"
-#include "auxfiles/modeltables.hpp"
-#include "harray/recordgroups.hpp"
-#include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/axwrite.hpp"
+#include "standin/tests/support/model_pair.hpp"
 #include "tables/runtables.hpp"
-#include "tables/startup.hpp"
-#include "tables/statementrecords.hpp"
 
 namespace {
 
 using services::ErrMsg;
-using services::testing::Lines;
 
 const std::string kManifest = std::string(ZV_MANIFEST_DIR) + "/darnish";
 const std::string kGolden = std::string(ZV_MANIFEST_DIR) + "/../goldens/darnish";
 
-using services::testing::fileBytes;
-
-// What the Statement file holds after "BCBC", read record by record along
-// the record map with the library's record readers.
-struct StatementRecords {
-    std::map<std::int32_t, tables::SetRecord> sets;         // by set number
-    std::map<std::int32_t, tables::SubsetRecord> subsets;   // by subset number
-    std::vector<std::int32_t> writtenCoefficients;           // in statement order
-    std::vector<std::int32_t> writtenFiles;
-};
+using standin::testing::StatementRecords;
 
 class DarnishManifestTest : public services::testing::RunFixture {
 protected:
@@ -70,58 +52,15 @@ protected:
     // The head and the model tables, as a program's start-up reads them.
     void readTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs)
     {
-        const int s = harray::testing::openUnit(out_ + "/darnish.axs", false, false);
-        const int t = harray::testing::openUnit(out_ + "/darnish.axt", false);
         ErrMsg err;
-        bool approx = false;
-        auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
-        if (!err.isError())
-            tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-        std::string creation(40, ' ');
-        if (!err.isError()) auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
-        if (!err.isError()) auxfiles::pqrxt2(t, "pq", head, err);
-        harray::testing::closeUnit(s);
-        harray::testing::closeUnit(t);
+        standin::testing::loadPairTables(out_, "darnish", head, nucs, err);
         ASSERT_OK(err) << terminalText();
     }
 
     void readStatements(StatementRecords& r)
     {
-        const Lines map = readTextFile(out_ + "/darnish.axs.map");
-        const int s = harray::testing::openUnit(out_ + "/darnish.axs", false, false);
         ErrMsg err;
-        std::string label(4, ' ');
-        harray::posfil(s, "BCBC", label, err);
-        ASSERT_OK(err);
-        std::string previous;   // driver, ordinal of the last record read
-        int within = 0;         // records of the current statement read so far
-        for (const std::string& line : map) {
-            std::vector<std::string> f;
-            std::stringstream in(line);
-            for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
-            if (f.size() < 8 || f[2] != "BCBC" || f[5] == "tag") continue;
-            const std::string key = f[3] + "/" + f[4];
-            within = key == previous ? within + 1 : 1;
-            previous = key;
-            std::vector<std::byte> body;
-            ASSERT_TRUE(tables::readStatementBody(s, body, tables::RecordReadReport::Plain, err)) << line;
-            if (within != 2) continue;
-            if (f[5] == "st") {
-                tables::SetRecord rec;
-                ASSERT_TRUE(tables::decodeRecord(body, rec)) << line;
-                r.sets[rec.n1] = rec;
-            } else if (f[5] == "ss") {
-                tables::SubsetRecord rec;
-                ASSERT_TRUE(tables::decodeRecord(body, rec)) << line;
-                r.subsets[rec.ssno] = rec;
-            } else if (f[5] == "wr") {
-                tables::WriteObjectRecord rec;
-                ASSERT_TRUE(tables::decodeRecord(body, rec)) << line;
-                r.writtenCoefficients.push_back(rec.object);
-                r.writtenFiles.push_back(rec.file);
-            }
-        }
-        harray::testing::closeUnit(s);
+        ASSERT_TRUE(standin::testing::readStatementRecords(out_, "darnish", r, err)) << err.text();
     }
 
     std::string out_;
@@ -131,12 +70,7 @@ protected:
 // the writer shows here first (standin/goldens/regenerate.sh writes them).
 TEST_F(DarnishManifestTest, PairEqualsTheGolden)
 {
-    for (const char* name : {"darnish.axs", "darnish.axt", "darnish.axs.map", "darnish.manifest-report.txt"}) {
-        SCOPED_TRACE(name);
-        const std::string golden = kGolden + "/" + name;
-        ASSERT_TRUE(std::filesystem::exists(golden));
-        EXPECT_TRUE(fileBytes(out_ + "/" + name) == fileBytes(golden));
-    }
+    EXPECT_EQ(standin::testing::filesDifferingFromGolden(out_, kGolden, "darnish"), "");
 }
 
 TEST_F(DarnishManifestTest, TotalsReadBackByTheStartUpReaders)
@@ -147,8 +81,7 @@ TEST_F(DarnishManifestTest, TotalsReadBackByTheStartUpReaders)
     const auto& h1 = tables::hsinc1();
     const auto& h5 = tables::hsinc5();
 
-    std::map<std::string, std::int32_t> kinds;
-    for (std::int32_t ig = 1; ig <= head.numig; ++ig) ++kinds[h5.igtp(ig)];
+    auto kinds = standin::testing::statementKinds(head.numig);
 
     struct Case {
         const char* what;

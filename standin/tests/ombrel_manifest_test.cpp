@@ -39,7 +39,7 @@ std::vector<std::string> splitTabs(const std::string& line)
     return f;
 }
 
-using standin::testing::SetStatements;
+using standin::testing::StatementRecords;
 
 class OmbrelManifestTest : public services::testing::RunFixture {
 protected:
@@ -68,10 +68,10 @@ protected:
         ASSERT_OK(err) << terminalText();
     }
 
-    void loadSetStatements(SetStatements& r)
+    void loadStatementRecords(StatementRecords& r)
     {
         ErrMsg err;
-        ASSERT_TRUE(standin::testing::readSetStatements(out_, "ombrel", r, err)) << err.text();
+        ASSERT_TRUE(standin::testing::readStatementRecords(out_, "ombrel", r, err)) << err.text();
     }
 
     std::string out_;
@@ -278,8 +278,8 @@ TEST_F(OmbrelManifestTest, FormulaColumnOfTheStatementRows)
 
 TEST_F(OmbrelManifestTest, SetsSubsetsAndTheStageDesign)
 {
-    SetStatements r;
-    loadSetStatements(r);
+    StatementRecords r;
+    loadStatementRecords(r);
     ASSERT_EQ(r.sets.size(), 62u);
     ASSERT_EQ(r.subsets.size(), 74u);
 

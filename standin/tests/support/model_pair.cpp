@@ -11,6 +11,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 #include "tables/startup.hpp"
 
@@ -31,8 +32,8 @@ void loadPairTables(const std::string& dir, const std::string& program, auxfiles
     harray::testing::closeUnit(t);
 }
 
-bool readSetStatements(const std::string& dir, const std::string& program, SetStatements& out,
-                       services::ErrMsg& err)
+bool readStatementRecords(const std::string& dir, const std::string& program, StatementRecords& out,
+                          services::ErrMsg& err)
 {
     const int s = harray::testing::openUnit(dir + "/" + program + ".axs", false, false);
     std::string label(4, ' ');
@@ -60,6 +61,11 @@ bool readSetStatements(const std::string& dir, const std::string& program, SetSt
             tables::SubsetRecord rec;
             ok = tables::decodeRecord(body, rec);
             out.subsets[rec.ssno] = rec;
+        } else if (f[5] == "wr") {
+            tables::WriteObjectRecord rec;
+            ok = tables::decodeRecord(body, rec);
+            out.writtenCoefficients.push_back(rec.object);
+            out.writtenFiles.push_back(rec.file);
         }
     }
     harray::testing::closeUnit(s);
@@ -68,14 +74,11 @@ bool readSetStatements(const std::string& dir, const std::string& program, SetSt
 
 std::string filesDifferingFromGolden(const std::string& dir, const std::string& golden, const std::string& program)
 {
-    auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    using services::testing::fileBytes;
     std::string differing;
     for (const std::string suffix : {".axs", ".axt", ".axs.map", ".manifest-report.txt"}) {
         const std::string name = program + suffix;
-        if (!std::filesystem::exists(golden + "/" + name) || bytes(dir + "/" + name) != bytes(golden + "/" + name))
+        if (!std::filesystem::exists(golden + "/" + name) || fileBytes(dir + "/" + name) != fileBytes(golden + "/" + name))
             differing += (differing.empty() ? "" : " ") + name;
     }
     return differing;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "auxfiles/auxhead.hpp"
 #include "services/core/errmsg.hpp"
@@ -18,14 +19,16 @@ namespace standin::testing {
 void loadPairTables(const std::string& dir, const std::string& program, auxfiles::AuxStatementHead& head,
                     std::int32_t& nucs, services::ErrMsg& err);
 
-// The set and subset records after "BCBC", read along the record map with
-// the library's record readers.
-struct SetStatements {
+// The set and subset records after "BCBC" and what its writes write, read
+// along the record map with the library's record readers.
+struct StatementRecords {
     std::map<std::int32_t, tables::SetRecord> sets;        // by set number
     std::map<std::int32_t, tables::SubsetRecord> subsets;  // by subset number
+    std::vector<std::int32_t> writtenCoefficients;         // in statement order
+    std::vector<std::int32_t> writtenFiles;
 };
-bool readSetStatements(const std::string& dir, const std::string& program, SetStatements& out,
-                       services::ErrMsg& err);
+bool readStatementRecords(const std::string& dir, const std::string& program, StatementRecords& out,
+                          services::ErrMsg& err);
 
 // The names of the files of <dir> (pair, map, report) that differ from, or
 // are missing in, the golden folder; empty when all four are equal.
