@@ -6,6 +6,7 @@
 
 #include "harray/realwrite.hpp"
 #include "harray/statementsupport.hpp"
+#include "harray/typedio.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
@@ -271,6 +272,22 @@ TEST_F(CoefficientRead, ACoefficientOverAnEmptySetReadsNothingAndSucceeds)
     pqgr7c(unit_, "EMPT", std::span<float>(), declared, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2,
            sets, fixed, 10, err);
     EXPECT_EQ(err.trimmed(), "E-Unexpected amount of data");
+}
+
+// An integer coefficient over an empty set: written and read back as a
+// matrix without values, from and into storage of one element (the
+// transfer buffer's least size) while its declared extents are 1 x 4.
+TEST_F(CoefficientRead, AnIntegerCoefficientOverAnEmptySetIsWrittenAndReadAsNothing)
+{
+    std::vector<std::int32_t> one(1, 7);
+    ErrMsg err;
+    putis(unit_, "IEMP", one, 1, 4, 1, 1, 0, 4, "nothing", err);
+    ASSERT_FALSE(err.isError()) << err.trimmed() << "\n" << terminalText();
+    reopen();
+    std::string longName(70, ' ');
+    getisc(unit_, "IEMP", one, 1, 4, 1, 1, 0, 4, longName, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed() << "\n" << terminalText();
+    EXPECT_EQ(one[0], 7);
 }
 
 }  // namespace
