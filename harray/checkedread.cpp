@@ -310,6 +310,15 @@ void fgr7cess(int unit, std::string_view header, std::span<float> array, const S
               const Sizes7& expected, const SubsetMaps& maps, std::int32_t reportSwitch, std::string& longName,
               bool labelSwitch, SetLabels& lab, ErrMsg& err)
 {
+    FirstNonFinite ignored;
+    fgr7cess(unit, header, array, dims, start, expected, maps, reportSwitch, longName, labelSwitch, lab, ignored, err);
+}
+
+void fgr7cess(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
+              const Sizes7& expected, const SubsetMaps& maps, std::int32_t reportSwitch, std::string& longName,
+              bool labelSwitch, SetLabels& lab, FirstNonFinite& nonFinite, ErrMsg& err)
+{
+    nonFinite = FirstNonFinite{};
     Found f;
     bool exact = false;
     if (!findAndCheck(kFgr7cess, unit, header, expected, longName, true, f, exact, err)) return;
@@ -320,7 +329,7 @@ void fgr7cess(int unit, std::string_view header, std::span<float> array, const S
         if (kFgr7cess.failed(err)) return;
     }
     if (f.sparse) announceSparse(header);
-    rd7rbss(unit, "seq", dims, array, start, expected, f.sizes, f.sparse, f.is2R && !f.sparse, maps, err);
+    rd7rbss(unit, "seq", dims, array, start, expected, f.sizes, f.sparse, f.is2R && !f.sparse, maps, nonFinite, err);
     if (kFgr7cess.failed(err)) return;
     if (reportSwitch != 0) report(kFgr7cess, f.ndim, f.sizes, header, err);
 }

@@ -16,6 +16,7 @@
 
 #include "harray/headersearch.hpp"
 #include "harray/labelread.hpp"
+#include "harray/realread.hpp"
 #include "harray/realrecords.hpp"
 #include "services/core/errmsg.hpp"
 
@@ -50,6 +51,10 @@ void fgtr7c(int unit, std::string_view header, std::span<float> array, const Siz
 void fgr7cess(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
               const Sizes7& expected, const SubsetMaps& maps, std::int32_t report, std::string& longName,
               bool labelSwitch, SetLabels& lab, ErrMsg& err);
+// fgr7cess that also notes the first value that is not a finite number.
+void fgr7cess(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
+              const Sizes7& expected, const SubsetMaps& maps, std::int32_t report, std::string& longName,
+              bool labelSwitch, SetLabels& lab, FirstNonFinite& nonFinite, ErrMsg& err);
 
 // What the first half of a vector read hands to the second.
 struct VectorReadState {

@@ -120,7 +120,10 @@ void xw2(const services::RoutineTrace& trace, int unit, std::int32_t dr, std::in
          std::int32_t sr, std::int32_t sc, std::int32_t m, std::int32_t k, std::int32_t recordLimit,
          std::string_view label, ErrMsg& err)
 {
-    if (!matrixFits(trace, dr, dc, mat.size(), err)) return;
+    // A matrix without values (a coefficient over an empty set) takes none
+    // from the caller's storage, which then need not back its declared
+    // extents of 1.
+    if (m > 0 && k > 0 && !matrixFits(trace, dr, dc, mat.size(), err)) return;
     services::tstlei(0, m, "E 1 150", err);
     if (trace.checkFailed(err)) return;
     services::tstlei(0, k, "E 1 160", err);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -1190,11 +1191,23 @@ bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, con
 void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<float> array, const Sizes7& start,
              const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps, ErrMsg& err)
 {
+    FirstNonFinite ignored;
+    rd7rbss(unit, access, dims, array, start, walk, stored, sparse, is2R, maps, ignored, err);
+}
+
+void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<float> array, const Sizes7& start,
+             const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps,
+             FirstNonFinite& nonFinite, ErrMsg& err)
+{
+    nonFinite = FirstNonFinite{};
     if (!services::equalTrimmed(access, "seq")) {
         kRd7rbss.internal("E-Unexpected access type", err);
         return;
     }
-    if (!backed(kRd7rbss, dims, array.size(), err)) return;
+    // A walk over an empty set places nothing, so an array without elements
+    // (a coefficient over an empty set) backs its declared extents of 1.
+    const bool emptyWalk = !anyNegative(walk) && product(walk) == 0;
+    if (!emptyWalk && !backed(kRd7rbss, dims, array.size(), err)) return;
     if (anyNegative(stored)) {
         negativeSizes(kRd7rbss, err);
         return;
@@ -1260,6 +1273,12 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
             for (I64 i = 0; i < run;) {
                 const I64 got = source.take(counter, column + i, run - i);
                 if (got == 0) return;
+                if (nonFinite.walkPosition == 0)
+                    for (I64 q = 0; q < got; ++q)
+                        if (!std::isfinite(column[i + q])) {
+                            nonFinite = {counter - got + 1 + q, column[i + q]};
+                            break;
+                        }
                 i += got;
             }
         } else {
@@ -1267,6 +1286,7 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
                 float v = 0.0f;
                 if (!source.next(++counter, v)) return;
                 out[base + offsetOf(0, i)] = v;
+                if (nonFinite.walkPosition == 0 && !std::isfinite(v)) nonFinite = {counter, v};
             }
         }
         std::size_t k = outer;

@@ -85,4 +85,18 @@ void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<fl
              const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps,
              ErrMsg& err);
 
+// The first value of a read that is not a finite number (NaN, +Inf, -Inf):
+// its 1-based position in the walk (dimension 1 fastest), 0 when every
+// value placed was finite.
+struct FirstNonFinite {
+    std::int64_t walkPosition = 0;
+    float value = 0.0f;
+};
+
+// rd7rbss that also notes the first value placed that is not a finite
+// number; the read goes on to its end.
+void rd7rbss(int unit, std::string_view access, const Sizes7& dims, std::span<float> array, const Sizes7& start,
+             const Sizes7& walk, const Sizes7& stored, bool sparse, bool is2R, const SubsetMaps& maps,
+             FirstNonFinite& nonFinite, ErrMsg& err);
+
 }  // namespace harray

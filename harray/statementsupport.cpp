@@ -11,6 +11,9 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace harray {
 namespace {
@@ -61,6 +64,40 @@ void pqlssw(std::int32_t numig, const WriteSearchTables& t, std::int32_t modelCo
     }
 }
 
+namespace {
+
+// The element at a walk position of a read (dimension 1 fastest over the
+// counts), named as the range check names one: the coefficient's name and
+// the element names of its arguments (their numbers where the names are
+// not known).
+std::string elementText(std::string_view coefName, std::int32_t narg, std::span<const std::int32_t> modelSet,
+                        std::span<const std::int32_t> fixedElement, const Sizes7& counts, std::int64_t walkPosition)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    const tables::Hsinc3& e = tables::hsinc3();
+    std::string text(services::trimmedView(coefName));
+    std::int64_t rest = walkPosition - 1;
+    const std::size_t n = static_cast<std::size_t>(std::clamp(narg, 0, 7));
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int64_t count = std::max<std::int32_t>(counts[k], 1);
+        const std::int64_t j = rest % count + 1;
+        rest /= count;
+        const std::int32_t fixed = k < fixedElement.size() ? fixedElement[k] : 0;
+        const std::int64_t position = fixed > 0 ? fixed : j;
+        const std::int32_t set = k < modelSet.size() ? modelSet[k] : 0;
+        std::string name = std::to_string(position);
+        if (set >= 1 && set <= t.numst && t.stelst(set) == 'k') {
+            const std::int64_t at = std::int64_t{t.elad(set)} + position - 1;
+            if (at >= 1 && at <= e.mmel) name = std::string(services::trimmedView(e.stel(at)));
+        }
+        text += (k == 0 ? "(" : ",") + name;
+    }
+    if (n > 0) text += ")";
+    return text;
+}
+
+}  // namespace
+
 void pqgr7c(int unit, std::string_view header, std::span<float> array, const Sizes7& dims, const Sizes7& start,
             const Sizes7& expected, const SubsetMaps& maps, std::int32_t report, std::string& longName,
             std::string_view checkCode, std::string_view coefName, std::int32_t narg,
@@ -70,8 +107,24 @@ void pqgr7c(int unit, std::string_view header, std::span<float> array, const Siz
     constexpr RoutineTrace kTrace{"PQGR7C"};
     const bool check = checkCode.substr(0, 4) != "nnnn";
     SetLabels lab = SetLabels::make(7, std::max(elementRoom, 1), 12, "MMRDEL declared in PQSCRS");
-    fgr7cess(unit, header, array, dims, start, expected, maps, report, longName, check, lab, err);
+    FirstNonFinite nonFinite;
+    fgr7cess(unit, header, array, dims, start, expected, maps, report, longName, check, lab, nonFinite, err);
     if (kTrace.failed(err)) return;
+    if (nonFinite.walkPosition != 0) {
+        // A NaN passes every comparison and an infinity every sum: either
+        // would spread through the formulas to the results unnoticed.
+        const std::string element =
+            elementText(coefName, narg, modelSet, fixedElement, expected, nonFinite.walkPosition);
+        std::string file;
+        std::string access;
+        if (!services::inquireUnit(unit, file, access)) file = "unit " + std::to_string(unit);
+        services::zvtog("t", 0, R"(\n \%\% The value of %t read from header '%t')", R"(\n    of file '%t')",
+                        R"(\x)", element, header, services::trimmedView(file), 0, 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        services::zvto2r("    is %r, which is not a finite number.", R"(\x)", " ", " ", nonFinite.value, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Value read is not a finite number", err);
+    }
     if (!check) return;
     std::int32_t result = 0;
     pqcse(checkCode, header, coefName, narg, modelSet, fixedElement, lab, expected, result, err);

@@ -377,7 +377,9 @@ void rwr7tx(std::string_view action, int unit, RealTextTransfer& t, std::int32_t
         done = 0;
         return;
     }
-    if (t.storage == 'a') {
+    // An array over an empty set moves no value: its declared extents of 1
+    // need no storage behind them.
+    if (t.storage == 'a' && count > 0) {
         std::int64_t room = 0;
         bool fits = services::checkedProduct({t.dims[0], t.dims[1], t.dims[2], t.dims[3], t.dims[4], t.dims[5],
                                               t.dims[6]},
@@ -394,7 +396,7 @@ void rwr7tx(std::string_view action, int unit, RealTextTransfer& t, std::int32_t
     }
 
     if (!write) {
-        r7rvtx(unit, order, w.shape.newSizes, w.shape.ndim, t.vector, t.vectorStart, done, err);
+        r7rvtx(unit, order, w.shape.separator, w.shape.newSizes, w.shape.ndim, t.vector, t.vectorStart, done, err);
         if (kTrace.failed(err)) return;
         if (done == 0) return;
         if (t.storage == 'a' && count > 0) copyPart(t, false);
@@ -452,7 +454,10 @@ void rwi2tx(std::string_view action, int unit, IntTextTransfer& t, std::int32_t&
     if (std::int64_t{t.start1} + t.size1 - 1 > t.dim1 || std::int64_t{t.start2} + t.size2 - 1 > t.dim2)
         return kTrace.fail("E-End pos error", err);
     std::int64_t room = 0;
-    if (!services::checkedProduct({t.dim1, t.dim2}, room) || room > static_cast<std::int64_t>(t.array.size()))
+    // An array over an empty set moves no value and needs no storage.
+    const bool moves = t.size1 > 0 && t.size2 > 0;
+    if (moves &&
+        (!services::checkedProduct({t.dim1, t.dim2}, room) || room > static_cast<std::int64_t>(t.array.size())))
         return kTrace.internal("E-Not enough room in array", err);
     const std::int32_t n = std::clamp(t.ndims, 0, 2);
     Sizes7 sizes{t.size1, t.size2, 1, 1, 1, 1, 1};
@@ -475,7 +480,7 @@ void rwi2tx(std::string_view action, int unit, IntTextTransfer& t, std::int32_t&
         }
         t.layout = order;
         r2iatx(unit, t.dim1, t.dim2, t.array, t.start1, t.start2, t.size1, t.size2, shape.ndim, shape.newSizes[0],
-               shape.newSizes[1], order, done, err);
+               shape.newSizes[1], order, shape.separator, done, err);
         if (kTrace.failed(err)) return;
         if (done == 0) return;
     } else if (t.layout == "sse" || t.layout == "sso") {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
+#include <vector>
 
 #include "harray/checkedread.hpp"
 #include "manref/zvmanref.hpp"
@@ -70,6 +72,29 @@ private:
     std::size_t pos_ = 0;
 };
 
+// A character that a spreadsheet's statement may write after its sizes
+// as the separator of its values.
+bool separatorCharacter(char c) { return c != ' ' && c != '\t' && !numberCharacter(c); }
+
+// Sizes each followed directly by one separator character, as a
+// spreadsheet's statement writes them ("7|5|"): the sizes and the
+// separator.  False for any other word.
+bool separatedSizes(std::string_view w, std::vector<std::int32_t>& sizes, char& separator)
+{
+    sizes.clear();
+    if (w.size() < 2 || !separatorCharacter(w.back())) return false;
+    separator = w.back();
+    std::size_t b = 0;
+    while (b < w.size()) {
+        const std::size_t e = w.find(separator, b);
+        std::int32_t n = 0;
+        if (e == std::string_view::npos || !unsignedValue(w.substr(b, e - b), n)) return false;
+        sizes.push_back(n);
+        b = e + 1;
+    }
+    return true;
+}
+
 enum class Expect { Item, HeaderText, LongText, Length, LengthValue, CoefName };
 
 void printHelp(char helpType, std::string_view problem, ErrMsg& err)
@@ -105,6 +130,18 @@ void printHelp(char helpType, std::string_view problem, ErrMsg& err)
 
 }  // namespace
 
+bool numberCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || std::string_view(".+-EeDd").find(c) != std::string_view::npos;
+}
+
+std::string separatorAfterSizes(char separator)
+{
+    if (separator == '\t' || separator == ';') return " ";
+    if (separator == '!') return "!!";
+    return std::string(1, separator);
+}
+
 void txhmdf(int unit, std::int32_t checkType, HowMuchData& hmd, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"TXHMDF"};
@@ -119,7 +156,9 @@ void txhmdf(int unit, std::int32_t checkType, HowMuchData& hmd, ErrMsg& err)
     hmd.haveHeader = 0;
     hmd.haveLong = 0;
     hmd.haveCoef = 0;
+    hmd.separator = ' ';
     const std::string expected = hmd.type;
+    std::vector<std::int32_t> separated;
 
     bool typeGiven = false;
     char typeFound = ' ';
@@ -298,6 +337,17 @@ void txhmdf(int unit, std::int32_t checkType, HowMuchData& hmd, ErrMsg& err)
                 hmd.sizes[static_cast<std::size_t>(hmd.nsizes++)] = n;
                 continue;
             }
+            char separator = ' ';
+            if (hmd.haveCoef == 0 && !coefKeyword && separatedSizes(w, separated, separator) &&
+                (hmd.separator == ' ' || hmd.separator == separator)) {
+                if (afterItem) return problem("found an integer after one of order, type etc was specified");
+                for (const std::int32_t n : separated) {
+                    if (hmd.nsizes == 7) return problem("found more than 7 sizes");
+                    hmd.sizes[static_cast<std::size_t>(hmd.nsizes++)] = n;
+                }
+                hmd.separator = separator;
+                continue;
+            }
             if (keyword(w, "real") || keyword(w, "integer")) {
                 if (typeGiven) return problem("type was specified twice");
                 const char t = keyword(w, "real") ? 'r' : 'i';
@@ -423,6 +473,7 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, std::int32
             return;
         }
         order = hmd.order;
+        shape.separator = hmd.separator;
         haveHeader = hmd.haveHeader;
         services::assign(header, hmd.header);
         services::assign(longName, hmd.longName);
@@ -475,7 +526,7 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, std::int32
     std::string stmt = " ";
     for (std::int32_t k = 1; k <= shape.ndim; ++k) {
         stmt += std::to_string(shape.newSizes[static_cast<std::size_t>(k - 1)]);
-        stmt += order == "sso" ? separator : ' ';
+        stmt += order == "sso" ? separatorAfterSizes(separator) : std::string(" ");
     }
     stmt += ' ';
     if (rqdtp == "r") stmt += "real ";

@@ -4,7 +4,8 @@
 // values typed at the terminal, and the comment line before each matrix of
 // an array of more than two dimensions.
 //
-// Statement grammar: 1 to 7 sizes (digits only), then in any order at most
+// Statement grammar: 1 to 7 sizes (digits only; a spreadsheet's sizes may
+// each be followed directly by its separator, "7|5|"), then in any order at most
 // one type word ("real", "integer"; or "strings length n" after exactly one
 // size), at most one order word ("row_order", "col_order", "spreadsheet"),
 // header "...", longname "...", coefficient NAME(args); ended by ";".
@@ -45,7 +46,23 @@ struct HowMuchData {
     std::string longName = std::string(70, ' ');
     std::int32_t haveCoef = 0;
     std::string coefficient = std::string(12, ' ');
+    // The character written directly after each size, the separator of the
+    // values of a spreadsheet; blank when the sizes stand alone.
+    char separator = ' ';
 };
+
+// A character that can be part of a number as the text readers take one
+// (digits, ".", signs, exponent letters): a separator made of one would be
+// read back as part of the values, so the FILE statement refuses it.
+bool numberCharacter(char c);
+
+// What a spreadsheet's statement writes after each size for the separator
+// of its values: the separator itself wherever the statement reader takes
+// it back as such; a blank for a tab (no control character in the
+// statement) and for ";" (which ends the statement; the values' reader
+// takes ";" between values in any case); "!!" for "!" (a lone "!" starts a
+// comment).
+std::string separatorAfterSizes(char separator);
 
 // Reads one statement from the text file on unit (not 0).  A statement that
 // cannot be read prints the syntax help and the problem; outside recovery
@@ -69,6 +86,7 @@ struct TextArrayShape {
     std::int32_t ndim = 1;             // how many of them
     Sizes7 dimmap{};                   // position in the caller's sizes of each (0 beyond ndim)
     bool exact = false;                // read with known sizes: equal position by position
+    char separator = ' ';              // read: the statement's separator (HowMuchData)
 };
 
 // Prepares the read (acttp "r") or write ("w") of one array on unit (0 the

@@ -23,11 +23,20 @@ enum class FreeResult { Read, Unreadable, EndOfFile };
 
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
+// A character that ends a value the way a comma does: the comma, the
+// semicolon (a spreadsheet written with SEPARATOR ";" cannot name it in its
+// statement, where ";" ends the statement), and the spreadsheet's own
+// separator as its statement names it (blank when it names none).
+bool isComma(char c, char separator)
+{
+    return c == ',' || c == ';' || (separator != ' ' && c == separator);
+}
+
 // The free-form scanner: fills count values, step apart, from first; conv
 // turns one field into a value.
 template <class T, class Convert>
 FreeResult freeRead(int unit, std::span<T> store, std::int64_t first, std::int64_t count, std::int64_t step,
-                    Convert convert)
+                    char separator, Convert convert)
 {
     services::RecordFile* file = services::unitFile(unit);
     if (count <= 0) return FreeResult::Read;
@@ -44,14 +53,14 @@ FreeResult freeRead(int unit, std::span<T> store, std::int64_t first, std::int64
         while (done < count) {
             while (i < n && isSeparator(line[i])) ++i;
             if (i >= n) break;
-            if (line[i] == ',') {
+            if (isComma(line[i], separator)) {
                 if (commaPending) return FreeResult::Unreadable;
                 commaPending = true;
                 ++i;
                 continue;
             }
             const std::size_t b = i;
-            while (i < n && !isSeparator(line[i]) && line[i] != ',') ++i;
+            while (i < n && !isSeparator(line[i]) && !isComma(line[i], separator)) ++i;
             T value{};
             if (!convert(std::string_view(line.data() + b, i - b), value)) return FreeResult::Unreadable;
             store[static_cast<std::size_t>(pos - 1)] = value;
@@ -89,12 +98,13 @@ bool inside(std::int64_t size, std::int64_t first, std::int64_t count, std::int6
 }  // namespace
 
 void freeReals(int unit, std::span<float> store, std::int64_t first, std::int64_t count, std::int64_t step,
-               std::int32_t& ok, ErrMsg& err)
+               char separator, std::int32_t& ok, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"FREERL"};
     if (!inside(static_cast<std::int64_t>(store.size()), first, count, step))
         return kTrace.internal("E-Not enough room in array", err);
-    const FreeResult r = freeRead<float>(unit, store, first, count, step, [](std::string_view f, float& v) {
+    const FreeResult r =
+        freeRead<float>(unit, store, first, count, step, separator, [](std::string_view f, float& v) {
         int good = 0;
         services::ErrMsg e;
         services::zvchtr(f, good, v, e);
@@ -105,13 +115,13 @@ void freeReals(int unit, std::span<float> store, std::int64_t first, std::int64_
 }
 
 void freeIntegers(int unit, std::span<std::int32_t> store, std::int64_t first, std::int64_t count,
-                  std::int64_t step, std::int32_t& ok, ErrMsg& err)
+                  std::int64_t step, char separator, std::int32_t& ok, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"FREEIN"};
     if (!inside(static_cast<std::int64_t>(store.size()), first, count, step))
         return kTrace.internal("E-Not enough room in array", err);
-    const FreeResult r =
-        freeRead<std::int32_t>(unit, store, first, count, step, [](std::string_view f, std::int32_t& v) {
+    const FreeResult r = freeRead<std::int32_t>(unit, store, first, count, step, separator,
+                                                [](std::string_view f, std::int32_t& v) {
             int good = 0;
             services::ErrMsg e;
             services::zvctai(f, good, v, e);
@@ -160,8 +170,8 @@ void prompt(std::int32_t ndim, std::span<const std::int32_t> first, std::span<co
 
 }  // namespace
 
-void r7rvtx(int unit, std::string_view order, const Sizes7& rdsz, std::int32_t ndim, std::span<float> store,
-            std::int64_t start, std::int32_t& ok, ErrMsg& err)
+void r7rvtx(int unit, std::string_view order, char separator, const Sizes7& rdsz, std::int32_t ndim,
+            std::span<float> store, std::int64_t start, std::int32_t& ok, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"R7RVTX"};
     ok = 0;
@@ -184,7 +194,7 @@ void r7rvtx(int unit, std::string_view order, const Sizes7& rdsz, std::int32_t n
         for (std::size_t k = 1; k < 7; ++k)
             if (rdsz[k] != 1) return kTrace.internal("E-Unexpected RDSZ(2..7)", err);
         if (order == "sso") {
-            freeReals(unit, store, start, s1, 1, ok, err);
+            freeReals(unit, store, start, s1, 1, separator, ok, err);
             if (kTrace.failed(err)) return;
             return;
         }
@@ -225,7 +235,7 @@ void r7rvtx(int unit, std::string_view order, const Sizes7& rdsz, std::int32_t n
         } else {
             for (std::int64_t r = 1; r <= s1; ++r) {
                 if (freeRows) {
-                    freeReals(unit, store, base + r - 1, s2, s1, ok, err);
+                    freeReals(unit, store, base + r - 1, s2, s1, separator, ok, err);
                     if (kTrace.failed(err)) return;
                 } else {
                     if (terminal) {
@@ -248,7 +258,7 @@ void r7rvtx(int unit, std::string_view order, const Sizes7& rdsz, std::int32_t n
 
 void r2iatx(int unit, std::int32_t dim1, std::int32_t dim2, std::span<std::int32_t> store, std::int32_t row0,
             std::int32_t col0, std::int32_t nrows, std::int32_t ncols, std::int32_t flnd, std::int32_t flsz1,
-            std::int32_t flsz2, std::string_view order, std::int32_t& ok, ErrMsg& err)
+            std::int32_t flsz2, std::string_view order, char separator, std::int32_t& ok, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"R2IATX"};
     if (order != "row" && order != "col" && order != "sso") return kTrace.internal("E-Unexpected DFTOPT", err);
@@ -269,7 +279,7 @@ void r2iatx(int unit, std::int32_t dim1, std::int32_t dim2, std::span<std::int32
         return true;
     };
     auto freeForm = [&](std::int64_t first, std::int64_t count, std::int64_t step) {
-        freeIntegers(unit, store, first, count, step, ok, err);
+        freeIntegers(unit, store, first, count, step, separator, ok, err);
         return !kTrace.failed(err);
     };
     auto run = [&](std::int64_t first, std::int64_t count, std::int64_t step) {

@@ -167,6 +167,15 @@ void getMatrix(const services::RoutineTrace& trace, Want want, int unit, std::st
     }
     std::int32_t rows = 0;
     std::int32_t cols = 0;
+    // A matrix without values places none: its records are read against its
+    // own sizes, so that storage without elements (a coefficient over an
+    // empty set) need not back the caller's declared extents of 1.
+    const bool none = m == 0 || k == 0;
+    if (none) {
+        dr = m;
+        dc = k;
+        sr = sc = 1;
+    }
     if constexpr (std::is_same_v<T, float>)
         xr2r2b(unit, dr, dc, mat, sr, sc, rows, cols, "    ", services::zvbas1().tfilpb, err);
     else

@@ -43,11 +43,13 @@ bool kindOf(char when, KindOfValue& kind)
     }
 }
 
-// True when V breaks the restriction "V <relation> X"; a value that is not
-// a number never does.
+// True when V breaks the restriction "V <relation> X".  A value that is
+// not a finite number (NaN, +Inf, -Inf) lies in no range: a NaN compares
+// false with every bound and would slip through every relation, and an
+// infinity is no value a model's data can hold.
 bool fails(std::string_view relation, float v, float x)
 {
-    if (std::isnan(v)) return false;
+    if (!std::isfinite(v)) return true;
     if (relation == "GE") return v < x;
     if (relation == "GT") return v <= x;
     if (relation == "LE") return v > x;

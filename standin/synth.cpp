@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -532,6 +533,19 @@ bool zeroFirstSectorInputs(View& v)
     return any;
 }
 
+// nan, inf: the first real array read gets a NaN as its first value, or
+// +Inf as its last.  False when no real array is read.
+bool putNotFinite(View& v)
+{
+    const auto it = std::find_if(v.arrays.begin(), v.arrays.end(), [](const OutArray& a) {
+        return !a.values.empty() && a.role.kind != ArrayFill::Kind::Flag;
+    });
+    if (it == v.arrays.end()) return false;
+    if (v.variant.notFinite == 'n') it->values.front() = std::numeric_limits<double>::quiet_NaN();
+    else it->values.back() = std::numeric_limits<double>::infinity();
+    return true;
+}
+
 // Reads the files back (each found where `path` says) and checks them.
 void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
                 std::vector<std::string>& lines, ErrMsg& err);
@@ -554,6 +568,8 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;
+    if (name == "nan") return v.notFinite = 'n', true;
+    if (name == "inf") return v.notFinite = 'i', true;
     if (name.starts_with("empty-")) {
         v.emptyRole = services::upperAscii(name.substr(6));
         if (!v.emptyRole.empty() && v.emptyRole.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
@@ -579,6 +595,8 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         return kTrace.fail("E-Variant range-fail needs a range-checked read or a parameter", err);
     if (v.variant.noInputs && !zeroFirstSectorInputs(v))
         return kTrace.fail("E-Variant no-inputs needs an array of EVFA, VDFA or VIFA", err);
+    if (v.variant.notFinite != ' ' && !putNotFinite(v))
+        return kTrace.fail("E-Variants nan and inf need a real array", err);
     // Sizes that meet and are equal make index slips invisible: say so.
     // Singletons and the sizes the model fixes are exempt, and listed.
     std::vector<std::size_t> sized;   // sets that must differ in size

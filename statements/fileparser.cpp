@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "harray/textheader.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/text.hpp"
 #include "services/filenames.hpp"
@@ -226,7 +227,11 @@ void qbsfl(bool& endOfText, std::int32_t& newRow, std::string& information, cons
             break;
         case 9:
             if (tok.kind != 'q') return abandon(err);
-            if (tok.length == 1) {
+            if (tok.length == 1 && harray::numberCharacter(tok.text[0])) {
+                // Written between the values, such a character would be read
+                // back as part of a number.
+                if (!semantic(R"( The SEPARATOR cannot be a digit, '.', '+', '-', 'E' or 'D'.)")) return;
+            } else if (tok.length == 1) {
                 t.flspsp(row) = tok.text[0];
             } else if (services::equalTrimmedNoCase(tok.word(), "tab") && tok.length == 3) {
                 const std::int32_t tab = services::zvbnf1("tab", err);

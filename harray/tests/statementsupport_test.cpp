@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 
 #include "harray/realwrite.hpp"
 #include "harray/statementsupport.hpp"
+#include "harray/typedio.hpp"
 #include "harray/tests/support/ha_read_fixture.hpp"
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
@@ -185,6 +187,107 @@ TEST_F(CoefficientRead, NoCheckOnReadWithNnnn)
     pqgr7c(unit_, "FULL", a, b.dims, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2, sets, fixed, 10, err);
     ASSERT_FALSE(err.isError()) << err.trimmed();
     EXPECT_EQ(a, v);
+}
+
+// A value on the file that is not a finite number stops the read with the
+// file, the header and the element named; in full storage and in sparse
+// storage, where only the nonzero values are stored.
+TEST_F(CoefficientRead, AValueThatIsNotAFiniteNumberIsRefusedWithItsPlace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* header;
+        float fill;
+        std::size_t at;
+        float bad;
+        const char* element;
+        const char* shown;
+    } cases[] = {
+        {"FULL", 1.0f, 7, nan, "X(2,3)", "NaN"},
+        {"SPRS", 0.0f, 11, inf, "X(3,4)", "Infinity"},
+        {"NEGI", 2.0f, 0, -inf, "X(1,1)", "-Infinity"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        clearOutput();
+        std::vector<float> v(12, c.fill);
+        v[c.at] = c.bad;
+        RealBlock b;
+        b.array = v;
+        b.dims = {3, 4, 1, 1, 1, 1, 1};
+        b.size = b.dims;
+        ErrMsg err;
+        put7r(unit_, c.header, b, "three by four", false, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        reopen();
+        std::vector<float> a(12, -1.0f);
+        std::string longName(70, ' ');
+        const std::vector<std::int32_t> sets = {1, 2};
+        const std::vector<std::int32_t> fixed = {0, 0};
+        pqgr7c(unit_, c.header, a, b.dims, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2, sets, fixed, 10,
+               err);
+        EXPECT_EQ(err.trimmed(), "E-Value read is not a finite number");
+        EXPECT_TRUE(terminalHas(std::string("%% The value of ") + c.element + " read from header '" + c.header + "'"))
+            << terminalText();
+        EXPECT_TRUE(terminalHas(std::string("is ") + c.shown + ", which is not a finite number.")) << terminalText();
+        EXPECT_TRUE(terminalHas(path_)) << terminalText();
+        testing::closeUnit(unit_);
+        unit_ = testing::openUnit(path_, true);
+    }
+}
+
+// A coefficient over an empty set has no elements: its read takes the
+// array's one empty block and places nothing, whatever the declared
+// extents of 1 of its dimensions say.
+TEST_F(CoefficientRead, ACoefficientOverAnEmptySetReadsNothingAndSucceeds)
+{
+    RealBlock b;
+    b.dims = {0, 4, 1, 1, 1, 1, 1};
+    b.size = b.dims;
+    ErrMsg err;
+    put7r(unit_, "EMPT", b, "nothing", false, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    reopen();
+    std::string longName(70, ' ');
+    const std::vector<std::int32_t> sets = {1, 2};
+    const std::vector<std::int32_t> fixed = {0, 0};
+    const Sizes7 declared = {1, 4, 1, 1, 1, 1, 1};
+    pqgr7c(unit_, "EMPT", std::span<float>(), declared, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2,
+           sets, fixed, 10, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed() << "\n" << terminalText();
+
+    // An array on the file with elements where the model has none is
+    // still refused.
+    testing::closeUnit(unit_);
+    unit_ = testing::openUnit(path_, true);
+    std::vector<float> v(8, 1.0f);
+    RealBlock full;
+    full.array = v;
+    full.dims = {2, 4, 1, 1, 1, 1, 1};
+    full.size = full.dims;
+    put7r(unit_, "EMPT", full, "two by four", false, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    reopen();
+    pqgr7c(unit_, "EMPT", std::span<float>(), declared, kOnes7, b.dims, SubsetMaps{}, 0, longName, "nnnn", "X", 2,
+           sets, fixed, 10, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected amount of data");
+}
+
+// An integer coefficient over an empty set: written and read back as a
+// matrix without values, from and into storage of one element (the
+// transfer buffer's least size) while its declared extents are 1 x 4.
+TEST_F(CoefficientRead, AnIntegerCoefficientOverAnEmptySetIsWrittenAndReadAsNothing)
+{
+    std::vector<std::int32_t> one(1, 7);
+    ErrMsg err;
+    putis(unit_, "IEMP", one, 1, 4, 1, 1, 0, 4, "nothing", err);
+    ASSERT_FALSE(err.isError()) << err.trimmed() << "\n" << terminalText();
+    reopen();
+    std::string longName(70, ' ');
+    getisc(unit_, "IEMP", one, 1, 4, 1, 1, 0, 4, longName, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed() << "\n" << terminalText();
+    EXPECT_EQ(one[0], 7);
 }
 
 }  // namespace

@@ -320,6 +320,116 @@ TEST_F(TextArrays, SpreadsheetRowsReadInFreeForm)
     close(unit);
 }
 
+// Every separator the FILE statement takes (any one character that is no
+// part of a number, and the tab): a spreadsheet written with it, real
+// vectors and matrices and an integer matrix, reads back to the values
+// written, without a warning.  ";" used to end the statement after the
+// first size, so that a matrix came back as a vector.
+TEST_F(TextArrays, EverySeparatorRoundTrips)
+{
+    std::string separators = "\t";
+    for (char c = ' '; c <= '~'; ++c)
+        if (std::string_view("0123456789.+-EeDd").find(c) == std::string_view::npos) separators += c;
+    const std::vector<Sizes7> shapes = {{5, 1, 1, 1, 1, 1, 1}, {3, 4, 1, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}};
+    const std::vector<std::int32_t> integers = {1, -22, 333, 4444, 55555, -666666};   // 2 x 3
+    for (const char sep : separators) {
+        SCOPED_TRACE(std::string("separator '") + sep + "' (" + std::to_string(int(sep)) + ")");
+        const std::string path = tempPath("sep.txt");
+        int unit = openFile(path, true);
+        std::vector<std::vector<float>> written;
+        std::int32_t done = 0;
+        ErrMsg err;
+        for (const Sizes7& sizes : shapes) {
+            std::int64_t n = 1;
+            for (std::int32_t z : sizes) n *= z;
+            written.push_back(testValues(n));
+            RealTextTransfer w;
+            w.vector = written.back();
+            w.ndims = sizes[2] != 1 ? 3 : sizes[1] != 1 ? 2 : 1;
+            w.sizes = sizes;
+            w.layout = "sso";
+            w.separator = sep;
+            rwr7tx("w", unit, w, done, err);
+            ASSERT_FALSE(err.isError()) << err.trimmed();
+            ASSERT_EQ(done, 1);
+        }
+        IntTextTransfer iw;
+        iw.layout = "sso";
+        iw.separator = sep;
+        iw.ndims = 2;
+        iw.array = std::span<std::int32_t>(const_cast<std::int32_t*>(integers.data()), integers.size());
+        iw.dim1 = iw.size1 = 2;
+        iw.dim2 = iw.size2 = 3;
+        rwi2tx("w", unit, iw, done, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_EQ(done, 1);
+        close(unit);
+
+        clearOutput();
+        unit = openFile(path, false);
+        for (std::size_t a = 0; a < shapes.size(); ++a) {
+            std::vector<float> back(written[a].size(), -99.0f);
+            RealTextTransfer r;
+            r.vector = back;
+            r.knownSizes = 0;
+            rwr7tx("r", unit, r, done, err);
+            ASSERT_FALSE(err.isError()) << err.trimmed() << "\n" << services::testing::fileBytes(path);
+            ASSERT_EQ(done, 1) << terminalText() << "\n" << services::testing::fileBytes(path);
+            EXPECT_EQ(r.sizes, shapes[a]);
+            for (std::size_t i = 0; i < back.size(); ++i)
+                ASSERT_EQ(back[i], rounded8(written[a][i])) << "array " << a << " value " << i;
+        }
+        std::vector<std::int32_t> ints(6, 0);
+        IntTextTransfer ir = iw;
+        ir.array = ints;
+        rwi2tx("r", unit, ir, done, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        ASSERT_EQ(done, 1) << terminalText();
+        EXPECT_EQ(ints, integers);
+        close(unit);
+        EXPECT_FALSE(terminalHas("Is this really a text file")) << terminalText();
+    }
+}
+
+// The separator a spreadsheet's statement names after its sizes is the
+// one its values are read with; ";" and "," separate values in any
+// spreadsheet, while another character the statement does not name is no
+// separator.
+TEST_F(TextArrays, SpreadsheetStatementNamesTheSeparatorOfItsValues)
+{
+    const struct {
+        Lines file;
+        bool read;
+    } cases[] = {
+        {{" 2|3| real spreadsheet;", "1.5|2.5|3.5|", "4|5e0|6|"}, true},
+        {{" 2 3  real spreadsheet;", "1.5;2.5;3.5;", "4;5e0;6;"}, true},
+        {{" 2!!3!! real spreadsheet;", "1.5!2.5!3.5!", "4!5e0!6!"}, true},
+        {{" 2 3  real spreadsheet;", "1.5|2.5|3.5|", "4|5e0|6|"}, false},
+        {{" 2|3| real spreadsheet;", "1.5||2.5|3.5|", "4|5e0|6|"}, false},
+        {{" 2|3| real spreadsheet;", "1.5:2.5:3.5:", "4:5e0:6:"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file[0] + " / " + c.file[1]);
+        const std::string path = tempPath("named.txt");
+        writeTextFile(path, c.file);
+        std::vector<float> v(6, 0.0f);
+        const int unit = openFile(path, false);
+        RealTextTransfer r;
+        r.vector = v;
+        r.knownSizes = 0;
+        std::int32_t done = 0;
+        ErrMsg err;
+        rwr7tx("r", unit, r, done, err);
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_EQ(done, c.read ? 1 : 0) << terminalText();
+        EXPECT_EQ(r.sizes, (Sizes7{2, 3, 1, 1, 1, 1, 1}));
+        if (c.read) {
+            EXPECT_EQ(v, (std::vector<float>{1.5f, 4.0f, 2.5f, 5.0f, 3.5f, 6.0f}));
+        }
+        close(unit);
+    }
+}
+
 TEST_F(TextArrays, IntegerLayoutsRoundTrip)
 {
     std::vector<std::int32_t> a = {1, -22, 333, 4444, 55555, -666666};   // 2 x 3

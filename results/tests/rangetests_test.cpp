@@ -114,6 +114,7 @@ TEST_F(RangeTestsTest, PqirwaStartsTheRunsCounters)
 TEST_F(RangeTestsTest, EachRelationFailsOnItsSideOfTheBound)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     const struct {
         std::string_view relation;
         std::string_view bound;
@@ -122,7 +123,11 @@ TEST_F(RangeTestsTest, EachRelationFailsOnItsSideOfTheBound)
     } cases[] = {
         {"GE", "0", 0.0f, false},  {"GE", "0", -1e-30f, true}, {"GT", "0", 0.0f, true},  {"GT", "0", 1e-30f, false},
         {"LE", "1.5", 1.5f, false}, {"LE", "1.5", 1.6f, true},  {"LT", "1.5", 1.5f, true}, {"LT", "1.5", 1.4f, false},
-        {"GE", "0", nan, false},   {"LT", "-2E1", -20.0f, true}, {"GE", "0", -0.0f, false},
+        {"LT", "-2E1", -20.0f, true}, {"GE", "0", -0.0f, false},
+        // Values that are not finite numbers lie in no range, on either side
+        // of any bound.
+        {"GE", "0", nan, true},  {"LE", "1.5", nan, true}, {"GT", "0", inf, true}, {"LT", "1.5", inf, true},
+        {"GE", "0", -inf, true}, {"LE", "1.5", -inf, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.relation) + " " + std::string(c.bound) + " " + std::to_string(c.value));
@@ -133,6 +138,22 @@ TEST_F(RangeTestsTest, EachRelationFailsOnItsSideOfTheBound)
         EXPECT_EQ(o.err.startsWith("W-Initial value out of range"), c.fails);
         EXPECT_EQ(blocks::pqrcw1().initialCount, c.fails ? 12 : 0);
     }
+}
+
+// One NaN and one -Inf among values in range: both are reported with
+// their elements, and only they are counted.
+TEST_F(RangeTestsTest, ValuesThatAreNotNumbersAreReportedWithTheirElements)
+{
+    std::vector<float> v(12, 1.0f);
+    v[1] = std::numeric_limits<float>::quiet_NaN();    // (r2, t1)
+    v[11] = -std::numeric_limits<float>::infinity();   // (r3, t4)
+    const auto o = run(test(v));
+    EXPECT_TRUE(o.err.startsWith("W-Initial value out of range"));
+    EXPECT_EQ(o.inRange, 0);
+    EXPECT_EQ(blocks::pqrcw1().initialCount, 2);
+    EXPECT_EQ(countLines("%% Test that initial values of SUPPLY GE 0 fails since"), 2);
+    EXPECT_EQ(countLines("SUPPLY(r2,t1)=NaN"), 1);
+    EXPECT_EQ(countLines("SUPPLY(r3,t4)=-Infinity"), 1);
 }
 
 TEST_F(RangeTestsTest, AllValuesPassingSetsTheAcceptanceFlagAndSaysNothing)

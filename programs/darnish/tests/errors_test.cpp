@@ -220,6 +220,30 @@ TEST_F(DarnishErrors, WrongElementLabelStopsTheReadThatChecksIt)
                                         "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
 }
 
+// A data base holding a value that is not a finite number: the read that
+// meets it stops the run as a user's error, naming the file, the header
+// and the element, before the value can reach a formula.  The first real
+// array read holds the NaN as its first value, +Inf as its last.
+TEST_F(DarnishErrors, AValueThatIsNotAFiniteNumberStopsItsRead)
+{
+    const struct {
+        const char* variant;
+        const char* element;
+        const char* value;
+    } cases[] = {{"nan", "c00002(trd01,reg01,t01)", "NaN"}, {"inf", "c00002(trd07,reg05,t13)", "Infinity"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        for (const auto& e : fs::directory_iterator(run_)) fs::remove_all(e.path());
+        dataBase(c.variant);
+        const ProcessResult r = run();
+        expectFailed(r, 1, {std::string(" %% The value of ") + c.element + " read from header 'H002'",
+                            "    of file 'basedata.har'", std::string("    is ") + c.value + ", which is not a finite number.",
+                            "  (ERROR RETURN FROM ROUTINE: PQGR7C)", "  (E-Value read is not a finite number)",
+                            "  (ERROR RETURN FROM ROUTINE: PQSCRS)", "  (ERROR RETURN FROM ROUTINE: M00002)",
+                            "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
+    }
+}
+
 // A data program has no servants: the statement is noted and the run goes
 // on to write its results.
 TEST_F(DarnishErrors, ServantsStatementIsNotedAndTheRunGoesOn)

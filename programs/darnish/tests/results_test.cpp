@@ -282,7 +282,7 @@ TEST_P(DarnishResults, IdentitiesHoldOnTheResults)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DarnishResults,
-                         ::testing::Values("micro", "micro-seed7", "micro-seed1234", "level2"),
+                         ::testing::Values("micro", "micro-seed7", "micro-seed1234", "level2", "empty-mrg"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');

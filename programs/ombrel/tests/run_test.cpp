@@ -45,8 +45,8 @@ protected:
     }
 
     // synthdb's variant in a directory of its own, its identities checked
-    // by synthdb (all but range-fail, which breaks one on purpose); the
-    // run's result.
+    // by synthdb (all but range-fail, nan and inf, which break one on
+    // purpose); the run's result.
     ProcessResult synthesise(const std::string& variant, const std::vector<std::string>& sizes = {})
     {
         dir_ = tempPath(variant + (sizes.empty() ? "" : "-sized"));
@@ -55,7 +55,7 @@ protected:
         start.program = ZV_SYNTHDB;
         start.args = {"--program", "ombrel", "--manifest", ZV_OMBREL_MANIFEST, "--variant", variant, "--out", dir_};
         start.args.insert(start.args.end(), sizes.begin(), sizes.end());
-        if (variant != "range-fail") start.args.push_back("--check");
+        if (variant != "range-fail" && variant != "nan" && variant != "inf") start.args.push_back("--check");
         start.directory = dir_;
         return runProcess(start);
     }
@@ -511,7 +511,9 @@ TEST_F(OmbrelRun, ARunStoppedByAnExtraStatementLeavesNoWorkFiles)
 }
 
 // The identities on each data base: two seeds, one with no own-region
-// trade and idle capital-goods endowments, and the dyadic one.
+// trade and idle capital-goods endowments, the dyadic one, and one without
+// margin goods (every coefficient over them has no elements to read,
+// write or show).
 TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
 {
     struct Variant {
@@ -519,7 +521,7 @@ TEST_F(OmbrelRun, AccountingIdentitiesHoldOnTheResults)
         double tolerance;
     };
     for (const Variant v : {Variant{"micro", 1e-5}, Variant{"micro-seed2", 1e-5}, Variant{"level2", 1e-5},
-                            Variant{"dyadic", 0.0}}) {
+                            Variant{"dyadic", 0.0}, Variant{"empty-mrg", 1e-5}}) {
         SCOPED_TRACE(v.name);
         ASSERT_EQ(synthesise(v.name).exitCode, 0);
         const ProcessResult r = run();
@@ -659,6 +661,31 @@ TEST_F(OmbrelRun, RangeCheckFailureFinishesThePassThenStops)
     ASSERT_TRUE(contents.readable);
     for (const char* h : {"GDPE", "RTF2", "TREV", "TDS2"}) EXPECT_TRUE(contents.has(h)) << h;
     EXPECT_EQ(workFilesLeft(dir_), std::vector<std::string>{});
+}
+
+// A data base holding a value that is not a finite number: the read that
+// meets it stops the run as a user's error, naming the file, the header
+// and the element, before the value can reach a formula.  The first real
+// array read holds the NaN as its first value, +Inf as its last.
+TEST_F(OmbrelRun, AValueThatIsNotAFiniteNumberStopsItsRead)
+{
+    const struct {
+        const char* variant;
+        const char* element;
+        const char* value;
+    } cases[] = {{"nan", "EVOA(fac01,reg01)", "NaN"}, {"inf", "EVOA(fac04,reg05)", "Infinity"}};
+    for (const auto& [variant, element, value] : cases) {
+        SCOPED_TRACE(variant);
+        ASSERT_EQ(synthesise(variant).exitCode, 0);
+        const ProcessResult r = run();
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        expectInOrder(r.output, {(std::string(" %% The value of ") + element + " read from header 'EVOA'").c_str(),
+                                  "    of file 'basedata.har'",
+                                  (std::string("    is ") + value + ", which is not a finite number.").c_str(),
+                                  "  (ERROR RETURN FROM ROUTINE: PQGR7C)", "  (E-Value read is not a finite number)",
+                                  "  (ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"});
+        EXPECT_EQ(r.output.find("completed without error"), std::string::npos);
+    }
 }
 
 // An empty set 25 (read from the sets file) leaves every OTP divisor
