@@ -204,7 +204,7 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
             code = finish(pid);
         }
         if (code == -SIGKILL) {
-            EXPECT_EQ(fileBytes(results), earlier);
+            EXPECT_TRUE(fileBytes(results) == earlier) << "results.har changed";
         } else {
             // The run ended before the point was seen: its results are whole.
             EXPECT_EQ(code, 0);
@@ -223,7 +223,7 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
     const auto r = darnish::testing::runDarnish(dir_, {"-cmf", "darnish.cmf"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Beginning the reads, formulas"), std::string::npos) << r.output;
-    EXPECT_EQ(fileBytes(results), earlier);
+    EXPECT_TRUE(fileBytes(results) == earlier) << "results.har changed";
     EXPECT_NE(r.output.find("(Incomplete new file 'results.har' has been deleted.)"), std::string::npos) << r.output;
     EXPECT_FALSE(hasFileBeginning(dir_, "results.har."));
 
