@@ -167,7 +167,7 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
 {
     prepare("stopped");
     const std::string results = dir_ + "/results.har";
-    const std::string earlier = fileBytes(results);
+    std::string earlier = fileBytes(results);
     const std::string log = dir_ + "/darnish.log";
     // The points: at once, once the new results file is begun, once the
     // statements are being carried out, once the new file holds more than
@@ -209,6 +209,7 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
             // The run ended before the point was seen: its results are whole.
             EXPECT_EQ(code, 0);
             EXPECT_TRUE(resultsOf(results) == reference_);
+            earlier = fileBytes(results);
         }
     }
 
