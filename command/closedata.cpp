@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "blocks/cplog1.hpp"
 #include "blocks/mslave.hpp"
@@ -26,6 +27,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 
@@ -129,6 +131,17 @@ void pqcdf(char action, int terminalData, int perStep, int accepted, ErrMsg& err
         t.lffowr = ' ';
     }
     if (action != 'c' && action != 'u' && action != 'e') return kTrace.internal("E-Unexpected PHASE", err);
+    // The statements of a pass after the preliminary one have written the
+    // new data files whole: they take their final names now, so that a
+    // failure found after the pass (a range check) leaves them complete.
+    if (action == 'c' && pqpf1()(3) >= 1) {
+        std::string name;
+        IoStatus io;
+        if (!commitStagedFiles(name, io)) {
+            reportStagedRenameFailure(name, io, err);
+            return kTrace.trace();
+        }
+    }
     const int aa = pqrcw1().automaticAccuracy;
     const int rdfsno = t.rdfsno;
     t.rdfsno = 0;
@@ -254,9 +267,30 @@ void pqcdfe(int terminalData, ErrMsg& err)
     ErrMsg e;
     zvunit("end", spare, e);
     err = saved;
-    if (!failed) return;
+    if (!failed) {
+        // The run is complete: its new files take their final names.
+        std::string name;
+        IoStatus io;
+        if (!commitStagedFiles(name, io)) {
+            reportStagedRenameFailure(name, io, err);
+            kTrace.trace();
+        }
+        return;
+    }
 
     zvsefo(0);
+    // A new file of a failed run is incomplete: it goes, and a file of its
+    // name from before the run stays as it was.
+    const std::vector<std::string> incomplete = stagedFileNames();
+    auto isIncomplete = [&](const std::string& name) {
+        const std::string n = trimmed(name);
+        return std::find(incomplete.begin(), incomplete.end(), n) != incomplete.end();
+    };
+    for (const std::string& name : incomplete) {
+        discardStagedFile(name);
+        zvtowe("t", 0, "x", " (Incomplete new file '" + name + "' has been deleted.)");
+        if (fileExists(name)) zvtowe("t", 0, "x", " (The file of that name from before this run is left as it was.)");
+    }
     const int handled = std::min(t.mmnfl, t.numfl + 1);
     auto fludst = [&](int i) { return t.fludst(i); };
     auto isWuv = [&](int i) { return equalTrimmed(t.fltyp(i), "wuv"); };
@@ -266,6 +300,7 @@ void pqcdfe(int terminalData, ErrMsg& err)
     };
     // Opens version v of entry i on RDUN and keeps (1, 2) or deletes it.
     auto settle = [&](int i, int v, char form) {
+        if (isIncomplete(t.afn(i, v))) return;
         int opened = 0;
         int reclUsed = 0;
         ErrMsg x = saved;
@@ -300,6 +335,8 @@ void pqcdfe(int terminalData, ErrMsg& err)
         if (t.lfnowr != 0) {
             if (t.wrfsno < 1 || t.wrfsno > 9 || t.afs(t.lfnowr, t.wrfsno) != 'w') {
                 zvtowe("t", 0, "a", "[Inconsistent LFNOWR]");
+            } else if (isIncomplete(t.afn(t.lfnowr, t.wrfsno))) {
+                // Closed and deleted above.
             } else {
                 ErrMsg x = saved;
                 if (t.wrfsno == 1 || t.wrfsno == 2) {

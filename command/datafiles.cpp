@@ -233,7 +233,7 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
     opened = 0;
     if (nameKnown) {
         if (!isOld) {
-            opnout(unit, t.afn(i, 1), fm == 'h' ? "header" : "formatted", opened, err);
+            opnres(unit, t.afn(i, 1), fm == 'h' ? "header" : "formatted", opened, err);
         } else if (fm == 'h') {
             opflpn(unit, t.afn(i, 1), "old", "header", opened, err);
         } else if (fm == 't' && recl > 0) {
@@ -276,7 +276,7 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
         if (nblen(t.afn(i, 1)) == 0) return;
         if (!isOld) {
             if (r.clashesWithInput(t.afn(i, 1), r.fllnam(i), err)) return;
-            opnout(unit, t.afn(i, 1), "formatted", opened, err);
+            opnres(unit, t.afn(i, 1), "formatted", opened, err);
         } else {
             opflpn(unit, t.afn(i, 1), "old", "formatted", opened, err);
         }
@@ -290,10 +290,65 @@ void openOriginal(Run& r, int i, bool nameKnown, bool isOld, int unit, int& open
     }
 }
 
+// Whether originalFiles opens entry i, and under which name when the name
+// is known before the open (blank: it is asked for).
+bool openedByOriginalFiles(Run& r, int i, std::string& name)
+{
+    auto& t = r.t;
+    assign(name, "");
+    if (r.flsm(i) == 0) return false;
+    if (r.isType(i, "new") && (r.a.newFiles == 0 || r.servant)) return false;
+    if (r.isType(i, "wuv")) return false;
+    if (t.flstat(i) == 'a')
+        assign(name, trimmedView(t.flanam(i)));
+    else if (r.cmf != 0)
+        assign(name, t.afn(i, 1));
+    return true;
+}
+
+// Every new data file whose name is known is checked against the inputs of
+// the run, the other new files and the other outputs before any of them is
+// created: a conflict found after the first was made would already have
+// replaced a file of that name.
+void checkNewFileNames(Run& r, ErrMsg& err)
+{
+    auto& t = r.t;
+    if (r.servant) return;
+    std::string name = blanks(kMaxFileName);
+    std::string other = blanks(kMaxFileName);
+    for (int i = 1; i <= t.numfl; ++i) {
+        if (!r.isType(i, "new") || !openedByOriginalFiles(r, i, name) || nblen(name) == 0) continue;
+        // A new file must not take the name of an input file, nor of
+        // another new file: creating it would destroy the other.
+        if (r.clashesWithInput(name, r.fllnam(i), err)) return;
+        for (int k = 1; k < i; ++k) {
+            if (!r.isType(k, "new") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
+            if (namesEqual(name, other, r.cs)) {
+                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since both are\n%s",
+                                 "  new files and one would replace the other.", err);
+                return;
+            }
+        }
+        for (int k = 1; k <= t.numfl; ++k) {
+            if (!r.isType(k, "old") || !openedByOriginalFiles(r, k, other) || nblen(other) == 0) continue;
+            if (namesEqual(name, other, r.cs)) {
+                r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since one is for\n%s",
+                                 "  an existing file and the other for a new file.", err);
+                return;
+            }
+        }
+        // Nor the name of any other output of the run.
+        pqoutck("new data file", name, err);
+        if (kPqoadf.failed(err)) return;
+    }
+}
+
 void originalFiles(Run& r, ErrMsg& err)
 {
     auto& t = r.t;
     auto& orig = originalDataFiles();
+    checkNewFileNames(r, err);
+    if (err.isError()) return;
     for (int i = 1; i <= t.numfl; ++i) {
         if (r.flsm(i) == 0) continue;
         if (r.isType(i, "new") && (r.a.newFiles == 0 || r.servant)) continue;
@@ -342,21 +397,6 @@ void originalFiles(Run& r, ErrMsg& err)
                 orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
             }
             if (r.servant) continue;
-            if (!isOld) {
-                // A new file must not take the name of an input file, nor of
-                // another new file: creating it would destroy the other.
-                if (r.clashesWithInput(t.afn(i, 1), r.fllnam(i), err)) return;
-                for (int k = 1; k < i; ++k) {
-                    if (r.isType(k, "new") && nblen(t.afn(k, 1)) > 0 && namesEqual(t.afn(i, 1), t.afn(k, 1), r.cs)) {
-                        r.reportConflict(r.fllnam(i), r.fllnam(k), " You must change one of these since both are\n%s",
-                                         "  new files and one would replace the other.", err);
-                        return;
-                    }
-                }
-                // Nor the name of any other output of the run.
-                pqoutck("new data file", t.afn(i, 1), err);
-                if (kPqoadf.failed(err)) return;
-            }
         }
         int opened = 0;
         int reclUsed = recl;
@@ -371,7 +411,9 @@ void originalFiles(Run& r, ErrMsg& err)
             orig.names[static_cast<std::size_t>(i - 1)] = t.afn(i, 1);
             orig.logical[static_cast<std::size_t>(i - 1)] = r.fllnam(i);
         }
-        if (zvcvnm().converted == 'y') {
+        // Only an old file's open records a converted copy: the record
+        // left by an earlier old file says nothing of a new one.
+        if (isOld && zvcvnm().converted == 'y') {
             if (t.afn(i, 1).size() < zvcvnm().openedName.size()) return kPqoadf.internal("E-AFN not long enough", err);
             assign(t.afn(i, 1), zvcvnm().openedName);
             t.fltempcopy(i) = 'y';

@@ -71,7 +71,9 @@ void setRunFileServices(RunFileServices s) { sharedBlock<InstalledRunFileService
 
 RunFileServices& runFileServices() { return sharedBlock<InstalledRunFileServices>().services; }
 
-void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err)
+namespace {
+
+void openOutput(int unit, std::string_view name, std::string_view form, bool staged, int& opened, ErrMsg& err)
 {
     opened = 0;
     const std::string path = trimmed(name);
@@ -85,7 +87,7 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
     OpenRequest request;
     request.path = path;
     request.form = text ? FileForm::Formatted : FileForm::Unformatted;
-    request.status = FileStatus::Replace;
+    request.status = staged ? FileStatus::Staged : FileStatus::Replace;
     request.action = FileAction::ReadWrite;
     IoStatus st;
     if (!openUnit(unit, request, st)) {
@@ -103,6 +105,18 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
         zviefn(0, unit, "Opened new " + word + " file", err);
     }
     if (err.isError()) peret("OPNOUT");
+}
+
+}  // namespace
+
+void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err)
+{
+    openOutput(unit, name, form, false, opened, err);
+}
+
+void opnres(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err)
+{
+    openOutput(unit, name, form, true, opened, err);
 }
 
 // ---------------------------------------------------------------------------

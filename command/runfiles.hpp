@@ -56,6 +56,11 @@ using harray::pqcfn;
 // echoed like every opening while run-control flag 15 is on.  opened 0 after
 // an explanation when it cannot be opened; the message stays blank then.
 void opnout(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err);
+// The same for a result of the run (a new data file): written under a
+// temporary name beside the name given and renamed over it only when
+// complete (services/stagedfiles.hpp), so that an earlier file of that name
+// is untouched until then.
+void opnres(int unit, std::string_view name, std::string_view form, int& opened, ErrMsg& err);
 
 // ---- The file half of pqondf ----
 

@@ -1181,7 +1181,9 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
         kPqprog.report(err);
     // 4-5: the run's message stays the one that ended it.
     if (run.exit.tablesReady) {
-        ErrMsg closing;
+        // Given the run's message, so that it closes the data files as
+        // after a failure (an incomplete new file is not kept).
+        ErrMsg closing = err;
         command::pqcdfe(run.dataFiles.terminalRead, closing);
     }
     // The parked element names are a work file of this run alone (a fresh

@@ -7,6 +7,7 @@
 #include "services/core/text.hpp"
 #include "services/linewriter.hpp"
 #include "services/output.hpp"
+#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/textutil.hpp"
 #include "services/units.hpp"
@@ -253,6 +254,12 @@ void zvefer(int unit, int status, ErrMsg& err)
 
 void zvrerr(int unit, int status, ErrMsg& err)
 {
+    // A read that failed handing over the file's buffered writes (a full
+    // disk) is a write error.
+    if (const RecordFile* f = unitFile(unit); f != nullptr && f->writeFailed()) {
+        zvwerr(unit, status, err);
+        return;
+    }
     ErrMsg print;
     zvto2(R"(\n  **STOP since error during read from unit number %i.)",
           R"(\n     (IOSTAT value is %i.))", "", "", unit, status, print);

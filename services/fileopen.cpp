@@ -17,6 +17,7 @@
 #include "services/output.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "services/sysconst.hpp"
 #include "services/textutil.hpp"
 #include "services/units.hpp"
@@ -87,10 +88,22 @@ bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
     struct stat sb {};
-    if (::stat(path.c_str(), &sb) == 0) return true;
+    // A result file still being written exists under its temporary name.
+    if (::stat(stagedDiskName(path).c_str(), &sb) == 0) return true;
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return false;
     inquiryFailed = true;
     status = errno;
+    return false;
+}
+
+// Renames a staged result file that is opened to be read over its final
+// name; false with the error reported when that fails.
+bool settleStagedForReading(const std::string& path, ErrMsg& err)
+{
+    if (!isStagedFile(path)) return true;
+    IoStatus io;
+    if (commitStagedFile(path, io)) return true;
+    reportStagedRenameFailure(path, io, err);
     return false;
 }
 
@@ -232,6 +245,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         if (kTrace.failed(err)) return;
     }
     const std::string path(trimmedView(name));
+    // A result file read back is complete: it takes its final name first,
+    // so that what reads it by name finds it there.
+    if (st == Status::Old && !settleStagedForReading(path, err)) return kTrace.trace();
     // A temporary name this run reserved is taken over as it is: deleting
     // and re-creating it would open a gap in which another run could take
     // the name.
@@ -432,6 +448,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
         kTrace.internal("E-CONVNM not long enough", err);
         return;
     }
+    if (st == Status::Old && !settleStagedForReading(std::string(trimmedView(name)), err)) return kTrace.trace();
     const bool binary = fm == Form::Header || fm == Form::Unformatted;
     bool converted = false;
     std::string toOpen = padded(name, kMaxFileName);
@@ -710,6 +727,16 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     bool ok = false;
     if (isOld) {
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Old, FileAction::Read, recl, io);
+    } else if (isReservedTempName(path)) {
+        // A temporary name this run reserved is taken over as it is (the
+        // empty file it created), never deleted and made again: in the gap
+        // another run could take the name.  Nothing is reported: the file
+        // was never the user's.
+        ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::Replace, FileAction::ReadWrite, recl, io);
+        if (ok)
+            takeReservedTempName(path);
+        else
+            giveBackTempName(path);
     } else {
         // A new file replaces an existing one of its name, but never one of
         // the run's input files.

@@ -23,6 +23,7 @@
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/recordprobe.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace services {
 
@@ -174,6 +175,9 @@ struct RecordFile::Impl {
     dev_t dev = 0;
     ino_t ino = 0;
     std::uint64_t stamp = nextStamp();
+    // The last write the system was given failed (and may have failed
+    // inside a read, which first hands the pending writes over).
+    bool writeFailed = false;
 
     std::int64_t pos = 0;
     std::int64_t size = 0;
@@ -201,13 +205,18 @@ struct RecordFile::Impl {
             const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(off));
             if (w < 0) {
                 if (errno == EINTR) continue;
+                writeFailed = true;
                 return failErrno(st, errno);
             }
-            if (w == 0) return failErrno(st, EIO);
+            if (w == 0) {
+                writeFailed = true;
+                return failErrno(st, EIO);
+            }
             data += w;
             n -= static_cast<std::size_t>(w);
             off += w;
         }
+        writeFailed = false;
         return true;
     }
 
@@ -225,9 +234,13 @@ struct RecordFile::Impl {
             const ssize_t w = ::pwritev(fd, pieces.data() + first, count, static_cast<off_t>(off));
             if (w < 0) {
                 if (errno == EINTR) continue;
+                writeFailed = true;
                 return failErrno(st, errno);
             }
-            if (w == 0) return failErrno(st, EIO);
+            if (w == 0) {
+                writeFailed = true;
+                return failErrno(st, EIO);
+            }
             off += w;
             auto left = static_cast<std::size_t>(w);
             while (left > 0 && first < pieces.size()) {
@@ -580,6 +593,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         failCode(st, kBadOpenRequest, "direct access needs a record length");
         return nullptr;
     }
+    if (request.status == FileStatus::Staged) {
+        failCode(st, kBadOpenRequest, "a staged file is opened on a unit");
+        return nullptr;
+    }
     if (request.action == FileAction::Read && request.status != FileStatus::Old) {
         failCode(st, kBadOpenRequest, "a file opened for reading only must exist");
         return nullptr;
@@ -680,6 +697,7 @@ FileAction RecordFile::action() const { return impl_->action; }
 std::int64_t RecordFile::recl() const { return impl_->recl; }
 bool RecordFile::isScratch() const { return impl_->scratch; }
 bool RecordFile::isOpen() const { return impl_->fd >= 0; }
+bool RecordFile::writeFailed() const { return impl_->writeFailed; }
 std::int64_t RecordFile::position() const { return impl_->pos; }
 std::int64_t RecordFile::size() const { return impl_->size; }
 
@@ -1065,9 +1083,10 @@ UnitEntry* unitEntry(int unit)
 
 }  // namespace
 
-int unitOfOpenFile(const std::string& path)
+int unitOfOpenFile(const std::string& name)
 {
-    if (path.empty()) return 0;
+    if (name.empty()) return 0;
+    const std::string path = stagedDiskName(name);
     struct stat sb {};
     const bool known = ::stat(path.c_str(), &sb) == 0;
     const std::string abs = known ? std::string() : absoluteName(path);
@@ -1093,11 +1112,23 @@ bool openUnit(int unit, const OpenRequest& request, IoStatus& st)
     if (e == nullptr) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
     if (e->file && e->file->isOpen()) return failCode(st, kUnitBusy, "unit " + std::to_string(unit));
     e->file.reset();
+    if (request.status == FileStatus::Staged) {
+        if (const int other = unitOfOpenFile(request.path); other != 0)
+            return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
+        auto rf = detail::openStaged(request, st);
+        if (!rf) return false;
+        e->file = std::move(rf);
+        return true;
+    }
+    OpenRequest byName = request;
     if (request.status != FileStatus::Scratch) {
-        const int other = unitOfOpenFile(request.path);
+        bool ok = true;
+        byName.path = detail::stagedOpenName(request, st, ok);
+        if (!ok) return false;
+        const int other = unitOfOpenFile(byName.path);
         if (other != 0) return failCode(st, kFileOnOtherUnit, "unit " + std::to_string(other));
     }
-    auto rf = RecordFile::open(request, st);
+    auto rf = RecordFile::open(byName, st);
     if (!rf) return false;
     e->file = std::move(rf);
     return true;
@@ -1107,8 +1138,10 @@ bool closeUnit(int unit, bool keep, IoStatus& st)
 {
     UnitEntry* e = unitEntry(unit);
     if (e == nullptr || !e->file) return failCode(st, kNotConnected, "unit " + std::to_string(unit));
+    const std::string path = e->file->path();
     const bool ok = e->file->isOpen() ? e->file->close(keep, st) : succeed(st);
     if (!e->file->isOpen()) e->file.reset();
+    if (ok && !keep) detail::stagedFileDeleted(path);
     return ok;
 }
 
@@ -1120,7 +1153,7 @@ bool inquireUnit(int unit, std::string& name, std::string& access)
         access = "UNDEFINED";
         return false;
     }
-    name = rf->path();
+    name = stagedShownName(rf->path());
     switch (rf->access()) {
     case FileAccess::Sequential: access = "SEQUENTIAL"; break;
     case FileAccess::Direct: access = "DIRECT"; break;

@@ -85,7 +85,10 @@ enum class FileForm { Formatted, Unformatted };
 // created, or cut to length 0 when it exists.  Scratch: a fresh file with a
 // name of its own, created exclusively in the directory `path` (the TMPDIR
 // directory, else /tmp, when path is empty) and deleted when closed.
-enum class FileStatus { Old, New, Replace, Scratch };
+// Staged (through openUnit only): a new result file, written under a
+// temporary name beside `path` and renamed over it when complete
+// (services/stagedfiles.hpp).
+enum class FileStatus { Old, New, Replace, Scratch, Staged };
 enum class FileAction { Read, Write, ReadWrite };
 
 struct OpenRequest {
@@ -114,6 +117,10 @@ public:
     std::int64_t recl() const;
     bool isScratch() const;
     bool isOpen() const;
+    // Whether the last write handed to the system failed.  A read first
+    // hands over the writes still buffered, so a full disk can surface in
+    // a read: its report must say write.
+    bool writeFailed() const;
     // Byte position of the next transfer, and the file's length in bytes
     // (writes still in the buffer included).
     std::int64_t position() const;

@@ -12,6 +12,7 @@
 #include "services/fsys.hpp"
 #include "services/linewriter.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 
 namespace services {
 namespace {
@@ -212,6 +213,9 @@ void zvstop(ErrMsg err)
     reportArithmeticFlags(err);
     summariseArithmeticWarnings(err);
     closeInputFiles(err);
+    // A new result file that the normal end did not rename over its final
+    // name belongs to a run that did not complete: its temporary goes.
+    discardStagedFiles();
     settleChosenFile("?o", !err.isError(), "(Ran ok so deleting specified file)", err);
     settleChosenFile("?e", err.isError(), "(Ran with error so deleting specified file)", err);
 

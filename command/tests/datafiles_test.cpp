@@ -24,6 +24,7 @@
 #include "services/core/text.hpp"
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
 #include "tables/runtables.hpp"
 
 namespace command {
@@ -141,15 +142,21 @@ TEST_F(DataFilesTest, NormalRunNamesVersionsAndLeavesInputsAlone)
     EXPECT_EQ(t.afs(1, 1), 'k');
     EXPECT_EQ(t.afs(1, 2), 'n');
     EXPECT_EQ(t.afs(2, 1), 'd');
-    // The one new file was given its creation record; the updated file is
-    // still empty.
-    EXPECT_TRUE(hasCreationRecord("out.har"));
+    // The one new file was given its creation record under its temporary
+    // name; the updated file is still empty.
+    EXPECT_FALSE(exists("out.har"));
+    EXPECT_TRUE(hasCreationRecord(services::stagedDiskName("out.har")));
     EXPECT_FALSE(hasCreationRecord("upd.har"));
     // On disk: the input untouched, the new file and the empty updated file.
     EXPECT_EQ(contents("base.har"), before);
-    EXPECT_TRUE(exists("out.har"));
     EXPECT_TRUE(exists("upd.har"));
     for (int v = 3; v <= 9; ++v) EXPECT_FALSE(exists("upd.ud" + std::to_string(v)));
+    // The normal end gives the new file its name.
+    ErrMsg end;
+    pqcdfe(0, end);
+    ASSERT_OK(end);
+    EXPECT_TRUE(hasCreationRecord("out.har"));
+    EXPECT_FALSE(services::isStagedFile("out.har"));
     EXPECT_EQ(t.lfnord, 0);
     EXPECT_EQ(services::unitFile(pqun1()(6)), nullptr);
     EXPECT_EQ(services::unitFile(pqun1()(7)), nullptr);
@@ -215,17 +222,32 @@ TEST_F(DataFilesTest, OutputNamingAnInputIsRefusedAndTheInputKept)
     }
 }
 
+// Two new files of one name are refused before either is made: a file of
+// that name from before the run is as it was, or there is none.
 TEST_F(DataFilesTest, TwoNewFilesOfOneNameAreRefused)
 {
-    model({"file out1 = out.har ;", "file out2 = out.har ;"},
-          {{"out1", "new", 'h', 'n'}, {"out2", "new", 'h', 'n'}});
-    DataFileArgs a = updating();
-    ErrMsg err = run(a);
-    EXPECT_EQ(err.trimmed(), "E-File name conflict");
-    EXPECT_TRUE(terminalHas("logical names 'out2' and 'out1'.")) << terminalText();
-    // The first new file was made, with its creation record, before the
-    // second was refused.
-    EXPECT_TRUE(hasCreationRecord("out.har"));
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier file" : "no earlier file");
+        services::resetRunContext();
+        SetUp();
+        fs::remove("out.har");
+        if (earlier) writeRecords("out.har", {"XXCR", "OLD1"});
+        const std::string before = earlier ? contents("out.har") : "";
+        model({"file out1 = out.har ;", "file out2 = out.har ;"},
+              {{"out1", "new", 'h', 'n'}, {"out2", "new", 'h', 'n'}});
+        DataFileArgs a = updating();
+        ErrMsg err = run(a);
+        EXPECT_EQ(err.trimmed(), "E-File name conflict");
+        EXPECT_TRUE(terminalHas("logical names 'out2' and 'out1'.")) << terminalText();
+        ErrMsg end = err;
+        pqcdfe(0, end);
+        EXPECT_EQ(exists("out.har"), earlier);
+        if (earlier) {
+            EXPECT_EQ(contents("out.har"), before);
+        }
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
+    }
 }
 
 // Two outputs of one run never share a name: the updated file's test open
@@ -395,8 +417,12 @@ TEST_F(DataFilesTest, MadeUpIntermediateNamesAvoidExistingFiles)
 
 class CloseDataTest : public DataFilesTest {};
 
-TEST_F(CloseDataTest, FailedRunKeepsCreatedFilesDeletesIntermediatesNeverOriginals)
+// A failed run deletes its incomplete new file (an earlier file of that
+// name stays as it was) and its intermediate versions, never an original.
+TEST_F(CloseDataTest, FailedRunDeletesIncompleteNewFilesAndIntermediatesNeverOriginals)
 {
+    writeRecords("out.har", {"XXCR", "OLD1"});
+    const std::string earlier = contents("out.har");
     writeRecords("base.har", {"XXCR", "DATA"});
     const std::string base = contents("base.har");
     model({"file base = base.har ;", "updated file base = upd.har ;", "file out = out.har ;"},
@@ -415,9 +441,12 @@ TEST_F(CloseDataTest, FailedRunKeepsCreatedFilesDeletesIntermediatesNeverOrigina
     pqcdfe(0, err);
     EXPECT_EQ(err.trimmed(), "E-Something failed");
     EXPECT_FALSE(exists("upd.ud8"));
-    EXPECT_TRUE(exists("out.har"));
+    EXPECT_EQ(contents("out.har"), earlier);
+    EXPECT_TRUE(terminalHas("(Incomplete new file 'out.har' has been deleted.)")) << terminalText();
     EXPECT_EQ(contents("base.har"), base);
     EXPECT_TRUE(terminalHas("Retained (possibly incomplete) file"));
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".zvnew"), std::string::npos) << e.path();
 }
 
 TEST_F(CloseDataTest, NormalEndDeletesOnlyTemporaryCopies)

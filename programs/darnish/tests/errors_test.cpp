@@ -157,8 +157,9 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
               "")
         << r.output;
     // The results are written by driver 5, which never ran: the file the
-    // start-up opened is closed whole and holds no array.
-    for (const auto& h : headersOf("results.har")) EXPECT_TRUE(h.starts_with("XX")) << h;
+    // start-up began is incomplete and goes with the failed run.
+    EXPECT_FALSE(fs::exists(run_ / "results.har"));
+    EXPECT_NE(r.output.find("(Incomplete new file 'results.har' has been deleted.)"), std::string::npos) << r.output;
     // The failing division as the statement's token records give it: the
     // table row at its fixed element over PO_TAX, then the whole formula.
     expectFailed(r, 1, {"    Expression for numerator is:", "      c00039(j,r,\"shk_out\")",

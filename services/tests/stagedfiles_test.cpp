@@ -1,0 +1,259 @@
+// Result files written under a temporary name and renamed over their final
+// name only when complete: what an earlier file of that name sees at each
+// moment, and which name each later open of the run reaches.
+#include "services/stagedfiles.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
+#include "services/recfile.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StagedFiles : public testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        ErrMsg err;
+        zvunit("new", unit_, err);
+        ASSERT_TRUE(err.blank()) << err.text();
+    }
+    void TearDown() override
+    {
+        discardStagedFiles();
+        RunFixture::TearDown();
+    }
+    static std::string bytes(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    bool open(const std::string& name, FileStatus status, FileAction action)
+    {
+        OpenRequest r;
+        r.path = name;
+        r.form = FileForm::Formatted;
+        r.status = status;
+        r.action = action;
+        IoStatus st;
+        const bool ok = openUnit(unit_, r, st);
+        EXPECT_TRUE(ok) << name << ": " << st.message;
+        return ok;
+    }
+    void line(const std::string& text)
+    {
+        IoStatus st;
+        RecordFile* f = unitFile(unit_);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->writeLine(text, st)) << st.message;
+    }
+    void close(bool keep = true)
+    {
+        IoStatus st;
+        ASSERT_TRUE(closeUnit(unit_, keep, st)) << st.message;
+    }
+    // The files of the folder other than the ones named.
+    static std::vector<std::string> others(const std::vector<std::string>& known)
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator("."))
+            if (std::find(known.begin(), known.end(), e.path().filename().string()) == known.end())
+                found.push_back(e.path().filename().string());
+        return found;
+    }
+    int unit_ = 0;
+};
+
+// While the run writes, closes and writes on, the earlier file is as it
+// was; the unit reports the final name; the normal end renames the whole
+// file over it and leaves no temporary behind.
+TEST_F(StagedFiles, TheEarlierFileStaysUntilTheNewOneIsComplete)
+{
+    write("out.har", "earlier\n");
+    ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+    EXPECT_TRUE(isStagedFile("out.har"));
+    std::string name;
+    std::string access;
+    ASSERT_TRUE(inquireUnit(unit_, name, access));
+    EXPECT_EQ(name, "out.har");
+    line("first");
+    close();
+    EXPECT_EQ(bytes("out.har"), "earlier\n");
+    ASSERT_EQ(others({"out.har"}).size(), 1u);
+    EXPECT_NE(others({"out.har"})[0].find("out.har.zvnew"), std::string::npos);
+
+    // Written on by its final name: the temporary is reached.
+    ASSERT_TRUE(open("out.har", FileStatus::Old, FileAction::ReadWrite));
+    IoStatus st;
+    ASSERT_TRUE(unitFile(unit_)->seek(unitFile(unit_)->size(), st));
+    line("second");
+    EXPECT_EQ(bytes("out.har"), "earlier\n");
+
+    // Renamed while still open: the buffered line goes with it.
+    std::string failed;
+    ASSERT_TRUE(commitStagedFiles(failed, st)) << st.message;
+    EXPECT_EQ(bytes("out.har"), "first\nsecond\n");
+    close();
+    EXPECT_EQ(bytes("out.har"), "first\nsecond\n");
+    EXPECT_TRUE(others({"out.har"}).empty());
+    EXPECT_FALSE(isStagedFile("out.har"));
+}
+
+// A run that ends otherwise deletes only its temporary, whether or not a
+// file of the final name was there; a close that deletes ends the staging.
+TEST_F(StagedFiles, ADiscardedFileLeavesTheFolderAsItWas)
+{
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier file" : "no earlier file");
+        fs::remove("out.har");
+        if (earlier) write("out.har", "earlier\n");
+        ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+        line("partial");
+        discardStagedFiles();
+        EXPECT_EQ(unitFile(unit_), nullptr);
+        EXPECT_EQ(fs::exists("out.har"), earlier);
+        if (earlier) {
+            EXPECT_EQ(bytes("out.har"), "earlier\n");
+        }
+        EXPECT_TRUE(others({"out.har"}).empty());
+
+        ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+        close(false);
+        EXPECT_FALSE(isStagedFile("out.har"));
+        EXPECT_TRUE(others({"out.har"}).empty());
+    }
+}
+
+// Reading the file back means its writing is over: it takes its final
+// name then, by the general open as by the unit layer's.
+TEST_F(StagedFiles, ReadingBackRenamesTheFile)
+{
+    for (const bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general open" : "unit open");
+        write("out.txt", "earlier\n");
+        ASSERT_TRUE(open("out.txt", FileStatus::Staged, FileAction::ReadWrite));
+        line("new");
+        close();
+        if (general) {
+            ErrMsg err;
+            int opened = 0;
+            opflpn(unit_, "out.txt", "old", "formatted", opened, err);
+            ASSERT_TRUE(err.blank()) << err.text();
+            ASSERT_EQ(opened, 1);
+        } else {
+            ASSERT_TRUE(open("out.txt", FileStatus::Old, FileAction::Read));
+        }
+        EXPECT_FALSE(isStagedFile("out.txt"));
+        EXPECT_EQ(bytes("out.txt"), "new\n");
+        std::string text;
+        IoStatus st;
+        ASSERT_TRUE(unitFile(unit_)->readLine(text, st)) << st.message;
+        EXPECT_EQ(text, "new");
+        close();
+        EXPECT_TRUE(others({"out.txt"}).empty());
+    }
+}
+
+// A second result of the same name in one run starts afresh; the file
+// cannot be staged while it is open on another unit.
+TEST_F(StagedFiles, OneNameStagedOnce)
+{
+    ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+    line("one");
+    int other = 0;
+    ErrMsg err;
+    zvunit("new", other, err);
+    OpenRequest r;
+    r.path = "out.har";
+    r.form = FileForm::Formatted;
+    r.status = FileStatus::Staged;
+    IoStatus st;
+    EXPECT_FALSE(openUnit(other, r, st));
+    EXPECT_EQ(st.code, kFileOnOtherUnit);
+    close();
+    ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+    line("two");
+    close();
+    EXPECT_EQ(others({}).size(), 1u);
+    std::string failed;
+    ASSERT_TRUE(commitStagedFiles(failed, st)) << st.message;
+    EXPECT_EQ(bytes("out.har"), "two\n");
+
+    // Only the unit layer makes a staged file.
+    EXPECT_EQ(RecordFile::open(r, st), nullptr);
+    EXPECT_EQ(st.code, kBadOpenRequest);
+}
+
+// A temporary that has gone (deleted by hand, or a full folder) is a
+// failure of the rename with the system's reason, and the earlier file is
+// kept.
+TEST_F(StagedFiles, ARenameThatFailsIsReported)
+{
+    write("out.har", "earlier\n");
+    ASSERT_TRUE(open("out.har", FileStatus::Staged, FileAction::ReadWrite));
+    close();
+    for (const auto& name : others({"out.har"})) fs::remove(name);
+    std::string failed;
+    IoStatus st;
+    EXPECT_FALSE(commitStagedFiles(failed, st));
+    EXPECT_EQ(failed, "out.har");
+    ErrMsg err;
+    reportStagedRenameFailure(failed, st, err);
+    EXPECT_EQ(err.trimmed(), "E-Could not rename new file");
+    EXPECT_TRUE(terminalHas("** ERROR giving the new file its name 'out.har'.")) << terminalText();
+    EXPECT_EQ(bytes("out.har"), "earlier\n");
+}
+
+// The direct-access open takes over the name the run reserved for it: the
+// same file, nothing said of a deleted file, the reservation ended.
+TEST_F(StagedFiles, ADirectAccessOpenTakesOverItsReservedName)
+{
+    CommandFileServices svc;
+    svc.pqoutck = [](std::string_view, std::string_view, ErrMsg&) {};
+    setCommandFileServices(svc);
+    ErrMsg err;
+    std::string name = blanks(20);
+    zvtmpn(".el2", name, err);
+    ASSERT_TRUE(err.blank()) << err.text();
+    const std::string path = trimmed(name);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    clearOutput();
+    int opened = 0;
+    opdpfn(unit_, name, "new", "unformatted", 12, 0, 0, opened, err);
+    setCommandFileServices({});
+    ASSERT_TRUE(err.blank()) << err.text();
+    ASSERT_EQ(opened, 1);
+    EXPECT_FALSE(terminalHas("has been deleted")) << terminalText();
+    EXPECT_FALSE(isReservedTempName(path));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    close(false);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace services
