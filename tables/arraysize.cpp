@@ -28,7 +28,7 @@ void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std:
         product = 0;
         constexpr services::RoutineTrace kTrace{"PQTARSZ"};
         ErrMsg print;
-        services::zvto2(R"(\n (Factor %i of the size of %t)", R"( is %i: a set size not yet worked out.))",
+        services::zvto2(R"(\n (Factor %i of the size of %t is %i,)", R"(\n  a set size not yet worked out.))",
                         services::trimmedView(label), "", static_cast<std::int32_t>(k + 1), factors[k], print);
         return kTrace.internal("E-Negative set size among the factors of an array size", err);
     }

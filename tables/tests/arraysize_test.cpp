@@ -73,7 +73,8 @@ TEST_F(ArraySizeTest, NegativeFactorIsAnInternalErrorSayingSo)
         EXPECT_EQ(product, 0);
         EXPECT_EQ(err.trimmed(), "E-Negative set size among the factors of an array size");
         EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
-        EXPECT_TRUE(terminalHas(" of the size of Coefficient ABC is -1: a set size not yet worked out.")) << terminalText();
+        EXPECT_TRUE(terminalHas(" of the size of Coefficient ABC is -1,")) << terminalText();
+        EXPECT_TRUE(terminalHas("a set size not yet worked out.)")) << terminalText();
         EXPECT_FALSE(terminalHas("It seems that the array")) << terminalText();
     }
 }
