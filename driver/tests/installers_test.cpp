@@ -18,12 +18,15 @@
 #include "blocks/identities.hpp"
 #include "command/runfiles.hpp"
 #include "driver/mainprogram.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
 #include "modelaccess/storage.hpp"
 #include "services/arith.hpp"
+#include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
 #include "services/filenames.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "services/units.hpp"
 #include "statements/seams.hpp"
 #include "tables/modelaccess.hpp"
 #include "tables/upperservices.hpp"
@@ -53,6 +56,27 @@ ErrMsg arithmeticReport()
     return err;
 }
 
+// Opening an existing Header Array file reads its creation records through
+// the Header Array folder's entry: a damaged creation record then draws a
+// warning, where without the entry nothing is read.
+bool creationRecordsRead()
+{
+    harray::testing::FileBytes f;
+    harray::testing::addV1Header(f, "XXCR", "1C", "FULL", "CREATION INFORMATION", {3, 70});
+    harray::testing::addStrings(f, {"a", "b", "c"}, 70, 10);
+    harray::testing::writeFile("probe.har", f.bytes());
+    ErrMsg err;
+    int unit = 0;
+    services::zvunit("new", unit, err);
+    int opened = 0;
+    services::opflpn(unit, "probe.har", "old", "header", opened, err);
+    const bool warned = err.trimmed() == "W-Problem reading Creation Information";
+    ErrMsg closing;
+    services::clseq(unit, "keep", closing);
+    services::zvunit("end", unit, closing);
+    return warned;
+}
+
 // One row a folder: how to take its entries away, and whether they are
 // there again.
 struct Installer {
@@ -70,7 +94,7 @@ const std::vector<Installer>& installers()
              services::setCommandFileServices(none);
          },
          [] { return static_cast<bool>(services::commandFileServices().pqoutck); }},
-        {"harray", [] { services::setCreationRecordReader(nullptr); }, nullptr},
+        {"harray", [] { services::setCreationRecordReader(nullptr); }, creationRecordsRead},
         {"manref", [] { services::setManualReference(nullptr); },
          [] { return !arithmeticReport().isError(); }},
         {"statements", [] { services::setStatementErrorReporter(nullptr); }, nullptr},

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "services/core/errmsg.hpp"
-#include "services/errors.hpp"
 #include "services/core/memory.hpp"
+#include "services/errors.hpp"
 #include "services/recfile.hpp"
 
 namespace harray::detail {
