@@ -68,6 +68,7 @@
 #include "services/stop.hpp"
 #include "services/sysconst.hpp"
 #include "sets/elementfile.hpp"
+#include "sets/install.hpp"
 #include "statements/compiler.hpp"
 #include "statements/install.hpp"
 #include "statements/selection.hpp"
@@ -1290,6 +1291,7 @@ void runProgram(const ProgramDescriptor& program)
     harray::install();
     manref::install();
     statements::install();
+    sets::install();
     auxfiles::install();
     modelaccess::install();
     closure::install();

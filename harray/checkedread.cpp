@@ -141,6 +141,10 @@ bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_vie
         trace.internal("E-Not implemented", err);
         return false;
     }
+    if (std::any_of(f.sizes.begin(), f.sizes.begin() + f.ndim, [](std::int32_t n) { return n < 0; })) {
+        detail::negativeSizes(trace, unit, header, err);
+        return false;
+    }
     bool same = false;
     zvchmd(expected, f.ndim, f.sizes, same, exact, err);
     if (trace.failed(err)) return false;

@@ -120,11 +120,7 @@ void flatRoom(const services::RoutineTrace& trace, std::int32_t start, const Siz
     trace.fail("E-Not enough room in array", err);
 }
 
-void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err)
-{
-    detail::say(R"(\n A size of the array on the file is negative.)");
-    trace.fail("E-Negative size of array on file", err);
-}
+void negativeSizes(const services::RoutineTrace& trace, ErrMsg& err) { detail::negativeSizes(trace, 0, {}, err); }
 
 // How a reader reports a failed read: through the standard reports, or the
 // "**STOP" lines of the flat full-storage reader.

@@ -1,6 +1,7 @@
 #include "harray/splitrecords.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "services/arrayutil.hpp"
 #include "services/recfile.hpp"
@@ -10,7 +11,7 @@ namespace harray::detail {
 void readFailed(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ReadReport style,
                 ErrMsg& err)
 {
-    if (style == ReadReport::Standard) {
+    if (style == ReadReport::Standard || (st == ReadStatus::Error && code == ENOMEM)) {
         reportRead(unit, st, code, err);
     } else if (st == ReadStatus::EndOfFile) {
         say(R"(\n  **STOP since end of file reached during)", R"(\n    a read statement from unit number %i.)", {},

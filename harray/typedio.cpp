@@ -19,6 +19,7 @@
 #include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
+#include "services/units.hpp"
 
 namespace harray {
 
@@ -54,7 +55,7 @@ enum class Want { Character, Integer, Real };
 // What a reader says when the array at the header is of another type; true
 // when the type is the one wanted.
 bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
-            ErrMsg& err)
+            ErrMsg& err, int dataUnit = 0)
 {
     std::string_view line;
     std::string message;
@@ -82,6 +83,7 @@ bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dat
         say(line, "  at header '%s'.", header);
         message = "E-" + std::string(line.substr(3));
     }
+    if (dataUnit != 0) services::zvtun(dataUnit);
     if (banner)
         trace.internal(message, err);
     else
@@ -636,6 +638,32 @@ void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err)
 {
     rhmd1v2(unit, labelled, 0, total, err);
     if (err.isError()) services::peret("RHMD1");
+}
+
+bool dataArrayIs(int unit, std::string_view header, std::string_view dataType, const services::RoutineTrace& trace,
+                 ErrMsg& err)
+{
+    std::int32_t found = 0;
+    ps4bfs(unit, header, found, err);
+    if (trace.failed(err)) return false;
+    if (found == 0) return true;
+    std::string onFile(2, ' ');
+    std::string storage(4, ' ');
+    std::array<std::int32_t, 7> sizes{};
+    std::int32_t ndim = 0;
+    std::int32_t v2 = 0;
+    std::string longName(70, ' ');
+    HAExtraInfo extra;
+    rdr2hav2(unit, onFile, storage, 7, ndim, sizes, longName, header, 1, 0, v2, extra, err);
+    if (trace.failed(err)) return false;
+    const Want want = dataType == "1C" ? Want::Character : dataType == "2I" ? Want::Integer : Want::Real;
+    if (!typeIs(want, trace, onFile, header, false, err, unit)) return false;
+    const auto used = sizes.begin() + std::clamp<std::int32_t>(ndim, 0, 7);
+    if (std::any_of(sizes.begin(), used, [](std::int32_t n) { return n < 0; })) {
+        detail::negativeSizes(trace, unit, header, err);
+        return false;
+    }
+    return true;
 }
 
 void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "services/errors.hpp"
 
 namespace harray {
 
@@ -77,6 +78,16 @@ void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err);
 // an error.  The file is left where the header search left it.
 void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,
             std::string& longName, bool& found, ErrMsg& err);
+
+// Whether the array at `header` of a user's data file on `unit` is of the
+// type a statement reads ("1C" character, "2I" integer).  The readers take
+// another type for a fault of the program (the internal-error banner); on a
+// data file it is the file's, its user's to mend: said here with the header
+// and the file, failing `trace` with the reader's own message and no banner.
+// A negative size on the file is refused the same way.  A header that is
+// not on the file passes: the read reports it.
+bool dataArrayIs(int unit, std::string_view header, std::string_view dataType, const services::RoutineTrace& trace,
+                 ErrMsg& err);
 
 // ---- Framing of model-description files ------------------------------------
 // Whatever the write type ("ha": every item a header; "4b": labelled

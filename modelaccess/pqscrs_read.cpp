@@ -91,6 +91,8 @@ bool intTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err
 bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header, std::string& longName,
                         ErrMsg& err)
 {
+    // A data file with another type at the header is the user's to mend.
+    if (!harray::dataArrayIs(unit, header, "2I", kPqscrs, err)) return false;
     if (!st.subsetMapped()) {
         harray::getisc(unit, header, intBuffer(), st.declared[0], st.declared[1], st.first[0], st.first[1],
                        st.count[0], st.count[1], longName, err);

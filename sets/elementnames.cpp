@@ -115,6 +115,9 @@ void namesRead(const tables::SetRecord& r, std::int32_t setno, std::int32_t nf, 
                         size, nf, 0.0f, 0.0f, print);
         return kPqst.fail("E-Unexpected number of names", err);
     }
+    // Names read from the user's file: an array of another type there is
+    // the user's to mend.
+    if (!harray::dataArrayIs(readUnit(), r.elhd, "1C", kPqst, err)) return;
     if (!growElementStore(elad + nf - 1, err)) return;
     auto& stel = tables::hsinc3().stel;
     std::int32_t n = 0;
@@ -157,8 +160,18 @@ void namesRead(const tables::SetRecord& r, std::int32_t setno, std::int32_t nf, 
 void generatedNames(const tables::SetRecord& r, std::int32_t setno, std::int64_t first, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
+    // The first index comes from the user's data or statement: one that
+    // does not fit, or that makes a name lose a digit, is the user's to
+    // mend, and the report names the set and the index.
+    const auto refuseFirst = [&](std::string_view line2, std::string_view message) {
+        ErrMsg print;
+        services::zvto2(R"(\n  Intertemporal set '%t' starts at index %t:)", line2, r.name, std::to_string(first), 0, 0,
+                        print);
+        kPqst.fail(message, err);
+    };
     if (first < -kMaxInt32 - 1 || first > kMaxInt32)
-        return kPqst.internal("E-First index of intertemporal set too large", err);
+        return refuseFirst(R"(\n  its indices must be integers of at most 32 bits.)",
+                           "E-First index of intertemporal set too large");
     const std::size_t l = services::sigLen(r.istem);
     const std::string stem = r.istem.substr(0, l);
     const std::int64_t n = t.ssz(setno);
@@ -181,7 +194,9 @@ void generatedNames(const tables::SetRecord& r, std::int32_t setno, std::int64_t
         // Cutting the name to 12 characters may drop the closing bracket,
         // but never a digit: two indices would then share one name.
         const std::size_t digitsEnd = stem.size() + (brackets ? 1 : 0) + index.size();
-        if (digitsEnd > kNameLength) return kPqst.internal("E-ISTEM too long", err);
+        if (digitsEnd > kNameLength)
+            return refuseFirst(R"(\n  its element names would need more than 12 characters.)",
+                               "E-Intertemporal element names too long");
         const std::string name = brackets ? stem + "[" + index + "]" : stem + index;
         services::tstlei(elad + i, tables::hsinc3().mmel, "E 1 101", err);
         if (kPqst.checkFailed(err)) return;

@@ -164,6 +164,7 @@ void pqssen(std::int32_t fileNo, std::string_view header, std::int32_t count, st
     std::int32_t rows = 0;
     std::int32_t cols = 0;
     std::string longName(70, ' ');
+    if (!harray::dataArrayIs(readUnit(), header, "2I", kPqssen, err)) return;
     harray::getivn(readUnit(), header, dest.first(static_cast<std::size_t>(std::max(room, 0))), 1, rows, cols,
                    longName, err);
     if (kPqssen.failed(err)) return;

@@ -199,7 +199,7 @@ std::vector<std::int32_t> pickerPositions(std::int32_t pickers, std::int32_t sta
 const std::vector<RowFamily>& rowFamilies()
 {
     static const std::vector<RowFamily> families{
-        {"SHKROW", "shk_", {"INT", "OUT", "INTER", "LAND", "UNSK", "SKILL"}},
+        {"SHKROW", "shk_", {"INT", "POTAX", "OUT", "LAND", "UNSK", "SKILL"}},
         {"TROW", "trow_", {"OUT", "INP"}},
     };
     return families;
@@ -553,11 +553,14 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
                             *VOM = get("VOM"), *VST = get("VST"), *VTMFSD = get("VTMFSD"), *VXMD = get("VXMD"),
                             *VXWD = get("VXWD"), *XTAX = get("XTAX");
     // One identity: lhs = rhs at the elements named (role and 0-based
-    // position each), within the tolerance of the larger side.  The name is
-    // built only for a failure.
+    // position each), within the tolerance of the larger side, or of the
+    // operands' magnitude (the sum of their absolute values) where the two
+    // sides are small differences of large sums: values stored in single
+    // precision carry errors relative to the operands, not to what is left
+    // of them.  The name is built only for a failure.
     auto same = [&](const char* what, std::initializer_list<std::pair<const char*, std::int32_t>> at, double lhs,
-                    double rhs) {
-        const double scale = std::max({std::fabs(lhs), std::fabs(rhs), 1.0});
+                    double rhs, double magnitude = 0.0) {
+        const double scale = std::max({std::fabs(lhs), std::fabs(rhs), magnitude, 1.0});
         if (std::fabs(lhs - rhs) <= tolerance * scale) return;
         std::string name = what;
         const char* sep = " (";
@@ -661,17 +664,25 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
     }
     if (has({"SAVE", "REGINV", "VDEP", "VXWD", "VST", "VIWS"})) {
         checked += 2;
-        double save = 0, netinv = 0;
+        double save = 0, netinv = 0, globalMagnitude = 0;
         for (std::int32_t r = 0; r < nr; ++r) {
             save += (*SAVE)(r);
             netinv += (*REGINV)(r) - (*VDEP)(r);
-            double balance = 0;
+            const double own = std::fabs((*SAVE)(r)) + std::fabs((*REGINV)(r)) + std::fabs((*VDEP)(r));
+            globalMagnitude += own;
+            double balance = 0, magnitude = own;
             for (std::int32_t i = 0; i < ni; ++i)
-                for (std::int32_t s = 0; s < nr; ++s) balance += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
-            for (std::int32_t m = 0; m < nm; ++m) balance += (*VST)(m, r);
-            same("trade balance", {{"REG", r}}, (*SAVE)(r) - ((*REGINV)(r) - (*VDEP)(r)), balance);
+                for (std::int32_t s = 0; s < nr; ++s) {
+                    balance += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
+                    magnitude += std::fabs((*VXWD)(i, r, s)) + std::fabs((*VIWS)(i, s, r));
+                }
+            for (std::int32_t m = 0; m < nm; ++m) {
+                balance += (*VST)(m, r);
+                magnitude += std::fabs((*VST)(m, r));
+            }
+            same("trade balance", {{"REG", r}}, (*SAVE)(r) - ((*REGINV)(r) - (*VDEP)(r)), balance, magnitude);
         }
-        same("Walras: global saving = global net investment", {}, save, netinv);
+        same("Walras: global saving = global net investment", {}, save, netinv, globalMagnitude);
     }
     // The national accounts as a program builds them from the flows alone:
     // investment is the capital-goods sector's costs (plus its production
@@ -680,32 +691,64 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
     // then equals GDP by income, and saving less net investment equals
     // exports less imports.
     const bool investmentKnown = PTAX != nullptr || demands.untaxedInvestment;
-    auto investment = [&](std::int32_t r) {
-        double inv = 0;
-        for (std::int32_t i = 0; i < ni; ++i) inv += (*VDFA)(i, g, r) + (*VIFA)(i, g, r);
-        for (std::int32_t e = 0; e < ne; ++e) inv += (*EVFA)(e, g, r);
-        return PTAX != nullptr ? inv + (*PTAX)(g, r) : inv;
+    // Each adds the magnitude of its operands to `magnitude` when given.
+    auto investment = [&](std::int32_t r, double* magnitude = nullptr) {
+        double inv = 0, m = 0;
+        for (std::int32_t i = 0; i < ni; ++i) {
+            inv += (*VDFA)(i, g, r) + (*VIFA)(i, g, r);
+            m += std::fabs((*VDFA)(i, g, r)) + std::fabs((*VIFA)(i, g, r));
+        }
+        for (std::int32_t e = 0; e < ne; ++e) {
+            inv += (*EVFA)(e, g, r);
+            m += std::fabs((*EVFA)(e, g, r));
+        }
+        if (PTAX != nullptr) {
+            inv += (*PTAX)(g, r);
+            m += std::fabs((*PTAX)(g, r));
+        }
+        if (magnitude != nullptr) *magnitude += m;
+        return inv;
     };
-    auto netExports = [&](std::int32_t r) {
-        double x = 0;
+    auto netExports = [&](std::int32_t r, double* magnitude = nullptr) {
+        double x = 0, m = 0;
         for (std::int32_t i = 0; i < ni; ++i)
-            for (std::int32_t s = 0; s < nr; ++s) x += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
-        for (std::int32_t m = 0; m < nm; ++m) x += (*VST)(m, r);
+            for (std::int32_t s = 0; s < nr; ++s) {
+                x += (*VXWD)(i, r, s) - (*VIWS)(i, s, r);
+                m += std::fabs((*VXWD)(i, r, s)) + std::fabs((*VIWS)(i, s, r));
+            }
+        for (std::int32_t k = 0; k < nm; ++k) {
+            x += (*VST)(k, r);
+            m += std::fabs((*VST)(k, r));
+        }
+        if (magnitude != nullptr) *magnitude += m;
         return x;
     };
     // Sales less costs of a sector: its production tax (the capital-goods
     // sector sells its investment).
-    auto productionTax = [&](std::int32_t j, std::int32_t r) {
-        double sales = j == g ? investment(r) : 0.0, cost = 0;
-        for (std::int32_t i = 0; i < ni; ++i) cost += (*VDFA)(i, j, r) + (*VIFA)(i, j, r);
-        for (std::int32_t e = 0; e < ne; ++e) cost += (*EVFA)(e, j, r);
+    auto productionTax = [&](std::int32_t j, std::int32_t r, double* magnitude = nullptr) {
+        double scratch = 0;
+        double& m = magnitude != nullptr ? *magnitude : scratch;
+        double sales = j == g ? investment(r, &m) : 0.0, cost = 0;
+        auto costs = [&](double x) {
+            cost += x;
+            m += std::fabs(x);
+        };
+        for (std::int32_t i = 0; i < ni; ++i) {
+            costs((*VDFA)(i, j, r));
+            costs((*VIFA)(i, j, r));
+        }
+        for (std::int32_t e = 0; e < ne; ++e) costs((*EVFA)(e, j, r));
         for (std::int32_t i = 0; i < ni && j != g; ++i) {
             if (d.trdInInd[static_cast<std::size_t>(i)] != j) continue;
-            sales = (*VDPM)(i, r) + (*VDGM)(i, r);
-            for (std::int32_t k = 0; k < nj; ++k) sales += (*VDFM)(i, k, r);
-            for (std::int32_t s = 0; s < nr; ++s) sales += (*VXMD)(i, r, s);
-            for (std::int32_t m = 0; m < nm; ++m)
-                if (d.mrgInTrd[static_cast<std::size_t>(m)] == i) sales += (*VST)(m, r);
+            double sold = 0;
+            for (double x : {(*VDPM)(i, r), (*VDGM)(i, r)}) sold += x;
+            for (std::int32_t k = 0; k < nj; ++k) sold += (*VDFM)(i, k, r);
+            for (std::int32_t s = 0; s < nr; ++s) sold += (*VXMD)(i, r, s);
+            for (std::int32_t k = 0; k < nm; ++k)
+                if (d.mrgInTrd[static_cast<std::size_t>(k)] == i) sold += (*VST)(k, r);
+            // The sales are flows of one sign: their sum is their magnitude.
+            sales = sold;
+            m += std::fabs(sold);
         }
         return sales - cost;
     };
@@ -729,36 +772,55 @@ void checkCoreIdentities(const SetDesign& d, const Core<double>& core, double to
     if (investmentKnown && flows) {
         ++checked;
         for (std::int32_t r = 0; r < nr; ++r) {
-            double spending = investment(r) + netExports(r), income = 0;
-            for (std::int32_t i = 0; i < ni; ++i)
-                spending += (*VIPA)(i, r) + (*VDPA)(i, r) + (*VIGA)(i, r) + (*VDGA)(i, r);
+            double magnitude = 0;
+            double spending = investment(r, &magnitude) + netExports(r, &magnitude), income = 0;
+            // A term of income, the difference of two values.
+            auto add = [&](double plus, double minus) {
+                income += plus - minus;
+                magnitude += std::fabs(plus) + std::fabs(minus);
+            };
+            for (std::int32_t i = 0; i < ni; ++i) {
+                for (double x : {(*VIPA)(i, r), (*VDPA)(i, r), (*VIGA)(i, r), (*VDGA)(i, r)}) {
+                    spending += x;
+                    magnitude += std::fabs(x);
+                }
+            }
             // Factor income, the endowments' sales less their supply, and
             // the taxes on their use.
             for (std::int32_t e = 0; e < ne; ++e) {
-                double sold = 0, taxes = 0;
+                add((*EVOA)(e, r), 0.0);
                 for (std::int32_t j = 0; j < nj; ++j) {
-                    sold += (*VFM)(e, j, r);
-                    taxes += (*EVFA)(e, j, r) - (*VFM)(e, j, r);
+                    add((*VFM)(e, j, r), 0.0);
+                    add((*EVFA)(e, j, r), (*VFM)(e, j, r));
                 }
-                income += (*EVOA)(e, r) + (sold - (*EVOA)(e, r)) + taxes;
+                add(0.0, (*EVOA)(e, r));
             }
-            for (std::int32_t j = 0; j < nj; ++j) income += productionTax(j, r);
+            for (std::int32_t j = 0; j < nj; ++j) income += productionTax(j, r, &magnitude);
             for (std::int32_t i = 0; i < ni; ++i) {
-                income += (*VIPA)(i, r) - (*VIPM)(i, r) + (*VDPA)(i, r) - (*VDPM)(i, r);
-                income += (*VIGA)(i, r) - (*VIGM)(i, r) + (*VDGA)(i, r) - (*VDGM)(i, r);
-                for (std::int32_t j = 0; j < nj; ++j)
-                    income += (*VIFA)(i, j, r) - (*VIFM)(i, j, r) + (*VDFA)(i, j, r) - (*VDFM)(i, j, r);
-                for (std::int32_t s = 0; s < nr; ++s)
-                    income += (*VXWD)(i, r, s) - (*VXMD)(i, r, s) + (*VIMS)(i, s, r) - (*VIWS)(i, s, r);
+                add((*VIPA)(i, r), (*VIPM)(i, r));
+                add((*VDPA)(i, r), (*VDPM)(i, r));
+                add((*VIGA)(i, r), (*VIGM)(i, r));
+                add((*VDGA)(i, r), (*VDGM)(i, r));
+                for (std::int32_t j = 0; j < nj; ++j) {
+                    add((*VIFA)(i, j, r), (*VIFM)(i, j, r));
+                    add((*VDFA)(i, j, r), (*VDFM)(i, j, r));
+                }
+                for (std::int32_t s = 0; s < nr; ++s) {
+                    add((*VXWD)(i, r, s), (*VXMD)(i, r, s));
+                    add((*VIMS)(i, s, r), (*VIWS)(i, s, r));
+                }
             }
-            same("GDP by expenditure = GDP by income", {{"REG", r}}, spending, income);
+            same("GDP by expenditure = GDP by income", {{"REG", r}}, spending, income, magnitude);
         }
     }
     if (investmentKnown && has({"SAVE", "VDEP", "VDFA", "VIFA", "EVFA", "VXWD", "VST", "VIWS"})) {
         ++checked;
-        for (std::int32_t r = 0; r < nr; ++r)
-            same("saving - net investment = exports - imports", {{"REG", r}},
-                 (*SAVE)(r) - (investment(r) - (*VDEP)(r)), netExports(r));
+        for (std::int32_t r = 0; r < nr; ++r) {
+            double magnitude = std::fabs((*SAVE)(r)) + std::fabs((*VDEP)(r));
+            const double lhs = (*SAVE)(r) - (investment(r, &magnitude) - (*VDEP)(r));
+            const double rhs = netExports(r, &magnitude);
+            same("saving - net investment = exports - imports", {{"REG", r}}, lhs, rhs, magnitude);
+        }
     }
 }
 

@@ -130,7 +130,11 @@ void qbsfl(bool& endOfText, std::int32_t& newRow, std::string& information, cons
                 const std::string name = services::padded(tok.word().substr(0, 40), 40);
                 const int len = services::nlfnam(name, 40, err);
                 if (kFl.failed(err)) return;
-                if (len < 1 && !semantic(R"( First character cannot be part of a legal file name.)")) return;
+                // The significant length of an all-blank name is 1, so a
+                // blank name is tested for itself.
+                if ((len < 1 || services::isBlank(name)) &&
+                    !semantic(R"( First character cannot be part of a legal file name.)"))
+                    return;
                 t.flanam(row) = name;
                 t.flstat(row) = 'a';
                 actualGiven = true;

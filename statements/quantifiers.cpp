@@ -83,8 +83,13 @@ void qbsmix(std::string_view name, std::int32_t column, ActiveIndices& active, s
         if (!pc.semantic(column, " Index is already active.", kNoSegment, "", 0, err)) return;
         break;
     }
-    services::incpar(active.count + 1, ActiveIndices::kRoom, "MMINSK", err);
-    if (kMix.failed(err)) return;
+    // The table holds 7 indices; an eighth is the user's statement, not a
+    // fault of the program, so it is refused like any other error in it.
+    number = 0;
+    if (active.count >= ActiveIndices::kRoom) {
+        pc.semantic(column, " At most %i quantifiers are allowed.", kNoSegment, "", ActiveIndices::kRoom, err);
+        return;
+    }
     const std::size_t slot = static_cast<std::size_t>(active.count++);
     active.names[slot] = key;
     active.sets[slot] = 0;
@@ -146,7 +151,9 @@ void qbsgq(std::string_view kind, bool testOnly, ActiveIndices& active, Statemen
         } else if (state == 6) {
             q.set = std::string(tok.word());
             if (pflgl().semchk != 0 && active.count > 0) {
-                std::int32_t* keep = &active.sets[static_cast<std::size_t>(active.count - 1)];
+                // A quantifier refused as one too many keeps no set.
+                std::int32_t* keep =
+                    q.indexNumber != 0 ? &active.sets[static_cast<std::size_t>(active.count - 1)] : nullptr;
                 qbsmst(tok.word(), tok.column, keep, st, q.setNumber, err);
                 if (kGq.failed(err)) return;
             }

@@ -639,7 +639,7 @@ void qbsst(SetStatement& out, const StatementText& st, bool growth, services::Er
                 state = 22;
             } else if (tok.kind == 'n' || tok.kind == 'd') {
                 bool valid = true;
-                std::string why;
+                std::string why(80, ' ');
                 services::zvchname("set", tok.word(), true, valid, why, err);
                 if (kSt.failed(err)) return;
                 if (!valid && !syntaxSaid(R"( %t)", kNoSegment, services::trimmed(why))) return;
@@ -845,6 +845,9 @@ void qbsst(SetStatement& out, const StatementText& st, bool growth, services::Er
             location = Location{};
             location.kind = 'r';
             location.substate = 1;
+            // Element names are read from a header: a text file or the
+            // terminal is refused here, not when the run reads it.
+            location.headerArrayRequired = true;
             state = 13;
             break;
         }

@@ -20,6 +20,19 @@ void pqtarsz(std::span<const std::int32_t> factors, std::string_view label, std:
         return;
     }
 
+    // A negative factor is a set whose size is not yet worked out: a
+    // fault of the program's order of work, never a size the user gave,
+    // so it must not read as an array too large.
+    for (std::size_t k = 0; k < factors.size(); ++k) {
+        if (factors[k] >= 0) continue;
+        product = 0;
+        constexpr services::RoutineTrace kTrace{"PQTARSZ"};
+        ErrMsg print;
+        services::zvto2(R"(\n (Factor %i of the size of %t is %i,)", R"(\n  a set size not yet worked out.))",
+                        services::trimmedView(label), "", static_cast<std::int32_t>(k + 1), factors[k], print);
+        return kTrace.internal("E-Negative set size among the factors of an array size", err);
+    }
+
     std::uint32_t wrapping = 1;
     double exact = 1.0;
     bool tooLarge = false;

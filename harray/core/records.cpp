@@ -1,12 +1,15 @@
 #include "harray/core/records.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/units.hpp"
 
 namespace harray::detail {
 
@@ -262,6 +265,9 @@ ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> 
 
 void reportRead(int unit, ReadStatus st, int code, ErrMsg& err)
 {
+    // The record could not be held in memory: the file is not at fault,
+    // and the user is told so in the allocator's words.
+    if (st == ReadStatus::Error && code == ENOMEM) return services::zvaerr(services::kNoMemoryStatus, err);
     if (st == ReadStatus::EndOfFile)
         services::zveofe(unit, err);
     else
@@ -280,6 +286,14 @@ void say(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
 std::string itoa64(std::int64_t v)
 {
     return std::to_string(v);
+}
+
+void negativeSizes(const services::RoutineTrace& trace, int unit, std::string_view header, ErrMsg& err)
+{
+    say(R"(\n A size of the array on the file is negative.)");
+    if (!header.empty()) say("  at header '%s'.", {}, header);
+    if (unit != 0) services::zvtun(unit);
+    trace.fail("E-Negative size of array on file", err);
 }
 
 }  // namespace harray::detail

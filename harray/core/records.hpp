@@ -20,6 +20,7 @@
 
 #include "services/core/errmsg.hpp"
 #include "services/core/memory.hpp"
+#include "services/errors.hpp"
 #include "services/recfile.hpp"
 
 namespace harray::detail {
@@ -148,5 +149,11 @@ void say(std::string_view fmt1, std::string_view fmt2 = {}, std::string_view tex
 
 // Integer to decimal text.
 std::string itoa64(std::int64_t v);
+
+// A size of the array on the file is negative: the file is damaged, which
+// is its user's to mend, never the program's.  The report names the header
+// (when given) and the file on unit (when not 0); trace fails with
+// "E-Negative size of array on file".
+void negativeSizes(const services::RoutineTrace& trace, int unit, std::string_view header, ErrMsg& err);
 
 }  // namespace harray::detail

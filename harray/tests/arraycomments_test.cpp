@@ -110,10 +110,10 @@ TEST_F(ArrayComments, HistoryOfASolutionFile)
     services::assign(services::zvbas1().cmdfil, "sim.cmf");
     const std::vector<std::int32_t> steps{2, 4, 6};
     ErrMsg err;
-    pqwhs(unit_, "sl4", "gemsim (model.aux)", 3, 3, steps, "gragg", err);
+    pqwhs(unit_, "sl4", "korvane (model.aux)", 3, 3, steps, "gragg", err);
     ASSERT_FALSE(err.isError()) << err.trimmed();
     EXPECT_EQ(history(), (Lines{"This Solution file was created", " at 09:05:07 on 17-DEC-2026 by the program",
-                                "  gemsim (model.aux).", "A 2,4,6-step simulation using Gragg's method.",
+                                "  korvane (model.aux).", "A 2,4,6-step simulation using Gragg's method.",
                                 "Command file was \"sim.cmf\""}));
 }
 

@@ -101,6 +101,27 @@ TEST_F(ElementNames, NamesTested)
     }
 }
 
+// A set read from a logical file that has no actual name: the user's to
+// mend, said with the file's logical name, not an internal error.
+TEST_F(ElementNames, FileWithoutActualNameIsTheUsers)
+{
+    defineSet(1, "R", 'n', 'k', 2);
+    tables::hsinc5().ssz(1) = -1;
+    tables::hsinc5().rdfsno = 1;
+    tables::hsinc5().fllnam(1) = services::padded("XNA", 20);
+    tables::testing::StatementFileBuilder b;
+    b.type("st").add(readRecord(1, 2, 'e', 1)).type("dn");
+    const ErrMsg err = runExtraStatements(openStatements(b, "noname.axs"));
+    EXPECT_EQ(err.trimmed(), "E-No actual name for logical file XNA");
+    EXPECT_TRUE(terminalHas("No actual file name has been given for logical file 'XNA',")) << terminalText();
+    EXPECT_FALSE(terminalHas("A fatal error")) << terminalText();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: PQST)")) << terminalText();
+}
+
+// The names of an intertemporal set.  A size that no stem fits is the
+// model compiler's (an internal error); a first index from the user's data
+// that does not fit 32 bits or would cut a digit off a name is the user's,
+// reported with the set and the index.
 TEST_F(ElementNames, GeneratedNames)
 {
     struct Case {
@@ -109,17 +130,25 @@ TEST_F(ElementNames, GeneratedNames)
         std::int64_t first;
         std::int32_t size;
         const char* message;
+        bool internal;
+        const char* line;   // a line of the report, "" for none
         Names head;
     };
     const Case cases[] = {
-        {"brackets", "t", 0, 5, "", {"t[0]", "t[1]"}},
-        {"negative", "t", -1, 1, "", {"t[-1]"}},
-        {"no brackets", "abcdef", 0, 20000, "", {"abcdef0", "abcdef1"}},
-        {"too many", "abcdef", 0, 1000000, "E-ISTEM too long", {}},
-        {"closing bracket lost", "t", 2000000000, 3, "", {"t[2000000000", "t[2000000001"}},
-        {"digits would be lost", "tt", 2000000000, 3, "E-ISTEM too long", {}},
+        {"brackets", "t", 0, 5, "", false, "", {"t[0]", "t[1]"}},
+        {"negative", "t", -1, 1, "", false, "", {"t[-1]"}},
+        {"no brackets", "abcdef", 0, 20000, "", false, "", {"abcdef0", "abcdef1"}},
+        {"too many", "abcdef", 0, 1000000, "E-ISTEM too long", true, "", {}},
+        {"closing bracket lost", "t", 2000000000, 3, "", false, "", {"t[2000000000", "t[2000000001"}},
+        {"digits would be lost", "tt", 2000000000, 3, "E-Intertemporal element names too long", false,
+         "Intertemporal set 'T' starts at index 2000000000:", {}},
+        {"beyond 32 bits", "t", 3000000000LL, 3, "E-First index of intertemporal set too large", false,
+         "Intertemporal set 'T' starts at index 3000000000:", {}},
+        {"below 32 bits", "t", -3000000000LL, 3, "E-First index of intertemporal set too large", false,
+         "starts at index -3000000000:", {}},
     };
     for (const Case& c : cases) {
+        clearOutput();
         defineSet(1, "T", 'i', 'k', c.size);
         auto& t = tables::hsinc5();
         t.ssz(1) = c.size;
@@ -127,10 +156,15 @@ TEST_F(ElementNames, GeneratedNames)
         ErrMsg err;
         sets::growElementStore(1, err);
         SetRecord r;
+        r.name = services::padded("T", 12);
         r.istem = services::padded(c.stem, 6);
         r.szub0 = c.size;
         sets::generatedNames(r, 1, c.first, err);
         EXPECT_EQ(err.trimmed(), c.message) << c.what;
+        EXPECT_EQ(terminalHas("A fatal error"), c.internal) << c.what << terminalText();
+        if (*c.line != 0) {
+            EXPECT_TRUE(terminalHas(c.line)) << c.what << terminalText();
+        }
         if (err.isError()) continue;
         EXPECT_EQ(t.stist(1), c.first);
         for (std::size_t k = 0; k < c.head.size(); ++k)

@@ -14,6 +14,7 @@
 #include "blocks/pqmemwf.hpp"
 #include "services/core/bytes.hpp"
 #include "services/recfile.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 #include "tables/simarrays.hpp"
@@ -415,6 +416,51 @@ TEST_F(MemSharingTest, MemoryThatCannotBeHadOnTheWayBackIn)
         }
         EXPECT_EQ(e.trimmed(), "E-Insufficient memory");
         EXPECT_TRUE(terminalHas(c.trace)) << terminalText();
+    }
+}
+
+// Memory that cannot be had while a group is read back, its arrays or the
+// buffer of a record on the way, is the lack of memory it is: never a read
+// error, which would tell the user that the work file is damaged.
+TEST_F(MemSharingTest, MemoryThatCannotBeHadWhileReadingBackIsNoReadError)
+{
+    open("mstsol.wk", w.mstsolwkun, w.usemstsolwk);
+    open("sol1.wk", w.sol1wkun, w.usesol1wk);
+    open("mv.wk", w.mvwkun, w.usemvwk);
+    open("fga.wk", w.fgawkun, w.usefgawk);
+    h.tbcol = 2;
+    h.tnummv = 2;
+    h.tvnfga = 2;
+    ErrMsg err;
+    allbnc(3, err);
+    all_mstsol(3, err);
+    all_sol1(3, err);
+    allmv(2, err);
+    allfga(2, err);
+    pqwdmstsol(2, false, err);
+    pqwdsol1(2, "euler ", err);
+    pqwdmv(err);
+    pqwfga(err);
+    ASSERT_TRUE(err.blank()) << err.trimmed();
+    const struct {
+        const char* trace;
+        void (*call)(ErrMsg&);
+    } cases[] = {
+        {"PQARMSTSOL", [](ErrMsg& e) { std::int32_t c = 0; pqarmstsol(true, c, false, e); }},
+        {"PQARSOL1", [](ErrMsg& e) { std::int32_t c = 0; pqarsol1(true, c, "euler ", e); }},
+        {"PQARMV", [](ErrMsg& e) { pqarmv(true, e); }},
+        {"PQARFGA", [](ErrMsg& e) { pqarfga(true, e); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        // Each call reads its group from the start of its file, so every
+        // run of the sweep finds the copy written above.
+        const auto made = services::testing::sweepAllocationFailures([] {}, [&] {
+            ErrMsg e;
+            c.call(e);
+            return e;
+        });
+        EXPECT_GT(made, 1);
     }
 }
 

@@ -239,15 +239,19 @@ TEST_F(Subsets, ElementNumbersChecked)
 
 TEST_F(Subsets, FileSwitchFailureTracesTheSubsetRoutines)
 {
-    // Logical file 1 has no actual name: the failure is traced through the
-    // subset routines only, never through the set statement's.
+    // Logical file 1 has no actual name: the user's to mend, said with the
+    // file's logical name, and traced through the subset routines only,
+    // never through the set statement's.
     tables::hsinc5().rdfsno = 1;
+    tables::hsinc5().fllnam(1) = services::padded("XNA", 20);
     defineSubset(1, 3, 1);
     auto r = subsetRecord(1, 3, 1, 'n', "REST", "ALL");
     r.fileNo = 1;
     r.header = "NUMS";
     const ErrMsg err = runOne(header(1, 'n', 3, 'n'), r);
-    EXPECT_EQ(err.trimmed(), "E-AFN problem");
+    EXPECT_EQ(err.trimmed(), "E-No actual name for logical file XNA");
+    EXPECT_TRUE(terminalHas("No actual file name has been given for logical file 'XNA',")) << terminalText();
+    EXPECT_FALSE(terminalHas("A fatal error")) << terminalText();
     EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: PQSSEN)"));
     EXPECT_FALSE(terminalHas("(ERROR RETURN FROM ROUTINE: PQST)"));
 }

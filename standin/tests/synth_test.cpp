@@ -229,7 +229,7 @@ TEST(SynthSets, TableRowRolesAndUnions)
     SetDesign d;
     std::string why;
     ASSERT_TRUE(designSets(SynthSizes{}, d, why)) << why;
-    const std::vector<std::string> rows{"shk_int", "shk_out", "shk_inter", "shk_land", "shk_unsk", "shk_skill"};
+    const std::vector<std::string> rows{"shk_int", "shk_potax", "shk_out", "shk_land", "shk_unsk", "shk_skill"};
     std::vector<std::string> facAndRows = d.elements["FAC"];
     facAndRows.insert(facAndRows.end(), rows.begin(), rows.end());
     std::vector<std::string> capAndRows{"fac02"};
@@ -240,7 +240,7 @@ TEST(SynthSets, TableRowRolesAndUnions)
         std::vector<std::string> names;
     };
     for (const Case& c : {Case{"SHKROW", true, rows}, Case{"SHKROW:INT", true, {"shk_int"}},
-                          Case{"SHKROW:OUT", true, {"shk_out"}}, Case{"SHKROW:INTER", true, {"shk_inter"}},
+                          Case{"SHKROW:OUT", true, {"shk_out"}}, Case{"SHKROW:POTAX", true, {"shk_potax"}},
                           Case{"SHKROW:LAND", true, {"shk_land"}}, Case{"SHKROW:UNSK", true, {"shk_unsk"}},
                           Case{"SHKROW:SKILL", true, {"shk_skill"}}, Case{"FAC+SHKROW", true, facAndRows},
                           Case{"FACP2+SHKROW", true, capAndRows},
@@ -262,6 +262,46 @@ TEST(SynthSets, TableRowRolesAndUnions)
     ASSERT_TRUE(roleElements(d, "FAC+SHKROW", names));
     EXPECT_EQ(names.size(), 15u);
     EXPECT_EQ(d.size("SHKROW"), 6);
+}
+
+// darnish's formulas read one row of a shock table each, through a
+// singleton subset (mapN(1) in the formula): the row each reads is named
+// for what that formula computes, so that a report or a result that shows
+// the row's name shows the right one.
+TEST(SynthSets, DarnishShockRowsAreNamedForTheFormulasThatReadThem)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/darnish", m, err);
+    ASSERT_OK(err);
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why)) << why;
+    const std::map<std::string, std::string> rowOf{
+        {"SHK_INT", "shk_int"},  {"SHK_INTER", "shk_int"}, {"POSCT", "shk_potax"}, {"SHK_OUT", "shk_out"},
+        {"SHK_LAND", "shk_land"}, {"SHK_UNSK", "shk_unsk"}, {"SHK_SKILD", "shk_skill"}};
+    std::set<std::string> seen;
+    for (const StatementRow& st : m.statements) {
+        const auto want = rowOf.find(st.ref);
+        if (want == rowOf.end() || st.formula.find("(1)") == std::string::npos) continue;
+        SCOPED_TRACE(st.formula);
+        // The singleton subset of the row: "mapN(1)".
+        const auto one = st.formula.find("(1)");
+        auto start = st.formula.rfind("map", one);
+        ASSERT_NE(start, std::string::npos);
+        const std::int32_t ssno = std::stoi(st.formula.substr(start + 3, one - start - 3));
+        const auto subset = std::find_if(m.subsets.begin(), m.subsets.end(),
+                                         [&](const SubsetRow& r) { return r.ssno == ssno; });
+        ASSERT_NE(subset, m.subsets.end());
+        const auto small = std::find_if(m.sets.begin(), m.sets.end(),
+                                        [&](const SetRow& r) { return r.setno == subset->small; });
+        ASSERT_NE(small, m.sets.end());
+        std::vector<std::string> names;
+        ASSERT_TRUE(roleElements(d, small->role, names)) << small->role;
+        EXPECT_EQ(names, std::vector<std::string>{want->second}) << st.ref << " reads set " << small->name;
+        seen.insert(st.ref);
+    }
+    EXPECT_EQ(seen.size(), rowOf.size());
 }
 
 // ---- The core -------------------------------------------------------------
@@ -351,6 +391,46 @@ TEST(SynthCore, IdentitiesHoldExactlyAndEachDisturbanceIsSeen)
             EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
                                     [&](const std::string& f) { return f.starts_with(x.identity); }))
                 << x.array;
+        }
+    }
+}
+
+// Values read back in single precision carry errors relative to each
+// value.  Where an identity's sides are small differences of large sums
+// (net exports from gross trade), the float check takes its tolerance
+// against the operands, not against what is left of them: a large trade
+// flow in both directions, whose rounding moves one value by 2 parts in a
+// million, still balances; an error of a part in a thousand still does not.
+TEST(SynthCore, FloatToleranceIsTakenAgainstTheOperandsOfADifference)
+{
+    SetDesign d;
+    std::string why;
+    ASSERT_TRUE(designSets(SynthSizes{}, d, why));
+    Core<std::int64_t> ints;
+    Core<double> reals;
+    ErrMsg err;
+    makeCore(d, CoreOptions{1, false, false, false, {}}, ints, reals, err);
+    ASSERT_OK(err);
+    Core<double> core;
+    for (const auto& [name, a] : ints)
+        core[name] = CoreArray<double>{a.roles, a.dims, std::vector<double>(a.v.begin(), a.v.end())};
+    // Exports of good 1 from region 1 to region 2, and its imports from
+    // region 2 into region 1, both grow by X: the net is unchanged.
+    const double x = 1e6;
+    core["VXWD"](0, 0, 1) += x;
+    core["VIWS"](0, 1, 0) += x;
+    const char* const differences[] = {"trade balance (reg01)", "saving - net investment = exports - imports (reg01)"};
+    for (const auto& [error, balances] : {std::pair{2e-6 * x, true}, std::pair{1e-3 * x, false}}) {
+        SCOPED_TRACE(error);
+        Core<double> read = core;
+        read["VXWD"](0, 0, 1) += error;
+        std::vector<std::string> failures;
+        std::int32_t checked = 0;
+        checkCoreIdentities(d, read, 1e-5, failures, checked);
+        for (const char* identity : differences) {
+            const bool failed = std::any_of(failures.begin(), failures.end(),
+                                            [&](const std::string& f) { return f.starts_with(identity); });
+            EXPECT_EQ(failed, !balances) << identity;
         }
     }
 }
@@ -458,7 +538,7 @@ TEST_F(Synth, DarnishMicroIsWrittenAndChecked)
     for (const auto& line : lines) EXPECT_EQ(line.find("Size collision"), std::string::npos) << line;
     EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", "darnish.cmf", "sets.har"}));
     const std::string sets = fileBytes(o.out + "/sets.har");
-    for (const char* row : {"shk_int", "shk_out", "shk_inter", "shk_land", "shk_unsk", "shk_skill"})
+    for (const char* row : {"shk_int", "shk_potax", "shk_out", "shk_land", "shk_unsk", "shk_skill"})
         EXPECT_NE(sets.find(row), std::string::npos) << row;
 
     // Membership is by name: every subset by names between two sets read by

@@ -59,4 +59,24 @@ TEST_F(ArraySizeTest, ProductsAtTheLimit)
     }
 }
 
+// A factor of -1 is a set whose size is not yet worked out: the program's
+// fault, said as it is, never taken for an array too large.
+TEST_F(ArraySizeTest, NegativeFactorIsAnInternalErrorSayingSo)
+{
+    for (const std::vector<std::int32_t>& factors : {std::vector<std::int32_t>{-1}, {4, -1, 3}, {0, -1}}) {
+        SCOPED_TRACE(::testing::PrintToString(factors));
+        clearOutput();
+        services::zvbas1().zvinternalerroroccurred = false;
+        ErrMsg err;
+        std::int32_t product = -5;
+        tables::pqtarsz(factors, "Coefficient ABC", product, err);
+        EXPECT_EQ(product, 0);
+        EXPECT_EQ(err.trimmed(), "E-Negative set size among the factors of an array size");
+        EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+        EXPECT_TRUE(terminalHas(" of the size of Coefficient ABC is -1,")) << terminalText();
+        EXPECT_TRUE(terminalHas("a set size not yet worked out.)")) << terminalText();
+        EXPECT_FALSE(terminalHas("It seems that the array")) << terminalText();
+    }
+}
+
 }  // namespace

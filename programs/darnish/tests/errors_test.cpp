@@ -162,9 +162,9 @@ TEST_F(DarnishErrors, ZeroOutputTaxPowerStopsPosctWithTheArithmeticErrorReport)
     EXPECT_NE(r.output.find("(Incomplete new file 'results.har' has been deleted.)"), std::string::npos) << r.output;
     // The failing division as the statement's token records give it: the
     // table row at its fixed element over PO_TAX, then the whole formula.
-    expectFailed(r, 1, {"    Expression for numerator is:", "      c00039(j,r,\"shk_out\")",
+    expectFailed(r, 1, {"    Expression for numerator is:", "      c00039(j,r,\"shk_potax\")",
                         "    Expression for the denominator is:", "      PO_TAX(j,r)",
-                        "    Expression being evaluated is:", "POSCT(j,r) = 100 * {c00039(j,r,\"shk_out\")",
+                        "    Expression being evaluated is:", "POSCT(j,r) = 100 * {c00039(j,r,\"shk_potax\")",
                         "End of arithmetic error report", "  (ERROR RETURN FROM ROUTINE: PQIER)",
                         "  (E-Division by zero)", "  (ERROR RETURN FROM ROUTINE: S00054)",
                         "  (ERROR RETURN FROM ROUTINE: M00004)", "  (ERROR RETURN FROM ROUTINE: PQPROG)"});
