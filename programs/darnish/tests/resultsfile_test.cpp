@@ -217,10 +217,9 @@ TEST_F(DarnishResultsFile, AStoppedRunLeavesTheEarlierResults)
     for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().filename().string().rfind("results.har.", 0) == 0) fs::remove(e.path());
 
-    // An error in the statements: the data base is cut short, so that its
-    // last array cannot be read.
-    const std::string data = fileBytes(dir_ + "/basedata.har");
-    std::ofstream(dir_ + "/basedata.har", std::ios::binary | std::ios::trunc) << data.substr(0, data.size() - 200);
+    // An error in the statements: a value of the data base that is not a
+    // number stops the first read of it, after the results file is open.
+    darnish::testing::writeDataBase(dir_, "nan", false);
     const auto r = darnish::testing::runDarnish(dir_, {"-cmf", "darnish.cmf"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("Beginning the reads, formulas"), std::string::npos) << r.output;

@@ -40,11 +40,14 @@ std::string freshRunDir(const std::string& name)
     return dir;
 }
 
-void writeDataBase(const std::string& dir, const std::string& variant)
+void writeDataBase(const std::string& dir, const std::string& variant, bool check)
 {
+    std::vector<std::string> args{"--program", "darnish", "--manifest", ZV_DARNISH_MANIFEST, "--variant", variant,
+                                  "--out",     dir};
+    if (check) args.push_back("--check");
     const auto r = services::testing::runProcess(
         {ZV_SYNTHDB,
-         {"--program", "darnish", "--manifest", ZV_DARNISH_MANIFEST, "--variant", variant, "--out", dir, "--check"},
+         args,
          dir,
          "",
          "",

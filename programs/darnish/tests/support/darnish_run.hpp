@@ -27,7 +27,9 @@ std::string freshRunDir(const std::string& name);
 
 // synthdb --program darnish ... --variant <variant> --out <dir> --check:
 // the data base must be written and pass its own check.
-void writeDataBase(const std::string& dir, const std::string& variant);
+// check: synthdb verifies the data base (the variants that damage it on
+// purpose are written without).
+void writeDataBase(const std::string& dir, const std::string& variant, bool check = true);
 
 // Appends the lines to <dir>/darnish.cmf.
 void appendToCommandFile(const std::string& dir, const std::vector<std::string>& lines);
