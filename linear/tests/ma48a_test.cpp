@@ -259,6 +259,101 @@ TEST_F(Ma48aTest, EdgeCases)
     EXPECT_EQ(an.info(1), -4);
 }
 
+// A refactorisation with the kept pivots (JOB 2) that fails inside its
+// block loop leaves the factors incomplete: the KEEP it leaves is refused by
+// a refactorisation and by a solve until a new analysis.  Every entry of a
+// matrix with a 2x2 core and a triangular block is made zero in turn; those
+// that make JOB 2 fail (the core's pivot, the triangular diagonal) show it.
+TEST_F(Ma48aTest, AFailedRefactorisationIsRefusedUntilAnalysedAgain)
+{
+    // A cycle of eight columns with its diagonal (pivoted sparsely), and a
+    // triangular block after it.
+    constexpr std::int32_t n = 9;
+    Triplets t;
+    t.m = t.n = n;
+    for (std::int32_t i = 1; i <= 8; ++i) {
+        t.add(i, i, 4.0f + 0.1f * static_cast<float>(i));
+        t.add(i % 8 + 1, i, 1.0f);
+    }
+    t.add(1, 9, 1.0f);
+    t.add(9, 9, 5.0f);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(4 * n);
+    std::vector<std::int32_t> iw(9 * n);
+    auto refactorise = [&](const Triplets& m, Analysis& an, std::int32_t job, services::ErrMsg& err) {
+        std::copy(m.val.begin(), m.val.end(), pqmnz().eqcoef.data());
+        ma48bg(n, n, an.ne, job, pqmnz().eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), an.info,
+               an.rinfo, 400, services::pqdebg().debg.data(), err);
+    };
+    auto solve = [&](Analysis& an) {
+        std::vector<float> rhs(n, 1.0f), x(n);
+        std::array<float, 3> error{};
+        Ma48Info sinfo;
+        ma48c(n, n, false, 1, std::min(pqmnz().eqcoef.size(), pqmnz().eqrow.size()), pqmnz().eqcoef.data(),
+              pqmnz().eqrow.data(), an.keep.data(), cntl, icntl, rhs.data(), x.data(), error, w.data(), iw.data(),
+              sinfo);
+    };
+    int failures = 0;
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        SCOPED_TRACE(k);
+        Triplets changed = t;
+        changed.val[static_cast<std::size_t>(k)] = 0.0f;
+        Analysis an = analyse(t, 100);
+        ASSERT_EQ(an.info(1), 0);
+        services::ErrMsg err;
+        refactorise(t, an, 1, err);
+        ASSERT_EQ(an.info(1), 0);
+        refactorise(changed, an, 2, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        if (an.info(1) == 0) continue;
+        ASSERT_EQ(an.info(1), -7);
+        ++failures;
+        // JOB 1 (and JOB 2 again) on that KEEP: an internal error naming it.
+        for (std::int32_t job : {1, 2}) {
+            clearOutput();
+            services::ErrMsg refused;
+            refactorise(changed, an, job, refused);
+            EXPECT_EQ(services::trimmedView(refused.text()), kKeepUnusableMessage);
+            EXPECT_TRUE(terminalHas("MA48BG")) << terminalText();
+        }
+        // A solve on it ends the run with that error.
+        clearOutput();
+        EXPECT_EQ(expectExit([&] { solve(an); }), 4);
+        EXPECT_TRUE(terminalHas("unusable after a failed refactorisation")) << terminalText();
+        startRun();
+        // Analysed again, the changed matrix (or the given one, where the
+        // change made it singular) factorises and solves.
+        std::vector<double> probe(n, 1.0);
+        const Triplets& next = testing::denseSolveDouble(n, testing::toDense(changed), probe) ? changed : t;
+        an = analyse(next, 100);
+        ASSERT_EQ(an.info(1), 0);
+        EXPECT_LT(factoriseAndSolve(next, an), 1e-6);
+    }
+    EXPECT_GE(failures, 2);
+
+    // The plain form marks and refuses the same way; its refusal ends the run.
+    Triplets changed = t;
+    changed.val.back() = 0.0f;
+    Analysis an = analyse(t, 100);
+    std::vector<float> a(100);
+    std::vector<std::int32_t> irn(pqmnz().eqrow.data(), pqmnz().eqrow.data() + 100);
+    const std::vector<std::int32_t> jcn(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+    auto plain = [&](const Triplets& m, std::int32_t job) {
+        std::copy(m.val.begin(), m.val.end(), a.begin());
+        ma48b(n, n, an.ne, job, 100, a.data(), irn.data(), jcn.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(),
+              an.info, an.rinfo);
+    };
+    plain(t, 1);
+    ASSERT_EQ(an.info(1), 0);
+    plain(changed, 2);
+    ASSERT_EQ(an.info(1), -7);
+    clearOutput();
+    EXPECT_EQ(expectExit([&] { plain(t, 1); }), 4);
+    EXPECT_TRUE(terminalHas("unusable after a failed refactorisation")) << terminalText();
+}
+
 TEST_F(Ma48aTest, BlocksAreTheStrongComponents)
 {
     Generator g(77);
