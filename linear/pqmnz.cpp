@@ -37,6 +37,7 @@ void resetPqmnz()
     z.eqcol.release();
     z.eqnz = z.mmnz = z.mmnz1 = z.mmnz2 = z.mmnz48 = z.minmmnz = 0;
     z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+    z.numcompressions = 0;
 }
 
 const bool pqmnzRegistered = services::registerReset(resetPqmnz);

@@ -95,6 +95,7 @@ struct Pqmnz {
     std::int32_t mmnz48 = 0;        // min(MMNZ, MMNZ1)
     std::int32_t minmmnz = 0;       // min(MMNZ48, MMNZ2)
     std::int32_t numnwalnz = 0;     // successful enlargements in the run
+    std::int64_t numcompressions = 0;   // compressions inside the MA48 analysis in the run
     std::int32_t numtry1fails = 0;  // failures of the first try of pqsvramnz
     std::int32_t numtry2fails = 0;
     std::int32_t numtry3fails = 0;

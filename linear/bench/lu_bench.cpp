@@ -36,6 +36,7 @@
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/solve.hpp"
+#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/context.hpp"
@@ -313,7 +314,7 @@ public:
             if (!table().count(key)) tableOrder().push_back(key);
             Row& row = table()[key];
             if (solver == "ours") row.ours = t;
-            else if (solver == "klu" || solver == "sgetrf" || solver == "btf") row.klu = t;
+            else if (solver == "klu" || solver == "sgetrf" || solver == "btf" || solver == "before") row.klu = t;
             else if (solver == "umfpack") row.umf = t;
         }
     }
@@ -326,7 +327,8 @@ public:
             std::printf("%-44s %12.4g %12.4g %12.4g %9.3f %9.3f\n", key.c_str(), r.ours, r.klu, r.umf,
                         r.klu > 0 ? r.ours / r.klu : 0.0, r.umf > 0 ? r.ours / r.umf : 0.0);
         }
-        std::printf("(peer1: KLU for sparse cases, LAPACK sgetrf for dense, BTF for the block form)\n");
+        std::printf("(peer1: KLU for sparse cases, LAPACK sgetrf for dense, BTF for the block form, the routine\n"
+                    " before its speed-up for the transversal)\n");
         for (const auto& [k, v] : notes()) std::printf("%s: %s\n", k.c_str(), v.c_str());
     }
 };
@@ -470,6 +472,39 @@ void registerBlockForm(const std::shared_ptr<Case>& c)
         // BTF takes the pattern by columns; the transpose by rows is the same graph.
         for (auto _ : s) blocks = linear::bench::btfBlocks(c->csc);
         s.counters["blocks"] = blocks;
+    })->Unit(benchmark::kMillisecond);
+}
+
+// ---- The transversal on the lists the analysis gives it ----
+
+// mc21a on the column lists as the analysis builds them (each column's
+// entries last first), beside the routine as it was before its speed-up;
+// "same" is 1 when both give the same permutation and rank.
+void registerTransversal(const std::string& name, const Triplets& t)
+{
+    auto lists = std::make_shared<linear::testing::TransversalLists>(linear::testing::analysisLists(t));
+    const std::int32_t n = t.n;
+    auto run = [lists, n](bool before, std::vector<std::int32_t>& perm) {
+        std::vector<std::int32_t> iw(4 * static_cast<std::size_t>(n));
+        std::int32_t ndiag = 0;
+        perm.assign(static_cast<std::size_t>(n), 0);
+        const auto licn = static_cast<std::int64_t>(lists->icn.size());
+        if (before)
+            linear::testing::mc21bReference(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(),
+                                            ndiag, iw.data(), iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        else
+            linear::mc21a(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(), ndiag, iw.data());
+        perm.push_back(ndiag);
+    };
+    benchmark::RegisterBenchmark(("ours/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
+        std::vector<std::int32_t> perm, old;
+        for (auto _ : s) run(false, perm);
+        run(true, old);
+        s.counters["same"] = perm == old ? 1 : 0;
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("before/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
+        std::vector<std::int32_t> perm;
+        for (auto _ : s) run(true, perm);
     })->Unit(benchmark::kMillisecond);
 }
 
@@ -752,6 +787,7 @@ int main(int argc, char** argv)
     if (smoke) {
         registerSparse(makeCase("random1000", randomIrreducible(1000, 30, 1000)), 1);
         registerWhole(makeCase("cge" , g.cge(4, 25)), 1);
+        registerTransversal("Tcge414", g.cge(4, 25));
     } else {
         // Whole matrices: the CGE-shaped family (many blocks around one
         // large core), the generated families and the real matrices.
@@ -794,6 +830,11 @@ int main(int argc, char** argv)
         for (int k : {100, 200, 300}) registerSparse(makeCase("convdiff" + std::to_string(k), convectionDiffusion(k)), 0);
         for (int n : {500, 1000, 2000}) registerDense(n);
         registerBlockForm(makeCase("cge200k", g.cge(50, 1000)));
+        for (auto [r, c] : {std::pair{10, 25}, std::pair{10, 100}, std::pair{10, 250}, std::pair{10, 800},
+                            std::pair{40, 25}, std::pair{40, 200}}) {
+            const Triplets t = g.cge(r, c);
+            registerTransversal("Tcge" + std::to_string(t.n), t);
+        }
     }
     benchmark::Initialize(&nargs, args.data());
     RatioReporter reporter;

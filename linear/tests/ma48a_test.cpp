@@ -16,8 +16,10 @@
 #include "linear/ma28.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
+#include "linear/transversal.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/oracle.hpp"
+#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "manref/install.hpp"
 #include "services/arith.hpp"
@@ -352,6 +354,176 @@ TEST_F(Ma48aTest, AFailedRefactorisationIsRefusedUntilAnalysedAgain)
     clearOutput();
     EXPECT_EQ(expectExit([&] { plain(t, 1); }), 4);
     EXPECT_TRUE(terminalHas("unusable after a failed refactorisation")) << terminalText();
+}
+
+// The generated families the analysis is compared on, at sizes where the
+// arrays started at 2 NE + N grow many times.
+std::vector<Triplets> growthFamilies()
+{
+    Generator g(47);
+    const std::int32_t k = testing::kSmallCases ? 1 : 2;
+    return {g.cge(4, 10 * k),
+            g.cge(10, 25 * k),
+            g.randomWithTransversal(300 * k, 300 * k, 4.0),
+            g.blockTriangular({1, 40 * k, 3, 1, 120 * k, 2, 60 * k}, 3.0),
+            g.withDenseBlock(250 * k, 25, 3.0),
+            g.duplicatedPatterns(300 * k, 30, 3.0),
+            g.badlyScaled(300 * k, 3.0, 6)};
+}
+
+// Everything an analysis and a factorisation leave for the solve: KEEP,
+// the permuted matrix (rows and values), the map, and per non-triangular
+// block its factors (row indices and values of L and U, and the full part).
+struct FactorImage {
+    std::vector<std::int32_t> keep, irn, map;
+    std::vector<float> values;
+    std::int32_t info1 = 0;
+    std::int64_t enlargements = 0, compressions = 0;
+};
+
+// Analyses and factorises t with the arrays started at `start` entries, as
+// the first pass of a fresh run (no enlargement yet, compression off, the
+// default rate).
+FactorImage analyseAndFactorise(const Triplets& t, std::int64_t start)
+{
+    Pqmnz& z = pqmnz();
+    z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+    z.numcompressions = 0;
+    services::assign(services::zvbas1().compressma48a, "no ");
+    services::assign(services::zvbas1().increasemmnzratema48, "fast");
+    FactorImage f;
+    Analysis an = analyse(t, start);
+    EXPECT_OK(an.err);
+    f.info1 = an.info(1);
+    if (an.err.isError() || an.info(1) < 0) return f;
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(static_cast<std::size_t>(t.n) * 4);
+    std::vector<std::int32_t> iw(static_cast<std::size_t>(t.n) * 9);
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::int32_t job = 1;
+    Ma48Info info = an.info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    ma48bg(t.n, t.n, an.ne, job, z.eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), info, rinfo, 400,
+           services::pqdebg().debg.data(), err);
+    EXPECT_OK(err);
+    f.info1 = info(1);
+    f.enlargements = z.numnwalnz;
+    f.compressions = z.numcompressions;
+    f.keep = an.keep;
+    f.map.assign(z.eqcol.data(), z.eqcol.data() + t.ne());
+    KeepLayout L;
+    (void)KeepLayout::make(t.n, t.n, 0, L);
+    const std::int32_t nb = an.keep[static_cast<std::size_t>(L.kblock + 3 - 1)];
+    EXPECT_TRUE(KeepLayout::make(t.n, t.n, nb, L));
+    auto K = [&](std::int64_t i) { return an.keep[static_cast<std::size_t>(i - 1)]; };
+    const std::int64_t stored = K(L.kblock) - 1;
+    f.irn.assign(z.eqrow.data(), z.eqrow.data() + stored);
+    f.values.assign(z.eqcoef.data(), z.eqcoef.data() + stored);
+    std::int32_t j1 = 1;
+    for (std::int32_t jb = 1; jb <= nb; ++jb) {
+        const std::int32_t nc = K(L.nblock + 3 * jb), np = K(L.mblock + 3 * jb), j2 = j1 + nc - 1;
+        if (np >= 0) {
+            const std::int64_t at = stored + (jb == 1 ? 1 : K(L.kblock + 3 * jb));
+            const std::int64_t lu = K(L.iptrl + j2), mf = z.eqrow(at + 1), nf = nc - np;
+            f.irn.insert(f.irn.end(), z.eqrow.data() + at - 1, z.eqrow.data() + at - 1 + lu);
+            f.values.insert(f.values.end(), z.eqcoef.data() + at + 1, z.eqcoef.data() + at - 1 + lu + mf * nf);
+        }
+        j1 += nc;
+    }
+    return f;
+}
+
+void expectSameBytes(const FactorImage& a, const FactorImage& b)
+{
+    EXPECT_EQ(a.info1, b.info1);
+    EXPECT_EQ(a.keep, b.keep);
+    EXPECT_EQ(a.map, b.map);
+    EXPECT_EQ(a.irn, b.irn);
+    ASSERT_EQ(a.values.size(), b.values.size());
+    EXPECT_EQ(std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)), 0);
+}
+
+// Arrays started at 2 NE + N grow (and, after a few enlargements, compress)
+// under the running analysis; the factors are those of arrays started large
+// enough for everything, byte for byte, and the compressions do not run
+// away: each one either buys a good share of the arrays or is followed by
+// an enlargement.
+TEST_F(Ma48aTest, GrowthPathGivesTheFactorsOfTheLargeStart)
+{
+    int grew = 0, compressed = 0;
+    for (const Triplets& t : growthFamilies()) {
+        SCOPED_TRACE(t.n);
+        const FactorImage large = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        ASSERT_GE(large.info1, 0);
+        EXPECT_EQ(large.enlargements, 0);
+        EXPECT_EQ(large.compressions, 0);
+        const FactorImage grown = analyseAndFactorise(t, 2LL * t.ne() + t.n);
+        grew += grown.enlargements > 0 ? 1 : 0;
+        compressed += grown.compressions > 0 ? 1 : 0;
+        expectSameBytes(grown, large);
+        EXPECT_LE(grown.compressions, 2 * grown.enlargements + 4) << grown.enlargements;
+    }
+    EXPECT_GE(grew, 5);
+    EXPECT_GE(compressed, 3);
+}
+
+// The transversal search, made faster, keeps its result: on the lists the
+// analysis builds (each column's entries last first), the permutation and
+// the rank equal those of the routine before the change, so do the blocks
+// found on it, and a whole analysis and factorisation run on either routine
+// leaves the same bytes.  Structurally and numerically singular cases take
+// the completion of the permutation.
+TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
+{
+    Generator g(21);
+    std::vector<Triplets> cases = growthFamilies();
+    for (Triplets t : {g.cge(10, 100), g.withEmptyLines(300, 7, 3.0), g.rankLoss(300, 5, 3.0),
+                       g.blockTriangular({50, 1, 1, 80, 2, 40}, 2.0)})
+        cases.push_back(std::move(t));
+    struct SeamReset {
+        ~SeamReset() { setMc21bForTesting(nullptr); }
+    } reset;
+    for (const Triplets& t : cases) {
+        SCOPED_TRACE(t.n);
+        const testing::TransversalLists l = testing::analysisLists(t);
+        const std::int32_t n = t.n;
+        const auto licn = static_cast<std::int64_t>(l.icn.size());
+        std::vector<std::int32_t> perm(static_cast<std::size_t>(n)), old(perm.size()), iw(4 * perm.size());
+        std::int32_t ndiag = -1, ndiagOld = -2;
+        mc21a(n, l.icn.data(), licn, l.ip.data(), l.len.data(), perm.data(), ndiag, iw.data());
+        testing::mc21bReference(n, l.icn.data(), licn, l.ip.data(), l.len.data(), old.data(), ndiagOld, iw.data(),
+                                iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        EXPECT_EQ(perm, old);
+        EXPECT_EQ(ndiag, ndiagOld);
+        EXPECT_EQ(ndiag, testing::maximumMatching(t));
+        if (ndiag == n) {
+            std::vector<std::int32_t> order(perm.size()), start(perm.size()), ip(perm.size()), len(perm.size());
+            for (std::size_t k = 0; k < perm.size(); ++k) {
+                ip[k] = l.ip[static_cast<std::size_t>(perm[k] - 1)];
+                len[k] = l.len[static_cast<std::size_t>(perm[k] - 1)];
+            }
+            std::int32_t nblk = 0;
+            mc13d(n, l.icn.data(), licn, ip.data(), len.data(), order.data(), start.data(), nblk, iw.data());
+            // The blocks are the strong components of the pattern with the
+            // transversal on its diagonal (list k as row k).
+            Triplets onDiagonal;
+            onDiagonal.m = onDiagonal.n = n;
+            for (std::int32_t k = 1; k <= n; ++k)
+                for (std::int32_t p = 0; p < len[static_cast<std::size_t>(k - 1)]; ++p)
+                    onDiagonal.add(k, l.icn[static_cast<std::size_t>(ip[static_cast<std::size_t>(k - 1)] - 1 + p)], 1.0f);
+            std::int32_t expected = 0;
+            (void)testing::strongComponents(onDiagonal, expected);
+            EXPECT_EQ(nblk, expected);
+        }
+        setMc21bForTesting(&testing::mc21bReference);
+        const FactorImage before = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        setMc21bForTesting(nullptr);
+        const FactorImage after = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        expectSameBytes(after, before);
+    }
 }
 
 TEST_F(Ma48aTest, BlocksAreTheStrongComponents)
