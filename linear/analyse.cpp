@@ -854,10 +854,11 @@ static bool compressNow(std::string_view setting, std::int32_t shortages)
 }
 
 // Whether a shortage goes back for enlargement although a compression is
-// allowed: the last one of the same structure bought too little room.
+// allowed: the caller prefers enlarging, or the last compression of the
+// same structure bought too little room.
 bool Ma50aRun::enlargeInstead(bool poor) const
 {
-    return poor && !plain_ && s.enlargeOnPoorCompression && !debug(109);
+    return (s.enlargeRatherThanCompress || (poor && s.enlargeOnPoorCompression)) && !plain_ && !debug(109);
 }
 
 // After a compression: less than a quarter of LA free is a poor one.

@@ -48,14 +48,15 @@ public:
     std::int32_t& holdInt(int i);
 
     // Set by a caller that can enlarge the arrays and has the memory for
-    // it: a compression that leaves less than a quarter of LA free makes
-    // the next shortage of the same structure, within this call, return for
-    // enlargement instead of compressing again.  Compressing a structure
-    // that is nearly all live entries buys room for a few columns only, and
-    // again and again it would cost a pass over the whole structure each
-    // time.  Compressions and enlargements move entries without changing a
-    // value or a pivot, so the result is the same either way.
+    // it.  enlargeOnPoorCompression: a compression that leaves less than a
+    // quarter of LA free makes the next shortage of the same structure,
+    // within this call, return for enlargement instead of compressing again
+    // (compressing a structure that is nearly all live entries buys room
+    // for a few columns only, at a pass over the whole structure each
+    // time).  enlargeRatherThanCompress: every shortage returns for
+    // enlargement, compression being on only by the caller's growth policy.
     bool enlargeOnPoorCompression = false;
+    bool enlargeRatherThanCompress = false;
     // Compressions made by this analysis (the caller sums them).
     std::int64_t compressions = 0;
 

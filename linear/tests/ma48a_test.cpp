@@ -18,6 +18,7 @@
 #include "linear/ma48solve.hpp"
 #include "linear/transversal.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/tests/support/factor_image.hpp"
 #include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
@@ -371,27 +372,25 @@ std::vector<Triplets> growthFamilies()
             g.badlyScaled(300 * k, 3.0, 6)};
 }
 
-// Everything an analysis and a factorisation leave for the solve: KEEP,
-// the permuted matrix (rows and values), the map, and per non-triangular
-// block its factors (row indices and values of L and U, and the full part).
-struct FactorImage {
-    std::vector<std::int32_t> keep, irn, map;
-    std::vector<float> values;
+// An image of the factors and the growth the run took.
+struct GrowthRun {
+    testing::FactorImage image;
     std::int32_t info1 = 0;
     std::int64_t enlargements = 0, compressions = 0;
 };
 
 // Analyses and factorises t with the arrays started at `start` entries, as
-// the first pass of a fresh run (no enlargement yet, compression off, the
-// default rate).
-FactorImage analyseAndFactorise(const Triplets& t, std::int64_t start)
+// the first pass of a fresh run (no enlargement yet, the default rate, and
+// compression as the run's setting gives it).
+GrowthRun analyseAndFactorise(const Triplets& t, std::int64_t start, std::string_view compress = "no ")
 {
     Pqmnz& z = pqmnz();
     z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
     z.numcompressions = 0;
-    services::assign(services::zvbas1().compressma48a, "no ");
+    z.compressionByCount = false;
+    services::assign(services::zvbas1().compressma48a, compress);
     services::assign(services::zvbas1().increasemmnzratema48, "fast");
-    FactorImage f;
+    GrowthRun f;
     Analysis an = analyse(t, start);
     EXPECT_OK(an.err);
     f.info1 = an.info(1);
@@ -412,62 +411,42 @@ FactorImage analyseAndFactorise(const Triplets& t, std::int64_t start)
     f.info1 = info(1);
     f.enlargements = z.numnwalnz;
     f.compressions = z.numcompressions;
-    f.keep = an.keep;
-    f.map.assign(z.eqcol.data(), z.eqcol.data() + t.ne());
-    KeepLayout L;
-    (void)KeepLayout::make(t.n, t.n, 0, L);
-    const std::int32_t nb = an.keep[static_cast<std::size_t>(L.kblock + 3 - 1)];
-    EXPECT_TRUE(KeepLayout::make(t.n, t.n, nb, L));
-    auto K = [&](std::int64_t i) { return an.keep[static_cast<std::size_t>(i - 1)]; };
-    const std::int64_t stored = K(L.kblock) - 1;
-    f.irn.assign(z.eqrow.data(), z.eqrow.data() + stored);
-    f.values.assign(z.eqcoef.data(), z.eqcoef.data() + stored);
-    std::int32_t j1 = 1;
-    for (std::int32_t jb = 1; jb <= nb; ++jb) {
-        const std::int32_t nc = K(L.nblock + 3 * jb), np = K(L.mblock + 3 * jb), j2 = j1 + nc - 1;
-        if (np >= 0) {
-            const std::int64_t at = stored + (jb == 1 ? 1 : K(L.kblock + 3 * jb));
-            const std::int64_t lu = K(L.iptrl + j2), mf = z.eqrow(at + 1), nf = nc - np;
-            f.irn.insert(f.irn.end(), z.eqrow.data() + at - 1, z.eqrow.data() + at - 1 + lu);
-            f.values.insert(f.values.end(), z.eqcoef.data() + at + 1, z.eqcoef.data() + at - 1 + lu + mf * nf);
-        }
-        j1 += nc;
-    }
+    f.image = testing::factorImage(t.n, t.ne(), an.keep);
     return f;
 }
 
-void expectSameBytes(const FactorImage& a, const FactorImage& b)
+void expectSameBytes(const GrowthRun& a, const GrowthRun& b)
 {
     EXPECT_EQ(a.info1, b.info1);
-    EXPECT_EQ(a.keep, b.keep);
-    EXPECT_EQ(a.map, b.map);
-    EXPECT_EQ(a.irn, b.irn);
-    ASSERT_EQ(a.values.size(), b.values.size());
-    EXPECT_EQ(std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)), 0);
+    EXPECT_EQ(a.image.keep, b.image.keep);
+    EXPECT_TRUE(testing::sameBytes(a.image, b.image));
 }
 
-// Arrays started at 2 NE + N grow (and, after a few enlargements, compress)
-// under the running analysis; the factors are those of arrays started large
-// enough for everything, byte for byte, and the compressions do not run
-// away: each one either buys a good share of the arrays or is followed by
-// an enlargement.
+// Arrays started at 2 NE + N grow under the running analysis.  After a few
+// enlargements compression is turned on, but while memory is there the
+// analysis goes on enlarging, so that the factors are those of arrays
+// started large enough for everything, byte for byte.  With compression
+// asked for from the start the result may differ (a compression changes
+// which holes a row can grow into) but the analysis completes.
 TEST_F(Ma48aTest, GrowthPathGivesTheFactorsOfTheLargeStart)
 {
-    int grew = 0, compressed = 0;
+    int grew = 0;
     for (const Triplets& t : growthFamilies()) {
         SCOPED_TRACE(t.n);
-        const FactorImage large = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        const GrowthRun large = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
         ASSERT_GE(large.info1, 0);
         EXPECT_EQ(large.enlargements, 0);
         EXPECT_EQ(large.compressions, 0);
-        const FactorImage grown = analyseAndFactorise(t, 2LL * t.ne() + t.n);
-        grew += grown.enlargements > 0 ? 1 : 0;
-        compressed += grown.compressions > 0 ? 1 : 0;
+        const GrowthRun grown = analyseAndFactorise(t, 2LL * t.ne() + t.n);
+        grew += grown.enlargements > 3 ? 1 : 0;
+        EXPECT_EQ(grown.compressions, 0);
         expectSameBytes(grown, large);
-        EXPECT_LE(grown.compressions, 2 * grown.enlargements + 4) << grown.enlargements;
+
+        const GrowthRun compressing = analyseAndFactorise(t, 2LL * t.ne() + t.n, "yes");
+        EXPECT_GE(compressing.info1, 0);
     }
-    EXPECT_GE(grew, 5);
-    EXPECT_GE(compressed, 3);
+    // Most families grow past the switch to compression.
+    EXPECT_GE(grew, 4);
 }
 
 // The transversal search, made faster, keeps its result: on the lists the
@@ -519,9 +498,9 @@ TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
             EXPECT_EQ(nblk, expected);
         }
         setMc21bForTesting(&testing::mc21bReference);
-        const FactorImage before = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        const GrowthRun before = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
         setMc21bForTesting(nullptr);
-        const FactorImage after = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        const GrowthRun after = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
         expectSameBytes(after, before);
     }
 }
