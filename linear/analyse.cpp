@@ -858,7 +858,8 @@ static bool compressNow(std::string_view setting, std::int32_t shortages)
 // same structure bought too little room.
 bool Ma50aRun::enlargeInstead(bool poor) const
 {
-    return (s.enlargeRatherThanCompress || (poor && s.enlargeOnPoorCompression)) && !plain_ && !debug(109);
+    if (plain_ || debug(109) || s.roomToEnlarge == nullptr) return false;
+    return (s.enlargeRatherThanCompress || poor) && s.roomToEnlarge();
 }
 
 // After a compression: less than a quarter of LA free is a poor one.
