@@ -445,8 +445,9 @@ TEST_F(Ma48aTest, GrowthPathGivesTheFactorsOfTheLargeStart)
         const GrowthRun compressing = analyseAndFactorise(t, 2LL * t.ne() + t.n, "yes");
         EXPECT_GE(compressing.info1, 0);
     }
-    // Most families grow past the switch to compression.
-    EXPECT_GE(grew, 4);
+    // Families grow past the switch to compression (fewer at the smaller
+    // sizes of the sanitizer builds).
+    EXPECT_GE(grew, testing::kSmallCases ? 2 : 4);
 }
 
 // The transversal search, made faster, keeps its result: on the lists the

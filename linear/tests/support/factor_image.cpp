@@ -39,7 +39,7 @@ FactorImage factorImage(std::int32_t n, std::int32_t ne, const std::vector<std::
 bool sameBytes(const FactorImage& a, const FactorImage& b)
 {
     return a.keep == b.keep && a.map == b.map && a.irn == b.irn && a.values.size() == b.values.size() &&
-           std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0;
+           (a.values.empty() || std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0);
 }
 
 }  // namespace linear::testing
