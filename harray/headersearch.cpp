@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "harray/core/records.hpp"
@@ -380,11 +381,94 @@ Key keyOf(std::string_view header40)
     return k;
 }
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const noexcept
-    {
-        return std::hash<std::string_view>{}(std::string_view(k.data(), k.size()));
+// Five words of the key, multiplied in and folded.
+std::uint64_t hashOf(const Key& k)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i < kKeyWidth; i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, k.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
+    return h;
+}
+
+// Per header, the byte just after each of its header records, in file
+// order.  A lookup among many headers is one hash and, mostly, one slot of
+// one cache line: an open-addressed table whose slot holds the key, its
+// hash and the first position; a header met again keeps its later
+// positions in a list of its own.
+class KeyTable {
+public:
+    void clear()
+    {
+        slots_.clear();
+        more_.clear();
+        used_ = 0;
+    }
+
+    // Adds a position (after every one already added for the key).
+    void add(const Key& key, std::int64_t after)
+    {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        const std::uint64_t h = hashOf(key);
+        Slot& s = probe(key, h);
+        if (s.first < 0) {
+            s.key = key;
+            s.hash = h;
+            s.first = after;
+            ++used_;
+            return;
+        }
+        if (s.more < 0) {
+            s.more = static_cast<std::int32_t>(more_.size());
+            more_.emplace_back();
+        }
+        more_[static_cast<std::size_t>(s.more)].push_back(after);
+    }
+
+    // The first position of the key beyond p; -1 when none.
+    std::int64_t firstAfter(const Key& key, std::int64_t p) const
+    {
+        if (slots_.empty()) return -1;
+        const Slot& s = const_cast<KeyTable*>(this)->probe(key, hashOf(key));
+        if (s.first < 0) return -1;
+        if (s.first > p) return s.first;
+        if (s.more < 0) return -1;
+        const auto& later = more_[static_cast<std::size_t>(s.more)];
+        const auto at = std::upper_bound(later.begin(), later.end(), p);
+        return at == later.end() ? -1 : *at;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        std::uint64_t hash = 0;
+        std::int64_t first = -1;   // -1: an empty slot
+        std::int32_t more = -1;
+    };
+
+    Slot& probe(const Key& key, std::uint64_t h)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.first < 0 || (s.hash == h && s.key == key)) return s;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        for (const Slot& s : old)
+            if (s.first >= 0) probe(s.key, s.hash) = s;
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<std::vector<std::int64_t>> more_;
+    std::size_t used_ = 0;
 };
 
 struct HeaderIndex {
@@ -397,8 +481,11 @@ struct HeaderIndex {
     bool irregular = false;
     // Every record start before `scanned`, ascending.
     std::vector<std::int64_t> starts;
+    // Where the last indexed search left the file (a record start): a
+    // search from there needs no look in `starts`.
+    std::int64_t lastTarget = -1;
     // Per header: the byte just after its header record, in file order.
-    std::unordered_map<Key, std::vector<std::int64_t>, KeyHash> byKey;
+    KeyTable byKey;
     bool anyHeader = false;
 
     void clear(std::uint64_t newStamp, std::int32_t ha)
@@ -408,6 +495,7 @@ struct HeaderIndex {
         scanned = 0;
         irregular = false;
         starts.clear();
+        lastTarget = -1;
         byKey.clear();
         anyHeader = false;
     }
@@ -665,7 +753,7 @@ Step extendIndex(services::RecordFile& f, HeaderIndex& index, const Key* wanted,
         if (index.isHA != 0) index.starts.insert(index.starts.end(), group.starts.begin(), group.starts.end());
         index.scanned = f.position();
         const Key key = keyOf(header40);
-        index.byKey[key].push_back(after);
+        index.byKey.add(key, after);
         index.anyHeader = true;
         if (wanted != nullptr && key == *wanted) {
             matchAfter = after;
@@ -691,7 +779,7 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
 // The indexed search: true when it has given the answer (found, the file
 // position, the label buffer as the walk leaves them); false when the
 // sequential search must run, nothing having changed.
-bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
+bool indexedSearch(int unit, std::string_view header, std::int32_t& found)
 {
     services::RecordFile* f = detail::fileOn(unit);
     if (f == nullptr || !f->isOpen() || f->access() != services::FileAccess::Sequential ||
@@ -706,24 +794,20 @@ bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
         HeaderIndex& index = *slot;
         if (index.stamp != f->contentStamp() || index.isHA != isHA) index.clear(f->contentStamp(), isHA);
         const std::int64_t from = f->position();
-        const Key key = keyOf(wanted40);
+        const Key key = keyOf(header);
         std::int64_t ignored = 0;
 
         // The walk begins at the position: the index must have passed it.
         while (from > index.scanned && !index.irregular)
             if (extendQuietly(*f, index, nullptr, ignored) != Step::Ok) break;
-        if (from != index.scanned && !std::binary_search(index.starts.begin(), index.starts.end(), from))
+        if (from != index.scanned && from != index.lastTarget &&
+            !std::binary_search(index.starts.begin(), index.starts.end(), from))
             return false;
 
         // Each header is held by the byte after its header record, which
         // lies beyond the position exactly when the header record starts at
         // or after it.
-        const auto firstAfter = [&](std::int64_t p) {
-            const auto it = index.byKey.find(key);
-            if (it == index.byKey.end()) return std::int64_t{-1};
-            const auto at = std::upper_bound(it->second.begin(), it->second.end(), p);
-            return at == it->second.end() ? std::int64_t{-1} : *at;
-        };
+        const auto firstAfter = [&](std::int64_t p) { return index.byKey.firstAfter(key, p); };
         // First pass: from the position to the end of the file.
         std::int64_t target = firstAfter(from);
         if (target < 0 && !(index.scanned == f->size() && !index.irregular)) {
@@ -738,6 +822,7 @@ bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
 
         services::IoStatus st;
         if (target < 0 ? !f->rewind(st) : !f->seek(target, st)) return false;
+        index.lastTarget = target;
         found = target < 0 ? 0 : 1;
         // rdr2hav2 leaves the blank label of the last data-type record it
         // read: those of the header found, or after a whole pass those of
@@ -792,7 +877,8 @@ void ps4bfs(int unit, std::string_view header, std::int32_t& found, ErrMsg& err)
         return;
     }
     found = 0;
-    if (indexedSearch(unit, services::padded(header, 40), found)) return;
+    // The key is the header padded or cut to 40 characters.
+    if (indexedSearch(unit, header, found)) return;
     ps4bfsWalk(unit, header, found, err);
 }
 

@@ -119,6 +119,7 @@ private:
     Outcome columnSpaceExhausted(std::int64_t& needed);
     Outcome rowSpaceExhausted(std::int32_t i);
     Outcome holdState(std::int64_t needed, bool column, std::int32_t i);
+    bool enlargeInstead(bool poor) const;
     void compressColumns();
     void compressRows();
     void finish();
@@ -151,6 +152,9 @@ private:
     float cntl3_ = 0, cntl4_ = 0;
     std::int32_t icntl4_ = 0, icntl7_ = 0;
     float pivotCost_ = 0;
+    // The last compression of the column structure or of the row pattern
+    // left less than a quarter of LA free (see Ma50aHold).
+    bool poorColumns_ = false, poorRows_ = false;
 };
 
 // ---- Count lists: a member is always inserted at the head. ----
@@ -849,6 +853,18 @@ static bool compressNow(std::string_view setting, std::int32_t shortages)
     return false;
 }
 
+// Whether a shortage goes back for enlargement although a compression is
+// allowed: the caller prefers enlarging, or the last compression of the
+// same structure bought too little room.
+bool Ma50aRun::enlargeInstead(bool poor) const
+{
+    if (plain_ || debug(109) || s.roomToEnlarge == nullptr) return false;
+    return (s.enlargeRatherThanCompress || poor) && s.roomToEnlarge();
+}
+
+// After a compression: less than a quarter of LA free is a poor one.
+static bool poorYield(std::int64_t la, std::int64_t disp) { return 4 * (la + 1 - disp) < la; }
+
 Outcome Ma50aRun::columnSpaceExhausted(std::int64_t& needed)
 {
     ++info_(2);
@@ -858,9 +874,12 @@ Outcome Ma50aRun::columnSpaceExhausted(std::int64_t& needed)
         if (kTrace.failed(err_)) return Outcome::stop;
         compressIt = false;
     }
+    if (compressIt && enlargeInstead(poorColumns_)) compressIt = false;
     if (compressIt) {
         const float before = plain_ ? 0.0f : services::zvcpu();
         compressColumns();
+        ++s.compressions;
+        poorColumns_ = poorYield(la_, s.dispc);
         if (!plain_) cpucomp_ += services::zvcpu() - before;
         // What was the end of the used area before this search is now the
         // end after the compression.
@@ -885,10 +904,13 @@ Outcome Ma50aRun::rowSpaceExhausted(std::int32_t i)
         if (kTrace.failed(err_)) return Outcome::stop;
         compressIt = false;
     }
+    if (compressIt && enlargeInstead(poorRows_)) compressIt = false;
     std::int64_t needed = std::int64_t{lenr_(i)} + s.dispr;
     if (compressIt) {
         const float before = plain_ ? 0.0f : services::zvcpu();
         compressRows();
+        ++s.compressions;
+        poorRows_ = poorYield(la_, s.dispr);
         if (!plain_) cpucomp_ += services::zvcpu() - before;
         needed = std::int64_t{lenr_(i)} + s.dispr;
         if (needed <= la_) return Outcome::goOn;

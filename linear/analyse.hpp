@@ -47,6 +47,20 @@ class Ma50aHold {
 public:
     std::int32_t& holdInt(int i);
 
+    // Set by a caller that can enlarge the arrays: roomToEnlarge tells
+    // whether the memory for that is there (asked only at a shortage).
+    // While it is, a compression that left less than a quarter of LA free
+    // makes the next shortage of the same structure, within this call,
+    // return for enlargement instead of compressing again (compressing a
+    // structure that is nearly all live entries buys room for a few
+    // columns only, at a pass over the whole structure each time); and
+    // with enlargeRatherThanCompress every shortage returns for
+    // enlargement, compression being on only by the caller's growth policy.
+    bool (*roomToEnlarge)() = nullptr;
+    bool enlargeRatherThanCompress = false;
+    // Compressions made by this analysis (the caller sums them).
+    std::int64_t compressions = 0;
+
 private:
     friend class Ma50aRun;
     std::int32_t stop_ = 0;         // (1)

@@ -41,4 +41,16 @@ bool KeepLayout::make(std::int64_t m, std::int64_t n, std::int64_t nb, KeepLayou
     return true;
 }
 
+void markKeepUnusable(std::int32_t m, std::int32_t n, std::int32_t* keep)
+{
+    KeepLayout L;
+    if (KeepLayout::make(m, n, 0, L)) keep[L.kblock + 3 - 1] = kKeepUnusable;
+}
+
+bool keepUnusable(std::int32_t m, std::int32_t n, const std::int32_t* keep)
+{
+    KeepLayout L;
+    return m >= 1 && n >= 1 && KeepLayout::make(m, n, 0, L) && keep[L.kblock + 3 - 1] == kKeepUnusable;
+}
+
 }  // namespace linear

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace linear {
 
@@ -52,5 +53,18 @@ struct KeepLayout {
     // positions: every pointer is computed in 64 bits and checked.
     static bool make(std::int64_t m, std::int64_t n, std::int64_t nb, KeepLayout& layout);
 };
+
+// A refactorisation that stops inside its block loop (-6 or -7) leaves the
+// factor area incomplete and block words of KEEP overwritten, while
+// KEEP(KBLOCK+3), which otherwise holds NB >= 1, would read as one or no
+// block.  So it marks KEEP(KBLOCK+3) with kKeepUnusable, and every
+// refactorisation or solve refuses such a KEEP as an internal error: only a
+// new analysis, which writes KEEP again, makes it usable.
+inline constexpr std::int32_t kKeepUnusable = -1;
+inline constexpr std::string_view kKeepUnusableMessage =
+    "E-LU factors unusable after a failed refactorisation: analyse again";
+void markKeepUnusable(std::int32_t m, std::int32_t n, std::int32_t* keep);
+// False for sizes whose KEEP cannot be laid out (their own checks report them).
+bool keepUnusable(std::int32_t m, std::int32_t n, const std::int32_t* keep);
 
 }  // namespace linear

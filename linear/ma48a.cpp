@@ -463,6 +463,14 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                           keepData + iptrl + done, iwData + 6LL * m + 2LL * n, info5, rinfo5);
                     break;
                 }
+                // Enlarging rather than compressing is chosen only while
+                // memory for half as much again is there: short of memory,
+                // compressing is what lets the analysis finish.
+                hold.roomToEnlarge = [] {
+                    const Pqmnz& z = pqmnz();
+                    return nzRoomFor(6LL * std::min({z.eqcoef.size(), z.eqrow.size(), z.eqcol.size()}));
+                };
+                hold.enlargeRatherThanCompress = pqmnz().compressionByCount;
                 ma50ag(nr, nc, nzb, static_cast<std::int32_t>(la - ne - k0), a + ne + k0, irn + ne + k0, jcn + ne,
                        iwData + m + jfirst - 1, cntl5, icntl5, iwData + jfirst - 1, np, iwData + m + 2LL * n,
                        iwData + 2LL * m + 2LL * n, iwData + 3LL * m + 2LL * n, iwData + 4LL * m + 2LL * n,
@@ -491,6 +499,7 @@ void analyseCore(bool plain, float* aArg, std::int32_t* irnArg, std::int32_t* jc
                 reallocSeconds += services::zvcpu() - t0;
                 ++reallocations;
             }
+            pqmnz().numcompressions += hold.compressions;
             KEEP(mblock + 3 * jb) = np;
             if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
             for (std::int32_t i = 1; i <= nr; ++i) IW(jfirst + i - 1) += jfirst - 1;

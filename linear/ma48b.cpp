@@ -147,6 +147,10 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         return errorReturn(false);
     }
     info(1) = 0;
+    if (keepUnusable(m, n, keepData)) {
+        if (!growing) ma48UsableOrStop(m, n, keepData, "MA48B");
+        return kTrace.internal(kKeepUnusableMessage, err);
+    }
 
     Ma50Cntl cntl5;
     for (int i = 1; i <= 4; ++i) cntl5(i) = cntl(i);
@@ -244,6 +248,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
             }
             if (job == 2) {
                 info(1) = -7;
+                markKeepUnusable(m, n, keepData);
                 return errorReturn(false);
             }
             keep(L.mblock + 3 * jb) = nc;
@@ -298,6 +303,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
                                 err);
                 if (kTrace.failed(err)) return;
                 makeRelative(-1);
+                markKeepUnusable(m, n, keepData);
                 return finish();
             }
             std::int32_t compress = 0;
@@ -339,13 +345,10 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
         }
         if (!timer.finish(kTrace, jb, nr, np < 0, err)) return;
         makeRelative(-1);
-        if (info5(1) == -6) {
-            info(1) = -6;
-            return errorReturn(true);
-        }
-        if (info5(1) < -7) {
-            info(1) = -7;
-            return errorReturn(false);
+        if (info5(1) == -6 || info5(1) < -7) {
+            info(1) = info5(1) == -6 ? -6 : -7;
+            markKeepUnusable(m, n, keepData);
+            return errorReturn(info(1) == -6);
         }
         if (info5(1) == -3) info(1) = -3;
         if (info(1) == -3) {

@@ -9,6 +9,11 @@
 // where it stopped; it also takes JOB 81 (JOB 1 after the pivot information
 // was modified for new entries).  ma48b is the plain form on argument arrays:
 // too little room gives INFO(1) = -3 with the length needed in INFO(4).
+//
+// A -6 or -7 from inside the block loop marks KEEP unusable (controls.hpp):
+// a later refactorisation of any JOB is then refused as an internal error
+// (ma48bg through its message, ma48b by ending the run) until the matrix is
+// analysed again.
 #pragma once
 
 #include <array>

@@ -55,6 +55,14 @@ void ma48ReserveOrStop(std::int32_t n, std::string_view routine)
     services::zvstop(stop);
 }
 
+void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, std::string_view routine)
+{
+    if (!keepUnusable(m, n, keep)) return;
+    services::ErrMsg stop;
+    services::RoutineTrace(routine).internal(kKeepUnusableMessage, stop);
+    services::zvstop(stop);
+}
+
 std::int32_t* ma48Iqb() { return solveBuffer().iqb.data(); }
 
 namespace {
@@ -452,6 +460,7 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     Ma48Report errors = Ma48Report::errors(icntl, err), reports = Ma48Report::reports(icntl, err);
     auto I = Ma48Report::i;
     const bool valid = m >= 1 && n >= 1 && job >= 1 && job <= 4;
+    if (valid) ma48UsableOrStop(m, n, keepData, "MA48C");
     if (reports.on() && valid) {
         (void)(reports.line("") && reports.line(" Entering MA48C with") &&
                reports.line(" M =" + I(m, 7) + "     N =" + I(n, 6) + "     JOB =" + I(job, 2) +

@@ -30,6 +30,10 @@ std::int32_t* ma48Iqb();
 // Must stop" and ends the run through the stop operation as an allocation
 // failure (a routine whose caller cannot be told).
 void ma48ReserveOrStop(std::int32_t n, std::string_view routine);
+// A KEEP marked unusable by a failed refactorisation (controls.hpp) ends the
+// run as that internal error, traced with `routine`: for the routines whose
+// caller cannot be told.
+void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, std::string_view routine);
 
 // ma48c: m, n, trans, job (1 to 4), la, a, irn, keep, cntl (CNTL(5) used),
 // icntl (ICNTL(9) used), rhs (M entries; N with trans; overwritten with the

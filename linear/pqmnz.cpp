@@ -37,6 +37,8 @@ void resetPqmnz()
     z.eqcol.release();
     z.eqnz = z.mmnz = z.mmnz1 = z.mmnz2 = z.mmnz48 = z.minmmnz = 0;
     z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+    z.numcompressions = 0;
+    z.compressionByCount = false;
 }
 
 const bool pqmnzRegistered = services::registerReset(resetPqmnz);
@@ -256,6 +258,9 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
             reason = "Have increased MMNZ etc a few times before";
         if (!reason.empty()) {
             services::assign(bas.compressma48a, "yes");
+            // Turned on for no want of memory: the analysis goes on
+            // enlarging while memory is there (see Pqmnz).
+            z.compressionByCount = z.numtry1fails + z.numtry2fails <= 2;
             if (!say(R"(\n \%\%INFORMATION. %t. So, \n%t,)",
                      R"(\n    are turning on compression within MA48AG and\n%t.)", R"(\x)", reason,
                      "     instead of increasing MMNZ etc", "     continuing with the same MMNZ etc values", 0, 0,

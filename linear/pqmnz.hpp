@@ -95,6 +95,14 @@ struct Pqmnz {
     std::int32_t mmnz48 = 0;        // min(MMNZ, MMNZ1)
     std::int32_t minmmnz = 0;       // min(MMNZ48, MMNZ2)
     std::int32_t numnwalnz = 0;     // successful enlargements in the run
+    std::int64_t numcompressions = 0;   // compressions inside the MA48 analysis in the run
+    // Compression inside the MA48 analysis was turned on by pqsvramnz only
+    // because it had enlarged the arrays a few times, not for want of
+    // memory.  A compression changes which holes the analysis can fill, and
+    // with them the order of row patterns that decides ties between pivots,
+    // so the analysis then keeps enlarging instead while the memory is
+    // there: its result stays that of arrays large from the start.
+    bool compressionByCount = false;
     std::int32_t numtry1fails = 0;  // failures of the first try of pqsvramnz
     std::int32_t numtry2fails = 0;
     std::int32_t numtry3fails = 0;

@@ -6,6 +6,16 @@
 
 namespace linear {
 
+namespace {
+Mc21bRoutine& mc21bSeam()
+{
+    static Mc21bRoutine routine = nullptr;
+    return routine;
+}
+}  // namespace
+
+void setMc21bForTesting(Mc21bRoutine routine) { mc21bSeam() = routine; }
+
 void mc21a(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std::int32_t* ip,
            const std::int32_t* lenr, std::int32_t* rowperm, std::int32_t& ndiag,
            std::int32_t* iw)
@@ -14,8 +24,8 @@ void mc21a(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std
         ndiag = 0;
         return;
     }
-    mc21b(n, icn, licn, ip, lenr, rowperm, ndiag, iw, iw + n, iw + 2 * std::int64_t{n},
-          iw + 3 * std::int64_t{n});
+    (mc21bSeam() != nullptr ? mc21bSeam() : mc21b)(n, icn, licn, ip, lenr, rowperm, ndiag, iw, iw + n,
+                                                   iw + 2 * std::int64_t{n}, iw + 3 * std::int64_t{n});
 }
 
 // Depth-first search for an augmenting path from each row in turn, with a

@@ -22,6 +22,14 @@ void mc21b(std::int32_t n, const std::int32_t* icn, std::int64_t licn, const std
            const std::int32_t* lenr, std::int32_t* rowperm, std::int32_t& ndiag,
            std::int32_t* pr, std::int32_t* arp, std::int32_t* cv, std::int32_t* out);
 
+// Test seam: a routine with mc21b's arguments that mc21a calls in its
+// place (nullptr: mc21b itself), so that a whole analysis can be run on an
+// earlier form of the search and compared.
+using Mc21bRoutine = void (*)(std::int32_t, const std::int32_t*, std::int64_t, const std::int32_t*,
+                              const std::int32_t*, std::int32_t*, std::int32_t&, std::int32_t*, std::int32_t*,
+                              std::int32_t*, std::int32_t*);
+void setMc21bForTesting(Mc21bRoutine routine);
+
 // Brings a matrix with a zero-free diagonal to block lower triangular form
 // by a symmetric permutation: neword(k) is the original index at position
 // k; blkstart(k) the position of the first row of block k; nblk blocks.

@@ -427,6 +427,9 @@ void BM_Lookup(benchmark::State& state)
     if (found != 1) die("first lookup failed");
     Aligned bytes(fileBytes(path));
     Aligned other(bytes.size);
+    // The headers are made before the timing: it is the search's.
+    std::vector<std::string> headers(static_cast<std::size_t>(gSmall));
+    for (std::int64_t k = 0; k < gSmall; ++k) headers[static_cast<std::size_t>(k)] = smallHeader(k);
     std::vector<Times> runs;
     for (auto _ : state) {
         std::shuffle(order.begin(), order.end(), rng);
@@ -435,7 +438,7 @@ void BM_Lookup(benchmark::State& state)
         t.copy = copyTime(bytes, other) * static_cast<double>(count) / static_cast<double>(gSmall);
         const auto t0 = Clock::now();
         for (std::int64_t n = 0; n < count; ++n) {
-            harray::ps4bfs(unit, smallHeader(order[static_cast<std::size_t>(n)]), found, err);
+            harray::ps4bfs(unit, headers[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])], found, err);
             if (found != 1 || err.isError()) die("lookup failed");
         }
         t.lib = seconds(t0, Clock::now());

@@ -204,6 +204,20 @@ std::vector<FileCase> fileCases()
         cases.push_back({"a plain labelled binary file", f, false, {"HDR1", "HDR2", "hdr1", "ABSENT"}});
     }
     {
+        // More headers than the index's first table holds, some of them
+        // met twice, so that it grows with entries of every kind in it.
+        FileBytes f;
+        std::vector<std::string> headers{"ABSENT"};
+        for (int k = 0; k < 90; ++k) {
+            const std::string h = "H" + std::to_string(100 + k);
+            addArray(f, h, static_cast<float>(k));
+            if (k % 30 == 0) addArray(f, "H" + std::to_string(101 + k), static_cast<float>(-k));
+            if (k % 15 == 0) headers.push_back(h);
+        }
+        headers.push_back("H131");
+        cases.push_back({"many headers", f, true, headers});
+    }
+    {
         FileBytes f;
         cases.push_back({"an empty file", f, true, {"AAAA"}});
     }

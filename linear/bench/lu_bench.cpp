@@ -36,6 +36,8 @@
 #include "linear/ma48solve.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/solve.hpp"
+#include "linear/tests/support/factor_image.hpp"
+#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "linear/transversal.hpp"
 #include "services/core/context.hpp"
@@ -277,8 +279,20 @@ struct Ours {
 // ---- Results for the ratio table ----
 
 struct Row {
-    double ours = 0, klu = 0, umf = 0;
+    double ours = 0, klu = 0, umf = 0, large = 0;
 };
+// Per whole case: the growth path's factors equal the large start's (1) or
+// not (0), and its compressions and enlargements.
+std::map<std::string, double>& sameAsLarge()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+std::map<std::string, std::pair<double, double>>& growthCounts()
+{
+    static std::map<std::string, std::pair<double, double>> m;
+    return m;
+}
 std::map<std::string, Row>& table()
 {
     static std::map<std::string, Row> t;
@@ -313,8 +327,9 @@ public:
             if (!table().count(key)) tableOrder().push_back(key);
             Row& row = table()[key];
             if (solver == "ours") row.ours = t;
-            else if (solver == "klu" || solver == "sgetrf" || solver == "btf") row.klu = t;
+            else if (solver == "klu" || solver == "sgetrf" || solver == "btf" || solver == "before") row.klu = t;
             else if (solver == "umfpack") row.umf = t;
+            else if (solver == "large") row.large = t;
         }
     }
     void Finalize() override
@@ -326,7 +341,24 @@ public:
             std::printf("%-44s %12.4g %12.4g %12.4g %9.3f %9.3f\n", key.c_str(), r.ours, r.klu, r.umf,
                         r.klu > 0 ? r.ours / r.klu : 0.0, r.umf > 0 ? r.ours / r.umf : 0.0);
         }
-        std::printf("(peer1: KLU for sparse cases, LAPACK sgetrf for dense, BTF for the block form)\n");
+        std::printf("(peer1: KLU for sparse cases, LAPACK sgetrf for dense, BTF for the block form, the routine\n"
+                    " before its speed-up for the transversal)\n");
+        // The growth path (arrays started at 2 NE + N) beside the start with
+        // arrays large enough for everything, measured in the same run.
+        bool header = false;
+        for (const auto& key : tableOrder()) {
+            const Row& r = table()[key];
+            if (r.large <= 0 || r.ours <= 0) continue;
+            if (!header) {
+                std::printf("\n%-44s %12s %12s %9s %12s %12s %5s\n", "case (analyse and factorise)", "growth", "large",
+                            "grow/lrg", "compressions", "enlargements", "same");
+                header = true;
+            }
+            const std::string name = key.substr(1, key.find('/') - 1);
+            const auto counts = growthCounts()[name];
+            std::printf("%-44s %12.4g %12.4g %9.3f %12.0f %12.0f %5.0f\n", key.c_str(), r.ours, r.large,
+                        r.ours / r.large, counts.first, counts.second, sameAsLarge()[name]);
+        }
         for (const auto& [k, v] : notes()) std::printf("%s: %s\n", k.c_str(), v.c_str());
     }
 };
@@ -473,6 +505,39 @@ void registerBlockForm(const std::shared_ptr<Case>& c)
     })->Unit(benchmark::kMillisecond);
 }
 
+// ---- The transversal on the lists the analysis gives it ----
+
+// mc21a on the column lists as the analysis builds them (each column's
+// entries last first), beside the routine as it was before its speed-up;
+// "same" is 1 when both give the same permutation and rank.
+void registerTransversal(const std::string& name, const Triplets& t)
+{
+    auto lists = std::make_shared<linear::testing::TransversalLists>(linear::testing::analysisLists(t));
+    const std::int32_t n = t.n;
+    auto run = [lists, n](bool before, std::vector<std::int32_t>& perm) {
+        std::vector<std::int32_t> iw(4 * static_cast<std::size_t>(n));
+        std::int32_t ndiag = 0;
+        perm.assign(static_cast<std::size_t>(n), 0);
+        const auto licn = static_cast<std::int64_t>(lists->icn.size());
+        if (before)
+            linear::testing::mc21bReference(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(),
+                                            ndiag, iw.data(), iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        else
+            linear::mc21a(n, lists->icn.data(), licn, lists->ip.data(), lists->len.data(), perm.data(), ndiag, iw.data());
+        perm.push_back(ndiag);
+    };
+    benchmark::RegisterBenchmark(("ours/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
+        std::vector<std::int32_t> perm, old;
+        for (auto _ : s) run(false, perm);
+        run(true, old);
+        s.counters["same"] = perm == old ? 1 : 0;
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("before/" + name + "/transversal").c_str(), [run](benchmark::State& s) {
+        std::vector<std::int32_t> perm;
+        for (auto _ : s) run(true, perm);
+    })->Unit(benchmark::kMillisecond);
+}
+
 // ---- Whole matrices: the MA48 routines and MA28 beside KLU (BTF on) ----
 
 // ma48ag + ma48bg on the nonzero arrays, started at `start` entries (the
@@ -501,6 +566,8 @@ struct Whole48 {
         // state (the enlargements so far, compression turned on, a lowered
         // rate) is put back, so that every iteration takes the same path.
         z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+        z.numcompressions = 0;
+        z.compressionByCount = false;
         services::assign(services::zvbas1().compressma48a, "no ");
         services::assign(services::zvbas1().increasemmnzratema48, "fast");
         z.eqcoef.release();
@@ -621,27 +688,36 @@ void registerWhole(const std::shared_ptr<Case>& c, int iterations)
         return scaledResidual(c->t, std::vector<double>(x.begin(), x.end()), c->b);
     };
     // Analyse and factorise, with growth from 2 NE + N, and started large.
+    // Counters of the growth path: compressions and enlargements made, and
+    // same = 1 when its factors equal those of the large start byte for byte.
     set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise").c_str(), [c, resid](benchmark::State& s) {
         Whole48 o(*c);
         bool ok = true;
         for (auto _ : s) ok = o.analyseFactorise(2LL * c->t.ne() + c->t.n);
+        const linear::Pqmnz& z = linear::pqmnz();
         s.counters["ok"] = ok;
-        s.counters["compressions"] = o.info(2);
+        s.counters["compressions"] = static_cast<double>(z.numcompressions);
+        s.counters["enlargements"] = z.numnwalnz;
         s.counters["blocks"] = o.blocks();
         s.counters["nnzLU"] = o.info(4) - c->t.ne();
         s.counters["bytes"] = o.bytes();
         s.counters["resid"] = resid(o.solve(1));
+        const auto grown = linear::testing::factorImage(o.n, o.ne, o.keep);
+        growthCounts()[c->name] = {static_cast<double>(z.numcompressions), double(z.numnwalnz)};
+        o.analyseFactorise(std::max<std::int64_t>({20LL * c->t.ne() + 10LL * c->t.n, z.mmnz, z.mmnz1, z.mmnz2}));
+        s.counters["same"] = linear::testing::sameBytes(grown, linear::testing::factorImage(o.n, o.ne, o.keep)) ? 1 : 0;
+        sameAsLarge()[c->name] = s.counters["same"];
     }));
     // Started large enough: at the sizes a run from 2 NE + N ended with
     // (at least 20 NE + 10 N), so that nothing grows or compresses.
-    set(benchmark::RegisterBenchmark(("ours/" + n + "/factorise-large").c_str(), [c](benchmark::State& s) {
+    set(benchmark::RegisterBenchmark(("large/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
         Whole48 o(*c);
         o.analyseFactorise(2LL * c->t.ne() + c->t.n);
         const linear::Pqmnz& z = linear::pqmnz();
         const std::int64_t start = std::max<std::int64_t>({20LL * c->t.ne() + 10LL * c->t.n, z.mmnz, z.mmnz1, z.mmnz2});
         for (auto _ : s) o.analyseFactorise(start);
         s.counters["bytes"] = o.bytes();
-        s.counters["compressions"] = o.info(2);
+        s.counters["compressions"] = static_cast<double>(z.numcompressions);
     }));
     set(benchmark::RegisterBenchmark(("klu/" + n + "/factorise").c_str(), [c](benchmark::State& s) {
         linear::bench::Klu k(c->csc, true);
@@ -752,6 +828,7 @@ int main(int argc, char** argv)
     if (smoke) {
         registerSparse(makeCase("random1000", randomIrreducible(1000, 30, 1000)), 1);
         registerWhole(makeCase("cge" , g.cge(4, 25)), 1);
+        registerTransversal("Tcge414", g.cge(4, 25));
     } else {
         // Whole matrices: the CGE-shaped family (many blocks around one
         // large core), the generated families and the real matrices.
@@ -794,6 +871,11 @@ int main(int argc, char** argv)
         for (int k : {100, 200, 300}) registerSparse(makeCase("convdiff" + std::to_string(k), convectionDiffusion(k)), 0);
         for (int n : {500, 1000, 2000}) registerDense(n);
         registerBlockForm(makeCase("cge200k", g.cge(50, 1000)));
+        for (auto [r, c] : {std::pair{10, 25}, std::pair{10, 100}, std::pair{10, 250}, std::pair{10, 800},
+                            std::pair{40, 25}, std::pair{40, 200}}) {
+            const Triplets t = g.cge(r, c);
+            registerTransversal("Tcge" + std::to_string(t.n), t);
+        }
     }
     benchmark::Initialize(&nargs, args.data());
     RatioReporter reporter;

@@ -16,8 +16,11 @@
 #include "linear/ma28.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
+#include "linear/transversal.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/tests/support/factor_image.hpp"
 #include "linear/tests/support/oracle.hpp"
+#include "linear/tests/support/reference_transversal.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "manref/install.hpp"
 #include "services/arith.hpp"
@@ -257,6 +260,250 @@ TEST_F(Ma48aTest, EdgeCases)
     s.add(3, 3, 1.0f);
     an = analyse(s, 100);
     EXPECT_EQ(an.info(1), -4);
+}
+
+// A refactorisation with the kept pivots (JOB 2) that fails inside its
+// block loop leaves the factors incomplete: the KEEP it leaves is refused by
+// a refactorisation and by a solve until a new analysis.  Every entry of a
+// matrix with a 2x2 core and a triangular block is made zero in turn; those
+// that make JOB 2 fail (the core's pivot, the triangular diagonal) show it.
+TEST_F(Ma48aTest, AFailedRefactorisationIsRefusedUntilAnalysedAgain)
+{
+    // A cycle of eight columns with its diagonal (pivoted sparsely), and a
+    // triangular block after it.
+    constexpr std::int32_t n = 9;
+    Triplets t;
+    t.m = t.n = n;
+    for (std::int32_t i = 1; i <= 8; ++i) {
+        t.add(i, i, 4.0f + 0.1f * static_cast<float>(i));
+        t.add(i % 8 + 1, i, 1.0f);
+    }
+    t.add(1, 9, 1.0f);
+    t.add(9, 9, 5.0f);
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(4 * n);
+    std::vector<std::int32_t> iw(9 * n);
+    auto refactorise = [&](const Triplets& m, Analysis& an, std::int32_t job, services::ErrMsg& err) {
+        std::copy(m.val.begin(), m.val.end(), pqmnz().eqcoef.data());
+        ma48bg(n, n, an.ne, job, pqmnz().eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), an.info,
+               an.rinfo, 400, services::pqdebg().debg.data(), err);
+    };
+    auto solve = [&](Analysis& an) {
+        std::vector<float> rhs(n, 1.0f), x(n);
+        std::array<float, 3> error{};
+        Ma48Info sinfo;
+        ma48c(n, n, false, 1, std::min(pqmnz().eqcoef.size(), pqmnz().eqrow.size()), pqmnz().eqcoef.data(),
+              pqmnz().eqrow.data(), an.keep.data(), cntl, icntl, rhs.data(), x.data(), error, w.data(), iw.data(),
+              sinfo);
+    };
+    int failures = 0;
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        SCOPED_TRACE(k);
+        Triplets changed = t;
+        changed.val[static_cast<std::size_t>(k)] = 0.0f;
+        Analysis an = analyse(t, 100);
+        ASSERT_EQ(an.info(1), 0);
+        services::ErrMsg err;
+        refactorise(t, an, 1, err);
+        ASSERT_EQ(an.info(1), 0);
+        refactorise(changed, an, 2, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        if (an.info(1) == 0) continue;
+        ASSERT_EQ(an.info(1), -7);
+        ++failures;
+        // JOB 1 (and JOB 2 again) on that KEEP: an internal error naming it.
+        for (std::int32_t job : {1, 2}) {
+            clearOutput();
+            services::ErrMsg refused;
+            refactorise(changed, an, job, refused);
+            EXPECT_EQ(services::trimmedView(refused.text()), kKeepUnusableMessage);
+            EXPECT_TRUE(terminalHas("MA48BG")) << terminalText();
+        }
+        // A solve on it ends the run with that error.
+        clearOutput();
+        EXPECT_EQ(expectExit([&] { solve(an); }), 4);
+        EXPECT_TRUE(terminalHas("unusable after a failed refactorisation")) << terminalText();
+        startRun();
+        // Analysed again, the changed matrix (or the given one, where the
+        // change made it singular) factorises and solves.
+        std::vector<double> probe(n, 1.0);
+        const Triplets& next = testing::denseSolveDouble(n, testing::toDense(changed), probe) ? changed : t;
+        an = analyse(next, 100);
+        ASSERT_EQ(an.info(1), 0);
+        EXPECT_LT(factoriseAndSolve(next, an), 1e-6);
+    }
+    EXPECT_GE(failures, 2);
+
+    // The plain form marks and refuses the same way; its refusal ends the run.
+    Triplets changed = t;
+    changed.val.back() = 0.0f;
+    Analysis an = analyse(t, 100);
+    std::vector<float> a(100);
+    std::vector<std::int32_t> irn(pqmnz().eqrow.data(), pqmnz().eqrow.data() + 100);
+    const std::vector<std::int32_t> jcn(pqmnz().eqcol.data(), pqmnz().eqcol.data() + t.ne());
+    auto plain = [&](const Triplets& m, std::int32_t job) {
+        std::copy(m.val.begin(), m.val.end(), a.begin());
+        ma48b(n, n, an.ne, job, 100, a.data(), irn.data(), jcn.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(),
+              an.info, an.rinfo);
+    };
+    plain(t, 1);
+    ASSERT_EQ(an.info(1), 0);
+    plain(changed, 2);
+    ASSERT_EQ(an.info(1), -7);
+    clearOutput();
+    EXPECT_EQ(expectExit([&] { plain(t, 1); }), 4);
+    EXPECT_TRUE(terminalHas("unusable after a failed refactorisation")) << terminalText();
+}
+
+// The generated families the analysis is compared on, at sizes where the
+// arrays started at 2 NE + N grow many times.
+std::vector<Triplets> growthFamilies()
+{
+    Generator g(47);
+    const std::int32_t k = testing::kSmallCases ? 1 : 2;
+    return {g.cge(4, 10 * k),
+            g.cge(10, 25 * k),
+            g.randomWithTransversal(300 * k, 300 * k, 4.0),
+            g.blockTriangular({1, 40 * k, 3, 1, 120 * k, 2, 60 * k}, 3.0),
+            g.withDenseBlock(250 * k, 25, 3.0),
+            g.duplicatedPatterns(300 * k, 30, 3.0),
+            g.badlyScaled(300 * k, 3.0, 6)};
+}
+
+// An image of the factors and the growth the run took.
+struct GrowthRun {
+    testing::FactorImage image;
+    std::int32_t info1 = 0;
+    std::int64_t enlargements = 0, compressions = 0;
+};
+
+// Analyses and factorises t with the arrays started at `start` entries, as
+// the first pass of a fresh run (no enlargement yet, the default rate, and
+// compression as the run's setting gives it).
+GrowthRun analyseAndFactorise(const Triplets& t, std::int64_t start, std::string_view compress = "no ")
+{
+    Pqmnz& z = pqmnz();
+    z.numnwalnz = z.numtry1fails = z.numtry2fails = z.numtry3fails = 0;
+    z.numcompressions = 0;
+    z.compressionByCount = false;
+    services::assign(services::zvbas1().compressma48a, compress);
+    services::assign(services::zvbas1().increasemmnzratema48, "fast");
+    GrowthRun f;
+    Analysis an = analyse(t, start);
+    EXPECT_OK(an.err);
+    f.info1 = an.info(1);
+    if (an.err.isError() || an.info(1) < 0) return f;
+    Ma48Cntl cntl;
+    Ma48Icntl icntl;
+    ma48i(cntl, icntl);
+    std::vector<float> w(static_cast<std::size_t>(t.n) * 4);
+    std::vector<std::int32_t> iw(static_cast<std::size_t>(t.n) * 9);
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::int32_t job = 1;
+    Ma48Info info = an.info;
+    float rinfo = 0.0f;
+    services::ErrMsg err;
+    ma48bg(t.n, t.n, an.ne, job, z.eqcol.data(), an.keep.data(), cntl, icntl, w.data(), iw.data(), info, rinfo, 400,
+           services::pqdebg().debg.data(), err);
+    EXPECT_OK(err);
+    f.info1 = info(1);
+    f.enlargements = z.numnwalnz;
+    f.compressions = z.numcompressions;
+    f.image = testing::factorImage(t.n, t.ne(), an.keep);
+    return f;
+}
+
+void expectSameBytes(const GrowthRun& a, const GrowthRun& b)
+{
+    EXPECT_EQ(a.info1, b.info1);
+    EXPECT_EQ(a.image.keep, b.image.keep);
+    EXPECT_TRUE(testing::sameBytes(a.image, b.image));
+}
+
+// Arrays started at 2 NE + N grow under the running analysis.  After a few
+// enlargements compression is turned on, but while memory is there the
+// analysis goes on enlarging, so that the factors are those of arrays
+// started large enough for everything, byte for byte.  With compression
+// asked for from the start the result may differ (a compression changes
+// which holes a row can grow into) but the analysis completes.
+TEST_F(Ma48aTest, GrowthPathGivesTheFactorsOfTheLargeStart)
+{
+    int grew = 0;
+    for (const Triplets& t : growthFamilies()) {
+        SCOPED_TRACE(t.n);
+        const GrowthRun large = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        ASSERT_GE(large.info1, 0);
+        EXPECT_EQ(large.enlargements, 0);
+        EXPECT_EQ(large.compressions, 0);
+        const GrowthRun grown = analyseAndFactorise(t, 2LL * t.ne() + t.n);
+        grew += grown.enlargements > 3 ? 1 : 0;
+        EXPECT_EQ(grown.compressions, 0);
+        expectSameBytes(grown, large);
+
+        const GrowthRun compressing = analyseAndFactorise(t, 2LL * t.ne() + t.n, "yes");
+        EXPECT_GE(compressing.info1, 0);
+    }
+    // Families grow past the switch to compression (fewer at the smaller
+    // sizes of the sanitizer builds).
+    EXPECT_GE(grew, testing::kSmallCases ? 2 : 4);
+}
+
+// The transversal search, made faster, keeps its result: on the lists the
+// analysis builds (each column's entries last first), the permutation and
+// the rank equal those of the routine before the change, so do the blocks
+// found on it, and a whole analysis and factorisation run on either routine
+// leaves the same bytes.  Structurally and numerically singular cases take
+// the completion of the permutation.
+TEST_F(Ma48aTest, FasterTransversalKeepsTransversalBlocksAndFactors)
+{
+    Generator g(21);
+    std::vector<Triplets> cases = growthFamilies();
+    for (Triplets t : {g.cge(10, 100), g.withEmptyLines(300, 7, 3.0), g.rankLoss(300, 5, 3.0),
+                       g.blockTriangular({50, 1, 1, 80, 2, 40}, 2.0)})
+        cases.push_back(std::move(t));
+    struct SeamReset {
+        ~SeamReset() { setMc21bForTesting(nullptr); }
+    } reset;
+    for (const Triplets& t : cases) {
+        SCOPED_TRACE(t.n);
+        const testing::TransversalLists l = testing::analysisLists(t);
+        const std::int32_t n = t.n;
+        const auto licn = static_cast<std::int64_t>(l.icn.size());
+        std::vector<std::int32_t> perm(static_cast<std::size_t>(n)), old(perm.size()), iw(4 * perm.size());
+        std::int32_t ndiag = -1, ndiagOld = -2;
+        mc21a(n, l.icn.data(), licn, l.ip.data(), l.len.data(), perm.data(), ndiag, iw.data());
+        testing::mc21bReference(n, l.icn.data(), licn, l.ip.data(), l.len.data(), old.data(), ndiagOld, iw.data(),
+                                iw.data() + n, iw.data() + 2 * n, iw.data() + 3 * n);
+        EXPECT_EQ(perm, old);
+        EXPECT_EQ(ndiag, ndiagOld);
+        EXPECT_EQ(ndiag, testing::maximumMatching(t));
+        if (ndiag == n) {
+            std::vector<std::int32_t> order(perm.size()), start(perm.size()), ip(perm.size()), len(perm.size());
+            for (std::size_t k = 0; k < perm.size(); ++k) {
+                ip[k] = l.ip[static_cast<std::size_t>(perm[k] - 1)];
+                len[k] = l.len[static_cast<std::size_t>(perm[k] - 1)];
+            }
+            std::int32_t nblk = 0;
+            mc13d(n, l.icn.data(), licn, ip.data(), len.data(), order.data(), start.data(), nblk, iw.data());
+            // The blocks are the strong components of the pattern with the
+            // transversal on its diagonal (list k as row k).
+            Triplets onDiagonal;
+            onDiagonal.m = onDiagonal.n = n;
+            for (std::int32_t k = 1; k <= n; ++k)
+                for (std::int32_t p = 0; p < len[static_cast<std::size_t>(k - 1)]; ++p)
+                    onDiagonal.add(k, l.icn[static_cast<std::size_t>(ip[static_cast<std::size_t>(k - 1)] - 1 + p)], 1.0f);
+            std::int32_t expected = 0;
+            (void)testing::strongComponents(onDiagonal, expected);
+            EXPECT_EQ(nblk, expected);
+        }
+        setMc21bForTesting(&testing::mc21bReference);
+        const GrowthRun before = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        setMc21bForTesting(nullptr);
+        const GrowthRun after = analyseAndFactorise(t, 60LL * t.ne() + 20LL * t.n);
+        expectSameBytes(after, before);
+    }
 }
 
 TEST_F(Ma48aTest, BlocksAreTheStrongComponents)
