@@ -22,6 +22,9 @@
 namespace statements {
 namespace {
 
+using services::ErrMsg;
+using services::testing::Lines;
+
 // SET statements against the sets of the subset fixture and a few
 // coefficients: NSIZE an integer parameter, RSIZE real, ARGS with an
 // argument, VSIZE an integer that is not a parameter.

@@ -35,8 +35,6 @@ namespace {
 using services::ErrMsg;
 using services::testing::Lines;
 
-Lines dump(const std::string& path) { return testing::dumpRecords(path, {"<none>"}); }
-
 class Compiler : public testing::CompilerFixture {};
 
 const std::string I1 = R"(\x01\x00\x00\x00)";
