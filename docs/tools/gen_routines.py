@@ -3,7 +3,8 @@
 
 Every free function declared in a header of the library folders and the
 model programs whose name is of the system's own naming (lower-case letters
-and digits: zvunit, pqscrs, zvatc2, s00011) is listed with its folder, the
+digits and underscores: zvunit, pqscrs, zvatc2,
+s00011, verbal_description) is listed with its folder, the
 header that declares it and the source file that defines it.  A function
 that takes nothing and returns a reference is a shared block's or a module
 table's accessor (blocks::pqpf1(), tables::hsinc1()).  C++ helpers that
@@ -49,7 +50,7 @@ SKIP = {
 DECL = re.compile(
     r"^(?:template\s*<[^>]*>\s*)?(?:(?:inline|constexpr|static|extern|\[\[nodiscard\]\])\s+)*"
     r"(?!return\b|using\b|namespace\b|typedef\b|if\b|else\b|case\b|delete\b)"
-    r"([A-Za-z_][\w:<>,\s\*&]*?)([\s\*&]+)([a-z][a-z0-9]*)\s*\((.*)$")
+    r"([A-Za-z_][\w:<>,\s\*&]*?)([\s\*&]+)([a-z][a-z0-9_]*)\s*\((.*)$")
 NAMESPACE = re.compile(r"^namespace\s+([\w:]+)\s*\{")
 
 
