@@ -2,10 +2,10 @@
 """Writes docs/ROUTINES.md, the index of the system's routines and shared blocks.
 
 Every free function declared in a header of the library folders and the
-model programs whose name is of the system's own naming (lower-case letters
-digits and underscores: zvunit, pqscrs, zvatc2,
-s00011, verbal_description) is listed with its folder, the
-header that declares it and the source file that defines it.  A function
+model programs whose name is of the system's own naming (lower-case letters,
+digits and underscores: zvunit, pqscrs, zvatc2, s00011, verbal_description)
+is listed with its folder, the header that declares it and the source file
+that defines it.  A function
 that takes nothing and returns a reference is a shared block's or a module
 table's accessor (blocks::pqpf1(), tables::hsinc1()).  C++ helpers that
 happen to be one lower-case word (install, padded, trimmed ...) and the BLAS
