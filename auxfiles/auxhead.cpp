@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
+#include "harray/recordread.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
@@ -23,13 +23,7 @@ public:
 
     bool next(ErrMsg& err)
     {
-        int code = 0;
-        const auto st = harray::detail::readRec(unit_, rec_, code);
-        if (st != harray::detail::ReadStatus::Ok) {
-            harray::detail::reportRead(unit_, st, code, err);
-            services::peretm(kTrace.name, err);
-            return false;
-        }
+        if (!harray::readNextRecord(unit_, rec_, kTrace, err)) return false;
         rec_.restart();
         rec_.skip(4);
         return true;
@@ -38,17 +32,11 @@ public:
     bool logical() { return rec_.i32() != 0; }
     std::string text(std::size_t n) { return rec_.text(n); }
     // Reports a record that ended before its fields.
-    bool whole(ErrMsg& err)
-    {
-        if (!rec_.isShort()) return true;
-        services::zvrerr(unit_, services::kShortRecord, err);
-        services::peretm(kTrace.name, err);
-        return false;
-    }
+    bool whole(ErrMsg& err) { return !harray::reportShort(unit_, rec_, kTrace, err); }
 
 private:
     int unit_;
-    harray::detail::RecIn rec_;
+    harray::InRecord rec_;
 };
 
 bool findTag(int unit, std::string_view tag, ErrMsg& err)

@@ -8,8 +8,8 @@
 #include "auxfiles/modelid.hpp"
 #include "auxfiles/setheaders.hpp"
 #include "blocks/sharedblock.hpp"
-#include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
+#include "harray/recordread.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -151,23 +151,11 @@ void rdeq4(int unit, std::span<std::string> names, std::span<std::int32_t> compo
     r.columns = static_cast<std::int32_t>(columns);
     std::string buffer(4, ' ');
     if (type == "4b") {
-        harray::posfil(unit, "NROW", buffer, err);
-        if (kTrace.failed(err)) return;
-        harray::detail::RecIn rec;
-        int code = 0;
-        const auto st = harray::detail::readRec(unit, rec, code);
-        if (st != harray::detail::ReadStatus::Ok) {
-            harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        harray::InRecord rec;
+        if (!harray::readRecordAfter(unit, "NROW", rec, kTrace, err)) return;
         const std::string lead = rec.text(4);
         r.rows = rec.i32();
-        if (rec.isShort()) {
-            services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        if (harray::reportShort(unit, rec, kTrace, err)) return;
         services::tsteqc(lead, "    ", "E 2 115", err);
         if (kTrace.checkFailed(err)) return;
     } else {
@@ -411,24 +399,11 @@ void rdneq(int unit, int readTypeGiven, std::string_view readType, EquationsFile
     rdneqsl(unit, 1, type, z, err);
     if (kTrace.failed(err)) return;
     if (type == "4b") {
-        std::string buffer(4, ' ');
-        harray::posfil(unit, "NROW", buffer, err);
-        if (kTrace.failed(err)) return;
-        harray::detail::RecIn rec;
-        int code = 0;
-        const auto st = harray::detail::readRec(unit, rec, code);
-        if (st != harray::detail::ReadStatus::Ok) {
-            harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        harray::InRecord rec;
+        if (!harray::readRecordAfter(unit, "NROW", rec, kTrace, err)) return;
         rec.skip(4);
         z.rows = rec.i32();
-        if (rec.isShort()) {
-            services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        if (harray::reportShort(unit, rec, kTrace, err)) return;
     } else {
         std::array<std::int32_t, 1> n{0};
         std::string longName = services::blanks(70);

@@ -104,7 +104,7 @@ bool writeRetainedLevels(int unit, ErrMsg& err)
         return false;
     }
     std::int32_t walked = 0, flagged = 0;
-    tables::sbset(m.numbvc, all(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts,
+    tables::upperServices().sbset(m.numbvc, all(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts,
                   std::span<const std::int32_t>(list).first(static_cast<std::size_t>(std::max(0, h.tcnlst))), flags,
                   walked, flagged, err);
     if (kTrace.failed(err)) return false;

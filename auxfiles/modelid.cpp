@@ -6,6 +6,7 @@
 
 #include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
+#include "harray/recordread.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -63,26 +64,13 @@ void rmodel(int unit, bool writeTypeKnown, std::string_view writeType, std::stri
     std::string type;
     if (!writeTypeOf(unit, writeTypeKnown, writeType, type, kTrace, err)) return;
     if (type == "4b") {
-        std::string buffer(4, ' ');
-        harray::posfil(unit, "MODL", buffer, err);
-        if (kTrace.failed(err)) return;
-        harray::detail::RecIn rec;
-        int code = 0;
-        const auto st = harray::detail::readRec(unit, rec, code);
-        if (st != harray::detail::ReadStatus::Ok) {
-            harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        harray::InRecord rec;
+        if (!harray::readRecordAfter(unit, "MODL", rec, kTrace, err)) return;
         services::zvbas1().tfilpb = rec.text(4);
         std::string name = rec.text(model.size());
         const std::int32_t v = rec.i32();
         std::string id = rec.text(identifier.size());
-        if (rec.isShort()) {
-            services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
-            return;
-        }
+        if (harray::reportShort(unit, rec, kTrace, err)) return;
         model = name;
         version = v;
         identifier = id;

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "harray/core/records.hpp"
 #include "harray/headersearch.hpp"
+#include "harray/recordread.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -97,33 +97,15 @@ bool writeLine(int unit, bool direct, std::int32_t recordLength, std::int32_t k,
     return true;
 }
 
-bool readRecord(int unit, harray::detail::RecIn& rec, ErrMsg& err)
-{
-    int code = 0;
-    const auto st = harray::detail::readRec(unit, rec, code);
-    if (st == harray::detail::ReadStatus::Ok) return true;
-    harray::detail::reportRead(unit, st, code, err);
-    services::peretm(kTrace.name, err);
-    return false;
-}
-
-bool shortRecord(int unit, const harray::detail::RecIn& rec, ErrMsg& err)
-{
-    if (!rec.isShort()) return false;
-    services::zvrerr(unit, services::kShortRecord, err);
-    services::peretm(kTrace.name, err);
-    return true;
-}
-
 // The count record of a "4b" block just found.
 bool countRecord(int unit, std::int32_t& nlines, std::int32_t& maxlen, ErrMsg& err)
 {
-    harray::detail::RecIn rec;
-    if (!readRecord(unit, rec, err)) return false;
+    harray::InRecord rec;
+    if (!harray::readNextRecord(unit, rec, kTrace, err)) return false;
     rec.skip(4);
     nlines = rec.i32();
     maxlen = rec.i32();
-    return !shortRecord(unit, rec, err);
+    return !harray::reportShort(unit, rec, kTrace, err);
 }
 
 }  // namespace
@@ -206,11 +188,11 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             if (kTrace.failed(err)) return;
         }
         for (std::int32_t k = 1; k <= nlines; ++k) {
-            harray::detail::RecIn rec;
-            if (!readRecord(from, rec, err)) return;
+            harray::InRecord rec;
+            if (!harray::readNextRecord(from, rec, kTrace, err)) return;
             rec.skip(4);
             const std::string line = services::padded(rec.text(static_cast<std::size_t>(maxlen)), kMaxLine);
-            if (shortRecord(from, rec, err)) return;
+            if (harray::reportShort(from, rec, kTrace, err)) return;
             if (action == "4bto4b") {
                 writeLabelledText(binaryUnit, "    ", std::string_view(line).substr(0, static_cast<std::size_t>(maxlen)),
                                   err);

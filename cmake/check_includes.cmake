@@ -1,85 +1,34 @@
-# Checks every folder's #include "..." lines against the allowed edges listed
-# in docs/DESIGN.md, so that folders call down directly and never up.
+# Checks every include of the folders' code against the allowed edges
+# listed in docs/DESIGN.md, so that folders call down directly and never up.
 #
 #   cmake -DZV_SOURCE_DIR=<source tree> -P cmake/check_includes.cmake
 #
-# The list is the fenced block tagged "include-edges" in docs/DESIGN.md, one
-# line per folder, bottom to top:
+# The list is the fenced block tagged "include-edges" in docs/DESIGN.md
+# (read by cmake/layering.cmake).  A folder may include itself and the
+# folders on its line; "name: *" marks a folder that is not a layer (the
+# fuzz targets): it is not checked and no folder may include it.
 #
-#   harray: services blocks manref tables
+# Both include forms are checked: the project root is on every target's
+# include path, so "driver/program.hpp" and <driver/program.hpp> reach the
+# same file; a leading "./" is looked through, and a path with ".." or an
+# absolute path cannot be checked and is refused.
 #
-# A folder may include itself and the folders on its line; every folder on a
-# line must have a line of its own above it, so the list cannot hold a
-# cycle.  "name: *" marks a folder that is not a layer (the fuzz targets): it
-# is not checked and no folder may include it.  Test code (tests/, bench/,
-# fuzz/ inside a folder) is not checked.  Every failure names the file and
-# line; the script fails if there is any.
+# Test code (tests/, bench/, fuzz/ inside a folder) follows the same list,
+# with the test-support rule beside it: a folder's tests may use the
+# folder's own test code, and of the folders below only their shared test
+# support (<folder>/tests/support/).  Library code includes no test code.
+# Files written at build time by the stand-in's tools are data, not
+# includes, and are not concerned.
+#
+# Every failure names the file and line; the script fails if there is any.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ZV_SOURCE_DIR)
   get_filename_component(ZV_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
-set(_design "${ZV_SOURCE_DIR}/docs/DESIGN.md")
-if(NOT EXISTS "${_design}")
-  message(FATAL_ERROR "include check: ${_design} not found")
-endif()
-
-# ---- The list of allowed edges ----
-file(STRINGS "${_design}" _lines)
-set(_inBlock FALSE)
-set(_seenBlock FALSE)
-set(_layers "")
-set(_notLayers "")
-set(_listErrors 0)
-foreach(_line IN LISTS _lines)
-  if(_line MATCHES "^```include-edges[ \t]*$")
-    set(_inBlock TRUE)
-    set(_seenBlock TRUE)
-    continue()
-  endif()
-  if(NOT _inBlock)
-    continue()
-  endif()
-  if(_line MATCHES "^```")
-    set(_inBlock FALSE)
-    continue()
-  endif()
-  if(_line MATCHES "^[ \t]*$")
-    continue()
-  endif()
-  if(NOT _line MATCHES "^([a-z0-9_]+)[ \t]*:[ \t]*(.*)$")
-    message(SEND_ERROR "docs/DESIGN.md: include-edges line not of the form \"folder: folder ...\": ${_line}")
-    math(EXPR _listErrors "${_listErrors} + 1")
-    continue()
-  endif()
-  set(_name "${CMAKE_MATCH_1}")
-  string(STRIP "${CMAKE_MATCH_2}" _rest)
-  if(_name IN_LIST _layers OR _name IN_LIST _notLayers)
-    message(SEND_ERROR "docs/DESIGN.md: folder ${_name} is listed twice in include-edges")
-    math(EXPR _listErrors "${_listErrors} + 1")
-    continue()
-  endif()
-  if(_rest STREQUAL "*")
-    list(APPEND _notLayers "${_name}")
-    continue()
-  endif()
-  string(REGEX REPLACE "[ \t]+" ";" _deps "${_rest}")
-  foreach(_dep IN LISTS _deps)
-    if(NOT _dep IN_LIST _layers)
-      message(SEND_ERROR "docs/DESIGN.md: ${_name} may include ${_dep}, which has no line of its own above it")
-      math(EXPR _listErrors "${_listErrors} + 1")
-    endif()
-  endforeach()
-  list(APPEND _layers "${_name}")
-  set(_allowed_${_name} "${_name};${_deps}")
-endforeach()
-if(NOT _seenBlock)
-  message(FATAL_ERROR "include check: no ```include-edges block in docs/DESIGN.md")
-endif()
-if(_listErrors GREATER 0)
-  message(FATAL_ERROR "include check: the include-edges list in docs/DESIGN.md is not well formed")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/layering.cmake")
+zv_read_layers("${ZV_SOURCE_DIR}")
 
 # ---- The folders of the source tree ----
 # Every top-level folder is a possible target of an include; one that is
@@ -110,50 +59,60 @@ foreach(_folder IN LISTS _layers)
     "${ZV_SOURCE_DIR}/${_folder}/*.cpp" "${ZV_SOURCE_DIR}/${_folder}/*.hpp"
     "${ZV_SOURCE_DIR}/${_folder}/*.h" "${ZV_SOURCE_DIR}/${_folder}/*.cc")
   foreach(_file IN LISTS _files)
+    set(_isTest FALSE)
     if(_file MATCHES "/(tests|bench|fuzz)/")
-      continue()
+      set(_isTest TRUE)
     endif()
     math(EXPR _checked "${_checked} + 1")
-    file(STRINGS "${ZV_SOURCE_DIR}/${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\"")
-    set(_content "")
-    set(_cursor 0)
-    foreach(_inc IN LISTS _includes)
-      if(NOT _inc MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+    # Only files with an include naming a folder are read line by line.
+    file(STRINGS "${ZV_SOURCE_DIR}/${_file}" _any REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][./]*[a-z0-9_]+/")
+    if(NOT _any)
+      continue()
+    endif()
+    zv_file_lines("${ZV_SOURCE_DIR}/${_file}" _lines)
+    set(_lineNo 0)
+    foreach(_inc IN LISTS _lines)
+      math(EXPR _lineNo "${_lineNo} + 1")
+      if(NOT _inc MATCHES "${zv_include_regex}")
         continue()
       endif()
-      set(_path "${CMAKE_MATCH_1}")
+      set(_path "${CMAKE_MATCH_2}")
+      # "./x/y.hpp" is searched for on the include path as "x/y.hpp".
+      string(REGEX REPLACE "^(\\./+)+" "" _path "${_path}")
       set(_why "")
       if(_path MATCHES "(^|/)\\.\\.(/|$)")
         set(_why "a path with \"..\" cannot be checked; name the folder")
-      elseif(_path MATCHES "^([^/]+)/")
+      elseif(_path MATCHES "^/")
+        set(_why "an absolute path cannot be checked; name the folder")
+      elseif(_path MATCHES "^([^/]+)/+(.*)$")
         set(_target "${CMAKE_MATCH_1}")
+        set(_inside "${CMAKE_MATCH_2}")
         if(_target IN_LIST _notLayers)
           set(_why "${_target}/ is not a layer and may not be included")
-        elseif(_target IN_LIST _folders AND NOT _target IN_LIST _allowed_${_folder})
-          set(_why "${_folder}/ may not include ${_target}/")
+        elseif(NOT _target IN_LIST _folders)
+          # A header of the system or of a library outside the project.
+        elseif(NOT _target IN_LIST _allowed_${_folder})
+          if(_isTest)
+            set(_why "${_folder}/'s test code may not include ${_target}/: a test or benchmark that needs it belongs to ${_target}/")
+          else()
+            set(_why "${_folder}/ may not include ${_target}/")
+          endif()
+        elseif(_inside MATCHES "(^|/)(tests|bench|fuzz)/")
+          if(NOT _isTest)
+            set(_why "library code may not include test code")
+          elseif(NOT _target STREQUAL _folder AND NOT _inside MATCHES "^([^/]+/)*tests/support/")
+            set(_why "of ${_target}/'s test code only its shared support (tests/support/) may be included")
+          endif()
         endif()
       endif()
       if(_why STREQUAL "")
         continue()
       endif()
-      # The line number: find this line in the text, after the last one
-      # reported, and count the line ends before it.
-      if(_content STREQUAL "")
-        file(READ "${ZV_SOURCE_DIR}/${_file}" _content)
-      endif()
-      string(SUBSTRING "${_content}" ${_cursor} -1 _tail)
-      string(FIND "${_tail}" "${_inc}" _at)
-      if(_at LESS 0)
-        set(_lineNo "?")
-      else()
-        math(EXPR _cursor "${_cursor} + ${_at}")
-        string(SUBSTRING "${_content}" 0 ${_cursor} _before)
-        string(REGEX REPLACE "[^\n]" "" _ends "${_before}")
-        string(LENGTH "${_ends}" _lineNo)
-        math(EXPR _lineNo "${_lineNo} + 1")
-        math(EXPR _cursor "${_cursor} + 1")
-      endif()
       string(STRIP "${_inc}" _shown)
+      string(REPLACE "<LB>" "[" _shown "${_shown}")
+      string(REPLACE "<RB>" "]" _shown "${_shown}")
+      string(REPLACE "<SC>" ";" _shown "${_shown}")
+      string(REPLACE "<BS>" "\\" _shown "${_shown}")
       message(NOTICE "${_file}:${_lineNo}: ${_why} (${_shown})")
       math(EXPR _errors "${_errors} + 1")
     endforeach()

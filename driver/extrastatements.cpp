@@ -9,7 +9,7 @@
 #include "sets/due.hpp"
 #include "sets/setstatements.hpp"
 #include "sets/subsets.hpp"
-#include "tables/modelaccess.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
 
@@ -65,7 +65,7 @@ void runExtraStatements(const ExtraPass& pass, Failure& failure, ErrMsg& err)
             sets::pqdeac("pq", pass.exsUnit, "tr", pass.settings, done, number, err);
         } else if (kind == "3t") {
             bool wrote = false;
-            tables::pqscrs("pq", pass.exsUnit, wrote, number, err);
+            modelaccess::pqscrsExtra("pq", pass.exsUnit, wrote, number, err);
         } else if (kind == "st") {
             harray::zvbsp(pass.exsUnit, 1, err);
             if (!err.isError()) sets::pqst("pq", pass.exsUnit, number, err);

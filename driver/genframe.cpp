@@ -20,7 +20,7 @@
 #include "statements/progress.hpp"
 #include "statements/rangecheck.hpp"
 #include "statements/report.hpp"
-#include "tables/modelaccess.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 
@@ -151,7 +151,7 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             services::markStatement(ProbeEvent::Kind::begin, driver.tag);
             bool wrote = false;
             std::int32_t number = 0;
-            tables::pqscrs("pq", unit, wrote, number, err);
+            modelaccess::pqscrsExtra("pq", unit, wrote, number, err);
             break;
         }
         case StatementKind::formula:

@@ -83,7 +83,8 @@ struct PqscrsPassSettings {
 PqscrsPassSettings& pqscrsPassSettings();
 
 // One statement of the statement file on `unit` with the pass settings
-// above: the form the extra-statement executor calls through its table.
+// above: the form the extra-statement executor below reaches through the
+// tables' entry, and the main program calls directly.
 void pqscrsExtra(std::string_view callerKind, int unit, bool& wrote, std::int32_t& writeNumber, ErrMsg& err);
 
 }  // namespace modelaccess

@@ -43,7 +43,7 @@ void pqdeac(std::string_view caller, int exsUnit, std::string_view actp, const E
     } else if (actp == "3t") {
         bool wrote = false;
         std::int32_t writeNumber = 0;
-        tables::pqscrs(caller, exsUnit, wrote, writeNumber, err);
+        tables::modelAccessServices().pqscrs(caller, exsUnit, wrote, writeNumber, err);
         if (kTrace.failed(err)) return;
         actionDone = wrote ? "wr" : "??";
         if (wrote) number = writeNumber;

@@ -81,7 +81,7 @@ bool copyCoefficients(const SetRecord& r, ErrMsg& err)
     const std::int32_t numbers[3] = {r.szcn, r.iscn, r.iecn};
     for (int k = 0; k < 3; ++k) {
         if (numbers[k] <= 0) continue;
-        tables::ssctri(numbers[k], {}, icmemFrom(k + 1), err);
+        tables::modelAccessServices().ssctri(numbers[k], {}, icmemFrom(k + 1), err);
         if (kPqst.failed(err)) return false;
     }
     return true;
@@ -223,8 +223,8 @@ bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno
         if (kPqst.failed(err)) return false;
         auto& rc = tables::hsinc4().rcmem;
         const std::span<float> reals(rc.data(), static_cast<std::size_t>(rc.size()));
-        if (r.iein > 0) tables::ssctri(r.iein, reals, {}, err);
-        else tables::pqcuvtv("pq", "vc", -r.iein, reals, {}, err);
+        if (r.iein > 0) tables::modelAccessServices().ssctri(r.iein, reals, {}, err);
+        else tables::modelAccessServices().pqcuvtv("pq", "vc", -r.iein, reals, {}, err);
         if (kPqst.failed(err)) return false;
         values = reals.first(static_cast<std::size_t>(n));
     } else if (!interpreterRankingValues(r, n, values, err)) {

@@ -176,7 +176,7 @@ void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std
         if (t.stelst(s) != 'f' || t.szub(s) != 1) return true;
         if (ordinary) {
             char flag = ' ';
-            tables::qbsstp(s, flag, err);
+            tables::modelAccessServices().qbsstp(s, flag, err);
             if (kCen.failed(err)) return false;
             if (flag == 'y') return true;
         }

@@ -89,7 +89,7 @@ void qbsmcv(std::string_view name, bool& found, char& kind, std::int32_t& number
         found = true;
         kind = 'c';
         number = position;
-        tables::qbscsp(position, postsim, err);
+        tables::modelAccessServices().qbscsp(position, postsim, err);
         if (kTrace.failed(err)) return;
         return;
     }

@@ -77,7 +77,7 @@ void qbsmst(std::string_view name, std::int32_t column, std::int32_t* keep, cons
         return;
     }
     char flag = 'n';
-    tables::qbsstp(position, flag, err);
+    tables::modelAccessServices().qbsstp(position, flag, err);
     if (kMst.failed(err)) return;
     if (flag == 'y')
         pc.semantic(column, R"( This set "%t" is a Postsim one, so is)", R"(  only allowed in Postsim statements.)",

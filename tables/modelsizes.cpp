@@ -166,10 +166,10 @@ void pqcvac(std::string_view type, std::int32_t number, bool byNumber, std::int3
                 if (kTrace.failed(err)) return;
                 return kTrace.internal("E-CMPNO out of range", err);
             }
-            zvcnta(component, nind, sizes, pos, err);
+            upperServices().zvcnta(component, nind, sizes, pos, err);
             if (kTrace.failed(err)) return;
         } else if (component == 0) {
-            zvagst(nind, argSets, ",", text, textLength, err);
+            upperServices().zvagst(nind, argSets, ",", text, textLength, err);
             if (kTrace.failed(err)) return;
             setNames = true;
         } else {
@@ -179,7 +179,7 @@ void pqcvac(std::string_view type, std::int32_t number, bool byNumber, std::int3
         std::copy(positions.begin(), positions.end(), pos.begin());
     }
     if (nind >= 1 && !setNames) {
-        zvatc2(nind, std::span<const std::int32_t>(pos.data(), argSets.size()), argSets, separator, quote, text,
+        upperServices().zvatc2(nind, std::span<const std::int32_t>(pos.data(), argSets.size()), argSets, separator, quote, text,
                textLength, err);
         if (kTrace.failed(err)) return;
     }
@@ -340,7 +340,7 @@ void pqpreq(ErrMsg& err)
     if (kTrace.failed(err)) return;
     pqobsz(m.numeq, all(m.eqnind), all(m.eqstn), all(m.eqpgch), "Equation", all(m.neq), err);
     if (kTrace.failed(err)) return;
-    pqrcbf(m.numvc, all(m.ncp), all(m.vcstat), m.numeq, all(m.neq), all(m.eqstat), all(m.colbf), all(m.rowbf),
+    upperServices().pqrcbf(m.numvc, all(m.ncp), all(m.vcstat), m.numeq, all(m.neq), all(m.eqstat), all(m.colbf), all(m.rowbf),
            m.totcol, m.totrow, err);
     if (kTrace.failed(err)) return;
 

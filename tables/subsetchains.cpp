@@ -27,7 +27,7 @@ bool usable(std::int32_t i, std::int32_t c, std::int32_t s, std::int32_t checked
     if (q.skipPostsim != 0) {
         char flag = ' ';
         if (q.postsimFlag) q.postsimFlag(i, flag, err);
-        else qbsssp(i, flag, err);
+        else modelAccessServices().qbsssp(i, flag, err);
         if (err.isError()) {
             ok = false;
             return false;

@@ -12,61 +12,52 @@
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
+#include "services/seam.hpp"
 
 namespace tables {
 
 using services::ErrMsg;
 
+// What a call of an entry not installed reports.
+inline constexpr std::string_view kUpperServiceMissing = "E-Closure or equation routine not installed";
+
 struct UpperServices {
     // Columns of the condensed system over the variables of status c
     // (COLBF, TOTCOL) and rows over the equations of status c (ROWBF,
     // TOTROW).
-    std::function<void(std::int32_t numvc, std::span<const std::int32_t> ncp, std::span<const char> vcstat,
-                       std::int32_t numeq, std::span<const std::int32_t> neq, std::span<const char> eqstat,
-                       std::span<std::int32_t> colbf, std::span<std::int32_t> rowbf, std::int32_t& totcol,
-                       std::int32_t& totrow, ErrMsg&)>
-        pqrcbf;
+    services::SeamEntry<void(std::int32_t numvc, std::span<const std::int32_t> ncp, std::span<const char> vcstat,
+                             std::int32_t numeq, std::span<const std::int32_t> neq, std::span<const char> eqstat,
+                             std::span<std::int32_t> colbf, std::span<std::int32_t> rowbf, std::int32_t& totcol,
+                             std::int32_t& totrow, ErrMsg&)>
+        pqrcbf{"PQRCBF", kUpperServiceMissing};
     // Component number to one element position per argument, the first
     // argument varying fastest.
-    std::function<void(std::int32_t component, std::int32_t nargs, std::span<const std::int32_t> sizes,
-                       std::span<std::int32_t> positions, ErrMsg&)>
-        zvcnta;
+    services::SeamEntry<void(std::int32_t component, std::int32_t nargs, std::span<const std::int32_t> sizes,
+                             std::span<std::int32_t> positions, ErrMsg&)>
+        zvcnta{"ZVCNTA", kUpperServiceMissing};
     // "(", the trimmed names of the argument sets separated by `separator`,
     // ")" into `text` (its size is its declared length).
-    std::function<void(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::string_view separator,
-                       std::string& text, std::int32_t& length, ErrMsg&)>
-        zvagst;
+    services::SeamEntry<void(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::string_view separator,
+                             std::string& text, std::int32_t& length, ErrMsg&)>
+        zvagst{"ZVAGST", kUpperServiceMissing};
     // The element text of one component: names where the set's names are
     // known, positions otherwise, brackets with two or more arguments.
-    std::function<void(std::int32_t nargs, std::span<const std::int32_t> positions,
-                       std::span<const std::int32_t> setNumbers, std::string_view separator, bool quote,
-                       std::string& text, std::int32_t& length, ErrMsg&)>
-        zvatc2;
+    services::SeamEntry<void(std::int32_t nargs, std::span<const std::int32_t> positions,
+                             std::span<const std::int32_t> setNumbers, std::string_view separator, bool quote,
+                             std::string& text, std::int32_t& length, ErrMsg&)>
+        zvatc2{"ZVATC2", kUpperServiceMissing};
     // Flags (1/0), in component order over `counts`, the components that
     // lie in the list given in pointer form (per-variable counts
     // `pointers`, component numbers `list`); the components walked and the
     // number flagged.
-    std::function<void(std::int32_t nvars, std::span<const std::int32_t> counts,
-                       std::span<const std::int32_t> pointers, std::span<const std::int32_t> list,
-                       std::span<std::int32_t> flags, std::int32_t& walked, std::int32_t& flagged, ErrMsg&)>
-        sbset;
+    services::SeamEntry<void(std::int32_t nvars, std::span<const std::int32_t> counts,
+                             std::span<const std::int32_t> pointers, std::span<const std::int32_t> list,
+                             std::span<std::int32_t> flags, std::int32_t& walked, std::int32_t& flagged, ErrMsg&)>
+        sbset{"SBSET", kUpperServiceMissing};
 };
 
 // Installs the routines (a later call replaces the table).
 void setUpperServices(UpperServices services);
 UpperServices& upperServices();
-
-void pqrcbf(std::int32_t numvc, std::span<const std::int32_t> ncp, std::span<const char> vcstat, std::int32_t numeq,
-            std::span<const std::int32_t> neq, std::span<const char> eqstat, std::span<std::int32_t> colbf,
-            std::span<std::int32_t> rowbf, std::int32_t& totcol, std::int32_t& totrow, ErrMsg& err);
-void zvcnta(std::int32_t component, std::int32_t nargs, std::span<const std::int32_t> sizes,
-            std::span<std::int32_t> positions, ErrMsg& err);
-void zvagst(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::string_view separator,
-            std::string& text, std::int32_t& length, ErrMsg& err);
-void zvatc2(std::int32_t nargs, std::span<const std::int32_t> positions, std::span<const std::int32_t> setNumbers,
-            std::string_view separator, bool quote, std::string& text, std::int32_t& length, ErrMsg& err);
-void sbset(std::int32_t nvars, std::span<const std::int32_t> counts, std::span<const std::int32_t> pointers,
-           std::span<const std::int32_t> list, std::span<std::int32_t> flags, std::int32_t& walked,
-           std::int32_t& flagged, ErrMsg& err);
 
 }  // namespace tables

@@ -8,6 +8,7 @@
 
 #include "auxfiles/auxcheck.hpp"
 #include "auxfiles/auxhead.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "auxfiles/tests/support/auxbuilder.hpp"
 #include "blocks/pqbas1.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -23,17 +24,13 @@ using namespace auxfiles;
 namespace axt = auxfiles::testing;
 using services::ErrMsg;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
-class AuxFilesTest : public services::testing::RunFixture {
+class AuxFilesTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
-        ASSERT_FALSE(err.isError());
+        AuxRunTest::SetUp();
         clearOutput();
     }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "auxfiles/eqfile.hpp"
 #include "auxfiles/modelid.hpp"
 #include "auxfiles/setheaders.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -28,16 +29,13 @@ using namespace auxfiles;
 using services::ErrMsg;
 namespace hat = harray::testing;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
-class EqFileTest : public services::testing::RunFixture {
+class EqFileTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
+        AuxRunTest::SetUp();
         clearOutput();
         setMatrixNamingServices({[](std::int32_t row, std::string& text, ErrMsg&) {
                                      services::assign(text, "E_x(" + std::to_string(row) + ")");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/setheaders.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
@@ -24,18 +25,16 @@ using namespace auxfiles;
 using services::ErrMsg;
 namespace hat = harray::testing;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
 // Five sets of sizes 2, 3, 1, 2, 2 (set 2 without known elements, set 3
 // post-simulation) and two subsets: set 5 of set 4, and set 3 of set 1.
-class SetHeadersTest : public services::testing::RunFixture {
+class SetHeadersTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
+        AuxRunTest::SetUp();
         ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
         tables::allst("p", 5, err);
         tables::allss("p", 2, err);
         ASSERT_FALSE(err.isError()) << err.text();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/setheaders.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -21,16 +22,14 @@ using namespace auxfiles;
 using services::ErrMsg;
 namespace hat = harray::testing;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
-class SlcSetsTest : public services::testing::RunFixture {
+class SlcSetsTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
+        AuxRunTest::SetUp();
         ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
         tables::allst("p", 4, err);
         tables::allss("p", 2, err);
         ASSERT_FALSE(err.isError()) << err.text();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/textblocks.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -21,16 +22,13 @@ using services::testing::Lines;
 namespace hat = harray::testing;
 using Bytes = hat::Bytes;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
-class TextBlocksTest : public services::testing::RunFixture {
+class TextBlocksTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
+        AuxRunTest::SetUp();
         services::zvsefo(0);
     }
     // The lines copied into a new binary file of the write type and back out

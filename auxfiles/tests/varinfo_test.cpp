@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/varinfo.hpp"
+#include "auxfiles/tests/support/aux_fixture.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
@@ -22,16 +23,14 @@ using namespace auxfiles;
 using services::ErrMsg;
 namespace hat = harray::testing;
 
-std::string msg(const ErrMsg& err) { return err.isError() ? std::string(services::trimmedView(err.text())) : ""; }
+using auxfiles::testing::msg;
 
-class VarInfoTest : public services::testing::RunFixture {
+class VarInfoTest : public auxfiles::testing::AuxRunTest {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
+        AuxRunTest::SetUp();
         ErrMsg err;
-        services::zvinitRunControl("korvane", 1, err);
-        services::zvseha("off", err);
         tables::allvc(3, err);
         tables::allvcs(4, err);
         tables::alleq(3, err);

@@ -68,7 +68,7 @@ TEST_F(ClosureInstall, ComponentNamesOfTheModelTables)
     ASSERT_TRUE(tables::upperServices().sbset);
     ErrMsg err;
     std::int32_t walked = 0, flagged = 0;
-    tables::sbset(0, {}, {}, {}, {}, walked, flagged, err);
+    tables::upperServices().sbset(0, {}, {}, {}, {}, walked, flagged, err);
     EXPECT_TRUE(otherCalled);
 
     // The model-table service names components through the filled entries.

@@ -8,6 +8,7 @@
 #include "driver/mainprogram.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/recordprobe.hpp"
 #include "services/stop.hpp"
 #include "sets/tests/support/sets_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -51,18 +52,31 @@ protected:
 };
 
 // Every pass rewinds the file: the second pass carries out the same
-// statements, and "st" is read again after its type record.
+// statements, and "st" is read again after its type record.  The "3t"
+// statement goes to the model access layer's pqscrs itself, which reads
+// its records in both passes: a display of statement 1, left out since
+// DOIG(1) is "n".
 TEST_F(ExtraStatements, SetAndReadStatementsInEveryPass)
 {
+    ErrMsg err;
+    tables::allig(1, err);
+    ASSERT_OK(err);
+    tables::hsinc5().doig(1) = 'n';
+    tables::WriteKindRecord display;
+    display.kind = "ds";
+    display.statement = 1;
     StatementFileBuilder b;
     defineSet(1, "EXTRA", 'n', 'u', 3);
-    b.type("st").add(fixedSet(1, "EXTRA", 3)).type("3t").type("dn");
+    b.type("st").add(fixedSet(1, "EXTRA", 3)).type("3t").add(display).add(tables::WriteObjectRecord{}).type("dn");
     const int unit = openStatements(b, "run.exs");
+    ASSERT_TRUE(services::startRecordProbe(unit));
     ASSERT_OK(runPass(unit));
     EXPECT_EQ(tables::hsinc5().ssz(1), 3);
     ASSERT_OK(runPass(unit, false));
     int reads = 0;
-    for (const auto& c : access.calls) reads += c.routine == "pqscrs" && c.kind == "pq" ? 1 : 0;
+    for (const auto& e : services::recordProbeEvents())
+        reads += e.kind == services::ProbeEvent::Kind::record && e.head == "    ds" ? 1 : 0;
+    services::stopRecordProbe();
     EXPECT_EQ(reads, 2);
 }
 

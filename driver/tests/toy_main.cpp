@@ -16,7 +16,7 @@
 #include "services/errors.hpp"
 #include "services/fsys.hpp"
 #include "sets/setstatements.hpp"
-#include "tables/modelaccess.hpp"
+#include "modelaccess/pqscrs.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ void toyDriver(driver::PassArguments&, ErrMsg& err)
     for (int statement = 0; statement < 2; ++statement) {
         bool wrote = false;
         std::int32_t number = 0;
-        tables::pqscrs("pq", axs, wrote, number, err);
+        modelaccess::pqscrsExtra("pq", axs, wrote, number, err);
         if (kToydrv.failed(err)) return;
     }
 }

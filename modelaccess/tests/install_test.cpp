@@ -49,7 +49,7 @@ TEST_F(InstallTest, TheLowerFoldersReachTheRealRoutines)
     ErrMsg err;
     bool wrote = false;
     std::int32_t written = 0;
-    tables::pqscrs("pq", 0, wrote, written, err);
+    tables::modelAccessServices().pqscrs("pq", 0, wrote, written, err);
     EXPECT_FALSE(executorCalled);
     EXPECT_TRUE(err.isError());
     err.clear();
@@ -57,20 +57,20 @@ TEST_F(InstallTest, TheLowerFoldersReachTheRealRoutines)
     tables::hsinc5().sspostsim(kit.bcSubset) = 'y';
     tables::hsinc1().cspostsim(kit.upd) = 'n';
     char flag = ' ';
-    tables::qbsssp(kit.bcSubset, flag, err);
+    tables::modelAccessServices().qbsssp(kit.bcSubset, flag, err);
     EXPECT_EQ(flag, 'y');
-    tables::qbsstp(kit.s3, flag, err);
+    tables::modelAccessServices().qbsstp(kit.s3, flag, err);
     EXPECT_EQ(flag, 'n');
-    tables::qbscsp(kit.ps, flag, err);
+    tables::modelAccessServices().qbscsp(kit.ps, flag, err);
     EXPECT_EQ(flag, 'y');
     ASSERT_OK(err);
 
     std::vector<std::int32_t> ints(3, 0);
-    tables::ssctri(kit.map, {}, ints, err);
+    tables::modelAccessServices().ssctri(kit.map, {}, ints, err);
     ASSERT_OK(err);
     EXPECT_EQ(ints, (std::vector<std::int32_t>{1, 2, 3}));
     std::vector<float> reals(6, 0.0f);
-    tables::pqcuvtv("pq", "vc", kit.vb, reals, {}, err);
+    tables::modelAccessServices().pqcuvtv("pq", "vc", kit.vb, reals, {}, err);
     ASSERT_OK(err);
     EXPECT_EQ(reals[5], 6.0f);
 

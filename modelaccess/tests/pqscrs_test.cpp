@@ -1302,11 +1302,11 @@ TEST_F(Pqscrs, ExtraStatementsThroughTheInstalledEntry)
     ErrMsg err;
     bool wroteExtra = true;
     std::int32_t number = 0;
-    tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
+    tables::modelAccessServices().pqscrs("pq", statementUnit, wroteExtra, number, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_FALSE(wroteExtra);
     EXPECT_FALSE(displayLines().empty());
-    tables::pqscrs("pq", statementUnit, wroteExtra, number, err);
+    tables::modelAccessServices().pqscrs("pq", statementUnit, wroteExtra, number, err);
     ASSERT_OK(err) << terminalText();
     EXPECT_TRUE(wroteExtra);
     EXPECT_EQ(number, 12);

@@ -13,17 +13,75 @@ using services::ErrMsg;
 
 // Every routine has the engine's signature: the Auxiliary Statement unit,
 // the statement's do/skip character, the message.
-#define DARNISH_ROUTINE(n) void s##n(int unit, char doSkip, ErrMsg& err);
-#define DARNISH_ROUTINES_10(d) \
-    DARNISH_ROUTINE(d##0) DARNISH_ROUTINE(d##1) DARNISH_ROUTINE(d##2) DARNISH_ROUTINE(d##3) DARNISH_ROUTINE(d##4) \
-    DARNISH_ROUTINE(d##5) DARNISH_ROUTINE(d##6) DARNISH_ROUTINE(d##7) DARNISH_ROUTINE(d##8) DARNISH_ROUTINE(d##9)
-DARNISH_ROUTINE(00001) DARNISH_ROUTINE(00002) DARNISH_ROUTINE(00003) DARNISH_ROUTINE(00004)
-DARNISH_ROUTINE(00005) DARNISH_ROUTINE(00006) DARNISH_ROUTINE(00007) DARNISH_ROUTINE(00008)
-DARNISH_ROUTINE(00009)
-DARNISH_ROUTINES_10(0001) DARNISH_ROUTINES_10(0002) DARNISH_ROUTINES_10(0003) DARNISH_ROUTINES_10(0004)
-DARNISH_ROUTINES_10(0005) DARNISH_ROUTINES_10(0006)
-DARNISH_ROUTINE(00070)
-#undef DARNISH_ROUTINES_10
-#undef DARNISH_ROUTINE
+void s00001(int unit, char doSkip, ErrMsg& err);
+void s00002(int unit, char doSkip, ErrMsg& err);
+void s00003(int unit, char doSkip, ErrMsg& err);
+void s00004(int unit, char doSkip, ErrMsg& err);
+void s00005(int unit, char doSkip, ErrMsg& err);
+void s00006(int unit, char doSkip, ErrMsg& err);
+void s00007(int unit, char doSkip, ErrMsg& err);
+void s00008(int unit, char doSkip, ErrMsg& err);
+void s00009(int unit, char doSkip, ErrMsg& err);
+void s00010(int unit, char doSkip, ErrMsg& err);
+void s00011(int unit, char doSkip, ErrMsg& err);
+void s00012(int unit, char doSkip, ErrMsg& err);
+void s00013(int unit, char doSkip, ErrMsg& err);
+void s00014(int unit, char doSkip, ErrMsg& err);
+void s00015(int unit, char doSkip, ErrMsg& err);
+void s00016(int unit, char doSkip, ErrMsg& err);
+void s00017(int unit, char doSkip, ErrMsg& err);
+void s00018(int unit, char doSkip, ErrMsg& err);
+void s00019(int unit, char doSkip, ErrMsg& err);
+void s00020(int unit, char doSkip, ErrMsg& err);
+void s00021(int unit, char doSkip, ErrMsg& err);
+void s00022(int unit, char doSkip, ErrMsg& err);
+void s00023(int unit, char doSkip, ErrMsg& err);
+void s00024(int unit, char doSkip, ErrMsg& err);
+void s00025(int unit, char doSkip, ErrMsg& err);
+void s00026(int unit, char doSkip, ErrMsg& err);
+void s00027(int unit, char doSkip, ErrMsg& err);
+void s00028(int unit, char doSkip, ErrMsg& err);
+void s00029(int unit, char doSkip, ErrMsg& err);
+void s00030(int unit, char doSkip, ErrMsg& err);
+void s00031(int unit, char doSkip, ErrMsg& err);
+void s00032(int unit, char doSkip, ErrMsg& err);
+void s00033(int unit, char doSkip, ErrMsg& err);
+void s00034(int unit, char doSkip, ErrMsg& err);
+void s00035(int unit, char doSkip, ErrMsg& err);
+void s00036(int unit, char doSkip, ErrMsg& err);
+void s00037(int unit, char doSkip, ErrMsg& err);
+void s00038(int unit, char doSkip, ErrMsg& err);
+void s00039(int unit, char doSkip, ErrMsg& err);
+void s00040(int unit, char doSkip, ErrMsg& err);
+void s00041(int unit, char doSkip, ErrMsg& err);
+void s00042(int unit, char doSkip, ErrMsg& err);
+void s00043(int unit, char doSkip, ErrMsg& err);
+void s00044(int unit, char doSkip, ErrMsg& err);
+void s00045(int unit, char doSkip, ErrMsg& err);
+void s00046(int unit, char doSkip, ErrMsg& err);
+void s00047(int unit, char doSkip, ErrMsg& err);
+void s00048(int unit, char doSkip, ErrMsg& err);
+void s00049(int unit, char doSkip, ErrMsg& err);
+void s00050(int unit, char doSkip, ErrMsg& err);
+void s00051(int unit, char doSkip, ErrMsg& err);
+void s00052(int unit, char doSkip, ErrMsg& err);
+void s00053(int unit, char doSkip, ErrMsg& err);
+void s00054(int unit, char doSkip, ErrMsg& err);
+void s00055(int unit, char doSkip, ErrMsg& err);
+void s00056(int unit, char doSkip, ErrMsg& err);
+void s00057(int unit, char doSkip, ErrMsg& err);
+void s00058(int unit, char doSkip, ErrMsg& err);
+void s00059(int unit, char doSkip, ErrMsg& err);
+void s00060(int unit, char doSkip, ErrMsg& err);
+void s00061(int unit, char doSkip, ErrMsg& err);
+void s00062(int unit, char doSkip, ErrMsg& err);
+void s00063(int unit, char doSkip, ErrMsg& err);
+void s00064(int unit, char doSkip, ErrMsg& err);
+void s00065(int unit, char doSkip, ErrMsg& err);
+void s00066(int unit, char doSkip, ErrMsg& err);
+void s00067(int unit, char doSkip, ErrMsg& err);
+void s00068(int unit, char doSkip, ErrMsg& err);
+void s00069(int unit, char doSkip, ErrMsg& err);
+void s00070(int unit, char doSkip, ErrMsg& err);
 
 }  // namespace darnish

@@ -30,40 +30,9 @@ const std::string kGolden = std::string(ZV_MANIFEST_DIR) + "/../goldens/darnish"
 
 using standin::testing::StatementRecords;
 
-class DarnishManifestTest : public services::testing::RunFixture {
+class DarnishManifestTest : public standin::testing::ModelPairTest {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        standin::startToolRun(err);
-        ASSERT_OK(err);
-        out_ = tempPath("out");
-        std::filesystem::create_directories(out_);
-        standin::axwrite({"darnish", kManifest, out_, ""}, err);
-        ASSERT_OK(err) << terminalText();
-        // axwrite has read the pair back into the tables: start afresh, as
-        // a program would.
-        services::resetRunContext();
-        standin::startToolRun(err);
-        ASSERT_OK(err);
-    }
-
-    // The head and the model tables, as a program's start-up reads them.
-    void readTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs)
-    {
-        ErrMsg err;
-        standin::testing::loadPairTables(out_, "darnish", head, nucs, err);
-        ASSERT_OK(err) << terminalText();
-    }
-
-    void readStatements(StatementRecords& r)
-    {
-        ErrMsg err;
-        ASSERT_TRUE(standin::testing::readStatementRecords(out_, "darnish", r, err)) << err.text();
-    }
-
-    std::string out_;
+    DarnishManifestTest() : ModelPairTest("darnish", kManifest) {}
 };
 
 // What axwrite writes is what is committed: a change of the manifest or of
@@ -77,7 +46,7 @@ TEST_F(DarnishManifestTest, TotalsReadBackByTheStartUpReaders)
 {
     auxfiles::AuxStatementHead head;
     std::int32_t nucs = -1;
-    readTables(head, nucs);
+    loadTables(head, nucs);
     const auto& h1 = tables::hsinc1();
     const auto& h5 = tables::hsinc5();
 
@@ -149,14 +118,14 @@ TEST_F(DarnishManifestTest, NumfmCountsTheSetFormula)
 {
     auxfiles::AuxStatementHead head;
     std::int32_t nucs = -1;
-    readTables(head, nucs);
+    loadTables(head, nucs);
     EXPECT_EQ(head.numfm, 70);
 }
 
 TEST_F(DarnishManifestTest, SetAndSubsetRecords)
 {
     StatementRecords r;
-    readStatements(r);
+    loadStatementRecords(r);
     ASSERT_EQ(r.sets.size(), 59u);
     ASSERT_EQ(r.subsets.size(), 62u);
 

@@ -41,40 +41,9 @@ std::vector<std::string> splitTabs(const std::string& line)
 
 using standin::testing::StatementRecords;
 
-class OmbrelManifestTest : public services::testing::RunFixture {
+class OmbrelManifestTest : public standin::testing::ModelPairTest {
 protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        standin::startToolRun(err);
-        ASSERT_OK(err);
-        out_ = tempPath("out");
-        std::filesystem::create_directories(out_);
-        standin::axwrite({"ombrel", kManifest, out_, ""}, err);
-        ASSERT_OK(err) << terminalText();
-        // axwrite has read the pair back into the tables: a program starts
-        // afresh.
-        services::resetRunContext();
-        standin::startToolRun(err);
-        ASSERT_OK(err);
-    }
-
-    // The head and the model tables, as ombrel's start-up reads them.
-    void loadTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs)
-    {
-        ErrMsg err;
-        standin::testing::loadPairTables(out_, "ombrel", head, nucs, err);
-        ASSERT_OK(err) << terminalText();
-    }
-
-    void loadStatementRecords(StatementRecords& r)
-    {
-        ErrMsg err;
-        ASSERT_TRUE(standin::testing::readStatementRecords(out_, "ombrel", r, err)) << err.text();
-    }
-
-    std::string out_;
+    OmbrelManifestTest() : ModelPairTest("ombrel", kManifest) {}
 };
 
 // What axwrite writes is what is committed (standin/goldens/regenerate.sh

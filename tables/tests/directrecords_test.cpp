@@ -69,7 +69,7 @@ TEST_F(DirectRecordsTest, ModelAccessThroughItsTable)
 {
     ErrMsg err;
     char flag = '?';
-    tables::qbsssp(3, flag, err);
+    tables::modelAccessServices().qbsssp(3, flag, err);
     EXPECT_EQ(err.trimmed(), "E-Model access routine not installed");
     EXPECT_TRUE(terminalHas("QBSSSP"));
 
@@ -77,15 +77,15 @@ TEST_F(DirectRecordsTest, ModelAccessThroughItsTable)
     tables::testing::ModelAccessDouble access;
     access.postsimFlags[3] = 'y';
     access.intValues[4] = {1, 0, 1};
-    tables::qbsssp(3, flag, err);
+    tables::modelAccessServices().qbsssp(3, flag, err);
     EXPECT_EQ(flag, 'y');
     std::vector<std::int32_t> ints(3, -1);
-    tables::ssctri(4, {}, ints, err);
+    tables::modelAccessServices().ssctri(4, {}, ints, err);
     EXPECT_EQ(ints, (std::vector<std::int32_t>{1, 0, 1}));
     bool wrote = true;
     std::int32_t written = 7;
-    tables::pqscrs("hs", 60, wrote, written, err);
-    tables::pqcuvtv("hs", "vc", 2, {}, {}, err);
+    tables::modelAccessServices().pqscrs("hs", 60, wrote, written, err);
+    tables::modelAccessServices().pqcuvtv("hs", "vc", 2, {}, {}, err);
     EXPECT_TRUE(err.blank());
     ASSERT_EQ(access.calls.size(), 4u);
     EXPECT_EQ(access.calls[0].routine, "qbsssp");

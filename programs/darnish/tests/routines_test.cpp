@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "blocks/pqincf.hpp"
@@ -136,6 +137,9 @@ struct ExactCase {
     float expected;
     std::map<std::int32_t, std::vector<std::int32_t>> maps = {};   // subsets not the identity
 };
+
+// The case's name, so that its test's name is the same in every build.
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
 
 class DarnishExact : public DarnishRoutines, public ::testing::WithParamInterface<ExactCase> {};
 
@@ -297,6 +301,13 @@ struct MarksCase {
     std::vector<std::int32_t> flags;
     std::vector<std::int32_t> marks;
 };
+// The flags, so that the test's name is the same in every build.
+void PrintTo(const MarksCase& c, std::ostream* os)
+{
+    *os << (c.flags.empty() ? "NoFlags" : "Flags");
+    for (const std::int32_t f : c.flags) *os << '_' << f;
+}
+
 class DarnishEndwsComm : public DarnishRoutines, public ::testing::WithParamInterface<MarksCase> {};
 
 TEST_P(DarnishEndwsComm, MarksFollowThePositiveFlags)
@@ -362,6 +373,9 @@ struct StrictCase {
     std::function<float()> stored;
     float expected;
 };
+// The routine's tag, so that the test's name is the same in every build.
+void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.tag; }
+
 class DarnishStrict : public DarnishRoutines, public ::testing::WithParamInterface<StrictCase> {};
 
 TEST_P(DarnishStrict, FailureRecordsTheFirstElement)

@@ -10,7 +10,10 @@
 #include "auxfiles/modeltables.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/axwrite.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 #include "tables/startup.hpp"
@@ -89,6 +92,36 @@ std::map<std::string, std::int32_t> statementKinds(std::int32_t numig)
     std::map<std::string, std::int32_t> kinds;
     for (std::int32_t ig = 1; ig <= numig; ++ig) ++kinds[tables::hsinc5().igtp(ig)];
     return kinds;
+}
+
+void ModelPairTest::SetUp()
+{
+    RunFixture::SetUp();
+    services::ErrMsg err;
+    standin::startToolRun(err);
+    ASSERT_OK(err);
+    out_ = tempPath("out");
+    std::filesystem::create_directories(out_);
+    standin::axwrite({program_, manifest_, out_, ""}, err);
+    ASSERT_OK(err) << terminalText();
+    // axwrite has read the pair back into the tables: start afresh, as a
+    // program would.
+    services::resetRunContext();
+    standin::startToolRun(err);
+    ASSERT_OK(err);
+}
+
+void ModelPairTest::loadTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs)
+{
+    services::ErrMsg err;
+    loadPairTables(out_, program_, head, nucs, err);
+    ASSERT_OK(err) << terminalText();
+}
+
+void ModelPairTest::loadStatementRecords(StatementRecords& r)
+{
+    services::ErrMsg err;
+    ASSERT_TRUE(readStatementRecords(out_, program_, r, err)) << err.text();
 }
 
 }  // namespace standin::testing

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "auxfiles/auxhead.hpp"
 #include "services/core/errmsg.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "tables/statementrecords.hpp"
 
 namespace standin::testing {
@@ -36,5 +38,26 @@ std::string filesDifferingFromGolden(const std::string& dir, const std::string& 
 
 // Statements per kind ("st", "fm", ...) of the tables loaded.
 std::map<std::string, std::int32_t> statementKinds(std::int32_t numig);
+
+// A model program's pair written by axwrite from its manifest into the
+// test's folder, the run started afresh after it as a program's would be;
+// the tables and records are then read back as the program's start-up
+// reads them.
+class ModelPairTest : public services::testing::RunFixture {
+protected:
+    ModelPairTest(std::string program, std::string manifest)
+        : program_(std::move(program)), manifest_(std::move(manifest))
+    {
+    }
+    void SetUp() override;
+
+    // The head and the model tables, as the program's start-up reads them.
+    void loadTables(auxfiles::AuxStatementHead& head, std::int32_t& nucs);
+    void loadStatementRecords(StatementRecords& r);
+
+    std::string program_;
+    std::string manifest_;
+    std::string out_;
+};
 
 }  // namespace standin::testing

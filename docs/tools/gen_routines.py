@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes docs/ROUTINES.md, the index of the system's routines and shared blocks.
+
+Every free function declared in a header of the library folders and the
+model programs whose name is of the system's own naming (lower-case letters,
+digits and underscores: zvunit, pqscrs, zvatc2, s00011, verbal_description)
+is listed with its folder, the header that declares it and the source file
+that defines it.  A function
+that takes nothing and returns a reference is a shared block's or a module
+table's accessor (blocks::pqpf1(), tables::hsinc1()).  C++ helpers that
+happen to be one lower-case word (install, padded, trimmed ...) and the BLAS
+bindings are left out by name (SKIP below).
+
+A routine has one declaration, in its owner's header: a name declared in two
+headers of the library (or twice in one program) stops the script with an
+error, so the CTest that compares the index with the committed file fails.
+
+    python3 docs/tools/gen_routines.py [output file]
+
+The CTest Generated.RoutineIndex runs it into the build tree and fails when
+its output differs from the committed docs/ROUTINES.md.
+"""
+
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+GENERATOR = "docs/tools/gen_routines.py"
+DEFAULT_OUT = os.path.join(ROOT, "docs", "ROUTINES.md")
+
+# The folders in their layers, bottom to top; programs/<name>/ each on its own.
+FOLDERS = ["services", "blocks", "manref", "tables", "harray", "command", "statements", "sets",
+           "auxfiles", "modelaccess", "closure", "linear", "results", "multistep", "driver", "standin"]
+NOT_CODE = re.compile(r"(^|/)(tests|bench|fuzz|tools|main)(/|$)")
+
+# One-word C++ helpers and names of other libraries: not the system's naming.
+SKIP = {
+    # text and argument helpers
+    "assign", "blanks", "padded", "trimmed", "field", "view", "sum", "member", "n", "mp",
+    # installers, descriptors and table shorthands of the kit
+    "install", "drivers", "storage", "declarations", "formula", "selection", "subset", "divides",
+    "routine", "zdz", "ndz", "say", "explain", "validate",
+    # the stand-in's tools
+    "axcheck", "axwrite", "synthdb",
+    # the BLAS binding
+    "isamax", "sswap", "sscal", "saxpy", "sdot", "sgemv", "strsv", "strsm", "sgemm",
+}
+
+DECL = re.compile(
+    r"^(?:template\s*<[^>]*>\s*)?(?:(?:inline|constexpr|static|extern|\[\[nodiscard\]\])\s+)*"
+    r"(?!return\b|using\b|namespace\b|typedef\b|if\b|else\b|case\b|delete\b)"
+    r"([A-Za-z_][\w:<>,\s\*&]*?)([\s\*&]+)([a-z][a-z0-9_]*)\s*\((.*)$")
+NAMESPACE = re.compile(r"^namespace\s+([\w:]+)\s*\{")
+
+
+def units():
+    """The folders holding code: (unit directory, whether it is a program)."""
+    out = [(f, False) for f in FOLDERS if os.path.isdir(os.path.join(ROOT, f))]
+    programs = os.path.join(ROOT, "programs")
+    if os.path.isdir(programs):
+        for name in sorted(os.listdir(programs)):
+            if os.path.isdir(os.path.join(programs, name)):
+                out.append(("programs/" + name, True))
+    return out
+
+
+def code_files(unit, suffix):
+    """The unit's own code files with the suffix, relative to the root, sorted."""
+    found = []
+    base = os.path.join(ROOT, unit)
+    for dirpath, dirnames, filenames in os.walk(base):
+        rel = os.path.relpath(dirpath, base)
+        rel = "" if rel == "." else rel
+        if NOT_CODE.search(rel + "/"):
+            continue
+        for name in filenames:
+            if name.endswith(suffix):
+                found.append(os.path.relpath(os.path.join(dirpath, name), ROOT).replace(os.sep, "/"))
+    return sorted(found)
+
+
+def declarations(header):
+    """(name, namespace, is accessor) of the namespace-level functions declared."""
+    out = []
+    namespace = ""
+    with open(os.path.join(ROOT, header), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = NAMESPACE.match(line)
+            if m:
+                namespace = m.group(1)
+                continue
+            m = DECL.match(line)
+            if not m or m.group(3) in SKIP:
+                continue
+            accessor = "&" in m.group(2) + m.group(1)[-1:] and m.group(4).startswith(")")
+            out.append((m.group(3), namespace, accessor))
+    return out
+
+
+def definitions(sources, name):
+    """The source files that define the function: a line at the left margin
+    naming it, qualified or not, that does not end in a semicolon."""
+    pattern = re.compile(r"^[A-Za-z_][^;(]*?[\s\*&:]%s\s*\(" % re.escape(name))
+    found = []
+    for path in sources:
+        with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if pattern.match(line) and not line.rstrip().endswith(";"):
+                    found.append(path)
+                    break
+    return found
+
+
+def main():
+    out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
+    rows = []
+    owners = {}
+    errors = []
+    for unit, is_program in units():
+        sources = code_files(unit, ".cpp")
+        seen_here = {}
+        for header in code_files(unit, ".hpp"):
+            for name, namespace, accessor in declarations(header):
+                key = (unit, name) if is_program else name
+                if key in owners and owners[key] != header:
+                    errors.append("%s is declared in %s and in %s" % (name, owners[key], header))
+                    continue
+                if key in owners or (name, header) in seen_here:
+                    continue   # overloads of one routine, in one header
+                owners[key] = header
+                seen_here[(name, header)] = True
+                defined = definitions(sources, name) or [header]
+                kind = "block" if accessor else "routine"
+                rows.append((name, unit, kind, namespace, header, ", ".join(defined)))
+    if errors:
+        for e in errors:
+            sys.stderr.write("gen_routines: %s; a routine has one declaration, in its owner's header\n" % e)
+        return 1
+    rows.sort(key=lambda r: (r[0], r[1]))
+
+    lines = [
+        "<!-- Generated by %s: edit the generator, not this file. -->" % GENERATOR,
+        "# Routines and shared blocks",
+        "",
+        "Every routine and shared block of the system's own naming, with the folder",
+        "that owns it, the header that declares it and the source file that defines",
+        "it (the header itself where it is defined there).  A block is reached by its",
+        "accessor, a function of its name.  Search for the name as it appears in a",
+        "message or a trace (in lower case).",
+        "",
+        "| Name | Kind | Folder | Namespace | Header | Source |",
+        "|------|------|--------|-----------|--------|--------|",
+    ]
+    for name, unit, kind, namespace, header, source in rows:
+        lines.append("| `%s` | %s | %s/ | `%s` | %s | %s |" % (name, kind, unit, namespace or "::", header, source))
+    text = "\n".join(lines) + "\n"
+    with open(out_path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
