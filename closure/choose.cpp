@@ -82,8 +82,7 @@ void cai1v2(const ChoiceVariables& variables, const ChoiceRequest& rq, ChoiceRes
     result.variable = v;
     const std::int32_t ncp = variables.components[at(v)];
     const std::int64_t off = variables.offsets[at(v)];
-    const std::string_view vname = services::trimmedView(variables.names[at(v)].substr(
-        0, std::min<std::size_t>(15, variables.names[at(v)].size())));
+    const std::string_view vname = services::trimmedView(std::string_view(variables.names[at(v)]).substr(0, 15));
     const auto subsetHas = [&](std::int32_t k) { return rq.subsetMap[at(rq.subsetShift + off + k)] == rq.subsetLetter; };
 
     if (rq.useSubset && rq.subsetCounts[at(v)] == 0) {
