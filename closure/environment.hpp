@@ -65,4 +65,14 @@ struct ReadClosure {
 // "W-Components not in increasing order".
 void rden4(int unit, std::int32_t mmcomp, bool print, ReadClosure& closure, ErrMsg& err);
 
+// The closure of the condensed variables of a Solution file written "ha"
+// whose variable table ("VARS") also holds backsolved variables.  Mode 1
+// only counts its condensed variables (`condensed`); mode 0 reads the
+// closure into `closure` (its spans' sizes are the rooms), the endogenous
+// list being the exogenous list's complement (`work` holds at least the
+// largest variable).  Every entry of the file's tables is checked against
+// the room before it is used.
+void rdensl(int unit, int mode, std::int32_t& condensed, std::int32_t mmcomp, std::span<std::int32_t> work,
+            bool print, ReadClosure& closure, ErrMsg& err);
+
 }  // namespace closure
