@@ -169,6 +169,36 @@ TEST_F(NumberLists, ExpectedCounts)
     }
 }
 
+// Read in parts, a list with an expected count is done as soon as the
+// count is reached with its last number pending; a number past it counts
+// one too many without being stored.
+TEST_F(NumberLists, ExpectedCountsInParts)
+{
+    NumberListSpec s = spec(3);
+    s.endAtSemicolon = false;
+    s.expected = 3;
+    list_.assign(3, 0);
+    s.list = list_;
+    NumberListResult r;
+    ErrMsg err;
+    clcmp2('s', "1 2", s, r, err);
+    ASSERT_OK(err);
+    EXPECT_FALSE(r.done);
+    clcmp2('c', "3", s, r, err);   // the third pending: done
+    ASSERT_OK(err);
+    EXPECT_TRUE(r.done);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(numbers(r), (V{1, 2, 3}));
+
+    clcmp2('s', "1 2 3", s, r, err);
+    clcmp2('c', "4", s, r, err);   // three stored, a fourth pending: one too many, not stored
+    ASSERT_OK(err);
+    EXPECT_TRUE(r.done);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.count, 3);
+    EXPECT_TRUE(terminalHas(" Expected 3 integers but found 4."));
+}
+
 TEST_F(NumberLists, EndAtTheFirstNonIntegerLeavesItForTheCaller)
 {
     for (const std::string text : {"1 2 ;", "1 2 = x", "1 2 q(REG)", "1-2 ,q"}) {
