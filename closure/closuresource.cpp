@@ -9,6 +9,10 @@
 #include "closure/environment.hpp"
 #include "closure/sourcechecks.hpp"
 #include "command/cmfaccess.hpp"
+#include "command/prompts.hpp"
+#include "closure/driverprep.hpp"
+#include "blocks/sharedblock.hpp"
+#include "services/runcontrol.hpp"
 #include "command/startchecks.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/memory.hpp"
@@ -44,6 +48,9 @@ std::string suffixOf(std::string_view codeword, ErrMsg& err)
 
 // A source statement found: its file kind ('e', 's', 'l') and name.
 struct Source {
+    bool atTerminal = false;
+    bool notOpened = false;
+    bool incompatible = false;
     bool found = false;
     char kind = ' ';
     bool useLu = false;
@@ -130,9 +137,24 @@ bool readFromFile(ClosureRun& run, Source& source, ErrMsg& err)
     if (kTrace.failed(err)) return false;
     std::string full(services::kMaxFileName, ' ');
     int opened = 0;
-    services::opflps(run.unit, "old", "unformatted", cut, suffix, full, opened, err);
+    if (source.atTerminal) services::opapps(run.unit, "old", "unformatted", suffix, full, opened, err);
+    else services::opflps(run.unit, "old", "unformatted", cut, suffix, full, opened, err);
     if (kTrace.failed(err)) return false;
-    if (opened == 0) return batchError(err);
+    if (opened == 0) {
+        source.notOpened = true;
+        return batchError(err);
+    }
+    if (source.atTerminal && source.kind == 'l') {
+        // Closure and LU decomposition, or the closure alone.
+        services::zvtog("t", 0, R"(\n Do you want to use)", R"(\n    both the closure AND LU decomposition on this file%s)",
+                        R"(\n               or just take the closure from this file%s)", "?  [B]", "?  [c]", " ", 0, 0,
+                        0.0f, 0.0f, err);
+        std::string answer(1, ' ');
+        if (!err.isError()) command::ansck(answer, " bc", err);
+        if (kTrace.failed(err)) return false;
+        source.useLu = answer[0] != 'c' && answer[0] != 'C';
+        if (!source.useLu) source.kind = 'e';
+    }
     run.fileName = services::trimmed(full);
     // The file the closure comes from is an input of the run: no output may
     // replace it.
@@ -210,6 +232,7 @@ bool readFromFile(ClosureRun& run, Source& source, ErrMsg& err)
         return false;
     }
     if (!ok) {
+        source.incompatible = true;
         services::zvtog("t", 0, R"(\n (The environment on file '%t' %s)", R"(\x)", R"(\x)", run.fileName,
                         "is not compatible with your model.)", " ", 0, 0, 0.0f, 0.0f, err);
         if (!err.isError()) services::zvto(" (Giving up attempt to specify a closure.)", err);
@@ -263,14 +286,19 @@ void closureFromCommandFile(ClosureRun& run, ErrMsg& err)
             return kTrace.fail("E-Cannot use LU file", err);
         }
         if (!noClosureStatements("use lu file", err)) return;
-        source = {true, 'l', true, false, false, services::trimmed(name)};
+        source.found = true;
+        source.kind = 'l';
+        source.useLu = true;
+        source.name = services::trimmed(name);
     }
     if (!source.found) {
         command::cmpsc("use environment file", "c", 4, found, name, iv, rv, err);
         if (kTrace.failed(err)) return;
         if (found != 0) {
             if (!noClosureStatements("use environment file", err)) return;
-            source = {true, 'e', false, false, false, services::trimmed(name)};
+            source.found = true;
+            source.kind = 'e';
+            source.name = services::trimmed(name);
         }
     }
     if (!source.found) {
@@ -365,6 +393,178 @@ void closureFromCommandFile(ClosureRun& run, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
     batchError(err);
+}
+
+ClosureDialogs& closureDialogs() { return blocks::sharedBlock<ClosureDialogs>(); }
+
+namespace {
+
+std::string letter(std::string_view choices, ErrMsg& err)
+{
+    std::string answer(1, ' ');
+    command::ansck(answer, choices, err);
+    if (answer[0] >= 'A' && answer[0] <= 'Z') answer[0] = static_cast<char>(answer[0] - 'A' + 'a');
+    return answer;
+}
+
+// The start menu at the terminal.
+char startChoice(bool full, ErrMsg& err)
+{
+    services::zvto(R"(\nHow do you want to start specifying your closure ?)", err);
+    if (kTrace.failed(err)) return 'g';
+    if (full) {
+        const std::pair<const char*, const char*> lines[] = {
+            {"    From an EXISTING closure (which you %s", "may modify if you wish)?   [e]"},
+            {"    By responding to PROMPTS about the v%s", "ariables one at a time?    [p]"},
+            {"    By setting all components of all var%s", "iables EXOGENOUS?          [x]"},
+            {"    By setting all components of all var%s", "iables ENDOGENOUS?         [n]"},
+            {"    GIVE UP trying to specify a closure%s", "                            [g]"}};
+        for (const auto& [fmt, text] : lines) {
+            say(fmt, R"(\x)", R"(\x)", text, 0, 0, err);
+            if (kTrace.failed(err)) return 'g';
+        }
+        services::zvto(R"(\nPlease enter your choice now.   )", err);
+    } else {
+        say(" E(xisting) P(rompts) X(exogenous) N(endogenous)%s", R"(\x)", R"(\x)", " G(ive up)", 0, 0, err);
+    }
+    if (kTrace.failed(err)) return 'g';
+    const std::string a = letter("epxng", err);
+    return err.isError() ? 'g' : a[0];
+}
+
+// The question after the summary: u(se), m(odify), s(tart again), g(ive up).
+char question(bool valid, bool full, ErrMsg& err)
+{
+    if (valid) {
+        if (full) {
+            services::zvtog("t", 0, R"(\nDo you wish to USE this closure? %s)", R"(\n                   or MODIFY it? %s)",
+                            R"(\x)", "     [U]   (the default)", "     [m]", " ", 0, 0, 0.0f, 0.0f, err);
+            if (!err.isError()) services::zvto("(Alternativly, type [s] to start again", err);
+            if (!err.isError())
+                say("                 or [g] to give up trying%s", R"(\x)", R"(\x)", " to specify a closure.)", 0, 0,
+                    err);
+        } else {
+            services::zvto(R"(\n U(se) M(odify) S(tart again) G(ive up) ?)", err);
+        }
+        if (kTrace.failed(err)) return 'g';
+        const std::string a = letter(" musg", err);
+        return err.isError() ? 'g' : (a[0] == ' ' ? 'u' : a[0]);
+    }
+    services::zvto(R"(\nType a CARRIAGE RETURN (or [m]) if you wish)", err);
+    if (!err.isError()) services::zvto(" to modify the current exogenous/endogenous split.", err);
+    if (!err.isError()) services::zvto("(Alternativly, type [s] to start again", err);
+    if (!err.isError())
+        say("                 or [g] to give up trying%s", R"(\x)", R"(\x)", " to specify a closure.)", 0, 0, err);
+    if (kTrace.failed(err)) return 'g';
+    const std::string a = letter(" msg", err);
+    return err.isError() ? 'g' : (a[0] == ' ' ? 'm' : a[0]);
+}
+
+}  // namespace
+
+void enini(ClosureRun& run, ErrMsg& err)
+{
+    run.giveUp = false;
+    int commandFile = 0, recovery = 0, full = 0;
+    services::zvcmdf(commandFile, err);
+    if (!err.isError()) services::zvrec(recovery, err);
+    if (!err.isError()) services::zvfprt(full, err);
+    if (kTrace.failed(err)) return;
+    if (commandFile != 0) return closureFromCommandFile(run, err);
+
+    const CondensedSystem& sys = *run.system;
+    ClosureLists& cl = *run.closure;
+    run.luOpen = false;
+    blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen) = 0;
+    std::int64_t ncol = 0;
+    for (std::int32_t v = 0; v < sys.count; ++v) ncol += sys.components[static_cast<std::size_t>(v)];
+    const auto closeLu = [&]() {
+        if (!run.luOpen) return;
+        ErrMsg ignore;
+        services::clseq(run.unit, "keep", ignore);
+        run.luOpen = false;
+        blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen) = 0;
+    };
+    // Giving up: in recovery mode the user may think again.
+    const auto giveUp = [&]() -> bool {
+        if (recovery != 0) {
+            services::zvto(R"(\nAre you sure?   [Y/n])", err);
+            const std::string a = letter(" yn", err);
+            if (kTrace.failed(err)) return true;
+            if (a[0] == 'n') return false;
+        }
+        run.giveUp = true;
+        return true;
+    };
+
+    while (true) {
+        const char choice = startChoice(full != 0, err);
+        if (err.isError()) return;
+        bool checked = false;
+        if (choice == 'g') {
+            if (giveUp()) return;
+            continue;
+        }
+        if (choice == 'e') {
+            say(R"(Is the closure on an ENVIRONMENT file [e],\n%s)", R"(\x)", R"(\x)",
+                "a SOLUTION file [s], or on a LU file [l]?", 0, 0, err);
+            const std::string kind = letter("esl", err);
+            if (kTrace.failed(err)) return;
+            Source source;
+            source.atTerminal = true;
+            source.found = true;
+            source.kind = kind[0];
+            source.useLu = source.kind == 'l';
+            if (!run.luAllowed && source.kind == 'l') source.useLu = false;
+            if (!readFromFile(run, source, err)) {
+                if ((source.notOpened || source.incompatible) && recovery != 0) {
+                    err = ErrMsg();
+                    continue;
+                }
+                return;
+            }
+        } else if (choice == 'p') {
+            if (!closureDialogs().chss) return kTrace.internal("E-Closure dialog not installed: chss", err);
+            closureDialogs().chss(run, err);
+            if (kTrace.failed(err)) return;
+            std::vector<std::int32_t> work;
+            if (!services::tryAllocate(work, std::max(1, run.capacity), 0)) return kTrace.noMemory(err);
+            opptr(sys.count, sys.components, cl.exo,
+                  std::span<const std::int32_t>(cl.exList).first(static_cast<std::size_t>(std::max(0, cl.exLength))),
+                  cl.endo, cl.endLength, cl.endList, work, err);
+            if (kTrace.failed(err)) return;
+        } else {
+            wholeClosure(choice, sys.count, sys.components, cl.exo, cl.endo, cl.exLength, cl.endLength);
+        }
+        // Check and question, until the closure is used or set aside.
+        while (!checked) {
+            bool valid = false;
+            ensum(ncol, run.totrow, sys.count, cl.exo, valid, err);
+            if (kTrace.failed(err)) return;
+            const char answer = question(valid, full != 0, err);
+            if (err.isError()) return;
+            if (answer != 'u') closeLu();
+            if (answer == 'u') {
+                services::zvto(R"(\n(Completed specifying a closure.))", err);
+                if (kTrace.failed(err)) return;
+                return;
+            }
+            if (answer == 'm') {
+                if (!closureDialogs().enmod) return kTrace.internal("E-Closure dialog not installed: enmod", err);
+                closureDialogs().enmod(run, err);
+                if (kTrace.failed(err)) return;
+                std::int64_t exog = 0;
+                for (std::int32_t v = 0; v < sys.count; ++v) exog += cl.exo[static_cast<std::size_t>(v)];
+                if (exog == ncol - run.totrow) continue;   // valid: check and question again
+                checked = true;             // back to the start menu
+            } else if (answer == 's') {
+                checked = true;
+            } else {
+                if (giveUp()) return;
+                checked = true;
+            }
+        }
+    }
 }
 
 }  // namespace closure

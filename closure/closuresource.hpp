@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,27 @@ struct ClosureRun {
     bool luOpen = false;                   // an LU file left open for its decomposition (pqlg1 flag 16)
     bool modifyEnvironment = false;
     std::string fileName;                  // the closure file opened
+    bool giveUp = false;                   // the user gave up (terminal only)
 };
+
+// The interactive choice of the exogenous components (start choice p) and
+// the closure editor (answer m), reached through this table until they are
+// built beside this driver; each works on the run's closure lists.  A call
+// while an entry is empty is an internal error naming it.
+struct ClosureDialogs {
+    std::function<void(ClosureRun& run, ErrMsg& err)> chss;
+    std::function<void(ClosureRun& run, ErrMsg& err)> enmod;
+};
+ClosureDialogs& closureDialogs();
 
 // Obtains a valid closure from the Command file's statements.  The file a
 // closure is read from joins the run's inputs.
 void closureFromCommandFile(ClosureRun& run, ErrMsg& err);
+
+// The closure of a run: from the Command file when there is one, otherwise
+// through the terminal menu (an existing closure on a file, prompts, all
+// exogenous, all endogenous, give up) until a closure is used or the user
+// gives up.
+void enini(ClosureRun& run, ErrMsg& err);
 
 }  // namespace closure

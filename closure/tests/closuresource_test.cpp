@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqlg1.hpp"
 #include "closure/closuresource.hpp"
 #include "closure/environment.hpp"
 #include "closure/tests/support/kit.hpp"
@@ -172,6 +173,118 @@ TEST_F(ClosureSource, Refusals)
         services::clseq(r.unit, "keep", ignore);
         services::zvunit("end", r.unit, ignore);
     }
+}
+
+// The same at the terminal: the answers typed as a stored-input script.
+class ClosureAtTerminal : public ClosureSource {
+protected:
+    ErrMsg ask(const Lines& answers, std::int64_t totrow, bool recovery)
+    {
+        ErrMsg err;
+        services::zvscmf(0);
+        services::zvsrec(recovery ? 1 : 0);
+        map = std::string(Kit::kColumns, 'u');
+        exo.assign(6, 0);
+        endo.assign(6, 0);
+        lists.map = map;
+        lists.exo = exo;
+        lists.endo = endo;
+        lists.exList = exList;
+        lists.endList = endList;
+        lists.exLength = 3;   // left by an earlier attempt
+        lists.endLength = 5;
+        system = {kit.count(), kit.names,   kit.levels,   kit.components, kit.argCounts,
+                  kit.argSets, kit.mapOffsets, kit.sets(), kit.setList(),  kit.subsets()};
+        r = ClosureRun{};
+        r.system = &system;
+        r.closure = &lists;
+        r.ncol = Kit::kColumns;
+        r.totrow = totrow;
+        r.capacity = 6;
+        r.luAllowed = true;
+        services::zvunit("new", r.unit, err);
+        typeLines(answers);
+        clearOutput();
+        enini(r, err);
+        return err;
+    }
+    void TearDown() override
+    {
+        closureDialogs() = {};
+        ClosureSource::TearDown();
+    }
+};
+
+TEST_F(ClosureAtTerminal, WholeModelChoices)
+{
+    // All endogenous is valid when the rows equal the columns.
+    ErrMsg err = ask({"n", ""}, 21, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_FALSE(r.giveUp);
+    EXPECT_EQ(endo, kit.components);
+    EXPECT_EQ(lists.exLength + lists.endLength, 0);
+    EXPECT_TRUE(terminalHas("(Completed specifying a closure.)"));
+
+    // All exogenous is not: giving up in batch mode is at once, with no error.
+    err = ask({"x", "g"}, 21, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(r.giveUp);
+    EXPECT_TRUE(terminalHas("   (You require 21 more endogenous.)"));
+
+    // In recovery mode the user may think again: g, then n, back to the menu.
+    err = ask({"x", "g", "n", "n", "u"}, 21, true);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_FALSE(r.giveUp);
+    EXPECT_EQ(endo, kit.components);
+}
+
+TEST_F(ClosureAtTerminal, ExistingClosureOnAFile)
+{
+    writeFile("a.en4");
+    ErrMsg err = ask({"e", "e", "a", "u"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(exo, (V{6, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(r.luOpen);
+
+    // An LU file whose closure alone is taken is read as an Environment
+    // file and closed.
+    writeFile("b.lu4");
+    err = ask({"e", "l", "b", "c", "u"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(exo, (V{6, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(r.luOpen);
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen), 0);
+
+    // Both closure and decomposition: the LU file stays open.
+    err = ask({"e", "l", "b", "", "u"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(r.luOpen);
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen), 1);
+    ErrMsg ignore;
+    services::clseq(r.unit, "keep", ignore);
+}
+
+TEST_F(ClosureAtTerminal, PromptsAndTheEditorThroughTheirSeams)
+{
+    // The prompts make p exogenous; the editor then swaps p for q and s and
+    // longvariablenam (still 6 exogenous).
+    closureDialogs().chss = [](ClosureRun& run, ErrMsg&) {
+        run.closure->exo[0] = 6;
+        run.closure->exLength = 0;
+    };
+    int edits = 0;
+    closureDialogs().enmod = [&edits](ClosureRun& run, ErrMsg&) {
+        ++edits;
+        auto& exo = run.closure->exo;
+        exo[0] = 0;
+        exo[1] = 3;
+        exo[5] = 3;
+    };
+    ErrMsg err = ask({"p", "m", "u"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(exo, (V{0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ(endo, (V{0, 3, 1, 4, 4, 3}));   // the complement made after the prompts
 }
 
 }  // namespace
