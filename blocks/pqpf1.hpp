@@ -1,4 +1,4 @@
-// Block pqpf1: run switches of a simulation, words 1 to 17.
+// Block pqpf1: run switches of a simulation, words 1 to 18.
 //    1 current subinterval            2 number of subintervals
 //    6 current multi-step calculation 7 number of multi-step calculations
 //    8-10 the system constants "mmrli", "mmrlr", "mmrlch"
@@ -6,6 +6,7 @@
 //   13 stopped after the closure     14 reuse pivots
 //   15 iterative refinement          16 warn how well equations are solved
 //   17 an existing SLC file is reused
+//   18 the pivot threshold U of the sparse LU routines (a real)
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@ namespace blocks {
 
 struct Pqpf1 {
     std::array<std::int32_t, 17> word{0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
+    float pivotThreshold = 0.1f;   // word 18
     std::int32_t& operator()(int n) { return word[static_cast<std::size_t>(n - 1)]; }
     std::int32_t operator()(int n) const { return word[static_cast<std::size_t>(n - 1)]; }
 };

@@ -162,21 +162,29 @@ std::int32_t zvparg(char order, std::int32_t maxArgs, std::int32_t nargs, std::s
         kTrace.internal("E-MMARG is not large enough", err);
         return 0;
     }
-    // Positions and sizes are taken as given, so the number may pass the
-    // largest integer: it is worked out modulo 2^64 and cut to 32 bits, as
-    // integer arithmetic that wraps would give it, never undefined.
-    auto u = [](std::int32_t v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); };
-    std::uint64_t number = 0;
+    // Positions and sizes are taken as given, so the number is worked out
+    // wide, each partial value held within +-2^70 (a product past that can
+    // only end past every 32-bit number, unless a later factor is 0); a
+    // number no 32-bit component number can hold is refused, never wrapped.
+    using Wide = __int128;
+    constexpr Wide kCap = Wide{1} << 70;
+    const auto held = [](Wide v) { return v > kCap ? kCap : (v < -kCap ? -kCap : v); };
+    Wide number = 0;
     if (order == 'f') {
-        std::uint64_t stride = 1;
+        Wide stride = 1;
         for (std::int32_t j = 1; j <= nargs; ++j) {
-            number += (u(positions[at(j)]) - 1) * stride;
-            stride *= u(sizes[at(j)]);
+            number = held(number + (Wide{positions[at(j)]} - 1) * stride);
+            stride = held(stride * sizes[at(j)]);
         }
     } else {
-        for (std::int32_t j = 1; j <= nargs; ++j) number = number * u(sizes[at(j)]) + u(positions[at(j)]) - 1;
+        for (std::int32_t j = 1; j <= nargs; ++j) number = held(number * sizes[at(j)] + Wide{positions[at(j)]} - 1);
     }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number + 1));
+    number += 1;
+    if (number > std::numeric_limits<std::int32_t>::max() || number < std::numeric_limits<std::int32_t>::min()) {
+        kTrace.internal("E-Component number too big", err);
+        return 0;
+    }
+    return static_cast<std::int32_t>(number);
 }
 
 void zvagst(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::span<const std::string> setNames,

@@ -93,7 +93,7 @@ void addStatementInputs(std::vector<RunInputName>& out)
         ErrMsg rerr;
         zvreps("cmf", isCmf, trimmedView(root), name, rerr);
         if (rerr.isError()) assign(name, rest);
-        out.push_back({trimmed(name), logical, false});
+        out.push_back({trimmed(name), logical, false, false, ""});
     }
 }
 
@@ -240,27 +240,44 @@ bool sameFileName(std::string_view a, std::string_view b, int caseSensitive)
     return false;
 }
 
+namespace {
+
+// The inputs added during the run, reset with it.
+struct AddedRunInputs {
+    std::vector<RunInputName> names;
+};
+AddedRunInputs& addedRunInputs() { return blocks::sharedBlock<AddedRunInputs>(); }
+
+}  // namespace
+
 std::vector<RunInputName> runInputNames()
 {
     std::vector<RunInputName> out;
     const std::string& cmf = zvbas1().cmdfil;
-    if (nblen(cmf) > 0) out.push_back({trimmed(cmf), "", true});
+    if (nblen(cmf) > 0) out.push_back({trimmed(cmf), "", true, false, ""});
     const std::string& sti = zvbas1().stifil;
-    if (zvbas1().sticml && nblen(sti) > 0) out.push_back({trimmed(sti), "", false, true});
+    if (zvbas1().sticml && nblen(sti) > 0) out.push_back({trimmed(sti), "", false, true, ""});
     const tables::Hsinc5& t = tables::hsinc5();
     const OriginalDataFiles& orig = originalDataFiles();
     for (std::size_t k = 0; k < orig.names.size(); ++k)
-        if (nblen(orig.names[k]) > 0) out.push_back({trimmed(orig.names[k]), trimmed(orig.logical[k]), false});
+        if (nblen(orig.names[k]) > 0) out.push_back({trimmed(orig.names[k]), trimmed(orig.logical[k]), false, false, ""});
     if (t.afnTable.allocated()) {
         for (int i = 1; i <= std::min(t.numfl, t.mmnfl); ++i) {
             if (!equalTrimmed(t.fltyp(i), "old")) continue;
-            if (nblen(t.afn(i, 1)) > 0) out.push_back({trimmed(t.afn(i, 1)), trimmed(t.fllnam(i)), false});
+            if (nblen(t.afn(i, 1)) > 0) out.push_back({trimmed(t.afn(i, 1)), trimmed(t.fllnam(i)), false, false, ""});
             else if (t.flstat(i) == 'a' && nblen(t.flanam(i)) > 0)
-                out.push_back({trimmed(t.flanam(i)), trimmed(t.fllnam(i)), false});
+                out.push_back({trimmed(t.flanam(i)), trimmed(t.fllnam(i)), false, false, ""});
         }
     }
     addStatementInputs(out);
+    for (const RunInputName& in : addedRunInputs().names) out.push_back(in);
     return out;
+}
+
+void addRunInput(std::string_view name, std::string_view what)
+{
+    if (nblen(name) == 0) return;
+    addedRunInputs().names.push_back({trimmed(name), "", false, false, std::string(trimmedView(what))});
 }
 
 namespace {
@@ -297,6 +314,8 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
             say("t", 0, R"(\n \%\% The name of the Command file)", "", "", "", "", "", 0, err);
         else if (in.storedInputFile)
             say("t", 0, R"(\n \%\% The name of the Stored-input file)", "", "", "", "", "", 0, err);
+        else if (!in.what.empty())
+            say("t", 0, R"(\n \%\% The name of the %t)", "", "", in.what, "", "", 0, err);
         else
             say("t", 0, R"(\n \%\% The name of the original file with logical name '%t')", "", "", in.logical, "",
                 "", 0, err);

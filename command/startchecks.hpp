@@ -45,6 +45,7 @@ struct RunInputName {
     std::string logical;
     bool commandFile = false;
     bool storedInputFile = false;
+    std::string what;   // an input added by addRunInput: what it is
 };
 
 // Every input file of the run known so far: the Command file, the
@@ -53,6 +54,12 @@ struct RunInputName {
 // temporary copy), and the names the Command file's "file" statements and
 // the model give to "old" files not yet named in the table.
 std::vector<RunInputName> runInputNames();
+
+// Adds an input the lists above do not know (the file a closure is taken
+// from, an Equations or SLC file reused), so that no output of the run may
+// replace it; `what` names it in the refusal ("file the closure was taken
+// from").  Kept for the rest of the run.
+void addRunInput(std::string_view name, std::string_view what);
 
 // Refuses to use `name` for an output file of kind `kind` ("Solution file",
 // "Display file", "updated data file" ...) when it names one of the run's

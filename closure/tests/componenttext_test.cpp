@@ -145,9 +145,39 @@ TEST_F(ComponentText, HugeSetsStayDefined)
     ASSERT_OK(err);
     EXPECT_EQ(pos, (std::vector<std::int32_t>{(1 << 30) - 1, 2, 1, 1, 1, 1, 1}));
     EXPECT_EQ(zvparg('f', 7, 7, sizes, pos, err), std::numeric_limits<std::int32_t>::max());
-    const std::vector<std::int32_t> last(7, 1 << 30);
-    zvparg('l', 7, 7, sizes, last, err);   // wraps, defined
     ASSERT_OK(err);
+    EXPECT_FALSE(internalError());
+}
+
+// A number past the largest 32-bit component number is refused as an
+// internal error (0 returned), never wrapped to another component.
+TEST_F(ComponentText, NumberPastThirtyTwoBitsIsRefused)
+{
+    const std::vector<std::int32_t> sizes(7, 1 << 30);
+    const std::vector<std::int32_t> last(7, 1 << 30);
+    struct Case {
+        char order;
+        std::vector<std::int32_t> positions;
+    };
+    const Case cases[] = {
+        {'l', last},
+        {'f', last},
+        {'f', {1, 3, 1, 1, 1, 1, 1}},                     // 2^31 + 1
+        {'l', {1, 1, 1, 1, 1, 3, 1}},                     // the same from the other end
+    };
+    for (const Case& c : cases) {
+        startRun();
+        ErrMsg err;
+        EXPECT_EQ(zvparg(c.order, 7, 7, sizes, c.positions, err), 0);
+        EXPECT_TRUE(err.startsWith("E-Component number too big")) << err.text();
+        EXPECT_TRUE(internalError());
+    }
+    // One past the largest: 2^30 + 1 * 2^30 = 2^31 (HugeSetsStayDefined
+    // has the largest itself).
+    startRun();
+    ErrMsg err;
+    EXPECT_EQ(zvparg('f', 7, 2, sizes, std::vector<std::int32_t>{1 << 30, 2}, err), 0);
+    EXPECT_TRUE(err.startsWith("E-Component number too big")) << err.text();
 }
 
 TEST_F(ComponentText, ScalarObjectHasOneComponent)

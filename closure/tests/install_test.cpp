@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/emptyrows.hpp"
 #include "closure/install.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "tables/runtables.hpp"
 #include "modelaccess/storage.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -60,15 +65,15 @@ TEST_F(ClosureInstall, ComponentNamesOfTheModelTables)
     // An entry of another folder survives the installer.
     bool otherCalled = false;
     tables::UpperServices s;
-    s.sbset = [&otherCalled](std::int32_t, std::span<const std::int32_t>, std::span<const std::int32_t>,
-                             std::span<const std::int32_t>, std::span<std::int32_t>, std::int32_t&, std::int32_t&,
-                             ErrMsg&) { otherCalled = true; };
+    s.pqrcbf = [&otherCalled](std::int32_t, std::span<const std::int32_t>, std::span<const char>, std::int32_t,
+                              std::span<const std::int32_t>, std::span<const char>, std::span<std::int32_t>,
+                              std::span<std::int32_t>, std::int32_t&, std::int32_t&, ErrMsg&) { otherCalled = true; };
     tables::setUpperServices(std::move(s));
     install();
-    ASSERT_TRUE(tables::upperServices().sbset);
+    ASSERT_TRUE(tables::upperServices().pqrcbf);
     ErrMsg err;
-    std::int32_t walked = 0, flagged = 0;
-    tables::upperServices().sbset(0, {}, {}, {}, {}, walked, flagged, err);
+    std::int32_t totcol = 0, totrow = 0;
+    tables::upperServices().pqrcbf(0, {}, {}, 0, {}, {}, {}, {}, totcol, totrow, err);
     EXPECT_TRUE(otherCalled);
 
     // The model-table service names components through the filled entries.
@@ -92,6 +97,64 @@ TEST_F(ClosureInstall, ComponentNamesOfTheModelTables)
         ASSERT_OK(err) << terminalText();
         EXPECT_EQ(name.substr(0, static_cast<std::size_t>(length)), c.text);
     }
+}
+
+// The levels writer flags the retained components among all components of
+// the result variables through the real routine.
+TEST_F(ClosureInstall, MembershipFlagsThroughTheModelTables)
+{
+    install();
+    const std::int32_t ncp[] = {3, 1, 4};
+    const std::int32_t counts[] = {2, 1, 0};
+    const std::int32_t list[] = {3, 1};
+    std::int32_t flags[8] = {};
+    std::int32_t walked = 0, flagged = 0;
+    ErrMsg err;
+    tables::sbset(3, ncp, counts, list, flags, walked, flagged, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(walked, 8);
+    EXPECT_EQ(flagged, 3);
+    EXPECT_EQ(std::vector<std::int32_t>(flags, flags + 8), (std::vector<std::int32_t>{1, 0, 1, 1, 0, 0, 0, 0}));
+}
+
+// The matrix checks name rows and columns through the real routines, and
+// zvapsc names a variable's component through the namer over zvcta2.
+TEST_F(ClosureInstall, RowColumnAndComponentNames)
+{
+    install();
+    model_->equation("E_a", {com_}, 'c');
+    const std::int32_t v = model_->variable("x", {com_, reg_}, 'c');
+    model_->sizeVariables();
+    std::string text = services::blanks(256);
+    ErrMsg err;
+    auxfiles::matrixNamingServices().zveqn0(2, text, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmedView(text), R"(E_a("mfg"))");
+
+    // A column of the condensed variables, all components endogenous.
+    tables::Hsinc1& t1 = tables::hsinc1();
+    ASSERT_TRUE(t1.cvcncp.allocate({1}) && t1.endcmp.allocate({1}) && t1.cvcnam.allocate({1}) &&
+                t1.cvcnin.allocate({1}) && t1.cvcstn.allocate({2}));
+    t1.numcvc = 1;
+    t1.cvcnam(1) = services::padded("x", 15);
+    t1.cvcncp(1) = 4;
+    t1.endcmp(1) = 4;
+    t1.cvcnin(1) = 2;
+    t1.cvcstn(1) = com_;
+    t1.cvcstn(2) = reg_;
+    auxfiles::matrixNamingServices().eqdvlh(3, text, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmedView(text), R"(x("food","eu"))");
+
+    std::string name = services::blanks(64);
+    runVariableNamer()(v, 4, name, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmedView(name), R"(x("mfg","eu"))");
+    int found = 0;
+    services::zvbas1().intarithproblem = true;   // an arithmetic problem to report
+    services::zvapsc(0, v, 2, "value", " ", runVariableNamer(), found, err);
+    services::zvbas1().intarithproblem = false;
+    EXPECT_TRUE(terminalHas(R"(x("mfg","usa"))")) << terminalText();
 }
 
 TEST_F(ClosureInstall, RowNamesBehindZveqn1)

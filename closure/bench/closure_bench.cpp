@@ -1,0 +1,220 @@
+// The closure's lists at sizes beyond any model's: 100,000 component
+// numbers typed in decreasing order (every append searches for a duplicate
+// once the order is broken), a closure of 2 million columns turned from its
+// map into lists and back, and an Environment file of 2 million columns
+// written and read in both write types.
+//
+// Each benchmark also times a reference in the same run - parsing the same
+// numbers with strtol, a plain pass over the map, a plain write and read of
+// as many bytes as the file holds - and reports "ratio", its time over the
+// reference's, and MB/s for the files.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "closure/componentlist.hpp"
+#include "closure/environment.hpp"
+#include "closure/numberlist.hpp"
+#include "harray/install.hpp"
+#include "services/core/context.hpp"
+#include "services/core/platform.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using Clock = std::chrono::steady_clock;
+
+std::string benchPath(const std::string& what)
+{
+    return (std::filesystem::temp_directory_path() / ("closure-bench-" + std::to_string(::getpid()) + "-" + what))
+        .string();
+}
+
+void start()
+{
+    services::resetRunContext();
+    ErrMsg err;
+    services::zvinitRunControl("korvane", 1, err);
+    services::zvseha("off", err);
+    services::setTerminalSink([](std::string_view) { return true; });
+    harray::install();
+}
+
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// 100,000 numbers typed in decreasing order, read in parts of 100 numbers.
+void DecreasingNumbers(benchmark::State& state)
+{
+    start();
+    const std::int32_t n = static_cast<std::int32_t>(state.range(0));
+    std::vector<std::string> parts;
+    std::string all;
+    for (std::int32_t k = n; k >= 1;) {
+        std::string part;
+        for (int j = 0; j < 100 && k >= 1; ++j, --k) part += std::to_string(k) + " ";
+        parts.push_back(part);
+        all += part;
+    }
+    std::vector<std::int32_t> list(static_cast<std::size_t>(n), 0);
+    closure::NumberListSpec spec;
+    spec.capacity = n;
+    spec.capacityName = "MMCOMP";
+    spec.list = list;
+    spec.endAtSemicolon = true;
+    double mine = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        closure::NumberListResult r;
+        ErrMsg err;
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            closure::clcmp2(p == 0 ? 's' : (p + 1 == parts.size() ? 'e' : 'c'), parts[p], spec, r, err);
+        if (err.isError() || !r.ok || r.count != n) state.SkipWithError("list not read");
+        mine += seconds(t0);
+        t0 = Clock::now();
+        const char* s = all.c_str();
+        char* end = nullptr;
+        std::int64_t sum = 0;
+        for (long v = std::strtol(s, &end, 10); end != s; v = std::strtol(s, &end, 10)) {
+            sum += v;
+            s = end;
+        }
+        benchmark::DoNotOptimize(sum);
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / reference;
+}
+BENCHMARK(DecreasingNumbers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A closure of 1,000 variables of 2,000 components, every other one partly
+// exogenous (every third component), as a map and as lists.
+struct BigClosure {
+    static constexpr std::int32_t kVars = 1000;
+    static constexpr std::int32_t kSize = 2000;
+    std::vector<std::string> names;
+    std::vector<std::int32_t> ncp = std::vector<std::int32_t>(kVars, kSize);
+    std::vector<std::int32_t> exo, endo, exList, endList;
+    std::string map;
+    BigClosure()
+    {
+        for (std::int32_t v = 0; v < kVars; ++v) {
+            names.push_back(services::padded("v" + std::to_string(v), 15));
+            std::int32_t x = 0;
+            for (std::int32_t k = 1; k <= kSize; ++k) {
+                const bool exogenous = v % 2 == 0 ? false : k % 3 == 0;
+                map += exogenous ? 'x' : 'n';
+                if (exogenous) ++x;
+            }
+            exo.push_back(x);
+            endo.push_back(kSize - x);
+        }
+        exList.assign(map.size(), 0);
+        endList.assign(map.size(), 0);
+        std::int32_t l = 0;
+        ErrMsg err;
+        closure::ssctl('x', 1, map, kVars, ncp, 0, exo, "MMLIST", 0, exList, l, err);
+        exList.resize(static_cast<std::size_t>(l));
+        closure::ssctl('n', 1, map, kVars, ncp, 0, endo, "MMLIST", 0, endList, l, err);
+        endList.resize(static_cast<std::size_t>(l));
+    }
+};
+
+void MapAndLists(benchmark::State& state)
+{
+    start();
+    BigClosure c;
+    std::vector<std::int32_t> list(c.map.size(), 0);
+    std::string map(c.map.size(), ' ');
+    double mine = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ErrMsg err;
+        closure::ssltc('x', 'n', c.exo, c.exList, c.ncp, static_cast<std::int64_t>(map.size()), BigClosure::kVars, map,
+                       1, err);
+        std::int32_t l = 0;
+        closure::ssctl('x', 1, map, BigClosure::kVars, c.ncp, 0, c.exo, "MMLIST", 0, list, l, err);
+        if (err.isError()) state.SkipWithError("conversion failed");
+        mine += seconds(t0);
+        t0 = Clock::now();
+        std::int64_t count = 0;
+        for (char ch : c.map) count += ch == 'x';
+        std::copy(c.map.begin(), c.map.end(), map.begin());
+        benchmark::DoNotOptimize(count);
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / reference;
+}
+BENCHMARK(MapAndLists)->Unit(benchmark::kMillisecond);
+
+void EnvironmentFile(benchmark::State& state)
+{
+    start();
+    const char* type = state.range(0) == 0 ? "ha" : "4b";
+    BigClosure c;
+    const closure::StoredClosure stored{"big", 1, "a big closure", BigClosure::kVars, c.names, c.ncp, c.exo, c.endo,
+                                        static_cast<std::int32_t>(c.exList.size()), c.exList,
+                                        static_cast<std::int32_t>(c.endList.size()), c.endList};
+    const std::string path = benchPath(std::string("env.") + type);
+    const std::string plain = benchPath("plain");
+    std::vector<std::string> names(BigClosure::kVars, std::string(15, ' '));
+    std::vector<std::int32_t> comps(BigClosure::kVars), exo(BigClosure::kVars), endo(BigClosure::kVars),
+        exList(c.map.size()), endList(c.map.size());
+    double mine = 0, reference = 0, bytes = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, path, "new", "unformatted", opened, err);
+        closure::writeEnvironment(unit, type, false, "bench", stored, err);
+        services::clseq(unit, "keep", err);
+        services::opflpn(unit, path, "old", "unformatted", opened, err);
+        closure::ReadClosure read;
+        read.names = names;
+        read.components = comps;
+        read.exo = exo;
+        read.endo = endo;
+        read.exList = exList;
+        read.endList = endList;
+        closure::rden4(unit, BigClosure::kSize, false, read, err);
+        services::clseq(unit, "delete", err);
+        services::zvunit("end", unit, err);
+        if (err.isError()) state.SkipWithError("file not written and read");
+        mine += seconds(t0);
+        bytes = static_cast<double>((c.exList.size() + c.endList.size() + 4 * BigClosure::kVars) * 4);
+
+        t0 = Clock::now();
+        std::vector<char> buffer(static_cast<std::size_t>(bytes), 'a');
+        const int fd = ::open(plain.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        if (fd >= 0) {
+            benchmark::DoNotOptimize(::write(fd, buffer.data(), buffer.size()));
+            ::close(fd);
+        }
+        const int in = ::open(plain.c_str(), O_RDONLY);
+        if (in >= 0) {
+            benchmark::DoNotOptimize(::read(in, buffer.data(), buffer.size()));
+            ::close(in);
+        }
+        std::filesystem::remove(plain);
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / reference;
+    state.counters["MB/s"] = benchmark::Counter(2 * bytes / 1.0e6 * static_cast<double>(state.iterations()) / mine);
+}
+BENCHMARK(EnvironmentFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

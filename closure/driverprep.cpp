@@ -1,0 +1,62 @@
+#include "closure/driverprep.hpp"
+
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/sysconst.hpp"
+
+namespace closure {
+
+using services::RoutineTrace;
+
+void prepareCondensed(const CondensedPreparation& p, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQEN"};
+    std::int32_t c = 0, cb = 0;
+    for (std::int32_t v = 1; v <= p.numvc; ++v) {
+        const char s = p.vcstat[static_cast<std::size_t>(v - 1)];
+        if (s == 'c') ++c;
+        if (s == 'c' || s == 'b') ++cb;
+    }
+    if (c != p.numcvc || static_cast<std::size_t>(c) > p.cvcnin.size() || static_cast<std::size_t>(c) > p.cvclvn.size())
+        return kTrace.internal("E - NUMCVC incorrect", err);
+    if (cb != p.numbvc || static_cast<std::size_t>(cb) > p.bvclvn.size())
+        return kTrace.internal("E - NUMBVC incorrect", err);
+
+    std::int64_t from = 0, used = 0;
+    std::int32_t ci = 0, bi = 0;
+    for (std::int32_t v = 1; v <= p.numvc; ++v) {
+        const char s = p.vcstat[static_cast<std::size_t>(v - 1)];
+        const std::int32_t nargs = p.vcnind[static_cast<std::size_t>(v - 1)];
+        if (s == 'c') {
+            if (used + nargs > static_cast<std::int64_t>(p.cvcstn.size())) return kTrace.internal("E-DCVCSN error", err);
+            p.cvcnin[static_cast<std::size_t>(ci)] = nargs;
+            for (std::int32_t k = 0; k < nargs; ++k)
+                p.cvcstn[static_cast<std::size_t>(used + k)] = p.vcstn[static_cast<std::size_t>(from + k)];
+            used += nargs;
+        }
+        if (s == 'c' || s == 'b') {
+            std::int32_t found = 0, position = 0;
+            services::iarfd(v, p.numcs, p.csdif, 1, p.numcs, found, position, err);
+            if (kTrace.failed(err)) return;
+            std::string name(12, ' ');
+            if (found != 0) services::assign(name, p.csnam[static_cast<std::size_t>(position - 1)]);
+            p.bvclvn[static_cast<std::size_t>(bi++)] = name;
+            if (s == 'c') p.cvclvn[static_cast<std::size_t>(ci++)] = name;
+        }
+        from += nargs;
+    }
+}
+
+void wholeClosure(char choice, std::int32_t numcvc, std::span<const std::int32_t> ncp, std::span<std::int32_t> exo,
+                  std::span<std::int32_t> endo, std::int32_t& exLength, std::int32_t& endLength)
+{
+    for (std::int32_t v = 0; v < numcvc; ++v) {
+        const auto k = static_cast<std::size_t>(v);
+        exo[k] = choice == 'x' ? ncp[k] : 0;
+        endo[k] = choice == 'x' ? 0 : ncp[k];
+    }
+    exLength = 0;
+    endLength = 0;
+}
+
+}  // namespace closure
