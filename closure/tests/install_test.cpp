@@ -110,7 +110,7 @@ TEST_F(ClosureInstall, MembershipFlagsThroughTheModelTables)
     std::int32_t flags[8] = {};
     std::int32_t walked = 0, flagged = 0;
     ErrMsg err;
-    tables::sbset(3, ncp, counts, list, flags, walked, flagged, err);
+    tables::upperServices().sbset(3, ncp, counts, list, flags, walked, flagged, err);
     ASSERT_OK(err);
     EXPECT_EQ(walked, 8);
     EXPECT_EQ(flagged, 3);
