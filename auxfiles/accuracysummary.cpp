@@ -78,7 +78,7 @@ void zvwiacs(std::string_view action, int toUnit, int fromUnit, ErrMsg& err)
     } else if (a == "rw") {
         if (!copyHeader("ACSV", fromUnit, toUnit, err) || !copyHeader("ACSD", fromUnit, toUnit, err)) return;
     } else {
-        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+        return kTrace.unexpected("ACTION:", action, err);
     }
     services::zvseha(echo, err);
     if (kTrace.failed(err)) return;

@@ -27,7 +27,7 @@ public:
         const auto st = harray::detail::readRec(unit_, rec_, code);
         if (st != harray::detail::ReadStatus::Ok) {
             harray::detail::reportRead(unit_, st, code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return false;
         }
         rec_.restart();
@@ -42,7 +42,7 @@ public:
     {
         if (!rec_.isShort()) return true;
         services::zvrerr(unit_, services::kShortRecord, err);
-        services::peretm(kTrace.name, err);
+        kTrace.report(err);
         return false;
     }
 

@@ -89,7 +89,7 @@ void pqoaxf(std::string_view caller, std::string& statementName, std::string& ta
             services::assign(statementName, path);
             services::assign(tableName, path);
         } else {
-            return kTrace.internal("E-Unexpected operating system: " + system, err);
+            return kTrace.unexpected("operating system: ", system, err);
         }
     } else if (commandFile != 0) {
         int found = 0;

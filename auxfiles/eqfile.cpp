@@ -158,14 +158,14 @@ void rdeq4(int unit, std::span<std::string> names, std::span<std::int32_t> compo
         const auto st = harray::detail::readRec(unit, rec, code);
         if (st != harray::detail::ReadStatus::Ok) {
             harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
         const std::string lead = rec.text(4);
         r.rows = rec.i32();
         if (rec.isShort()) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
         services::tsteqc(lead, "    ", "E 2 115", err);
@@ -332,7 +332,7 @@ bool readTypeOf(int unit, int given, std::string_view readType, std::string& typ
         if (trace.failed(err)) return false;
     }
     if (type == "4b" || type == "ha") return true;
-    trace.internal("E-Unexpected ThisReadType:" + type, err);
+    trace.unexpected("ThisReadType:", type, err);
     return false;
 }
 
@@ -419,14 +419,14 @@ void rdneq(int unit, int readTypeGiven, std::string_view readType, EquationsFile
         const auto st = harray::detail::readRec(unit, rec, code);
         if (st != harray::detail::ReadStatus::Ok) {
             harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
         rec.skip(4);
         z.rows = rec.i32();
         if (rec.isShort()) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
     } else {

@@ -175,9 +175,9 @@ void wrlsl4(int unit, std::string_view writeType, std::string_view which, ErrMsg
 {
     const std::string_view w = which.substr(0, std::min<std::size_t>(1, which.size()));
     if (w != "A" && w != "v" && w != "L" && w != "b" && w != "a")
-        return kTrace.internal("E-Unexpected WhichToWrite:" + std::string(which), err);
+        return kTrace.unexpected("WhichToWrite:", which, err);
     const std::string_view type = services::trimmedView(writeType);
-    if (type != "ha" && type != "4b") return kTrace.internal("E-Unexpected WriteType:" + std::string(writeType), err);
+    if (type != "ha" && type != "4b") return kTrace.unexpected("WriteType:", writeType, err);
     const bool everything = w == "A";
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();

@@ -71,7 +71,7 @@ void rmodel(int unit, bool writeTypeKnown, std::string_view writeType, std::stri
         const auto st = harray::detail::readRec(unit, rec, code);
         if (st != harray::detail::ReadStatus::Ok) {
             harray::detail::reportRead(unit, st, code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
         services::zvbas1().tfilpb = rec.text(4);
@@ -80,7 +80,7 @@ void rmodel(int unit, bool writeTypeKnown, std::string_view writeType, std::stri
         std::string id = rec.text(identifier.size());
         if (rec.isShort()) {
             services::zvrerr(unit, services::kShortRecord, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return;
         }
         model = name;
@@ -128,13 +128,13 @@ void wrvars(int unit, std::string_view writeType, char which, std::span<const st
         if (kTrace.failed(err)) return;
         return;
     }
-    if (writeType != "ha") return kTrace.internal("E-Unexpected WriteType:" + std::string(writeType), err);
+    if (writeType != "ha") return kTrace.unexpected("WriteType:", writeType, err);
     std::string suffix;
     switch (which) {
     case 'c': suffix = "(condensed only)"; break;
     case 'b': suffix = "(condensed+backsolved)"; break;
     case '?': break;
-    default: return kTrace.internal("E-Unexpected WhichVar:" + std::string(1, which), err);
+    default: return kTrace.unexpected("WhichVar:", std::string(1, which), err);
     }
     const std::string longName = "Names of the variables " + services::padded(suffix, 32);
     harray::putcv(unit, "VARS", names, static_cast<std::int32_t>(kNameLength), 1, nvar,
@@ -171,7 +171,7 @@ void rdvars(int unit, bool writeTypeKnown, std::string_view writeType, std::stri
                        err);
         if (kTrace.failed(err)) return;
     } else {
-        return kTrace.internal("E-Unexpected ReadType:" + type, err);
+        return kTrace.unexpected("ReadType:", type, err);
     }
     largest = nvar >= 1 && !components.empty() ? components[0] : 0;
     for (std::int32_t k = 1; k < nvar; ++k) largest = std::max(largest, components[static_cast<std::size_t>(k)]);

@@ -48,7 +48,7 @@ struct SetWriter {
     bool start(std::string_view type, bool s1, bool s2)
     {
         if (type != "ha" && type != "4b") {
-            trace.internal("E-Unexpected WriteType:" + std::string(type), err);
+            trace.unexpected("WriteType:", type, err);
             return false;
         }
         ha = type == "ha";
@@ -69,7 +69,7 @@ struct SetWriter {
         for (std::int32_t i = 1; i <= t.numst; ++i) {
             const char c = t.stpostsim(i);
             if (c != 'n' && c != 'y') {
-                trace.internal("E-Unexpected STPostsim value:" + std::string(1, c), err);
+                trace.unexpected("STPostsim value:", std::string(1, c), err);
                 return false;
             }
             if (c == 'n') ++nord;
@@ -236,7 +236,7 @@ void wrssmp(int unit, std::string_view type, bool s1, bool s2, ErrMsg& err)
         nordss = 0;
         for (std::int32_t j = 1; j <= t.numss; ++j) {
             const char c = t.sspostsim(j);
-            if (c != 'n' && c != 'y') return w.trace.internal("E-Unexpected SSPostsim value:" + std::string(1, c), err);
+            if (c != 'n' && c != 'y') return w.trace.unexpected("SSPostsim value:", std::string(1, c), err);
             if (c == 'n') ++nordss;
         }
         filterSubsets = w.filterSets || nordss < t.numss;
@@ -419,7 +419,7 @@ void rdste2(int unit, bool writeTypeKnown, std::string_view writeType, std::int3
             } else if (c == 'u') {
                 x.elad[static_cast<std::size_t>(i - 1)] = 0;
             } else {
-                return kTrace.internal("E-Unexpected STELST:" + std::string(1, c), err);
+                return kTrace.unexpected("STELST:", std::string(1, c), err);
             }
         }
     }
@@ -573,7 +573,7 @@ void pqszub(std::string_view action, std::int32_t fileSets, ErrMsg& err)
     if (fileSets < t.numst) return kTrace.internal("E-NUMST,NUMSTF problem", err);
     for (std::int32_t i = 1; i <= fileSets; ++i)
         if (t.elad(i) < t.ssz(i)) return kTrace.internal("E-SZUBF/SSZ problem", err);
-    if (action != "e" && action != "o") return kTrace.internal("E-Unexpected ACTION " + std::string(action), err);
+    if (action != "e" && action != "o") return kTrace.unexpected("ACTION ", action, err);
     for (std::int32_t i = action == "e" ? 1 : t.numst + 1; i <= fileSets; ++i) t.szub(i) = t.ssz(i);
     t.numst = fileSets;
 }

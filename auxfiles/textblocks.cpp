@@ -68,7 +68,7 @@ public:
                 return false;
             }
             services::zvrerr(unit_, f == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return false;
         }
         line = services::padded(raw, static_cast<std::size_t>(kMaxLine));
@@ -91,7 +91,7 @@ bool writeLine(int unit, bool direct, std::int32_t recordLength, std::int32_t k,
     services::IoStatus st;
     if (f == nullptr || !f->writeLine(line.substr(0, static_cast<std::size_t>(lengthOf(line))), st)) {
         services::zvwerr(unit, f == nullptr ? services::kNotConnected : st.code, err);
-        services::peretm(kTrace.name, err);
+        kTrace.report(err);
         return false;
     }
     return true;
@@ -103,7 +103,7 @@ bool readRecord(int unit, harray::detail::RecIn& rec, ErrMsg& err)
     const auto st = harray::detail::readRec(unit, rec, code);
     if (st == harray::detail::ReadStatus::Ok) return true;
     harray::detail::reportRead(unit, st, code, err);
-    services::peretm(kTrace.name, err);
+    kTrace.report(err);
     return false;
 }
 
@@ -111,7 +111,7 @@ bool shortRecord(int unit, const harray::detail::RecIn& rec, ErrMsg& err)
 {
     if (!rec.isShort()) return false;
     services::zvrerr(unit, services::kShortRecord, err);
-    services::peretm(kTrace.name, err);
+    kTrace.report(err);
     return true;
 }
 
@@ -132,7 +132,7 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             bool& found, std::int32_t& nlines, ErrMsg& err)
 {
     if (std::find(kActions.begin(), kActions.end(), action) == kActions.end())
-        return kTrace.internal("E-Unexpected ACTION: " + std::string(action), err);
+        return kTrace.unexpected("ACTION: ", action, err);
     const bool direct = action == "dto4b" || action == "dtoha" || action == "4btod" || action == "hatod";
     if (direct && recl > kMaxLine) return kTrace.internal("E-MMLINE is too small", err);
     if (header.size() != 4) return kTrace.internal("E-HEADER problem", err);
@@ -158,7 +158,7 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             if (source.next(k, l, ended, err)) return true;
             if (ended) {
                 services::zveofe(lineUnit, err);
-                services::peretm(kTrace.name, err);
+                kTrace.report(err);
             }
             return false;
         };

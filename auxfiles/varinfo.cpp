@@ -82,14 +82,14 @@ private:
 bool knownType(std::string_view type, RoutineTrace trace, ErrMsg& err)
 {
     if (type == "ha" || type == "4b") return true;
-    trace.internal("E-Unexpected WriteType:" + std::string(type), err);
+    trace.unexpected("WriteType:", type, err);
     return false;
 }
 
 bool knownWhich(std::string_view type, char which, RoutineTrace trace, ErrMsg& err)
 {
     if (type != "ha" || which == 'c' || which == 'b' || which == '?') return true;
-    trace.internal("E-Unexpected WhichVar:" + std::string(1, which), err);
+    trace.unexpected("WhichVar:", std::string(1, which), err);
     return false;
 }
 
