@@ -242,7 +242,7 @@ void readAccuracyStatements(const AccuracyOverrides& overrides, AccuracySettings
         if (!minimumLength(settings, err)) return;
         if (!minimumFails(settings, err)) return;
     }
-    updatedValuesRangeTest(err);
+    if (!updatedValuesRangeTest(err)) return;
 }
 
 void readInitialValuesRangeTest(ErrMsg& err)

@@ -254,7 +254,7 @@ void zvcsca(std::string_view word, std::int32_t after, ErrMsg& err)
     if (!err.isError()) tsteqi(static_cast<std::int64_t>(sizeof(char)), 1, "E 1 130", err);
     if (!err.isError()) incpar(after + static_cast<std::int32_t>(word.size()), zvcm().mmcmch, "MMCMCH", err);
     if (err.isError()) {
-        peret("ZVCSCA");
+        RoutineTrace{"ZVCSCA"}.trace();
         return;
     }
     Zvcm& s = zvcm();
@@ -416,7 +416,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);
     if (err.isError()) {
-        peret("PQRCMF");
+        RoutineTrace{"PQRCMF"}.trace();
         return;
     }
     if (counting != 0 || ok != 0) return;
@@ -430,7 +430,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
         if (!err.isError()) zvto(R"((Search for \%\% in this LOG file.))", err);
     }
     if (err.isError()) {
-        peret("PQRCMF");
+        RoutineTrace{"PQRCMF"}.trace();
         return;
     }
     RoutineTrace{"PQRCMF"}.fail("E-Error in command file input", err);
@@ -446,7 +446,7 @@ void readCommandFile(int unit, ErrMsg& err)
     if (!err.isError()) pqrcmf(unit, 1, pqdebg(), err);
     if (!err.isError()) zvalcm("d", zvcm().ncm, zvcm().cmst(1), err);
     if (!err.isError()) pqrcmf(unit, 0, pqdebg(), err);
-    if (err.isError()) peret("RDCMF");
+    if (err.isError()) RoutineTrace{"RDCMF"}.trace();
 }
 
 }  // namespace command

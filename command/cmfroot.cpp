@@ -15,7 +15,7 @@ using namespace services;
 void pqcmrt(int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
 {
     pqcmrt2(zvbas1().cmdfil, isCmf, root, rootLength, err);
-    if (err.isError()) peret("PQCMRT");
+    if (err.isError()) RoutineTrace{"PQCMRT"}.trace();
 }
 
 void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLength, ErrMsg& err)

@@ -986,7 +986,7 @@ void pqopcf(GeneralOptions& options, std::string_view identity, ErrMsg& err)
         kTrace.fail("E-Unexpected CALLER", err);
         return;
     }
-    readAll(options, identity, err);
+    if (!readAll(options, identity, err)) return;
 }
 
 }  // namespace command

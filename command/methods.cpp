@@ -464,18 +464,17 @@ bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, b
     return true;
 }
 
-bool johansen(int commandFile, ErrMsg& err)
+void johansen(int commandFile, ErrMsg& err)
 {
     pqpf1()(7) = 1;
     tables::hsinc5().mstsl = {1, 0, 0};
     assign(tables::hsinc1().method, "euler");
-    if (commandFile && !kTrace.print(R"(\n (Using Johansen's method.))", err)) return false;
+    if (commandFile && !kTrace.print(R"(\n (Using Johansen's method.))", err)) return;
     if (pqrcw1().automaticAccuracy != 0) {
-        if (!kTrace.print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return false;
+        if (!kTrace.print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return;
         kTrace.fail("E-Johansen and auto accuracy inconsistent", err);
-        return false;
+        return;
     }
-    return true;
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const Optio
         zvto1("%t", screenRow(row, sw, st), 0, err);
     }
     if (!err.isError()) zvdbop(kind, "bot", st.batch, st.brief, st.storedInput, st.storing, st.log, err);
-    if (err.isError()) peret("PQDOP");
+    if (err.isError()) RoutineTrace{"PQDOP"}.trace();
 }
 
 void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view identity, std::int32_t debugSize,

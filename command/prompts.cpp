@@ -18,8 +18,6 @@ namespace command {
 
 using services::assign;
 using services::blanks;
-using services::peret;
-using services::peretm;
 using services::RoutineTrace;
 
 namespace {
@@ -457,7 +455,7 @@ void zvinia(std::int32_t arraySize, std::span<std::int32_t> values, std::int32_t
 void zvinnt(std::int32_t& value, ErrMsg& err)
 {
     zvinia(1, std::span<std::int32_t>(&value, 1), 1, 1, 1, err);
-    if (err.isError()) peret("ZVINNT");
+    if (err.isError()) RoutineTrace{"ZVINNT"}.trace();
 }
 
 void zvinrl(float& value, ErrMsg& err)

@@ -79,7 +79,7 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
     const bool text = equalTrimmed(form, "formatted") || equalTrimmed(form, "print");
     if (nblen(path) == 0) {
         zvto(R"(\n  (Unable to open a file without a name.))", err);
-        if (err.isError()) peret("OPNOUT");
+        if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
         return;
     }
     OpenRequest request;
@@ -91,7 +91,7 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
     if (!openUnit(unit, request, st)) {
         zvto1(R"(\n  (Unable to create or replace file \b'%t'.))", path, 0, err);
         if (!err.isError() && !st.message.empty()) zvto1("  (%t)", st.message, 0, err);
-        if (err.isError()) peret("OPNOUT");
+        if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
         return;
     }
     opened = 1;
@@ -102,7 +102,7 @@ void opnout(int unit, std::string_view name, std::string_view form, int& opened,
         const std::string word = header ? "header" : text ? (equalTrimmed(form, "print") ? "print" : "text") : "binary";
         zviefn(0, unit, "Opened new " + word + " file", err);
     }
-    if (err.isError()) peret("OPNOUT");
+    if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
 }
 
 // ---------------------------------------------------------------------------

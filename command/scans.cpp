@@ -214,7 +214,7 @@ void pqclos(int& closure, int& shock, int& dataShock, ErrMsg& err)
     std::vector<std::int32_t> taken;
     const auto failedHere = [&]() {
         giveBackAll(taken);
-        peret("PQCLOS");
+        RoutineTrace{"PQCLOS"}.trace();
     };
 
     std::int32_t found = 0;
@@ -291,7 +291,7 @@ void pqcsbt(int commandFileInUse, int simulating, std::int32_t& nsubto, const Pq
         if (!store.taken(i) && firstWord(i) == "subtotal") ++nsubto;
     if (debg(kDebugCounts) == 0) return;
     zvto1(" NSUBTO=%i", " ", nsubto, err);
-    if (err.isError()) peret("PQCSBT");
+    if (err.isError()) RoutineTrace{"PQCSBT"}.trace();
 }
 
 }  // namespace command

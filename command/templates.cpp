@@ -75,7 +75,7 @@ void cmsubw(std::string_view row, int n, int& found, int& first, int& last, ErrM
     found = 0;
     tstlei(1, n, "E 1 110", err);
     if (err.isError()) {
-        peret("CMSUBW");
+        RoutineTrace{"CMSUBW"}.trace();
         return;
     }
     const int len = static_cast<int>(row.size());

@@ -65,7 +65,7 @@ void vbdsce(const MethodSummary& summary, ErrMsg& err)
     int commandFile = 0;
     zvcmdf(commandFile, err);
     if (err.isError()) {
-        peret("VBDSCE");
+        RoutineTrace{"VBDSCE"}.trace();
         return;
     }
     if (!commandFile) return;
