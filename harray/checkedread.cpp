@@ -404,7 +404,7 @@ void grvdeb(int unit, std::string_view header, const VectorReadState& state, std
     Sizes7 read = kOnes7;
     if (state.storage == "SPSE") {
         if (dt != "RL" && dt != "RE") {
-            kGrvdeb.internal("E-Unexpected STMETH: " + state.storage, err);
+            kGrvdeb.unexpected("STMETH: ", state.storage, err);
             return;
         }
         announceSparse(header);

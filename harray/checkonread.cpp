@@ -193,8 +193,7 @@ private:
                 if (!say(R"(\n \%\% Unexpected set "%t" on the file.)",
                          R"(\n   Unexpected since this set is not in the ZQD file.)", fileSetName(k)))
                     return false;
-                fatal("Set");
-                return false;
+                return fatal("Set");
             }
             setWarning_ = true;
         }

@@ -137,7 +137,7 @@ void pqwse(char form, int unit, std::int32_t s, std::string_view header, std::st
 {
     constexpr RoutineTrace kTrace{"PQWSE"};
     const auto& t = tables::hsinc5();
-    if (t.stelst(s) != 'k') return kTrace.internal(std::string("E-Unexpected STELST ") + t.stelst(s), err);
+    if (t.stelst(s) != 'k') return kTrace.unexpected("STELST ", std::string(1, t.stelst(s)), err);
     const std::vector<std::string> names = elementsOf(s);
     const auto count = static_cast<std::int32_t>(names.size());
     if (form == 'h') {

@@ -49,7 +49,7 @@ void isdummyhav2dtype(std::string_view dataType, std::int32_t& isMarker, std::in
     if (!d1 || !d2) return;
     isMarker = 1;
     services::zvchti(dataType, version, err);
-    if (err.isError()) services::peret("IsDummyHAV2DTY");
+    if (err.isError()) services::RoutineTrace{"IsDummyHAV2DTY"}.trace();
 }
 
 namespace {
@@ -76,7 +76,7 @@ void rdr2hav2(int unit, std::string& dataType, std::string& storage, std::int32_
             line += header;
             services::zvtowe("t", 0, "x", line);
         }
-        services::peretm("RDR2HAV2", err);
+        services::RoutineTrace{"RDR2HAV2"}.report(err);
     };
     auto fail = [&](std::string_view msg, bool banner) {
         err.set(msg);
@@ -285,7 +285,7 @@ void rdr2ha(int unit, std::string& dataType, std::string& storage, std::int32_t 
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, maxDims, ndim, sizes, longName, " ", 0, 0, v2, extra, err);
-    if (err.isError()) services::peret("RDR2HA");
+    if (err.isError()) services::RoutineTrace{"RDR2HA"}.trace();
 }
 
 void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32_t& headerFound,
@@ -684,7 +684,7 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
     const Step s = extendIndex(f, index, wanted, matchAfter);
     services::zvbas1().iomsgstring = saved;
     services::IoStatus st;
-    f.seek(from, st);
+    if (!f.seek(from, st)) return Step::Stop;
     return s;
 }
 

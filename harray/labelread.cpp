@@ -339,14 +339,14 @@ void rdhset(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtr
             ErrMsg& err)
 {
     rdhse(unit, sizes, extra, readSwitch != 0 ? "T" : "t", lab, err);
-    if (err.isError()) services::peret("RDHSET");
+    if (err.isError()) services::RoutineTrace{"RDHSET"}.trace();
 }
 
 void rdhseb(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err)
 {
     rdhse(unit, sizes, extra, readSwitch != 0 ? "B" : "b", lab, err);
-    if (err.isError()) services::peret("RDHSEB");
+    if (err.isError()) services::RoutineTrace{"RDHSEB"}.trace();
 }
 
 void rdhase(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,

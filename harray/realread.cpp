@@ -273,58 +273,58 @@ bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::strin
 
 // Index and value records of full storage on a sequential file, each
 // value of the box going to out[base + sum (i_k - 1) * stride_k].
-bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
+void readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
                           std::span<float> out, I64 base, const Idx7& stride, ReadReport style, ErrMsg& err)
 {
     RecIn rec;
     for (;;) {
-        if (!readRecord(trace, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return;
         const std::string got = rec.text(label.size());
         const I64 indexLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(trace, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return;
         // A block is two records, so an index record leaves at least one
         // more record to come.
         if (indexLeft != left - 1 || indexLeft < 2) {
             nrecProblem(trace, err);
-            return false;
+            return;
         }
         if (got != label) {
             trace.fail("E-Expected blanks not found", err);
-            return false;
+            return;
         }
-        if (!boxInside(trace, box, sizes, err)) return false;
+        if (!boxInside(trace, box, sizes, err)) return;
 
         bool placed = false;
         const I64 at = runInOut(box, base, stride);
         if (at >= 0) {
             const auto dest = out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count));
-            if (!readValuesInPlace(trace, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
+            if (!readValuesInPlace(trace, unit, label, indexLeft - 1, dest, placed, style, err)) return;
         }
         if (placed) {
-            if (indexLeft - 1 == 1) return true;
+            if (indexLeft - 1 == 1) return;
             left = indexLeft - 1;
             continue;
         }
-        if (!readRecord(trace, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
-        if (shortRecord(trace, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return;
         if (valueLeft != indexLeft - 1) {
             nrecProblem(trace, err);
-            return false;
+            return;
         }
         if (gotValues != label) {
             trace.fail("E-Expected blanks not found", err);
-            return false;
+            return;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
             readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
-            return false;
+            return;
         }
         placeBox(rec, box, base, stride, out);
-        if (valueLeft == 1) return true;
+        if (valueLeft == 1) return;
         left = valueLeft;
     }
 }
@@ -650,7 +650,8 @@ bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t
         };
     }
     I64 total = count;
-    if (!detail::readSplitRecords(kRd1irb, unit, how, total, err)) {
+    detail::readSplitRecords(kRd1irb, unit, how, total, err);
+    if (err.isError()) {
         kRd7rs1.trace();
         return false;
     }
@@ -871,7 +872,7 @@ public:
                 return placed_;
             }
             if (bufCount_ == 0) {
-                internal("E-Expect some to be unused");
+                kRd7rbss.internal("E-Expect some to be unused", err_);
                 return 0;
             }
         }
@@ -895,17 +896,16 @@ public:
         return is2R_ ? readMatrix(true) : readBlock(true);
     }
 
-    bool finish()
+    void finish()
     {
         if (lastLeft_ != 1) {
             detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
-            return internal("E-Expect KREC=1 at end of reading of array");
+            return kRd7rbss.internal("E-Expect KREC=1 at end of reading of array", err_);
         }
         if (sparse_ && used_ != nonzeros_) {
             detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
-            return internal("E-k_NZ/NumNZThisHA problem - sparse case");
+            return kRd7rbss.internal("E-k_NZ/NumNZThisHA problem - sparse case", err_);
         }
-        return true;
     }
 
 private:
@@ -946,7 +946,7 @@ private:
         if (count <= kDimRealTempArray) return false;
         detail::say("NumberThisRecord=%i, DimRealTempArray=%i", {}, {}, {},
                     static_cast<std::int32_t>(std::min<I64>(count, detail::kMaxInt32)), kDimRealTempArray);
-        internal("E-DimRealTempArray is too small");
+        kRd7rbss.internal("E-DimRealTempArray is too small", err_);
         return true;
     }
 

@@ -602,7 +602,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 extent *= copy.outAD[k];
             }
         } else if (!nogaps) {
-            kWr7rbss.internal(std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle), err);
+            kWr7rbss.unexpected("CopyStyle: ", copy.copyStyle, err);
             return;
         }
         const I64 dimOut = std::min<I64>(copy.dimOutArray, static_cast<I64>(copy.out.size()));

@@ -66,8 +66,8 @@ bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std:
                    std::int64_t declared, std::string_view parameter, ErrMsg& err);
 
 // Walks the records of one split array; total receives the total count.
-// False (with the trace) when a read or a check failed.
-bool readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
+// A failed read or check is reported through err, with the trace.
+void readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
                       std::int64_t& total, ErrMsg& err);
 
 }  // namespace harray::detail

@@ -539,7 +539,7 @@ void rwi2tx(std::string_view action, int unit, IntTextTransfer& t, std::int32_t&
             }
         }
     } else {
-        return kTrace.internal("E-Unexpected DFTOPT:" + t.layout, err);
+        return kTrace.unexpected("DFTOPT:", t.layout, err);
     }
     if (t.report != 0 && unit != 0) {
         rprwhs(write ? "w" : "r", "i", shape.ndim, shape.newSizes, 0, " ", 78, err);

@@ -311,14 +311,14 @@ void putim(int unit, std::string_view header, std::span<const std::int32_t> mat,
            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
     putis(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("PUTIM");
+    if (err.isError()) services::RoutineTrace{"PUTIM"}.trace();
 }
 
 void putrm(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
     putrs(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("PUTRM");
+    if (err.isError()) services::RoutineTrace{"PUTRM"}.trace();
 }
 
 void putcsha(std::string_view text, int unit, std::string_view header, std::string_view longName,
@@ -451,14 +451,14 @@ void getimc(int unit, std::string_view header, std::span<std::int32_t> mat, std:
             std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err)
 {
     getisc(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("GETIMC");
+    if (err.isError()) services::RoutineTrace{"GETIMC"}.trace();
 }
 
 void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
             std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err)
 {
     getrsc(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("GETRMC");
+    if (err.isError()) services::RoutineTrace{"GETRMC"}.trace();
 }
 
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
@@ -538,7 +538,7 @@ void hahmd1(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
     std::int32_t ndim = 0;
     std::array<std::int32_t, 7> sizes{};
     hahmd7(unit, header, 1, 1, 0, "?", kind, ndim, sizes, total, err);
-    if (err.isError()) services::peret("HAHMD1");
+    if (err.isError()) services::RoutineTrace{"HAHMD1"}.trace();
 }
 
 void hahmd0(int unit, std::int32_t& total, ErrMsg& err)
@@ -547,7 +547,7 @@ void hahmd0(int unit, std::int32_t& total, ErrMsg& err)
     std::int32_t ndim = 0;
     std::array<std::int32_t, 7> sizes{};
     hahmd7(unit, " ", 0, 1, 0, "?", kind, ndim, sizes, total, err);
-    if (err.isError()) services::peret("HAHMD0");
+    if (err.isError()) services::RoutineTrace{"HAHMD0"}.trace();
 }
 
 void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::int32_t required,
@@ -563,7 +563,7 @@ void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::
         } else if (writeType == "4b") {
             rhmd1(unit, 1, total, err);
         } else {
-            kTrace.internal("E-Unexpected ReadStyle:" + std::string(writeType), err);
+            kTrace.unexpected("ReadStyle:", writeType, err);
             return;
         }
         if (err.isError()) kTrace.trace();
@@ -585,7 +585,7 @@ void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
         std::string line = " Header is ";
         line += header;
         services::terminalWrite(line);
-        services::peret("RHMD1H");
+        services::RoutineTrace{"RHMD1H"}.trace();
     }
 }
 
@@ -626,7 +626,7 @@ void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::i
 void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err)
 {
     rhmd1v2(unit, labelled, 0, total, err);
-    if (err.isError()) services::peret("RHMD1");
+    if (err.isError()) services::RoutineTrace{"RHMD1"}.trace();
 }
 
 void fndarr(int unit, std::string_view header, std::string& dataType, std::int32_t& size1, std::int32_t& size2,
@@ -675,14 +675,14 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
     constexpr std::string_view kName = "ZVFLWT";
     constexpr services::RoutineTrace kTrace{kName};
     if (action != "rd" && action != "wr")
-        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+        return kTrace.unexpected("ACTION:", action, err);
     if (action == "wr") {
         std::string type = services::padded(writeType, 2);
         const std::vector<std::string> value{type};
         putcv(unit, "XXWT", value, 2, 1, 1, 2, services::padded(kWriteTypeName, 70), err);
         if (kTrace.failed(err)) return;
         // Written before the check: the reader's own check names the value.
-        if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
+        if (!knownWriteType(type)) return kTrace.unexpected("WriteType:", type, err);
         return;
     }
     services::zvrew(unit, err);
@@ -717,7 +717,7 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         if (kTrace.failed(err)) return;
         type = value[0];
     }
-    if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
+    if (!knownWriteType(type)) return kTrace.unexpected("WriteType:", type, err);
     services::assign(writeType, type);
     services::zvrew(unit, err);
     if (err.isError()) kTrace.trace();
@@ -733,7 +733,7 @@ void zvflnb(std::string_view action, int unit, std::int32_t& blanks, ErrMsg& err
         if (kTrace.failed(err)) return;
         return;
     }
-    if (action != "rd") return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    if (action != "rd") return kTrace.unexpected("ACTION:", action, err);
     std::string label(4, ' ');
     std::int32_t found = 0;
     psfils(unit, "XXNB", label, found, err);
@@ -769,7 +769,7 @@ void wrtmdt(int unit, std::string_view fileKind, std::string_view stamp, std::st
         services::IoStatus st;
         if (file == nullptr || !file->writeLine(line, st)) {
             services::zvwerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm("WRTMDT", err);
+            kTrace.report(err);
             return;
         }
     }
@@ -811,7 +811,7 @@ void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& 
         if (file == nullptr || !file->readLine(line, st)) {
             if (file != nullptr && st.endOfFile()) return;
             services::zvrerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm("RDTMDT", err);
+            kTrace.report(err);
             return;
         }
         if (services::equalTrimmed(services::padded(line, 80), header)) break;
@@ -821,7 +821,7 @@ void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& 
             services::zveofe(unit, err);
         else
             services::zvrerr(unit, st.code, err);
-        services::peretm("RDTMDT", err);
+        kTrace.report(err);
         return;
     }
     found = true;

@@ -77,32 +77,30 @@ RecOut& RecOut::f32s(const float* v, std::size_t n)
     return *this;
 }
 
-bool RecIn::i32s(std::int32_t* out, std::size_t n)
+void RecIn::i32s(std::int32_t* out, std::size_t n)
 {
     if (left() / 4 < n) {
         short_ = true;
         pos_ = buf_.size();
-        return false;
+        return;
     }
-    if (n == 0) return true;
+    if (n == 0) return;
     std::memcpy(out, buf_.data() + pos_, 4 * n);
     toFileOrder(out, n);
     pos_ += 4 * n;
-    return true;
 }
 
-bool RecIn::f32s(float* out, std::size_t n)
+void RecIn::f32s(float* out, std::size_t n)
 {
     if (left() / 4 < n) {
         short_ = true;
         pos_ = buf_.size();
-        return false;
+        return;
     }
-    if (n == 0) return true;
+    if (n == 0) return;
     std::memcpy(out, buf_.data() + pos_, 4 * n);
     toFileOrder(out, n);
     pos_ += 4 * n;
-    return true;
 }
 
 std::int32_t RecIn::i32()
@@ -205,8 +203,7 @@ ReadStatus readRec(int unit, RecIn& rec, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecord(rec.buffer(), st);
-    if (!st.ok()) rec.buffer().clear();
+    if (!f->readRecord(rec.buffer(), st)) rec.buffer().clear();
     return statusOf(st, code);
 }
 

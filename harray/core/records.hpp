@@ -62,8 +62,8 @@ public:
     std::string text(std::size_t n);
     // n values into out, or none (and the record marked short) when the
     // record holds fewer.
-    bool i32s(std::int32_t* out, std::size_t n);
-    bool f32s(float* out, std::size_t n);
+    void i32s(std::int32_t* out, std::size_t n);
+    void f32s(float* out, std::size_t n);
     // Skips n bytes.
     void skip(std::size_t n);
     // Bytes not yet taken.
