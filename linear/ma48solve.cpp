@@ -44,14 +44,14 @@ Vec1<float> vec(std::int32_t v)
 
 // A solve cannot go on without the buffer, and its caller has no way to be
 // told of a failure.
-void ma48ReserveOrStop(std::int32_t n, std::string_view routine)
+void ma48ReserveOrStop(std::int32_t n, const services::RoutineTrace& trace)
 {
     if (ma48SolveReserve(n)) return;
     services::ErrMsg err;
-    services::zvto1(R"( \%\% Problem allocating IQB in %t. Must stop)", routine, 0, err);
+    services::zvto1(R"( \%\% Problem allocating IQB in %t. Must stop)", trace.name, 0, err);
     services::ErrMsg stop;
     services::zvaerr(services::kNoMemoryStatus, stop);
-    services::peretm(routine, stop);
+    trace.report(stop);
     services::zvstop(stop);
 }
 
@@ -187,7 +187,7 @@ void ma48d(std::int32_t n, std::int32_t /*ne*/, std::int32_t lfact, const float*
            const std::int32_t* blocks, const std::int32_t* iptrl, const std::int32_t* iptru, std::int32_t nb,
            float* rhsData, float* xData, bool trans, const Ma50Icntl& icntl50, float* w)
 {
-    ma48ReserveOrStop(n, "MA48D");
+    ma48ReserveOrStop(n, services::RoutineTrace{"MA48D"});
     std::int32_t* iqb = solveBuffer().iqb.data();
     iqb[0] = 0;
     const Vec1<const std::int32_t> iptrd(iptrdData, n + 1), iptro(iptroData, n + 1), irn(irnData, INT32_MAX);
@@ -248,7 +248,7 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
                          std::array<float, 3>& error, std::int32_t* iwData, Ma48Info& info)
 {
     const std::int32_t big = std::max(m, n);
-    ma48ReserveOrStop(std::max(big, 1), "MA48C");
+    ma48ReserveOrStop(std::max(big, 1), services::RoutineTrace{"MA48C"});
     if (m < 1 || n < 1) {
         info(1) = -1;
         return;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "linear/controls.hpp"
+#include "services/errors.hpp"
 
 namespace linear {
 
@@ -29,7 +30,7 @@ std::int32_t* ma48Iqb();
 // Reserves order n, or prints " %% Problem allocating IQB in <routine>.
 // Must stop" and ends the run through the stop operation as an allocation
 // failure (a routine whose caller cannot be told).
-void ma48ReserveOrStop(std::int32_t n, std::string_view routine);
+void ma48ReserveOrStop(std::int32_t n, const services::RoutineTrace& trace);
 
 // ma48c: m, n, trans, job (1 to 4), la, a, irn, keep, cntl (CNTL(5) used),
 // icntl (ICNTL(9) used), rhs (M entries; N with trans; overwritten with the

@@ -197,7 +197,7 @@ void allmnz2(std::string_view action, std::int32_t n1, std::int32_t n2, std::int
 void allmnz(std::string_view action, std::int32_t n1, std::int32_t n2, ErrMsg& err)
 {
     allmnz2(action, n1, n2, n2, err);
-    if (err.isError()) services::peret("ALLMNZ");
+    if (err.isError()) services::RoutineTrace{"ALLMNZ"}.trace();
 }
 
 // ---- pqsvramnz ----
@@ -235,7 +235,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
     compress = 0;
     const bool all3 = services::equalTrimmed(dowhich, "3");
     if (!all3 && !services::equalTrimmed(dowhich, "fr"))
-        return kSvra.internal("E-Unexpected DOWHICH: " + std::string(dowhich), err);
+        return kSvra.unexpected("DOWHICH: ", dowhich, err);
     if (newmin <= 0) {
         if (!say(R"( NewMinValue=%i)", R"(\x)", R"(\x)", " ", " ", " ", newmin, 0, err)) return;
         return kSvra.internal("E-Negative NewMinValue", err);
@@ -313,7 +313,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
         else if (services::equalTrimmed(r, "medium")) rate = Rate::medium;
         else if (services::equalTrimmed(r, "fast")) rate = Rate::fast;
         else if (services::equalTrimmed(r, "veryfast")) rate = Rate::veryfast;
-        else return kSvra.internal("E-Unexpected value of IncreaseMMNZRateMA48: " + std::string(services::trimmedView(r)), err);
+        else return kSvra.unexpected("value of IncreaseMMNZRateMA48: ", services::trimmedView(r), err);
         if (userate && rate != Rate::slow) {
             ntries = 4;
             if (rate == Rate::medium) factors = {1.2f, 1.1f, 1.05f, 1.0f};
