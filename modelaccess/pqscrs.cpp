@@ -120,7 +120,7 @@ bool readHead(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     } else if (st.igtype == "ds") {
         st.isDisplay = true;
     } else {
-        kPqscrs.internal("E-Unexpected IGTYPE:" + st.igtype, err);
+        kPqscrs.unexpected("IGTYPE:", st.igtype, err);
         return false;
     }
     return true;
@@ -621,7 +621,7 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
 void pqscrs(const PqscrsArgs& args, ErrMsg& err)
 {
     err.clear();
-    if (args.callerKind != "pq") return kPqscrs.internal("E-Unexpected CALLER: " + args.callerKind, err);
+    if (args.callerKind != "pq") return kPqscrs.unexpected("CALLER: ", args.callerKind, err);
     if (args.ucshm) return kPqscrs.internal("E-Expect UCSHM to be false", err);
     for (std::int32_t k = 1; k <= args.n; ++k)
         if (!oneStatement(args, err)) return;

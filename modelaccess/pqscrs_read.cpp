@@ -110,7 +110,7 @@ bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header
     bool exact = false;
     harray::zvchmd(expected, 2, onFile, same, exact, err);
     if (kPqscrs.failed(err)) return false;
-    if (!same) return kPqscrs.fail("E-Size mismatch", err), false;
+    if (!same) return kPqscrs.failFalse("E-Size mismatch", err);
     services::incpar(static_cast<std::int64_t>(st.count[0]) * st.count[1], tables::zviwk().diwork, "DIWA", err);
     if (kPqscrs.failed(err)) return false;
     std::int32_t rows = 0;

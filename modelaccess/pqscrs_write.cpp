@@ -213,12 +213,12 @@ bool mappingValues(const Statement& st, IntPart& part, ErrMsg& err)
         services::zvtog("t", 0, R"( Mapping '%t': the value at position %i)", R"( is %i.)", R"(\x)",
                         services::trimmedView(st.mapName), " ", " ", base + k, v, 0.0f, 0.0f, err);
         if (kPqscrs.failed(err)) return false;
-        return kPqscrs.fail("E-Mapping value out of range", err), false;
+        return kPqscrs.failFalse("E-Mapping value out of range", err);
     }
     return true;
 }
 
-bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::string>& names)
+void mappingNames(const Statement& st, const IntPart& part, std::vector<std::string>& names)
 {
     const auto& t5 = tables::hsinc5();
     const auto& stel = tables::hsinc3().stel;
@@ -230,7 +230,6 @@ bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::str
         if (t5.elad(st.toSet) >= 1 && at <= stel.size()) names[static_cast<std::size_t>(k - 1)] = stel(at);
         else names[static_cast<std::size_t>(k - 1)] = services::padded(std::to_string(v), 12);
     }
-    return true;
 }
 
 // The long name as the writer takes it: its marker for a blank one.
