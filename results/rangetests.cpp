@@ -103,10 +103,10 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
     if (ok == 0) return kPqcuv.internal("E-Not a real", err);
     const std::string_view op = t.relation;
     if (op != "GE" && op != "GT" && op != "LE" && op != "LT") {
-        return kPqcuv.internal("E-Unexpected OP:" + std::string(t.relation), err);
+        return kPqcuv.unexpected("OP:", t.relation, err);
     }
     KindOfValue kind;
-    if (!kindOf(t.when, kind)) return kPqcuv.internal("E-Unexpected kind of value:" + std::string(1, t.when), err);
+    if (!kindOf(t.when, kind)) return kPqcuv.unexpected("kind of value:", std::string(1, t.when), err);
 
     // The values are laid out over the index bounds, first index fastest;
     // a bound below 1 leaves nothing to visit.
