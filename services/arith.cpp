@@ -256,7 +256,7 @@ std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err)
         break;
     }
     default:
-        kTrace.internal("E-Unexpected OpType: " + std::string(op.substr(0, 1)), err);
+        kTrace.unexpected("OpType: ", std::string(op.substr(0, 1)), err);
         return 1;
     }
     std::int32_t maxInt = 0;

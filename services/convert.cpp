@@ -591,7 +591,7 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
     int on = 0;
     zvtlf(on, err);
     if (err.isError()) {
-        peret("ZVLAHTBF");
+        RoutineTrace{"ZVLAHTBF"}.trace();
         return;
     }
     if (!on) return;

@@ -126,7 +126,7 @@ void zvdate(std::string& date, ErrMsg& err)
     std::string text;
     const bool ok = dateText(r, text, err);
     assign(date, text);
-    if (!ok) peret("ZVDATE");
+    if (!ok) RoutineTrace{"ZVDATE"}.trace();
 }
 
 void zvtime(std::string& time, ErrMsg& /*err*/) { assign(time, timeText(readClock())); }
@@ -138,8 +138,8 @@ void zvtdc(std::string& stamp, ErrMsg& err)
     std::string date;
     if (!dateText(r, date, err)) {
         assign(stamp, "");
-        peret("ZVDATE");
-        peret("ZVTDC");
+        RoutineTrace{"ZVDATE"}.trace();
+        RoutineTrace{"ZVTDC"}.trace();
         return;
     }
     const std::string full = "at " + timeText(r) + " on " + date;
@@ -164,8 +164,8 @@ void zvielaps(std::int32_t& year, std::int32_t& dayOfYear, std::int32_t& seconds
     const ClockReading r = readClock();   // one reading: a stamp at midnight stays on one day
     std::string date;
     if (!dateText(r, date, err)) {
-        peret("ZVDATE");
-        peret("ZVIELAPS");
+        RoutineTrace{"ZVDATE"}.trace();
+        RoutineTrace{"ZVIELAPS"}.trace();
         return;
     }
     if (!r.ok) return;   // stopping or already failing: the stamp stays unknown
@@ -216,7 +216,7 @@ void zvrelaps2(std::string_view text1, std::string_view text2, std::string_view 
     std::int32_t year = -1, day = -1, seconds = -1;
     zvielaps(year, day, seconds, err);
     if (err.isError() && !pending) {
-        peret("ZVRELAPS2");
+        RoutineTrace{"ZVRELAPS2"}.trace();
         return;
     }
     const std::int64_t s = elapsedSeconds(startYear, startDay, startSeconds, year, day, seconds);
@@ -268,7 +268,7 @@ void zvrelaps(std::string_view text1, std::string_view text2, std::string_view t
     std::string elapsed = blanks(80);
     std::int32_t length = 0;
     zvrelaps2(text1, text2, text3, text4, startYear, startDay, startSeconds, elapsed, length, err);
-    if (err.isError() && !pending && !stopping()) peret("ZVRELAPS");
+    if (err.isError() && !pending && !stopping()) RoutineTrace{"ZVRELAPS"}.trace();
 }
 
 }  // namespace services

@@ -409,7 +409,7 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
            int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
 {
     opseq2(unit, name, status, form, requestedRecl, reclUsed, opened, 0, err);
-    if (err.isError()) peret("OPSEQ");
+    if (err.isError()) RoutineTrace{"OPSEQ"}.trace();
 }
 
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
@@ -521,7 +521,7 @@ void opflpn(int unit, std::string_view name, std::string_view status, std::strin
 {
     int reclUsed = 0;
     opsfpn(unit, name, status, form, 0, reclUsed, opened, err);
-    if (err.isError()) peret("OPFLPN");
+    if (err.isError()) RoutineTrace{"OPFLPN"}.trace();
 }
 
 void opsfl(int unit, int nameGiven, std::string_view name, std::string_view status,
@@ -652,7 +652,7 @@ void opfile(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 0, " ", status, form, 0, " ", 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPFILE");
+    if (err.isError()) RoutineTrace{"OPFILE"}.trace();
 }
 
 void opapps(int unit, std::string_view status, std::string_view form, std::string_view suffix,
@@ -661,7 +661,7 @@ void opapps(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 0, " ", status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPAPPS");
+    if (err.isError()) RoutineTrace{"OPAPPS"}.trace();
 }
 
 void opflps(int unit, std::string_view status, std::string_view form, std::string_view name,
@@ -670,7 +670,7 @@ void opflps(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 1, name, status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPFLPS");
+    if (err.isError()) RoutineTrace{"OPFLPS"}.trace();
 }
 
 namespace {
@@ -723,7 +723,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
             }
             svc.pqoutck("new file", name, err);
             if (err.isError()) {
-                peret("OPDIR");
+                kTrace.trace();
                 return;
             }
         }

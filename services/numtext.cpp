@@ -294,7 +294,7 @@ void zvoare(std::string_view dest, int unit, std::span<const float> array, std::
         if (++onLine == 5 || k == count - 1) {
             writeArrayLine(dest, unit, line, err);
             if (err.isError()) {
-                peret("ZVOARE");
+                RoutineTrace{"ZVOARE"}.trace();
                 return;
             }
             line.clear();
@@ -318,7 +318,7 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> array
         if (++onLine == 5 || k == count - 1) {
             writeArrayLine(dest, unit, line, err);
             if (err.isError()) {
-                peret("ZVOAIE");
+                RoutineTrace{"ZVOAIE"}.trace();
                 return;
             }
             line.clear();
@@ -346,7 +346,7 @@ void zvpitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg&
 
 namespace {
 // The sign in position 1 and the digits of |value| in the rest of the text.
-void signedText(const char* name, char sign, std::int32_t value, std::string& text,
+void signedText(const RoutineTrace& trace, char sign, std::int32_t value, std::string& text,
                 std::int32_t& length, ErrMsg& err)
 {
     // The most negative integer has no positive counterpart; zvpitc refuses
@@ -362,23 +362,24 @@ void signedText(const char* name, char sign, std::int32_t value, std::string& te
         std::copy(rest.begin(), rest.end(), text.begin() + 1);
     }
     length = n + 1;
-    if (err.isError()) peret(name);
+    if (err.isError()) trace.trace();
 }
 }  // namespace
 
 void zvaitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVAITC"};
     if (value >= 0) {
         zvpitc(value, text, length, err);
-        if (err.isError()) peret("ZVAITC");
+        if (err.isError()) kTrace.trace();
         return;
     }
-    signedText("ZVAITC", '-', value, text, length, err);
+    signedText(kTrace, '-', value, text, length, err);
 }
 
 void zvistc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
-    signedText("ZVISTC", value < 0 ? '-' : '+', value, text, length, err);
+    signedText(RoutineTrace{"ZVISTC"}, value < 0 ? '-' : '+', value, text, length, err);
 }
 
 // ---- Real texts ----

@@ -177,7 +177,7 @@ void zvrmcc(std::string_view text, std::string_view blankSet, std::string_view a
 {
     int count = 0;
     zvrmcc2(text, blankSet, allowedSet, ' ', 1, copy, found, firstPos, count, err);
-    if (err.isError()) peret("ZVRMCC");
+    if (err.isError()) RoutineTrace{"ZVRMCC"}.trace();
 }
 
 // ---- Word scanning -----------------------------------------------------------
@@ -283,7 +283,7 @@ void zvctip(std::string_view text, int& ok, std::int32_t& value, ErrMsg& err)
     ok = 0;
     zvctip2(text, allDigits, tooBig, reason, value, err);
     if (err.isError()) {
-        peret("ZVCTIP");
+        RoutineTrace{"ZVCTIP"}.trace();
         return;
     }
     if (allDigits != 0 && tooBig == 0) {
@@ -480,7 +480,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     const bool allfirst = act == "allfirst";
     const bool allcontinue = act == "allcontinue";
     if (!first && !allfirst && !allcontinue) {
-        kTrace.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
+        kTrace.unexpected("Action: ", act, err);
         return;
     }
     const std::string_view previous = stripTrailing(saved.previousaction);

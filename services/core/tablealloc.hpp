@@ -161,17 +161,17 @@ TypedGroupArray<T> groupArray(FArray<T>& array, std::int32_t& word, std::int64_t
 }
 
 namespace detail {
-// The rule itself, over the group's arrays in order.  True on success.
-bool runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
+// The rule itself, over the group's arrays in order.
+void runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
                    std::size_t count, ErrMsg& err);
 }  // namespace detail
 
-// Carries out `action` on the group; true on success (message blank).
+// Carries out `action` on the group; a failure is reported through err.
 template <class... A>
-bool allocateGroup(const TableAllocator& allocator, std::string_view action, ErrMsg& err, A&&... arrays)
+void allocateGroup(const TableAllocator& allocator, std::string_view action, ErrMsg& err, A&&... arrays)
 {
     GroupArray* const list[] = {&arrays...};
-    return detail::runAllocation(allocator, action, list, sizeof...(A), err);
+    detail::runAllocation(allocator, action, list, sizeof...(A), err);
 }
 
 }  // namespace services
