@@ -196,7 +196,7 @@ void readpartmstsol(std::int32_t column, std::int32_t calculation, std::span<flo
         } while (toCome > 1);
     }
     std::int32_t total = 0;
-    readReals(w.mstsolwkun, work, total, kTrace, err);
+    if (!readReals(w.mstsolwkun, work, total, kTrace, err)) return;
 }
 
 void pqwdsol1(std::int32_t count, std::string_view method, ErrMsg& err)

@@ -443,7 +443,7 @@ void pqstexp(const SetExpRequest& rq, bool& doneOK, std::string& errorType, std:
 {
     errorType = services::blanks(20);
     if (rq.caller != "pq" && rq.caller != "qb")
-        return kPqstexp.internal(std::string("E-Unexpected CALLER: ") + std::string(rq.caller), err);
+        return kPqstexp.unexpected("CALLER: ", rq.caller, err);
     if (rq.justDoSize && rq.doElements)
         return kPqstexp.internal("E-Do not allow both JustDoSize and DoElements true", err);
     size = 0;

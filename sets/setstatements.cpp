@@ -232,7 +232,7 @@ bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno
     }
     const std::string order = services::trimmed(r.istem);
     if (order != "d" && order != "u")
-        return kPqst.internal("E-Unexpected ISTEM value for Set Ranked:" + r.istem, err), false;
+        return kPqst.unexpected("ISTEM value for Set Ranked:", r.istem, err), false;
     auto& stel = tables::hsinc3().stel;
     tables::pqstrnk(n, order == "d" ? 1 : 0, t.elad(r.isin), t.elad(setno),
                     std::span(stel.data(), static_cast<std::size_t>(stel.size())), values, err);

@@ -227,7 +227,7 @@ void pqiss(std::string_view caller, int axsun, std::int32_t expectedSsno, ErrMsg
         t.ssios(ss) = static_cast<std::int32_t>(p - 1);
         return;
     }
-    if (r.elst != 'i') return kPqiss.internal(std::string("E-Unexpected ELST:") + r.elst, err);
+    if (r.elst != 'i') return kPqiss.unexpected("ELST:", std::string(1, r.elst), err);
     const std::int64_t offset = static_cast<std::int64_t>(t.stist(r.smallSet)) - t.stist(r.bigSet);
     t.ssios(ss) = static_cast<std::int32_t>(offset);
     ErrMsg print;
