@@ -181,7 +181,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
         std::int32_t len = 0;
         zvaitc(code, text, len, err);
         if (kTrace.failed(err)) return;
-        return kTrace.internal("E-Unexpected IER=" + text.substr(0, static_cast<std::size_t>(len)), err);
+        return kTrace.unexpected("IER=", text.substr(0, static_cast<std::size_t>(len)), err);
     }
     if (row->problem != nullptr) {
         const std::string fmt = std::string(row->problem).replace(0, 2, R"(\n)") + kWhen;
@@ -228,7 +228,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
     const std::string_view kind = trimmedView(ae.currentIGTP);
     if (code != -120) {
         if (!(kind == "fm" || kind == "ud" || kind == "sm" || kind == "bs" || kind == "as" || kind == "st"))
-            return kTrace.internal("E-Unexpected currentIGTP:" + ae.currentIGTP, err);
+            return kTrace.unexpected("currentIGTP:", ae.currentIGTP, err);
         const int unit = value;
         std::int32_t n = 0;
         harray::rhmd1v2(unit, 1, 1, n, err);
@@ -383,7 +383,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
     zvto1(R"(\n    End of arithmetic error report\n%t)", "    ------------------------------", 0, err);
     if (kTrace.failed(err)) return;
     err.set(row->message);
-    peretm("PQIER", err);
+    kTrace.report(err);
 }
 
 }  // namespace statements

@@ -72,7 +72,7 @@ void qbsmst(std::string_view name, std::int32_t column, std::int32_t* keep, cons
     const char status = qbsdec().currentPostsim;
     if (status == 'y') return;
     if (status != 'n') {
-        kMst.internal(std::string("E-Unexpected value of CurrentPostsim:") + status, err);
+        kMst.unexpected("value of CurrentPostsim:", std::string(1, status), err);
         if (units1().information != 0) services::zvpger(units1().information);
         return;
     }
