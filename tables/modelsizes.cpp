@@ -140,7 +140,7 @@ void pqcvac(std::string_view type, std::int32_t number, bool byNumber, std::int3
         if (!fromPool(m.cvcnin, m.cvcstn)) return;
         objectName = m.cvcnam(number);
     } else {
-        return kTrace.internal("E-Unexpected CSVCTP:" + fitted(type, 2), err);
+        return kTrace.unexpected("CSVCTP:", fitted(type, 2), err);
     }
     const std::string field = fitted(objectName, 15);
     const auto nameLength = static_cast<std::int32_t>(std::max<std::size_t>(1, services::sigLen(field)));
