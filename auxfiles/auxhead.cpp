@@ -21,7 +21,7 @@ class HeadReader {
 public:
     explicit HeadReader(int unit) : unit_(unit) {}
 
-    bool next(ErrMsg& err)
+    [[nodiscard]] bool next(ErrMsg& err)
     {
         int code = 0;
         const auto st = harray::detail::readRec(unit_, rec_, code);
@@ -35,10 +35,10 @@ public:
         return true;
     }
     std::int32_t i32() { return rec_.i32(); }
-    bool logical() { return rec_.i32() != 0; }
+    [[nodiscard]] bool logical() { return rec_.i32() != 0; }
     std::string text(std::size_t n) { return rec_.text(n); }
     // Reports a record that ended before its fields.
-    bool whole(ErrMsg& err)
+    [[nodiscard]] bool whole(ErrMsg& err)
     {
         if (!rec_.isShort()) return true;
         services::zvrerr(unit_, services::kShortRecord, err);
@@ -51,7 +51,7 @@ private:
     harray::detail::RecIn rec_;
 };
 
-bool findTag(int unit, std::string_view tag, ErrMsg& err)
+[[nodiscard]] bool findTag(int unit, std::string_view tag, ErrMsg& err)
 {
     std::string buffer(4, ' ');
     harray::posfil(unit, tag, buffer, err);

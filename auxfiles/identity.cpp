@@ -31,7 +31,7 @@ std::string_view shortName(std::string_view full)
 
 // The name shortened to width with cut code "d", at its significant length
 // (a blank field counts as one blank).
-bool shortened(std::string_view name, std::int64_t width, std::string& out, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool shortened(std::string_view name, std::int64_t width, std::string& out, RoutineTrace trace, ErrMsg& err)
 {
     std::string field(static_cast<std::size_t>(width), ' ');
     harray::zvptcs2('l', name, field, 'd', err);

@@ -49,7 +49,7 @@ std::span<const T> all(const tables::FArray<T>& a)
 
 // The list of the cumulatively-retained endogenous components, from the
 // condensation work file.
-bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, ErrMsg& err)
+[[nodiscard]] bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, ErrMsg& err)
 {
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();
@@ -92,7 +92,7 @@ bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_
     return true;
 }
 
-bool writeRetainedLevels(int unit, ErrMsg& err)
+[[nodiscard]] bool writeRetainedLevels(int unit, ErrMsg& err)
 {
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();

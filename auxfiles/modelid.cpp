@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kNameLength = 15;
 
 // The write type given, or the file's.
-bool writeTypeOf(int unit, bool known, std::string_view given, std::string& type, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool writeTypeOf(int unit, bool known, std::string_view given, std::string& type, RoutineTrace trace, ErrMsg& err)
 {
     type = services::padded(given, 2);
     if (known) return true;

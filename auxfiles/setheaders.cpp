@@ -45,7 +45,7 @@ struct SetWriter {
     bool filterSets = false;    // and some set marked "y"
     std::int32_t nord = 0;      // sets marked "n"
 
-    bool start(std::string_view type, bool s1, bool s2)
+    [[nodiscard]] bool start(std::string_view type, bool s1, bool s2)
     {
         if (type != "ha" && type != "4b") {
             trace.unexpected("WriteType:", type, err);
@@ -77,15 +77,15 @@ struct SetWriter {
         filterSets = nord < t.numst;
         return true;
     }
-    bool kept(std::int32_t i) const { return !filterSets || tables::hsinc5().stpostsim(i) == 'n'; }
+    [[nodiscard]] bool kept(std::int32_t i) const { return !filterSets || tables::hsinc5().stpostsim(i) == 'n'; }
     std::int32_t setsWritten() const { return filterSets ? nord : tables::hsinc5().numst; }
 
-    bool label(std::string_view name)
+    [[nodiscard]] bool label(std::string_view name)
     {
         writeHeaderRecord(unit, name, err);
         return !trace.failed(err);
     }
-    bool strings(std::string_view header, std::string_view label4b, std::span<const std::string> v, std::int32_t n,
+    [[nodiscard]] bool strings(std::string_view header, std::string_view label4b, std::span<const std::string> v, std::int32_t n,
                  std::int32_t length, std::string_view longName)
     {
         const std::vector<std::string> one{std::string(static_cast<std::size_t>(length), ' ')};
@@ -96,7 +96,7 @@ struct SetWriter {
             harray::wr1c1b(unit, values, length, 1, n, mmrlch, "    ", err);
         return !trace.failed(err);
     }
-    bool ints(std::string_view header, std::string_view label4b, std::span<const std::int32_t> v, std::int32_t n,
+    [[nodiscard]] bool ints(std::string_view header, std::string_view label4b, std::span<const std::int32_t> v, std::int32_t n,
               std::string_view longName)
     {
         const std::vector<std::int32_t> one{0};
@@ -109,7 +109,7 @@ struct SetWriter {
     }
     // The entries of the sets written, in set order.
     template <class T, class F>
-    bool collect(std::vector<T>& out, F value, std::string_view countMessage)
+    [[nodiscard]] bool collect(std::vector<T>& out, F value, std::string_view countMessage)
     {
         const auto& t = tables::hsinc5();
         if (!services::tryAllocate(out, std::max(setsWritten(), 1), T{})) {

@@ -41,7 +41,7 @@ class LineSource {
 public:
     LineSource(int unit, bool direct, std::int32_t recordLength) : unit_(unit), direct_(direct), recl_(recordLength) {}
 
-    bool rewind(ErrMsg& err)
+    [[nodiscard]] bool rewind(ErrMsg& err)
     {
         if (direct_) return true;
         services::zvrew(unit_, err);
@@ -49,7 +49,7 @@ public:
     }
     // Line k (direct access) or the next line; false at the end of a text
     // file (ended set) or on an error.
-    bool next(std::int32_t k, std::string& line, bool& ended, ErrMsg& err)
+    [[nodiscard]] bool next(std::int32_t k, std::string& line, bool& ended, ErrMsg& err)
     {
         ended = false;
         if (direct_) {
@@ -107,7 +107,7 @@ bool readRecord(int unit, harray::detail::RecIn& rec, ErrMsg& err)
     return false;
 }
 
-bool shortRecord(int unit, const harray::detail::RecIn& rec, ErrMsg& err)
+[[nodiscard]] bool shortRecord(int unit, const harray::detail::RecIn& rec, ErrMsg& err)
 {
     if (!rec.isShort()) return false;
     services::zvrerr(unit, services::kShortRecord, err);
@@ -116,7 +116,7 @@ bool shortRecord(int unit, const harray::detail::RecIn& rec, ErrMsg& err)
 }
 
 // The count record of a "4b" block just found.
-bool countRecord(int unit, std::int32_t& nlines, std::int32_t& maxlen, ErrMsg& err)
+[[nodiscard]] bool countRecord(int unit, std::int32_t& nlines, std::int32_t& maxlen, ErrMsg& err)
 {
     harray::detail::RecIn rec;
     if (!readRecord(unit, rec, err)) return false;

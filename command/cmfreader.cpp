@@ -69,7 +69,7 @@ struct Pass {
     std::string lastWord;
 
     // Stores one word, after one blank unless blankBefore is false.
-    bool storeWord(std::string_view word, bool blankBefore, ErrMsg& err)
+    [[nodiscard]] bool storeWord(std::string_view word, bool blankBefore, ErrMsg& err)
     {
         if (blankBefore) {
             if (storing) {
@@ -87,7 +87,7 @@ struct Pass {
         return true;
     }
 
-    bool storeMarker(ErrMsg& err)
+    [[nodiscard]] bool storeMarker(ErrMsg& err)
     {
         if (storing) {
             incpar(next, store.mmcmch, "MMCMCH", err);
@@ -106,7 +106,7 @@ struct Pass {
         open = false;
     }
 
-    bool listError(std::string_view message, std::string_view word, ErrMsg& err)
+    [[nodiscard]] bool listError(std::string_view message, std::string_view word, ErrMsg& err)
     {
         ok = 0;
         if (storing) {
@@ -117,7 +117,7 @@ struct Pass {
         return true;
     }
 
-    bool templateWord(int n, std::string_view& word, ErrMsg& err)
+    [[nodiscard]] bool templateWord(int n, std::string_view& word, ErrMsg& err)
     {
         const std::string& r = templates[static_cast<std::size_t>(row - 1)];
         int found = 0, first = 0, last = 0;
@@ -132,7 +132,7 @@ struct Pass {
     }
 
     // The first word of a statement against the first word of every row.
-    bool firstWord(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool firstWord(std::string_view w, ErrMsg& err)
     {
         std::string result(kCommandLineBuffer, ' ');
         std::string chosen;
@@ -177,7 +177,7 @@ struct Pass {
         return true;
     }
 
-    bool laterWord(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool laterWord(std::string_view w, ErrMsg& err)
     {
         std::string_view tw;
         if (!templateWord(tpos, tw, err)) return false;
@@ -195,7 +195,7 @@ struct Pass {
         return true;
     }
 
-    bool word(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool word(std::string_view w, ErrMsg& err)
     {
         lastWord = std::string(w);
         if (skipping) {
@@ -212,7 +212,7 @@ struct Pass {
 
     // A line of a verbal description after its "=": stored whole, broken
     // into display lines of at most 79 characters by the marker.
-    bool wholeLine(std::string_view line, ErrMsg& err)
+    [[nodiscard]] bool wholeLine(std::string_view line, ErrMsg& err)
     {
         std::string w(line.substr(0, sigLen(line)));
         if (w.empty()) w.assign(1, ' ');

@@ -45,7 +45,7 @@ void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLeng
 
 namespace {
 
-bool keyAt(std::string_view name, std::size_t j, std::string_view key)
+[[nodiscard]] bool keyAt(std::string_view name, std::size_t j, std::string_view key)
 {
     // name[j] is "<": the key follows in any case, then ">".
     if (j + key.size() + 1 >= name.size()) return false;

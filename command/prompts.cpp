@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
 // Recovery mode as 0/1; false (with the trace line) when the flag cannot be read.
-bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
+[[nodiscard]] bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
 {
     services::zvrec(recovery, err);
     if (trace.failed(err)) return false;
@@ -147,7 +147,7 @@ T valueOf(const ParsedWord& p)
 
 // The checks every number reader makes before reading; false after
 // reporting the failed one.
-bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
+[[nodiscard]] bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
                     std::size_t room, std::int32_t first, std::int32_t count, std::int32_t stride,
                     ErrMsg& err)
 {

@@ -18,7 +18,7 @@ namespace {
 
 // The leading part of alternative of the typed word's length equals the
 // typed word, letters compared without regard to case.
-bool beginsWithNoCase(std::string_view alternative, std::string_view word)
+[[nodiscard]] bool beginsWithNoCase(std::string_view alternative, std::string_view word)
 {
     if (alternative.size() < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)

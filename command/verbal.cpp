@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view kEndWord = "**end";
 
 // DESC with `lines` blank lines; false (reported) when memory is short.
-bool allocateDesc(std::int32_t lines)
+[[nodiscard]] bool allocateDesc(std::int32_t lines)
 {
     VerbalDescription& vd = verbal_description();
     vd.desc.clear();

@@ -428,7 +428,7 @@ HeaderIndexes& headerIndexes()
 
 // The Header Array mark of an allocated unit, as getzvishafile gives it;
 // false when the unit is not allocated (the search then reports it).
-bool haMark(int unit, std::int32_t& mark)
+[[nodiscard]] bool haMark(int unit, std::int32_t& mark)
 {
     const auto& units = services::zvbas1().units;
     if (unit >= services::kFirstUnit && unit <= services::kLastUnit) {
@@ -582,7 +582,7 @@ private:
         return Step::Stop;
     }
 
-    bool have(std::size_t n)
+    [[nodiscard]] bool have(std::size_t n)
     {
         if (!short_ && buf_.size() - pos_ >= n) return true;
         short_ = true;
@@ -691,7 +691,7 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
 // The indexed search: true when it has given the answer (found, the file
 // position, the label buffer as the walk leaves them); false when the
 // sequential search must run, nothing having changed.
-bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
+[[nodiscard]] bool indexedSearch(int unit, std::string_view wanted40, std::int32_t& found)
 {
     services::RecordFile* f = detail::fileOn(unit);
     if (f == nullptr || !f->isOpen() || f->access() != services::FileAccess::Sequential ||

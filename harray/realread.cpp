@@ -48,7 +48,7 @@ I64 product(const Sizes7& s)
     return detail::sizeProduct(s, p, kHuge) ? p : kHuge;
 }
 
-bool anyNegative(const Sizes7& s)
+[[nodiscard]] bool anyNegative(const Sizes7& s)
 {
     return std::any_of(s.begin(), s.end(), [](std::int32_t v) { return v < 0; });
 }
@@ -78,14 +78,14 @@ std::string list7(const Sizes7& v)
 
 // The caller's array must hold its declared sizes: anything else is a
 // caller's mistake that would send values outside its storage.
-bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
+[[nodiscard]] bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
     trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
-bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
+[[nodiscard]] bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
 {
     for (std::size_t k = 0; k < 7; ++k) {
         if (start[k] < 1) return false;
@@ -103,7 +103,7 @@ void windowRoom(const services::RoutineTrace& trace, const Sizes7& start, const 
     trace.fail("E-Not enough room in array", err);
 }
 
-bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
+[[nodiscard]] bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
 {
     if (start < 1) return false;
     return static_cast<I64>(start) + product(sizes) - 1 <= static_cast<I64>(vectorSize);
@@ -144,7 +144,7 @@ void readBox(RecIn& rec, Box& b)
 
 // Every range must lie in 1..size; an empty range (last = first - 1) is
 // how an array without values is stored.
-bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
+[[nodiscard]] bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
 {
     b.count = 1;
     for (std::size_t k = 0; k < 7; ++k) {
@@ -187,7 +187,7 @@ void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
 }
 
 // The dimension record of full storage on a sequential file.
-bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
+[[nodiscard]] bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
                          ReadReport style, ErrMsg& err)
 {
     if (label.size() > kMaxLabel) {
@@ -246,7 +246,7 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
 // into dest once the fields before the values are seen to pass the checks
 // the general reader makes (placed true).  Anything else leaves the record
 // to the general reader, which then gives its reports in its own order.
-bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
+[[nodiscard]] bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
                        std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
 {
     placed = false;
@@ -330,7 +330,7 @@ void readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::st
 }
 
 // One record of a direct-access file, whole.
-bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
+[[nodiscard]] bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
 {
     rec.restart();
     services::RecordFile* f = detail::fileOn(unit);
@@ -405,7 +405,7 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 }
 
 // Sparse count record: the number of nonzeros and the two widths.
-bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
+[[nodiscard]] bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
 {
     RecIn rec;
     if (!readRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
@@ -431,7 +431,7 @@ bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzero
 
 // A sparse array cannot hold more nonzeros than elements; the count also
 // sizes the work arrays, so it is checked before anything is taken.
-bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
+[[nodiscard]] bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
 {
     if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
     detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
@@ -447,7 +447,7 @@ void positionOutside(const services::RoutineTrace& trace, std::int32_t p, I64 li
     trace.fail("E-Sparse position out of range", err);
 }
 
-bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
+[[nodiscard]] bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
@@ -459,7 +459,7 @@ bool positionsInside(const services::RoutineTrace& trace, std::span<const std::i
 
 // Sparse count record of one sparse array, with the checks made before
 // anything is sized from its count.
-bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
+[[nodiscard]] bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
@@ -492,7 +492,7 @@ detail::SplitRecords pairRecords(std::int32_t first, I64 capacity)
 }
 
 // Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+[[nodiscard]] bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
                 std::vector<float>& values, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseHead(trace, unit, sizes, nonzeros, err)) return false;
@@ -793,7 +793,7 @@ public:
     {
     }
 
-    bool prepare()
+    [[nodiscard]] bool prepare()
     {
         if (!services::tryAllocate(values_, kDimRealTempArray) ||
             (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
@@ -807,7 +807,7 @@ public:
     }
 
     // The next stored value; walkPosition is the 1-based walk counter.
-    bool next(I64 walkPosition, float& value)
+    [[nodiscard]] bool next(I64 walkPosition, float& value)
     {
         if (sparse_) {
             if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
@@ -890,7 +890,7 @@ public:
     }
 
     // The single empty block of an array whose walk is empty.
-    bool readEmpty()
+    [[nodiscard]] bool readEmpty()
     {
         if (sparse_) return readPairs(true);
         return is2R_ ? readMatrix(true) : readBlock(true);
@@ -909,19 +909,19 @@ public:
     }
 
 private:
-    bool internal(std::string_view message)
+    [[nodiscard]] bool internal(std::string_view message)
     {
         kRd7rbss.internal(message, err_);
         return false;
     }
 
-    bool read()
+    [[nodiscard]] bool read()
     {
         return readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_) &&
                !shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_);
     }
 
-    bool blanksLabel(const std::string& label)
+    [[nodiscard]] bool blanksLabel(const std::string& label)
     {
         if (label == "    ") return true;
         return internal("E-Expected blanks not found: " + label);
@@ -929,7 +929,7 @@ private:
 
     // Records-left of each record: one less than the record before, where
     // there is one.
-    bool countsDown(I64 left)
+    [[nodiscard]] bool countsDown(I64 left)
     {
         if (anyRead_ && left != lastLeft_ - 1) {
             detail::say("NREC=%i, KREC=%i", {}, {}, {}, static_cast<std::int32_t>(left),
@@ -941,7 +941,7 @@ private:
         return true;
     }
 
-    bool tooMany(I64 count)
+    [[nodiscard]] bool tooMany(I64 count)
     {
         if (count <= kDimRealTempArray) return false;
         detail::say("NumberThisRecord=%i, DimRealTempArray=%i", {}, {}, {},
@@ -950,7 +950,7 @@ private:
         return true;
     }
 
-    bool takeValues(I64 count)
+    [[nodiscard]] bool takeValues(I64 count)
     {
         if (static_cast<I64>(rec_.left() / 4) < count) {
             readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
@@ -962,7 +962,7 @@ private:
         return true;
     }
 
-    bool readDimension()
+    [[nodiscard]] bool readDimension()
     {
         if (!readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         const std::string label = rec_.text(4);
@@ -990,7 +990,7 @@ private:
 
     // dest, when given, may take the values of a large block straight from
     // the file, up to room of them (placed_ tells how many went there).
-    bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
+    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1039,7 +1039,7 @@ private:
         return takeValues(box.count);
     }
 
-    bool readMatrix(bool empty)
+    [[nodiscard]] bool readMatrix(bool empty)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1063,7 +1063,7 @@ private:
         return takeValues(box.count);
     }
 
-    bool readPairs(bool empty)
+    [[nodiscard]] bool readPairs(bool empty)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1126,7 +1126,7 @@ private:
 // read.  A dimension without maps gets no table: its targets are the
 // window's own positions, which the caller has checked, and a table of
 // them would cost a pass over every index of a long dimension.
-bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
+[[nodiscard]] bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
                 std::array<std::vector<I64>, 7>& offsets, ErrMsg& err)
 {
     const Idx7 stride = strides(dims);

@@ -323,7 +323,7 @@ float elementsAsSetting(const Sizes7& sizes)
 
 // Whether an array of s elements (elementsAsSetting) with `count` nonzero
 // values is stored sparse, sparse writing being on.
-bool storedSparse(float s, std::int64_t count)
+[[nodiscard]] bool storedSparse(float s, std::int64_t count)
 {
     if (s == 0.0f) return false;
     const float share = static_cast<float>(count) / s;
@@ -333,7 +333,7 @@ bool storedSparse(float s, std::int64_t count)
 // The header records and, for "RE", the labelling, for the storage chosen;
 // then the announcement of a sparse write.  False (with the trace) on
 // failure.
-bool writeHead(int unit, std::string_view header, const Sizes7& sizes, bool sparse, const Labelling& lab,
+[[nodiscard]] bool writeHead(int unit, std::string_view header, const Sizes7& sizes, bool sparse, const Labelling& lab,
                std::string_view longName, const services::RoutineTrace& trace, ErrMsg& err)
 {
     const std::string dataType = lab.labelling ? "RE" : "RL";

@@ -26,7 +26,7 @@ namespace {
 
 using detail::say;
 
-bool isFileInfo(std::string_view header)
+[[nodiscard]] bool isFileInfo(std::string_view header)
 {
     return header.size() >= 2 && services::upperAscii(header[0]) == 'X' && services::upperAscii(header[1]) == 'X';
 }
@@ -53,7 +53,7 @@ enum class Want { Character, Integer, Real };
 
 // What a reader says when the array at the header is of another type; true
 // when the type is the one wanted.
-bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
+[[nodiscard]] bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
             ErrMsg& err)
 {
     std::string_view line;
@@ -90,7 +90,7 @@ bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dat
 }
 
 // Finds the header and reads its data-type records.
-bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
+[[nodiscard]] bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
                      std::string& storage, std::array<std::int32_t, 7>& sizes, std::int32_t& ndim,
                      std::string& longName, ErrMsg& err)
 {
@@ -584,7 +584,7 @@ void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
     if (err.isError()) {
         std::string line = " Header is ";
         line += header;
-        services::terminalWrite(line);
+        (void)services::terminalWrite(line);
         services::RoutineTrace{"RHMD1H"}.trace();
     }
 }
@@ -666,7 +666,7 @@ namespace {
 constexpr std::string_view kWriteTypeName = "How this file is written - ha or 4b";
 constexpr std::string_view kBlanksName = "How many blanks before each non-header record on this file";
 
-bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
+[[nodiscard]] bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
 
 }  // namespace
 

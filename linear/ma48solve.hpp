@@ -24,7 +24,7 @@ namespace linear {
 
 // Makes the per-run solve buffer hold order n; false when the memory cannot
 // be had.
-bool ma48SolveReserve(std::int32_t n);
+[[nodiscard]] bool ma48SolveReserve(std::int32_t n);
 // IQB of the buffer (valid after a successful reserve of at least n).
 std::int32_t* ma48Iqb();
 // Reserves order n, or prints " %% Problem allocating IQB in <routine>.

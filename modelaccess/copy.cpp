@@ -20,7 +20,7 @@ namespace {
 
 // Checks the object and the caller kind of pqcuvtv; false with the
 // message set.  `kind` and `integer` describe the object.
-bool checkObject(const RoutineTrace& trace, std::string_view caller, std::string_view csvctp, std::int32_t number,
+[[nodiscard]] bool checkObject(const RoutineTrace& trace, std::string_view caller, std::string_view csvctp, std::int32_t number,
                  std::int32_t updated, StorageKind& kind, bool& integer, ErrMsg& err)
 {
     const auto& m = tables::hsinc1();

@@ -31,7 +31,7 @@ struct KindOfValue {
     std::int32_t limit;
 };
 
-bool kindOf(char when, KindOfValue& kind)
+[[nodiscard]] bool kindOf(char when, KindOfValue& kind)
 {
     auto& w = blocks::pqrcw1();
     switch (when) {
@@ -45,7 +45,7 @@ bool kindOf(char when, KindOfValue& kind)
 
 // True when V breaks the restriction "V <relation> X"; a value that is not
 // a number never does.
-bool fails(std::string_view relation, float v, float x)
+[[nodiscard]] bool fails(std::string_view relation, float v, float x)
 {
     if (std::isnan(v)) return false;
     if (relation == "GE") return v < x;
@@ -56,7 +56,7 @@ bool fails(std::string_view relation, float v, float x)
 
 // The failure is more than a warning: the setting for this kind of value
 // asks for the subinterval to be redone (or the run stopped).
-bool failureCounts(char when)
+[[nodiscard]] bool failureCounts(char when)
 {
     const auto& s = blocks::pqrcw2();
     if (when == 's') return s.initialValues != 'w';
@@ -65,7 +65,7 @@ bool failureCounts(char when)
 }
 
 // The two report lines of one failing component at element positions `pos`.
-bool reportFailure(const statements::RangeTest& t, const KindOfValue& kind, const std::array<std::int32_t, 7>& pos,
+[[nodiscard]] bool reportFailure(const statements::RangeTest& t, const KindOfValue& kind, const std::array<std::int32_t, 7>& pos,
                    float v, ErrMsg& err)
 {
     const std::string head = std::string(R"(\n \%\% Test that )") + std::string(kind.word) + " values of %t %t %t fails since";

@@ -24,7 +24,7 @@ bool flagsReady = false;
 
 // The integer bounds of the system constants ("max int", "min int"), as
 // integers; false when the constant cannot be converted.
-bool systemIntLimit(std::string_view key, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool systemIntLimit(std::string_view key, std::int32_t& value, ErrMsg& err)
 {
     std::string text = blanks(20);
     std::int32_t length = 0;

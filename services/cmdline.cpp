@@ -40,7 +40,7 @@ struct Parse {
 
 // A derived log name ("%sti", "#sti", "%cmf", "#cmf") resolved from the file
 // it names; false on failure (message set).
-bool resolveDerivedLog(Parse& p, ErrMsg& err)
+[[nodiscard]] bool resolveDerivedLog(Parse& p, ErrMsg& err)
 {
     const std::string head = lowerAscii(std::string_view(p.b.logfil).substr(0, 4));
     const bool fromSti = head == "%sti" || head == "#sti";
@@ -67,7 +67,7 @@ bool resolveDerivedLog(Parse& p, ErrMsg& err)
     return true;
 }
 
-bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& err)
+[[nodiscard]] bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& err)
 {
     if (key == "-los") {
         p.silent = true;
@@ -127,7 +127,7 @@ bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& e
     return resolveDerivedLog(p, err);
 }
 
-bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
+[[nodiscard]] bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
 {
     const std::size_t eq = typed.find('=');
     const std::string name = unquoted(typed.substr(eq + 1), err);
@@ -147,7 +147,7 @@ bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
                 err);
 }
 
-bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
+[[nodiscard]] bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
 {
     const std::string word = unquoted(typed, err);
     if (kZvpcml.failed(err)) return false;

@@ -22,7 +22,7 @@ constexpr std::array<std::int32_t, 12> kDaysBeforeMonth = {0, 31, 59, 90, 120, 1
 constexpr std::int32_t kDaysBeforeMay = 120;
 constexpr std::string_view kTotalElapsedLabel = " Total elapsed time is:";
 
-bool stopping()
+[[nodiscard]] bool stopping()
 {
     int on = 0;
     zvistp(on);
@@ -31,9 +31,9 @@ bool stopping()
 
 // While the run is stopping or an error is already pending, a clock that
 // cannot be converted leaves question marks instead of failing.
-bool tolerant(const ErrMsg& err) { return err.isError() || stopping(); }
+[[nodiscard]] bool tolerant(const ErrMsg& err) { return err.isError() || stopping(); }
 
-bool validMonth(const ClockReading& r) { return r.ok && r.month >= 1 && r.month <= 12; }
+[[nodiscard]] bool validMonth(const ClockReading& r) { return r.ok && r.month >= 1 && r.month <= 12; }
 
 // The value in `width` digits with leading zeros, or question marks when the
 // clock gave nothing or the value does not fit.
@@ -48,7 +48,7 @@ std::string digits(bool ok, int value, int width)
 }
 
 // Gregorian leap year.
-bool leapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+[[nodiscard]] bool leapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // Days from 1 January 1970 to the given date of the Gregorian calendar.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -64,7 +64,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 // The 11-character date text of one clock reading.  Returns false, with the
 // month conversion's failure in err, when the month is not 1 to 12 and the
 // run is neither stopping nor already failing.
-bool dateText(const ClockReading& r, std::string& text, ErrMsg& err)
+[[nodiscard]] bool dateText(const ClockReading& r, std::string& text, ErrMsg& err)
 {
     text = "??" "-" "???" "-" "????";   // split: "??-" would read as a trigraph
     std::string month = blanks(3);
@@ -89,7 +89,7 @@ std::string timeText(const ClockReading& r)
 
 // Seconds since 1 January 1970 of a numeric stamp; false for a stamp that
 // was never taken (its parts still -1 or 0).
-bool stampSeconds(std::int32_t year, std::int32_t day, std::int32_t seconds, std::int64_t& out)
+[[nodiscard]] bool stampSeconds(std::int32_t year, std::int32_t day, std::int32_t seconds, std::int64_t& out)
 {
     if (year < 1 || day < 1 || day > 366 || seconds < 0) return false;
     out = (daysFromCivil(year, 1, 1) + day - 1) * 86400 + seconds;

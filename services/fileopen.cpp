@@ -47,7 +47,7 @@ Form decodeForm(std::string_view s)
     return Form::Bad;
 }
 
-bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
+[[nodiscard]] bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
 
 Oseq& oseqBlock()
 {
@@ -83,7 +83,7 @@ template <class F>
 AtExit(F) -> AtExit<F>;
 
 // Existence by name.  False with inquiryFailed when the system cannot tell.
-bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
+[[nodiscard]] bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
     struct stat sb {};
@@ -101,7 +101,7 @@ void recordIoFailure(const IoStatus& st)
     assign(zvbas1().iomsgstring, st.message);
 }
 
-bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
+[[nodiscard]] bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
                 FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
 {
     OpenRequest request;
@@ -133,7 +133,7 @@ void explainGeneral(ErrMsg& err)
 }
 
 // The explanation of a failed general open; false when an error ended it.
-bool explainFailure(std::string_view name, Status status, ErrMsg& err)
+[[nodiscard]] bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"OPSFPN"};
     const int reason = oseqBlock().omess;
@@ -308,7 +308,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     tryOk = false;
                     errorPath = true;
                     IoStatus ignored;
-                    closeUnit(unit, true, ignored);
+                    (void)closeUnit(unit, true, ignored);
                     break;
                 }
                 if (!last && !closeUnit(unit, true, io)) {
@@ -348,7 +348,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         closeUnit(unit, false, dio) && !existsByName(path, inquiryAgain, inqStatus) &&
                         !inquiryAgain;
                     if (!removed) {
-                        if (unitFile(unit) != nullptr) closeUnit(unit, true, dio);
+                        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, dio);
                         o.omess = 2;
                         tryOk = false;
                         break;
@@ -382,7 +382,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 if (!ok) {
                     if (unitFile(unit) != nullptr) {
                         IoStatus ignored;
-                        closeUnit(unit, true, ignored);
+                        (void)closeUnit(unit, true, ignored);
                     }
                     o.omess = 3;
                     tryOk = false;
@@ -676,7 +676,7 @@ void opflps(int unit, std::string_view status, std::string_view form, std::strin
 namespace {
 
 // Decodes the direct-access arguments; false for an unknown status or form.
-bool decodeDirect(std::string_view status, std::string_view form, int characters, int integers,
+[[nodiscard]] bool decodeDirect(std::string_view status, std::string_view form, int characters, int integers,
                 int reals, bool& isOld, bool& formatted, std::int64_t& recl)
 {
     const Status st = decodeStatus(status);
@@ -734,7 +734,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
                 if (kTrace.failed(err)) return;
             } else if (unitFile(unit) != nullptr) {
                 IoStatus ignored;
-                closeUnit(unit, true, ignored);
+                (void)closeUnit(unit, true, ignored);
             }
         }
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);

@@ -68,7 +68,7 @@ bool inquireUnitFileName(int unit, std::string& name, int& status)
     }
     std::string found;
     std::string access;
-    inquireUnit(unit, found, access);
+    (void)inquireUnit(unit, found, access);   // no file: the blank name
     assign(name, found);
     return true;
 }

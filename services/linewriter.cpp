@@ -37,7 +37,7 @@ std::string rightJustified12(long long n)
 
 // Unit 0 is the standard error stream; units 51..290 write through the
 // record file attached to their table entry.
-bool writeToUnit(int unit, std::string_view line, IoStatus& st)
+[[nodiscard]] bool writeToUnit(int unit, std::string_view line, IoStatus& st)
 {
     if (unit == 0) {
         errno = 0;
@@ -198,10 +198,10 @@ void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_
     if (toTerminal) {
         const char s = zvrun().flag(19);
         // This writer reports nothing: a line that cannot be written is lost.
-        if (s == 'n' || s == 'b') terminalWrite(line);
-        if (s == 'b' || s == 'l') writeToUnit(zvrun().integer(3), line, st);
+        if (s == 'n' || s == 'b') (void)terminalWrite(line);
+        if (s == 'b' || s == 'l') (void)writeToUnit(zvrun().integer(3), line, st);
     }
-    if (toUnit) writeToUnit(unit, line, st);
+    if (toUnit) (void)writeToUnit(unit, line, st);
 }
 
 void zvwide(int unit, int& width, ErrMsg& err)

@@ -28,7 +28,7 @@ const bool zvtoxxRegistered = registerReset([] { zvtoxx() = Zvtoxx{}; });
 constexpr std::size_t kValueLen = 5120;
 constexpr int kTerminalWidth = 80;
 
-bool isCommentLine(std::string_view s)
+[[nodiscard]] bool isCommentLine(std::string_view s)
 {
     return (!s.empty() && s[0] == '!') || (s.size() >= 2 && s[0] == ' ' && s[1] == '!');
 }
@@ -103,19 +103,19 @@ private:
         return failure_;
     }
 
-    bool callee()
+    [[nodiscard]] bool callee()
     {
         failure_ = Failure::Callee;
         return false;
     }
 
-    bool writeLine(std::string_view line)
+    [[nodiscard]] bool writeLine(std::string_view line)
     {
         zvtow(dest_, unit_, mode_, line, err_);
         return err_.isError() ? callee() : true;
     }
 
-    bool escape(char c)
+    [[nodiscard]] bool escape(char c)
     {
         switch (c) {
         case 'n': {
@@ -160,7 +160,7 @@ private:
         }
     }
 
-    bool directive(char c)
+    [[nodiscard]] bool directive(char c)
     {
         switch (c) {
         case 'i': {
@@ -210,7 +210,7 @@ private:
 
     // Adds one item to the pending line, writing out lines as needed.  An
     // item is kept whole unless it alone is longer than a line.
-    bool append(std::string_view item)
+    [[nodiscard]] bool append(std::string_view item)
     {
         newLine_ = false;
         const std::size_t w = static_cast<std::size_t>(width_);
@@ -264,7 +264,7 @@ private:
     // Cuts an item longer than a line: at the last blank in the second half
     // of the line, else at the full width.  In comment mode every slice
     // begins with "!".
-    bool split(std::string_view item, bool commentMode)
+    [[nodiscard]] bool split(std::string_view item, bool commentMode)
     {
         const std::size_t w = static_cast<std::size_t>(width_);
         const std::size_t h = std::max<std::size_t>(static_cast<std::size_t>(half_), 1);

@@ -411,7 +411,7 @@ void zvdfro(std::string_view action, int& on, int& unit, std::string& name, ErrM
 
 namespace {
 
-bool validPolicy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
+[[nodiscard]] bool validPolicy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
 
 // Name of the file open on a unit, blank when the unit has none.
 std::string nameOfFileOnUnit(int unit)

@@ -114,7 +114,7 @@ std::int64_t addressSpaceRoom()
 }
 
 // A kept environment value (ZVDIR, TEMP), read at the first call of the run.
-bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
+[[nodiscard]] bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
                           const RoutineTrace& trace, ErrMsg& err)
 {
     if (known) return true;

@@ -50,7 +50,7 @@ void releaseFile(UnitEntry& e)
     if (!e.file) return;
     if (e.file->isOpen()) {
         IoStatus st;
-        e.file->close(e.tempCopy != 'y', st);
+        (void)e.file->close(e.tempCopy != 'y', st);   // no caller to tell: the unit is being reset
     }
     e.file.reset();
 }

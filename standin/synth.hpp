@@ -55,7 +55,7 @@ struct SynthVariant {
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
     std::string emptyRole;
 };
-bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
+[[nodiscard]] bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
 
 // The actual name synthdb gives a logical file: its name in small letters
 // with ".har".

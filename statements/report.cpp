@@ -102,7 +102,7 @@ struct EntryList {
     std::vector<std::int32_t> entries;
     std::int32_t count = 0;
 
-    bool reserve(std::int64_t room, ErrMsg& err)
+    [[nodiscard]] bool reserve(std::int64_t room, ErrMsg& err)
     {
         if (!tryAllocate(entries, std::max<std::int64_t>(room, 1))) {
             kTrace.noMemory(err);
@@ -110,7 +110,7 @@ struct EntryList {
         }
         return true;
     }
-    bool add(std::int32_t e, ErrMsg& err)
+    [[nodiscard]] bool add(std::int32_t e, ErrMsg& err)
     {
         if (count >= static_cast<std::int32_t>(entries.size())) {
             kTrace.internal("E-NumCoefVar problem", err);
@@ -119,7 +119,7 @@ struct EntryList {
         entries[static_cast<std::size_t>(count++)] = e;
         return true;
     }
-    bool holds(std::int32_t e) const
+    [[nodiscard]] bool holds(std::int32_t e) const
     {
         for (std::int32_t k = 0; k < count; ++k)
             if (entries[static_cast<std::size_t>(k)] == e) return true;
@@ -129,7 +129,7 @@ struct EntryList {
 
 // The entries of the update statements completed under `completion`, in
 // order of first appearance, each once.
-bool updateEntries(std::int32_t completion, EntryList& list, ErrMsg& err)
+[[nodiscard]] bool updateEntries(std::int32_t completion, EntryList& list, ErrMsg& err)
 {
     const tables::Hsinc1& t1 = tables::hsinc1();
     std::int64_t room = 0;

@@ -36,7 +36,7 @@ void foldWord(std::string& tkcha)
     if (to) tkcha = padded(to, kOperatorWordLength);
 }
 
-bool isWord(const std::string& tkcha, std::string_view word) { return trimmedView(tkcha) == word; }
+[[nodiscard]] bool isWord(const std::string& tkcha, std::string_view word) { return trimmedView(tkcha) == word; }
 
 }  // namespace
 

@@ -82,7 +82,7 @@ void putRecord(int unit, TokenRecords& records, std::int32_t pos, const std::str
 
 // Reads record `pos`; a position outside the array is a list that claims
 // more records than it holds.
-bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::string& rec,
+[[nodiscard]] bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::string& rec,
                const RoutineTrace& trace, ErrMsg& err)
 {
     if (unit == 0) {
@@ -100,7 +100,7 @@ bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::str
 
 // Decimal text of up to 6 characters, blanks ignored, an optional leading
 // minus sign.
-bool parseInteger(std::string_view text, std::int32_t& value)
+[[nodiscard]] bool parseInteger(std::string_view text, std::int32_t& value)
 {
     std::int64_t v = 0;
     bool negative = false, digits = false, sign = false;

@@ -26,7 +26,7 @@ constexpr std::int32_t kMaxQuantifiers = 7;
 constexpr std::int32_t kMaxChains = 60;   // MXSSDN
 constexpr std::int32_t kElementChainRoom = 200;
 
-bool opIs(const Token& tok, std::string_view word)
+[[nodiscard]] bool opIs(const Token& tok, std::string_view word)
 {
     return tok.tktp == "op" && services::equalTrimmed(tok.tkcha, word);
 }

@@ -24,7 +24,7 @@ constexpr services::RoutineTrace kPqmels{"PQMELS"};
 constexpr services::RoutineTrace kPqords{"PQORDS"};
 constexpr services::RoutineTrace kPqwseg{"PQWSEG"};
 
-bool readRecords(int unit, std::int64_t first, std::int64_t count, ErrMsg& err)
+[[nodiscard]] bool readRecords(int unit, std::int64_t first, std::int64_t count, ErrMsg& err)
 {
     auto& stel = hsinc3().stel;
     for (std::int64_t r = first; r < first + count; ++r) {

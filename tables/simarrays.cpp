@@ -31,15 +31,15 @@ public:
           third_(third)
     {
     }
-    bool allocated() const override { return array_.allocated(); }
+    [[nodiscard]] bool allocated() const override { return array_.allocated(); }
     void release() override { array_.deallocate(); }
     std::int64_t elements() const override { return array_.size(); }
-    bool allocateAt(std::int64_t n) override
+    [[nodiscard]] bool allocateAt(std::int64_t n) override
     {
         const std::array<std::int64_t, 3> ext{std::max<std::int64_t>(0, n), second_, third_};
         return array_.allocateN(ext.data(), 3, 0.0f);
     }
-    bool saveContents() override { return true; }
+    [[nodiscard]] bool saveContents() override { return true; }
     void restoreContents() override {}
     void dropContents() override {}
 

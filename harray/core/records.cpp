@@ -215,7 +215,7 @@ ReadStatus readPrefix(int unit, std::span<std::byte> dest, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecordPrefix(dest, st);
+    (void)f->readRecordPrefix(dest, st);
     return statusOf(st, code);
 }
 
@@ -227,7 +227,7 @@ ReadStatus skipRec(int unit, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->skipRecord(st);
+    (void)f->skipRecord(st);
     return statusOf(st, code);
 }
 
@@ -239,7 +239,7 @@ ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, in
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->peekRecordHead(dest, length, st);
+    (void)f->peekRecordHead(dest, length, st);
     return statusOf(st, code);
 }
 
@@ -252,7 +252,7 @@ ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> 
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
+    (void)f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
     if (st.ok() && matched) toFileOrder(values.data(), values.size());
     return statusOf(st, code);
 }

@@ -40,7 +40,7 @@ namespace {
 
 // Allocates every array at its wanted size (fallback: at its fallback
 // size); on the first failure releases what was allocated here.
-bool allocateAll(GroupArray* const* arrays, std::size_t count, bool fallback)
+[[nodiscard]] bool allocateAll(GroupArray* const* arrays, std::size_t count, bool fallback)
 {
     for (std::size_t i = 0; i < count; ++i) {
         GroupArray& a = *arrays[i];

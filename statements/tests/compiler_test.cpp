@@ -81,7 +81,7 @@ protected:
     {
         const std::string path = exsPath();
         services::IoStatus st;
-        services::closeUnit(run_.exsUnit, true, st);
+        (void)services::closeUnit(run_.exsUnit, true, st);
         return dump(path);
     }
     static bool anyFileWithSuffix(const std::string& suffix)
@@ -267,7 +267,7 @@ TEST_F(Compiler, StatementTable)
         EXPECT_EQ(tables::hsinc5().numfl, files);
         EXPECT_EQ(tables::hsinc5().numtr, transfers);
         services::IoStatus ios;
-        services::closeUnit(inf, true, ios);
+        (void)services::closeUnit(inf, true, ios);
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
         EXPECT_FALSE(terminalHas("internal program error")) << all << terminalText();
         counted += err.isError() ? 1 : 0;
         services::IoStatus st;
-        if (run_.exsOpen) services::closeUnit(run_.exsUnit, false, st);
+        if (run_.exsOpen) (void)services::closeUnit(run_.exsUnit, false, st);
         clearOutput();
     }
     EXPECT_GT(counted, 100);   // the statements do reach the error paths
@@ -397,7 +397,7 @@ protected:
     ErrMsg compileStored()
     {
         services::IoStatus st;
-        services::closeUnit(run_.exsUnit, true, st);
+        (void)services::closeUnit(run_.exsUnit, true, st);
         run_ = ExtraCompilation{};
         run_.elementUnit = units1().directWork;
         ErrMsg err;
@@ -474,7 +474,7 @@ TEST_F(Subsets, StatementTable)
         if (c.entered) ++entered;
         EXPECT_EQ(tables::hsinc5().numss, entered);
         services::IoStatus ios;
-        services::closeUnit(inf, true, ios);
+        (void)services::closeUnit(inf, true, ios);
     }
     const std::string I1 = R"(\x01\x00\x00\x00)";
     const std::string I2 = R"(\x02\x00\x00\x00)";
@@ -663,7 +663,7 @@ protected:
     void TearDown() override
     {
         services::IoStatus ios;
-        if (inf_ != 0) services::closeUnit(inf_, true, ios);
+        if (inf_ != 0) (void)services::closeUnit(inf_, true, ios);
         statementServices() = StatementServices{};
         Subsets::TearDown();
     }
