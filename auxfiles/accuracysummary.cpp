@@ -19,7 +19,7 @@ namespace {
 
 constexpr RoutineTrace kTrace{"ZVWIACS"};
 
-bool writeSummary(int unit, std::string_view header, const tables::FArray<std::string>& lines, std::int32_t count,
+[[nodiscard]] bool writeSummary(int unit, std::string_view header, const tables::FArray<std::string>& lines, std::int32_t count,
                   char type, std::string_view what, std::string_view oneName, std::string_view overallName,
                   ErrMsg& err)
 {
@@ -39,7 +39,7 @@ bool writeSummary(int unit, std::string_view header, const tables::FArray<std::s
     return !kTrace.failed(err);
 }
 
-bool copyHeader(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
+[[nodiscard]] bool copyHeader(std::string_view header, int fromUnit, int toUnit, ErrMsg& err)
 {
     std::string buffer = services::blanks(4);
     std::int32_t found = 0;
@@ -78,7 +78,7 @@ void zvwiacs(std::string_view action, int toUnit, int fromUnit, ErrMsg& err)
     } else if (a == "rw") {
         if (!copyHeader("ACSV", fromUnit, toUnit, err) || !copyHeader("ACSD", fromUnit, toUnit, err)) return;
     } else {
-        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+        return kTrace.unexpected("ACTION:", action, err);
     }
     services::zvseha(echo, err);
     if (kTrace.failed(err)) return;

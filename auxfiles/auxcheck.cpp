@@ -19,7 +19,7 @@ using services::RoutineTrace;
 namespace {
 
 // One string of the given length from a 1C header of the Table file.
-bool readString(int unit, std::string_view header, std::int32_t length, std::string& value, RoutineTrace trace,
+[[nodiscard]] bool readString(int unit, std::string_view header, std::int32_t length, std::string& value, RoutineTrace trace,
                 ErrMsg& err)
 {
     std::vector<std::string> one{std::string(static_cast<std::size_t>(length), ' ')};

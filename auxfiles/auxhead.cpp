@@ -21,7 +21,7 @@ class HeadReader {
 public:
     explicit HeadReader(int unit) : unit_(unit) {}
 
-    bool next(ErrMsg& err)
+    [[nodiscard]] bool next(ErrMsg& err)
     {
         if (!harray::readNextRecord(unit_, rec_, kTrace, err)) return false;
         rec_.restart();
@@ -29,17 +29,17 @@ public:
         return true;
     }
     std::int32_t i32() { return rec_.i32(); }
-    bool logical() { return rec_.i32() != 0; }
+    [[nodiscard]] bool logical() { return rec_.i32() != 0; }
     std::string text(std::size_t n) { return rec_.text(n); }
     // Reports a record that ended before its fields.
-    bool whole(ErrMsg& err) { return !harray::reportShort(unit_, rec_, kTrace, err); }
+    [[nodiscard]] bool whole(ErrMsg& err) { return !harray::reportShort(unit_, rec_, kTrace, err); }
 
 private:
     int unit_;
     harray::InRecord rec_;
 };
 
-bool findTag(int unit, std::string_view tag, ErrMsg& err)
+[[nodiscard]] bool findTag(int unit, std::string_view tag, ErrMsg& err)
 {
     std::string buffer(4, ' ');
     harray::posfil(unit, tag, buffer, err);

@@ -47,7 +47,7 @@ struct AuxStatementHead {
     std::int32_t modelCount13 = 0, modelCount13b = 0;
     bool modelSwitch1 = false, modelSwitch8 = false, modelSwitch16 = false;
 
-    bool switchOn(int k) const { return switches[static_cast<std::size_t>(k - 1)]; }
+    [[nodiscard]] bool switchOn(int k) const { return switches[static_cast<std::size_t>(k - 1)]; }
 };
 
 // Reads the head from the Statement file on unit: a version other than

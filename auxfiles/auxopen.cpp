@@ -27,7 +27,7 @@ namespace {
 constexpr RoutineTrace kTrace{"PQOAXF"};
 
 // Opens one file under base + suffix as an essential old binary file.
-bool openOne(int unit, const std::string& base, const std::string& suffix, int& opened, ErrMsg& err)
+[[nodiscard]] bool openOne(int unit, const std::string& base, const std::string& suffix, int& opened, ErrMsg& err)
 {
     int reclUsed = 0;
     std::string full = services::blanks(512);
@@ -38,7 +38,7 @@ bool openOne(int unit, const std::string& base, const std::string& suffix, int& 
 }
 
 // "\n <title>\n%t" with an underline of one dash per character of the title.
-bool heading(std::string_view title, ErrMsg& err)
+[[nodiscard]] bool heading(std::string_view title, ErrMsg& err)
 {
     const std::string fmt = R"(\n )" + std::string(title) + R"(\n%t)";
     const std::string underline = " " + std::string(title.size(), '-');
@@ -89,7 +89,7 @@ void pqoaxf(std::string_view caller, std::string& statementName, std::string& ta
             services::assign(statementName, path);
             services::assign(tableName, path);
         } else {
-            return kTrace.internal("E-Unexpected operating system: " + system, err);
+            return kTrace.unexpected("operating system: ", system, err);
         }
     } else if (commandFile != 0) {
         int found = 0;

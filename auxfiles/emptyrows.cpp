@@ -27,16 +27,16 @@ MatrixNamingBlock& namingBlock()
 }
 
 // One line (or two, or three) through the output engine.
-bool say(std::string_view f1, std::string_view f2, std::string_view text, ErrMsg& err)
+[[nodiscard]] bool say(std::string_view f1, std::string_view f2, std::string_view text, ErrMsg& err)
 {
     services::zvto2(f1, f2, text, "", 0, 0, err);
     return !kTrace.failed(err);
 }
-bool say(std::string_view f, ErrMsg& err) { return say(f, R"(\x)", "", err); }
+[[nodiscard]] bool say(std::string_view f, ErrMsg& err) { return say(f, R"(\x)", "", err); }
 
 // The advice after empty or zero columns of an Equations file: which
 // variables must be exogenous, and where to find which they are.
-bool adviseExogenous(ErrMsg& err)
+[[nodiscard]] bool adviseExogenous(ErrMsg& err)
 {
     return say("  In a simulation, the corresponding components of the",
                R"(\n   relevant variables must be made EXOGENOUS.)", "", err) &&
@@ -50,7 +50,7 @@ class Reporter {
 public:
     Reporter(bool named, bool rowsNotColumns) : named_(named), rows_(rowsNotColumns) {}
 
-    bool add(std::int32_t k, ErrMsg& err)
+    [[nodiscard]] bool add(std::int32_t k, ErrMsg& err)
     {
         if (!named_) {
             harray::zvlstc(0, 80, 1, k, list_, err);
@@ -69,7 +69,7 @@ public:
         services::zvto1(R"(   %t)", services::trimmedView(text), 0, err);
         return !kTrace.failed(err);
     }
-    bool finish(ErrMsg& err)
+    [[nodiscard]] bool finish(ErrMsg& err)
     {
         if (named_) return true;
         harray::zvlstc(0, 80, 0, 0, list_, err);
@@ -82,14 +82,14 @@ private:
     harray::NumberListState list_;
 };
 
-bool manualReferences(std::string_view fallback, ErrMsg& err)
+[[nodiscard]] bool manualReferences(std::string_view fallback, ErrMsg& err)
 {
     manref::manreftt("zkd3.15.1", fallback, err);
     if (!err.isError()) manref::manreftt("zkd3.15.2", fallback, err);
     return !kTrace.failed(err);
 }
 
-bool allZero(std::span<const float> value, std::int32_t first, std::int32_t end)
+[[nodiscard]] bool allZero(std::span<const float> value, std::int32_t first, std::int32_t end)
 {
     for (std::int32_t k = first; k < end; ++k)
         if (!(value[static_cast<std::size_t>(k - 1)] == 0.0f)) return false;   // -0.0 is zero, NaN is not

@@ -38,7 +38,7 @@ constexpr std::string_view kNonzName = "Nonzero entries in the condensed system 
 constexpr std::string_view kRposName = "Row numbers for the nonzero entries in the condensed system of equatio";
 constexpr std::string_view kCptrName = "Column pointers into arrays of nonzeros and rows atheaders NONZ and RP";
 
-bool label(int unit, std::string_view name, ErrMsg& err)
+[[nodiscard]] bool label(int unit, std::string_view name, ErrMsg& err)
 {
     writeHeaderRecord(unit, name, err);
     return !err.isError();
@@ -312,7 +312,7 @@ void pqtzz1(std::int32_t mmnz1, std::int32_t mmnz, ErrMsg& err)
 
 namespace {
 
-bool readTypeOf(int unit, int given, std::string_view readType, std::string& type, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool readTypeOf(int unit, int given, std::string_view readType, std::string& type, RoutineTrace trace, ErrMsg& err)
 {
     type = services::padded(readType, 2);
     if (given == 0) {
@@ -320,7 +320,7 @@ bool readTypeOf(int unit, int given, std::string_view readType, std::string& typ
         if (trace.failed(err)) return false;
     }
     if (type == "4b" || type == "ha") return true;
-    trace.internal("E-Unexpected ThisReadType:" + type, err);
+    trace.unexpected("ThisReadType:", type, err);
     return false;
 }
 

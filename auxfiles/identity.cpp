@@ -31,7 +31,7 @@ std::string_view shortName(std::string_view full)
 
 // The name shortened to width with cut code "d", at its significant length
 // (a blank field counts as one blank).
-bool shortened(std::string_view name, std::int64_t width, std::string& out, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool shortened(std::string_view name, std::int64_t width, std::string& out, RoutineTrace trace, ErrMsg& err)
 {
     std::string field(static_cast<std::size_t>(width), ' ');
     harray::zvptcs2('l', name, field, 'd', err);
@@ -74,7 +74,7 @@ void abtpnv(std::string_view caller, std::string_view text, std::string& out, Er
         out = services::padded(head + std::string(used.substr(p + kPhrase.size())), 70);
         return;
     }
-    if (caller != "hs") return kTrace.internal("E-Unexpected CALLER: " + std::string(caller), err);
+    if (caller != "hs") return kTrace.unexpected("CALLER: ", caller, err);
     std::array<std::string, 7> word;
     bool word2 = false, word3 = true, word4 = false, word5 = false, word6 = false;
     std::string month(3, ' ');
@@ -115,7 +115,7 @@ void pqipnv(std::string_view caller, std::string_view nameAndVersion, int tableU
     services::zveha(echo, err);
     if (!err.isError()) services::zvseha("off", err);
     if (kTrace.failed(err)) return;
-    if (caller != "pq" && caller != "hs") return kTrace.internal("E-Unexpected CALLER: " + std::string(caller), err);
+    if (caller != "pq" && caller != "hs") return kTrace.unexpected("CALLER: ", caller, err);
     std::string p(70, ' ');
     abtpnv(caller, nameAndVersion, p, err);
     if (kTrace.failed(err)) return;

@@ -49,7 +49,7 @@ std::span<const T> all(const tables::FArray<T>& a)
 
 // The list of the cumulatively-retained endogenous components, from the
 // condensation work file.
-bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, ErrMsg& err)
+[[nodiscard]] bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, ErrMsg& err)
 {
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();
@@ -92,7 +92,7 @@ bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_
     return true;
 }
 
-bool writeRetainedLevels(int unit, ErrMsg& err)
+[[nodiscard]] bool writeRetainedLevels(int unit, ErrMsg& err)
 {
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();
@@ -175,9 +175,9 @@ void wrlsl4(int unit, std::string_view writeType, std::string_view which, ErrMsg
 {
     const std::string_view w = which.substr(0, std::min<std::size_t>(1, which.size()));
     if (w != "A" && w != "v" && w != "L" && w != "b" && w != "a")
-        return kTrace.internal("E-Unexpected WhichToWrite:" + std::string(which), err);
+        return kTrace.unexpected("WhichToWrite:", which, err);
     const std::string_view type = services::trimmedView(writeType);
-    if (type != "ha" && type != "4b") return kTrace.internal("E-Unexpected WriteType:" + std::string(writeType), err);
+    if (type != "ha" && type != "4b") return kTrace.unexpected("WriteType:", writeType, err);
     const bool everything = w == "A";
     const tables::Hsinc1& m = tables::hsinc1();
     const tables::Hsinc5& h = tables::hsinc5();

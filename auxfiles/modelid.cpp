@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t kNameLength = 15;
 
 // The write type given, or the file's.
-bool writeTypeOf(int unit, bool known, std::string_view given, std::string& type, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool writeTypeOf(int unit, bool known, std::string_view given, std::string& type, RoutineTrace trace, ErrMsg& err)
 {
     type = services::padded(given, 2);
     if (known) return true;
@@ -116,13 +116,13 @@ void wrvars(int unit, std::string_view writeType, char which, std::span<const st
         if (kTrace.failed(err)) return;
         return;
     }
-    if (writeType != "ha") return kTrace.internal("E-Unexpected WriteType:" + std::string(writeType), err);
+    if (writeType != "ha") return kTrace.unexpected("WriteType:", writeType, err);
     std::string suffix;
     switch (which) {
     case 'c': suffix = "(condensed only)"; break;
     case 'b': suffix = "(condensed+backsolved)"; break;
     case '?': break;
-    default: return kTrace.internal("E-Unexpected WhichVar:" + std::string(1, which), err);
+    default: return kTrace.unexpected("WhichVar:", std::string(1, which), err);
     }
     const std::string longName = "Names of the variables " + services::padded(suffix, 32);
     harray::putcv(unit, "VARS", names, static_cast<std::int32_t>(kNameLength), 1, nvar,
@@ -159,7 +159,7 @@ void rdvars(int unit, bool writeTypeKnown, std::string_view writeType, std::stri
                        err);
         if (kTrace.failed(err)) return;
     } else {
-        return kTrace.internal("E-Unexpected ReadType:" + type, err);
+        return kTrace.unexpected("ReadType:", type, err);
     }
     largest = nvar >= 1 && !components.empty() ? components[0] : 0;
     for (std::int32_t k = 1; k < nvar; ++k) largest = std::max(largest, components[static_cast<std::size_t>(k)]);

@@ -26,7 +26,7 @@ class TableReader {
 public:
     TableReader(int unit, RoutineTrace trace, ErrMsg& err) : unit_(unit), trace_(trace), err_(err) {}
 
-    bool strings(std::string_view header, FArray<std::string>& table, std::int32_t n, std::int32_t length)
+    [[nodiscard]] bool strings(std::string_view header, FArray<std::string>& table, std::int32_t n, std::int32_t length)
     {
         const auto declared = static_cast<std::size_t>(table.size());
         harray::getcvc(unit_, header, std::span<std::string>(table.data(), declared), length, 1, n, length, name_,
@@ -34,20 +34,20 @@ public:
         return !trace_.failed(err_);
     }
     // Strings of the given length (1 unless said) as they stand on the file.
-    bool raw(std::string_view header, std::vector<std::string>& out, std::int32_t n, std::int32_t length = 1)
+    [[nodiscard]] bool raw(std::string_view header, std::vector<std::string>& out, std::int32_t n, std::int32_t length = 1)
     {
         if (!tryResize(out, n, length)) return false;
         harray::getcvc(unit_, header, out, length, 1, n, length, name_, err_);
         return !trace_.failed(err_);
     }
-    bool letters(std::string_view header, FArray<char>& table, std::int32_t n)
+    [[nodiscard]] bool letters(std::string_view header, FArray<char>& table, std::int32_t n)
     {
         std::vector<std::string> one;
         if (!raw(header, one, n)) return false;
         for (std::int32_t k = 1; k <= n; ++k) table(k) = one[static_cast<std::size_t>(k - 1)][0];
         return true;
     }
-    bool ints(std::string_view header, FArray<std::int32_t>& table, std::int32_t rows, std::int32_t cols = 1)
+    [[nodiscard]] bool ints(std::string_view header, FArray<std::int32_t>& table, std::int32_t rows, std::int32_t cols = 1)
     {
         const auto declRows = static_cast<std::int32_t>(table.extent(1));
         const auto declCols = static_cast<std::int32_t>(table.extent(2));
@@ -55,7 +55,7 @@ public:
                        declRows, declCols, rows, cols, name_, err_);
         return !trace_.failed(err_);
     }
-    bool one(std::string_view header, std::int32_t& value)
+    [[nodiscard]] bool one(std::string_view header, std::int32_t& value)
     {
         std::array<std::int32_t, 1> v{0};
         harray::getimc(unit_, header, v, 1, 1, 1, 1, name_, err_);
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    bool tryResize(std::vector<std::string>& out, std::int32_t n, std::int32_t length)
+    [[nodiscard]] bool tryResize(std::vector<std::string>& out, std::int32_t n, std::int32_t length)
     {
         if (services::tryAllocate(out, std::max<std::int64_t>(n, 0), std::string(static_cast<std::size_t>(length), ' ')))
             return true;
@@ -81,7 +81,7 @@ private:
 
 // First argument of each object in its argument pool, from the argument
 // counts; the counts must each be 0..7 and add up to the pool's used length.
-bool argumentStarts(const FArray<std::int32_t>& counts, std::int32_t n, std::int32_t poolUsed,
+[[nodiscard]] bool argumentStarts(const FArray<std::int32_t>& counts, std::int32_t n, std::int32_t poolUsed,
                     FArray<std::int32_t>& starts, RoutineTrace trace, ErrMsg& err)
 {
     std::int64_t sum = 0;
@@ -101,7 +101,7 @@ bool argumentStarts(const FArray<std::int32_t>& counts, std::int32_t n, std::int
     return true;
 }
 
-bool setNumbers(const FArray<std::int32_t>& pool, std::int32_t used, std::int32_t numst, RoutineTrace trace,
+[[nodiscard]] bool setNumbers(const FArray<std::int32_t>& pool, std::int32_t used, std::int32_t numst, RoutineTrace trace,
                 ErrMsg& err)
 {
     for (std::int32_t k = 1; k <= used; ++k)
@@ -113,7 +113,7 @@ bool setNumbers(const FArray<std::int32_t>& pool, std::int32_t used, std::int32_
 }
 
 // Header echo off while the tables are read; restored on success only.
-bool echoOff(std::string& saved, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool echoOff(std::string& saved, RoutineTrace trace, ErrMsg& err)
 {
     services::zveha(saved, err);
     if (!err.isError()) services::zvseha("off", err);

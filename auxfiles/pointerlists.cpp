@@ -40,7 +40,7 @@ void wrptr(int unit, std::string_view header, std::string_view writeType, std::s
 {
     constexpr RoutineTrace kTrace{"WRPTR"};
     const std::string_view type = services::trimmedView(writeType);
-    if (type != "ha" && type != "4b") return kTrace.internal("E-Unexpected WriteType:" + std::string(writeType), err);
+    if (type != "ha" && type != "4b") return kTrace.unexpected("WriteType:", writeType, err);
     services::tstlei(l, static_cast<std::int64_t>(c.size()), "E 1 110", err);
     if (kTrace.checkFailed(err)) return;
     services::tstlei(1, v, "E 1 120", err);
@@ -97,7 +97,7 @@ void rptrd(int unit, std::string_view header, std::string_view readType, std::in
         if (kTrace.failed(err)) return;
         if (buffer != "    ") return kTrace.internal("E-FILPB/TFILPB problem", err);
     } else {
-        return kTrace.internal("E-Unexpected ReadType:" + std::string(readType), err);
+        return kTrace.unexpected("ReadType:", readType, err);
     }
     services::tstlei(l, static_cast<std::int64_t>(c.size()), "E 3 160", err);
     if (kTrace.checkFailed(err)) return;

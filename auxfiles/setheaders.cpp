@@ -45,10 +45,10 @@ struct SetWriter {
     bool filterSets = false;    // and some set marked "y"
     std::int32_t nord = 0;      // sets marked "n"
 
-    bool start(std::string_view type, bool s1, bool s2)
+    [[nodiscard]] bool start(std::string_view type, bool s1, bool s2)
     {
         if (type != "ha" && type != "4b") {
-            trace.internal("E-Unexpected WriteType:" + std::string(type), err);
+            trace.unexpected("WriteType:", type, err);
             return false;
         }
         ha = type == "ha";
@@ -69,7 +69,7 @@ struct SetWriter {
         for (std::int32_t i = 1; i <= t.numst; ++i) {
             const char c = t.stpostsim(i);
             if (c != 'n' && c != 'y') {
-                trace.internal("E-Unexpected STPostsim value:" + std::string(1, c), err);
+                trace.unexpected("STPostsim value:", std::string(1, c), err);
                 return false;
             }
             if (c == 'n') ++nord;
@@ -77,15 +77,15 @@ struct SetWriter {
         filterSets = nord < t.numst;
         return true;
     }
-    bool kept(std::int32_t i) const { return !filterSets || tables::hsinc5().stpostsim(i) == 'n'; }
+    [[nodiscard]] bool kept(std::int32_t i) const { return !filterSets || tables::hsinc5().stpostsim(i) == 'n'; }
     std::int32_t setsWritten() const { return filterSets ? nord : tables::hsinc5().numst; }
 
-    bool label(std::string_view name)
+    [[nodiscard]] bool label(std::string_view name)
     {
         writeHeaderRecord(unit, name, err);
         return !trace.failed(err);
     }
-    bool strings(std::string_view header, std::string_view label4b, std::span<const std::string> v, std::int32_t n,
+    [[nodiscard]] bool strings(std::string_view header, std::string_view label4b, std::span<const std::string> v, std::int32_t n,
                  std::int32_t length, std::string_view longName)
     {
         const std::vector<std::string> one{std::string(static_cast<std::size_t>(length), ' ')};
@@ -96,7 +96,7 @@ struct SetWriter {
             harray::wr1c1b(unit, values, length, 1, n, mmrlch, "    ", err);
         return !trace.failed(err);
     }
-    bool ints(std::string_view header, std::string_view label4b, std::span<const std::int32_t> v, std::int32_t n,
+    [[nodiscard]] bool ints(std::string_view header, std::string_view label4b, std::span<const std::int32_t> v, std::int32_t n,
               std::string_view longName)
     {
         const std::vector<std::int32_t> one{0};
@@ -109,7 +109,7 @@ struct SetWriter {
     }
     // The entries of the sets written, in set order.
     template <class T, class F>
-    bool collect(std::vector<T>& out, F value, std::string_view countMessage)
+    [[nodiscard]] bool collect(std::vector<T>& out, F value, std::string_view countMessage)
     {
         const auto& t = tables::hsinc5();
         if (!services::tryAllocate(out, std::max(setsWritten(), 1), T{})) {
@@ -236,7 +236,7 @@ void wrssmp(int unit, std::string_view type, bool s1, bool s2, ErrMsg& err)
         nordss = 0;
         for (std::int32_t j = 1; j <= t.numss; ++j) {
             const char c = t.sspostsim(j);
-            if (c != 'n' && c != 'y') return w.trace.internal("E-Unexpected SSPostsim value:" + std::string(1, c), err);
+            if (c != 'n' && c != 'y') return w.trace.unexpected("SSPostsim value:", std::string(1, c), err);
             if (c == 'n') ++nordss;
         }
         filterSubsets = w.filterSets || nordss < t.numss;
@@ -419,7 +419,7 @@ void rdste2(int unit, bool writeTypeKnown, std::string_view writeType, std::int3
             } else if (c == 'u') {
                 x.elad[static_cast<std::size_t>(i - 1)] = 0;
             } else {
-                return kTrace.internal("E-Unexpected STELST:" + std::string(1, c), err);
+                return kTrace.unexpected("STELST:", std::string(1, c), err);
             }
         }
     }
@@ -573,7 +573,7 @@ void pqszub(std::string_view action, std::int32_t fileSets, ErrMsg& err)
     if (fileSets < t.numst) return kTrace.internal("E-NUMST,NUMSTF problem", err);
     for (std::int32_t i = 1; i <= fileSets; ++i)
         if (t.elad(i) < t.ssz(i)) return kTrace.internal("E-SZUBF/SSZ problem", err);
-    if (action != "e" && action != "o") return kTrace.internal("E-Unexpected ACTION " + std::string(action), err);
+    if (action != "e" && action != "o") return kTrace.unexpected("ACTION ", action, err);
     for (std::int32_t i = action == "e" ? 1 : t.numst + 1; i <= fileSets; ++i) t.szub(i) = t.ssz(i);
     t.numst = fileSets;
 }

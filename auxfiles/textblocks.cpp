@@ -41,7 +41,7 @@ class LineSource {
 public:
     LineSource(int unit, bool direct, std::int32_t recordLength) : unit_(unit), direct_(direct), recl_(recordLength) {}
 
-    bool rewind(ErrMsg& err)
+    [[nodiscard]] bool rewind(ErrMsg& err)
     {
         if (direct_) return true;
         services::zvrew(unit_, err);
@@ -49,7 +49,7 @@ public:
     }
     // Line k (direct access) or the next line; false at the end of a text
     // file (ended set) or on an error.
-    bool next(std::int32_t k, std::string& line, bool& ended, ErrMsg& err)
+    [[nodiscard]] bool next(std::int32_t k, std::string& line, bool& ended, ErrMsg& err)
     {
         ended = false;
         if (direct_) {
@@ -68,7 +68,7 @@ public:
                 return false;
             }
             services::zvrerr(unit_, f == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm(kTrace.name, err);
+            kTrace.report(err);
             return false;
         }
         line = services::padded(raw, static_cast<std::size_t>(kMaxLine));
@@ -91,14 +91,14 @@ bool writeLine(int unit, bool direct, std::int32_t recordLength, std::int32_t k,
     services::IoStatus st;
     if (f == nullptr || !f->writeLine(line.substr(0, static_cast<std::size_t>(lengthOf(line))), st)) {
         services::zvwerr(unit, f == nullptr ? services::kNotConnected : st.code, err);
-        services::peretm(kTrace.name, err);
+        kTrace.report(err);
         return false;
     }
     return true;
 }
 
 // The count record of a "4b" block just found.
-bool countRecord(int unit, std::int32_t& nlines, std::int32_t& maxlen, ErrMsg& err)
+[[nodiscard]] bool countRecord(int unit, std::int32_t& nlines, std::int32_t& maxlen, ErrMsg& err)
 {
     harray::InRecord rec;
     if (!harray::readNextRecord(unit, rec, kTrace, err)) return false;
@@ -114,7 +114,7 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             bool& found, std::int32_t& nlines, ErrMsg& err)
 {
     if (std::find(kActions.begin(), kActions.end(), action) == kActions.end())
-        return kTrace.internal("E-Unexpected ACTION: " + std::string(action), err);
+        return kTrace.unexpected("ACTION: ", action, err);
     const bool direct = action == "dto4b" || action == "dtoha" || action == "4btod" || action == "hatod";
     if (direct && recl > kMaxLine) return kTrace.internal("E-MMLINE is too small", err);
     if (header.size() != 4) return kTrace.internal("E-HEADER problem", err);
@@ -140,7 +140,7 @@ void zvdt4b(std::string_view action, int lineUnit, int binaryUnit, std::int32_t 
             if (source.next(k, l, ended, err)) return true;
             if (ended) {
                 services::zveofe(lineUnit, err);
-                services::peretm(kTrace.name, err);
+                kTrace.report(err);
             }
             return false;
         };

@@ -37,14 +37,14 @@ public:
         : unit_(unit), ha_(type == "ha"), trace_(trace), err_(err)
     {
     }
-    bool start()
+    [[nodiscard]] bool start()
     {
         if (ha_) return true;
         mmrli_ = services::zvbnf1("mmrli", err_);
         mmrlch_ = services::zvbnf1("mmrlch", err_);
         return !trace_.failed(err_);
     }
-    bool ints(std::string_view header, std::span<const std::int32_t> v, std::int32_t n, std::string_view longName)
+    [[nodiscard]] bool ints(std::string_view header, std::span<const std::int32_t> v, std::int32_t n, std::string_view longName)
     {
         const std::vector<std::int32_t> one{0};
         const auto values = v.empty() ? std::span<const std::int32_t>(one) : v;   // declared size at least 1
@@ -54,7 +54,7 @@ public:
             harray::wr1i1b(unit_, values, 1, n, mmrli_, "    ", err_);
         return !trace_.failed(err_);
     }
-    bool strings(std::string_view header, std::span<const std::string> v, std::int32_t n, std::int32_t length,
+    [[nodiscard]] bool strings(std::string_view header, std::span<const std::string> v, std::int32_t n, std::int32_t length,
                  std::string_view longName)
     {
         const std::vector<std::string> one{std::string(static_cast<std::size_t>(length), ' ')};
@@ -67,7 +67,7 @@ public:
     }
 
 private:
-    bool label(std::string_view header)
+    [[nodiscard]] bool label(std::string_view header)
     {
         writeHeaderRecord(unit_, header, err_);
         return !err_.isError();
@@ -79,22 +79,22 @@ private:
     std::int32_t mmrli_ = 0, mmrlch_ = 0;
 };
 
-bool knownType(std::string_view type, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool knownType(std::string_view type, RoutineTrace trace, ErrMsg& err)
 {
     if (type == "ha" || type == "4b") return true;
-    trace.internal("E-Unexpected WriteType:" + std::string(type), err);
+    trace.unexpected("WriteType:", type, err);
     return false;
 }
 
-bool knownWhich(std::string_view type, char which, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool knownWhich(std::string_view type, char which, RoutineTrace trace, ErrMsg& err)
 {
     if (type != "ha" || which == 'c' || which == 'b' || which == '?') return true;
-    trace.internal("E-Unexpected WhichVar:" + std::string(1, which), err);
+    trace.unexpected("WhichVar:", std::string(1, which), err);
     return false;
 }
 
 // Argument sets renumbered as on a file without the post-simulation sets.
-bool orderNumbered(std::vector<std::int32_t>& args, RoutineTrace trace, ErrMsg& err)
+[[nodiscard]] bool orderNumbered(std::vector<std::int32_t>& args, RoutineTrace trace, ErrMsg& err)
 {
     const std::int32_t numst = tables::hsinc5().numst;
     std::vector<std::int32_t> ord;

@@ -35,7 +35,7 @@ public:
     std::int32_t used() const { return used_; }
     std::size_t left() const { return text_.size() - static_cast<std::size_t>(used_); }
     // False (nothing written) when the piece does not fit.
-    bool put(std::string_view piece)
+    [[nodiscard]] bool put(std::string_view piece)
     {
         if (piece.size() > left()) return false;
         text_.replace(static_cast<std::size_t>(used_), piece.size(), piece);
@@ -50,7 +50,7 @@ public:
         std::int32_t n = 0;
         services::zvpitc(value, digits, n, err);
         if (err.isError()) return;
-        put(std::string_view(digits).substr(0, static_cast<std::size_t>(n)));
+        (void)put(std::string_view(digits).substr(0, static_cast<std::size_t>(n)));
     }
 
 private:
@@ -200,14 +200,14 @@ void zvagst(std::int32_t nargs, std::span<const std::int32_t> setNumbers, std::s
     if (kTrace.checkFailed(err)) return;
     const std::string_view sep = separator.empty() ? std::string_view(" ") : separator.substr(0, 1);
     TextRoom room(text);
-    room.put("(");
+    (void)room.put("(");
     for (std::int32_t i = 1; i <= nargs; ++i) {
         const std::string_view name = services::trimmedView(setNames[at(setNumbers[at(i)])]);
         services::tstlei(static_cast<std::int64_t>(name.size()) + 1, static_cast<std::int64_t>(room.left()), "E 3 110",
                          err);
         if (kTrace.checkFailed(err)) return;
-        room.put(name);
-        room.put(i < nargs ? sep : std::string_view(")"));
+        (void)room.put(name);
+        (void)room.put(i < nargs ? sep : std::string_view(")"));
     }
     length = room.used();
 }
@@ -258,9 +258,9 @@ void zvatc2(std::int32_t nargs, std::span<const std::int32_t> positions, std::sp
         const std::string_view name = services::trimmedView(std::string_view(stored).substr(0, 12));
         const std::size_t need = name.size() + (quote ? 2 : 0);
         if (need > room.left()) return tooShort();
-        if (quote) room.put("\"");
-        room.put(name);
-        if (quote) room.put("\"");
+        if (quote) (void)room.put("\"");
+        (void)room.put(name);
+        if (quote) (void)room.put("\"");
     }
     if (nargs >= 2 && !room.put(")")) return tooShort();
     length = room.used();

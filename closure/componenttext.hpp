@@ -71,7 +71,7 @@ struct LabelSwitches {
     bool sets = true;
     bool elements = true;
     bool objects = true;
-    bool all() const { return sets && elements && objects; }
+    [[nodiscard]] bool all() const { return sets && elements && objects; }
 };
 
 // The run's tables (modules hsinc5, hsinc3 and hsinc1).

@@ -29,7 +29,7 @@ std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased
 std::string iw(std::int64_t value, int width)
 {
     std::string field;
-    services::editInt(value, services::IntEdit{width, -1}, field);
+    (void)services::editInt(value, services::IntEdit{width, -1}, field);  // overflow shows as asterisks
     return field;
 }
 

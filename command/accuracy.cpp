@@ -19,14 +19,14 @@ namespace {
 constexpr std::string_view kRoutine = "PQONDF";
 constexpr RoutineTrace kTrace{kRoutine};
 
-bool printReal(std::string_view fmt, float value, ErrMsg& err)
+[[nodiscard]] bool printReal(std::string_view fmt, float value, ErrMsg& err)
 {
     zvto2rb(fmt, R"(\x)", value, 0.0f, err);
     return !kTrace.failed(err);
 }
 
 // A word value in lower case, without trailing blanks.
-bool lowerWord(std::string_view keys, std::int32_t valueWord, int& found, std::string& value, ErrMsg& err)
+[[nodiscard]] bool lowerWord(std::string_view keys, std::int32_t valueWord, int& found, std::string& value, ErrMsg& err)
 {
     std::string word = blanks(kMaxStatementWord);
     std::int32_t integer = 0;
@@ -37,7 +37,7 @@ bool lowerWord(std::string_view keys, std::int32_t valueWord, int& found, std::s
     return true;
 }
 
-bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
+[[nodiscard]] bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     std::int32_t value = -1;
@@ -60,7 +60,7 @@ bool figures(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     return kTrace.print1("(Accuracy figures set at %i.)", " ", value, err);
 }
 
-bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
+[[nodiscard]] bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     float value = -1.0f;
@@ -89,7 +89,7 @@ bool percent(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     return printReal("(Accuracy percent set at %r.)", value, err);
 }
 
-bool criterion(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
+[[nodiscard]] bool criterion(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     std::string value;
@@ -119,7 +119,7 @@ bool criterion(const AccuracyOverrides& o, AccuracySettings& s, ErrMsg& err)
     return false;
 }
 
-bool minimumLength(AccuracySettings& s, ErrMsg& err)
+[[nodiscard]] bool minimumLength(AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     float value = -1.0f;
@@ -142,7 +142,7 @@ bool minimumLength(AccuracySettings& s, ErrMsg& err)
     return printReal("(Minimum subinterval length set at %r.)", value, err);
 }
 
-bool minimumFails(AccuracySettings& s, ErrMsg& err)
+[[nodiscard]] bool minimumFails(AccuracySettings& s, ErrMsg& err)
 {
     int given = 0;
     std::string value;
@@ -166,7 +166,7 @@ bool minimumFails(AccuracySettings& s, ErrMsg& err)
     return false;
 }
 
-bool updatedValuesRangeTest(ErrMsg& err)
+[[nodiscard]] bool updatedValuesRangeTest(ErrMsg& err)
 {
     Pqrcw2& tests = pqrcw2();
     const bool automatic = pqrcw1().automaticAccuracy != 0;
@@ -242,7 +242,7 @@ void readAccuracyStatements(const AccuracyOverrides& overrides, AccuracySettings
         if (!minimumLength(settings, err)) return;
         if (!minimumFails(settings, err)) return;
     }
-    updatedValuesRangeTest(err);
+    if (!updatedValuesRangeTest(err)) return;
 }
 
 void readInitialValuesRangeTest(ErrMsg& err)

@@ -18,7 +18,6 @@ namespace command {
 
 using services::assign;
 using services::blanks;
-using services::peret;
 
 namespace {
 
@@ -135,7 +134,7 @@ void zvbbm(int& stop, ErrMsg& err)
     std::string answer = blanks(1);
     if (!err.isError()) zvincs(answer, err);
     if (err.isError()) {
-        peret("ZVBBM");
+        services::RoutineTrace{"ZVBBM"}.trace();
         return;
     }
     stop = answer[0] != ' ' ? 1 : 0;

@@ -50,7 +50,7 @@ struct Selection {
     }
     // Nobody can correct a refused input: the run is in batch or its inputs
     // come from a Stored-input file.
-    bool cannotCorrect() const { return batch == 1 || modeLetter() != 'n'; }
+    [[nodiscard]] bool cannotCorrect() const { return batch == 1 || modeLetter() != 'n'; }
     void describe(std::string_view text)
     {
         if (description.empty()) description = blanks(kDescriptionLength);

@@ -48,7 +48,7 @@ void closeDeleting(int unit, ErrMsg& err)
     clseq(unit, known && isOriginalDataFile(name) ? "keep" : "delete", err);
 }
 
-bool fileNameOnUnit(int unit, std::string& name)
+[[nodiscard]] bool fileNameOnUnit(int unit, std::string& name)
 {
     name = blanks(512);
     int status = 0;

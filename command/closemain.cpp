@@ -84,7 +84,7 @@ struct Closer {
             failed = true;
         }
         ErrMsg m(message);
-        peretm("PQCMF", m);
+        RoutineTrace{"PQCMF"}.report(m);
     }
 };
 

@@ -36,7 +36,7 @@ std::vector<std::string_view> splitWords(std::string_view text)
 
 // The word of a statement text at or after 0-based offset `from`; false when
 // none is left.  first/last are 0-based offsets of the word.
-bool nextWord(std::string_view text, std::size_t from, std::size_t& first, std::size_t& last)
+[[nodiscard]] bool nextWord(std::string_view text, std::size_t from, std::size_t& first, std::size_t& last)
 {
     std::size_t i = from;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -54,7 +54,7 @@ bool nextWord(std::string_view text, std::size_t from, std::size_t& first, std::
 }
 
 // cmgnwc's search without its copy: the statement positions of the word.
-bool findWord(std::int32_t statement, std::int32_t start, std::int32_t n, std::size_t& first, std::size_t& last)
+[[nodiscard]] bool findWord(std::int32_t statement, std::int32_t start, std::int32_t n, std::size_t& first, std::size_t& last)
 {
     const std::string_view text = zvcm().statement(statement);
     std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);

@@ -67,9 +67,9 @@ void cmpsc(std::string_view keyWords, std::string_view kind, std::int32_t valueW
 
 // cmpsc for an integer ("i") or a real ("r") value alone; false, with the
 // caller's trace line, when it failed.
-bool integerValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
+[[nodiscard]] bool integerValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
                   int& found, std::int32_t& value, ErrMsg& err);
-bool realValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
+[[nodiscard]] bool realValue(const services::RoutineTrace& trace, std::string_view keyWords, std::int32_t valueWord,
                int& found, float& value, ErrMsg& err);
 
 // cmpsc for a word value, then its first character against the allowed

@@ -69,7 +69,7 @@ struct Pass {
     std::string lastWord;
 
     // Stores one word, after one blank unless blankBefore is false.
-    bool storeWord(std::string_view word, bool blankBefore, ErrMsg& err)
+    [[nodiscard]] bool storeWord(std::string_view word, bool blankBefore, ErrMsg& err)
     {
         if (blankBefore) {
             if (storing) {
@@ -87,7 +87,7 @@ struct Pass {
         return true;
     }
 
-    bool storeMarker(ErrMsg& err)
+    [[nodiscard]] bool storeMarker(ErrMsg& err)
     {
         if (storing) {
             incpar(next, store.mmcmch, "MMCMCH", err);
@@ -106,7 +106,7 @@ struct Pass {
         open = false;
     }
 
-    bool listError(std::string_view message, std::string_view word, ErrMsg& err)
+    [[nodiscard]] bool listError(std::string_view message, std::string_view word, ErrMsg& err)
     {
         ok = 0;
         if (storing) {
@@ -117,7 +117,7 @@ struct Pass {
         return true;
     }
 
-    bool templateWord(int n, std::string_view& word, ErrMsg& err)
+    [[nodiscard]] bool templateWord(int n, std::string_view& word, ErrMsg& err)
     {
         const std::string& r = templates[static_cast<std::size_t>(row - 1)];
         int found = 0, first = 0, last = 0;
@@ -132,7 +132,7 @@ struct Pass {
     }
 
     // The first word of a statement against the first word of every row.
-    bool firstWord(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool firstWord(std::string_view w, ErrMsg& err)
     {
         std::string result(kCommandLineBuffer, ' ');
         std::string chosen;
@@ -177,7 +177,7 @@ struct Pass {
         return true;
     }
 
-    bool laterWord(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool laterWord(std::string_view w, ErrMsg& err)
     {
         std::string_view tw;
         if (!templateWord(tpos, tw, err)) return false;
@@ -195,7 +195,7 @@ struct Pass {
         return true;
     }
 
-    bool word(std::string_view w, ErrMsg& err)
+    [[nodiscard]] bool word(std::string_view w, ErrMsg& err)
     {
         lastWord = std::string(w);
         if (skipping) {
@@ -212,7 +212,7 @@ struct Pass {
 
     // A line of a verbal description after its "=": stored whole, broken
     // into display lines of at most 79 characters by the marker.
-    bool wholeLine(std::string_view line, ErrMsg& err)
+    [[nodiscard]] bool wholeLine(std::string_view line, ErrMsg& err)
     {
         std::string w(line.substr(0, sigLen(line)));
         if (w.empty()) w.assign(1, ' ');
@@ -254,7 +254,7 @@ void zvcsca(std::string_view word, std::int32_t after, ErrMsg& err)
     if (!err.isError()) tsteqi(static_cast<std::int64_t>(sizeof(char)), 1, "E 1 130", err);
     if (!err.isError()) incpar(after + static_cast<std::int32_t>(word.size()), zvcm().mmcmch, "MMCMCH", err);
     if (err.isError()) {
-        peret("ZVCSCA");
+        RoutineTrace{"ZVCSCA"}.trace();
         return;
     }
     Zvcm& s = zvcm();
@@ -416,7 +416,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
     int ok = 1;
     cmrdf(unit, templates, counting, ok, err);
     if (err.isError()) {
-        peret("PQRCMF");
+        RoutineTrace{"PQRCMF"}.trace();
         return;
     }
     if (counting != 0 || ok != 0) return;
@@ -430,7 +430,7 @@ void pqrcmf(int unit, int counting, const Pqdebg& debg, ErrMsg& err)
         if (!err.isError()) zvto(R"((Search for \%\% in this LOG file.))", err);
     }
     if (err.isError()) {
-        peret("PQRCMF");
+        RoutineTrace{"PQRCMF"}.trace();
         return;
     }
     RoutineTrace{"PQRCMF"}.fail("E-Error in command file input", err);
@@ -446,7 +446,7 @@ void readCommandFile(int unit, ErrMsg& err)
     if (!err.isError()) pqrcmf(unit, 1, pqdebg(), err);
     if (!err.isError()) zvalcm("d", zvcm().ncm, zvcm().cmst(1), err);
     if (!err.isError()) pqrcmf(unit, 0, pqdebg(), err);
-    if (err.isError()) peret("RDCMF");
+    if (err.isError()) RoutineTrace{"RDCMF"}.trace();
 }
 
 }  // namespace command

@@ -15,7 +15,7 @@ using namespace services;
 void pqcmrt(int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
 {
     pqcmrt2(zvbas1().cmdfil, isCmf, root, rootLength, err);
-    if (err.isError()) peret("PQCMRT");
+    if (err.isError()) RoutineTrace{"PQCMRT"}.trace();
 }
 
 void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLength, ErrMsg& err)
@@ -45,7 +45,7 @@ void pqcmrt2(std::string_view name, int& isCmf, std::string& root, int& rootLeng
 
 namespace {
 
-bool keyAt(std::string_view name, std::size_t j, std::string_view key)
+[[nodiscard]] bool keyAt(std::string_view name, std::size_t j, std::string_view key)
 {
     // name[j] is "<": the key follows in any case, then ">".
     if (j + key.size() + 1 >= name.size()) return false;

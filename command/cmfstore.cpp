@@ -23,7 +23,7 @@ std::string lowered(std::string_view s)
     return out;
 }
 
-bool equalNoCaseSameLength(std::string_view a, std::string_view b)
+[[nodiscard]] bool equalNoCaseSameLength(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)

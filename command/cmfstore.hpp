@@ -42,11 +42,11 @@ public:
     std::int32_t ncm = 0;      // NCM: statements stored
     std::int32_t mmcm = 0;     // MMCM: allocated size of CMST and CMEN
     std::int32_t mmcmch = 0;   // MMCMCH: allocated size of CMCH
-    bool allocated() const { return cmst_.allocated() && cmen_.allocated() && cmch_.allocated(); }
+    [[nodiscard]] bool allocated() const { return cmst_.allocated() && cmen_.allocated() && cmch_.allocated(); }
 
     // |CMST(i)|: where statement i starts, taken or not.
     std::int32_t start(std::int32_t i) const;
-    bool taken(std::int32_t i) const { return cmst(i) < 0; }
+    [[nodiscard]] bool taken(std::int32_t i) const { return cmst(i) < 0; }
     // Marks statement i taken (CMST negative).
     void take(std::int32_t i);
     // Makes statement i free again, so that later searches find it.
@@ -64,7 +64,7 @@ public:
 private:
     friend void zvalcm(std::string_view, std::int32_t, std::int32_t, ErrMsg&);
     void buildIndex();
-    bool matches(std::int32_t i, const std::vector<std::string_view>& keyWords) const;
+    [[nodiscard]] bool matches(std::int32_t i, const std::vector<std::string_view>& keyWords) const;
 
     services::FArray<char> cmch_;
     services::FArray<std::int32_t> cmst_;

@@ -72,7 +72,7 @@ std::string underline(std::size_t length)
     return u.substr(0, std::min(u.size(), length));
 }
 
-bool namesEqual(std::string_view a, std::string_view b, int cs)
+[[nodiscard]] bool namesEqual(std::string_view a, std::string_view b, int cs)
 {
     if (cs != 0) return equalTrimmed(a, b);
     bool eq = false;
@@ -106,9 +106,9 @@ struct Run {
     char flfm(int i) const { return t.flfm(i); }
     char fludst(int i) const { return t.fludst(i); }
     std::int32_t flsm(int i) const { return t.flsm(i); }
-    bool isType(int i, std::string_view ty) { return equalTrimmed(fltyp(i), ty); }
-    bool readOrWuv(int i) { return isType(i, "old") || isType(i, "wuv"); }
-    bool updated(int i) { return fludst(i) == 'y' || isType(i, "wuv"); }
+    [[nodiscard]] bool isType(int i, std::string_view ty) { return equalTrimmed(fltyp(i), ty); }
+    [[nodiscard]] bool readOrWuv(int i) { return isType(i, "old") || isType(i, "wuv"); }
+    [[nodiscard]] bool updated(int i) { return fludst(i) == 'y' || isType(i, "wuv"); }
 
     void replaceCmf(std::string& name, ErrMsg& err)
     {
@@ -118,7 +118,7 @@ struct Run {
 
     // Refuses an output name of the data files that names an input file of
     // the run, with the message of two files sharing one name.
-    bool clashesWithInput(std::string_view name, std::string_view outputLogical, ErrMsg& err)
+    [[nodiscard]] bool clashesWithInput(std::string_view name, std::string_view outputLogical, ErrMsg& err)
     {
         if (nblen(name) == 0) return false;
         for (const RunInputName& in : runInputNames()) {
@@ -474,7 +474,7 @@ void originalFiles(Run& r, ErrMsg& err)
 // word after the key, ending at word position end) and that name's number k
 // in the file table (found 0 when it is no file of the table).  False when
 // none is left, or on error with the trace.
-bool nextFileStatement(const tables::Hsinc5& t, std::string_view key, std::int32_t& s, std::string& logical,
+[[nodiscard]] bool nextFileStatement(const tables::Hsinc5& t, std::string_view key, std::int32_t& s, std::string& logical,
                        std::int32_t& end, std::int32_t& found, std::int32_t& k, ErrMsg& err)
 {
     cmgnck(key, s, err);
@@ -719,7 +719,7 @@ struct Intermediate {
     int firstText = 0;
 };
 
-bool skipVersion(const Run& r, const Intermediate& m, int v, bool extra)
+[[nodiscard]] bool skipVersion(const Run& r, const Intermediate& m, int v, bool extra)
 {
     if ((v == 3 || v == 4) && r.a.perStep == 0) return true;
     if ((v == 6 || v == 7) && m.nMsc == 1) return true;

@@ -28,7 +28,7 @@ struct OriginalDataFiles {
 };
 OriginalDataFiles& originalDataFiles();
 // Whether a name is one of the run's original data files.
-bool isOriginalDataFile(const std::string& name);
+[[nodiscard]] bool isOriginalDataFile(const std::string& name);
 
 struct DataFileArgs {
     int newFiles = 0;           // the run writes new data files

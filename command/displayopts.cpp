@@ -43,7 +43,7 @@ void pqdxo1(const DisplaySwitches& sw, ErrMsg& err)
     if (!err.isError()) zvto1(R"(\n  Select an option   :  <opt>%s)", "      Deselect an option      : -<opt>", 0, err);
     if (!err.isError()) zvto1("  Help for an option : ?<opt>%s", "      Help on all options     : ??", 0, err);
     if (!err.isError()) zvto1("  Redisplay options  : /     %s", "      Return to other Options : Carriage return", 0, err);
-    if (err.isError()) peret("PQDXO1");
+    if (err.isError()) RoutineTrace{"PQDXO1"}.trace();
 }
 
 void pqcxo1(int batch, std::string_view mode, DisplaySwitches& sw, std::int32_t& pageLength,

@@ -111,7 +111,7 @@ constexpr RoutineTrace kTrace{kRoutine};
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
 // A yes/no code whose setting holds the answer.
-bool yesNo(std::string_view code, int& setting, ErrMsg& err)
+[[nodiscard]] bool yesNo(std::string_view code, int& setting, ErrMsg& err)
 {
     const YesNoCode* entry = findYesNoCode(code);
     cmpyn(code, setting, entry->yesText, entry->noText, err);
@@ -122,7 +122,7 @@ bool yesNo(std::string_view code, int& setting, ErrMsg& err)
 
 // A yes/no code whose setting holds the opposite of the answer: an absent
 // statement leaves the setting as it was.
-bool invertedYesNo(std::string_view code, int& setting, ErrMsg& err)
+[[nodiscard]] bool invertedYesNo(std::string_view code, int& setting, ErrMsg& err)
 {
     int answer = setting != 0 ? 0 : 1;
     if (!yesNo(code, answer, err)) return false;
@@ -130,7 +130,7 @@ bool invertedYesNo(std::string_view code, int& setting, ErrMsg& err)
     return true;
 }
 
-bool yesNoBool(std::string_view code, bool& setting, ErrMsg& err)
+[[nodiscard]] bool yesNoBool(std::string_view code, bool& setting, ErrMsg& err)
 {
     int value = setting ? 1 : 0;
     if (!yesNo(code, value, err)) return false;
@@ -138,14 +138,14 @@ bool yesNoBool(std::string_view code, bool& setting, ErrMsg& err)
     return true;
 }
 
-bool printReal(std::string_view fmt, std::string_view text, float value, ErrMsg& err)
+[[nodiscard]] bool printReal(std::string_view fmt, std::string_view text, float value, ErrMsg& err)
 {
     zvtog("t", 0, fmt, R"(\x)", R"(\x)", text, " ", " ", 0, 0, value, 0.0f, err);
     return !kTrace.failed(err);
 }
 
 // A word-valued statement; value is blank-padded to 512 characters.
-bool wordValue(std::string_view keys, std::int32_t valueWord, int& found, std::string& value, ErrMsg& err)
+[[nodiscard]] bool wordValue(std::string_view keys, std::int32_t valueWord, int& found, std::string& value, ErrMsg& err)
 {
     value = blanks(kMaxStatementWord);
     std::int32_t integer = 0;
@@ -155,7 +155,7 @@ bool wordValue(std::string_view keys, std::int32_t valueWord, int& found, std::s
 }
 
 // A letter choice; letter is ' ' when the statement is absent.
-bool letterChoice(std::string_view keys, std::int32_t valueWord, std::string_view allowed, int& found,
+[[nodiscard]] bool letterChoice(std::string_view keys, std::int32_t valueWord, std::string_view allowed, int& found,
                   char& letter, ErrMsg& err)
 {
     std::string chosen = " ";
@@ -166,7 +166,7 @@ bool letterChoice(std::string_view keys, std::int32_t valueWord, std::string_vie
 }
 
 // Replaces "<cmf>" in a file name by the Command file's root.
-bool replaceCmf(std::string& name, ErrMsg& err)
+[[nodiscard]] bool replaceCmf(std::string& name, ErrMsg& err)
 {
     int isCmf = 0;
     std::string root = blanks(512);
@@ -178,7 +178,7 @@ bool replaceCmf(std::string& name, ErrMsg& err)
 }
 
 // Step 1: "log file" and "log only".
-bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std::string_view root,
+[[nodiscard]] bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std::string_view root,
                    ErrMsg& err)
 {
     Zvbas1& bas = zvbas1();
@@ -282,7 +282,7 @@ bool logStatements(GeneralOptions& o, std::string_view identity, int isCmf, std:
 }
 
 // Step 2: "simulation =".
-bool simulationKind(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool simulationKind(GeneralOptions& o, ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -306,7 +306,7 @@ bool simulationKind(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 4: the statements that are no longer available.
-bool refusedStatements(ErrMsg& err)
+[[nodiscard]] bool refusedStatements(ErrMsg& err)
 {
     int nscFound = 0;
     int nseFound = 0;
@@ -324,7 +324,7 @@ bool refusedStatements(ErrMsg& err)
 }
 
 // Step 7: "assertions =", after "NAS".
-bool assertions(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool assertions(GeneralOptions& o, ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -348,7 +348,7 @@ bool assertions(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 9: the Display file's sizes.
-bool displaySizes(ErrMsg& err)
+[[nodiscard]] bool displaySizes(ErrMsg& err)
 {
     struct Size {
         std::string_view keys;
@@ -383,7 +383,7 @@ bool displaySizes(ErrMsg& err)
 }
 
 // Step 11: Newton reports.
-bool newtonReports(ErrMsg& err)
+[[nodiscard]] bool newtonReports(ErrMsg& err)
 {
     int found = 0;
     float minError = 0.0f;
@@ -422,7 +422,7 @@ bool newtonReports(ErrMsg& err)
 }
 
 // Step 12: "SSL" and "SUP".
-bool solutionSubsets(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool solutionSubsets(GeneralOptions& o, ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -434,7 +434,7 @@ bool solutionSubsets(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 14: the closure, SVI and condensation information files.
-bool informationFiles(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool informationFiles(GeneralOptions& o, ErrMsg& err)
 {
     struct InfoFile {
         std::string_view keys;
@@ -463,7 +463,7 @@ bool informationFiles(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 15: check-on-read.
-bool checkOnRead(ErrMsg& err)
+[[nodiscard]] bool checkOnRead(ErrMsg& err)
 {
     std::string& chel = pqchel().chars;
     if (chel.size() < 4) chel.resize(4, 'n');
@@ -506,7 +506,7 @@ bool checkOnRead(ErrMsg& err)
 }
 
 // Step 16: "duplicate headers =".
-bool duplicateHeaders(ErrMsg& err)
+[[nodiscard]] bool duplicateHeaders(ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -532,7 +532,7 @@ bool duplicateHeaders(ErrMsg& err)
 
 // Step 18: "set elements read style =".  The template's alternatives are
 // QUENDIL and flexible, so the letters offered are theirs.
-bool setElementStyle(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool setElementStyle(GeneralOptions& o, ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -547,7 +547,7 @@ bool setElementStyle(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 19: complementarity statements.
-bool complementarity(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool complementarity(GeneralOptions& o, ErrMsg& err)
 {
     if (!yesNo("complementarity do_approx_run", o.complDoApproxRun, err)) return false;
     if (!yesNo("complementarity report_state_changes", o.complReportStateChanges, err)) return false;
@@ -633,7 +633,7 @@ bool complementarity(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 21: initial values of new coefficient arrays.
-bool initialiseCoefficients(ErrMsg& err)
+[[nodiscard]] bool initialiseCoefficients(ErrMsg& err)
 {
     int britishFound = 0;
     int americanFound = 0;
@@ -680,7 +680,7 @@ bool initialiseCoefficients(ErrMsg& err)
 // Step 22: memory sharing.  Every word of every "share_memory" statement
 // counts, so "share_memory yes no_coeff ;" shares memory but not the
 // coefficients.
-bool shareMemory(const GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool shareMemory(const GeneralOptions& o, ErrMsg& err)
 {
     bool yes = false;
     bool no = false;
@@ -734,7 +734,7 @@ bool shareMemory(const GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 23: MA48 settings.
-bool ma48Settings(ErrMsg& err)
+[[nodiscard]] bool ma48Settings(ErrMsg& err)
 {
     int markowitz = pqmkow().markowitzPivots;
     if (!yesNo("Markowitz pivots in MA48", markowitz, err)) return false;
@@ -794,7 +794,7 @@ bool ma48Settings(ErrMsg& err)
 }
 
 // Step 24: solver and output switches.
-bool solverSwitches(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool solverSwitches(GeneralOptions& o, ErrMsg& err)
 {
     if (!yesNo("LU decompose transpose", o.luTranspose, err)) return false;
     int found = 0;
@@ -813,7 +813,7 @@ bool solverSwitches(GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 25: "servants".
-bool servants(const GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool servants(const GeneralOptions& o, ErrMsg& err)
 {
     Mslave& ms = mslave();
     if (ms.isslave != 0) return true;
@@ -838,7 +838,7 @@ bool servants(const GeneralOptions& o, ErrMsg& err)
 }
 
 // Step 26: pivot sets for MA48 and version-2 headers.
-bool pivotsAndHeaders(GeneralOptions& o, ErrMsg& err)
+[[nodiscard]] bool pivotsAndHeaders(GeneralOptions& o, ErrMsg& err)
 {
     int found = 0;
     char letter = ' ';
@@ -882,7 +882,7 @@ bool pivotsAndHeaders(GeneralOptions& o, ErrMsg& err)
     }
 }
 
-bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
+[[nodiscard]] bool readAll(GeneralOptions& o, std::string_view identity, ErrMsg& err)
 {
     int isCmf = 0;
     std::string root = blanks(512);
@@ -986,7 +986,7 @@ void pqopcf(GeneralOptions& options, std::string_view identity, ErrMsg& err)
         kTrace.fail("E-Unexpected CALLER", err);
         return;
     }
-    readAll(options, identity, err);
+    if (!readAll(options, identity, err)) return;
 }
 
 }  // namespace command

@@ -35,7 +35,7 @@ constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mo
 // most this many times; the statements are taken by then.
 constexpr int kMaxRounds = 3;
 
-bool print2i(std::string_view fmt, std::int32_t a, std::int32_t b, ErrMsg& err)
+[[nodiscard]] bool print2i(std::string_view fmt, std::int32_t a, std::int32_t b, ErrMsg& err)
 {
     zvto2i(fmt, R"(\x)", a, b, err);
     return !kTrace.failed(err);
@@ -51,14 +51,14 @@ struct Plan {
 std::string methodWord() { return trimmed(tables::hsinc1().method); }
 
 // Shows the "steps =" statement with its marker at its first character.
-bool showStepsStatement(const Plan& plan, ErrMsg& err)
+[[nodiscard]] bool showStepsStatement(const Plan& plan, ErrMsg& err)
 {
     if (plan.statement == 0) return true;
     cmsep("sm", plan.statement, zvcm().start(plan.statement), err);
     return !kTrace.failed(err);
 }
 
-bool refuseAtStatement(const Plan& plan, std::string_view fmt, std::string_view text, std::int32_t value,
+[[nodiscard]] bool refuseAtStatement(const Plan& plan, std::string_view fmt, std::string_view text, std::int32_t value,
                        std::string_view message, ErrMsg& err)
 {
     if (!showStepsStatement(plan, err)) return false;
@@ -68,7 +68,7 @@ bool refuseAtStatement(const Plan& plan, std::string_view fmt, std::string_view 
 }
 
 // A signed integer word of a Newton statement.
-bool signedValue(std::string_view keys, int& found, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool signedValue(std::string_view keys, int& found, std::int32_t& value, ErrMsg& err)
 {
     std::string word = blanks(kMaxStatementWord);
     std::int32_t integer = 0;
@@ -101,7 +101,7 @@ bool signedValue(std::string_view keys, int& found, std::int32_t& value, ErrMsg&
 
 // Newton statements (Newton's method counts as chosen only through
 // "method = newton").
-bool newtonStatements(bool newtonChosen, ErrMsg& err)
+[[nodiscard]] bool newtonStatements(bool newtonChosen, ErrMsg& err)
 {
     int found = 0;
     std::string word = blanks(kMaxStatementWord);
@@ -182,7 +182,7 @@ bool newtonStatements(bool newtonChosen, ErrMsg& err)
 }
 
 // The "steps =" statement, or the default steps of automatic accuracy.
-bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
+[[nodiscard]] bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
 {
     cmgnck("steps", plan.statement, err);
     if (kTrace.failed(err)) return false;
@@ -236,7 +236,7 @@ bool stepsStatement(Plan& plan, bool automatic, ErrMsg& err)
 }
 
 // "-steps=" replaces the step numbers; otherwise "-msc=" selects among them.
-bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
+[[nodiscard]] bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
 {
     if (o.stepsGiven) {
         std::array<std::int32_t, 40> values{};
@@ -295,14 +295,14 @@ bool commandLineSteps(const MethodOverrides& o, Plan& plan, ErrMsg& err)
     return print2i(" [Doing %i and %i-step solutions (from command line).]", plan.steps[0], plan.steps[1], err);
 }
 
-bool sameParity(const Plan& plan)
+[[nodiscard]] bool sameParity(const Plan& plan)
 {
     for (std::int32_t k = 1; k < plan.count; ++k)
         if ((plan.steps[static_cast<std::size_t>(k)] - plan.steps[0]) % 2 != 0) return false;
     return true;
 }
 
-bool increasing(const Plan& plan)
+[[nodiscard]] bool increasing(const Plan& plan)
 {
     for (std::int32_t k = 1; k < plan.count; ++k)
         if (plan.steps[static_cast<std::size_t>(k)] <= plan.steps[static_cast<std::size_t>(k - 1)]) return false;
@@ -310,7 +310,7 @@ bool increasing(const Plan& plan)
 }
 
 // The step numbers of a method with steps, and their rules.
-bool stepsAndRules(const MethodOverrides& o, MethodSettings& settings, Plan& plan, ErrMsg& err)
+[[nodiscard]] bool stepsAndRules(const MethodOverrides& o, MethodSettings& settings, Plan& plan, ErrMsg& err)
 {
     const std::string method = methodWord();
     const bool path = method == "path";
@@ -388,7 +388,7 @@ bool stepsAndRules(const MethodOverrides& o, MethodSettings& settings, Plan& pla
 
 // The number of subintervals, then the prompted-entry checks of the step
 // numbers; redo is set when a recovery-mode run is to work them out again.
-bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, bool& redo, ErrMsg& err)
+[[nodiscard]] bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, bool& redo, ErrMsg& err)
 {
     redo = false;
     const bool path = methodWord() == "path";
@@ -464,18 +464,17 @@ bool subintervals(const MethodOverrides& o, const Plan& plan, int commandFile, b
     return true;
 }
 
-bool johansen(int commandFile, ErrMsg& err)
+void johansen(int commandFile, ErrMsg& err)
 {
     pqpf1()(7) = 1;
     tables::hsinc5().mstsl = {1, 0, 0};
     assign(tables::hsinc1().method, "euler");
-    if (commandFile && !kTrace.print(R"(\n (Using Johansen's method.))", err)) return false;
+    if (commandFile && !kTrace.print(R"(\n (Using Johansen's method.))", err)) return;
     if (pqrcw1().automaticAccuracy != 0) {
-        if (!kTrace.print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return false;
+        if (!kTrace.print1(R"( \%\% Automatic accuracy cannot be used %s)", "with Johansen's method", 0, err)) return;
         kTrace.fail("E-Johansen and auto accuracy inconsistent", err);
-        return false;
+        return;
     }
-    return true;
 }
 
 }  // namespace

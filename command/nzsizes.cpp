@@ -21,7 +21,7 @@ namespace {
 
 constexpr RoutineTrace kTrace{"PQSNZ"};
 
-bool readSize(std::string_view keys, int& given, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool readSize(std::string_view keys, int& given, std::int32_t& value, ErrMsg& err)
 {
     std::string word = blanks(kMaxStatementWord);
     float real = 0.0f;

@@ -19,13 +19,13 @@ constexpr std::int32_t kRefMaxLine = 67;
 constexpr std::int32_t kRefIndent = 11;
 constexpr std::int32_t kRefContinuation = 12;
 
-bool pageHas(const OptionHelpPage& page, std::string_view code)
+[[nodiscard]] bool pageHas(const OptionHelpPage& page, std::string_view code)
 {
     return std::any_of(page.codes.begin(), page.codes.end(),
                        [&](std::string_view c) { return !c.empty() && equalTrimmed(code, c); });
 }
 
-bool printPage(const OptionHelpPage& page, ErrMsg& err)
+[[nodiscard]] bool printPage(const OptionHelpPage& page, ErrMsg& err)
 {
     std::array<std::string, kHelpPageLines> lines;
     buildHelpPage(page, lines, err);

@@ -38,7 +38,7 @@ const ScreenCode* findScreenCode(std::string_view code)
     return nullptr;
 }
 
-bool callerKnown(std::string_view caller, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool callerKnown(std::string_view caller, const RoutineTrace& trace, ErrMsg& err)
 {
     if (caller == "pq" || caller == "hs") return true;
     trace.internal("E-Unexpected CALLER", err);
@@ -46,7 +46,7 @@ bool callerKnown(std::string_view caller, const RoutineTrace& trace, ErrMsg& err
 }
 
 // Whether a code of the screen is in effect, for its "-->" mark.
-bool inEffect(std::string_view code, const OptionsScreenSwitches& sw, const OptionsScreenState& st)
+[[nodiscard]] bool inEffect(std::string_view code, const OptionsScreenSwitches& sw, const OptionsScreenState& st)
 {
     const Pqpf1& pf = pqpf1();
     if (code == "eaa") return sw.echoAll == "y";
@@ -207,7 +207,7 @@ void pqdop(std::string_view caller, const OptionsScreenSwitches& sw, const Optio
         zvto1("%t", screenRow(row, sw, st), 0, err);
     }
     if (!err.isError()) zvdbop(kind, "bot", st.batch, st.brief, st.storedInput, st.storing, st.log, err);
-    if (err.isError()) peret("PQDOP");
+    if (err.isError()) RoutineTrace{"PQDOP"}.trace();
 }
 
 void pqcop(std::string_view caller, OptionsScreenSwitches& sw, std::string_view identity, std::int32_t debugSize,

@@ -18,8 +18,6 @@ namespace command {
 
 using services::assign;
 using services::blanks;
-using services::peret;
-using services::peretm;
 using services::RoutineTrace;
 
 namespace {
@@ -27,7 +25,7 @@ namespace {
 constexpr std::string_view kNonRecovery = "E-Unexpected input in non-recovery mode";
 
 // Recovery mode as 0/1; false (with the trace line) when the flag cannot be read.
-bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
+[[nodiscard]] bool recoveryMode(const RoutineTrace& trace, int& recovery, ErrMsg& err)
 {
     services::zvrec(recovery, err);
     if (trace.failed(err)) return false;
@@ -149,7 +147,7 @@ T valueOf(const ParsedWord& p)
 
 // The checks every number reader makes before reading; false after
 // reporting the failed one.
-bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
+[[nodiscard]] bool checkArguments(const RoutineTrace& trace, int unit, std::string_view style, std::int32_t arraySize,
                     std::size_t room, std::int32_t first, std::int32_t count, std::int32_t stride,
                     ErrMsg& err)
 {
@@ -457,7 +455,7 @@ void zvinia(std::int32_t arraySize, std::span<std::int32_t> values, std::int32_t
 void zvinnt(std::int32_t& value, ErrMsg& err)
 {
     zvinia(1, std::span<std::int32_t>(&value, 1), 1, 1, 1, err);
-    if (err.isError()) peret("ZVINNT");
+    if (err.isError()) RoutineTrace{"ZVINNT"}.trace();
 }
 
 void zvinrl(float& value, ErrMsg& err)

@@ -81,7 +81,7 @@ void openOutput(int unit, std::string_view name, std::string_view form, bool sta
     const bool text = equalTrimmed(form, "formatted") || equalTrimmed(form, "print");
     if (nblen(path) == 0) {
         zvto(R"(\n  (Unable to open a file without a name.))", err);
-        if (err.isError()) peret("OPNOUT");
+        if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
         return;
     }
     OpenRequest request;
@@ -93,7 +93,7 @@ void openOutput(int unit, std::string_view name, std::string_view form, bool sta
     if (!openUnit(unit, request, st)) {
         zvto1(R"(\n  (Unable to create or replace file \b'%t'.))", path, 0, err);
         if (!err.isError() && !st.message.empty()) zvto1("  (%t)", st.message, 0, err);
-        if (err.isError()) peret("OPNOUT");
+        if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
         return;
     }
     opened = 1;
@@ -104,7 +104,7 @@ void openOutput(int unit, std::string_view name, std::string_view form, bool sta
         const std::string word = header ? "header" : text ? (equalTrimmed(form, "print") ? "print" : "text") : "binary";
         zviefn(0, unit, "Opened new " + word + " file", err);
     }
-    if (err.isError()) peret("OPNOUT");
+    if (err.isError()) RoutineTrace{"OPNOUT"}.trace();
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
           0.0f, err);
 }
 
-bool endsWithNoCase(std::string_view name, std::string_view suffix)
+[[nodiscard]] bool endsWithNoCase(std::string_view name, std::string_view suffix)
 {
     return name.size() >= suffix.size() && equalTrimmedNoCase(name.substr(name.size() - suffix.size()), suffix);
 }
@@ -178,7 +178,7 @@ void statementName(Ctx& c, std::string_view keys, int valueWord, std::string_vie
 
 // Opens a new output file of the run under its full name, after checking it
 // against the run's input files.
-bool openNew(std::string_view kind, int unit, const std::string& full, std::string_view form, int& opened,
+[[nodiscard]] bool openNew(std::string_view kind, int unit, const std::string& full, std::string_view form, int& opened,
              ErrMsg& err)
 {
     pqoutck(kind, full, err);
@@ -188,7 +188,7 @@ bool openNew(std::string_view kind, int unit, const std::string& full, std::stri
 }
 
 template <class F>
-bool need(const F& f, std::string_view name, ErrMsg& err)
+[[nodiscard]] bool need(const F& f, std::string_view name, ErrMsg& err)
 {
     if (f) return true;
     // Names the routine, so that a program missing one shows which.
@@ -205,7 +205,7 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
 }
 
 // A text of up to 2048 characters as 128-character strings.
-bool putPieces(int unit, std::string_view header, std::string_view text, std::string_view longName, ErrMsg& err)
+[[nodiscard]] bool putPieces(int unit, std::string_view header, std::string_view text, std::string_view longName, ErrMsg& err)
 {
     std::string buf = blanks(2048);
     assign(buf, text);
@@ -217,7 +217,7 @@ bool putPieces(int unit, std::string_view header, std::string_view text, std::st
     return !kTrace.failed(err);
 }
 
-bool putOne(int unit, std::string_view header, std::string_view text, std::int32_t width, std::string_view longName,
+[[nodiscard]] bool putOne(int unit, std::string_view header, std::string_view text, std::int32_t width, std::string_view longName,
             ErrMsg& err)
 {
     std::string v = blanks(static_cast<std::size_t>(width));
@@ -229,7 +229,7 @@ bool putOne(int unit, std::string_view header, std::string_view text, std::int32
 
 // Creation record, history (Header Array files), and the write-type and
 // blanks headers.
-bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::string_view historyKind, ErrMsg& err)
+[[nodiscard]] bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::string_view historyKind, ErrMsg& err)
 {
     harray::wrcref(unit, c.a.creationText, writeType == "4b" ? "unformatted" : "header", err);
     if (kTrace.failed(err)) return false;
@@ -241,7 +241,7 @@ bool creationAndHistory(Ctx& c, int unit, std::string_view writeType, std::strin
     return true;
 }
 
-bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
+[[nodiscard]] bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
 {
     std::string type(writeType);
     harray::zvflwt("wr", unit, type, err);
@@ -250,7 +250,7 @@ bool typeAndBlanks(int unit, std::string_view writeType, ErrMsg& err)
     return !kTrace.failed(err);
 }
 
-bool programHeaders(int unit, std::string_view what, ErrMsg& err)
+[[nodiscard]] bool programHeaders(int unit, std::string_view what, ErrMsg& err)
 {
     std::string program = blanks(8);
     zvprn(program);
@@ -265,7 +265,7 @@ bool programHeaders(int unit, std::string_view what, ErrMsg& err)
 }
 
 // Step 3 of the file half: an existing Equations file with its SLC file.
-bool existingEquations(Ctx& c, ErrMsg& err)
+[[nodiscard]] bool existingEquations(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
     int found = 0;
@@ -330,7 +330,7 @@ bool existingEquations(Ctx& c, ErrMsg& err)
 }
 
 // Steps 4 and 5: a new Equations file and the model identity.
-bool newEquations(Ctx& c, ErrMsg& err)
+[[nodiscard]] bool newEquations(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
     int found = 0;
@@ -386,7 +386,7 @@ bool newEquations(Ctx& c, ErrMsg& err)
 }
 
 // Step 7 of the Solution file.
-bool solutionFile(Ctx& c, ErrMsg& err)
+[[nodiscard]] bool solutionFile(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
     std::string name = blanks(512);
@@ -444,7 +444,7 @@ bool solutionFile(Ctx& c, ErrMsg& err)
 }
 
 // Steps 3 to 8 of the coefficient files.
-bool coefficientFiles(Ctx& c, ErrMsg& err)
+[[nodiscard]] bool coefficientFiles(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
     const std::string stem = trimmed(a.solutionName).substr(0, std::max<std::size_t>(4, nblen(a.solutionName)) - 4);
@@ -580,7 +580,7 @@ bool coefficientFiles(Ctx& c, ErrMsg& err)
 
 // Steps 7 and 8 of the coefficient files: copies from the Auxiliary Table
 // file and the Command file's text and name.
-bool runCopies(Ctx& c, ErrMsg& err)
+[[nodiscard]] bool runCopies(Ctx& c, ErrMsg& err)
 {
     RunFileArgs& a = c.a;
     RunFileServices& sv = runFileServices();
@@ -654,7 +654,7 @@ bool runCopies(Ctx& c, ErrMsg& err)
     return true;
 }
 
-bool openWork(std::string_view kind, int unit, const std::string& name, std::string_view form, std::string_view failure,
+[[nodiscard]] bool openWork(std::string_view kind, int unit, const std::string& name, std::string_view form, std::string_view failure,
               std::int32_t& open, ErrMsg& err)
 {
     open = 0;

@@ -29,7 +29,7 @@ std::string_view firstWord(std::int32_t i)
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-bool startsNoCase(std::string_view word, std::string_view prefix)
+[[nodiscard]] bool startsNoCase(std::string_view word, std::string_view prefix)
 {
     if (word.size() < prefix.size()) return false;
     return equalTrimmedNoCase(word.substr(0, prefix.size()), prefix);
@@ -40,7 +40,7 @@ class WordWalker {
 public:
     WordWalker(std::int32_t statement, std::size_t width) : statement_(statement), word_(blanks(width)) {}
     // The next word (trailing blanks removed); false after an error.
-    bool next(std::string_view& word, ErrMsg& err)
+    [[nodiscard]] bool next(std::string_view& word, ErrMsg& err)
     {
         std::int32_t end = 0;
         cmgnwc(word_, statement_, start_, 0, end, err);
@@ -84,7 +84,7 @@ std::int32_t namesAfterEquals(std::int32_t statement)
 }
 
 // Implied-subset count of one "xset" statement (an upper bound).
-bool impliedSubsets(std::int32_t statement, std::int32_t& nexss, ErrMsg& err)
+[[nodiscard]] bool impliedSubsets(std::int32_t statement, std::int32_t& nexss, ErrMsg& err)
 {
     WordWalker walker(statement, 128);
     std::string_view word;
@@ -109,7 +109,7 @@ bool impliedSubsets(std::int32_t statement, std::int32_t& nexss, ErrMsg& err)
 
 // Takes the next free statement beginning with one of the keys, tried in
 // order; 0 when none is left.  Remembers what it took.
-bool takeFirstOf(std::initializer_list<std::string_view> keys, std::int32_t& statement,
+[[nodiscard]] bool takeFirstOf(std::initializer_list<std::string_view> keys, std::int32_t& statement,
                  std::vector<std::int32_t>& taken, ErrMsg& err)
 {
     for (std::string_view key : keys) {
@@ -131,7 +131,7 @@ void giveBackAll(std::vector<std::int32_t>& taken)
 }
 
 // A "shock" statement with "rate%" in it.
-bool hasRatePercent(std::int32_t statement)
+[[nodiscard]] bool hasRatePercent(std::int32_t statement)
 {
     const std::string_view text = zvcm().statement(statement);
     for (std::size_t p = 4; p < text.size(); ++p) {
@@ -143,7 +143,7 @@ bool hasRatePercent(std::int32_t statement)
 
 // A shock statement whose values come from a coefficient: "= coefficient"
 // or "= select <word> coefficient".
-bool shocksFromCoefficient(std::int32_t statement, bool& fromCoefficient, ErrMsg& err)
+[[nodiscard]] bool shocksFromCoefficient(std::int32_t statement, bool& fromCoefficient, ErrMsg& err)
 {
     fromCoefficient = false;
     WordWalker walker(statement, 80);
@@ -214,7 +214,7 @@ void pqclos(int& closure, int& shock, int& dataShock, ErrMsg& err)
     std::vector<std::int32_t> taken;
     const auto failedHere = [&]() {
         giveBackAll(taken);
-        peret("PQCLOS");
+        RoutineTrace{"PQCLOS"}.trace();
     };
 
     std::int32_t found = 0;
@@ -291,7 +291,7 @@ void pqcsbt(int commandFileInUse, int simulating, std::int32_t& nsubto, const Pq
         if (!store.taken(i) && firstWord(i) == "subtotal") ++nsubto;
     if (debg(kDebugCounts) == 0) return;
     zvto1(" NSUBTO=%i", " ", nsubto, err);
-    if (err.isError()) peret("PQCSBT");
+    if (err.isError()) RoutineTrace{"PQCSBT"}.trace();
 }
 
 }  // namespace command

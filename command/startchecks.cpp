@@ -336,7 +336,7 @@ void pqoutck(std::string_view kind, std::string_view name, ErrMsg& err)
                 "", 0, err);
         if (!err.isError()) say("t", 0, " You must change one of these names and rerun this.", "", "", "", "", "", 0, err);
         if (err.isError()) {
-            peret("PQOUTCK");
+            kTrace.trace();
             return;
         }
         kTrace.fail("E-" + std::string(kind) + " is same as for another file", err);

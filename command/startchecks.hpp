@@ -36,7 +36,7 @@ void pqntds(int displayOpen, std::string_view displayName, int displayLength, Er
 // regard to case when caseSensitive is 0), or equal as canonical paths
 // (symbolic links and "." / ".." resolved, relative names taken from the
 // current directory), or the same existing file by device and inode.
-bool sameFileName(std::string_view a, std::string_view b, int caseSensitive);
+[[nodiscard]] bool sameFileName(std::string_view a, std::string_view b, int caseSensitive);
 
 // One input file of the run.  logical is the logical name of a data file,
 // blank for the Command file.

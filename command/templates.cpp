@@ -18,7 +18,7 @@ namespace {
 
 // The leading part of alternative of the typed word's length equals the
 // typed word, letters compared without regard to case.
-bool beginsWithNoCase(std::string_view alternative, std::string_view word)
+[[nodiscard]] bool beginsWithNoCase(std::string_view alternative, std::string_view word)
 {
     if (alternative.size() < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
@@ -75,7 +75,7 @@ void cmsubw(std::string_view row, int n, int& found, int& first, int& last, ErrM
     found = 0;
     tstlei(1, n, "E 1 110", err);
     if (err.isError()) {
-        peret("CMSUBW");
+        RoutineTrace{"CMSUBW"}.trace();
         return;
     }
     const int len = static_cast<int>(row.size());

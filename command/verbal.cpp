@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view kEndWord = "**end";
 
 // DESC with `lines` blank lines; false (reported) when memory is short.
-bool allocateDesc(std::int32_t lines)
+[[nodiscard]] bool allocateDesc(std::int32_t lines)
 {
     VerbalDescription& vd = verbal_description();
     vd.desc.clear();
@@ -65,7 +65,7 @@ void vbdsce(const MethodSummary& summary, ErrMsg& err)
     int commandFile = 0;
     zvcmdf(commandFile, err);
     if (err.isError()) {
-        peret("VBDSCE");
+        RoutineTrace{"VBDSCE"}.trace();
         return;
     }
     if (!commandFile) return;

@@ -140,7 +140,7 @@ public:
         return v;
     }
 
-    bool fits() const { return count_ <= capacity_; }
+    [[nodiscard]] bool fits() const { return count_ <= capacity_; }
     std::int64_t extent(int d) const { return ext_[static_cast<std::size_t>(d - 1)]; }
 
     template <class... I>
@@ -173,6 +173,6 @@ std::int32_t subsetMap(std::int32_t subset, std::int32_t x);
 // The fixed element P_s(1) of a formula, after checking that subset s's
 // small set is not empty: an empty one would read another subset's slots
 // or past the store, so it is an internal error naming the subset.
-bool fixedElement(std::int32_t subset, std::int32_t& position, const services::RoutineTrace& trace, ErrMsg& err);
+[[nodiscard]] bool fixedElement(std::int32_t subset, std::int32_t& position, const services::RoutineTrace& trace, ErrMsg& err);
 
 }  // namespace driver

@@ -77,7 +77,7 @@ StorageProfile darnishProfile();
 
 // The 64-bit extents of a shape at the present set sizes (a negative size
 // counts as 0); false when the shape names a set beyond `ssz`.
-bool shapeExtents(const CoefficientShape& shape, const FArray<std::int32_t>& ssz,
+[[nodiscard]] bool shapeExtents(const CoefficientShape& shape, const FArray<std::int32_t>& ssz,
                   std::array<std::int64_t, modelaccess::kMaxRank>& extents, int& rank);
 
 // The preset of an integer coefficient: the real truncated toward zero; a
@@ -92,7 +92,7 @@ public:
 
     std::int32_t count() const { return static_cast<std::int32_t>(shapes_.size()); }
     const CoefficientShape& shape(std::int32_t csno) const { return shapes_[static_cast<std::size_t>(csno - 1)]; }
-    bool allocated(std::int32_t csno) const;
+    [[nodiscard]] bool allocated(std::int32_t csno) const;
     // The arrays by number, for the statement drivers (real or integer by
     // the coefficient's type).
     FArray<float>& real(std::int32_t csno) { return reals_[static_cast<std::size_t>(csno - 1)]; }
@@ -123,6 +123,6 @@ private:
 // A program keeps one storage for the whole process; every run starts with
 // no coefficient allocated. Call once, from the program's storage() accessor:
 //     static const bool released = driver::releaseAtEachRun(s);
-bool releaseAtEachRun(CoefficientStorage& storage);
+[[nodiscard]] bool releaseAtEachRun(CoefficientStorage& storage);
 
 }  // namespace driver

@@ -92,7 +92,7 @@ constexpr std::int32_t kAuxStatementVersion = 62;
 constexpr std::int32_t kMaxOtherWords = 15;
 
 // A callee's failure: the error exit prints the trace line.
-bool calleeFailed(const ErrMsg& err, Failure& failure)
+[[nodiscard]] bool calleeFailed(const ErrMsg& err, Failure& failure)
 {
     if (!err.isError()) return false;
     failure = Failure::callee;
@@ -113,7 +113,7 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 }
 
 // Prints a text of the main program's own; a failure to print is a callee's.
-bool say(std::string_view fmt, Failure& failure, ErrMsg& err)
+[[nodiscard]] bool say(std::string_view fmt, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
@@ -130,7 +130,7 @@ RunEntries& entryTable()
 std::string missingEntry(std::string_view name) { return "E-Run entry " + std::string(name) + " not installed"; }
 
 template <class Entry>
-bool entryInstalled(const Entry& entry, std::string_view name, Failure& failure, ErrMsg& err)
+[[nodiscard]] bool entryInstalled(const Entry& entry, std::string_view name, Failure& failure, ErrMsg& err)
 {
     if (entry) return true;
     internalFound(missingEntry(name), failure, err);
@@ -166,7 +166,7 @@ void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
     command::pqrcmf(cmfUnit, 0, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
     command::cmdbop(400, std::span<std::int32_t>(services::pqdebg().debg), err);
-    calleeFailed(err, failure);
+    (void)calleeFailed(err, failure);
 }
 
 // Step 17: the command-line options that need a message, and the one
@@ -246,7 +246,7 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     tables::allud(std::max(1, numud), err);
     if (calleeFailed(err, failure)) return;
     tables::alludcvi(1, err);
-    calleeFailed(err, failure);
+    (void)calleeFailed(err, failure);
 }
 
 }  // namespace
@@ -312,9 +312,9 @@ void servantDisplays(MainRun& run, Failure& failure, ErrMsg& err)
                     "it carries out", 0, err);
     if (calleeFailed(err, failure)) return;
     if (run.general.displayAllSteps != 0)
-        say(R"( [However this program will do writes to the terminal\n  for all steps it carries out.]\n)", failure, err);
+        (void)say(R"( [However this program will do writes to the terminal\n  for all steps it carries out.]\n)", failure, err);
     else
-        say(" ", failure, err);
+        (void)say(" ", failure, err);
 }
 
 void startUp(MainRun& run, Failure& failure, ErrMsg& err)
@@ -523,7 +523,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (!err.isError()) services::zvto2i(" [NUMFL=%i, MMNFL=%i]", R"(\x)", t.numfl, t.mmnfl, err);
         if (!err.isError()) services::zvto2i(" [NUMWR=%i, MMNWR=%i]", R"(\x)", t.numwr, t.mmnwr, err);
         if (!err.isError()) services::zvto2i(R"( [NUMTR=%i, MMNTR=%i]\n)", R"(\x)", t.numtr, t.mmntr, err);
-        calleeFailed(err, failure);
+        (void)calleeFailed(err, failure);
     }
 }
 
@@ -851,7 +851,7 @@ struct Stamp {
     std::int32_t year = 0, day = 0, seconds = 0;
 };
 
-bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
+[[nodiscard]] bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
 {
     s.cpu = services::zvcpu();
     services::zvielaps(s.year, s.day, s.seconds, err);
@@ -859,7 +859,7 @@ bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
 }
 
 // "[CPU for <what> is <seconds> seconds.]" and the elapsed time since `from`.
-bool cpuReport(std::string_view what, std::string_view elapsedLead, const Stamp& from, Failure& failure, ErrMsg& err)
+[[nodiscard]] bool cpuReport(std::string_view what, std::string_view elapsedLead, const Stamp& from, Failure& failure, ErrMsg& err)
 {
     services::zvto2r("[CPU for %t is %r seconds.]", R"(\x)", what, " ", services::zvcpu() - from.cpu, 0.0f, err);
     if (!err.isError())
@@ -916,7 +916,7 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
         p.storage.allocateAll(err);
-        calleeFailed(err, failure);
+        (void)calleeFailed(err, failure);
     }
 }
 
@@ -1227,7 +1227,7 @@ void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
     if (blocks::pqlowacc().accuracyTooLow != 0) {
         if (!entryInstalled(entries.pqface, "PQFACE (accuracy verdict)", failure, err)) return;
         entries.pqface("veryend", err);
-        calleeFailed(err, failure);
+        (void)calleeFailed(err, failure);
     }
 }
 

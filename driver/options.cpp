@@ -44,7 +44,7 @@ OptionWord splitWord(std::string_view word)
 }
 
 // The value as a plain digit string; an empty value is no integer.
-bool integerValue(const OptionWord& w, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool integerValue(const OptionWord& w, std::int32_t& value, ErrMsg& err)
 {
     int ok = 0;
     value = -1;

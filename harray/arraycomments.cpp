@@ -94,7 +94,7 @@ void pqwhs(int unit, std::string_view kind, std::string_view programText, std::i
     else if (kind == "sl4") words = "Solution";
     else if (kind == "eq4") words = "Equations", methodLine = false;
     else if (kind == "slc") words = "SLC", methodLine = false;
-    else return kTrace.internal("E-Unexpected FTYPE: " + std::string(kind), err);
+    else return kTrace.unexpected("FTYPE: ", kind, err);
 
     std::vector<std::string> lines;
     auto add = [&](const std::string& text) { lines.push_back(services::padded(text, kHistoryWidth)); };

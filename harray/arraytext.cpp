@@ -187,7 +187,7 @@ void zvcpsz(std::int32_t ndim, std::span<const std::int32_t> first, std::span<co
 void zvptcs(char position, std::string_view text, std::string& field, ErrMsg& err)
 {
     zvptcs2(position, text, field, 'r', err);
-    if (err.isError()) services::peret("ZVPTCS");
+    if (err.isError()) services::RoutineTrace{"ZVPTCS"}.trace();
 }
 
 void zvptcs2(char position, std::string_view text, std::string& field, char cut, ErrMsg& err)

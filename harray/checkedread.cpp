@@ -54,14 +54,14 @@ void headerNotFound(const services::RoutineTrace& trace, std::string_view header
     trace.fail("E-HEADER NOT FOUND", err);
 }
 
-bool beginsXX(std::string_view header)
+[[nodiscard]] bool beginsXX(std::string_view header)
 {
     return header.size() >= 2 && services::upperAscii(header[0]) == 'X' && services::upperAscii(header[1]) == 'X';
 }
 
 // The room of a window: every start at least 1 and the window inside the
 // declared sizes.
-bool windowInside(const Sizes7& dims, const Sizes7& start, const Sizes7& sizes)
+[[nodiscard]] bool windowInside(const Sizes7& dims, const Sizes7& start, const Sizes7& sizes)
 {
     for (std::size_t k = 0; k < 7; ++k) {
         if (start[k] < 1 || sizes[k] < 0) return false;
@@ -70,7 +70,7 @@ bool windowInside(const Sizes7& dims, const Sizes7& start, const Sizes7& sizes)
     return true;
 }
 
-bool arrayBacked(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
+[[nodiscard]] bool arrayBacked(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     const I64 p = product(dims);
     if (p >= 0 && p <= static_cast<I64>(have)) return true;
@@ -93,7 +93,7 @@ struct Found {
 // Steps 1 to 7 of the window reads: header, search, header records, type,
 // dimensions and the agreement of the sizes.  exact tells whether they
 // agree position by position.
-bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_view header, const Sizes7& expected,
+[[nodiscard]] bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_view header, const Sizes7& expected,
                   std::string& longName, bool forMaps, Found& f, bool& exact, ErrMsg& err)
 {
     if (header.size() != 4) {
@@ -156,7 +156,7 @@ bool findAndCheck(const services::RoutineTrace& trace, int unit, std::string_vie
     return true;
 }
 
-bool windowRoom(const services::RoutineTrace& trace, std::string_view header, const Sizes7& dims, const Sizes7& start,
+[[nodiscard]] bool windowRoom(const services::RoutineTrace& trace, std::string_view header, const Sizes7& dims, const Sizes7& start,
                 const Sizes7& expected, ErrMsg& err)
 {
     if (windowInside(dims, start, expected)) return true;
@@ -417,7 +417,7 @@ void grvdeb(int unit, std::string_view header, const VectorReadState& state, std
     Sizes7 read = kOnes7;
     if (state.storage == "SPSE") {
         if (dt != "RL" && dt != "RE") {
-            kGrvdeb.internal("E-Unexpected STMETH: " + state.storage, err);
+            kGrvdeb.unexpected("STMETH: ", state.storage, err);
             return;
         }
         announceSparse(header);

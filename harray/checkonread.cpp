@@ -143,7 +143,7 @@ private:
     {
         return fileStatus(arg) == 'e' ? fileElement(arg, 1) : fileElement(arg, number);
     }
-    bool equalNames(std::string_view a, std::string_view b)
+    [[nodiscard]] bool equalNames(std::string_view a, std::string_view b)
     {
         bool equal = false;
         services::iccheq(a, b, equal, err_);
@@ -177,7 +177,7 @@ private:
 
     // Reduced comparison: a file argument ranging over a set the model does
     // not have.
-    bool unexpectedSets()
+    [[nodiscard]] bool unexpectedSets()
     {
         if (s_ == 'n') return true;
         const std::int32_t a = std::min<std::int32_t>(file_.numArgs, static_cast<std::int32_t>(file_.setNames.size()));
@@ -193,8 +193,7 @@ private:
                 if (!say(R"(\n \%\% Unexpected set "%t" on the file.)",
                          R"(\n   Unexpected since this set is not in the ZQD file.)", fileSetName(k)))
                     return false;
-                fatal("Set");
-                return false;
+                return fatal("Set");
             }
             setWarning_ = true;
         }
@@ -203,7 +202,7 @@ private:
 
     // ---- one pass ----------------------------------------------------------
     // Returns false when the check has ended (report given or failure).
-    bool onePass(int pass)
+    [[nodiscard]] bool onePass(int pass)
     {
         if (!file_.dimsAreArgs) return true;
         const auto modelCount = static_cast<std::int32_t>(model_.size());
@@ -234,7 +233,7 @@ private:
         return !trace();
     }
 
-    bool arguments(int pass)
+    [[nodiscard]] bool arguments(int pass)
     {
         for (std::size_t i = 0; i < model_.size(); ++i) {
             const Entry m = model_[i];
@@ -294,7 +293,7 @@ private:
         return !trace();
     }
 
-    bool elementLists(int pass)
+    [[nodiscard]] bool elementLists(int pass)
     {
         if (l_ == 'n') return true;
         for (std::size_t i = 0; i < model_.size() && i < files_.size(); ++i) {
@@ -326,24 +325,24 @@ private:
     }
 
     // ---- reports -------------------------------------------------------------
-    bool say(std::string_view fmt1, std::string_view fmt2, std::string_view t1 = {}, std::string_view t2 = {},
+    [[nodiscard]] bool say(std::string_view fmt1, std::string_view fmt2, std::string_view t1 = {}, std::string_view t2 = {},
              std::int32_t i1 = 0, std::int32_t i2 = 0)
     {
         services::zvto2(fmt1, fmt2.empty() ? std::string_view(R"(\x)") : fmt2, t1, t2, i1, i2, err_);
         return !trace();
     }
-    bool trace()
+    [[nodiscard]] bool trace()
     {
         if (!err_.isError()) return false;
         kTrace.trace();
         return true;
     }
-    bool reference()
+    [[nodiscard]] bool reference()
     {
         manref::manreftt("zkd3.4.4", "[See section 4.4 of ZKD-3.]", err_);
         return !trace();
     }
-    bool fatal(std::string_view kind)
+    [[nodiscard]] bool fatal(std::string_view kind)
     {
         result_ = 0;
         if (!say("(%t information mismatch reading", " from header '%t')", kind, header_)) return false;
@@ -353,7 +352,7 @@ private:
         kTrace.report(err_);
         return false;
     }
-    bool warn(std::string_view kind)
+    [[nodiscard]] bool warn(std::string_view kind)
     {
         result_ = 0;
         if (!say(R"((\%\%WARNING. %t info mismatch reading)", " from header '%t')", kind, header_)) return false;

@@ -49,7 +49,7 @@ struct Texts {
     std::string stamp = services::blanks(kText);
 };
 
-bool currentTexts(std::string_view creationText, Texts& t, ErrMsg& err)
+[[nodiscard]] bool currentTexts(std::string_view creationText, Texts& t, ErrMsg& err)
 {
     services::assign(t.creation, creationText);
     services::relinf(t.release, err);
@@ -103,13 +103,13 @@ void readFailedReport(std::string_view kind, int status, ErrMsg& err)
     kRcrepw.fail("E--ERROR READING CREATION INFORMATION", err);
 }
 
-bool isCrei(std::span<const std::byte> four)
+[[nodiscard]] bool isCrei(std::span<const std::byte> four)
 {
     return four.size() == 4 && four[0] == std::byte{'C'} && four[1] == std::byte{'R'} && four[2] == std::byte{'E'} &&
            four[3] == std::byte{'I'};
 }
 
-bool isXxcr(std::span<const std::byte> four)
+[[nodiscard]] bool isXxcr(std::span<const std::byte> four)
 {
     return four.size() == 4 && four[0] == std::byte{'X'} && four[1] == std::byte{'X'} && four[2] == std::byte{'C'} &&
            four[3] == std::byte{'R'};

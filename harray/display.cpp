@@ -29,7 +29,7 @@ constexpr std::size_t kComponentText = 128;
 std::string textLine(std::string_view s) { return services::padded(s, kTextLine); }
 
 // The component text as a string of its significant length.
-bool componentText(const RoutineTrace& trace, std::int32_t ndim, std::span<const std::int32_t> sets,
+[[nodiscard]] bool componentText(const RoutineTrace& trace, std::int32_t ndim, std::span<const std::int32_t> sets,
                    std::span<const std::int32_t> elements, const SetNameTables* tables, std::string& out,
                    ErrMsg& err)
 {
@@ -46,7 +46,7 @@ bool componentText(const RoutineTrace& trace, std::int32_t ndim, std::span<const
 }
 
 // The kind's storage array must hold every position its sizes name.
-bool holdsSizes(const DisplayArray& a)
+[[nodiscard]] bool holdsSizes(const DisplayArray& a)
 {
     const Sizes7& sizes = a.kind == 'r' ? a.realSizes : a.intSizes;
     std::array<std::int64_t, 7> wide{};

@@ -26,14 +26,14 @@ constexpr std::int32_t kMaxLineValues = 100;
 
 // One line to the unit (the terminal for unit 0), trailing blanks dropped;
 // false when the output engine failed (the caller adds its trace line).
-bool putLine(int unit, std::string_view text, ErrMsg& err)
+[[nodiscard]] bool putLine(int unit, std::string_view text, ErrMsg& err)
 {
     services::zvtog("u", unit, "%t", R"(\x)", R"(\x)", text.empty() ? std::string_view(" ") : text, " ", " ", 0, 0,
                     0.0f, 0.0f, err);
     return !err.isError();
 }
 
-bool blankLines(int unit, std::int64_t n, ErrMsg& err)
+[[nodiscard]] bool blankLines(int unit, std::int64_t n, ErrMsg& err)
 {
     for (std::int64_t j = 0; j < n; ++j)
         if (!putLine(unit, " ", err)) return false;
@@ -42,7 +42,7 @@ bool blankLines(int unit, std::int64_t n, ErrMsg& err)
 
 // Whether a side shows element names: the switch on, a set with known
 // names and no flag on that side.
-bool showsNames(std::int32_t names, std::int32_t set, std::int32_t flag, const SetNameTables* tables)
+[[nodiscard]] bool showsNames(std::int32_t names, std::int32_t set, std::int32_t flag, const SetNameTables* tables)
 {
     return names != 0 && flag == 0 && set >= 1 && tables != nullptr && set <= tables->stelst.size() &&
            tables->stelst.flat(set) == 'k';
@@ -75,7 +75,7 @@ void wr2drs(std::string& label, std::int32_t shown, std::int32_t rowSet, std::in
     label.assign(kLabelWidth, ' ');
     if (shown < 1) return kTrace.internal("E-ROWINT problem", err);
     if (!showsNames(names, rowSet, rowFlag, tables)) {
-        services::editIntTo(shown, services::IntEdit{5, -1}, label.data() + 5);
+        (void)services::editIntTo(shown, services::IntEdit{5, -1}, label.data() + 5);
         return;
     }
     const std::string digits = std::to_string(shown);
@@ -108,7 +108,7 @@ void wr2d1r(char kind, int unit, std::int32_t decimals, std::int32_t w, std::str
     const std::size_t width = static_cast<std::size_t>(w);
     if (kind == 'i') {
         for (std::size_t j = 0; j < need; ++j)
-            services::editIntTo(ints[j], services::IntEdit{w, -1}, line.data() + kLabelWidth + j * (width + 1));
+            (void)services::editIntTo(ints[j], services::IntEdit{w, -1}, line.data() + kLabelWidth + j * (width + 1));
         if (!putLine(unit, line, err)) kTrace.trace();
         return;
     }
@@ -121,7 +121,7 @@ void wr2d1r(char kind, int unit, std::int32_t decimals, std::int32_t w, std::str
     std::string field;
     for (std::size_t j = 0; j < need; ++j) {
         const float v = reals[j];
-        services::editReal(v, std::isless(lo, v) && std::isless(v, hi) ? fixed : general, field);
+        (void)services::editReal(v, std::isless(lo, v) && std::isless(v, hi) ? fixed : general, field);
         char* at = line.data() + kLabelWidth + j * (width + 1);
         field.copy(at, width);
         if (v != 0.0f) continue;
@@ -170,21 +170,21 @@ public:
 
     // The settings of the call and the checks that need them; false (with
     // the trace) when the page cannot hold the table.
-    bool setUp(const PageBlock& page, const LayoutBlock& layout, const NumberBlock& number, std::int32_t code,
+    [[nodiscard]] bool setUp(const PageBlock& page, const LayoutBlock& layout, const NumberBlock& number, std::int32_t code,
                ErrMsg& err);
     // Prints every section; false when a callee failed.
-    bool print(PageBlock& page, ErrMsg& err);
+    [[nodiscard]] bool print(PageBlock& page, ErrMsg& err);
 
 private:
     std::int64_t sectionCount() const;
     Section sectionAt(std::int64_t n) const;
-    bool buildHeadings(ErrMsg& err);
-    bool chknpg(std::int32_t i, bool& began, ErrMsg& err);
-    bool pageCheck(std::int32_t i, bool& began, ErrMsg& err);
-    bool printRow(std::int32_t i, ErrMsg& err);
-    bool flush(std::int32_t endRow, bool atEnd, ErrMsg& err);
-    bool totalsLine(ErrMsg& err);
-    bool sameAsAbove(std::int32_t i) const;
+    [[nodiscard]] bool buildHeadings(ErrMsg& err);
+    [[nodiscard]] bool chknpg(std::int32_t i, bool& began, ErrMsg& err);
+    [[nodiscard]] bool pageCheck(std::int32_t i, bool& began, ErrMsg& err);
+    [[nodiscard]] bool printRow(std::int32_t i, ErrMsg& err);
+    [[nodiscard]] bool flush(std::int32_t endRow, bool atEnd, ErrMsg& err);
+    [[nodiscard]] bool totalsLine(ErrMsg& err);
+    [[nodiscard]] bool sameAsAbove(std::int32_t i) const;
 
     float real(std::int32_t i, std::int32_t j) const
     {
@@ -214,9 +214,9 @@ private:
     }
     std::int32_t shownRow(std::int32_t i) const { return i - 1 + layoutRow_; }
     std::int32_t shownCol(std::int32_t j) const { return j - 1 + layoutCol_; }
-    bool showsTotals() const { return sec().carriesTotals || sec().onlyTotals; }
+    [[nodiscard]] bool showsTotals() const { return sec().carriesTotals || sec().onlyTotals; }
     const Section& sec() const { return section_; }
-    bool valueLine(std::string_view label, std::size_t count, ErrMsg& err);
+    [[nodiscard]] bool valueLine(std::string_view label, std::size_t count, ErrMsg& err);
 
     const MatrixValues& v_;
     const MatrixBlock& b_;
@@ -353,7 +353,7 @@ bool MatrixPrinter::buildHeadings(ErrMsg& err)
     for (std::int32_t j = s.first; j <= s.last; ++j) {
         std::string number(4, ' ');
         if (shownCol(j) > 9999) number = "****";
-        else services::editIntTo(shownCol(j), services::IntEdit{4, -1}, number.data());
+        else (void)services::editIntTo(shownCol(j), services::IntEdit{4, -1}, number.data());
         heading1_ += std::string(a, ' ') + number + std::string(field - 4 - a, ' ');
     }
     if (s.carriesTotals) {

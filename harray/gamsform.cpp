@@ -32,7 +32,7 @@ std::vector<std::string> elementsOf(std::int32_t s)
     return names;
 }
 
-bool writeLine(int unit, std::string_view fmt, std::string_view text, ErrMsg& err)
+[[nodiscard]] bool writeLine(int unit, std::string_view fmt, std::string_view text, ErrMsg& err)
 {
     services::zvtog("u", unit, fmt, R"(\x)", R"(\x)", text, " ", " ", 0, 0, 0.0f, 0.0f, err);
     return !err.isError();
@@ -111,7 +111,7 @@ void pqwrig(int unit, char kind, std::int32_t n, std::span<const float> real, co
                 data += '"';
             }
             data += n > 0 ? "  " : " ";
-            services::editReal(v, e20, field);
+            (void)services::editReal(v, e20, field);
             data += field;
             if (data.size() > 200) {
                 services::zvto1(R"(\n  ** ERROR during internal write.)", " ", 0, err);
@@ -137,7 +137,7 @@ void pqwse(char form, int unit, std::int32_t s, std::string_view header, std::st
 {
     constexpr RoutineTrace kTrace{"PQWSE"};
     const auto& t = tables::hsinc5();
-    if (t.stelst(s) != 'k') return kTrace.internal(std::string("E-Unexpected STELST ") + t.stelst(s), err);
+    if (t.stelst(s) != 'k') return kTrace.unexpected("STELST ", std::string(1, t.stelst(s)), err);
     const std::vector<std::string> names = elementsOf(s);
     const auto count = static_cast<std::int32_t>(names.size());
     if (form == 'h') {

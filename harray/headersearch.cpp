@@ -50,7 +50,7 @@ void isdummyhav2dtype(std::string_view dataType, std::int32_t& isMarker, std::in
     if (!d1 || !d2) return;
     isMarker = 1;
     services::zvchti(dataType, version, err);
-    if (err.isError()) services::peret("IsDummyHAV2DTY");
+    if (err.isError()) services::RoutineTrace{"IsDummyHAV2DTY"}.trace();
 }
 
 namespace {
@@ -77,7 +77,7 @@ void rdr2hav2(int unit, std::string& dataType, std::string& storage, std::int32_
             line += header;
             services::zvtowe("t", 0, "x", line);
         }
-        services::peretm("RDR2HAV2", err);
+        services::RoutineTrace{"RDR2HAV2"}.report(err);
     };
     auto fail = [&](std::string_view msg, bool banner) {
         err.set(msg);
@@ -286,7 +286,7 @@ void rdr2ha(int unit, std::string& dataType, std::string& storage, std::int32_t 
     std::int32_t v2 = 0;
     HAExtraInfo extra;
     rdr2hav2(unit, dataType, storage, maxDims, ndim, sizes, longName, " ", 0, 0, v2, extra, err);
-    if (err.isError()) services::peret("RDR2HA");
+    if (err.isError()) services::RoutineTrace{"RDR2HA"}.trace();
 }
 
 void getnextheaderon4bfile(int unit, std::int32_t longHeadersAllowed, std::int32_t& headerFound,
@@ -516,7 +516,7 @@ HeaderIndexes& headerIndexes()
 
 // The Header Array mark of an allocated unit, as getzvishafile gives it;
 // false when the unit is not allocated (the search then reports it).
-bool haMark(int unit, std::int32_t& mark)
+[[nodiscard]] bool haMark(int unit, std::int32_t& mark)
 {
     const auto& units = services::zvbas1().units;
     if (unit >= services::kFirstUnit && unit <= services::kLastUnit) {
@@ -670,7 +670,7 @@ private:
         return Step::Stop;
     }
 
-    bool have(std::size_t n)
+    [[nodiscard]] bool have(std::size_t n)
     {
         if (!short_ && buf_.size() - pos_ >= n) return true;
         short_ = true;
@@ -772,14 +772,14 @@ Step extendQuietly(services::RecordFile& f, HeaderIndex& index, const Key* wante
     const Step s = extendIndex(f, index, wanted, matchAfter);
     services::zvbas1().iomsgstring = saved;
     services::IoStatus st;
-    f.seek(from, st);
+    if (!f.seek(from, st)) return Step::Stop;
     return s;
 }
 
 // The indexed search: true when it has given the answer (found, the file
 // position, the label buffer as the walk leaves them); false when the
 // sequential search must run, nothing having changed.
-bool indexedSearch(int unit, std::string_view header, std::int32_t& found)
+[[nodiscard]] bool indexedSearch(int unit, std::string_view header, std::int32_t& found)
 {
     services::RecordFile* f = detail::fileOn(unit);
     if (f == nullptr || !f->isOpen() || f->access() != services::FileAccess::Sequential ||

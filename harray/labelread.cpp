@@ -24,7 +24,7 @@ constexpr services::RoutineTrace kRdhse{"RDHSE "};
 constexpr std::size_t kLongestName = 40;
 constexpr std::size_t kV1Name = 12;
 
-bool logical(std::int32_t v)
+[[nodiscard]] bool logical(std::int32_t v)
 {
     int x = v;
     services::zvclog(x);
@@ -34,7 +34,7 @@ bool logical(std::int32_t v)
 char letter(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
 // The per-argument tables must all hold C entries.
-bool tablesHold(const SetLabels& lab)
+[[nodiscard]] bool tablesHold(const SetLabels& lab)
 {
     const std::size_t c = lab.setNames.size();
     return lab.firstArg.size() >= c && lab.status.size() >= c && lab.eltNumbers.size() >= c &&
@@ -339,14 +339,14 @@ void rdhset(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtr
             ErrMsg& err)
 {
     rdhse(unit, sizes, extra, readSwitch != 0 ? "T" : "t", lab, err);
-    if (err.isError()) services::peret("RDHSET");
+    if (err.isError()) services::RoutineTrace{"RDHSET"}.trace();
 }
 
 void rdhseb(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,
             ErrMsg& err)
 {
     rdhse(unit, sizes, extra, readSwitch != 0 ? "B" : "b", lab, err);
-    if (err.isError()) services::peret("RDHSEB");
+    if (err.isError()) services::RoutineTrace{"RDHSEB"}.trace();
 }
 
 void rdhase(int unit, const Sizes7& sizes, std::int32_t readSwitch, const HAExtraInfo& extra, SetLabels& lab,

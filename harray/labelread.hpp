@@ -50,7 +50,7 @@ struct SetLabels {
                           std::string_view capacityName = "MMEL");
     // The same for capacities taken from a file: false (lab unchanged) when
     // the memory cannot be had; nothing throws.
-    static bool tryMake(SetLabels& lab, std::int32_t capacity, std::int32_t eltCapacity, std::size_t width,
+    [[nodiscard]] static bool tryMake(SetLabels& lab, std::int32_t capacity, std::int32_t eltCapacity, std::size_t width,
                         std::string_view capacityName);
     // Back to "no labelling": both logicals false, no arguments, blank
     // coefficient name.

@@ -24,7 +24,7 @@ std::int64_t declared(std::size_t n)
 
 // A declared matrix must be backed by enough values; anything else is a
 // caller's mistake that would reach outside its storage.
-bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
+[[nodiscard]] bool matrixFits(const services::RoutineTrace& trace, std::int32_t dr, std::int32_t dc, std::size_t have, ErrMsg& err)
 {
     std::int64_t p = 0;
     if (services::checkedProduct({dr, dc}, p, static_cast<std::int64_t>(std::min<std::size_t>(have, INT64_MAX))))

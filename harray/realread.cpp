@@ -49,7 +49,7 @@ I64 product(const Sizes7& s)
     return detail::sizeProduct(s, p, kHuge) ? p : kHuge;
 }
 
-bool anyNegative(const Sizes7& s)
+[[nodiscard]] bool anyNegative(const Sizes7& s)
 {
     return std::any_of(s.begin(), s.end(), [](std::int32_t v) { return v < 0; });
 }
@@ -79,14 +79,14 @@ std::string list7(const Sizes7& v)
 
 // The caller's array must hold its declared sizes: anything else is a
 // caller's mistake that would send values outside its storage.
-bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
+[[nodiscard]] bool backed(const services::RoutineTrace& trace, const Sizes7& dims, std::size_t have, ErrMsg& err)
 {
     if (!anyNegative(dims) && product(dims) <= static_cast<I64>(have)) return true;
     trace.internal("E-Array smaller than its declared sizes", err);
     return false;
 }
 
-bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
+[[nodiscard]] bool windowFits(const Sizes7& start, const Sizes7& sizes, const Sizes7& dims)
 {
     for (std::size_t k = 0; k < 7; ++k) {
         if (start[k] < 1) return false;
@@ -104,7 +104,7 @@ void windowRoom(const services::RoutineTrace& trace, const Sizes7& start, const 
     trace.fail("E-Not enough room in array", err);
 }
 
-bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
+[[nodiscard]] bool flatFits(std::int32_t start, const Sizes7& sizes, std::size_t vectorSize)
 {
     if (start < 1) return false;
     return static_cast<I64>(start) + product(sizes) - 1 <= static_cast<I64>(vectorSize);
@@ -141,7 +141,7 @@ void readBox(RecIn& rec, Box& b)
 
 // Every range must lie in 1..size; an empty range (last = first - 1) is
 // how an array without values is stored.
-bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
+[[nodiscard]] bool boxInside(const services::RoutineTrace& trace, Box& b, const Sizes7& sizes, ErrMsg& err)
 {
     b.count = 1;
     for (std::size_t k = 0; k < 7; ++k) {
@@ -184,7 +184,7 @@ void nrecProblem(const services::RoutineTrace& trace, ErrMsg& err)
 }
 
 // The dimension record of full storage on a sequential file.
-bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
+[[nodiscard]] bool readDimensionRecord(const services::RoutineTrace& trace, int unit, std::string_view label, I64& left, Sizes7& sizes,
                          ReadReport style, ErrMsg& err)
 {
     if (label.size() > kMaxLabel) {
@@ -243,7 +243,7 @@ I64 runInOut(const Box& b, I64 base, const Idx7& stride)
 // into dest once the fields before the values are seen to pass the checks
 // the general reader makes (placed true).  Anything else leaves the record
 // to the general reader, which then gives its reports in its own order.
-bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
+[[nodiscard]] bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::string_view label, I64 expectedLeft,
                        std::span<float> dest, bool& placed, ReadReport style, ErrMsg& err)
 {
     placed = false;
@@ -270,64 +270,64 @@ bool readValuesInPlace(const services::RoutineTrace& trace, int unit, std::strin
 
 // Index and value records of full storage on a sequential file, each
 // value of the box going to out[base + sum (i_k - 1) * stride_k].
-bool readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
+void readSequentialBlocks(const services::RoutineTrace& trace, int unit, std::string_view label, I64 left, const Sizes7& sizes,
                           std::span<float> out, I64 base, const Idx7& stride, ReadReport style, ErrMsg& err)
 {
     RecIn rec;
     for (;;) {
-        if (!readRecord(trace, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return;
         const std::string got = rec.text(label.size());
         const I64 indexLeft = rec.i32();
         Box box;
         readBox(rec, box);
-        if (shortRecord(trace, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return;
         // A block is two records, so an index record leaves at least one
         // more record to come.
         if (indexLeft != left - 1 || indexLeft < 2) {
             nrecProblem(trace, err);
-            return false;
+            return;
         }
         if (got != label) {
             trace.fail("E-Expected blanks not found", err);
-            return false;
+            return;
         }
-        if (!boxInside(trace, box, sizes, err)) return false;
+        if (!boxInside(trace, box, sizes, err)) return;
 
         bool placed = false;
         const I64 at = runInOut(box, base, stride);
         if (at >= 0) {
             const auto dest = out.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(box.count));
-            if (!readValuesInPlace(trace, unit, label, indexLeft - 1, dest, placed, style, err)) return false;
+            if (!readValuesInPlace(trace, unit, label, indexLeft - 1, dest, placed, style, err)) return;
         }
         if (placed) {
-            if (indexLeft - 1 == 1) return true;
+            if (indexLeft - 1 == 1) return;
             left = indexLeft - 1;
             continue;
         }
-        if (!readRecord(trace, unit, rec, style, err)) return false;
+        if (!readRecord(trace, unit, rec, style, err)) return;
         const std::string gotValues = rec.text(label.size());
         const I64 valueLeft = rec.i32();
-        if (shortRecord(trace, unit, rec, style, err)) return false;
+        if (shortRecord(trace, unit, rec, style, err)) return;
         if (valueLeft != indexLeft - 1) {
             nrecProblem(trace, err);
-            return false;
+            return;
         }
         if (gotValues != label) {
             trace.fail("E-Expected blanks not found", err);
-            return false;
+            return;
         }
         if (static_cast<I64>(rec.left() / 4) < box.count) {
             readFailed(trace, unit, ReadStatus::Error, services::kShortRecord, style, err);
-            return false;
+            return;
         }
         placeBox(rec, box, base, stride, out);
-        if (valueLeft == 1) return true;
+        if (valueLeft == 1) return;
         left = valueLeft;
     }
 }
 
 // One record of a direct-access file, whole.
-bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
+[[nodiscard]] bool readDirectRecord(const services::RoutineTrace& trace, int unit, I64 recordNo, RecIn& rec, ErrMsg& err)
 {
     rec.restart();
     services::RecordFile* f = detail::fileOn(unit);
@@ -402,7 +402,7 @@ void rd7rmDirect(int unit, std::int32_t recordNo, const Sizes7& dims, std::span<
 }
 
 // Sparse count record: the number of nonzeros and the two widths.
-bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
+[[nodiscard]] bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzeros, ErrMsg& err)
 {
     RecIn rec;
     if (!readRecord(trace, unit, rec, ReadReport::Standard, err)) return false;
@@ -428,7 +428,7 @@ bool readSparseCount(const services::RoutineTrace& trace, int unit, I64& nonzero
 
 // A sparse array cannot hold more nonzeros than elements; the count also
 // sizes the work arrays, so it is checked before anything is taken.
-bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
+[[nodiscard]] bool countFits(const services::RoutineTrace& trace, I64 nonzeros, const Sizes7& sizes, ErrMsg& err)
 {
     if (nonzeros >= 0 && nonzeros <= product(sizes)) return true;
     detail::say(R"(\n The file says the array holds %i nonzero values,)", R"(\n    more than its %t elements.)",
@@ -444,7 +444,7 @@ void positionOutside(const services::RoutineTrace& trace, std::int32_t p, I64 li
     trace.fail("E-Sparse position out of range", err);
 }
 
-bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
+[[nodiscard]] bool positionsInside(const services::RoutineTrace& trace, std::span<const std::int32_t> positions, I64 limit, ErrMsg& err)
 {
     for (std::int32_t p : positions) {
         if (p >= 1 && p <= limit) continue;
@@ -456,7 +456,7 @@ bool positionsInside(const services::RoutineTrace& trace, std::span<const std::i
 
 // Sparse count record of one sparse array, with the checks made before
 // anything is sized from its count.
-bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
+[[nodiscard]] bool readSparseHead(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseCount(trace, unit, nonzeros, err)) return false;
     if (!countFits(trace, nonzeros, sizes, err)) return false;
@@ -489,7 +489,7 @@ detail::SplitRecords pairRecords(std::int32_t first, I64 capacity)
 }
 
 // Sparse count record, work arrays and pair records of one sparse array.
-bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
+[[nodiscard]] bool readSparse(const services::RoutineTrace& trace, int unit, const Sizes7& sizes, std::vector<std::int32_t>& positions,
                 std::vector<float>& values, I64& nonzeros, ErrMsg& err)
 {
     if (!readSparseHead(trace, unit, sizes, nonzeros, err)) return false;
@@ -647,7 +647,8 @@ bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t
         };
     }
     I64 total = count;
-    if (!detail::readSplitRecords(kRd1irb, unit, how, total, err)) {
+    detail::readSplitRecords(kRd1irb, unit, how, total, err);
+    if (err.isError()) {
         kRd7rs1.trace();
         return false;
     }
@@ -789,7 +790,7 @@ public:
     {
     }
 
-    bool prepare()
+    [[nodiscard]] bool prepare()
     {
         if (!services::tryAllocate(values_, kDimRealTempArray) ||
             (sparse_ && !services::tryAllocate(positions_, kDimIntTempArray))) {
@@ -803,7 +804,7 @@ public:
     }
 
     // The next stored value; walkPosition is the 1-based walk counter.
-    bool next(I64 walkPosition, float& value)
+    [[nodiscard]] bool next(I64 walkPosition, float& value)
     {
         if (sparse_) {
             if (!anyRead_ || (pairPos_ == pairCount_ && used_ < nonzeros_)) {
@@ -868,7 +869,7 @@ public:
                 return placed_;
             }
             if (bufCount_ == 0) {
-                internal("E-Expect some to be unused");
+                kRd7rbss.internal("E-Expect some to be unused", err_);
                 return 0;
             }
         }
@@ -886,39 +887,38 @@ public:
     }
 
     // The single empty block of an array whose walk is empty.
-    bool readEmpty()
+    [[nodiscard]] bool readEmpty()
     {
         if (sparse_) return readPairs(true);
         return is2R_ ? readMatrix(true) : readBlock(true);
     }
 
-    bool finish()
+    void finish()
     {
         if (lastLeft_ != 1) {
             detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
-            return internal("E-Expect KREC=1 at end of reading of array");
+            return kRd7rbss.internal("E-Expect KREC=1 at end of reading of array", err_);
         }
         if (sparse_ && used_ != nonzeros_) {
             detail::say("KREC=%i", {}, {}, {}, static_cast<std::int32_t>(lastLeft_));
-            return internal("E-k_NZ/NumNZThisHA problem - sparse case");
+            return kRd7rbss.internal("E-k_NZ/NumNZThisHA problem - sparse case", err_);
         }
-        return true;
     }
 
 private:
-    bool internal(std::string_view message)
+    [[nodiscard]] bool internal(std::string_view message)
     {
         kRd7rbss.internal(message, err_);
         return false;
     }
 
-    bool read()
+    [[nodiscard]] bool read()
     {
         return readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_) &&
                !shortRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_);
     }
 
-    bool blanksLabel(const std::string& label)
+    [[nodiscard]] bool blanksLabel(const std::string& label)
     {
         if (label == "    ") return true;
         return internal("E-Expected blanks not found: " + label);
@@ -926,7 +926,7 @@ private:
 
     // Records-left of each record: one less than the record before, where
     // there is one.
-    bool countsDown(I64 left)
+    [[nodiscard]] bool countsDown(I64 left)
     {
         if (anyRead_ && left != lastLeft_ - 1) {
             detail::say("NREC=%i, KREC=%i", {}, {}, {}, static_cast<std::int32_t>(left),
@@ -938,16 +938,16 @@ private:
         return true;
     }
 
-    bool tooMany(I64 count)
+    [[nodiscard]] bool tooMany(I64 count)
     {
         if (count <= kDimRealTempArray) return false;
         detail::say("NumberThisRecord=%i, DimRealTempArray=%i", {}, {}, {},
                     static_cast<std::int32_t>(std::min<I64>(count, detail::kMaxInt32)), kDimRealTempArray);
-        internal("E-DimRealTempArray is too small");
+        kRd7rbss.internal("E-DimRealTempArray is too small", err_);
         return true;
     }
 
-    bool takeValues(I64 count)
+    [[nodiscard]] bool takeValues(I64 count)
     {
         if (static_cast<I64>(rec_.left() / 4) < count) {
             readFailed(kRd7rbss, unit_, ReadStatus::Error, services::kShortRecord, ReadReport::Standard, err_);
@@ -959,7 +959,7 @@ private:
         return true;
     }
 
-    bool readDimension()
+    [[nodiscard]] bool readDimension()
     {
         if (!readRecord(kRd7rbss, unit_, rec_, ReadReport::Standard, err_)) return false;
         const std::string label = rec_.text(4);
@@ -987,7 +987,7 @@ private:
 
     // dest, when given, may take the values of a large block straight from
     // the file, up to room of them (placed_ tells how many went there).
-    bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
+    [[nodiscard]] bool readBlock(bool empty, float* dest = nullptr, I64 room = 0)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1036,7 +1036,7 @@ private:
         return takeValues(box.count);
     }
 
-    bool readMatrix(bool empty)
+    [[nodiscard]] bool readMatrix(bool empty)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1060,7 +1060,7 @@ private:
         return takeValues(box.count);
     }
 
-    bool readPairs(bool empty)
+    [[nodiscard]] bool readPairs(bool empty)
     {
         if (!read()) return false;
         const std::string label = rec_.text(4);
@@ -1123,7 +1123,7 @@ private:
 // read.  A dimension without maps gets no table: its targets are the
 // window's own positions, which the caller has checked, and a table of
 // them would cost a pass over every index of a long dimension.
-bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
+[[nodiscard]] bool mapTargets(const Sizes7& dims, const Sizes7& start, const Sizes7& walk, const SubsetMaps& maps,
                 std::array<std::vector<I64>, 7>& offsets, ErrMsg& err)
 {
     const Idx7 stride = strides(dims);

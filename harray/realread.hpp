@@ -56,7 +56,7 @@ void rd7rs1(int unit, std::span<float> vector, const Sizes7& sizesIn, std::int32
 // (with its error set) to take no more pairs; the records are still read
 // to the end of the array, and the result is false.  nonzeros receives the
 // total on file.
-bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t& nonzeros, ErrMsg& err);
+[[nodiscard]] bool rd7rseach(int unit, const Sizes7& sizes, const PairSink& each, std::int64_t& nonzeros, ErrMsg& err);
 
 // Sparse storage, only the box lo..hi (in each dimension) of the stored
 // array of the given sizes, into out in column-major order; box elements

@@ -43,7 +43,7 @@ public:
     }
 
     // Checks the maps and the block against the array; fills the tables.
-    bool prepare(const services::RoutineTrace& trace, ErrMsg& err)
+    [[nodiscard]] bool prepare(const services::RoutineTrace& trace, ErrMsg& err)
     {
         int listed = 0;
         for (int k = 0; k < 7; ++k) {
@@ -92,7 +92,7 @@ public:
     }
 
     // The mapped index of dimension k (0-based) for relative index r.
-    bool map(int k, I64 r, I64& m, const services::RoutineTrace& trace, ErrMsg& err) const
+    [[nodiscard]] bool map(int k, I64 r, I64& m, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         m = b_.start[k] + r - 1;
         if (maps_.stx[k] == 0) return true;
@@ -112,7 +112,7 @@ public:
         return true;
     }
 
-    bool dim1Mapped() const { return maps_.stx[0] != 0; }
+    [[nodiscard]] bool dim1Mapped() const { return maps_.stx[0] != 0; }
 
     // Elements r1lo.. of the column at offset off, when dimension 1 has no
     // maps.
@@ -138,7 +138,7 @@ public:
 
     // column(offset of (1, m2..m7), m, r1lo, r1hi) for every column of the box.
     template <class F>
-    bool walk(const Box& lo, const Box& hi, F&& column, const services::RoutineTrace& trace, ErrMsg& err) const
+    [[nodiscard]] bool walk(const Box& lo, const Box& hi, F&& column, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         for (int k = 0; k < 7; ++k)
             if (hi[k] < lo[k]) return true;
@@ -166,7 +166,7 @@ public:
 
     // Calls fn(value, m1) for elements r1lo..r1hi of the column at offset off.
     template <class F>
-    bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, const services::RoutineTrace& trace, ErrMsg& err) const
+    [[nodiscard]] bool elements(I64 off, I64 r1lo, I64 r1hi, F&& fn, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         const float* a = b_.array.data();
         if (!dim1Mapped()) {
@@ -184,7 +184,7 @@ public:
 
     // Appends elements r1lo..r1hi of a column to a buffer (the fast path of
     // full storage: an unmapped column is one copy).
-    bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, const services::RoutineTrace& trace, ErrMsg& err) const
+    [[nodiscard]] bool append(I64 off, I64 r1lo, I64 r1hi, std::vector<float>& buf, const services::RoutineTrace& trace, ErrMsg& err) const
     {
         if (!dim1Mapped()) {
             const float* p = b_.array.data() + off + (b_.start[0] - 1) + (r1lo - 1);
@@ -195,7 +195,7 @@ public:
     }
 
 private:
-    bool badMap(const services::RoutineTrace& trace, ErrMsg& err) const
+    [[nodiscard]] bool badMap(const services::RoutineTrace& trace, ErrMsg& err) const
     {
         trace.internal("E-Subset map outside its table", err);
         return false;
@@ -220,7 +220,7 @@ I64 blockSize(const Sizes7& n)
     return s;
 }
 
-bool anyNegative(const Sizes7& n)
+[[nodiscard]] bool anyNegative(const Sizes7& n)
 {
     return std::any_of(n.begin(), n.end(), [](std::int32_t v) { return v < 0; });
 }
@@ -249,7 +249,7 @@ public:
     const Box& lo() const { return lo_; }
     const Box& hi() const { return hi_; }
     // Moves to the next chunk; false when this was the last.
-    bool next()
+    [[nodiscard]] bool next()
     {
         const int s = plan_.kdim;
         if (s == 7) return false;
@@ -280,7 +280,7 @@ private:
 // The box of each chunk of a plan of KDIM below 7, in file order, is handed
 // to fn(box lo, box hi).
 template <class F>
-bool forEachChunk(const Sizes7& n, const ChunkPlan& plan, F&& fn)
+[[nodiscard]] bool forEachChunk(const Sizes7& n, const ChunkPlan& plan, F&& fn)
 {
     ChunkCursor chunk(n, plan);
     do {
@@ -296,7 +296,7 @@ void putIndexPairs(RecOut& rec, const Box& lo, const Box& hi)
 
 // Writes one chunk: its index record and its value record ("end" of a
 // chunk); krec falls by one per record.
-bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values, I64 capacity,
+[[nodiscard]] bool wr7rbss1(int unit, const Box& lo, const Box& hi, I64& krec, std::span<const float> values, I64 capacity,
               RecOut& rec, ErrMsg& err)
 {
     constexpr services::RoutineTrace kTrace{"WR7RBSS1"};
@@ -331,7 +331,7 @@ int debugKdimLimit()
 
 // The block size is a 4-byte integer on the file: a block it cannot hold
 // is refused, never wrapped.
-bool blockSizeFits(const Sizes7& n, I64 sizeToWrite, const services::RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool blockSizeFits(const Sizes7& n, I64 sizeToWrite, const services::RoutineTrace& trace, ErrMsg& err)
 {
     if (!anyNegative(n) && sizeToWrite <= detail::kMaxInt32) return true;
     detail::say("SizeToWrite=%t, MMRECL=%i", {}, anyNegative(n) ? "negative" : detail::itoa64(sizeToWrite), {}, 8000);
@@ -342,7 +342,7 @@ bool blockSizeFits(const Sizes7& n, I64 sizeToWrite, const services::RoutineTrac
 // Full storage of a block: how it is cut (the debug switches may cut it
 // finer) and its dimension record; krec is then the records-left count of
 // the next record.
-bool startFull(int unit, const Sizes7& n, I64 sizeToWrite, I64 capacity, ChunkPlan& plan, I64& krec, RecOut& rec,
+[[nodiscard]] bool startFull(int unit, const Sizes7& n, I64 sizeToWrite, I64 capacity, ChunkPlan& plan, I64& krec, RecOut& rec,
                const services::RoutineTrace& trace, ErrMsg& err)
 {
     plan = planChunks(n, capacity, sizeToWrite == 0 ? 7 : debugKdimLimit());
@@ -377,7 +377,7 @@ I64 pairsPerRecord(const services::RoutineTrace& trace, ErrMsg& err)
 }
 
 // One pair record: records left, the array's count, then the pairs given.
-bool writePairRecord(int unit, I64 left, std::int32_t nnz, std::span<const std::int32_t> positions,
+[[nodiscard]] bool writePairRecord(int unit, I64 left, std::int32_t nnz, std::span<const std::int32_t> positions,
                      std::span<const float> values, RecOut& rec, ErrMsg& err)
 {
     const std::size_t m = positions.size();
@@ -507,7 +507,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
 
     if (countFlag) {
         I64 found = 0;
-        walker.walk(
+        (void)walker.walk(
             lo, hi,
             [&](I64 off, const Box&, I64 a, I64 b) {
                 if (!walker.elements(off, a, b, [&](float v, I64) { found += (v != 0.0f) ? 1 : 0; }, kWr7rbss,
@@ -602,7 +602,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
                 extent *= copy.outAD[k];
             }
         } else if (!nogaps) {
-            kWr7rbss.internal(std::string("E-Unexpected CopyStyle: ") + std::string(copy.copyStyle), err);
+            kWr7rbss.unexpected("CopyStyle: ", copy.copyStyle, err);
             return;
         }
         const I64 dimOut = std::min<I64>(copy.dimOutArray, static_cast<I64>(copy.out.size()));
@@ -620,7 +620,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         const I64 base = static_cast<I64>(copy.outArrayStartPos) - 1;
         if (nogaps) {
             I64 copied = 0;
-            walker.walk(
+            (void)walker.walk(
                 lo, hi,
                 [&](I64 off, const Box&, I64 a, I64 b) {
                     return walker.elements(off, a, b, [&](float v, I64) { out[base + copied++] = v; }, kWr7rbss,
@@ -634,7 +634,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         Box outStride{};
         outStride[0] = 1;
         for (int k = 1; k < 7; ++k) outStride[k] = outStride[k - 1] * copy.outAD[k - 1];
-        walker.walk(
+        (void)walker.walk(
             lo, hi,
             [&](I64, const Box& m, I64 a, I64 b) {
                 I64 colPos = base;
@@ -686,7 +686,7 @@ void wr7rbss(int unit, std::string_view access, const RealBlock& block, const Co
         return;
     }
     float* out7 = copy.out7.data();
-    walker.walk(
+    (void)walker.walk(
         lo, hi,
         [&](I64 off, const Box&, I64 a, I64 b) {
             return walker.elements(off, a, b, [&](float v, I64 m1) { out7[off + m1 - 1] = v; }, kWr7rbss, err);

@@ -72,7 +72,7 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
     } else if (policy == 'a') {
         v = 2;
     } else if (policy != 'y' && policy != 'n') {
-        kTrace.internal(std::string("E-Unexpected value of WriteHAV2Char: ") + policy, err);
+        kTrace.unexpected("value of WriteHAV2Char: ", std::string(1, policy), err);
         return;
     }
     if (lh > (v == 1 ? 4 : 40)) { kTrace.fail("E-Header too long", err); return; }
@@ -128,7 +128,7 @@ void writer2ha7(int unit, std::string_view header, std::string_view dataType, st
     else if (dt == "1C")
         width = 1;
     else {
-        kTrace.internal("E-Unexpected DataType: " + dt, err);
+        kTrace.unexpected("DataType: ", dt, err);
         return;
     }
     rec.clear();
@@ -143,7 +143,7 @@ void writer2ham(int unit, std::string_view header, std::string_view dataType, st
 {
     const Sizes7 sizes{size1, size2, 1, 1, 1, 1, 1};
     writer2ha7(unit, header, dataType, storage, longName, 2, sizes, 0, 0, 12, 12, 12, version, err);
-    if (err.isError()) services::peret("WriteR2HAM");
+    if (err.isError()) services::RoutineTrace{"WriteR2HAM"}.trace();
 }
 
 void writeseteltinfo(int unit, std::string_view header, std::int32_t version, const Sizes7& sizes,
@@ -249,7 +249,7 @@ void writeseteltinfo(int unit, std::string_view header, std::int32_t version, co
                 fixedNames.push_back(name40(lab.elad[i]));
                 longestElementName = std::max(longestElementName, sig(fixedNames.back()));
             } else {
-                kTrace.internal(std::string("E-Unexpected STELST ") + st, err);
+                kTrace.unexpected("STELST ", std::string(1, st), err);
                 return;
             }
         }
@@ -323,7 +323,7 @@ float elementsAsSetting(const Sizes7& sizes)
 
 // Whether an array of s elements (elementsAsSetting) with `count` nonzero
 // values is stored sparse, sparse writing being on.
-bool storedSparse(float s, std::int64_t count)
+[[nodiscard]] bool storedSparse(float s, std::int64_t count)
 {
     if (s == 0.0f) return false;
     const float share = static_cast<float>(count) / s;
@@ -333,7 +333,7 @@ bool storedSparse(float s, std::int64_t count)
 // The header records and, for "RE", the labelling, for the storage chosen;
 // then the announcement of a sparse write.  False (with the trace) on
 // failure.
-bool writeHead(int unit, std::string_view header, const Sizes7& sizes, bool sparse, const Labelling& lab,
+[[nodiscard]] bool writeHead(int unit, std::string_view header, const Sizes7& sizes, bool sparse, const Labelling& lab,
                std::string_view longName, const services::RoutineTrace& trace, ErrMsg& err)
 {
     const std::string dataType = lab.labelling ? "RE" : "RL";
@@ -407,7 +407,7 @@ void put7re(int unit, std::string_view header, const RealBlock& block, const Lab
             std::string_view longName, bool report, ErrMsg& err)
 {
     put7ress(unit, header, CopyRequest{}, block, SubsetMaps{}, lab, longName, report, err);
-    if (err.isError()) services::peret("PUT7RE");
+    if (err.isError()) services::RoutineTrace{"PUT7RE"}.trace();
 }
 
 void put7r(int unit, std::string_view header, const RealBlock& block, std::string_view longName, bool report,
@@ -424,7 +424,7 @@ void put7r(int unit, std::string_view header, const RealBlock& block, std::strin
     lab.elad = std::span<const std::int32_t>(&kOne, 1);
     lab.stel = std::span<const std::string>(&kSet, 1);
     put7re(unit, header, block, lab, longName, report, err);
-    if (err.isError()) services::peret("PUT7R ");
+    if (err.isError()) services::RoutineTrace{"PUT7R "}.trace();
 }
 
 }  // namespace harray

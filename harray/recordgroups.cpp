@@ -47,7 +47,7 @@ void skarbReadFailure(int unit, const std::string& buffer, ReadStatus st, int co
         services::zvtowe("t", 0, "x", line);
     }
     detail::reportRead(unit, st, code, err);
-    services::peretm("SKARB", err);
+    services::RoutineTrace{"SKARB"}.report(err);
 }
 
 }  // namespace

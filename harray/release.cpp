@@ -16,7 +16,7 @@ void zvwpri(int unit, services::ErrMsg& err)
     services::zvpvi(version);
     const std::array<std::int32_t, 2> values{version, services::zvrun().integer(14)};
     putiv(unit, "XXPR", values, 1, 2, 1, "Program and VARNOCK Release version integers", err);
-    if (err.isError()) services::peret("ZVWPRI");
+    if (err.isError()) services::RoutineTrace{"ZVWPRI"}.trace();
 }
 
 }  // namespace harray

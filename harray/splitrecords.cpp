@@ -50,7 +50,7 @@ bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std:
     return !trace.failed(err);
 }
 
-bool readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
+void readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
                       std::int64_t& total, ErrMsg& err)
 {
     const bool labelled = how.labelRead != nullptr || !how.label.empty();
@@ -73,7 +73,7 @@ bool readSplitRecords(const services::RoutineTrace& trace, int unit, const Split
         return true;
     };
     for (bool first = true;; first = false) {
-        if (!readRecord(trace, unit, rec, how.style, err)) return false;
+        if (!readRecord(trace, unit, rec, how.style, err)) return;
         std::string label;
         if (labelled) {
             label = rec.text(labelWidth);
@@ -82,34 +82,35 @@ bool readSplitRecords(const services::RoutineTrace& trace, int unit, const Split
         const std::int64_t left = rec.i32();
         const std::int64_t recordTotal = rec.i32();
         const std::int64_t here = rec.i32();
-        if (shortRecord(trace, unit, rec, how.style, err)) return false;
-        if (how.placeBeforeChecks && !place(here)) return false;
+        if (shortRecord(trace, unit, rec, how.style, err)) return;
+        if (how.placeBeforeChecks && !place(here)) return;
 
         services::tstlei(0, here, "E 1 210", err);
-        if (trace.checkFailed(err)) return false;
+        if (trace.checkFailed(err)) return;
         services::tstlei(here, recordTotal, "E 1 220", err);
-        if (trace.checkFailed(err)) return false;
+        if (trace.checkFailed(err)) return;
         if (labelled) {
             services::tsteqc(label, how.label, "E 2 225", err);
-            if (trace.checkFailed(err)) return false;
+            if (trace.checkFailed(err)) return;
         }
         if (first) {
             total = recordTotal;
-            if (how.room && !how.room(recordTotal, err)) return false;
+            if (how.room && !how.room(recordTotal, err)) return;
         } else {
             services::tsteqi(left, previousLeft - 1, "E 2 230", err);
-            if (trace.checkFailed(err)) return false;
+            if (trace.checkFailed(err)) return;
         }
         services::tsteqi(recordTotal, total, "E 4 250", err);
-        if (trace.checkFailed(err)) return false;
+        if (trace.checkFailed(err)) return;
 
-        if (!how.placeBeforeChecks && !place(here)) return false;
+        if (!how.placeBeforeChecks && !place(here)) return;
         sum += here;
         next += here;
         previousLeft = left;
         if (left > 1) continue;
         services::tsteqi(sum, total, "E 4 260", err);
-        return !trace.checkFailed(err);
+        if (err.isError()) trace.report(err);
+        return;
     }
 }
 

@@ -29,9 +29,9 @@ enum class ReadReport { Standard, Stop };
 void readFailed(const services::RoutineTrace& trace, int unit, ReadStatus st, int code, ReadReport style,
                 ErrMsg& err);
 // Reads the next record; false (reported) when the read failed.
-bool readRecord(const services::RoutineTrace& trace, int unit, RecIn& rec, ReadReport style, ErrMsg& err);
+[[nodiscard]] bool readRecord(const services::RoutineTrace& trace, int unit, RecIn& rec, ReadReport style, ErrMsg& err);
 // True (reported) when a field ran past the end of the record.
-bool shortRecord(const services::RoutineTrace& trace, int unit, const RecIn& rec, ReadReport style, ErrMsg& err);
+[[nodiscard]] bool shortRecord(const services::RoutineTrace& trace, int unit, const RecIn& rec, ReadReport style, ErrMsg& err);
 
 struct SplitRecords {
     // The label each record begins with; empty for records without one.
@@ -62,12 +62,12 @@ struct SplitRecords {
 // The room check of a reader whose room is a size parameter the user can
 // raise: positions start .. start+total-1 against the declared size, by
 // incpar, which names the parameter; false (with the trace) when short.
-bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std::int64_t total,
+[[nodiscard]] bool parameterRoom(const services::RoutineTrace& trace, std::int64_t start, std::int64_t total,
                    std::int64_t declared, std::string_view parameter, ErrMsg& err);
 
 // Walks the records of one split array; total receives the total count.
-// False (with the trace) when a read or a check failed.
-bool readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
+// A failed read or check is reported through err, with the trace.
+void readSplitRecords(const services::RoutineTrace& trace, int unit, const SplitRecords& how,
                       std::int64_t& total, ErrMsg& err);
 
 }  // namespace harray::detail

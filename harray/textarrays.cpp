@@ -21,7 +21,7 @@ namespace {
 
 using services::RoutineTrace;
 
-bool printLine(int unit, std::string_view text, ErrMsg& err)
+[[nodiscard]] bool printLine(int unit, std::string_view text, ErrMsg& err)
 {
     services::zvtog("u", unit, "%t", R"(\x)", R"(\x)", text, " ", " ", 0, 0, 0.0f, 0.0f, err);
     return !err.isError();
@@ -29,7 +29,7 @@ bool printLine(int unit, std::string_view text, ErrMsg& err)
 
 std::size_t ix(std::int32_t k) { return static_cast<std::size_t>(k - 1); }
 
-bool namesKnown(const ElementInfo& info, std::int32_t set)
+[[nodiscard]] bool namesKnown(const ElementInfo& info, std::int32_t set)
 {
     return info.haveInfo != 0 && info.tables != nullptr && set >= 1 && info.tables->stelst(set) == 'k';
 }
@@ -43,7 +43,7 @@ struct WriteState {
 };
 
 // The line "This array is shown as M matrices" and the matrix count.
-bool matricesLine(int unit, const TextArrayShape& shape, ErrMsg& err)
+[[nodiscard]] bool matricesLine(int unit, const TextArrayShape& shape, ErrMsg& err)
 {
     std::int64_t m = 1;
     for (std::int32_t k = 3; k <= shape.ndim; ++k) m *= shape.newSizes[ix(k)];
@@ -75,7 +75,7 @@ std::int32_t setOf(const WriteState& w, std::int32_t k)
 }
 
 // The matrix header of the matrix whose positions are in w.pos.
-bool matrixHeader(std::int32_t doHead, int unit, std::int32_t ndims, const ElementInfo& info, WriteState& w,
+[[nodiscard]] bool matrixHeader(std::int32_t doHead, int unit, std::int32_t ndims, const ElementInfo& info, WriteState& w,
                   std::string& csexp, std::int32_t& length, ErrMsg& err)
 {
     const std::array<std::int32_t, 2> free{w.shape.dimmap[0], w.shape.dimmap[1]};
@@ -103,7 +103,7 @@ void reportWriteFailure(int unit, const services::IoStatus& st, ErrMsg& err)
 
 // Spreadsheet layouts of reals: values from vector(base + 1 ...) of one
 // matrix after another.
-bool writeSpreadsheet(int unit, const RealTextTransfer& t, WriteState& w, bool labelled, std::int32_t& done,
+[[nodiscard]] bool writeSpreadsheet(int unit, const RealTextTransfer& t, WriteState& w, bool labelled, std::int32_t& done,
                       ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"RWR7TX"};
@@ -184,7 +184,7 @@ bool writeSpreadsheet(int unit, const RealTextTransfer& t, WriteState& w, bool l
                     line += sep;
                 }
                 for (std::int64_t c = c0; c < c0 + n && c <= s2; ++c) {
-                    services::editReal(t.vector[static_cast<std::size_t>(base + i1 + (c - 1) * s1 - 1)], general,
+                    (void)services::editReal(t.vector[static_cast<std::size_t>(base + i1 + (c - 1) * s1 - 1)], general,
                                        field);
                     line += field;
                     line += sep;
@@ -202,7 +202,7 @@ bool writeSpreadsheet(int unit, const RealTextTransfer& t, WriteState& w, bool l
 }
 
 // The "row" and "col" layouts of reals.
-bool writeRowsOrColumns(int unit, const RealTextTransfer& t, WriteState& w, bool labelledRuns, ErrMsg& err)
+[[nodiscard]] bool writeRowsOrColumns(int unit, const RealTextTransfer& t, WriteState& w, bool labelledRuns, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"RWR7TX"};
     const TextArrayShape& s = w.shape;
@@ -544,7 +544,7 @@ void rwi2tx(std::string_view action, int unit, IntTextTransfer& t, std::int32_t&
             }
         }
     } else {
-        return kTrace.internal("E-Unexpected DFTOPT:" + t.layout, err);
+        return kTrace.unexpected("DFTOPT:", t.layout, err);
     }
     if (t.report != 0 && unit != 0) {
         rprwhs(write ? "w" : "r", "i", shape.ndim, shape.newSizes, 0, " ", 78, err);

@@ -26,20 +26,20 @@ constexpr std::size_t kTextColumns = 500;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool allDigits(std::string_view w)
+[[nodiscard]] bool allDigits(std::string_view w)
 {
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A size or a length: digits only, and within what a size word holds.
-bool unsignedValue(std::string_view w, std::int32_t& value)
+[[nodiscard]] bool unsignedValue(std::string_view w, std::int32_t& value)
 {
     if (!allDigits(w)) return false;
     const auto r = std::from_chars(w.data(), w.data() + w.size(), value);
     return r.ec == std::errc{} && r.ptr == w.data() + w.size();
 }
 
-bool keyword(std::string_view w, std::string_view k)
+[[nodiscard]] bool keyword(std::string_view w, std::string_view k)
 {
     return w.size() == k.size() && services::equalTrimmedNoCase(w, k);
 }
@@ -49,7 +49,7 @@ bool keyword(std::string_view w, std::string_view k)
 class Words {
 public:
     explicit Words(const std::string& text) : s_(text) {}
-    bool next(bool openSeparates, bool closeSeparates, std::size_t& b, std::size_t& e)
+    [[nodiscard]] bool next(bool openSeparates, bool closeSeparates, std::size_t& b, std::size_t& e)
     {
         while (pos_ < s_.size() && isBlank(s_[pos_])) ++pos_;
         if (pos_ >= s_.size()) return false;

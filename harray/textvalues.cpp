@@ -21,7 +21,7 @@ using services::RoutineTrace;
 
 enum class FreeResult { Read, Unreadable, EndOfFile };
 
-bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+[[nodiscard]] bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // A character that ends a value the way a comma does: the comma, the
 // semicolon (a spreadsheet written with SEPARATOR ";" cannot name it in its
@@ -86,7 +86,7 @@ void reportFree(FreeResult r, std::int32_t& ok, ErrMsg& err)
 }
 
 // Every position first + k * step (k < count) inside 1..size.
-bool inside(std::int64_t size, std::int64_t first, std::int64_t count, std::int64_t step)
+[[nodiscard]] bool inside(std::int64_t size, std::int64_t first, std::int64_t count, std::int64_t step)
 {
     if (count <= 0) return true;
     std::int64_t span = 0;
@@ -136,7 +136,7 @@ namespace {
 // One request of the line readers; the store's positions must lie in what
 // a 4-byte position can name.
 template <class T, class Reader>
-bool request(const Reader& reader, int unit, std::span<T> store, std::int64_t first, std::int64_t count,
+[[nodiscard]] bool request(const Reader& reader, int unit, std::span<T> store, std::int64_t first, std::int64_t count,
              std::int64_t step, std::int32_t& ok, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"TXREQ"};

@@ -45,14 +45,14 @@ void put(std::string& line, int column, std::string_view text)
     std::memcpy(line.data() + at, text.data(), n);
 }
 
-bool toTerminal(std::string_view dest, int unit)
+[[nodiscard]] bool toTerminal(std::string_view dest, int unit)
 {
     return dest == "t" || dest == "b" || (dest == "u" && unit == 0);
 }
-bool toFile(std::string_view dest, int unit) { return dest == "f" || dest == "b" || (dest == "u" && unit != 0); }
+[[nodiscard]] bool toFile(std::string_view dest, int unit) { return dest == "f" || dest == "b" || (dest == "u" && unit != 0); }
 
 // One composed line to the destinations; on the file after one blank.
-bool emit(std::string_view dest, int unit, std::string_view line, ErrMsg& err)
+[[nodiscard]] bool emit(std::string_view dest, int unit, std::string_view line, ErrMsg& err)
 {
     if (toTerminal(dest, unit)) {
         services::zvtog("t", 0, "%t", R"(\x)", R"(\x)", line, " ", " ", 0, 0, 0.0f, 0.0f, err);
@@ -74,7 +74,7 @@ std::string_view elementName(const SetNameTables& t, std::int32_t set, std::int6
     return t.stel(t.elad(set) + static_cast<std::int32_t>(element) - 1);
 }
 
-bool namesKnown(const RunLabels& labels, std::int32_t set)
+[[nodiscard]] bool namesKnown(const RunLabels& labels, std::int32_t set)
 {
     return labels.names != 0 && labels.tables != nullptr && set >= 1 && labels.tables->stelst(set) == 'k';
 }
@@ -153,7 +153,7 @@ void writeRun(std::string_view name, std::string_view dest, int unit, std::span<
     }
 }
 
-bool runInside(std::size_t size, std::int64_t first, std::int64_t n, std::int64_t step)
+[[nodiscard]] bool runInside(std::size_t size, std::int64_t first, std::int64_t n, std::int64_t step)
 {
     if (n <= 0) return true;
     const std::int64_t last = first + (n - 1) * step;
@@ -171,7 +171,7 @@ void zvoare(std::string_view dest, int unit, std::span<const float> values, std:
     std::string field;
     writeRun<float>("ZVOARE", dest, unit, values, first, n, step, labels, layout,
                     [&](float v, char* out) {
-                        services::editReal(v, general, field);
+                        (void)services::editReal(v, general, field);
                         std::memcpy(out, field.data(), 15);
                     },
                     err);
@@ -185,7 +185,7 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> value
     const RunLayout layout{5, labelled ? 11 : 10, false, labelled};
     const services::IntEdit edit{labelled ? 11 : 10, -1};
     writeRun<std::int32_t>("ZVOAIE", dest, unit, values, first, n, step, labels, layout,
-                           [&](std::int32_t v, char* out) { services::editIntTo(v, edit, out); }, err);
+                           [&](std::int32_t v, char* out) { (void)services::editIntTo(v, edit, out); }, err);
 }
 
 void txwcar(int unit, std::span<const std::string> strings, std::int32_t declared, std::int32_t first,
@@ -241,7 +241,7 @@ void txwiss(int unit, std::span<const std::int32_t> values, std::int64_t first, 
         for (std::int64_t j = 0; j < k; ++j) {
             const std::size_t here = line.size();
             line.append(10, ' ');
-            services::editIntTo(values[static_cast<std::size_t>(pos - 1)], edit, line.data() + here);
+            (void)services::editIntTo(values[static_cast<std::size_t>(pos - 1)], edit, line.data() + here);
             line.append(separator);
             pos += step;
         }

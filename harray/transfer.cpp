@@ -75,7 +75,7 @@ void attach(int unit, std::int32_t& fileOnUnit, std::int32_t& versionOnUnit, cha
 
 // Keys of the headers of one statement table (its first `count` entries)
 // that belong to `file`.
-bool collect(const services::FArray<std::string>& header, const services::FArray<std::int32_t>& fileOf,
+[[nodiscard]] bool collect(const services::FArray<std::string>& header, const services::FArray<std::int32_t>& fileOf,
              std::int32_t count, std::int32_t file, std::unordered_set<std::string>& keys)
 {
     const std::int64_t n = std::min<std::int64_t>({count, header.size(), fileOf.size()});
@@ -97,7 +97,7 @@ struct SparseSource {
     I64 start = 0;
 
     // Reads the pairs once more, giving them to `each`.
-    bool again(const PairSink& each, ErrMsg& err) const
+    [[nodiscard]] bool again(const PairSink& each, ErrMsg& err) const
     {
         services::IoStatus st;
         if (file == nullptr || !file->seek(start, st)) {

@@ -27,7 +27,7 @@ namespace {
 
 using detail::say;
 
-bool isFileInfo(std::string_view header)
+[[nodiscard]] bool isFileInfo(std::string_view header)
 {
     return header.size() >= 2 && services::upperAscii(header[0]) == 'X' && services::upperAscii(header[1]) == 'X';
 }
@@ -54,7 +54,7 @@ enum class Want { Character, Integer, Real };
 
 // What a reader says when the array at the header is of another type; true
 // when the type is the one wanted.
-bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
+[[nodiscard]] bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dataType, std::string_view header, bool banner,
             ErrMsg& err, int dataUnit = 0)
 {
     std::string_view line;
@@ -92,7 +92,7 @@ bool typeIs(Want want, const services::RoutineTrace& trace, std::string_view dat
 }
 
 // Finds the header and reads its data-type records.
-bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
+[[nodiscard]] bool findAndDescribe(int unit, const services::RoutineTrace& trace, std::string_view header, std::string& dataType,
                      std::string& storage, std::array<std::int32_t, 7>& sizes, std::int32_t& ndim,
                      std::string& longName, ErrMsg& err)
 {
@@ -322,14 +322,14 @@ void putim(int unit, std::string_view header, std::span<const std::int32_t> mat,
            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
     putis(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("PUTIM");
+    if (err.isError()) services::RoutineTrace{"PUTIM"}.trace();
 }
 
 void putrm(int unit, std::string_view header, std::span<const float> mat, std::int32_t declRows,
            std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
     putrs(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("PUTRM");
+    if (err.isError()) services::RoutineTrace{"PUTRM"}.trace();
 }
 
 void putcsha(std::string_view text, int unit, std::string_view header, std::string_view longName,
@@ -462,14 +462,14 @@ void getimc(int unit, std::string_view header, std::span<std::int32_t> mat, std:
             std::int32_t declCols, std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err)
 {
     getisc(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("GETIMC");
+    if (err.isError()) services::RoutineTrace{"GETIMC"}.trace();
 }
 
 void getrmc(int unit, std::string_view header, std::span<float> mat, std::int32_t declRows, std::int32_t declCols,
             std::int32_t rows, std::int32_t cols, std::string& longName, ErrMsg& err)
 {
     getrsc(unit, header, mat, declRows, declCols, 1, 1, rows, cols, longName, err);
-    if (err.isError()) services::peret("GETRMC");
+    if (err.isError()) services::RoutineTrace{"GETRMC"}.trace();
 }
 
 void getivn(int unit, std::string_view header, std::span<std::int32_t> arr, std::int32_t start, std::int32_t& rows,
@@ -549,7 +549,7 @@ void hahmd1(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
     std::int32_t ndim = 0;
     std::array<std::int32_t, 7> sizes{};
     hahmd7(unit, header, 1, 1, 0, "?", kind, ndim, sizes, total, err);
-    if (err.isError()) services::peret("HAHMD1");
+    if (err.isError()) services::RoutineTrace{"HAHMD1"}.trace();
 }
 
 void hahmd0(int unit, std::int32_t& total, ErrMsg& err)
@@ -558,7 +558,7 @@ void hahmd0(int unit, std::int32_t& total, ErrMsg& err)
     std::int32_t ndim = 0;
     std::array<std::int32_t, 7> sizes{};
     hahmd7(unit, " ", 0, 1, 0, "?", kind, ndim, sizes, total, err);
-    if (err.isError()) services::peret("HAHMD0");
+    if (err.isError()) services::RoutineTrace{"HAHMD0"}.trace();
 }
 
 void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::int32_t required,
@@ -574,7 +574,7 @@ void rhmdv2(int unit, std::string_view writeType, std::string_view header, std::
         } else if (writeType == "4b") {
             rhmd1(unit, 1, total, err);
         } else {
-            kTrace.internal("E-Unexpected ReadStyle:" + std::string(writeType), err);
+            kTrace.unexpected("ReadStyle:", writeType, err);
             return;
         }
         if (err.isError()) kTrace.trace();
@@ -595,8 +595,8 @@ void rhmd1h(int unit, std::string_view header, std::int32_t& total, ErrMsg& err)
     if (err.isError()) {
         std::string line = " Header is ";
         line += header;
-        services::terminalWrite(line);
-        services::peret("RHMD1H");
+        (void)services::terminalWrite(line);
+        services::RoutineTrace{"RHMD1H"}.trace();
     }
 }
 
@@ -637,7 +637,7 @@ void rhmd1v2(int unit, std::int32_t labelled, std::int32_t returnToStart, std::i
 void rhmd1(int unit, std::int32_t labelled, std::int32_t& total, ErrMsg& err)
 {
     rhmd1v2(unit, labelled, 0, total, err);
-    if (err.isError()) services::peret("RHMD1");
+    if (err.isError()) services::RoutineTrace{"RHMD1"}.trace();
 }
 
 bool dataArrayIs(int unit, std::string_view header, std::string_view dataType, const services::RoutineTrace& trace,
@@ -703,7 +703,7 @@ namespace {
 constexpr std::string_view kWriteTypeName = "How this file is written - ha or 4b";
 constexpr std::string_view kBlanksName = "How many blanks before each non-header record on this file";
 
-bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
+[[nodiscard]] bool knownWriteType(std::string_view type) { return type == "ha" || type == "4b"; }
 
 }  // namespace
 
@@ -712,14 +712,14 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
     constexpr std::string_view kName = "ZVFLWT";
     constexpr services::RoutineTrace kTrace{kName};
     if (action != "rd" && action != "wr")
-        return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+        return kTrace.unexpected("ACTION:", action, err);
     if (action == "wr") {
         std::string type = services::padded(writeType, 2);
         const std::vector<std::string> value{type};
         putcv(unit, "XXWT", value, 2, 1, 1, 2, services::padded(kWriteTypeName, 70), err);
         if (kTrace.failed(err)) return;
         // Written before the check: the reader's own check names the value.
-        if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
+        if (!knownWriteType(type)) return kTrace.unexpected("WriteType:", type, err);
         return;
     }
     services::zvrew(unit, err);
@@ -754,7 +754,7 @@ void zvflwt(std::string_view action, int unit, std::string& writeType, ErrMsg& e
         if (kTrace.failed(err)) return;
         type = value[0];
     }
-    if (!knownWriteType(type)) return kTrace.internal("E-Unexpected WriteType:" + type, err);
+    if (!knownWriteType(type)) return kTrace.unexpected("WriteType:", type, err);
     services::assign(writeType, type);
     services::zvrew(unit, err);
     if (err.isError()) kTrace.trace();
@@ -770,7 +770,7 @@ void zvflnb(std::string_view action, int unit, std::int32_t& blanks, ErrMsg& err
         if (kTrace.failed(err)) return;
         return;
     }
-    if (action != "rd") return kTrace.internal("E-Unexpected ACTION:" + std::string(action), err);
+    if (action != "rd") return kTrace.unexpected("ACTION:", action, err);
     std::string label(4, ' ');
     std::int32_t found = 0;
     psfils(unit, "XXNB", label, found, err);
@@ -806,7 +806,7 @@ void wrtmdt(int unit, std::string_view fileKind, std::string_view stamp, std::st
         services::IoStatus st;
         if (file == nullptr || !file->writeLine(line, st)) {
             services::zvwerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm("WRTMDT", err);
+            kTrace.report(err);
             return;
         }
     }
@@ -848,7 +848,7 @@ void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& 
         if (file == nullptr || !file->readLine(line, st)) {
             if (file != nullptr && st.endOfFile()) return;
             services::zvrerr(unit, file == nullptr ? services::kNotConnected : st.code, err);
-            services::peretm("RDTMDT", err);
+            kTrace.report(err);
             return;
         }
         if (services::equalTrimmed(services::padded(line, 80), header)) break;
@@ -858,7 +858,7 @@ void rdtmdt(int unit, std::string_view fileKind, std::string_view header, bool& 
             services::zveofe(unit, err);
         else
             services::zvrerr(unit, st.code, err);
-        services::peretm("RDTMDT", err);
+        kTrace.report(err);
         return;
     }
     found = true;

@@ -104,15 +104,15 @@ public:
     void run();
 
 private:
-    bool debug(int k) const { return !plain_ && debg_ != nullptr && debg_[k - 1] != 0; }
+    [[nodiscard]] bool debug(int k) const { return !plain_ && debg_ != nullptr && debg_[k - 1] != 0; }
     float& a(std::int64_t i) const { return a_(i); }
     std::int32_t& irn(std::int64_t i) const { return irn_(i); }
     std::int32_t& jcn(std::int64_t i) const { return jcn_(i); }
 
-    bool startFresh();
+    [[nodiscard]] bool startFresh();
     Outcome choosePivot(bool& none);
     Outcome givenOrderPivot();
-    bool searchPivot();
+    [[nodiscard]] bool searchPivot();
     Outcome eliminate(bool resuming);
     Outcome roomForColumn();
     Outcome roomForRow(std::int32_t i, std::int32_t col);
@@ -123,7 +123,7 @@ private:
     void compressColumns();
     void compressRows();
     void finish();
-    bool pause();
+    [[nodiscard]] bool pause();
 
     void removeColumn(std::int32_t j);
     void insertColumn(std::int32_t j);
@@ -845,7 +845,7 @@ void Ma50aRun::compressRows()
 
 // Whether this shortage is met by a compression: "yes" always, "few" for
 // the first five shortages of a block, "no " never.
-static bool compressNow(std::string_view setting, std::int32_t shortages)
+[[nodiscard]] static bool compressNow(std::string_view setting, std::int32_t shortages)
 {
     const auto v = services::trimmedView(setting);
     if (v == "yes") return true;

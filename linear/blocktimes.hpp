@@ -33,7 +33,7 @@ class BlockTimer {
 public:
     BlockTimer(std::string_view routine, bool each, bool rank) : routine_(routine), each_(each), rank_(rank) {}
 
-    bool active() const { return each_ || rank_; }
+    [[nodiscard]] bool active() const { return each_ || rank_; }
     // The clock before a kernel call (every call: the last one counts).
     void start();
     // After the block's last kernel call; false (trace added) when a line

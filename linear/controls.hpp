@@ -51,7 +51,7 @@ struct KeepLayout {
 
     // False when a size is below 0 or KEEP would need more than 2^31 - 1
     // positions: every pointer is computed in 64 bits and checked.
-    static bool make(std::int64_t m, std::int64_t n, std::int64_t nb, KeepLayout& layout);
+    [[nodiscard]] static bool make(std::int64_t m, std::int64_t n, std::int64_t nb, KeepLayout& layout);
 };
 
 // A refactorisation that stops inside its block loop (-6 or -7) leaves the

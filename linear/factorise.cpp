@@ -50,7 +50,7 @@ public:
     void run();
 
 private:
-    bool debug(int k) const { return !plain_ && debg_ != nullptr && debg_[k - 1] != 0; }
+    [[nodiscard]] bool debug(int k) const { return !plain_ && debg_ != nullptr && debg_[k - 1] != 0; }
     std::int32_t& marker(std::int32_t i) const { return iw_(n_ + i); }
     std::int32_t& lend(std::int32_t k) const { return iw_(std::int64_t{m_} + n_ + k); }
     std::int32_t column(std::int32_t k) const { return identity_ ? k : iq_(k); }
@@ -58,7 +58,7 @@ private:
     std::int32_t colEnd(std::int32_t j) const { return j < n_ ? acolst_(j + 1) - 1 : ne_; }
     std::int32_t lptr(std::int32_t k) const { return k == 0 ? 2 : iptrl_(k); }
 
-    bool entryChecks();
+    [[nodiscard]] bool entryChecks();
     void setUp();
     Step factorColumns(bool resumed);
     Step setUpFullPart(int position);
@@ -66,7 +66,7 @@ private:
     Step growthRequest(std::int64_t gap);
     Step startCounting(std::int32_t nnz);
     void stopCounting();
-    bool overflowMfNf(int position);
+    [[nodiscard]] bool overflowMfNf(int position);
     Step finishJob13();
     Step job2();
     void denseFactor(std::int32_t if1);

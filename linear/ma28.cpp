@@ -53,14 +53,14 @@ std::string rjust(std::int64_t v, int width)
     return services::rightJustified(v, width, services::Overflow::widen);
 }
 
-bool printLine(const RoutineTrace& t, const std::string& line, ErrMsg& err)
+[[nodiscard]] bool printLine(const RoutineTrace& t, const std::string& line, ErrMsg& err)
 {
     services::zvto1("%t", line, 0, err);
     return !t.failed(err);
 }
 
 // The MA28A error exit: the prefix in the 36 leading blanks.
-bool ma28Exit(const std::string& text, ErrMsg& err)
+[[nodiscard]] bool ma28Exit(const std::string& text, ErrMsg& err)
 {
     std::string line = line79(36, text);
     const std::string prefix = services::padded(" Error return from MA28A because", 36);
@@ -249,7 +249,7 @@ public:
 private:
     static std::size_t ux(std::int32_t i) { return static_cast<std::size_t>(i); }
 
-    bool relocate(std::int32_t i)
+    [[nodiscard]] bool relocate(std::int32_t i)
     {
         const std::int64_t want = std::max<std::int64_t>(4, 2 * std::int64_t{cap_[ux(i)]});
         if (top_ + want > static_cast<std::int64_t>(buf_.size())) {
@@ -328,7 +328,7 @@ public:
         if (next_[ux(item)] != 0) prev_[ux(next_[ux(item)])] = prev_[ux(item)];
         count_[ux(item)] = -1;
     }
-    bool listed(std::int32_t item) const { return count_[ux(item)] >= 0; }
+    [[nodiscard]] bool listed(std::int32_t item) const { return count_[ux(item)] >= 0; }
     std::int32_t head(std::int32_t count) const { return head_[ux(count)]; }
     std::int32_t next(std::int32_t item) const { return next_[ux(item)]; }
 

@@ -81,7 +81,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     if (growing) {
         if (!ma48SolveReserve(std::max(n, 1))) return kTrace.noMemory(err);
     } else {
-        ma48ReserveOrStop(std::max(n, 1), "MA48B");
+        ma48ReserveOrStop(std::max(n, 1), RoutineTrace{"MA48B"});
     }
     std::int32_t* iqb = ma48Iqb();
     st.refresh();
@@ -148,7 +148,7 @@ void refactorise(Store& st, std::int32_t m, std::int32_t n, std::int32_t ne, std
     }
     info(1) = 0;
     if (keepUnusable(m, n, keepData)) {
-        if (!growing) ma48UsableOrStop(m, n, keepData, "MA48B");
+        if (!growing) ma48UsableOrStop(m, n, keepData, RoutineTrace{"MA48B"});
         return kTrace.internal(kKeepUnusableMessage, err);
     }
 

@@ -44,22 +44,22 @@ Vec1<float> vec(std::int32_t v)
 
 // A solve cannot go on without the buffer, and its caller has no way to be
 // told of a failure.
-void ma48ReserveOrStop(std::int32_t n, std::string_view routine)
+void ma48ReserveOrStop(std::int32_t n, const services::RoutineTrace& trace)
 {
     if (ma48SolveReserve(n)) return;
     services::ErrMsg err;
-    services::zvto1(R"( \%\% Problem allocating IQB in %t. Must stop)", routine, 0, err);
+    services::zvto1(R"( \%\% Problem allocating IQB in %t. Must stop)", trace.name, 0, err);
     services::ErrMsg stop;
     services::zvaerr(services::kNoMemoryStatus, stop);
-    services::peretm(routine, stop);
+    trace.report(stop);
     services::zvstop(stop);
 }
 
-void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, std::string_view routine)
+void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, const services::RoutineTrace& trace)
 {
     if (!keepUnusable(m, n, keep)) return;
     services::ErrMsg stop;
-    services::RoutineTrace(routine).internal(kKeepUnusableMessage, stop);
+    trace.internal(kKeepUnusableMessage, stop);
     services::zvstop(stop);
 }
 
@@ -195,7 +195,7 @@ void ma48d(std::int32_t n, std::int32_t /*ne*/, std::int32_t lfact, const float*
            const std::int32_t* blocks, const std::int32_t* iptrl, const std::int32_t* iptru, std::int32_t nb,
            float* rhsData, float* xData, bool trans, const Ma50Icntl& icntl50, float* w)
 {
-    ma48ReserveOrStop(n, "MA48D");
+    ma48ReserveOrStop(n, services::RoutineTrace{"MA48D"});
     std::int32_t* iqb = solveBuffer().iqb.data();
     iqb[0] = 0;
     const Vec1<const std::int32_t> iptrd(iptrdData, n + 1), iptro(iptroData, n + 1), irn(irnData, INT32_MAX);
@@ -256,7 +256,7 @@ void solveWithRefinement(std::int32_t m, std::int32_t n, bool trans, std::int32_
                          std::array<float, 3>& error, std::int32_t* iwData, Ma48Info& info)
 {
     const std::int32_t big = std::max(m, n);
-    ma48ReserveOrStop(std::max(big, 1), "MA48C");
+    ma48ReserveOrStop(std::max(big, 1), services::RoutineTrace{"MA48C"});
     if (m < 1 || n < 1) {
         info(1) = -1;
         return;
@@ -460,7 +460,7 @@ void ma48c(std::int32_t m, std::int32_t n, bool trans, std::int32_t job, std::in
     Ma48Report errors = Ma48Report::errors(icntl, err), reports = Ma48Report::reports(icntl, err);
     auto I = Ma48Report::i;
     const bool valid = m >= 1 && n >= 1 && job >= 1 && job <= 4;
-    if (valid) ma48UsableOrStop(m, n, keepData, "MA48C");
+    if (valid) ma48UsableOrStop(m, n, keepData, services::RoutineTrace{"MA48C"});
     if (reports.on() && valid) {
         (void)(reports.line("") && reports.line(" Entering MA48C with") &&
                reports.line(" M =" + I(m, 7) + "     N =" + I(n, 6) + "     JOB =" + I(job, 2) +

@@ -18,22 +18,23 @@
 #include <string_view>
 
 #include "linear/controls.hpp"
+#include "services/errors.hpp"
 
 namespace linear {
 
 // Makes the per-run solve buffer hold order n; false when the memory cannot
 // be had.
-bool ma48SolveReserve(std::int32_t n);
+[[nodiscard]] bool ma48SolveReserve(std::int32_t n);
 // IQB of the buffer (valid after a successful reserve of at least n).
 std::int32_t* ma48Iqb();
 // Reserves order n, or prints " %% Problem allocating IQB in <routine>.
 // Must stop" and ends the run through the stop operation as an allocation
 // failure (a routine whose caller cannot be told).
-void ma48ReserveOrStop(std::int32_t n, std::string_view routine);
+void ma48ReserveOrStop(std::int32_t n, const services::RoutineTrace& trace);
 // A KEEP marked unusable by a failed refactorisation (controls.hpp) ends the
-// run as that internal error, traced with `routine`: for the routines whose
-// caller cannot be told.
-void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, std::string_view routine);
+// run as that internal error, traced by the caller's trace: for the routines
+// whose caller cannot be told.
+void ma48UsableOrStop(std::int32_t m, std::int32_t n, const std::int32_t* keep, const services::RoutineTrace& trace);
 
 // ma48c: m, n, trans, job (1 to 4), la, a, irn, keep, cntl (CNTL(5) used),
 // icntl (ICNTL(9) used), rhs (M entries; N with trans; overwritten with the

@@ -56,7 +56,7 @@ void setSizes(Pqmnz& z)
 
 // The integer part of a single-precision size product, refused (false)
 // when it lies outside the integer range, so that nothing ever wraps.
-bool sizeProduct(float factor, std::int32_t n, std::int32_t& size)
+[[nodiscard]] bool sizeProduct(float factor, std::int32_t n, std::int32_t& size)
 {
     const float p = factor * static_cast<float>(n);
     if (!(p < 2147483648.0f) || !(p > -2147483648.0f)) return false;
@@ -91,7 +91,7 @@ constexpr RoutineTrace kAllmnz2{"ALLMNZ2"};
 
 // Whether the three sizes could be had together: a trial that claims them
 // one after the other, stopping at the first that cannot be had.
-bool trialRoom(const std::array<std::int64_t, 3>& bytes)
+[[nodiscard]] bool trialRoom(const std::array<std::int64_t, 3>& bytes)
 {
     std::int64_t claimed = 0;
     for (std::int64_t b : bytes) {
@@ -102,7 +102,7 @@ bool trialRoom(const std::array<std::int64_t, 3>& bytes)
 }
 
 // Allocates the three arrays afresh at the given sizes, all or none.
-bool allocateThree(Pqmnz& z, std::int32_t n1, std::int32_t n2, std::int32_t n3)
+[[nodiscard]] bool allocateThree(Pqmnz& z, std::int32_t n1, std::int32_t n2, std::int32_t n3)
 {
     if (z.eqrow.resize(n1) && z.eqcoef.resize(n2, 4LL * n1) && z.eqcol.resize(n3, 4LL * n1 + 4LL * n2))
         return true;
@@ -199,7 +199,7 @@ void allmnz2(std::string_view action, std::int32_t n1, std::int32_t n2, std::int
 void allmnz(std::string_view action, std::int32_t n1, std::int32_t n2, ErrMsg& err)
 {
     allmnz2(action, n1, n2, n2, err);
-    if (err.isError()) services::peret("ALLMNZ");
+    if (err.isError()) services::RoutineTrace{"ALLMNZ"}.trace();
 }
 
 // ---- pqsvramnz ----
@@ -209,7 +209,7 @@ namespace {
 constexpr RoutineTrace kSvra{"PQSVRAMNZ"};
 
 // Prints a text of up to three %t values and two %i values.
-bool say(std::string_view fmt1, std::string_view fmt2, std::string_view fmt3, std::string_view t1,
+[[nodiscard]] bool say(std::string_view fmt1, std::string_view fmt2, std::string_view fmt3, std::string_view t1,
          std::string_view t2, std::string_view t3, std::int32_t i1, std::int32_t i2, ErrMsg& err)
 {
     services::zvtog("t", 0, fmt1, fmt2, fmt3, t1, t2, t3, i1, i2, 0.0f, 0.0f, err);
@@ -237,7 +237,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
     compress = 0;
     const bool all3 = services::equalTrimmed(dowhich, "3");
     if (!all3 && !services::equalTrimmed(dowhich, "fr"))
-        return kSvra.internal("E-Unexpected DOWHICH: " + std::string(dowhich), err);
+        return kSvra.unexpected("DOWHICH: ", dowhich, err);
     if (newmin <= 0) {
         if (!say(R"( NewMinValue=%i)", R"(\x)", R"(\x)", " ", " ", " ", newmin, 0, err)) return;
         return kSvra.internal("E-Negative NewMinValue", err);
@@ -318,7 +318,7 @@ void pqsvramnz(std::string_view caller, std::string_view dowhich, bool userate, 
         else if (services::equalTrimmed(r, "medium")) rate = Rate::medium;
         else if (services::equalTrimmed(r, "fast")) rate = Rate::fast;
         else if (services::equalTrimmed(r, "veryfast")) rate = Rate::veryfast;
-        else return kSvra.internal("E-Unexpected value of IncreaseMMNZRateMA48: " + std::string(services::trimmedView(r)), err);
+        else return kSvra.unexpected("value of IncreaseMMNZRateMA48: ", services::trimmedView(r), err);
         if (userate && rate != Rate::slow) {
             ntries = 4;
             if (rate == Rate::medium) factors = {1.2f, 1.1f, 1.05f, 1.0f};

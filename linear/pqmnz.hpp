@@ -26,7 +26,7 @@ namespace linear {
 // True when `bytes` more bytes can be had on top of `claimed` bytes already
 // claimed by the same request: the allocation seam allows it and it fits
 // the memory estimate.  No bytes are always there.
-bool nzRoomFor(std::int64_t bytes, std::int64_t claimed = 0);
+[[nodiscard]] bool nzRoomFor(std::int64_t bytes, std::int64_t claimed = 0);
 
 // Test seam: the memory estimate in bytes that replaces the machine's
 // (negative: the machine's own).
@@ -42,7 +42,7 @@ public:
     NzArray(const NzArray&) = delete;
     NzArray& operator=(const NzArray&) = delete;
 
-    bool allocated() const { return allocated_; }
+    [[nodiscard]] bool allocated() const { return allocated_; }
     std::int32_t size() const { return n_; }
     T* data() { return p_; }
     const T* data() const { return p_; }
@@ -53,7 +53,7 @@ public:
     // an array not yet allocated becomes allocated.  False (array unchanged)
     // when n is negative or the memory cannot be had; `claimed` is the room
     // the same request has already taken.  Shrinking always succeeds.
-    bool resize(std::int32_t n, std::int64_t claimed = 0)
+    [[nodiscard]] bool resize(std::int32_t n, std::int64_t claimed = 0)
     {
         if (n < 0) return false;
         const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));

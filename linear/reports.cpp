@@ -73,7 +73,7 @@ namespace {
 // Ten pieces a line; the first line after the label, the others after
 // `indent` blanks.
 template <class Piece>
-bool listed(Ma48Report& r, std::string_view label, std::int64_t count, std::size_t perLine, std::size_t indent,
+[[nodiscard]] bool listed(Ma48Report& r, std::string_view label, std::int64_t count, std::size_t perLine, std::size_t indent,
             Piece piece)
 {
     std::string text = services::padded(label, std::max(indent, label.size()));

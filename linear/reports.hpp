@@ -32,24 +32,24 @@ public:
     static Ma48Report warnings(const Ma48Icntl& icntl, services::ErrMsg& err);
     static Ma48Report reports(const Ma48Icntl& icntl, services::ErrMsg& err);
 
-    bool on() const { return unit_ > 0; }
+    [[nodiscard]] bool on() const { return unit_ > 0; }
     // Level 3 cuts lists at ten items.
-    bool full() const { return level_ >= 4; }
+    [[nodiscard]] bool full() const { return level_ >= 4; }
     std::int64_t cut(std::int64_t count) const { return full() ? count : std::min<std::int64_t>(count, 10); }
 
     // One line as given; false when it could not be written.
-    bool line(std::string_view text);
+    [[nodiscard]] bool line(std::string_view text);
     // The integers right-justified in `width` columns, ten a line, each
     // line after `indent` blanks, the first line starting with `label`
     // (blank-padded to the indent); cut at ten at level 3.
-    bool integers(std::string_view label, std::span<const std::int32_t> values, int width, std::size_t indent);
+    [[nodiscard]] bool integers(std::string_view label, std::span<const std::int32_t> values, int width, std::size_t indent);
     // Reals in exponent form (12 columns, 4 significant decimals), five a
     // line, with the same label rule.
-    bool reals(std::string_view label, std::span<const float> values, std::size_t indent);
+    [[nodiscard]] bool reals(std::string_view label, std::span<const float> values, std::size_t indent);
 
     // Value and index pairs (each value in exponent form, its index in 6
     // columns), five a line, with the same label rule.
-    bool entries(std::string_view label, const float* values, const std::int32_t* indices, std::int64_t count,
+    [[nodiscard]] bool entries(std::string_view label, const float* values, const std::int32_t* indices, std::int64_t count,
                  std::size_t indent);
 
     // Text pieces: an integer in `width` columns (all its digits when it
@@ -69,22 +69,22 @@ private:
 // = -1 (M and N), -2 (NE) and -3 (LA and the length needed); `routine` is
 // "MA48A/AD" or "MA48B/BD".  False (ok untouched, nothing written) for any
 // other code; ok false when a line could not be written.
-bool reportSizeError(Ma48Report& r, std::string_view routine, std::int32_t code, std::int32_t m, std::int32_t n,
+[[nodiscard]] bool reportSizeError(Ma48Report& r, std::string_view routine, std::int32_t code, std::int32_t m, std::int32_t n,
                      std::int32_t ne, std::int64_t la, std::int64_t need, bool& ok);
 
 // The permuted matrix by blocks as the analysis and the refactorisation
 // leave it in IRN and KEEP: per block (level 3: the first ten, each with
 // its first column only) the row indices of the diagonal-block part of each
 // column, then the off-diagonal parts; with values when `a` is given.
-bool reportPermutedMatrix(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep,
+[[nodiscard]] bool reportPermutedMatrix(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep,
                           const std::int32_t* irn, const float* a);
 // The factors the refactorisation left behind the permuted matrix: per
 // non-triangular block (level 3: the first ten, their first column) the U
 // and L parts of its sparse columns and its full part.
-bool reportFactors(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep, const float* a,
+[[nodiscard]] bool reportFactors(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep, const float* a,
                    const std::int32_t* irn);
 // KEEP's permutations, pointers and block structure; with `factors` also
 // the L and U ends and the factor positions of the blocks.
-bool reportKeep(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep, bool factors);
+[[nodiscard]] bool reportKeep(Ma48Report& r, std::int32_t m, std::int32_t n, const std::int32_t* keep, bool factors);
 
 }  // namespace linear

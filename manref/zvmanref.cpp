@@ -71,7 +71,7 @@ std::int32_t findRow(std::string_view topic, const std::vector<std::string>& ids
 
 // A decimal field of fixed columns: blanks are ignored, an all-blank field
 // is 0, a sign may come first; anything else is a read error.
-bool readField(std::string_view line, std::size_t first, std::size_t last, std::int32_t& value)
+[[nodiscard]] bool readField(std::string_view line, std::size_t first, std::size_t last, std::int32_t& value)
 {
     std::int64_t v = 0;
     bool negative = false, signSeen = false, digitSeen = false;
@@ -91,7 +91,7 @@ bool readField(std::string_view line, std::size_t first, std::size_t last, std::
     return true;
 }
 
-bool nextLine(services::RecordFile& file, std::string& line)
+[[nodiscard]] bool nextLine(services::RecordFile& file, std::string& line)
 {
     services::IoStatus st;
     std::string raw;
@@ -102,7 +102,7 @@ bool nextLine(services::RecordFile& file, std::string& line)
 
 // Reads the topic block into the module's file table.  False when the block
 // is incomplete or cannot be trusted.
-bool readTopicBlock(services::RecordFile& file, Zvmanref& m)
+[[nodiscard]] bool readTopicBlock(services::RecordFile& file, Zvmanref& m)
 {
     std::string line;
     do {
@@ -167,7 +167,7 @@ void warnMissingTopic(std::string_view topic, ErrMsg& err)
 
 // Initialises the module on the first reference of a run (and again after a
 // failed initialisation).
-bool ensureInitialised(const services::RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool ensureInitialised(const services::RoutineTrace& trace, ErrMsg& err)
 {
     Zvmanref& m = zvmanref();
     if (m.zvrefinitialised) return true;
@@ -319,7 +319,7 @@ void zvreadhtmmanrefs(bool& found, ErrMsg& err)
 
     const bool complete = readTopicBlock(*file, m);
     services::IoStatus closeStatus;
-    file->close(true, closeStatus);
+    (void)file->close(true, closeStatus);   // only read: a failed close loses nothing
     if (!complete) {
         warnCorrupt(m, err);
         if (err.isError()) kTrace.trace();

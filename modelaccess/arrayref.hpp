@@ -45,7 +45,7 @@ public:
     static ArrayRef of(FArray<std::int32_t>& a) { return make(a.data(), ElementType::integer, a); }
 
     // No storage: the array is not allocated.
-    bool null() const { return !storage_; }
+    [[nodiscard]] bool null() const { return !storage_; }
     ElementType type() const { return type_; }
     int rank() const { return rank_; }
     std::int64_t lower(int d) const { return d >= 1 && d <= rank_ ? lb_[d - 1] : 1; }
@@ -67,7 +67,7 @@ public:
         return n;
     }
     // True when the storage is contiguous in storage order.
-    bool contiguous() const
+    [[nodiscard]] bool contiguous() const
     {
         std::int64_t s = 1;
         for (int d = 1; d <= rank_; ++d) {

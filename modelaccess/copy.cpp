@@ -20,7 +20,7 @@ namespace {
 
 // Checks the object and the caller kind of pqcuvtv; false with the
 // message set.  `kind` and `integer` describe the object.
-bool checkObject(const RoutineTrace& trace, std::string_view caller, std::string_view csvctp, std::int32_t number,
+[[nodiscard]] bool checkObject(const RoutineTrace& trace, std::string_view caller, std::string_view csvctp, std::int32_t number,
                  std::int32_t updated, StorageKind& kind, bool& integer, ErrMsg& err)
 {
     const auto& m = tables::hsinc1();
@@ -150,11 +150,11 @@ void pq1datcv(std::string_view caller, std::string_view csvctp, std::int32_t num
 {
     constexpr RoutineTrace kTrace{"PQ1DATCV"};
     if (!equalTrimmed(caller, "pq"))
-        return kTrace.internal("E-Unexpected CALLER: " + std::string(caller), err);
+        return kTrace.unexpected("CALLER: ", caller, err);
     const auto& m = tables::hsinc1();
     StorageKind kind = StorageKind::coefficient;
     if (equalTrimmed(csvctp, "vc")) kind = StorageKind::variable;
-    else if (!equalTrimmed(csvctp, "cs")) return kTrace.internal("E-Unexpected CSVCTP:" + std::string(csvctp), err);
+    else if (!equalTrimmed(csvctp, "cs")) return kTrace.unexpected("CSVCTP:", csvctp, err);
     if (number < 1 || number > (kind == StorageKind::variable ? m.numvc : m.numcs)) {
         // The lookup answers for a number without an array; the tables are
         // not read with it.

@@ -47,7 +47,7 @@ namespace {
 }
 
 template <class Record>
-bool readRecord(int unit, Record& rec, ErrMsg& err)
+[[nodiscard]] bool readRecord(int unit, Record& rec, ErrMsg& err)
 {
     if (tables::readStatementRecord(unit, rec, RecordReadReport::Plain, err)) return true;
     kPqscrs.report(err);
@@ -83,10 +83,10 @@ std::int32_t subsetsBefore(std::int32_t ig)
     return cache.before[static_cast<std::size_t>(ig - 1)];
 }
 
-bool setNumberOk(std::int32_t s) { return s >= 1 && s <= tables::hsinc5().numst; }
+[[nodiscard]] bool setNumberOk(std::int32_t s) { return s >= 1 && s <= tables::hsinc5().numst; }
 
 // The head record, and the mapping record of a "wm".
-bool readHead(const PqscrsArgs& args, Statement& st, ErrMsg& err)
+[[nodiscard]] bool readHead(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 {
     tables::WriteKindRecord head;
     if (!readRecord(args.statementUnit, head, err)) return false;
@@ -120,7 +120,7 @@ bool readHead(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     } else if (st.igtype == "ds") {
         st.isDisplay = true;
     } else {
-        kPqscrs.internal("E-Unexpected IGTYPE:" + st.igtype, err);
+        kPqscrs.unexpected("IGTYPE:", st.igtype, err);
         return false;
     }
     return true;
@@ -128,7 +128,7 @@ bool readHead(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 
 // The argument record: every field that later serves as an index is
 // checked here, before any use.
-bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
+[[nodiscard]] bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 {
     auto& o = st.obj;
     if (!readRecord(args.statementUnit, o, err)) return false;
@@ -185,7 +185,7 @@ bool readArguments(const PqscrsArgs& args, Statement& st, ErrMsg& err)
     return true;
 }
 
-bool readLongName(const PqscrsArgs& args, Statement& st, ErrMsg& err)
+[[nodiscard]] bool readLongName(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 {
     tables::LongNameRecord rec;
     rec.length = st.obj.longNameLength;
@@ -199,7 +199,7 @@ bool readLongName(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 }
 
 // The fixed-element or subset record, and the mapping list made ready.
-bool readSelection(const PqscrsArgs& args, Statement& st, ErrMsg& err)
+[[nodiscard]] bool readSelection(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 {
     const char actp = st.actp();
     for (std::int32_t i = 1; i <= st.narg; ++i) st.ranging[static_cast<std::size_t>(i - 1)] = st.argSets[static_cast<std::size_t>(i - 1)];
@@ -259,7 +259,7 @@ bool readSelection(const PqscrsArgs& args, Statement& st, ErrMsg& err)
 // Worked out only for a statement carried out: on a pass that leaves it
 // out, its sets may not have been worked out yet (a walk of the file
 // with nothing selected), and their sizes are still unknown.
-bool workOutRanges(Statement& st, ErrMsg& err)
+[[nodiscard]] bool workOutRanges(Statement& st, ErrMsg& err)
 {
     const auto& t5 = tables::hsinc5();
     st.fullSize = 1;
@@ -284,10 +284,10 @@ bool workOutRanges(Statement& st, ErrMsg& err)
     return true;
 }
 
-bool isFirstAttempt(const PqscrsArgs& a) { return a.firstPass && a.attempt == 1; }
+[[nodiscard]] bool isFirstAttempt(const PqscrsArgs& a) { return a.firstPass && a.attempt == 1; }
 
 // Whether the statement is carried out on this pass (rules 1 to 6).
-bool carriedOut(const Statement& st, const PqscrsArgs& a)
+[[nodiscard]] bool carriedOut(const Statement& st, const PqscrsArgs& a)
 {
     const auto& post = blocks::pqpostsim1();
     const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
@@ -323,7 +323,7 @@ bool carriedOut(const Statement& st, const PqscrsArgs& a)
 }
 
 // Rules 7 and 8: a write still due may be left out once its file is known.
-bool writeLeftOut(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool writeLeftOut(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     if (st.updateMode()) {
         return st.obj.readFlag == 'n' && !a.saveInit && a.pass == a.passes && a.subinterval == a.subintervals;
@@ -343,7 +343,7 @@ bool writeLeftOut(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 }
 
 // The file rule.
-bool chooseFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool chooseFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     st.writeColumn = a.writeColumn;
     if (st.isDisplay) return true;
@@ -380,7 +380,7 @@ bool chooseFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
 }
 
 // The copy rule: NOCOPY1, the buffers grown, the current values copied in.
-bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     const auto& post = blocks::pqpostsim1();
     const bool prelim = blocks::pqprei().inPreliminaryPass != 0;
@@ -436,7 +436,7 @@ bool prepareValues(Statement& st, const PqscrsArgs& a, ErrMsg& err)
 // failed statement does not leave them allocated for the next call.
 class WorkArrays {
 public:
-    bool allocate(std::int64_t reals, std::int64_t ints, ErrMsg& err)
+    [[nodiscard]] bool allocate(std::int64_t reals, std::int64_t ints, ErrMsg& err)
     {
         tables::zvarw(static_cast<std::int32_t>(reals), err);
         if (kPqscrs.failed(err)) return false;
@@ -446,7 +446,7 @@ public:
         haveInts_ = true;
         return true;
     }
-    bool release(ErrMsg& err)
+    [[nodiscard]] bool release(ErrMsg& err)
     {
         if (haveReals_) {
             haveReals_ = false;
@@ -473,7 +473,7 @@ private:
 };
 
 // The attach rule.
-bool attachFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool attachFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     if (st.flno <= 0 || !(st.headerArray || st.textUnit != 0)) return true;
     auto& t5 = tables::hsinc5();
@@ -497,7 +497,7 @@ bool attachFile(Statement& st, const PqscrsArgs& a, ErrMsg& err)
     return true;
 }
 
-bool progressMessage(const Statement& st, ErrMsg& err)
+[[nodiscard]] bool progressMessage(const Statement& st, ErrMsg& err)
 {
     if (!tables::hsinc1().echo1 || st.updateMode()) return true;
     const std::string_view name = services::trimmedView(st.obj.name);
@@ -512,7 +512,7 @@ bool progressMessage(const Statement& st, ErrMsg& err)
 // while a Command file gives the input, and put back after it.
 class LogSwitch {
 public:
-    bool begin(const Statement& st, ErrMsg& err)
+    [[nodiscard]] bool begin(const Statement& st, ErrMsg& err)
     {
         if (!(st.isRead && st.terminal && !st.fromTerminalValues)) return true;
         std::string letter;
@@ -532,7 +532,7 @@ public:
         services::zvslog(1, unit, "b", err);
         return !kPqscrs.failed(err);
     }
-    bool end(ErrMsg& err)
+    [[nodiscard]] bool end(ErrMsg& err)
     {
         if (saved_ == ' ') return true;
         const char letter[2] = {saved_, '\0'};
@@ -543,7 +543,7 @@ public:
     ~LogSwitch()
     {
         ErrMsg quiet;
-        end(quiet);
+        (void)end(quiet);
     }
 
 private:
@@ -551,7 +551,7 @@ private:
     int unit_ = 0;
 };
 
-bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
 {
     Statement st;
     if (!readHead(a, st, err)) return false;
@@ -621,7 +621,7 @@ bool oneStatement(const PqscrsArgs& a, ErrMsg& err)
 void pqscrs(const PqscrsArgs& args, ErrMsg& err)
 {
     err.clear();
-    if (args.callerKind != "pq") return kPqscrs.internal("E-Unexpected CALLER: " + args.callerKind, err);
+    if (args.callerKind != "pq") return kPqscrs.unexpected("CALLER: ", args.callerKind, err);
     if (args.ucshm) return kPqscrs.internal("E-Expect UCSHM to be false", err);
     for (std::int32_t k = 1; k <= args.n; ++k)
         if (!oneStatement(args, err)) return;

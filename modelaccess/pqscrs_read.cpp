@@ -35,7 +35,7 @@ std::string terminalLongName(std::int32_t readno)
     return services::padded("Read number " + terminalHeader(readno) + " from terminal", 70);
 }
 
-bool realTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err)
+[[nodiscard]] bool realTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err)
 {
     const auto names = setNames();
     harray::RealTextTransfer t;
@@ -58,7 +58,7 @@ bool realTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& er
     return true;
 }
 
-bool intTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err)
+[[nodiscard]] bool intTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err)
 {
     const auto names = setNames();
     harray::IntTextTransfer t;
@@ -88,7 +88,7 @@ bool intTextRead(const Statement& st, const PqscrsArgs& a, int unit, ErrMsg& err
     return true;
 }
 
-bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header, std::string& longName,
+[[nodiscard]] bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header, std::string& longName,
                         ErrMsg& err)
 {
     // A data file with another type at the header is the user's to mend.
@@ -112,7 +112,7 @@ bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header
     bool exact = false;
     harray::zvchmd(expected, 2, onFile, same, exact, err);
     if (kPqscrs.failed(err)) return false;
-    if (!same) return kPqscrs.fail("E-Size mismatch", err), false;
+    if (!same) return kPqscrs.failFalse("E-Size mismatch", err);
     services::incpar(static_cast<std::int64_t>(st.count[0]) * st.count[1], tables::zviwk().diwork, "DIWA", err);
     if (kPqscrs.failed(err)) return false;
     std::int32_t rows = 0;
@@ -125,7 +125,7 @@ bool intHeaderArrayRead(const Statement& st, int unit, const std::string& header
 
 // Values typed at the terminal in the preliminary pass, kept on the
 // terminal-value file for pass 1.
-bool storeTerminalValues(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool storeTerminalValues(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     if (blocks::rdti().open == 0) return kPqscrs.internal("E-Terminal-value file not open", err), false;
     if (st.obj.readNumber > 9999) return kPqscrs.internal("E-READNO out of range", err), false;

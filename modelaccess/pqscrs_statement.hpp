@@ -89,9 +89,9 @@ struct Statement {
 
     char cstp() const { return obj.objectType; }
     char actp() const { return obj.objectKind; }
-    bool updateMode() const { return obj.updateMode != 0; }
+    [[nodiscard]] bool updateMode() const { return obj.updateMode != 0; }
     char fileKind() const { return obj.fileForm; }
-    bool subsetMapped() const { return actp() == 'S'; }
+    [[nodiscard]] bool subsetMapped() const { return actp() == 'S'; }
 };
 
 // The set-name tables of the run, as the text writers take them.
@@ -111,7 +111,7 @@ std::span<std::int32_t> intWork();
 // The real storage of coefficient or variable `number`, as one flat array
 // with its extents; fails (internal error naming the object) when it has
 // none or its extents differ from the current set sizes.
-bool realStorage(const Statement& st, std::span<float>& values, Sizes7& extents, ErrMsg& err);
+[[nodiscard]] bool realStorage(const Statement& st, std::span<float>& values, Sizes7& extents, ErrMsg& err);
 
 // The settings every text transfer of the statement shares: separator,
 // line width, labels and echo.  `names` must outlive the transfer.
@@ -128,19 +128,19 @@ void textSettings(const Statement& st, const PqscrsArgs& a, std::int32_t lineWid
 }
 // rwr7tx or rwi2tx with `action` "r" or "w"; a transfer that comes back
 // not done stops with the writer's "E-Stop because of ..." message.
-bool textTransfer(std::string_view action, int unit, harray::RealTextTransfer& t, ErrMsg& err);
-bool textTransfer(std::string_view action, int unit, harray::IntTextTransfer& t, ErrMsg& err);
+[[nodiscard]] bool textTransfer(std::string_view action, int unit, harray::RealTextTransfer& t, ErrMsg& err);
+[[nodiscard]] bool textTransfer(std::string_view action, int unit, harray::IntTextTransfer& t, ErrMsg& err);
 
 // The part of the object the statement names, as the writer and the copy
 // routines take it.
 ArgSelection selection(const Statement& st);
 
 // The carrying out of the statement by kind.
-bool carryOutRead(const Statement& st, const PqscrsArgs& args, bool& done, ErrMsg& err);
-bool carryOutWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
-bool carryOutDisplay(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
-bool carryOutSetWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
-bool carryOutMappingWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
-bool carryOutUpdateWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
+[[nodiscard]] bool carryOutRead(const Statement& st, const PqscrsArgs& args, bool& done, ErrMsg& err);
+[[nodiscard]] bool carryOutWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
+[[nodiscard]] bool carryOutDisplay(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
+[[nodiscard]] bool carryOutSetWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
+[[nodiscard]] bool carryOutMappingWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
+[[nodiscard]] bool carryOutUpdateWrite(const Statement& st, const PqscrsArgs& args, ErrMsg& err);
 
 }  // namespace modelaccess::pqscrs_detail

@@ -78,7 +78,7 @@ bool textTransfer(std::string_view action, int unit, harray::RealTextTransfer& t
     std::int32_t done = 0;
     harray::rwr7tx(action, unit, t, done, err);
     if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWR7TX error", err), false;
+    if (done == 0) return kPqscrs.failFalse("E-Stop because of RWR7TX error", err);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool textTransfer(std::string_view action, int unit, harray::IntTextTransfer& t,
     std::int32_t done = 0;
     harray::rwi2tx(action, unit, t, done, err);
     if (kPqscrs.failed(err)) return false;
-    if (done == 0) return kPqscrs.fail("E-Stop because of RWI2TX error", err), false;
+    if (done == 0) return kPqscrs.failFalse("E-Stop because of RWI2TX error", err);
     return true;
 }
 

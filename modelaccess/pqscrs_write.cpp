@@ -26,7 +26,7 @@ std::string cut70(const std::string& s) { return services::padded(s.substr(0, st
 // The default long name of a Header Array write of a coefficient or
 // variable: the long name an earlier read of the same part found on its
 // file, else the label, else the name with its arguments and the label.
-bool defaultLongName(const Statement& st, std::string& longName, ErrMsg& err)
+[[nodiscard]] bool defaultLongName(const Statement& st, std::string& longName, ErrMsg& err)
 {
     const auto& t1 = tables::hsinc1();
     const auto& t5 = tables::hsinc5();
@@ -77,7 +77,7 @@ bool defaultLongName(const Statement& st, std::string& longName, ErrMsg& err)
 
 // The long name of a Header Array write: the record's, the default when
 // it is blank, nothing for the blank marker.
-bool headerLongName(const Statement& st, std::string& longName, ErrMsg& err)
+[[nodiscard]] bool headerLongName(const Statement& st, std::string& longName, ErrMsg& err)
 {
     longName = st.longName;
     if (st.blankMarker || !services::isBlank(longName)) return true;
@@ -92,7 +92,7 @@ std::int32_t recordLength(const Statement& st)
     return std::max(tables::hsinc5().flrls(st.flno), 0);
 }
 
-bool comments(const Statement& st, ErrMsg& err)
+[[nodiscard]] bool comments(const Statement& st, ErrMsg& err)
 {
     if (st.csno <= 0) return true;
     harray::pqhwct(textUnitOf(st), st.obj.name, st.narg, st.count, st.commentSeparator, st.obj.label, st.ranging,
@@ -100,7 +100,7 @@ bool comments(const Statement& st, ErrMsg& err)
     return !kPqscrs.failed(err);
 }
 
-bool realTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool realTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     if (!comments(st, err)) return false;
     const auto names = setNames();
@@ -137,7 +137,7 @@ struct IntPart {
     std::int32_t col = 1;
 };
 
-bool intPart(const Statement& st, IntPart& part, ErrMsg& err)
+[[nodiscard]] bool intPart(const Statement& st, IntPart& part, ErrMsg& err)
 {
     if (st.subsetMapped()) {
         harray::pqtiss('f', intWork(), "DIWA", st.count, st.declared, intBuffer(), st.first, sectionMaps(st), err);
@@ -151,7 +151,7 @@ bool intPart(const Statement& st, IntPart& part, ErrMsg& err)
 
 // An integer part as a 2I header: the block starts at the part's first
 // indices, as the read of the same selection does.
-bool intHeaderArrayWrite(const Statement& st, int unit, const std::string& longName, ErrMsg& err)
+[[nodiscard]] bool intHeaderArrayWrite(const Statement& st, int unit, const std::string& longName, ErrMsg& err)
 {
     IntPart part;
     if (!intPart(st, part, err)) return false;
@@ -160,7 +160,7 @@ bool intHeaderArrayWrite(const Statement& st, int unit, const std::string& longN
     return !kPqscrs.failed(err);
 }
 
-bool intTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
+[[nodiscard]] bool intTextWrite(const Statement& st, const PqscrsArgs& a, ErrMsg& err)
 {
     IntPart part;
     if (!intPart(st, part, err)) return false;
@@ -186,7 +186,7 @@ struct GamsSetsWritten {
     std::map<std::int32_t, std::vector<char>> byFile;
 };
 
-bool gamsWrite(const Statement& st, ErrMsg& err)
+[[nodiscard]] bool gamsWrite(const Statement& st, ErrMsg& err)
 {
     const auto& t5 = tables::hsinc5();
     auto& written = blocks::sharedBlock<GamsSetsWritten>().byFile[st.flno];
@@ -202,7 +202,7 @@ bool gamsWrite(const Statement& st, ErrMsg& err)
 // The mapping's values and the element number each names in the set it
 // maps into; a value outside that set is refused before anything is
 // written, naming the mapping, the position and the value.
-bool mappingValues(const Statement& st, IntPart& part, ErrMsg& err)
+[[nodiscard]] bool mappingValues(const Statement& st, IntPart& part, ErrMsg& err)
 {
     if (!intPart(st, part, err)) return false;
     const std::int32_t top = tables::hsinc5().ssz(st.toSet);
@@ -213,12 +213,12 @@ bool mappingValues(const Statement& st, IntPart& part, ErrMsg& err)
         services::zvtog("t", 0, R"( Mapping '%t': the value at position %i)", R"( is %i.)", R"(\x)",
                         services::trimmedView(st.mapName), " ", " ", base + k, v, 0.0f, 0.0f, err);
         if (kPqscrs.failed(err)) return false;
-        return kPqscrs.fail("E-Mapping value out of range", err), false;
+        return kPqscrs.failFalse("E-Mapping value out of range", err);
     }
     return true;
 }
 
-bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::string>& names)
+void mappingNames(const Statement& st, const IntPart& part, std::vector<std::string>& names)
 {
     const auto& t5 = tables::hsinc5();
     const auto& stel = tables::hsinc3().stel;
@@ -230,7 +230,6 @@ bool mappingNames(const Statement& st, const IntPart& part, std::vector<std::str
         if (t5.elad(st.toSet) >= 1 && at <= stel.size()) names[static_cast<std::size_t>(k - 1)] = stel(at);
         else names[static_cast<std::size_t>(k - 1)] = services::padded(std::to_string(v), 12);
     }
-    return true;
 }
 
 // The long name as the writer takes it: its marker for a blank one.
@@ -241,7 +240,7 @@ std::string_view writerLongName(const std::string& longName)
 
 // A Header Array write of the statement's part straight from storage
 // (`updated`: the coefficient's updated values).
-bool writeObject(const Statement& st, const PqscrsArgs& a, bool updated, const std::string& longName, ErrMsg& err)
+[[nodiscard]] bool writeObject(const Statement& st, const PqscrsArgs& a, bool updated, const std::string& longName, ErrMsg& err)
 {
     WriteRequest w;
     w.caller = a.callerKind;
@@ -259,7 +258,7 @@ bool writeObject(const Statement& st, const PqscrsArgs& a, bool updated, const s
 
 // A whole integer coefficient written as reals to the statement's file or
 // the terminal.
-bool writeWholeAsReals(const Statement& st, const PqscrsArgs& a, const std::string& longName, ErrMsg& err)
+[[nodiscard]] bool writeWholeAsReals(const Statement& st, const PqscrsArgs& a, const std::string& longName, ErrMsg& err)
 {
     const std::string_view to = st.headerArray ? "har" : (st.terminal ? "ter" : "txt");
     const int unit = st.headerArray ? a.writeUnit : textUnitOf(st);

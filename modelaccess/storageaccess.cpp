@@ -83,7 +83,7 @@ bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t numb
 namespace {
 
 template <class T>
-bool viewValues(const RoutineTrace& trace, const ArrayRef& ref, T* first, std::span<T>& values, ErrMsg& err)
+[[nodiscard]] bool viewValues(const RoutineTrace& trace, const ArrayRef& ref, T* first, std::span<T>& values, ErrMsg& err)
 {
     if (first == nullptr && ref.count() > 0) {
         trace.internal("E-Model storage of another type", err);

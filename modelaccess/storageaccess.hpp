@@ -38,19 +38,19 @@ ObjectArgs variableArgs(std::int32_t vcno);
 // Looks the object up and checks it (above); false with the message set
 // and the trace printed under `trace` when it fails.  `type` is 'r' or 'i'
 // (update arrays and variables are real).
-bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t number, char type, bool checkShape,
+[[nodiscard]] bool modelStorage(const RoutineTrace& trace, StorageKind kind, std::int32_t number, char type, bool checkShape,
                   ArrayRef& ref, ErrMsg& err);
 
 // The view's values in storage order, as one span (the views of FArray
 // storage are contiguous; another view is an internal error).
-bool realValues(const RoutineTrace& trace, const ArrayRef& ref, std::span<float>& values, ErrMsg& err);
-bool intValues(const RoutineTrace& trace, const ArrayRef& ref, std::span<std::int32_t>& values, ErrMsg& err);
+[[nodiscard]] bool realValues(const RoutineTrace& trace, const ArrayRef& ref, std::span<float>& values, ErrMsg& err);
+[[nodiscard]] bool intValues(const RoutineTrace& trace, const ArrayRef& ref, std::span<std::int32_t>& values, ErrMsg& err);
 
 // A block of a library store from `start` to the store's end, `count`
 // values wanted: a start below 1 or a store too short is an internal error
 // (the store's name in the line), never a read past its end.
 template <class T>
-bool storeBlock(const RoutineTrace& trace, std::string_view storeName, std::span<T> store, std::int64_t start,
+[[nodiscard]] bool storeBlock(const RoutineTrace& trace, std::string_view storeName, std::span<T> store, std::int64_t start,
                 std::int64_t count, std::span<T>& block, ErrMsg& err);
 
 // Caller kind "hs": where the interpreting program keeps an object's values

@@ -65,7 +65,7 @@ void unableToWrite(bool variable, std::int32_t number, ErrMsg& err)
 
 // Steps 2 to 5 of the layout: chosen sets, chains and the per-argument
 // values.  False with the message set.
-bool buildLayout(const WriteRequest& w, Layout& l, ErrMsg& err)
+[[nodiscard]] bool buildLayout(const WriteRequest& w, Layout& l, ErrMsg& err)
 {
     const auto& t = tables::hsinc5();
     const ArgSelection& sel = w.selection;
@@ -173,7 +173,7 @@ std::string longNameOf(const WriteRequest& w, bool variable)
 
 // Whether an integer part is the leading rows and columns of its matrix:
 // the integer matrix writer takes only counts.
-bool leadingPart(const Layout& l)
+[[nodiscard]] bool leadingPart(const Layout& l)
 {
     const auto& t = tables::hsinc5();
     std::size_t next = 0;

@@ -31,7 +31,7 @@ struct KindOfValue {
     std::int32_t limit;
 };
 
-bool kindOf(char when, KindOfValue& kind)
+[[nodiscard]] bool kindOf(char when, KindOfValue& kind)
 {
     auto& w = blocks::pqrcw1();
     switch (when) {
@@ -47,7 +47,7 @@ bool kindOf(char when, KindOfValue& kind)
 // not a finite number (NaN, +Inf, -Inf) lies in no range: a NaN compares
 // false with every bound and would slip through every relation, and an
 // infinity is no value a model's data can hold.
-bool fails(std::string_view relation, float v, float x)
+[[nodiscard]] bool fails(std::string_view relation, float v, float x)
 {
     if (!std::isfinite(v)) return true;
     if (relation == "GE") return v < x;
@@ -58,7 +58,7 @@ bool fails(std::string_view relation, float v, float x)
 
 // The failure is more than a warning: the setting for this kind of value
 // asks for the subinterval to be redone (or the run stopped).
-bool failureCounts(char when)
+[[nodiscard]] bool failureCounts(char when)
 {
     const auto& s = blocks::pqrcw2();
     if (when == 's') return s.initialValues != 'w';
@@ -67,7 +67,7 @@ bool failureCounts(char when)
 }
 
 // The two report lines of one failing component at element positions `pos`.
-bool reportFailure(const statements::RangeTest& t, const KindOfValue& kind, const std::array<std::int32_t, 7>& pos,
+[[nodiscard]] bool reportFailure(const statements::RangeTest& t, const KindOfValue& kind, const std::array<std::int32_t, 7>& pos,
                    float v, ErrMsg& err)
 {
     const std::string head = std::string(R"(\n \%\% Test that )") + std::string(kind.word) + " values of %t %t %t fails since";
@@ -105,10 +105,10 @@ void pqcuv(const statements::RangeTest& t, std::int32_t& inRange, std::int32_t& 
     if (ok == 0) return kPqcuv.internal("E-Not a real", err);
     const std::string_view op = t.relation;
     if (op != "GE" && op != "GT" && op != "LE" && op != "LT") {
-        return kPqcuv.internal("E-Unexpected OP:" + std::string(t.relation), err);
+        return kPqcuv.unexpected("OP:", t.relation, err);
     }
     KindOfValue kind;
-    if (!kindOf(t.when, kind)) return kPqcuv.internal("E-Unexpected kind of value:" + std::string(1, t.when), err);
+    if (!kindOf(t.when, kind)) return kPqcuv.unexpected("kind of value:", std::string(1, t.when), err);
 
     // The values are laid out over the index bounds, first index fastest;
     // a bound below 1 leaves nothing to visit.

@@ -24,7 +24,7 @@ bool flagsReady = false;
 
 // The integer bounds of the system constants ("max int", "min int"), as
 // integers; false when the constant cannot be converted.
-bool systemIntLimit(std::string_view key, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool systemIntLimit(std::string_view key, std::int32_t& value, ErrMsg& err)
 {
     std::string text = blanks(20);
     std::int32_t length = 0;
@@ -256,7 +256,7 @@ std::int32_t zvrintop(std::string_view op, float a, std::int32_t b, ErrMsg& err)
         break;
     }
     default:
-        kTrace.internal("E-Unexpected OpType: " + std::string(op.substr(0, 1)), err);
+        kTrace.unexpected("OpType: ", std::string(op.substr(0, 1)), err);
         return 1;
     }
     std::int32_t maxInt = 0;

@@ -139,13 +139,13 @@ void zveqi7(const Dims7& sizes, std::span<const std::int32_t> source,
             std::span<std::int32_t> target, ErrMsg& err)
 {
     zveqai(sizes, source, target, Dims7{1, 1, 1, 1, 1, 1, 1}, sizes, err);
-    if (err.isError()) peret("ZVEQI7");
+    if (err.isError()) RoutineTrace{"ZVEQI7"}.trace();
 }
 
 void zveqr7(const Dims7& sizes, std::span<const float> source, std::span<float> target, ErrMsg& err)
 {
     zveqar(sizes, source, target, Dims7{1, 1, 1, 1, 1, 1, 1}, sizes, err);
-    if (err.isError()) peret("ZVEQR7");
+    if (err.isError()) RoutineTrace{"ZVEQR7"}.trace();
 }
 
 std::int64_t qbdfor(int n, const std::array<std::int64_t, 10>& indices,

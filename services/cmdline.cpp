@@ -23,12 +23,6 @@ constexpr std::size_t kNameWidth = 512;
 // Every routine of the command line reports as the one routine the user knows.
 constexpr RoutineTrace kZvpcml{"ZVPCML"};
 
-bool fail(std::string_view message, ErrMsg& err)
-{
-    kZvpcml.fail(message, err);
-    return false;
-}
-
 // The name after a key or "=": enclosing double quotes removed, as typed.
 std::string unquoted(std::string_view word, ErrMsg& err)
 {
@@ -46,7 +40,7 @@ struct Parse {
 
 // A derived log name ("%sti", "#sti", "%cmf", "#cmf") resolved from the file
 // it names; false on failure (message set).
-bool resolveDerivedLog(Parse& p, ErrMsg& err)
+[[nodiscard]] bool resolveDerivedLog(Parse& p, ErrMsg& err)
 {
     const std::string head = lowerAscii(std::string_view(p.b.logfil).substr(0, 4));
     const bool fromSti = head == "%sti" || head == "#sti";
@@ -58,7 +52,7 @@ bool resolveDerivedLog(Parse& p, ErrMsg& err)
         zvto2(R"(\n \%\% "-log %t" can only appear after ")" + key + R"(" part of )", "%t",
               trimmedView(p.b.logfil), "the command line.", 0, 0, err);
         if (kZvpcml.failed(err)) return false;
-        return fail(fromSti ? R"(E-Need "-sti" first)" : R"(E-Need "-cmf" first)", err);
+        return kZvpcml.failFalse(fromSti ? R"(E-Need "-sti" first)" : R"(E-Need "-cmf" first)", err);
     }
     const std::string& base = fromSti ? p.b.stifil : p.b.cmdfil;
     std::string suffix = ".log";
@@ -73,7 +67,7 @@ bool resolveDerivedLog(Parse& p, ErrMsg& err)
     return true;
 }
 
-bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& err)
+[[nodiscard]] bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& err)
 {
     if (key == "-los") {
         p.silent = true;
@@ -85,7 +79,7 @@ bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& e
     if (found == 0) {
         zvto2(R"(\n \%\% Expected a file name to follow '%t' %s.)", R"(\x)", typedKey, "on the command line", 0, 0, err);
         if (kZvpcml.failed(err)) return false;
-        return fail("E-File name missing on command line", err);
+        return kZvpcml.failFalse("E-File name missing on command line", err);
     }
     p.pos = last + 1;
     const std::string name = unquoted(p.line.substr(static_cast<std::size_t>(first - 1),
@@ -95,12 +89,12 @@ bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& e
     const auto repeated = [&]() {
         zvto1(R"(\n \%\% "-%t" appears twice on the command line.)", key.substr(1), 0, err);
         if (kZvpcml.failed(err)) return false;
-        return fail("E-Repeated key on command line", err);
+        return kZvpcml.failFalse("E-Repeated key on command line", err);
     };
     const auto both = [&](std::string_view text, std::string_view message) {
         zvto(text, err);
         if (kZvpcml.failed(err)) return false;
-        return fail(message, err);
+        return kZvpcml.failFalse(message, err);
     };
 
     if (key == "-sti") {
@@ -133,7 +127,7 @@ bool keyWithName(Parse& p, std::string key, std::string_view typedKey, ErrMsg& e
     return resolveDerivedLog(p, err);
 }
 
-bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
+[[nodiscard]] bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
 {
     const std::size_t eq = typed.find('=');
     const std::string name = unquoted(typed.substr(eq + 1), err);
@@ -148,12 +142,12 @@ bool inOutWord(Parse& p, std::string_view typed, bool input, ErrMsg& err)
     zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
     if (kZvpcml.failed(err)) return false;
     const std::string kind = input ? "-in=" : "-out=";
-    return fail(most == 0 ? "E-No " + kind + "<filename> allowed on the Command line here"
+    return kZvpcml.failFalse(most == 0 ? "E-No " + kind + "<filename> allowed on the Command line here"
                           : "E-Too many " + kind + "<filename> on the Command line",
                 err);
 }
 
-bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
+[[nodiscard]] bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
 {
     const std::string word = unquoted(typed, err);
     if (kZvpcml.failed(err)) return false;
@@ -165,11 +159,11 @@ bool otherWord(Parse& p, std::string_view typed, ErrMsg& err)
     if (p.b.pgmaxotherwordscommandline == 0) {
         zvto1(R"( \%\% Found unexpected word %t on the Command line.)", typed, 0, err);
         if (kZvpcml.failed(err)) return false;
-        return fail("E-No extra words allowed on the Command line", err);
+        return kZvpcml.failFalse("E-No extra words allowed on the Command line", err);
     }
     zvto1(R"( \%\% Found %t on the Command line)", typed, 0, err);
     if (kZvpcml.failed(err)) return false;
-    return fail("E-Too many extra words on the Command line", err);
+    return kZvpcml.failFalse("E-Too many extra words on the Command line", err);
 }
 
 }  // namespace
@@ -211,7 +205,7 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             // has shown where): the rest of the line is not silently dropped.
             if (p.pos <= static_cast<int>(p.line.size()) &&
                 !isBlank(p.line.substr(static_cast<std::size_t>(std::max(p.pos, 1) - 1)))) {
-                fail("E-No matching quote on command line", err);
+                kZvpcml.fail("E-No matching quote on command line", err);
                 return;
             }
             break;
@@ -255,7 +249,7 @@ void parseWords(Parse& p, std::string_view programKind, ErrMsg& err)
             if (!b.cmfcml && !b.sticml && kind != "HESKET" && kind != "PLORIS" && kind != "PQPROG") {
                 zvto1(R"(\n \%\% "-cmf" cannot appear on the command line %s.)", "with this program", 0, err);
                 if (kZvpcml.failed(err)) return;
-                fail(R"(E-"-cmf" not allowed here on command line)", err);
+                kZvpcml.fail(R"(E-"-cmf" not allowed here on command line)", err);
                 return;
             }
             const int before = p.pos;

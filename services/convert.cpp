@@ -55,14 +55,14 @@ ReadResult readByte(ByteReader& in, unsigned char& b)
 }
 
 // Reads exactly n bytes; false at the end of the file or on failure.
-bool readExact(ByteReader& in, unsigned char* dst, std::size_t n)
+[[nodiscard]] bool readExact(ByteReader& in, unsigned char* dst, std::size_t n)
 {
     const std::size_t got = std::fread(dst, 1, n, in.f);
     in.pos += static_cast<std::int64_t>(got);
     return got == n;
 }
 
-bool writeBytes(ByteWriter& out, const unsigned char* src, std::size_t n, ErrMsg& err)
+[[nodiscard]] bool writeBytes(ByteWriter& out, const unsigned char* src, std::size_t n, ErrMsg& err)
 {
     if (std::fwrite(src, 1, n, out.f) == n) return true;
     zvwerr(out.unit, errno != 0 ? errno : EIO, err);
@@ -85,7 +85,7 @@ void putLe32(unsigned char* p, std::int32_t v)
 // Whether the file starts with a whole record of this build's own framing:
 // its first length, the body and the same length again.  Such a file is
 // never taken for one of the other framing, whatever its first byte.
-bool startsWithOwnRecord(std::FILE* f, std::int64_t size)
+[[nodiscard]] bool startsWithOwnRecord(std::FILE* f, std::int64_t size)
 {
     unsigned char buf[4];
     if (size < 8 || std::fseek(f, 0, SEEK_SET) != 0 || std::fread(buf, 1, 4, f) != 4) return false;
@@ -103,7 +103,7 @@ std::string_view buildCode(ErrMsg& err)
     return trimmedView(name);
 }
 
-bool convertingCode(std::string_view code)
+[[nodiscard]] bool convertingCode(std::string_view code)
 {
     static constexpr std::array<std::string_view, 7> kCodes{"LF90", "LF95", "IF32", "IF64",
                                                            "GF32", "GF64", "IF64IT"};
@@ -499,7 +499,7 @@ void zvlahtmn(std::string_view suffix, std::string& tempName, ErrMsg& err)
 // Whether the file has the record framing of the other compiler: the
 // query pass of the conversion over its first record.  fujitsuBuild tells
 // which framing this build writes.  Failures carry the caller's trace name.
-bool hasOtherFraming(const RoutineTrace& trace, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
+[[nodiscard]] bool hasOtherFraming(const RoutineTrace& trace, std::string_view name, bool& fujitsuBuild, ErrMsg& err)
 {
     const std::string code(buildCode(err));
     if (trace.failed(err)) return false;
@@ -591,7 +591,7 @@ void zvlahtbf(std::string_view name, int& answer, ErrMsg& err)
     int on = 0;
     zvtlf(on, err);
     if (err.isError()) {
-        peret("ZVLAHTBF");
+        RoutineTrace{"ZVLAHTBF"}.trace();
         return;
     }
     if (!on) return;

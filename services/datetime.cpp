@@ -22,7 +22,7 @@ constexpr std::array<std::int32_t, 12> kDaysBeforeMonth = {0, 31, 59, 90, 120, 1
 constexpr std::int32_t kDaysBeforeMay = 120;
 constexpr std::string_view kTotalElapsedLabel = " Total elapsed time is:";
 
-bool stopping()
+[[nodiscard]] bool stopping()
 {
     int on = 0;
     zvistp(on);
@@ -31,9 +31,9 @@ bool stopping()
 
 // While the run is stopping or an error is already pending, a clock that
 // cannot be converted leaves question marks instead of failing.
-bool tolerant(const ErrMsg& err) { return err.isError() || stopping(); }
+[[nodiscard]] bool tolerant(const ErrMsg& err) { return err.isError() || stopping(); }
 
-bool validMonth(const ClockReading& r) { return r.ok && r.month >= 1 && r.month <= 12; }
+[[nodiscard]] bool validMonth(const ClockReading& r) { return r.ok && r.month >= 1 && r.month <= 12; }
 
 // The value in `width` digits with leading zeros, or question marks when the
 // clock gave nothing or the value does not fit.
@@ -48,7 +48,7 @@ std::string digits(bool ok, int value, int width)
 }
 
 // Gregorian leap year.
-bool leapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+[[nodiscard]] bool leapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // Days from 1 January 1970 to the given date of the Gregorian calendar.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
@@ -64,7 +64,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 // The 11-character date text of one clock reading.  Returns false, with the
 // month conversion's failure in err, when the month is not 1 to 12 and the
 // run is neither stopping nor already failing.
-bool dateText(const ClockReading& r, std::string& text, ErrMsg& err)
+[[nodiscard]] bool dateText(const ClockReading& r, std::string& text, ErrMsg& err)
 {
     text = "??" "-" "???" "-" "????";   // split: "??-" would read as a trigraph
     std::string month = blanks(3);
@@ -89,7 +89,7 @@ std::string timeText(const ClockReading& r)
 
 // Seconds since 1 January 1970 of a numeric stamp; false for a stamp that
 // was never taken (its parts still -1 or 0).
-bool stampSeconds(std::int32_t year, std::int32_t day, std::int32_t seconds, std::int64_t& out)
+[[nodiscard]] bool stampSeconds(std::int32_t year, std::int32_t day, std::int32_t seconds, std::int64_t& out)
 {
     if (year < 1 || day < 1 || day > 366 || seconds < 0) return false;
     out = (daysFromCivil(year, 1, 1) + day - 1) * 86400 + seconds;
@@ -126,7 +126,7 @@ void zvdate(std::string& date, ErrMsg& err)
     std::string text;
     const bool ok = dateText(r, text, err);
     assign(date, text);
-    if (!ok) peret("ZVDATE");
+    if (!ok) RoutineTrace{"ZVDATE"}.trace();
 }
 
 void zvtime(std::string& time, ErrMsg& /*err*/) { assign(time, timeText(readClock())); }
@@ -138,8 +138,8 @@ void zvtdc(std::string& stamp, ErrMsg& err)
     std::string date;
     if (!dateText(r, date, err)) {
         assign(stamp, "");
-        peret("ZVDATE");
-        peret("ZVTDC");
+        RoutineTrace{"ZVDATE"}.trace();
+        RoutineTrace{"ZVTDC"}.trace();
         return;
     }
     const std::string full = "at " + timeText(r) + " on " + date;
@@ -164,8 +164,8 @@ void zvielaps(std::int32_t& year, std::int32_t& dayOfYear, std::int32_t& seconds
     const ClockReading r = readClock();   // one reading: a stamp at midnight stays on one day
     std::string date;
     if (!dateText(r, date, err)) {
-        peret("ZVDATE");
-        peret("ZVIELAPS");
+        RoutineTrace{"ZVDATE"}.trace();
+        RoutineTrace{"ZVIELAPS"}.trace();
         return;
     }
     if (!r.ok) return;   // stopping or already failing: the stamp stays unknown
@@ -216,7 +216,7 @@ void zvrelaps2(std::string_view text1, std::string_view text2, std::string_view 
     std::int32_t year = -1, day = -1, seconds = -1;
     zvielaps(year, day, seconds, err);
     if (err.isError() && !pending) {
-        peret("ZVRELAPS2");
+        RoutineTrace{"ZVRELAPS2"}.trace();
         return;
     }
     const std::int64_t s = elapsedSeconds(startYear, startDay, startSeconds, year, day, seconds);
@@ -268,7 +268,7 @@ void zvrelaps(std::string_view text1, std::string_view text2, std::string_view t
     std::string elapsed = blanks(80);
     std::int32_t length = 0;
     zvrelaps2(text1, text2, text3, text4, startYear, startDay, startSeconds, elapsed, length, err);
-    if (err.isError() && !pending && !stopping()) peret("ZVRELAPS");
+    if (err.isError() && !pending && !stopping()) RoutineTrace{"ZVRELAPS"}.trace();
 }
 
 }  // namespace services

@@ -27,7 +27,7 @@ void terminalLine(std::string_view text) { zvtowe("t", 0, "x", text); }
 
 // The trace line "  (ERROR RETURN FROM ROUTINE: NAME)"; false when it does
 // not fit its line.
-bool traceLine(std::string_view name, std::string& line)
+[[nodiscard]] bool traceLine(std::string_view name, std::string& line)
 {
     line = "  (ERROR RETURN FROM ROUTINE: ";
     line += name;
@@ -52,15 +52,15 @@ AllocationStatuses allocationStatuses(std::string_view compiler)
     return {};
 }
 
-// The building compiler's name, passing a failure on with the caller's name.
-bool compilerName(std::string& name, std::string_view routine, ErrMsg& err)
+// The building compiler's name, passing a failure on with the caller's trace.
+[[nodiscard]] bool compilerName(std::string& name, const RoutineTrace& trace, ErrMsg& err)
 {
     name = blanks(6);
     ErrMsg own;
     zvccmp(name, own);
     if (own.isError()) {
         err = own;
-        peret(routine);
+        trace.trace();
         return false;
     }
     return true;
@@ -89,21 +89,21 @@ void printTwoIntegers(std::string_view fmt1, std::string_view fmt2, std::int64_t
 
 // The two warning lines of a consistency check whose location code does not
 // begin with "E".
-void printMisusedCheck(std::string_view routine, std::string_view code, ErrMsg& err)
+void printMisusedCheck(const RoutineTrace& trace, std::string_view code, ErrMsg& err)
 {
-    zvto2(R"( \%\%WARNING in subroutine '%t')", R"(\n  ERRVAL is \b'%t'.)", routine, code, 0, 0,
+    zvto2(R"( \%\%WARNING in subroutine '%t')", R"(\n  ERRVAL is \b'%t'.)", trace.name, code, 0, 0,
           err);
 }
 
-bool codeIsError(std::string_view code) { return !code.empty() && code[0] == 'E'; }
+[[nodiscard]] bool codeIsError(std::string_view code) { return !code.empty() && code[0] == 'E'; }
 
 // The end of a failed check: the message from the location code, the
 // banner and the trace.
-void checkFailed(std::string_view routine, std::string_view code, ErrMsg& err)
+void checkFailed(const RoutineTrace& trace, std::string_view code, ErrMsg& err)
 {
     dcdev(code, err);
     zvpger(0);
-    peretm(routine, err);
+    trace.report(err);
 }
 
 }  // namespace
@@ -184,7 +184,8 @@ void zvwrn(std::string_view action, std::int32_t& count)
 void zvaerr(int status, ErrMsg& err)
 {
     std::string compiler;
-    if (!compilerName(compiler, "ZVAERR", err)) return;
+    constexpr RoutineTrace kTrace{"ZVAERR"};
+    if (!compilerName(compiler, kTrace, err)) return;
     const bool already = status == allocationStatuses(compiler).alreadyAllocated;
     ErrMsg print;
     zvto2(already ? R"(\n \%\% Trying to allocate something already allocated.)"
@@ -192,9 +193,7 @@ void zvaerr(int status, ErrMsg& err)
           R"( (IOSTAT value is %i.))", "", "", status, 0, print);
     zvtios(status);
     if (already) {
-        err.set("E-Trying to allocate something already allocated");
-        zvpger(0);
-        peretm("ZVAERR", err);
+        kTrace.internal("E-Trying to allocate something already allocated", err);
     } else {
         err.set("E-Insufficient memory");
     }
@@ -203,7 +202,8 @@ void zvaerr(int status, ErrMsg& err)
 void zvderr(int status, ErrMsg& err)
 {
     std::string compiler;
-    if (!compilerName(compiler, "ZVDERR", err)) return;
+    constexpr RoutineTrace kTrace{"ZVDERR"};
+    if (!compilerName(compiler, kTrace, err)) return;
     const bool notAllocated = status == allocationStatuses(compiler).notAllocated;
     ErrMsg print;
     zvto2(notAllocated ? R"(\n \%\% Trying to deallocate something not allocated.)"
@@ -211,9 +211,7 @@ void zvderr(int status, ErrMsg& err)
           R"( (IOSTAT value is %i.))", "", "", status, 0, print);
     zvtios(status);
     if (notAllocated) {
-        err.set("E-Trying to deallocate something not allocated");
-        zvpger(0);
-        peretm("ZVDERR", err);
+        kTrace.internal("E-Trying to deallocate something not allocated", err);
     } else {
         err.set("E-Deallocation error");
     }
@@ -285,11 +283,11 @@ void zveofe(int unit, ErrMsg& err)
 
 namespace {
 
-bool printingFailed(const ErrMsg& print, std::string_view routine, ErrMsg& err)
+[[nodiscard]] bool printingFailed(const ErrMsg& print, const RoutineTrace& trace, ErrMsg& err)
 {
     if (!print.isError()) return false;
     if (!err.isError()) err = print;
-    peret(routine);
+    trace.trace();
     return true;
 }
 
@@ -297,49 +295,49 @@ bool printingFailed(const ErrMsg& print, std::string_view routine, ErrMsg& err)
 
 void tsteqi(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"TSTEQI"};
     ErrMsg print;
     if (codeIsError(code)) {
         if (a == b) return;
         printTwoIntegers(R"(\n \%\% Two unequal integers should have been equal.)",
                          R"(\n  Their values are %i and %i.\n)", a, b, print);
-        if (printingFailed(print, "TSTEQI", err)) return;
-        checkFailed("TSTEQI", code, err);
+        if (printingFailed(print, kTrace, err)) return;
+        checkFailed(kTrace, code, err);
         return;
     }
-    printMisusedCheck("TSTEQI", code, print);
-    if (printingFailed(print, "TSTEQI", err)) return;
-    if (err.isError()) {
-        peret("TSTEQI");
-        return;
-    }
+    printMisusedCheck(kTrace, code, print);
+    if (printingFailed(print, kTrace, err)) return;
+    if (kTrace.failed(err)) return;
     err.at(1) = 'E';
     zvwrnAdd(1);
 }
 
 void tstlei(std::int64_t a, std::int64_t b, std::string_view code, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"TSTLEI"};
     ErrMsg print;
     if (codeIsError(code)) {
         if (a <= b) return;
         printTwoIntegers(R"(\n \%\% One integer with value %i)",
                          R"(\b  should not have been greater than %i.\n)", a, b, print);
-        if (printingFailed(print, "TSTLEI", err)) return;
-        checkFailed("TSTLEI", code, err);
+        if (printingFailed(print, kTrace, err)) return;
+        checkFailed(kTrace, code, err);
         return;
     }
-    printMisusedCheck("TSTLEI", code, print);
+    printMisusedCheck(kTrace, code, print);
     zvwrnAdd(1);
-    printingFailed(print, "TSTLEI", err);
-    err.at(1) = 'E';
+    // A failed print has already put an error in the message.
+    if (!printingFailed(print, kTrace, err)) err.at(1) = 'E';
 }
 
 void tsteqc(std::string_view a, std::string_view b, std::string_view code, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"TSTEQC"};
     ErrMsg print;
     if (a.size() != b.size()) {
-        zvto2(R"( \%\%WARNING in subroutine '%t')", R"(\n  Unequal lengths %i and %i.)", "TSTEQC",
+        zvto2(R"( \%\%WARNING in subroutine '%t')", R"(\n  Unequal lengths %i and %i.)", kTrace.name,
               "", static_cast<std::int32_t>(a.size()), static_cast<std::int32_t>(b.size()), print);
-        if (printingFailed(print, "TSTEQC", err)) return;
+        if (printingFailed(print, kTrace, err)) return;
         zvwrnAdd(1);
         if (!err.isError()) err.set("W-Warning in TSTEQC");
     }
@@ -347,13 +345,13 @@ void tsteqc(std::string_view a, std::string_view b, std::string_view code, ErrMs
         if (equalTrimmed(a, b)) return;
         zvto2(R"(\n \%\% Unequal character variables should have been equal.)",
               R"(\n  Their values are \b'%t' and \b'%t'.\n)", a, b, 0, 0, print);
-        if (printingFailed(print, "TSTEQC", err)) return;
-        checkFailed("TSTEQC", code, err);
+        if (printingFailed(print, kTrace, err)) return;
+        checkFailed(kTrace, code, err);
         return;
     }
-    printMisusedCheck("TSTEQC", code, print);
+    printMisusedCheck(kTrace, code, print);
     zvwrnAdd(1);
-    if (printingFailed(print, "TSTEQC", err)) return;
+    if (printingFailed(print, kTrace, err)) return;
     err.at(1) = 'E';
 }
 
@@ -372,6 +370,12 @@ void RoutineTrace::fail(std::string_view message, ErrMsg& err) const
     peretm(name, err);
 }
 
+bool RoutineTrace::failFalse(std::string_view message, ErrMsg& err) const
+{
+    fail(message, err);
+    return false;
+}
+
 bool RoutineTrace::checkFailed(const ErrMsg& err) const
 {
     if (!err.isError()) return false;
@@ -386,6 +390,14 @@ void RoutineTrace::internal(std::string_view message, ErrMsg& err) const
     err.set(message);
     zvpger(0);
     peretm(name, err);
+}
+
+void RoutineTrace::unexpected(std::string_view what, std::string_view value, ErrMsg& err) const
+{
+    std::string message = "E-Unexpected ";
+    message += what;
+    message += value;
+    internal(message, err);
 }
 
 void RoutineTrace::noMemory(ErrMsg& err, int status) const

@@ -61,6 +61,8 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 //                       caller already knows the callee failed.
 //   fail(msg, err)      this routine found the error: sets the message and
 //                       writes it with the trace (peretm).
+//   failFalse(msg, err) the same in a routine returning bool: is false, so
+//                       "return kTrace.failFalse(msg, err);" is one line.
 //   checkFailed(err)    a consistency check (tsteqi, tstlei ...) or a
 //                       report that sets the message without a trace of
 //                       its own (zvrerr, zvaerr ...) failed: writes the
@@ -71,6 +73,10 @@ void zveofe(int unit, ErrMsg& err);               // "E--END OF FILE DURING READ
 //   internal(msg, err)  an error that cannot happen if the program is
 //                       right: the internal-error banner (zvpger), then as
 //                       fail; the run ends with exit code 4.
+//   unexpected(what, value, err)
+//                       an internal error naming the value found: the
+//                       message is "E-Unexpected " + what + value, so what
+//                       carries its separator ("CALLER: ").
 //   noMemory(err)       an allocation failed: "E-Insufficient memory"
 //                       (zvaerr with status 5014, or the status given), then
 //                       the trace with the message (peretm).
@@ -85,9 +91,11 @@ struct RoutineTrace {
     [[nodiscard]] bool failed(const ErrMsg& err) const;
     void trace() const;
     void fail(std::string_view message, ErrMsg& err) const;
+    [[nodiscard]] bool failFalse(std::string_view message, ErrMsg& err) const;
     [[nodiscard]] bool checkFailed(const ErrMsg& err) const;
     void report(const ErrMsg& err) const;
     void internal(std::string_view message, ErrMsg& err) const;
+    void unexpected(std::string_view what, std::string_view value, ErrMsg& err) const;
     void noMemory(ErrMsg& err, int status = kNoMemoryStatus) const;
     [[nodiscard]] bool print(std::string_view fmt, ErrMsg& err) const;
     [[nodiscard]] bool print1(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err) const;

@@ -47,16 +47,15 @@ char dirSep(ErrMsg& err)
 }
 
 // Stores a name that must fit: its significant part may not be cut.
-bool storeName(std::string& out, std::string_view value, const RoutineTrace& trace, ErrMsg& err)
+void storeName(std::string& out, std::string_view value, const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t need = isBlank(value) ? 0 : sigLen(value);
     if (need > out.size()) {
         assign(out, "");
         trace.fail("E-Name too long for its text: " + std::string(trimmedView(value)), err);
-        return false;
+        return;
     }
     assign(out, value);
-    return true;
 }
 
 CommandFileServices& cmfServices()
@@ -118,7 +117,7 @@ void zvflpnFor(char separator, std::string_view opsys, std::string_view director
             continue;
         }
         if (!windows && !unix) {
-            kTrace.internal("E-Unexpected operating system: " + std::string(trimmedView(opsys)), err);
+            kTrace.unexpected("operating system: ", trimmedView(opsys), err);
             return;
         }
         if (!r.empty() && r.front() == s) {
@@ -191,7 +190,7 @@ void zvflpn(std::string_view directory, std::string_view relative, std::string& 
 {
     const char s = dirSep(err);
     if (err.isError()) {
-        peret("ZVFLPN");
+        RoutineTrace{"ZVFLPN"}.trace();
         return;
     }
     zvflpnFor(s, zvwopsys(), directory, relative, full, err);
@@ -200,14 +199,14 @@ void zvflpn(std::string_view directory, std::string_view relative, std::string& 
 void zvflfn(std::string_view directory, std::string_view relative, std::string& full, ErrMsg& err)
 {
     zvflpn(directory, relative, full, err);
-    if (err.isError()) peret("ZVFLFN");
+    if (err.isError()) RoutineTrace{"ZVFLFN"}.trace();
 }
 
 void zvshfn(std::string_view full, std::string& shortName, ErrMsg& err)
 {
     const char s = dirSep(err);
     if (err.isError()) {
-        peret("ZVSHFN");
+        RoutineTrace{"ZVSHFN"}.trace();
         return;
     }
     const auto last = full.rfind(s);
@@ -323,13 +322,12 @@ bool isReservedTempName(std::string_view name)
     return reservedTempNames().find(trimmedView(name)) != reservedTempNames().end();
 }
 
-bool takeReservedTempName(std::string_view name)
+void takeReservedTempName(std::string_view name)
 {
     auto& reserved = reservedTempNames();
     const auto it = reserved.find(trimmedView(name));
-    if (it == reserved.end()) return false;
+    if (it == reserved.end()) return;
     reserved.erase(it);
-    return true;
 }
 
 void giveBackTempName(std::string_view name)
@@ -347,7 +345,8 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 {
     std::string stem = "zvxxx";
     std::string candidate = stem + std::string(suffix);
-    if (!storeName(name, candidate, services::RoutineTrace{"ZVTMN2"}, err)) return;
+    storeName(name, candidate, services::RoutineTrace{"ZVTMN2"}, err);
+    if (err.isError()) return;
     for (int n = 1; n <= 99; ++n) {
         const std::string digits = std::to_string(n);
         std::string s = stem;
@@ -378,7 +377,7 @@ void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err)
 {
     zvtmn2(suffix, " ", name, err);
-    if (err.isError()) peret("ZVTMPN");
+    if (err.isError()) RoutineTrace{"ZVTMPN"}.trace();
 }
 
 void pqecmf(std::string& name, ErrMsg& err)
@@ -426,7 +425,7 @@ void zvchname(std::string_view kind, std::string_view name, bool checkCharacters
     for (const auto& l : kLimits)
         if (equalTrimmed(lower, l.kind)) maxLen = l.max;
     if (maxLen == 0) {
-        kTrace.internal("E-Unexpected TypeString: " + std::string(kind), err);
+        kTrace.unexpected("TypeString: ", kind, err);
         return;
     }
     std::string kindText(trimmedView(kind));

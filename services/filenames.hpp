@@ -70,9 +70,9 @@ void zvtmpn(std::string_view suffix, std::string& name, ErrMsg& err);
 void zvtmn2(std::string_view suffix, std::string_view avoid, std::string& name, ErrMsg& err);
 // True for a temporary name that this run reserved and has not yet opened:
 // the open then takes the empty file over instead of deleting it.
-bool isReservedTempName(std::string_view name);
-// Ends the reservation of a name the open took over; false when it was none.
-bool takeReservedTempName(std::string_view name);
+[[nodiscard]] bool isReservedTempName(std::string_view name);
+// Ends the reservation of a name the open took over (none: nothing to do).
+void takeReservedTempName(std::string_view name);
 // Gives back a reserved name whose open failed: its file is removed (while it
 // is still the file the reservation made) and the reservation ends.
 void giveBackTempName(std::string_view name);

@@ -48,7 +48,7 @@ Form decodeForm(std::string_view s)
     return Form::Bad;
 }
 
-bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
+[[nodiscard]] bool isNew(Status s) { return s == Status::New || s == Status::Nwk; }
 
 Oseq& oseqBlock()
 {
@@ -84,7 +84,7 @@ template <class F>
 AtExit(F) -> AtExit<F>;
 
 // Existence by name.  False with inquiryFailed when the system cannot tell.
-bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
+[[nodiscard]] bool existsByName(const std::string& path, bool& inquiryFailed, int& status)
 {
     inquiryFailed = false;
     struct stat sb {};
@@ -114,7 +114,7 @@ void recordIoFailure(const IoStatus& st)
     assign(zvbas1().iomsgstring, st.message);
 }
 
-bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
+[[nodiscard]] bool openOnUnit(int unit, const std::string& path, FileAccess access, FileForm form,
                 FileStatus status, FileAction action, std::int64_t recl, IoStatus& st)
 {
     OpenRequest request;
@@ -146,7 +146,7 @@ void explainGeneral(ErrMsg& err)
 }
 
 // The explanation of a failed general open; false when an error ended it.
-bool explainFailure(std::string_view name, Status status, ErrMsg& err)
+[[nodiscard]] bool explainFailure(std::string_view name, Status status, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"OPSFPN"};
     const int reason = oseqBlock().omess;
@@ -324,7 +324,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                     tryOk = false;
                     errorPath = true;
                     IoStatus ignored;
-                    closeUnit(unit, true, ignored);
+                    (void)closeUnit(unit, true, ignored);
                     break;
                 }
                 if (!last && !closeUnit(unit, true, io)) {
@@ -364,7 +364,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                         closeUnit(unit, false, dio) && !existsByName(path, inquiryAgain, inqStatus) &&
                         !inquiryAgain;
                     if (!removed) {
-                        if (unitFile(unit) != nullptr) closeUnit(unit, true, dio);
+                        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, dio);
                         o.omess = 2;
                         tryOk = false;
                         break;
@@ -398,7 +398,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
                 if (!ok) {
                     if (unitFile(unit) != nullptr) {
                         IoStatus ignored;
-                        closeUnit(unit, true, ignored);
+                        (void)closeUnit(unit, true, ignored);
                     }
                     o.omess = 3;
                     tryOk = false;
@@ -425,7 +425,7 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
            int requestedRecl, int& reclUsed, int& opened, ErrMsg& err)
 {
     opseq2(unit, name, status, form, requestedRecl, reclUsed, opened, 0, err);
-    if (err.isError()) peret("OPSEQ");
+    if (err.isError()) RoutineTrace{"OPSEQ"}.trace();
 }
 
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view form,
@@ -538,7 +538,7 @@ void opflpn(int unit, std::string_view name, std::string_view status, std::strin
 {
     int reclUsed = 0;
     opsfpn(unit, name, status, form, 0, reclUsed, opened, err);
-    if (err.isError()) peret("OPFLPN");
+    if (err.isError()) RoutineTrace{"OPFLPN"}.trace();
 }
 
 void opsfl(int unit, int nameGiven, std::string_view name, std::string_view status,
@@ -669,7 +669,7 @@ void opfile(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 0, " ", status, form, 0, " ", 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPFILE");
+    if (err.isError()) RoutineTrace{"OPFILE"}.trace();
 }
 
 void opapps(int unit, std::string_view status, std::string_view form, std::string_view suffix,
@@ -678,7 +678,7 @@ void opapps(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 0, " ", status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPAPPS");
+    if (err.isError()) RoutineTrace{"OPAPPS"}.trace();
 }
 
 void opflps(int unit, std::string_view status, std::string_view form, std::string_view name,
@@ -687,13 +687,13 @@ void opflps(int unit, std::string_view status, std::string_view form, std::strin
     int reclUsed = 0;
     int length = 0;
     opsfl(unit, 1, name, status, form, 1, suffix, 0, " ", 0, reclUsed, fullName, length, 0, opened, err);
-    if (err.isError()) peret("OPFLPS");
+    if (err.isError()) RoutineTrace{"OPFLPS"}.trace();
 }
 
 namespace {
 
 // Decodes the direct-access arguments; false for an unknown status or form.
-bool decodeDirect(std::string_view status, std::string_view form, int characters, int integers,
+[[nodiscard]] bool decodeDirect(std::string_view status, std::string_view form, int characters, int integers,
                 int reals, bool& isOld, bool& formatted, std::int64_t& recl)
 {
     const Status st = decodeStatus(status);
@@ -750,7 +750,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
             }
             svc.pqoutck("new file", name, err);
             if (err.isError()) {
-                peret("OPDIR");
+                kTrace.trace();
                 return;
             }
         }
@@ -761,7 +761,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
                 if (kTrace.failed(err)) return;
             } else if (unitFile(unit) != nullptr) {
                 IoStatus ignored;
-                closeUnit(unit, true, ignored);
+                (void)closeUnit(unit, true, ignored);
             }
         }
         ok = openOnUnit(unit, path, FileAccess::Direct, ff, FileStatus::New, FileAction::ReadWrite, recl, io);

@@ -68,7 +68,7 @@ bool inquireUnitFileName(int unit, std::string& name, int& status)
     }
     std::string found;
     std::string access;
-    inquireUnit(unit, found, access);
+    (void)inquireUnit(unit, found, access);   // no file: the blank name
     assign(name, found);
     return true;
 }
@@ -96,7 +96,7 @@ void zvtd1fl(std::string_view name, std::string_view method, ErrMsg& err)
         return;
     }
     if (!equalTrimmed(method, kDeleteByOpening)) {
-        kTrace.internal("E-Unexpected MethodToUse " + std::string(method), err);
+        kTrace.unexpected("MethodToUse ", method, err);
         return;
     }
     int echo = 0;
@@ -218,7 +218,7 @@ void zvwndf(int unit, ErrMsg& err)
     if (file != nullptr && file->endfile(st)) return;
     if (file == nullptr) st = ioStatusOf(kNotConnected);
     zvefer(unit, st.code, err);
-    peret("ZVWNDF");
+    RoutineTrace{"ZVWNDF"}.trace();
 }
 
 void zviefn(int outputUnit, int unit, std::string_view text, ErrMsg& err)
@@ -300,7 +300,7 @@ void zvcpmt(ErrMsg& err)
 {
     if (!equalTrimmed(zvwopsys(), "windows")) return;
     zvto(R"(\n )", err);
-    if (err.isError()) peret("ZVCPMT");
+    if (err.isError()) RoutineTrace{"ZVCPMT"}.trace();
 }
 
 void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& err)

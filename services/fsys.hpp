@@ -43,7 +43,7 @@ void zvmkdir(std::string_view directory, ErrMsg& err);
 // True when the name leads (not through a final link) to a directory that
 // zvmkdir made in this run: only such a directory may be emptied and removed
 // at the close-down.
-bool madeByThisRun(std::string_view directory);
+[[nodiscard]] bool madeByThisRun(std::string_view directory);
 
 // Writes an end-of-file record on the unit (the file ends at the current
 // position).
@@ -69,7 +69,7 @@ void zvhop(std::string_view line, int longestCode, std::string& option, ErrMsg& 
 // The name of the file attached to a unit; a unit with no file gives a blank
 // name.  False (with an errno-like status) when the unit is not one of the
 // unit table's.
-bool inquireUnitFileName(int unit, std::string& name, int& status);
+[[nodiscard]] bool inquireUnitFileName(int unit, std::string& name, int& status);
 
 // An integer right-justified in the given number of columns.  When it does
 // not fit: asterisks (the "I6" of the reports), or, with Overflow::widen,

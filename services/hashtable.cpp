@@ -31,8 +31,8 @@ void allhst(std::string_view action, std::int64_t size, ErrMsg& err)
     static constexpr TableAllocator kAllocator{"ALLHST", "dp"};
     DupNameHash& h = dupNameHash();
     const std::int64_t slots = std::clamp<std::int64_t>(size, 1, std::numeric_limits<std::int32_t>::max());
-    const bool ok = allocateGroup(kAllocator, action, err, groupArray(h.hashtable, nullptr, slots, -1));
-    if (ok) h.lenhashtable = h.hashtable.size();
+    allocateGroup(kAllocator, action, err, groupArray(h.hashtable, nullptr, slots, -1));
+    if (!err.isError()) h.lenhashtable = h.hashtable.size();
     else if (!h.hashtable.allocated()) h.lenhashtable = 0;
 }
 

@@ -29,7 +29,7 @@ const bool sleepHookReset = registerReset([] { sleepHook() = nullptr; });
 // Puts a found name into the caller's text (512 characters when the caller
 // gave none); false, with the text blank, when there is no name or it does
 // not fit.
-bool putName(std::string_view name, std::string& out)
+[[nodiscard]] bool putName(std::string_view name, std::string& out)
 {
     if (out.empty()) out = blanks(512);
     if (name.empty() || name.size() > out.size()) {
@@ -41,7 +41,7 @@ bool putName(std::string_view name, std::string& out)
 }
 
 // Reads the next run of digits of text from pos; false when none is there.
-bool nextNumber(std::string_view text, std::size_t& pos, std::int32_t& value)
+[[nodiscard]] bool nextNumber(std::string_view text, std::size_t& pos, std::int32_t& value)
 {
     while (pos < text.size() && (text[pos] < '0' || text[pos] > '9')) ++pos;
     if (pos >= text.size()) return false;

@@ -125,7 +125,7 @@ void zvstil(std::string_view action, std::string_view source, char& character, s
         default: break;
         }
     }
-    RoutineTrace{"ZVSTIL"}.internal("E-Unexpected ACTION=" + std::string(action), err);
+    RoutineTrace{"ZVSTIL"}.unexpected("ACTION=", action, err);
 }
 
 void zvisex(std::string& line, int& length)

@@ -37,7 +37,7 @@ std::string rightJustified12(long long n)
 
 // Unit 0 is the standard error stream; units 51..290 write through the
 // record file attached to their table entry.
-bool writeToUnit(int unit, std::string_view line, IoStatus& st)
+[[nodiscard]] bool writeToUnit(int unit, std::string_view line, IoStatus& st)
 {
     if (unit == 0) {
         errno = 0;
@@ -92,27 +92,26 @@ void reportUnitWriteFailure(int unit, const IoStatus& st, ErrMsg& err)
 }
 
 // The width checks of a log or unit line, then the write.
-bool writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
+void writeChecked(int unit, char mode, std::string_view body, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"ZVTOW"};
     int width = 0;
     zvwide(unit, width, err);
-    if (kTrace.failed(err)) return false;
+    if (kTrace.failed(err)) return;
     if (width < 2) {
         kTrace.internal("E - Output line length too short", err);
-        return false;
+        return;
     }
     const int usable = mode == 'x' ? width - 1 : width;
     if (static_cast<long long>(body.size()) > usable) {
         kTrace.internal("E - Character string too long", err);
-        return false;
+        return;
     }
     IoStatus st;
     if (!writeToUnit(unit, formed(mode, body), st)) {
         reportUnitWriteFailure(unit, st, err);
-        return false;
+        return;
     }
-    return true;
 }
 
 }  // namespace
@@ -171,7 +170,8 @@ void zvtow(std::string_view dest, int unit, std::string_view mode, std::string_v
             }
         }
         if (s == 'l' || s == 'b') {
-            if (!writeChecked(logUnit, m, clean, err)) return;
+            writeChecked(logUnit, m, clean, err);
+            if (err.isError()) return;
         }
     }
     if (toUnit) {
@@ -197,10 +197,11 @@ void zvtowe(std::string_view dest, int unit, std::string_view mode, std::string_
     IoStatus st;
     if (toTerminal) {
         const char s = zvrun().flag(19);
-        if (s == 'n' || s == 'b') terminalWrite(line);
-        if (s == 'b' || s == 'l') writeToUnit(zvrun().integer(3), line, st);
+        // This writer reports nothing: a line that cannot be written is lost.
+        if (s == 'n' || s == 'b') (void)terminalWrite(line);
+        if (s == 'b' || s == 'l') (void)writeToUnit(zvrun().integer(3), line, st);
     }
-    if (toUnit) writeToUnit(unit, line, st);
+    if (toUnit) (void)writeToUnit(unit, line, st);
 }
 
 void zvwide(int unit, int& width, ErrMsg& err)
@@ -208,7 +209,7 @@ void zvwide(int unit, int& width, ErrMsg& err)
     int w = unit;
     zvunit("width", w, err);
     if (err.isError()) {
-        peret("ZVWIDE");
+        RoutineTrace{"ZVWIDE"}.trace();
         return;
     }
     width = w;

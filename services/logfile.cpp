@@ -27,7 +27,7 @@ RecordFile* fileOn(int unit)
 }
 
 // Writes one line to the unit's file; a failure is reported as a write error.
-bool writeLineTo(int unit, std::string_view line, ErrMsg& err)
+[[nodiscard]] bool writeLineTo(int unit, std::string_view line, ErrMsg& err)
 {
     RecordFile* f = fileOn(unit);
     IoStatus st;

@@ -78,7 +78,7 @@ std::string fixedDigits(double a, int d)
     return s;
 }
 
-bool allZeroDigits(std::string_view s)
+[[nodiscard]] bool allZeroDigits(std::string_view s)
 {
     for (char c : s)
         if (c >= '1' && c <= '9') return false;
@@ -116,7 +116,7 @@ std::string exponentText(int exponent, char letter, int e)
 }
 
 // E, D, ES and EN forms.  False when the descriptor cannot be used.
-bool exponentField(double a, bool neg, RealForm form, int w, int d, int e, int k, std::string& field)
+[[nodiscard]] bool exponentField(double a, bool neg, RealForm form, int w, int d, int e, int k, std::string& field)
 {
     std::string mantissa;
     int exponent = 0;
@@ -180,7 +180,7 @@ bool exponentField(double a, bool neg, RealForm form, int w, int d, int e, int k
     return true;
 }
 
-bool editRealUnguarded(float value, const RealEdit& ed, std::string& field)
+[[nodiscard]] bool editRealUnguarded(float value, const RealEdit& ed, std::string& field)
 {
     const int w = ed.width;
     const int d = ed.decimals;
@@ -264,7 +264,7 @@ void writeArrayLine(std::string_view dest, int unit, const std::string& line, Er
 
 // Every index first, first + step, ... of a section of count values must lie
 // in 1..size: the printers read the caller's storage.
-bool sectionInside(std::int64_t first, std::int64_t count, std::int64_t step, std::size_t size,
+[[nodiscard]] bool sectionInside(std::int64_t first, std::int64_t count, std::int64_t step, std::size_t size,
                    ErrMsg& err)
 {
     if (count <= 0) return true;
@@ -288,13 +288,13 @@ void zvoare(std::string_view dest, int unit, std::span<const float> array, std::
     for (std::int64_t k = 0; k < count; ++k) {
         const std::int64_t idx = first + k * static_cast<std::int64_t>(step);
         std::string field;
-        editReal(array[static_cast<std::size_t>(idx - 1)], general, field);
+        (void)editReal(array[static_cast<std::size_t>(idx - 1)], general, field);
         if (onLine > 0) line += ' ';
         line += field;
         if (++onLine == 5 || k == count - 1) {
             writeArrayLine(dest, unit, line, err);
             if (err.isError()) {
-                peret("ZVOARE");
+                RoutineTrace{"ZVOARE"}.trace();
                 return;
             }
             line.clear();
@@ -314,11 +314,11 @@ void zvoaie(std::string_view dest, int unit, std::span<const std::int32_t> array
         const std::int64_t idx = first + k * static_cast<std::int64_t>(step);
         const std::size_t at = line.size() + 1;
         line.append(11, ' ');
-        editIntTo(array[static_cast<std::size_t>(idx - 1)], IntEdit{10, -1}, line.data() + at);
+        (void)editIntTo(array[static_cast<std::size_t>(idx - 1)], IntEdit{10, -1}, line.data() + at);
         if (++onLine == 5 || k == count - 1) {
             writeArrayLine(dest, unit, line, err);
             if (err.isError()) {
-                peret("ZVOAIE");
+                RoutineTrace{"ZVOAIE"}.trace();
                 return;
             }
             line.clear();
@@ -346,7 +346,7 @@ void zvpitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg&
 
 namespace {
 // The sign in position 1 and the digits of |value| in the rest of the text.
-void signedText(const char* name, char sign, std::int32_t value, std::string& text,
+void signedText(const RoutineTrace& trace, char sign, std::int32_t value, std::string& text,
                 std::int32_t& length, ErrMsg& err)
 {
     // The most negative integer has no positive counterpart; zvpitc refuses
@@ -362,23 +362,24 @@ void signedText(const char* name, char sign, std::int32_t value, std::string& te
         std::copy(rest.begin(), rest.end(), text.begin() + 1);
     }
     length = n + 1;
-    if (err.isError()) peret(name);
+    if (err.isError()) trace.trace();
 }
 }  // namespace
 
 void zvaitc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"ZVAITC"};
     if (value >= 0) {
         zvpitc(value, text, length, err);
-        if (err.isError()) peret("ZVAITC");
+        if (err.isError()) kTrace.trace();
         return;
     }
-    signedText("ZVAITC", '-', value, text, length, err);
+    signedText(kTrace, '-', value, text, length, err);
 }
 
 void zvistc(std::int32_t value, std::string& text, std::int32_t& length, ErrMsg& err)
 {
-    signedText("ZVISTC", value < 0 ? '-' : '+', value, text, length, err);
+    signedText(RoutineTrace{"ZVISTC"}, value < 0 ? '-' : '+', value, text, length, err);
 }
 
 // ---- Real texts ----
@@ -444,7 +445,7 @@ void editText(std::string_view text, int width, std::string& field)
 std::string generalRealText(float value)
 {
     std::string field;
-    editReal(value, RealEdit{RealForm::G, 15, 8, 2, 1}, field);
+    (void)editReal(value, RealEdit{RealForm::G, 15, 8, 2, 1}, field);
     return std::string(stripBlanks(field));
 }
 

@@ -49,7 +49,7 @@ struct RealEdit {
 // False, with field all "*", when the descriptor itself cannot be used
 // (width below 1, negative decimals, an exponent form without significant
 // digits).
-bool editReal(float value, const RealEdit& edit, std::string& field);
+[[nodiscard]] bool editReal(float value, const RealEdit& edit, std::string& field);
 
 // Integer edit descriptors Iw (minDigits < 0) and Iw.m (minDigits = m >= 0):
 // the decimal digits right-justified in width columns, "-" before a negative
@@ -60,10 +60,10 @@ struct IntEdit {
     int width = 10;
     int minDigits = -1;
 };
-bool editInt(std::int64_t value, const IntEdit& edit, std::string& field);
+[[nodiscard]] bool editInt(std::int64_t value, const IntEdit& edit, std::string& field);
 // As editInt into out[0 .. width - 1], without allocating: the writers of
 // large arrays format into their own line buffer.
-bool editIntTo(std::int64_t value, const IntEdit& edit, char* out);
+[[nodiscard]] bool editIntTo(std::int64_t value, const IntEdit& edit, char* out);
 
 // Text edit descriptor Aw: a text shorter than width is right-justified after
 // blanks, a longer one keeps its first width characters; width < 0 is plain

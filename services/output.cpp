@@ -28,7 +28,7 @@ const bool zvtoxxRegistered = registerReset([] { zvtoxx() = Zvtoxx{}; });
 constexpr std::size_t kValueLen = 5120;
 constexpr int kTerminalWidth = 80;
 
-bool isCommentLine(std::string_view s)
+[[nodiscard]] bool isCommentLine(std::string_view s)
 {
     return (!s.empty() && s[0] == '!') || (s.size() >= 2 && s[0] == ' ' && s[1] == '!');
 }
@@ -103,19 +103,19 @@ private:
         return failure_;
     }
 
-    bool callee()
+    [[nodiscard]] bool callee()
     {
         failure_ = Failure::Callee;
         return false;
     }
 
-    bool writeLine(std::string_view line)
+    [[nodiscard]] bool writeLine(std::string_view line)
     {
         zvtow(dest_, unit_, mode_, line, err_);
         return err_.isError() ? callee() : true;
     }
 
-    bool escape(char c)
+    [[nodiscard]] bool escape(char c)
     {
         switch (c) {
         case 'n': {
@@ -160,7 +160,7 @@ private:
         }
     }
 
-    bool directive(char c)
+    [[nodiscard]] bool directive(char c)
     {
         switch (c) {
         case 'i': {
@@ -210,7 +210,7 @@ private:
 
     // Adds one item to the pending line, writing out lines as needed.  An
     // item is kept whole unless it alone is longer than a line.
-    bool append(std::string_view item)
+    [[nodiscard]] bool append(std::string_view item)
     {
         newLine_ = false;
         const std::size_t w = static_cast<std::size_t>(width_);
@@ -264,7 +264,7 @@ private:
     // Cuts an item longer than a line: at the last blank in the second half
     // of the line, else at the full width.  In comment mode every slice
     // begins with "!".
-    bool split(std::string_view item, bool commentMode)
+    [[nodiscard]] bool split(std::string_view item, bool commentMode)
     {
         const std::size_t w = static_cast<std::size_t>(width_);
         const std::size_t h = std::max<std::size_t>(static_cast<std::size_t>(half_), 1);
@@ -409,53 +409,53 @@ void zvtog(std::string_view dest, int unit, std::string_view fmt1, std::string_v
 void zvto(std::string_view fmt, ErrMsg& err)
 {
     zvtog("t", 0, fmt, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, 0.0f, 0.0f, err);
-    if (err.isError()) peret("ZVTO");
+    if (err.isError()) RoutineTrace{"ZVTO"}.trace();
 }
 
 void zvto1(std::string_view fmt, std::string_view text, std::int32_t int1, ErrMsg& err)
 {
     zvtog("t", 0, fmt, R"(\x)", R"(\x)", text, " ", " ", int1, 0, 0.0f, 0.0f, err);
-    if (err.isError()) peret("ZVTO1");
+    if (err.isError()) RoutineTrace{"ZVTO1"}.trace();
 }
 
 void zvto2(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
            std::string_view text2, std::int32_t int1, std::int32_t int2, ErrMsg& err)
 {
     zvtog("t", 0, fmt1, fmt2, R"(\x)", text1, text2, " ", int1, int2, 0.0f, 0.0f, err);
-    if (err.isError()) peret("ZVTO2");
+    if (err.isError()) RoutineTrace{"ZVTO2"}.trace();
 }
 
 void zvto2r(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
             std::string_view text2, float real1, float real2, ErrMsg& err)
 {
     zvtog("t", 0, fmt1, fmt2, R"(\x)", text1, text2, " ", 0, 0, real1, real2, err);
-    if (err.isError()) peret("ZVTO2R");
+    if (err.isError()) RoutineTrace{"ZVTO2R"}.trace();
 }
 
 void zvto2rb(std::string_view fmt1, std::string_view fmt2, float real1, float real2, ErrMsg& err)
 {
     zvtog("t", 0, fmt1, fmt2, " ", " ", " ", " ", 0, 0, real1, real2, err);
-    if (err.isError()) peret("ZVTO2RB");
+    if (err.isError()) RoutineTrace{"ZVTO2RB"}.trace();
 }
 
 void zvto2i(std::string_view fmt1, std::string_view fmt2, std::int32_t int1, std::int32_t int2,
             ErrMsg& err)
 {
     zvto2(fmt1, fmt2, " ", " ", int1, int2, err);
-    if (err.isError()) peret("ZVTO2I");
+    if (err.isError()) RoutineTrace{"ZVTO2I"}.trace();
 }
 
 void zvto2c(std::string_view fmt1, std::string_view fmt2, std::string_view text1,
             std::string_view text2, ErrMsg& err)
 {
     zvto2(fmt1, fmt2, text1, text2, 0, 0, err);
-    if (err.isError()) peret("ZVTO2C");
+    if (err.isError()) RoutineTrace{"ZVTO2C"}.trace();
 }
 
 void zvtol(std::string_view text, int logical, ErrMsg& err)
 {
     zvto1(logical != 0 ? " %t is true" : " %t is false", text, 0, err);
-    if (err.isError()) peret("ZVTOL");
+    if (err.isError()) RoutineTrace{"ZVTOL"}.trace();
 }
 
 }  // namespace services

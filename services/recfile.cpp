@@ -86,19 +86,19 @@ void noteFailure(const IoStatus& st)
     if (!quietFailures) assign(zvbas1().iomsgstring, st.message);
 }
 
-bool fail(IoStatus& st, IoStatus failure)
+[[nodiscard]] bool fail(IoStatus& st, IoStatus failure)
 {
     st = std::move(failure);
     noteFailure(st);
     return false;
 }
 
-bool failErrno(IoStatus& st, int err) { return fail(st, ioStatusFromErrno(err)); }
-bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fail(st, ioStatusOf(code, detail)); }
+[[nodiscard]] bool failErrno(IoStatus& st, int err) { return fail(st, ioStatusFromErrno(err)); }
+[[nodiscard]] bool failCode(IoStatus& st, int code, std::string_view detail = {}) { return fail(st, ioStatusOf(code, detail)); }
 
 // Gives a buffer its full capacity once; false when memory cannot be had
 // (the caller then goes without the buffer).
-bool reserveBuffer(std::vector<std::byte>& buf)
+[[nodiscard]] bool reserveBuffer(std::vector<std::byte>& buf)
 {
     if (buf.capacity() >= kWriteBufferSize) return true;
     try {
@@ -109,7 +109,7 @@ bool reserveBuffer(std::vector<std::byte>& buf)
     return true;
 }
 
-bool succeed(IoStatus& st)
+[[nodiscard]] bool succeed(IoStatus& st)
 {
     st.clear();
     return true;
@@ -190,16 +190,16 @@ struct RecordFile::Impl {
     std::vector<std::byte> wbuf;
     std::int64_t wstart = 0;
 
-    bool canRead() const { return action != FileAction::Write; }
-    bool canWrite() const { return action != FileAction::Read; }
+    [[nodiscard]] bool canRead() const { return action != FileAction::Write; }
+    [[nodiscard]] bool canWrite() const { return action != FileAction::Read; }
 
-    bool checkOpen(IoStatus& st)
+    [[nodiscard]] bool checkOpen(IoStatus& st)
     {
         if (fd < 0) return failErrno(st, EBADF);
         return true;
     }
 
-    bool pwriteAll(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
+    [[nodiscard]] bool pwriteAll(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
     {
         while (n > 0) {
             const ssize_t w = ::pwrite(fd, data, n, static_cast<off_t>(off));
@@ -222,7 +222,7 @@ struct RecordFile::Impl {
 
     // Writes the pieces one after another from off on, in as few calls as
     // the system allows.  The pieces are consumed.
-    bool pwritevAll(std::int64_t off, std::span<iovec> pieces, IoStatus& st)
+    [[nodiscard]] bool pwritevAll(std::int64_t off, std::span<iovec> pieces, IoStatus& st)
     {
         std::size_t first = 0;
         while (first < pieces.size()) {
@@ -256,7 +256,7 @@ struct RecordFile::Impl {
 
     // Reads the pieces one after another from off on; got is the number of
     // bytes the file held for them.  The pieces are consumed.
-    bool preadvSome(std::int64_t off, std::span<iovec> pieces, std::size_t& got, IoStatus& st)
+    [[nodiscard]] bool preadvSome(std::int64_t off, std::span<iovec> pieces, std::size_t& got, IoStatus& st)
     {
         got = 0;
         std::size_t first = 0;
@@ -287,7 +287,7 @@ struct RecordFile::Impl {
     }
 
     // Reads up to n bytes at off; got is what the file held.
-    bool preadSome(std::int64_t off, std::byte* data, std::size_t n, std::size_t& got, IoStatus& st)
+    [[nodiscard]] bool preadSome(std::int64_t off, std::byte* data, std::size_t n, std::size_t& got, IoStatus& st)
     {
         got = 0;
         while (got < n) {
@@ -302,7 +302,7 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool flushWrites(IoStatus& st)
+    [[nodiscard]] bool flushWrites(IoStatus& st)
     {
         if (wbuf.empty()) return true;
         if (!pwriteAll(wstart, wbuf.data(), wbuf.size(), st)) return false;
@@ -317,7 +317,7 @@ struct RecordFile::Impl {
         if (off < rstart + static_cast<std::int64_t>(rlen) && end > rstart) rlen = 0;
     }
 
-    bool writeAt(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
+    [[nodiscard]] bool writeAt(std::int64_t off, const std::byte* data, std::size_t n, IoStatus& st)
     {
         if (n == 0) return true;
         if (off < size) stamp = nextStamp();
@@ -340,7 +340,7 @@ struct RecordFile::Impl {
 
     // Pending writes that overlap [off, off + n) must reach the file before
     // it is read there.
-    bool flushIfOverlapping(std::int64_t off, std::size_t n, IoStatus& st)
+    [[nodiscard]] bool flushIfOverlapping(std::int64_t off, std::size_t n, IoStatus& st)
     {
         if (wbuf.empty()) return true;
         const std::int64_t wend = wstart + static_cast<std::int64_t>(wbuf.size());
@@ -351,7 +351,7 @@ struct RecordFile::Impl {
     // Loads the read buffer from off on (a whole buffer when reading on from
     // the buffered bytes or when asked to, a probe after a jump); false on a
     // failing read.
-    bool fillAt(std::int64_t off, std::size_t need, IoStatus& st, bool whole = false)
+    [[nodiscard]] bool fillAt(std::int64_t off, std::size_t need, IoStatus& st, bool whole = false)
     {
         const bool readingOn = rlen > 0 && off >= rstart && off <= rstart + static_cast<std::int64_t>(rlen);
         const std::size_t amount = readingOn || whole ? kBufferSize : std::max(kProbeSize, need);
@@ -371,14 +371,14 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool inReadBuffer(std::int64_t off, std::size_t n) const
+    [[nodiscard]] bool inReadBuffer(std::int64_t off, std::size_t n) const
     {
         return off >= rstart && off + static_cast<std::int64_t>(n) <= rstart + static_cast<std::int64_t>(rlen);
     }
 
     // Reads exactly n bytes at off, which the caller has checked lie within
     // the file's size; a file that has shrunk under us gives a frame error.
-    bool readAt(std::int64_t off, std::byte* dest, std::size_t n, IoStatus& st)
+    [[nodiscard]] bool readAt(std::int64_t off, std::byte* dest, std::size_t n, IoStatus& st)
     {
         if (n == 0) return true;
         if (!canRead()) return failErrno(st, EBADF);
@@ -397,7 +397,7 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool truncateAt(std::int64_t at, IoStatus& st)
+    [[nodiscard]] bool truncateAt(std::int64_t at, IoStatus& st)
     {
         if (!flushWrites(st)) return false;
         while (::ftruncate(fd, static_cast<off_t>(at)) != 0) {
@@ -412,14 +412,14 @@ struct RecordFile::Impl {
     }
 
     // Before a sequential write: the records after the position go.
-    bool beginSequentialWrite(IoStatus& st)
+    [[nodiscard]] bool beginSequentialWrite(IoStatus& st)
     {
         if (!canWrite()) return failErrno(st, EBADF);
         if (pos < size) return truncateAt(pos, st);
         return true;
     }
 
-    bool needSequential(FileForm f, IoStatus& st)
+    [[nodiscard]] bool needSequential(FileForm f, IoStatus& st)
     {
         if (!checkOpen(st)) return false;
         if (access != FileAccess::Sequential || form != f) return failCode(st, kWrongForm);
@@ -429,7 +429,7 @@ struct RecordFile::Impl {
     // The length before the body of the record at the position, checked
     // against the bytes left.  A small frame that the buffer does not wholly
     // hold reloads the buffer from the frame's start.
-    bool readHead(std::int64_t& length, IoStatus& st)
+    [[nodiscard]] bool readHead(std::int64_t& length, IoStatus& st)
     {
         if (pos >= size) return failCode(st, kEndOfFile);
         if (size - pos < 8) return failCode(st, kBadRecordFrame, atOffset(pos));
@@ -447,7 +447,7 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool checkTail(std::int64_t len, IoStatus& st)
+    [[nodiscard]] bool checkTail(std::int64_t len, IoStatus& st)
     {
         std::byte tail[4];
         if (!readAt(pos + 4 + len, tail, 4, st)) return false;
@@ -460,7 +460,7 @@ struct RecordFile::Impl {
     // first bytes of the body (up to prefixWant, no more than the record
     // holds) are copied to prefix on the way, while they are still buffered
     // with the length before them.
-    bool readFrame(std::int64_t& length, IoStatus& st, std::byte* prefix = nullptr, std::size_t prefixWant = 0)
+    [[nodiscard]] bool readFrame(std::int64_t& length, IoStatus& st, std::byte* prefix = nullptr, std::size_t prefixWant = 0)
     {
         std::int64_t len = 0;
         if (!readHead(len, st)) return false;
@@ -475,7 +475,7 @@ struct RecordFile::Impl {
     // which together hold it, and the length after it, in one call; the
     // bytes that follow the record are read into the buffer on the way, for
     // the small records that usually come next.
-    bool readBodyDirect(std::int64_t len, std::byte* a, std::size_t an, std::byte* b, std::size_t bn, IoStatus& st)
+    [[nodiscard]] bool readBodyDirect(std::int64_t len, std::byte* a, std::size_t an, std::byte* b, std::size_t bn, IoStatus& st)
     {
         const std::int64_t bodyAt = pos + 4;
         const std::int64_t after = bodyAt + len + 4;
@@ -501,7 +501,7 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool lineBackspace(IoStatus& st)
+    [[nodiscard]] bool lineBackspace(IoStatus& st)
     {
         // The line before the position ends at pos - 1 (its LF, unless it is
         // the unterminated last line); its start follows the LF before that.
@@ -536,7 +536,7 @@ struct RecordFile::Impl {
         return true;
     }
 
-    bool closeFd(bool keep, IoStatus& st)
+    [[nodiscard]] bool closeFd(bool keep, IoStatus& st)
     {
         if (!flushWrites(st)) return false;
         const int rc = ::close(fd);
@@ -555,7 +555,7 @@ struct RecordFile::Impl {
     // to it the way the open went (a lexically normalised absolute name
     // does not: "link/.." is the link's target's parent, not the link's);
     // and a name that has come to lead to another file since is left alone.
-    bool unlinkOpened(IoStatus& st) const
+    [[nodiscard]] bool unlinkOpened(IoStatus& st) const
     {
         struct stat now {};
         if (::stat(path.c_str(), &now) != 0) {
@@ -581,7 +581,7 @@ RecordFile::~RecordFile()
             // has to go.
             ::close(impl_->fd);
             impl_->fd = -1;
-            if (impl_->scratch) impl_->unlinkOpened(ignored);
+            if (impl_->scratch) (void)impl_->unlinkOpened(ignored);
         }
         quietFailures = wasQuiet;
     }
@@ -590,25 +590,25 @@ RecordFile::~RecordFile()
 std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatus& st)
 {
     if (request.access == FileAccess::Direct && request.recl <= 0) {
-        failCode(st, kBadOpenRequest, "direct access needs a record length");
+        (void)failCode(st, kBadOpenRequest, "direct access needs a record length");
         return nullptr;
     }
     if (request.status == FileStatus::Staged) {
-        failCode(st, kBadOpenRequest, "a staged file is opened on a unit");
+        (void)failCode(st, kBadOpenRequest, "a staged file is opened on a unit");
         return nullptr;
     }
     if (request.action == FileAction::Read && request.status != FileStatus::Old) {
-        failCode(st, kBadOpenRequest, "a file opened for reading only must exist");
+        (void)failCode(st, kBadOpenRequest, "a file opened for reading only must exist");
         return nullptr;
     }
     if (request.status != FileStatus::Scratch && request.path.empty()) {
-        failErrno(st, ENOENT);
+        (void)failErrno(st, ENOENT);
         return nullptr;
     }
 
     std::unique_ptr<Impl> impl(new (std::nothrow) Impl);
     if (!impl) {
-        failErrno(st, ENOMEM);
+        (void)failErrno(st, ENOMEM);
         return nullptr;
     }
     impl->access = request.access;
@@ -637,7 +637,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
         name.push_back('\0');
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) {
-            failErrno(st, errno);
+            (void)failErrno(st, errno);
             return nullptr;
         }
         impl->path = name.data();
@@ -650,7 +650,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
             fd = ::open(request.path.c_str(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
-            failErrno(st, errno);
+            (void)failErrno(st, errno);
             return nullptr;
         }
         impl->path = request.path;
@@ -665,12 +665,12 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     if (::fstat(fd, &sb) != 0) {
         const int err = errno;
         ::close(fd);
-        failErrno(st, err);
+        (void)failErrno(st, err);
         return nullptr;
     }
     if (S_ISDIR(sb.st_mode)) {
         ::close(fd);
-        failErrno(st, EISDIR);
+        (void)failErrno(st, EISDIR);
         return nullptr;
     }
     impl->dev = sb.st_dev;
@@ -682,11 +682,11 @@ std::unique_ptr<RecordFile> RecordFile::open(const OpenRequest& request, IoStatu
     if (!file) {
         ::close(fd);
         IoStatus ignored;
-        if (impl->scratch) impl->unlinkOpened(ignored);
-        failErrno(st, ENOMEM);
+        if (impl->scratch) (void)impl->unlinkOpened(ignored);
+        (void)failErrno(st, ENOMEM);
         return nullptr;
     }
-    succeed(st);
+    (void)succeed(st);
     return file;
 }
 
@@ -928,7 +928,7 @@ bool RecordFile::readLine(std::string& line, IoStatus& st)
 
 namespace {
 
-bool directOffset(std::int64_t record, std::int64_t recl, std::int64_t& off, IoStatus& st)
+[[nodiscard]] bool directOffset(std::int64_t record, std::int64_t recl, std::int64_t& off, IoStatus& st)
 {
     if (record < 1 || record - 1 > (std::numeric_limits<std::int64_t>::max() - recl) / recl)
         return failCode(st, kBadRecordNumber, "record " + std::to_string(record));

@@ -43,8 +43,8 @@ namespace services {
 struct IoStatus {
     int code = 0;
     std::string message;
-    bool ok() const { return code == 0; }
-    bool endOfFile() const;
+    [[nodiscard]] bool ok() const { return code == 0; }
+    [[nodiscard]] bool endOfFile() const;
     void clear()
     {
         code = 0;
@@ -115,85 +115,85 @@ public:
     FileForm form() const;
     FileAction action() const;
     std::int64_t recl() const;
-    bool isScratch() const;
-    bool isOpen() const;
+    [[nodiscard]] bool isScratch() const;
+    [[nodiscard]] bool isOpen() const;
     // Whether the last write handed to the system failed.  A read first
     // hands over the writes still buffered, so a full disk can surface in
     // a read: its report must say write.
-    bool writeFailed() const;
+    [[nodiscard]] bool writeFailed() const;
     // Byte position of the next transfer, and the file's length in bytes
     // (writes still in the buffer included).
     std::int64_t position() const;
     std::int64_t size() const;
 
     // Sequential unformatted.
-    bool writeRecord(std::span<const std::byte> body, IoStatus& st);
+    [[nodiscard]] bool writeRecord(std::span<const std::byte> body, IoStatus& st);
     // One record whose body is front followed by rest (a record's fields
     // and its values, without gathering them first).
-    bool writeRecord(std::span<const std::byte> front, std::span<const std::byte> rest, IoStatus& st);
+    [[nodiscard]] bool writeRecord(std::span<const std::byte> front, std::span<const std::byte> rest, IoStatus& st);
     // Reads a whole record.
-    bool readRecord(std::vector<std::byte>& body, IoStatus& st);
+    [[nodiscard]] bool readRecord(std::vector<std::byte>& body, IoStatus& st);
     // Reads the first dest.size() bytes of the next record and skips the
     // rest.  A record shorter than dest gives kShortRecord: its bytes fill the
     // front of dest and the file is positioned after it.
-    bool readRecordPrefix(std::span<std::byte> dest, IoStatus& st);
+    [[nodiscard]] bool readRecordPrefix(std::span<std::byte> dest, IoStatus& st);
     // Reads the next record into front and then rest when its body is
     // exactly as long as the two together (matched true).  A record of
     // another length is left unread, the position unchanged (matched false),
     // for the caller to read it another way.  On a damaged frame the pieces
     // may hold bytes of the record.
-    bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
+    [[nodiscard]] bool readRecordExact(std::span<std::byte> front, std::span<std::byte> rest, bool& matched, IoStatus& st);
     // The length of the next record and its first dest.size() bytes (fewer
     // when it is shorter), without moving.  Unlike the reads, it does not
     // check the length after the body.
-    bool peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st);
+    [[nodiscard]] bool peekRecordHead(std::span<std::byte> dest, std::int64_t& length, IoStatus& st);
     // Length in bytes of the next record, without moving.
-    bool peekRecordLength(std::int64_t& length, IoStatus& st);
+    [[nodiscard]] bool peekRecordLength(std::int64_t& length, IoStatus& st);
     // Steps over the next record by seeking.
-    bool skipRecord(IoStatus& st);
+    [[nodiscard]] bool skipRecord(IoStatus& st);
     // Steps back over the record before the position (sequential formatted
     // too: the line before); at the start of the file it does nothing.
-    bool backspace(IoStatus& st);
+    [[nodiscard]] bool backspace(IoStatus& st);
 
     // Sequential formatted.
-    bool writeLine(std::string_view line, IoStatus& st);
+    [[nodiscard]] bool writeLine(std::string_view line, IoStatus& st);
     // The next line without its LF and one trailing CR; the last line of a
     // file need not end with LF.
-    bool readLine(std::string& line, IoStatus& st);
+    [[nodiscard]] bool readLine(std::string& line, IoStatus& st);
 
     // Direct access (record numbers from 1).  A body shorter than recl is
     // padded (zero bytes unformatted, blanks formatted); reading a record
     // that lies beyond the end of the file gives kEndOfFile.
-    bool writeDirect(std::int64_t record, std::span<const std::byte> body, IoStatus& st);
-    bool readDirect(std::int64_t record, std::span<std::byte> body, IoStatus& st);
+    [[nodiscard]] bool writeDirect(std::int64_t record, std::span<const std::byte> body, IoStatus& st);
+    [[nodiscard]] bool readDirect(std::int64_t record, std::span<std::byte> body, IoStatus& st);
 
     // Stream access at a byte position; both leave the position after the
     // bytes transferred.  A read returns the bytes there are (got): got 0 for
     // a non-empty request is kEndOfFile.
-    bool writeBytes(std::int64_t position, std::span<const std::byte> bytes, IoStatus& st);
-    bool readBytes(std::int64_t position, std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
+    [[nodiscard]] bool writeBytes(std::int64_t position, std::span<const std::byte> bytes, IoStatus& st);
+    [[nodiscard]] bool readBytes(std::int64_t position, std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
     // The same at the current position.
-    bool writeStream(std::span<const std::byte> bytes, IoStatus& st);
-    bool readStream(std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
+    [[nodiscard]] bool writeStream(std::span<const std::byte> bytes, IoStatus& st);
+    [[nodiscard]] bool readStream(std::span<std::byte> bytes, std::size_t& got, IoStatus& st);
 
     // Positioning (any access).
-    bool rewind(IoStatus& st);
+    [[nodiscard]] bool rewind(IoStatus& st);
     // Sequential: moves to a byte position within the file, which must be
     // one where a record starts (a position() seen before).
-    bool seek(std::int64_t position, IoStatus& st);
+    [[nodiscard]] bool seek(std::int64_t position, IoStatus& st);
     // Names the present contents of the file: it changes when the file is
     // opened and whenever bytes it already holds change (a write before its
     // end, a cut); writing on at the end keeps it.  No two files or states
     // share a value within a run.
     std::uint64_t contentStamp() const;
     // Truncates the file at the current position (ENDFILE).
-    bool endfile(IoStatus& st);
+    [[nodiscard]] bool endfile(IoStatus& st);
     // Hands the buffered writes to the system.
-    bool flush(IoStatus& st);
+    [[nodiscard]] bool flush(IoStatus& st);
     // Closes; with keep false (and always for a scratch file) the file is
     // deleted.  When the buffered writes cannot be written the file stays
     // open, so that the close can be tried again.
-    bool close(bool keep, IoStatus& st);
+    [[nodiscard]] bool close(bool keep, IoStatus& st);
 
 private:
     struct Impl;
@@ -205,7 +205,7 @@ private:
 // Inquire by name: whether a file of that name exists, and the unit that
 // has it open (0 when none).  Two names of the same file (a relative and an
 // absolute one, or a link) count as one file.
-bool fileExists(const std::string& path);
+[[nodiscard]] bool fileExists(const std::string& path);
 int unitOfOpenFile(const std::string& path);
 
 // Inquire by unit and the connection of files to units (units 51 to 290 of
@@ -217,12 +217,12 @@ RecordFile* unitFile(int unit);
 // connected (kUnitBusy), and the file must not be open on another unit
 // (kFileOnOtherUnit), since two connections would buffer the same bytes
 // twice.
-bool openUnit(int unit, const OpenRequest& request, IoStatus& st);
+[[nodiscard]] bool openUnit(int unit, const OpenRequest& request, IoStatus& st);
 // Closes the unit's file (keep or delete) and disconnects it.
-bool closeUnit(int unit, bool keep, IoStatus& st);
+[[nodiscard]] bool closeUnit(int unit, bool keep, IoStatus& st);
 // The name and access ("SEQUENTIAL", "DIRECT", "STREAM") of the file on the
 // unit; false, with name blank and access "UNDEFINED", when none.
-bool inquireUnit(int unit, std::string& name, std::string& access);
+[[nodiscard]] bool inquireUnit(int unit, std::string& name, std::string& access);
 
 // Status code and message for an errno value.
 IoStatus ioStatusFromErrno(int err);

@@ -25,9 +25,9 @@ struct ProbeEvent {
 
 // Starts probing the file attached to `unit` (false when none is), with
 // no events yet; a later start replaces the probe.
-bool startRecordProbe(int unit);
+[[nodiscard]] bool startRecordProbe(int unit);
 void stopRecordProbe();
-bool recordProbeOn();
+[[nodiscard]] bool recordProbeOn();
 const std::vector<ProbeEvent>& recordProbeEvents();
 
 // The start and end of a statement of generated code.

@@ -208,7 +208,7 @@ void zvsprn(std::string_view name, ErrMsg& err)
     qbtrcs(upper, "UPPER", caseErr);
     if (caseErr.isError()) {
         err = caseErr;
-        peret("ZVSPRN");
+        RoutineTrace{"ZVSPRN"}.trace();
         return;
     }
     for (int i = 0; i < 8; ++i) flag(31 + i) = upper[static_cast<std::size_t>(i)];
@@ -406,12 +406,12 @@ void zvdfro(std::string_view action, int& on, int& unit, std::string& name, ErrM
         return;
     }
     if (err.isError()) return;
-    RoutineTrace{"ZVDFRO"}.internal("E-Unexpected ACTION " + std::string(action), err);
+    RoutineTrace{"ZVDFRO"}.unexpected("ACTION ", action, err);
 }
 
 namespace {
 
-bool validPolicy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
+[[nodiscard]] bool validPolicy(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
 
 // Name of the file open on a unit, blank when the unit has none.
 std::string nameOfFileOnUnit(int unit)
@@ -491,7 +491,7 @@ void zvdphs(std::string_view action, std::string& policy, std::string& occurred,
     }
     default:
         if (err.isError()) return;
-        kTrace.internal("E-Unexpected ACTION=" + std::string(action), err);
+        kTrace.unexpected("ACTION=", action, err);
     }
 }
 

@@ -139,7 +139,7 @@ void discardStagedFile(const std::string& finalName)
     if (const int unit = unitOfOpenFile(s.temp); unit != 0) {
         IoStatus ignored;
         if (closeUnit(unit, false, ignored)) return;
-        if (unitFile(unit) != nullptr) closeUnit(unit, true, ignored);
+        if (unitFile(unit) != nullptr) (void)closeUnit(unit, true, ignored);
     }
     if (stillOurs(s)) ::unlink(s.temp.c_str());
 }

@@ -114,7 +114,7 @@ std::int64_t addressSpaceRoom()
 }
 
 // A kept environment value (ZVDIR, TEMP), read at the first call of the run.
-bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
+[[nodiscard]] bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& kept,
                           const RoutineTrace& trace, ErrMsg& err)
 {
     if (known) return true;
@@ -128,18 +128,17 @@ bool keptEnvironmentValue(std::string_view variable, bool& known, std::string& k
 }
 
 // Hands a directory to the caller's text of at least 512 characters.
-bool giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
+void giveDirectory(std::string_view dir, std::string& out, std::int32_t& length,
                    const RoutineTrace& trace, ErrMsg& err)
 {
     const std::size_t len = sigLen(dir);
     if (len > out.size()) {
         // A cut directory names another place: refuse it.
         trace.internal("E-ENV too short", err);
-        return false;
+        return;
     }
     assign(out, dir.substr(0, len));
     length = static_cast<std::int32_t>(std::max<std::size_t>(len, 1));
-    return true;
 }
 
 }  // namespace
@@ -154,7 +153,7 @@ std::int32_t zvbnf1(std::string_view key, ErrMsg& err)
     if (fileNameCase || k == "dirsep") {
         const std::string os = zvwopsys();
         if (equalTrimmed(os, "unix")) return fileNameCase ? 1 : 47;
-        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.unexpected("OpSystem:", trimmed(os), err);
         return 0;
     }
     kTrace.internal("E-Unexpected key", err);
@@ -239,7 +238,7 @@ void zveopsys(ErrMsg& err)
     constexpr RoutineTrace kTrace{"ZVEOPSYS"};
     const std::string os = zvwopsys();
     if (!equalTrimmed(os, "unix")) {
-        kTrace.internal("E-Unexpected OpSystem:" + trimmed(os), err);
+        kTrace.unexpected("OpSystem:", trimmed(os), err);
         return;
     }
     zvto(" Operating system is Unix", err);
@@ -291,9 +290,8 @@ void zvtempdir(std::string& folder, std::int32_t& length, ErrMsg& err)
         return;
     }
     std::error_code ec;
-    std::string system = std::filesystem::temp_directory_path(ec).string();
-    if (ec || system.empty()) system = ".";
-    giveDirectory(system, folder, length, kTrace, err);
+    const std::string system = std::filesystem::temp_directory_path(ec).string();
+    giveDirectory(ec || system.empty() ? std::string_view(".") : std::string_view(system), folder, length, kTrace, err);
 }
 
 void zvcmn(std::string_view month, std::int32_t& number, std::int32_t& recognised)

@@ -22,8 +22,8 @@ namespace services {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+[[nodiscard]] bool isDigit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char swapCase(char c)
 {
     if (c >= 'a' && c <= 'z') return upperAscii(c);
@@ -33,7 +33,7 @@ char swapCase(char c)
 
 // Value of a text of digits only; false when it goes above `limit` (the
 // value is then meaningless).  Stops early, so any number of digits is safe.
-bool digitsValue(std::string_view digits, std::int64_t limit, std::int64_t& value)
+[[nodiscard]] bool digitsValue(std::string_view digits, std::int64_t limit, std::int64_t& value)
 {
     value = 0;
     for (const char c : digits) {
@@ -46,7 +46,7 @@ bool digitsValue(std::string_view digits, std::int64_t limit, std::int64_t& valu
 // For a number the reader found out of range: whether it is too small
 // (rather than too large) for a real.  [begin, ePos) is the mantissa with its
 // sign, [ePos, end) the exponent part ("e" and a signed integer) or empty.
-bool decimalMagnitudeIsSmall(const char* begin, const char* ePos, const char* end)
+[[nodiscard]] bool decimalMagnitudeIsSmall(const char* begin, const char* ePos, const char* end)
 {
     std::int64_t exponent = 0;
     if (ePos != end) {
@@ -177,7 +177,7 @@ void zvrmcc(std::string_view text, std::string_view blankSet, std::string_view a
 {
     int count = 0;
     zvrmcc2(text, blankSet, allowedSet, ' ', 1, copy, found, firstPos, count, err);
-    if (err.isError()) peret("ZVRMCC");
+    if (err.isError()) RoutineTrace{"ZVRMCC"}.trace();
 }
 
 // ---- Word scanning -----------------------------------------------------------
@@ -283,7 +283,7 @@ void zvctip(std::string_view text, int& ok, std::int32_t& value, ErrMsg& err)
     ok = 0;
     zvctip2(text, allDigits, tooBig, reason, value, err);
     if (err.isError()) {
-        peret("ZVCTIP");
+        RoutineTrace{"ZVCTIP"}.trace();
         return;
     }
     if (allDigits != 0 && tooBig == 0) {
@@ -480,7 +480,7 @@ void zvcda(std::string_view action, std::int32_t n, std::span<const std::string>
     const bool allfirst = act == "allfirst";
     const bool allcontinue = act == "allcontinue";
     if (!first && !allfirst && !allcontinue) {
-        kTrace.internal(std::string("E-Unexpected Action: ") + std::string(act), err);
+        kTrace.unexpected("Action: ", act, err);
         return;
     }
     const std::string_view previous = stripTrailing(saved.previousaction);

@@ -50,7 +50,7 @@ void releaseFile(UnitEntry& e)
     if (!e.file) return;
     if (e.file->isOpen()) {
         IoStatus st;
-        e.file->close(e.tempCopy != 'y', st);
+        (void)e.file->close(e.tempCopy != 'y', st);   // no caller to tell: the unit is being reset
     }
     e.file.reset();
 }
@@ -134,7 +134,7 @@ void zvuni2(std::string_view action, int& unit, std::string& desc, ErrMsg& err)
         e.alloc = 0;
         e.tempCopy = '?';
         e.haFile = 0;
-        if (report) peretm("ZVUNI2", err);
+        if (report) kTrace.report(err);
     } else if (act == "width") {
         unit = e.width;
     } else if (act == "desc") {
@@ -177,7 +177,7 @@ void zvunit(std::string_view action, int& unit, ErrMsg& err)
     constexpr RoutineTrace kTrace{"ZVUNIT"};
     const std::string act = normalisedAction(action);
     if (act == "desc" || act == "tempcopy" || act == "nottempc" || act == "tempc?") {
-        kTrace.internal("E-Unexpected ACTION:ZVUNIT" + std::string(trimmedAction(action)), err);
+        kTrace.unexpected("ACTION:ZVUNIT", trimmedAction(action), err);
         return;
     }
     std::string desc = blanks(6);
@@ -225,7 +225,7 @@ void zvflatun(int unit, int report, std::string_view mode, int& connected, ErrMs
     zvtun(unit);
     err.set("E-No file connected to unit");
     if (equalTrimmed(mode, "internal")) zvpger(0);
-    peretm("ZVFLATUN", err);
+    RoutineTrace{"ZVFLATUN"}.report(err);
 }
 
 namespace {

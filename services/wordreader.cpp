@@ -35,7 +35,7 @@ void zvgnw3(std::string_view line, int start, int useSeparators, std::string_vie
             zvto1(R"(\n%t)", line, 0, err);
             if (!err.isError()) zvto1(R"(\n%t)", marker, 0, err);
             if (!err.isError()) zvto1(R"(\n \%\% No matching quote for quote in position %i.)", " ", i, err);
-            if (err.isError()) peret("ZVGNW3");
+            if (err.isError()) RoutineTrace{"ZVGNW3"}.trace();
             return;
         }
         found = 1;

@@ -9,10 +9,10 @@ namespace sets {
 // preliminary pass after the first; 'y': while post-simulation statements
 // run, unless the layout is fixed in the first pass; other letters: unless
 // the layout is fixed in the first pass.
-bool setStatementDue(char postsim);
+[[nodiscard]] bool setStatementDue(char postsim);
 
 // 'n': during the preliminary pass when the run has one, else in the first
 // pass; 'y': while post-simulation statements run; other letters: never.
-bool subsetStatementDue(char postsim);
+[[nodiscard]] bool subsetStatementDue(char postsim);
 
 }  // namespace sets

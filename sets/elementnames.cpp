@@ -25,7 +25,7 @@ constexpr RoutineTrace kPqst{"PQST"};
 constexpr std::size_t kNameLength = 12;
 constexpr std::int64_t kMaxInt32 = 2147483647;
 
-bool noFixedMaximum() { return blocks::pqtpei().noFixedMaximum != 0; }
+[[nodiscard]] bool noFixedMaximum() { return blocks::pqtpei().noFixedMaximum != 0; }
 
 void tooManyNames(const tables::SetRecord& r, std::int32_t nf, ErrMsg& err)
 {
@@ -35,7 +35,7 @@ void tooManyNames(const tables::SetRecord& r, std::int32_t nf, ErrMsg& err)
     kPqst.fail("E-Too many names", err);
 }
 
-bool allowedCharacter(char c)
+[[nodiscard]] bool allowedCharacter(char c)
 {
     const char l = services::lowerAscii(c);
     return (l >= 'a' && l <= 'z') || (l >= '0' && l <= '9') || l == '_' || l == '@';
@@ -43,7 +43,7 @@ bool allowedCharacter(char c)
 
 // The strict style of names read from files; false (reported) when the
 // name breaks it.
-bool strictName(std::int32_t i, const std::string& name, ErrMsg& err)
+[[nodiscard]] bool strictName(std::int32_t i, const std::string& name, ErrMsg& err)
 {
     ErrMsg print;
     const std::string_view sig = services::trimmedView(name);

@@ -13,7 +13,7 @@
 namespace sets {
 
 // Makes the element store hold at least `need` names (keeping them).
-bool growElementStore(std::int64_t need, services::ErrMsg& err);
+[[nodiscard]] bool growElementStore(std::int64_t need, services::ErrMsg& err);
 
 // Attaches the record's file to the read unit and finds the number of names
 // nf at its header; for a size found on the file ("e") the set's size

@@ -27,7 +27,7 @@ using tables::hsinc5;
 
 namespace {
 
-bool isGraggOrMidpoint(std::string_view method)
+[[nodiscard]] bool isGraggOrMidpoint(std::string_view method)
 {
     const std::string m(method.substr(0, std::min<std::size_t>(5, method.size())));
     return m == "gragg" || m == "midpt";
@@ -40,7 +40,7 @@ struct Limits {
     std::int32_t chars = 0;
 };
 
-bool limits(Limits& l, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool limits(Limits& l, const RoutineTrace& trace, ErrMsg& err)
 {
     l.reals = services::zvbnf1("mmrlr", err);
     if (!err.isError()) l.ints = services::zvbnf1("mmrli", err);
@@ -76,46 +76,46 @@ std::span<T> all(FArray<T>& a)
     return {a.data(), static_cast<std::size_t>(a.size())};
 }
 
-bool writeReals(int unit, std::span<const float> v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
+[[nodiscard]] bool writeReals(int unit, std::span<const float> v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
                 ErrMsg& err)
 {
     harray::wr1r1(unit, v, 1, count, l.reals, err);
     return !trace.failed(err);
 }
 
-bool writeInts(int unit, std::span<const std::int32_t> v, std::int32_t count, const Limits& l,
+[[nodiscard]] bool writeInts(int unit, std::span<const std::int32_t> v, std::int32_t count, const Limits& l,
                const RoutineTrace& trace, ErrMsg& err)
 {
     harray::wr1i1(unit, v, 1, count, l.ints, err);
     return !trace.failed(err);
 }
 
-bool writeLetters(int unit, const FArray<char>& v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
+[[nodiscard]] bool writeLetters(int unit, const FArray<char>& v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
                   ErrMsg& err)
 {
     harray::wr1c1(unit, std::span<const char>(v.data(), static_cast<std::size_t>(v.size())), 1, count, l.chars, err);
     return !trace.failed(err);
 }
 
-bool readReals(int unit, std::span<float> v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool readReals(int unit, std::span<float> v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
 {
     harray::rd1r1(unit, v, 1, total, err);
     return !trace.failed(err);
 }
 
-bool readInts(int unit, std::span<std::int32_t> v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool readInts(int unit, std::span<std::int32_t> v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
 {
     harray::rd1i1(unit, v, 1, total, err);
     return !trace.failed(err);
 }
 
-bool readLetters(int unit, FArray<char>& v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool readLetters(int unit, FArray<char>& v, std::int32_t& total, const RoutineTrace& trace, ErrMsg& err)
 {
     harray::rd1c1(unit, std::span<char>(v.data(), static_cast<std::size_t>(v.size())), 1, total, err);
     return !trace.failed(err);
 }
 
-bool printMstsol(const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool printMstsol(const RoutineTrace& trace, ErrMsg& err)
 {
     Hsinc5& h = hsinc5();
     const std::int64_t want = static_cast<std::int64_t>(h.dmstsl) * h.tbcol * (h.mmsbt + 1);
@@ -196,7 +196,7 @@ void readpartmstsol(std::int32_t column, std::int32_t calculation, std::span<flo
         } while (toCome > 1);
     }
     std::int32_t total = 0;
-    readReals(w.mstsolwkun, work, total, kTrace, err);
+    if (!readReals(w.mstsolwkun, work, total, kTrace, err)) return;
 }
 
 void pqwdsol1(std::int32_t count, std::string_view method, ErrMsg& err)

@@ -44,35 +44,35 @@ public:
 
     // True when evaluated (doneOK); false on any failure, with reported_
     // set when it was a disjoint-union or complement report.
-    bool run(std::int32_t& size);
-    bool reported() const { return reported_; }
+    [[nodiscard]] bool run(std::int32_t& size);
+    [[nodiscard]] bool reported() const { return reported_; }
     const std::string& errorType() const { return errorType_; }
 
 private:
     std::string& elt(std::int64_t p) { return b_.setExpEltStack(p); }
-    bool internal(std::string_view message)
+    [[nodiscard]] bool internal(std::string_view message)
     {
         kPqstexp.internal(message, err_);
         return false;
     }
-    bool callee()
+    [[nodiscard]] bool callee()
     {
         kPqstexp.trace();
         return false;
     }
-    bool ensureOperandRoom(std::int32_t need);
-    bool ensureNameRoom(std::int64_t need);
-    bool pushOperand(std::int32_t size, std::int64_t pos);
-    bool pushSetNames(std::int32_t s);
+    [[nodiscard]] bool ensureOperandRoom(std::int32_t need);
+    [[nodiscard]] bool ensureNameRoom(std::int64_t need);
+    [[nodiscard]] bool pushOperand(std::int32_t size, std::int64_t pos);
+    [[nodiscard]] bool pushSetNames(std::int32_t s);
     // The model's sets know their size (SSZ); the statement language's set
     // table gives the names it holds on its elements file (SZUB).
     std::int32_t operandSize(std::int32_t s) const { return pq_ ? t_.ssz(s) : t_.szub(s); }
-    bool pushOperator(char op, std::int64_t pos);
-    bool reduce(char op);
-    bool reduceNames(char op, std::int32_t sa, std::int32_t na, std::int32_t nb, std::int32_t& result);
-    bool indexNames(tables::FoldedNameIndex& idx, std::int64_t first, std::int32_t count);
-    bool report(char op, const std::string& element);
-    bool finish(std::int32_t& size);
+    [[nodiscard]] bool pushOperator(char op, std::int64_t pos);
+    [[nodiscard]] bool reduce(char op);
+    [[nodiscard]] bool reduceNames(char op, std::int32_t sa, std::int32_t na, std::int32_t nb, std::int32_t& result);
+    [[nodiscard]] bool indexNames(tables::FoldedNameIndex& idx, std::int64_t first, std::int32_t count);
+    [[nodiscard]] bool report(char op, const std::string& element);
+    [[nodiscard]] bool finish(std::int32_t& size);
 
     const SetExpRequest& rq_;
     ErrMsg& err_;
@@ -443,7 +443,7 @@ void pqstexp(const SetExpRequest& rq, bool& doneOK, std::string& errorType, std:
 {
     errorType = services::blanks(20);
     if (rq.caller != "pq" && rq.caller != "qb")
-        return kPqstexp.internal(std::string("E-Unexpected CALLER: ") + std::string(rq.caller), err);
+        return kPqstexp.unexpected("CALLER: ", rq.caller, err);
     if (rq.justDoSize && rq.doElements)
         return kPqstexp.internal("E-Do not allow both JustDoSize and DoElements true", err);
     size = 0;

@@ -42,7 +42,7 @@ struct FArrayView {
     std::int64_t start;
 };
 
-bool say(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
+[[nodiscard]] bool say(std::string_view fmt, std::string_view text, std::int32_t value, ErrMsg& err)
 {
     services::zvto1(fmt, text, value, err);
     return !kPqst.failed(err);
@@ -56,7 +56,7 @@ std::span<std::int32_t> icmemFrom(std::int64_t pos)
 
 // The value of integer coefficient cn for caller "hs": straight from the
 // coefficient memory (or its post-simulation copy).
-bool coefficientForInterpreter(std::int32_t cn, std::string_view which, std::int32_t& value, ErrMsg& err)
+[[nodiscard]] bool coefficientForInterpreter(std::int32_t cn, std::string_view which, std::int32_t& value, ErrMsg& err)
 {
     const auto& h1 = tables::hsinc1();
     const std::int32_t pos = h1.cspos(cn);
@@ -74,7 +74,7 @@ bool coefficientForInterpreter(std::int32_t cn, std::string_view which, std::int
 
 // Step 5: the current values of the size, start and end coefficients into
 // ICMEM(1) to ICMEM(3).
-bool copyCoefficients(const SetRecord& r, ErrMsg& err)
+[[nodiscard]] bool copyCoefficients(const SetRecord& r, ErrMsg& err)
 {
     tables::allicm("?", 3, err);
     if (kPqst.failed(err)) return false;
@@ -89,7 +89,7 @@ bool copyCoefficients(const SetRecord& r, ErrMsg& err)
 
 // The element store's consistency: the rooms of sets with names follow one
 // another from position 1 in set order.
-bool storeConsistent(ErrMsg& err)
+[[nodiscard]] bool storeConsistent(ErrMsg& err)
 {
     const auto& t = tables::hsinc5();
     std::int64_t top = 0;
@@ -110,7 +110,7 @@ bool storeConsistent(ErrMsg& err)
 // Step 11: room for the set's n names at the store's top, or in front of
 // the first later set that has room, whose names (and those after) move up
 // by n in one block.
-bool makeRoom(std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool makeRoom(std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     auto& tp = blocks::pqtpei();
@@ -146,14 +146,14 @@ bool makeRoom(std::int32_t setno, ErrMsg& err)
     return true;
 }
 
-bool namesRoom(std::int32_t setno, std::int64_t count, ErrMsg& err)
+[[nodiscard]] bool namesRoom(std::int32_t setno, std::int64_t count, ErrMsg& err)
 {
     const std::int64_t elad = tables::hsinc5().elad(setno);
     if (count > 0 && elad < 1) return kPqst.internal("E-Set has no room in the element store", err), false;
     return growElementStore(elad + count - 1, err);
 }
 
-bool productNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool productNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     if (!namesRoom(setno, t.ssz(setno), err)) return false;
@@ -174,7 +174,7 @@ bool productNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
     return false;
 }
 
-bool conditionNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool conditionNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     if (r.setcnd == 0) return kPqst.internal("E-Expect SETCND", err), false;
@@ -196,7 +196,7 @@ bool conditionNames(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 // keeps them: a coefficient's in the coefficient memory of the pass (the
 // post-simulation copy in a post-simulation pass), a variable's in the
 // simulation results.
-bool interpreterRankingValues(const SetRecord& r, std::int32_t n, std::span<const float>& values, ErrMsg& err)
+[[nodiscard]] bool interpreterRankingValues(const SetRecord& r, std::int32_t n, std::span<const float>& values, ErrMsg& err)
 {
     const auto& h1 = tables::hsinc1();
     const FArrayView view = [&]() -> FArrayView {
@@ -211,7 +211,7 @@ bool interpreterRankingValues(const SetRecord& r, std::int32_t n, std::span<cons
     return true;
 }
 
-bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     const std::int32_t n = t.ssz(r.isin);
@@ -232,7 +232,7 @@ bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno
     }
     const std::string order = services::trimmed(r.istem);
     if (order != "d" && order != "u")
-        return kPqst.internal("E-Unexpected ISTEM value for Set Ranked:" + r.istem, err), false;
+        return kPqst.unexpected("ISTEM value for Set Ranked:", r.istem, err), false;
     auto& stel = tables::hsinc3().stel;
     tables::pqstrnk(n, order == "d" ? 1 : 0, t.elad(r.isin), t.elad(setno),
                     std::span(stel.data(), static_cast<std::size_t>(stel.size())), values, err);
@@ -242,7 +242,7 @@ bool rankedNames(std::string_view caller, const SetRecord& r, std::int32_t setno
 // Step 8, a condition set: the selected elements' positions compacted in
 // place at the start of the results, the rest zeroed; the mapping top
 // advances.
-bool conditionSize(const SetRecord& r, std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool conditionSize(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     auto& ssmp = tables::hsinc6().ssmp;
@@ -267,7 +267,7 @@ bool conditionSize(const SetRecord& r, std::int32_t setno, ErrMsg& err)
 
 // Step 10 for an expression: the size, from the sizes alone for a
 // complement of a set without names, else by evaluating on the stacks.
-bool expressionSize(std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool expressionSize(std::int32_t setno, ErrMsg& err)
 {
     auto& t = tables::hsinc5();
     const auto& b = blocks::pqbas1();
@@ -304,7 +304,7 @@ bool expressionSize(std::int32_t setno, ErrMsg& err)
     return true;
 }
 
-bool expressionNames(std::int32_t setno, ErrMsg& err)
+[[nodiscard]] bool expressionNames(std::int32_t setno, ErrMsg& err)
 {
     SetExpRequest rq;
     rq.caller = "pq";

@@ -36,7 +36,7 @@ constexpr RoutineTrace kPqssen{"PQSSEN"};
 constexpr RoutineTrace kReserve{"PQSSRM"};
 
 // Caller "pq" reads the type record, which must be "ss"; "hs" has read it.
-bool readTypeRecord(const RoutineTrace& trace, std::string_view caller, int unit, ErrMsg& err)
+[[nodiscard]] bool readTypeRecord(const RoutineTrace& trace, std::string_view caller, int unit, ErrMsg& err)
 {
     if (caller == "hs") return true;
     if (caller != "pq") {
@@ -55,7 +55,7 @@ bool readTypeRecord(const RoutineTrace& trace, std::string_view caller, int unit
     return true;
 }
 
-bool announce(const RoutineTrace& trace, std::string_view small, std::string_view big, ErrMsg& err)
+[[nodiscard]] bool announce(const RoutineTrace& trace, std::string_view small, std::string_view big, ErrMsg& err)
 {
     services::zvto2("'%t' as a subset of '%t'", R"(\x)", small, big, 0, 0, err);
     return !trace.failed(err);
@@ -228,7 +228,7 @@ void pqiss(std::string_view caller, int axsun, std::int32_t expectedSsno, ErrMsg
         t.ssios(ss) = static_cast<std::int32_t>(p - 1);
         return;
     }
-    if (r.elst != 'i') return kPqiss.internal(std::string("E-Unexpected ELST:") + r.elst, err);
+    if (r.elst != 'i') return kPqiss.unexpected("ELST:", std::string(1, r.elst), err);
     const std::int64_t offset = static_cast<std::int64_t>(t.stist(r.smallSet)) - t.stist(r.bigSet);
     t.ssios(ss) = static_cast<std::int32_t>(offset);
     ErrMsg print;

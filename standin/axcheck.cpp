@@ -47,7 +47,7 @@ struct Unit {
     std::int64_t end = 0;         // where the next statement starts
 };
 
-bool loadMap(const std::string& path, std::vector<Unit>& units, ErrMsg& err)
+[[nodiscard]] bool loadMap(const std::string& path, std::vector<Unit>& units, ErrMsg& err)
 {
     TsvTable t;
     readTsv(path, t, err);
@@ -216,7 +216,7 @@ public:
     std::int64_t position() const { return f_->position(); }
 
     // The next record raw; false at the end or on a read error.
-    bool raw(std::vector<std::byte>& body)
+    [[nodiscard]] bool raw(std::vector<std::byte>& body)
     {
         services::IoStatus st;
         return f_->readRecord(body, st);
@@ -228,7 +228,7 @@ public:
     // short (the reader then reports it); false only when the file could
     // not be put back.
     template <class Record>
-    bool peek(std::size_t skip, Record& rec, bool& found, std::string& why)
+    [[nodiscard]] bool peek(std::size_t skip, Record& rec, bool& found, std::string& why)
     {
         std::vector<std::byte> body;
         std::size_t read = 0;
@@ -251,7 +251,7 @@ public:
     // the layout's length (a record that a reader of another statement, of
     // a longer layout, could take too).
     template <class Record>
-    bool take(Record& rec, std::string& why, const char* what, bool exactLength = false)
+    [[nodiscard]] bool take(Record& rec, std::string& why, const char* what, bool exactLength = false)
     {
         std::vector<std::byte> body;
         if (!raw(body)) {
@@ -269,7 +269,7 @@ public:
         return true;
     }
 
-    bool type(const char* letters, std::string& why)
+    [[nodiscard]] bool type(const char* letters, std::string& why)
     {
         tables::TypeRecord t;
         if (!take(t, why, letters)) return false;
@@ -280,7 +280,7 @@ public:
         return true;
     }
 
-    bool tokens(std::string& why)
+    [[nodiscard]] bool tokens(std::string& why)
     {
         ErrMsg err;
         std::string buffer(4, ' ');
@@ -289,7 +289,7 @@ public:
     }
 
     // A set statement through its own reader, out of its pass.
-    bool set(const StatementRow& s, std::string& why)
+    [[nodiscard]] bool set(const StatementRow& s, std::string& why)
     {
         std::int32_t expected = 0;
         for (const auto& x : m_.sets)
@@ -306,7 +306,7 @@ public:
     }
 
     // A subset statement through its own reader, out of its pass.
-    bool subset(const StatementRow& s, std::string& why)
+    [[nodiscard]] bool subset(const StatementRow& s, std::string& why)
     {
         const SubsetRow* ss = nullptr;
         for (const auto& x : m_.subsets)
@@ -336,7 +336,7 @@ public:
     }
 
     // A read, write or display through pqscrs, selected for no pass.
-    bool data(std::int32_t ig, bool isWrite, std::string& why)
+    [[nodiscard]] bool data(std::int32_t ig, bool isWrite, std::string& why)
     {
         tables::WriteKindRecord head;
         bool found = false;
@@ -361,7 +361,7 @@ public:
     }
 
     // A range restriction through pqpcuv, with no test due.
-    bool restriction(std::string& why)
+    [[nodiscard]] bool restriction(std::string& why)
     {
         ErrMsg err;
         std::int32_t inRange = 1, rtsiok = 1;
@@ -370,7 +370,7 @@ public:
     }
 
     // One statement of the reads-and-formulas phase.
-    bool bcbc(const Unit& u, std::string& why)
+    [[nodiscard]] bool bcbc(const Unit& u, std::string& why)
     {
         long long ig = 0;
         if (!parseInt(u.what, ig) || ig < 1 || ig > static_cast<long long>(d_.statements.size())) {
@@ -391,7 +391,7 @@ public:
     }
 
     // One unit of the simulation phases.
-    bool simulation(const Unit& u, std::string& why)
+    [[nodiscard]] bool simulation(const Unit& u, std::string& why)
     {
         if (u.kind == "tk") return tokens(why);
         if (u.phase == "BEQS" && u.kind == "sf") {
@@ -450,7 +450,7 @@ public:
     }
 
 private:
-    static bool succeeded(const ErrMsg& err, std::string& why)
+    [[nodiscard]] static bool succeeded(const ErrMsg& err, std::string& why)
     {
         if (!err.isError()) return true;
         why = readerSays(err);

@@ -16,13 +16,13 @@ namespace {
 
 constexpr RoutineTrace kTrace{"DERIVE"};
 
-bool hasKnownNumber(StatementKind k)
+[[nodiscard]] bool hasKnownNumber(StatementKind k)
 {
     return k == StatementKind::Formula || k == StatementKind::FormulaGuard || k == StatementKind::SetFormula ||
            k == StatementKind::Assertion;
 }
 
-bool takesNumber(StatementKind k) { return k != StatementKind::DeclRun; }
+[[nodiscard]] bool takesNumber(StatementKind k) { return k != StatementKind::DeclRun; }
 
 std::string kindLetters(const Manifest& m, const StatementRow& s)
 {

@@ -35,7 +35,7 @@ struct DataTransfer {
 // first-pass-guarded formula sets: never carried out in the first pass,
 // later subintervals take the values the update-mode write left on the
 // extra-data file (file NUMFL + 1) under its HDUPD.
-inline bool isReadBack(const DataRow& row) { return row.role == DataRole::Read && row.flno == -1; }
+[[nodiscard]] inline bool isReadBack(const DataRow& row) { return row.role == DataRole::Read && row.flno == -1; }
 
 // The header under which the updated values of a read are found: its
 // `hdupd`, else (a read-back) its own header.

@@ -18,7 +18,7 @@ namespace {
 constexpr RoutineTrace kTrace{"LOADMANIFEST"};
 
 // Checks the columns a table must have.
-bool needColumns(const TsvTable& t, std::initializer_list<std::string_view> names, ErrMsg& err)
+[[nodiscard]] bool needColumns(const TsvTable& t, std::initializer_list<std::string_view> names, ErrMsg& err)
 {
     for (auto n : names)
         if (t.column(n) < 0) {
@@ -35,7 +35,7 @@ const std::string& optionalField(const TsvTable& t, const TsvRow& r, std::string
     return t.column(col) < 0 ? none : field(t, r, col);
 }
 
-bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
+[[nodiscard]] bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
              std::int32_t& out, ErrMsg& err)
 {
     long long v = 0;
@@ -51,7 +51,7 @@ bool integer(const TsvTable& t, const TsvRow& r, std::string_view col, long long
 // Letters, digits and "_", starting with a letter, at most width long.  A
 // variable the model compiler initiates itself (systemInitiated) begins
 // with "$" instead.
-bool name(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+[[nodiscard]] bool name(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
           ErrMsg& err, bool systemInitiated = false)
 {
     const auto& text = field(t, r, col);
@@ -70,7 +70,7 @@ bool name(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t 
     return true;
 }
 
-bool text(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+[[nodiscard]] bool text(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
           ErrMsg& err)
 {
     const auto& v = field(t, r, col);
@@ -82,7 +82,7 @@ bool text(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t 
     return true;
 }
 
-bool yesNo(const TsvTable& t, const TsvRow& r, std::string_view col, bool& out, ErrMsg& err)
+[[nodiscard]] bool yesNo(const TsvTable& t, const TsvRow& r, std::string_view col, bool& out, ErrMsg& err)
 {
     const auto& v = field(t, r, col);
     if (v != "y" && v != "n") {
@@ -93,7 +93,7 @@ bool yesNo(const TsvTable& t, const TsvRow& r, std::string_view col, bool& out, 
     return true;
 }
 
-bool source(const TsvTable& t, const TsvRow& r, Source& out, ErrMsg& err)
+[[nodiscard]] bool source(const TsvTable& t, const TsvRow& r, Source& out, ErrMsg& err)
 {
     const auto& v = field(t, r, "src");
     if (v == "given") {
@@ -110,7 +110,7 @@ bool source(const TsvTable& t, const TsvRow& r, Source& out, ErrMsg& err)
 }
 
 // A comma-separated list of integers; blank is an empty list.
-bool intList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
+[[nodiscard]] bool intList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
              ErrMsg& err)
 {
     out.clear();
@@ -130,14 +130,14 @@ bool intList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vect
 }
 
 // An optional integer column: blank (or absent) keeps the default.
-bool optionalInteger(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
+[[nodiscard]] bool optionalInteger(const TsvTable& t, const TsvRow& r, std::string_view col, long long lo, long long hi,
                      std::int32_t& out, ErrMsg& err)
 {
     return optionalField(t, r, col).empty() || integer(t, r, col, lo, hi, out, err);
 }
 
 // An optional one-letter column among the letters allowed.
-bool optionalLetter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
+[[nodiscard]] bool optionalLetter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
                     ErrMsg& err)
 {
     const auto& v = optionalField(t, r, col);
@@ -150,20 +150,20 @@ bool optionalLetter(const TsvTable& t, const TsvRow& r, std::string_view col, st
     return true;
 }
 
-bool optionalList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
+[[nodiscard]] bool optionalList(const TsvTable& t, const TsvRow& r, std::string_view col, std::vector<std::int32_t>& out,
                   ErrMsg& err)
 {
     return t.column(col) < 0 || intList(t, r, col, out, err);
 }
 
-bool optionalText(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
+[[nodiscard]] bool optionalText(const TsvTable& t, const TsvRow& r, std::string_view col, std::size_t width, std::string& out,
                   ErrMsg& err)
 {
     return t.column(col) < 0 || text(t, r, col, width, out, err);
 }
 
 template <typename E>
-bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
+[[nodiscard]] bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
              std::initializer_list<std::pair<std::string_view, E>> choices, E& out, ErrMsg& err)
 {
     const auto& v = field(t, r, col);
@@ -177,7 +177,7 @@ bool keyword(const TsvTable& t, const TsvRow& r, std::string_view col,
 }
 
 // A one-letter column among the letters allowed.
-bool letter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
+[[nodiscard]] bool letter(const TsvTable& t, const TsvRow& r, std::string_view col, std::string_view allowed, char& out,
             ErrMsg& err)
 {
     const auto& v = field(t, r, col);
@@ -190,7 +190,7 @@ bool letter(const TsvTable& t, const TsvRow& r, std::string_view col, std::strin
 }
 
 // Every entry of a list within 1..n.
-bool within(const TsvTable& t, const TsvRow& r, std::string_view what, const std::vector<std::int32_t>& list,
+[[nodiscard]] bool within(const TsvTable& t, const TsvRow& r, std::string_view what, const std::vector<std::int32_t>& list,
             std::int32_t n, ErrMsg& err)
 {
     for (auto a : list)
@@ -202,7 +202,7 @@ bool within(const TsvTable& t, const TsvRow& r, std::string_view what, const std
 }
 
 // Reads a table, or leaves it empty when the file is optional and absent.
-bool open(const std::string& dir, const char* file, bool optional, TsvTable& t, ErrMsg& err)
+[[nodiscard]] bool open(const std::string& dir, const char* file, bool optional, TsvTable& t, ErrMsg& err)
 {
     const std::string path = dir + "/" + file;
     std::error_code ec;

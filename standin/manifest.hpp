@@ -247,7 +247,7 @@ struct Manifest {
     std::vector<UpdateRow> updates;
     std::vector<ComplementarityRow> complementarities;
 
-    bool simulates() const { return !equations.empty(); }
+    [[nodiscard]] bool simulates() const { return !equations.empty(); }
 };
 
 // Name widths the files give each kind of name.

@@ -41,7 +41,7 @@ struct ArrayFill {
 // Flags switch members on (a value above 0) and off; each flag has some of
 // both and no two members on side by side, so a condition on it selects
 // scattered elements.
-bool flagsScattered(const std::vector<std::int32_t>& v)
+[[nodiscard]] bool flagsScattered(const std::vector<std::int32_t>& v)
 {
     bool on = false, off = false;
     for (std::size_t k = 0; k < v.size(); ++k) {
@@ -52,7 +52,7 @@ bool flagsScattered(const std::vector<std::int32_t>& v)
 }
 
 // The "flagvalues" column: "<members>:<v>,<v>,...;..." per size.
-bool parseFlagValues(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
+[[nodiscard]] bool parseFlagValues(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
 {
     std::string_view rest = c.flagValues;
     while (!rest.empty()) {
@@ -85,7 +85,7 @@ bool parseFlagValues(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
     return true;
 }
 
-bool parseDataRole(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
+[[nodiscard]] bool parseDataRole(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
 {
     const std::string& r = c.dataRole;
     const bool stage = r.starts_with("stage:");
@@ -146,7 +146,7 @@ struct View {
 // that name read from the sets file is written empty.  No data array may run
 // over it, so the data base stays whole and only the program's own use of
 // the set (a sum over it, a division by such a sum) sees the difference.
-bool emptyNamedSet(View& v, ErrMsg& err)
+[[nodiscard]] bool emptyNamedSet(View& v, ErrMsg& err)
 {
     const std::string& name = v.variant.emptyRole;
     if (name.empty() || name == "MRG" || name == "GRP") return true;
@@ -169,7 +169,7 @@ bool emptyNamedSet(View& v, ErrMsg& err)
     return true;
 }
 
-bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
+[[nodiscard]] bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
 {
     std::string why;
     if (!parseVariant(opt.variant, v.variant, why)) {
@@ -484,7 +484,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
 // value becomes -1/8; without one, the first parameter's first value
 // becomes 1/8, below the range synthdb's check gives parameters.  False
 // when there is neither.
-bool pushBelowRange(View& v)
+[[nodiscard]] bool pushBelowRange(View& v)
 {
     std::vector<std::int32_t> restricted;
     for (const auto& s : v.m.statements)
@@ -512,7 +512,7 @@ bool pushBelowRange(View& v)
 // every stage) is 0 where its sector is the first and its region the
 // first; the firms' purchases at market prices stay, so the data base no
 // longer balances there.  False when no array is filled so.
-bool zeroFirstSectorInputs(View& v)
+[[nodiscard]] bool zeroFirstSectorInputs(View& v)
 {
     bool any = false;
     for (auto& a : v.arrays) {

@@ -58,7 +58,7 @@ struct SynthVariant {
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
 };
-bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
+[[nodiscard]] bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
 
 // The actual name synthdb gives a logical file: its name in small letters
 // with ".har".

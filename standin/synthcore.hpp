@@ -79,11 +79,11 @@ const std::vector<RowFamily>& rowFamilies();
 // The elements of a role: a role of the design, or a union "A+B+..." of
 // them in that order (an element in two of its parts refuses the union).
 // False when some part is no role of the design.
-bool roleElements(const SetDesign& d, std::string_view role, std::vector<std::string>& out);
+[[nodiscard]] bool roleElements(const SetDesign& d, std::string_view role, std::vector<std::string>& out);
 
 // Designs the sets of the sizes given (MRG below TRD, GRP below REG); false
 // with the reason when the sizes cannot make a core.
-bool designSets(const SynthSizes& sizes, SetDesign& d, std::string& why);
+[[nodiscard]] bool designSets(const SynthSizes& sizes, SetDesign& d, std::string& why);
 
 // Pairs of the roles given that have the same size (roles of size 1 are
 // exempt), as "REG=TRD (20)".
@@ -133,7 +133,7 @@ struct CoreDemands {
 };
 // The demands from a comma list of "untaxed-investment" and
 // "taxed-production"; false with the reason for any other word.
-bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why);
+[[nodiscard]] bool parseCoreDemands(std::string_view list, CoreDemands& demands, std::string& why);
 
 // How the core is made.
 struct CoreOptions {

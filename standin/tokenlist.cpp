@@ -45,7 +45,7 @@ class Parser {
 public:
     Parser(const Manifest& m, std::string_view text) : m_(m), s_(text) {}
 
-    bool formula(Node& lhs, Node& rhs)
+    [[nodiscard]] bool formula(Node& lhs, Node& rhs)
     {
         if (!object(lhs)) return false;
         if (!take('=')) return failAt("\"=\" expected after the object");
@@ -62,18 +62,18 @@ private:
     {
         while (at_ < s_.size() && s_[at_] == ' ') ++at_;
     }
-    bool peek(char c)
+    [[nodiscard]] bool peek(char c)
     {
         skip();
         return at_ < s_.size() && s_[at_] == c;
     }
-    bool take(char c)
+    [[nodiscard]] bool take(char c)
     {
         if (!peek(c)) return false;
         ++at_;
         return true;
     }
-    bool failAt(const std::string& what)
+    [[nodiscard]] bool failAt(const std::string& what)
     {
         // Column first: the writer's message holds 70 characters.
         if (fault_.empty()) fault_ = "col " + std::to_string(at_ + 1) + ": " + what;
@@ -86,14 +86,14 @@ private:
         while (at_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[at_])) != 0 || s_[at_] == '_')) ++at_;
         return std::string(s_.substr(from, at_ - from));
     }
-    bool number(const std::string& w, std::int32_t& n)
+    [[nodiscard]] bool number(const std::string& w, std::int32_t& n)
     {
         if (w.empty() || w.size() > 8 || !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
         n = std::stoi(w);
         return true;
     }
-    bool isIndex(const std::string& w) { return !w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0; }
+    [[nodiscard]] bool isIndex(const std::string& w) { return !w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0; }
 
     std::int32_t coefficient(const std::string& w)
     {
@@ -106,7 +106,7 @@ private:
         return 0;
     }
 
-    bool arg(Arg& a)
+    [[nodiscard]] bool arg(Arg& a)
     {
         const std::string w = word();
         std::int32_t n = 0;
@@ -128,7 +128,7 @@ private:
         return true;
     }
 
-    bool object(Node& n)
+    [[nodiscard]] bool object(Node& n)
     {
         const std::string w = word();
         n.kind = Node::Kind::Object;
@@ -148,7 +148,7 @@ private:
     }
 
     // Operands joined by the operators `ops`, grouped from the left.
-    bool chain(Node& n, std::string_view ops, bool (Parser::*operand)(Node&))
+    [[nodiscard]] bool chain(Node& n, std::string_view ops, bool (Parser::*operand)(Node&))
     {
         auto left = std::make_unique<Node>();
         if (!(this->*operand)(*left)) return false;
@@ -167,10 +167,10 @@ private:
         n = std::move(*left);
         return true;
     }
-    bool expr(Node& n) { return chain(n, "+-", &Parser::term); }
-    bool term(Node& n) { return chain(n, "*/", &Parser::factor); }
+    [[nodiscard]] bool expr(Node& n) { return chain(n, "+-", &Parser::term); }
+    [[nodiscard]] bool term(Node& n) { return chain(n, "*/", &Parser::factor); }
 
-    bool factor(Node& n)
+    [[nodiscard]] bool factor(Node& n)
     {
         if (take('-')) {
             n.kind = Node::Kind::Negate;
@@ -230,7 +230,7 @@ public:
     {
     }
 
-    bool statement(const Node& lhs, const Node& rhs, bool object)
+    [[nodiscard]] bool statement(const Node& lhs, const Node& rhs, bool object)
     {
         // The written coefficient's indices are its quantifiers, each with
         // the set its positions run over.
@@ -267,7 +267,7 @@ public:
     const std::string& fault() const { return fault_; }
 
 private:
-    bool fail(const std::string& what)
+    [[nodiscard]] bool fail(const std::string& what)
     {
         if (fault_.empty()) fault_ = what;
         return false;
@@ -276,7 +276,7 @@ private:
     {
         out_.push_back({std::string(tktp), tkint, std::string(text)});
     }
-    bool index(const std::string& name)
+    [[nodiscard]] bool index(const std::string& name)
     {
         const auto at = std::find(innm_.begin(), innm_.end(), name);
         if (at == innm_.end()) return fail("index " + name + " has no name in INNM");
@@ -291,7 +291,7 @@ private:
         return m_.coefficients[static_cast<std::size_t>(csno - 1)].args[k];
     }
 
-    bool operand(const Node& n)
+    [[nodiscard]] bool operand(const Node& n)
     {
         put("rv", n.csno, "");
         for (std::size_t k = 0; k < n.args.size(); ++k) {
@@ -308,7 +308,7 @@ private:
         return true;
     }
 
-    bool node(const Node& n)
+    [[nodiscard]] bool node(const Node& n)
     {
         switch (n.kind) {
         case Node::Kind::Number: put("rc", 0, n.text); return true;
@@ -375,12 +375,12 @@ void collectReads(const Node& n, std::vector<std::int32_t>& reads)
     for (const auto& s : n.sub) collectReads(*s, reads);
 }
 
-bool isFormula(const StatementRow& s)
+[[nodiscard]] bool isFormula(const StatementRow& s)
 {
     return s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard;
 }
 
-bool carriesTokens(const StatementRow& s)
+[[nodiscard]] bool carriesTokens(const StatementRow& s)
 {
     return isFormula(s) || s.kind == StatementKind::SetFormula || s.kind == StatementKind::Assertion;
 }
@@ -390,7 +390,7 @@ std::string where(const StatementRow& s)
     return "bcbc.tsv line " + std::to_string(s.line) + ": ";
 }
 
-bool parse(const Manifest& m, const std::string& text, Node& lhs, Node& rhs, std::string& fault)
+[[nodiscard]] bool parse(const Manifest& m, const std::string& text, Node& lhs, Node& rhs, std::string& fault)
 {
     Parser p(m, text);
     if (p.formula(lhs, rhs)) return true;

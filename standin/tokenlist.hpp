@@ -35,17 +35,17 @@ struct TokenSpec {
 
 // The index names the formula texts of a manifest use, in order of first
 // appearance, each once.  False with `fault` set when a text does not read.
-bool formulaIndexNames(const Manifest& m, std::vector<std::string>& names, std::string& fault);
+[[nodiscard]] bool formulaIndexNames(const Manifest& m, std::vector<std::string>& names, std::string& fault);
 
 // The token list of a statement, with the index names `innm` (INNM).
 // False with `fault` naming the statement when its formula does not read
 // or does not fit the coefficients' argument lists.
-bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm, const StatementRow& s,
+[[nodiscard]] bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm, const StatementRow& s,
                         std::vector<TokenSpec>& tokens, std::string& fault);
 
 // The coefficients a formula text names on its right-hand side, in
 // increasing number, each once (the written one only when it is read).
-bool formulaReads(const Manifest& m, const std::string& formula, std::vector<std::int32_t>& reads,
+[[nodiscard]] bool formulaReads(const Manifest& m, const std::string& formula, std::vector<std::int32_t>& reads,
                   std::string& fault);
 
 }  // namespace standin

@@ -29,7 +29,7 @@ public:
     // already renamed by this commit are removed again, so that no part of
     // the set is left looking complete.  The failure is reported for the
     // caller's routine.
-    bool commit(const services::RoutineTrace& trace, services::ErrMsg& err);
+    [[nodiscard]] bool commit(const services::RoutineTrace& trace, services::ErrMsg& err);
 
 private:
     std::string dir_;
@@ -54,6 +54,6 @@ private:
 };
 
 // A text file written whole; false with the error set when it cannot be.
-bool writeText(const std::string& path, const std::string& text, services::ErrMsg& err);
+[[nodiscard]] bool writeText(const std::string& path, const std::string& text, services::ErrMsg& err);
 
 }  // namespace standin

@@ -37,6 +37,6 @@ void rowError(const TsvTable& t, int line, std::string_view what, services::ErrM
 const std::string& field(const TsvTable& t, const TsvRow& r, std::string_view column);
 
 // A whole decimal number (optional sign, digits only), else false.
-bool parseInt(std::string_view text, long long& value);
+[[nodiscard]] bool parseInt(std::string_view text, long long& value);
 
 }  // namespace standin

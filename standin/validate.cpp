@@ -32,9 +32,9 @@ int setStatementRow(const Manifest& m, const SetRow& s)
     return -1;
 }
 
-bool isCoefficient(const Manifest& m, std::int32_t c) { return c >= 1 && c <= static_cast<std::int32_t>(m.coefficients.size()); }
+[[nodiscard]] bool isCoefficient(const Manifest& m, std::int32_t c) { return c >= 1 && c <= static_cast<std::int32_t>(m.coefficients.size()); }
 
-bool updatedByAnUpdate(const Manifest& m, std::int32_t csno)
+[[nodiscard]] bool updatedByAnUpdate(const Manifest& m, std::int32_t csno)
 {
     for (const auto& u : m.updates)
         if (u.coefficient == csno) return true;

@@ -45,7 +45,7 @@ std::string updatedByUpdate(const Manifest& m, std::int32_t csno)
 // needs: one marked updated, and every coefficient passed to a backsolve
 // routine or an UPDATE statement, so that the per-pass selection never
 // skips the formula that gives it.
-bool neededEveryPass(const Manifest& m, const CoefficientRow& c)
+[[nodiscard]] bool neededEveryPass(const Manifest& m, const CoefficientRow& c)
 {
     if (c.updated) return true;
     for (const auto& b : m.backsolves)
@@ -207,7 +207,7 @@ public:
         const services::RecordFile* f = services::unitFile(unit_);
         return f == nullptr ? 0 : f->position();
     }
-    bool body(std::span<const std::byte> b, const MapEntry& entry)
+    [[nodiscard]] bool body(std::span<const std::byte> b, const MapEntry& entry)
     {
         if (err_.isError()) return false;
         MapEntry e = entry;
@@ -217,7 +217,7 @@ public:
         map_.push_back(std::move(e));
         return true;
     }
-    bool tag(std::string_view name, std::string_view phase)
+    [[nodiscard]] bool tag(std::string_view name, std::string_view phase)
     {
         RecOut t;
         t.text(name, 4);
@@ -228,11 +228,11 @@ public:
         return body(t.body(), e);
     }
     template <class Record>
-    bool record(const Record& r, const MapEntry& entry)
+    [[nodiscard]] bool record(const Record& r, const MapEntry& entry)
     {
         return body(tables::encodeRecord(r), entry);
     }
-    bool type(std::string_view letters, const MapEntry& entry)
+    [[nodiscard]] bool type(std::string_view letters, const MapEntry& entry)
     {
         tables::TypeRecord t;
         t.type = services::padded(letters, 2);

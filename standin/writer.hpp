@@ -22,7 +22,7 @@ namespace standin {
 // creation text in DTXT only), "creation-axs" (in the Statement file head
 // only), "90cd-n" (older code form), "cnin" (the first argument count one
 // too many).  Blank: the true pair.
-bool knownVariant(std::string_view variant);
+[[nodiscard]] bool knownVariant(std::string_view variant);
 
 // The counts of records 2 to 10 of the head, as the derived tables imply.
 struct HeadCounts {

@@ -34,7 +34,7 @@ std::string setName(std::int32_t s) { return services::trimmed(tables::hsinc5().
 
 // Whether `small` is `big` or leads up to it through declared subsets
 // (those of the post-simulation part only in a post-simulation statement).
-bool isSubset(std::int32_t small, std::int32_t big, std::string_view limitName, bool& found, ErrMsg& err)
+[[nodiscard]] bool isSubset(std::int32_t small, std::int32_t big, std::string_view limitName, bool& found, ErrMsg& err)
 {
     std::int32_t depth = 0;
     return runTableChain(small, big, tables::hsinc5().numss, qbsdec().currentPostsim == 'n', kChainRoom, limitName,
@@ -146,7 +146,7 @@ void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std
             found = exsetn;
             return;
         }
-        pc.semantic(column, " Expected an element of the set '%t'.", kNoSegment, setName(exsetn), 0, err);
+        (void)pc.semantic(column, " Expected an element of the set '%t'.", kNoSegment, setName(exsetn), 0, err);
         return;
     }
     if (state == 'i') {
@@ -158,7 +158,7 @@ void qbscen(std::string_view name, std::int32_t exsetn, std::int32_t column, std
         return;
     }
     if (state == 'u') {
-        pc.semantic(column, " No elements of the set '%t' have been declared.", kNoSegment, setName(exsetn), 0,
+        (void)pc.semantic(column, " No elements of the set '%t' have been declared.", kNoSegment, setName(exsetn), 0,
                     err);
         return;
     }
@@ -299,9 +299,9 @@ void qbsga(std::string_view igtype, char which, std::int32_t cvno, const ActiveI
         out.abandon = true;
         if (tok.kind == 'f') out.endOfText = true;
         if (tok.kind == 'e') {
-            pc.say(f1, kNoSegment, text, 0, err);
+            (void)pc.say(f1, kNoSegment, text, 0, err);
         } else {
-            pc.syntax(tok.column, f1, kNoSegment, text, 0, err);
+            (void)pc.syntax(tok.column, f1, kNoSegment, text, 0, err);
         }
     };
 

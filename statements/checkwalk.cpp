@@ -70,7 +70,7 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 // One record of an operator of at most 3 characters.
 std::string opRecord(std::string_view w) { return "O" + padded(w, 3); }
 
-bool growVesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool growVesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (needed <= q.MMVESK) return true;
@@ -82,7 +82,7 @@ bool growVesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
     return !trace.failed(err);
 }
 
-bool growOesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool growOesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (needed <= q.MMOESK) return true;
@@ -94,7 +94,7 @@ bool growOesk(std::int64_t needed, const RoutineTrace& trace, ErrMsg& err)
     return !trace.failed(err);
 }
 
-bool growValues(const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool growValues(const RoutineTrace& trace, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (q.TPVTSK + 1 <= q.MMVTSK) return true;
@@ -102,7 +102,7 @@ bool growValues(const RoutineTrace& trace, ErrMsg& err)
     return !trace.failed(err);
 }
 
-bool growOperators(const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool growOperators(const RoutineTrace& trace, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (q.TPOPSK + 1 <= q.MMOPSK) return true;
@@ -110,7 +110,7 @@ bool growOperators(const RoutineTrace& trace, ErrMsg& err)
     return !trace.failed(err);
 }
 
-bool growModes(ErrMsg& err)
+[[nodiscard]] bool growModes(ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (q.TPMOSK + 1 <= q.MMMOSK) return true;
@@ -126,7 +126,7 @@ void moveUp(std::int32_t from, std::int32_t n, std::int32_t to)
     for (std::int32_t k = n - 1; k >= 0; --k) q.VESK(to + k) = q.VESK(from + k);
 }
 
-bool isOneOf(std::string_view w, std::initializer_list<std::string_view> list)
+[[nodiscard]] bool isOneOf(std::string_view w, std::initializer_list<std::string_view> list)
 {
     for (auto x : list)
         if (w == x) return true;
@@ -457,7 +457,7 @@ void qbrwoe(std::string_view topWord, std::string_view endWord, std::int32_t sta
 namespace {
 
 // Copies an operator's records from the list onto OESK (its word is on OPSK).
-bool qbpsop(std::int32_t start, std::int32_t next, ErrMsg& err)
+[[nodiscard]] bool qbpsop(std::int32_t start, std::int32_t next, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     const std::int32_t count = next - start;

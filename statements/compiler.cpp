@@ -64,7 +64,7 @@ constexpr std::array<std::string_view, 7> kKeywords{"xfile",  "xset",      "xsub
 // Opens one of the two files: under the Command file's root when it has
 // one (created, or cut to length 0 if it exists: never deleted and made
 // again), else under a temporary name this run created exclusively.
-bool openCheckFile(int unit, std::string_view suffixCode, std::string_view form, ErrMsg& err)
+[[nodiscard]] bool openCheckFile(int unit, std::string_view suffixCode, std::string_view form, ErrMsg& err)
 {
     std::string suffix(4, ' ');
     int suffixLength = 0;
@@ -95,7 +95,7 @@ void deleteInf(int& infUnit, bool& infOpen)
 {
     if (!infOpen) return;
     services::IoStatus st;
-    services::closeUnit(infUnit, false, st);
+    (void)services::closeUnit(infUnit, false, st);
     ErrMsg local;
     services::zvunit("end", infUnit, local);
     infOpen = false;
@@ -103,7 +103,7 @@ void deleteInf(int& infUnit, bool& infOpen)
     infUnit = 0;
 }
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }

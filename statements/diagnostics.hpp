@@ -48,10 +48,10 @@ void qbssrp(ErrMsg& err);
 // Prints an explanation line of the statement check on the terminal and in
 // the information file (block units1 word 3); false when printing failed,
 // with the trace line of `routine`.
-bool explain(std::string_view routine, std::string_view fmt1, std::string_view fmt2,
+[[nodiscard]] bool explain(std::string_view routine, std::string_view fmt1, std::string_view fmt2,
              std::string_view text, std::int32_t value, ErrMsg& err);
 // The same with three format segments and three texts.
-bool explain3(std::string_view routine, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
+[[nodiscard]] bool explain3(std::string_view routine, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
               std::string_view text1, std::string_view text2, std::string_view text3, ErrMsg& err);
 
 }  // namespace statements

@@ -20,10 +20,10 @@ namespace {
 constexpr services::RoutineTrace kList{"QBSST"};
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One more name of the statement, written at its place in the elements file.
-bool writeName(ElementList& list, std::string_view name, ErrMsg& err)
+[[nodiscard]] bool writeName(ElementList& list, std::string_view name, ErrMsg& err)
 {
     ++list.count;
     const std::int64_t record = static_cast<std::int64_t>(list.storeCount) + list.count;
@@ -43,7 +43,7 @@ std::string zeroPadded(std::int64_t k, std::size_t digits)
 
 // The end of a range from the last single element to `later`.  Errors are
 // semantic, shown at the "-", and drop this range only.
-bool rangeEnd(ParseContext& pc, ElementList& list, std::string_view later, ErrMsg& err)
+[[nodiscard]] bool rangeEnd(ParseContext& pc, ElementList& list, std::string_view later, ErrMsg& err)
 {
     const std::string_view earlier = list.lastSingle;
     auto refuse = [&](std::string_view f1, std::string_view f2) {

@@ -28,18 +28,18 @@ struct ElementList {
 // A name of the list: a single element, or the end of a range begun by the
 // last single element.  Errors are reported and counted; false only when
 // a service failed (err set).
-bool addElementName(ParseContext& pc, ElementList& list, const LexToken& tok, ErrMsg& err);
+[[nodiscard]] bool addElementName(ParseContext& pc, ElementList& list, const LexToken& tok, ErrMsg& err);
 
 // The names of the statement read back: the first repeated one (ignoring
 // case) is a semantic error at column.  Every list of more than one name
 // is checked, with or without a comma: a range can repeat a name too.
-bool checkDuplicateElements(ParseContext& pc, const ElementList& list, std::int32_t column, ErrMsg& err);
+[[nodiscard]] bool checkDuplicateElements(ParseContext& pc, const ElementList& list, std::int32_t column, ErrMsg& err);
 
 // Reads the list after its "(" up to the ")" (fixed names and ranges); the
 // set's room is then the count of names.  closed: the ")" ended the list;
 // otherwise the statement was ended with a syntax error and its
 // "Expecting" message (or, after an error token, the message alone).
 // endOfText: the text ended inside the list.
-bool readFixedList(ParseContext& pc, ElementList& list, bool& closed, bool& endOfText, ErrMsg& err);
+[[nodiscard]] bool readFixedList(ParseContext& pc, ElementList& list, bool& closed, bool& endOfText, ErrMsg& err);
 
 }  // namespace statements

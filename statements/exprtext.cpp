@@ -36,7 +36,7 @@ std::string pointerNumber(std::int32_t n)
 
 class Printer {
 public:
-    bool add(const std::string& text, ErrMsg& err)
+    [[nodiscard]] bool add(const std::string& text, ErrMsg& err)
     {
         const auto len = static_cast<std::int32_t>(text.size());
         if (!fits(len) && !flush(err)) return false;
@@ -50,7 +50,7 @@ public:
     }
     // An operand's text, added after each argument: a long piece or one
     // that does not fit starts a new line.
-    bool addPiece(std::string& text, ErrMsg& err)
+    [[nodiscard]] bool addPiece(std::string& text, ErrMsg& err)
     {
         const auto len = static_cast<std::int32_t>(text.size());
         if ((len >= 38 || !fits(len)) && !flush(err)) return false;
@@ -58,7 +58,7 @@ public:
         text.clear();
         return ok;
     }
-    bool flush(ErrMsg& err)
+    [[nodiscard]] bool flush(ErrMsg& err)
     {
         zvtog("t", 0, R"( %s\n)", R"(\x)", R"(\x)", std::string_view(line_).substr(0, static_cast<std::size_t>(next_ - 1)),
               " ", " ", 0, 0, 0.0f, 0.0f, err);
@@ -67,18 +67,18 @@ public:
         next_ = kFirstColumn;
         return true;
     }
-    bool holdsText() const { return next_ > kFirstColumn; }
+    [[nodiscard]] bool holdsText() const { return next_ > kFirstColumn; }
     // A text that would reach column 75 starts a fresh line first; there
     // it may end at column 75 at most.
-    bool fits(std::int32_t len) const { return next_ + len <= kLineWidth; }
-    bool placeable(std::int32_t len) const { return next_ + len - 1 <= kLineWidth; }
+    [[nodiscard]] bool fits(std::int32_t len) const { return next_ + len <= kLineWidth; }
+    [[nodiscard]] bool placeable(std::int32_t len) const { return next_ + len - 1 <= kLineWidth; }
 
 private:
     std::string line_ = std::string(kLineWidth, ' ');
     std::int32_t next_ = kFirstColumn;
 };
 
-bool pushMode(char mode, ErrMsg& err)
+[[nodiscard]] bool pushMode(char mode, ErrMsg& err)
 {
     Qbstack& q = qbstack();
     if (q.TPMOSK + 1 > q.MMMOSK) {

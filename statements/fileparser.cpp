@@ -17,7 +17,7 @@ namespace {
 
 constexpr services::RoutineTrace kFl{"QBSFL"};
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }

@@ -26,14 +26,14 @@ constexpr services::RoutineTrace kTio{"QBTIO"};
 constexpr std::string_view kSpch = R"(,()+-*/=[]{}^:<>&\)";
 constexpr std::string_view kNone = R"(\x)";
 
-bool isSpch(char c) { return kSpch.find(c) != std::string_view::npos; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNamech(char c)
+[[nodiscard]] bool isSpch(char c) { return kSpch.find(c) != std::string_view::npos; }
+[[nodiscard]] bool isDigit(char c) { return c >= '0' && c <= '9'; }
+[[nodiscard]] bool isNamech(char c)
 {
     return isDigit(c) || c == '_' || c == '@' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool isOperatorWord(std::string_view upper)
+[[nodiscard]] bool isOperatorWord(std::string_view upper)
 {
     static constexpr std::array<std::string_view, 14> kWords{"LT",  "LE",  "GT",  "GE",   "EQ",   "NE",   "OR",
                                                              "IF",  "AND", "NOT", "SUM",  "PROD", "MAXS", "MINS"};
@@ -275,7 +275,7 @@ void qbsxw(const LexToken& tok, std::string_view expected, int& mismatch, const 
     if (mismatch == 0) return;
     qbsse2(placeAt(tok.column, st.statement), err);
     if (kXw.failed(err)) return;
-    explain("QBSXW", R"( Expecting '%s'.)", kNone, expected, 0, err);
+    (void)explain("QBSXW", R"( Expecting '%s'.)", kNone, expected, 0, err);
 }
 
 void qbttk1(int unit, std::int32_t room, std::string_view roomName, TokenRecords& records, std::int32_t stpos,

@@ -34,7 +34,7 @@ struct LexToken {
     std::int32_t length = 1;
     std::string_view word() const { return std::string_view(text).substr(0, static_cast<std::size_t>(length)); }
     // The token is the operator (or ";") op.
-    bool isOperator(std::string_view op) const { return kind == 'o' && word() == op; }
+    [[nodiscard]] bool isOperator(std::string_view op) const { return kind == 'o' && word() == op; }
 };
 
 // The statement being read: its number in the store and the store position

@@ -19,13 +19,13 @@ public:
 
     const StatementText& text() const { return st_; }
     // The next token into tok; false when a service failed (traced).
-    bool next(LexToken& tok, ErrMsg& err)
+    [[nodiscard]] bool next(LexToken& tok, ErrMsg& err)
     {
         qbsnt2(0, tok, st_, err);
         return !traced(err);
     }
     // A syntax error at column, then its explanation; false on a failure.
-    bool syntax(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view text,
+    [[nodiscard]] bool syntax(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view text,
                 std::int32_t value, ErrMsg& err)
     {
         qbsse2(placeAt(column, st_.statement), err);
@@ -33,13 +33,13 @@ public:
         return explain(routine_, fmt1, fmt2, text, value, err);
     }
     // A syntax error registered at column; the caller explains it.
-    bool syntaxAt(std::int32_t column, ErrMsg& err)
+    [[nodiscard]] bool syntaxAt(std::int32_t column, ErrMsg& err)
     {
         qbsse2(placeAt(column, st_.statement), err);
         return !traced(err);
     }
     // A semantic error at column, then its explanation.
-    bool semantic(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view text,
+    [[nodiscard]] bool semantic(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view text,
                   std::int32_t value, ErrMsg& err)
     {
         qbsme2(placeAt(column, st_.statement), err);
@@ -47,7 +47,7 @@ public:
         return explain(routine_, fmt1, fmt2, text, value, err);
     }
     // A semantic error at column explained by three segments and texts.
-    bool semantic3(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
+    [[nodiscard]] bool semantic3(std::int32_t column, std::string_view fmt1, std::string_view fmt2, std::string_view fmt3,
                    std::string_view text1, std::string_view text2, std::string_view text3, ErrMsg& err)
     {
         qbsme2(placeAt(column, st_.statement), err);
@@ -55,14 +55,14 @@ public:
         return explain3(routine_, fmt1, fmt2, fmt3, text1, text2, text3, err);
     }
     // An explanation line alone.
-    bool say(std::string_view fmt1, std::string_view fmt2, std::string_view text, std::int32_t value, ErrMsg& err)
+    [[nodiscard]] bool say(std::string_view fmt1, std::string_view fmt2, std::string_view text, std::int32_t value, ErrMsg& err)
     {
         return explain(routine_, fmt1, fmt2, text, value, err);
     }
     std::string_view routine() const { return routine_; }
 
 private:
-    bool traced(ErrMsg& err) const
+    [[nodiscard]] bool traced(ErrMsg& err) const
     {
         if (!err.isError()) return false;
         services::RoutineTrace{routine_}.trace();

@@ -29,7 +29,7 @@ void qbedz(std::int32_t zz, float zzValue, std::int32_t nz, float nzValue, std::
 void qbecnz(std::int32_t n, ErrMsg& err)
 {
     zvto1(R"(    (Number of nonzeros is %i.))", " ", n, err);
-    if (err.isError()) peret("QBECNZ");
+    if (err.isError()) RoutineTrace{"QBECNZ"}.trace();
 }
 
 void pqenz2(std::int32_t nlhs, std::int32_t nshock, ErrMsg& err)
@@ -44,7 +44,7 @@ void pqenz2(std::int32_t nlhs, std::int32_t nshock, ErrMsg& err)
     } else {
         zvto(R"(    (Number of nonzeros is 0.))", err);
     }
-    if (err.isError()) peret("PQENZ2");
+    if (err.isError()) RoutineTrace{"PQENZ2"}.trace();
 }
 
 void qbvccl(int n, const std::array<std::int32_t, 10>& indices, const std::array<std::int32_t, 10>& sizes,

@@ -21,9 +21,9 @@ constexpr services::RoutineTrace kGq{"QBSGQ"};
 constexpr services::RoutineTrace kMix{"QBSMIX"};
 constexpr std::size_t kIndexName = 12;
 
-bool isAll(const LexToken& t) { return t.kind == 'n' && t.length == 3 && services::equalTrimmedNoCase(t.word(), "ALL"); }
+[[nodiscard]] bool isAll(const LexToken& t) { return t.kind == 'n' && t.length == 3 && services::equalTrimmedNoCase(t.word(), "ALL"); }
 
-bool oneOf(std::string_view kind, std::initializer_list<std::string_view> kinds)
+[[nodiscard]] bool oneOf(std::string_view kind, std::initializer_list<std::string_view> kinds)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
@@ -87,7 +87,7 @@ void qbsmix(std::string_view name, std::int32_t column, ActiveIndices& active, s
     // fault of the program, so it is refused like any other error in it.
     number = 0;
     if (active.count >= ActiveIndices::kRoom) {
-        pc.semantic(column, " At most %i quantifiers are allowed.", kNoSegment, "", ActiveIndices::kRoom, err);
+        (void)pc.semantic(column, " At most %i quantifiers are allowed.", kNoSegment, "", ActiveIndices::kRoom, err);
         return;
     }
     const std::size_t slot = static_cast<std::size_t>(active.count++);
@@ -136,9 +136,9 @@ void qbsgq(std::string_view kind, bool testOnly, ActiveIndices& active, Statemen
             static constexpr std::string_view kExpected[] = {"(", "ALL", ",", "index name", ",", "set name", ")"};
             const std::string_view what = kExpected[state - 1];
             if (tok.kind != 'e') {
-                pc.syntax(tok.column, " Expecting '%s' as part of a quantifier.", kNoSegment, what, 0, err);
+                (void)pc.syntax(tok.column, " Expecting '%s' as part of a quantifier.", kNoSegment, what, 0, err);
             } else {
-                pc.say(" Expecting '%s' as part of a quantifier.", kNoSegment, what, 0, err);
+                (void)pc.say(" Expecting '%s' as part of a quantifier.", kNoSegment, what, 0, err);
             }
             return;
         }

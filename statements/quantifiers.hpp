@@ -23,7 +23,7 @@ struct StatementTokens {
     TokenRecords records;
     std::int32_t count = 0;
     // Appends one token while no extra statement has had an error.
-    bool append(std::string_view type, std::int32_t value, std::string_view text, ErrMsg& err);
+    [[nodiscard]] bool append(std::string_view type, std::int32_t value, std::string_view text, ErrMsg& err);
 };
 
 // The indices made active by the statement's quantifiers (at most 7).

@@ -44,7 +44,7 @@ void pqpcuv(const RangeCheckPass& pass, int unit, std::span<const float> values,
         const char post = t1.cspostsim(rec.coefficient);
         if (post == 'n') test = pass.pass == 1 && pass.solution == 1 && pass.subintervals == 1;
         else if (post == 'y') test = blocks::pqpostsim1().postsimPass3 != 0;
-        else return kTrace.internal(std::string("E-Unexpected CSPOSTSIM value:") + post, err);
+        else return kTrace.unexpected("CSPOSTSIM value:", std::string(1, post), err);
         if (rec.exempt != 0 || initial == 'n') test = false;
     } else if (rec.when == 'u') {
         test = updated != 'n';

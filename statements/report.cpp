@@ -102,7 +102,7 @@ struct EntryList {
     std::vector<std::int32_t> entries;
     std::int32_t count = 0;
 
-    bool reserve(std::int64_t room, ErrMsg& err)
+    [[nodiscard]] bool reserve(std::int64_t room, ErrMsg& err)
     {
         if (!tryAllocate(entries, std::max<std::int64_t>(room, 1))) {
             kTrace.noMemory(err);
@@ -110,7 +110,7 @@ struct EntryList {
         }
         return true;
     }
-    bool add(std::int32_t e, ErrMsg& err)
+    [[nodiscard]] bool add(std::int32_t e, ErrMsg& err)
     {
         if (count >= static_cast<std::int32_t>(entries.size())) {
             kTrace.internal("E-NumCoefVar problem", err);
@@ -119,7 +119,7 @@ struct EntryList {
         entries[static_cast<std::size_t>(count++)] = e;
         return true;
     }
-    bool holds(std::int32_t e) const
+    [[nodiscard]] bool holds(std::int32_t e) const
     {
         for (std::int32_t k = 0; k < count; ++k)
             if (entries[static_cast<std::size_t>(k)] == e) return true;
@@ -129,7 +129,7 @@ struct EntryList {
 
 // The entries of the update statements completed under `completion`, in
 // order of first appearance, each once.
-bool updateEntries(std::int32_t completion, EntryList& list, ErrMsg& err)
+[[nodiscard]] bool updateEntries(std::int32_t completion, EntryList& list, ErrMsg& err)
 {
     const tables::Hsinc1& t1 = tables::hsinc1();
     std::int64_t room = 0;
@@ -181,7 +181,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
         std::int32_t len = 0;
         zvaitc(code, text, len, err);
         if (kTrace.failed(err)) return;
-        return kTrace.internal("E-Unexpected IER=" + text.substr(0, static_cast<std::size_t>(len)), err);
+        return kTrace.unexpected("IER=", text.substr(0, static_cast<std::size_t>(len)), err);
     }
     if (row->problem != nullptr) {
         const std::string fmt = std::string(row->problem).replace(0, 2, R"(\n)") + kWhen;
@@ -228,7 +228,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
     const std::string_view kind = trimmedView(ae.currentIGTP);
     if (code != -120) {
         if (!(kind == "fm" || kind == "ud" || kind == "sm" || kind == "bs" || kind == "as" || kind == "st"))
-            return kTrace.internal("E-Unexpected currentIGTP:" + ae.currentIGTP, err);
+            return kTrace.unexpected("currentIGTP:", ae.currentIGTP, err);
         const int unit = value;
         std::int32_t n = 0;
         harray::rhmd1v2(unit, 1, 1, n, err);
@@ -383,7 +383,7 @@ void pqier(std::int32_t code, std::int32_t value, ErrMsg& err)
     zvto1(R"(\n    End of arithmetic error report\n%t)", "    ------------------------------", 0, err);
     if (kTrace.failed(err)) return;
     err.set(row->message);
-    peretm("PQIER", err);
+    kTrace.report(err);
 }
 
 }  // namespace statements

@@ -52,7 +52,7 @@ SelectionWork& work()
 }
 
 template <class T>
-bool ensure(std::vector<T>& v, std::int64_t n)
+[[nodiscard]] bool ensure(std::vector<T>& v, std::int64_t n)
 {
     if (static_cast<std::int64_t>(v.size()) >= n) return true;
     return tryAllocate(v, n);
@@ -69,7 +69,7 @@ struct Pass {
     bool prelim = false;
     bool pp1 = false, pp2 = false, pp3 = false;
     bool first = false;   // FSTPAS
-    bool ordinary() const { return !prelim && !pp1 && !pp2 && !pp3; }
+    [[nodiscard]] bool ordinary() const { return !prelim && !pp1 && !pp2 && !pp3; }
 };
 
 class Selector {
@@ -79,11 +79,11 @@ public:
     {
     }
 
-    bool prepare(ErrMsg& err);
+    [[nodiscard]] bool prepare(ErrMsg& err);
     void markNeeds();
-    bool backward(ErrMsg& err);
+    [[nodiscard]] bool backward(ErrMsg& err);
     void linkReads();
-    bool forward();
+    [[nodiscard]] bool forward();
 
 private:
     std::int32_t entry(std::int32_t ig, std::int32_t k) const
@@ -93,23 +93,23 @@ private:
     // The statement's kind: 'r' read, 'f' formula, 'w' write, 'd' display,
     // 's' set, 'z' zero-divide default, blank any other.
     char kindOf(std::int32_t ig) const { return w_.kind[static_cast<std::size_t>(ig)]; }
-    bool isMapping(std::int32_t c) const
+    [[nodiscard]] bool isMapping(std::int32_t c) const
     {
         return c >= 1 && c <= t1_.numcs && t1_.csmpdm(c) > 0 && t1_.csmpcd(c) > 0;
     }
-    bool calculated(std::int32_t c) const { return c >= 1 && c <= t1_.numcs && t1_.cscalc(c) == 'y'; }
+    [[nodiscard]] bool calculated(std::int32_t c) const { return c >= 1 && c <= t1_.numcs && t1_.cscalc(c) == 'y'; }
     void mark(std::int32_t c)
     {
         if (c >= 1 && c <= t1_.numcs) t1_.cscalc(c) = 'y';
     }
     // Selection of a read or formula of a set mapping.
-    bool mappingSelected(bool postsim) const
+    [[nodiscard]] bool mappingSelected(bool postsim) const
     {
         return postsim ? (pass_.pp2 || pass_.pp3) : (pass_.prelim || pass_.first);
     }
-    bool outputSelected(std::int32_t ig, bool postsim, std::int32_t on, std::int32_t modelFlag,
+    [[nodiscard]] bool outputSelected(std::int32_t ig, bool postsim, std::int32_t on, std::int32_t modelFlag,
                         std::int32_t allSteps) const;
-    bool formula(std::int32_t ig, bool postsim, ErrMsg& err);
+    [[nodiscard]] bool formula(std::int32_t ig, bool postsim, ErrMsg& err);
 
     const PassSwitches& sw_;
     Pass pass_;

@@ -43,7 +43,7 @@ constexpr std::size_t kSingletonText = 16;
 constexpr std::size_t kSingletonName = 12;
 constexpr std::int32_t kChainRoom = 200;
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }

@@ -25,7 +25,7 @@ constexpr services::RoutineTrace kMst{"QBSMST"};
 constexpr services::RoutineTrace kSs{"QBSSS"};
 constexpr std::int32_t kChainRoom = 200;
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }
@@ -33,7 +33,7 @@ bool isWord(const LexToken& t, std::string_view word)
 std::string setName(std::int32_t s) { return services::trimmed(tables::hsinc5().stnm(s)); }
 
 // The names of set s, read once from the elements file.
-bool readNames(std::int32_t s, std::vector<std::string>& names, ErrMsg& err)
+[[nodiscard]] bool readNames(std::int32_t s, std::vector<std::string>& names, ErrMsg& err)
 {
     const tables::Hsinc5& t = tables::hsinc5();
     const std::int32_t n = t.szub(s);
@@ -64,7 +64,7 @@ void qbsmst(std::string_view name, std::int32_t column, std::int32_t* keep, cons
     }
     if (found == 0) {
         if (keep != nullptr) *keep = -1;
-        pc.semantic(column, R"( Unknown set.)", kNoSegment, "", 0, err);
+        (void)pc.semantic(column, R"( Unknown set.)", kNoSegment, "", 0, err);
         return;
     }
     setno = position;
@@ -72,7 +72,7 @@ void qbsmst(std::string_view name, std::int32_t column, std::int32_t* keep, cons
     const char status = qbsdec().currentPostsim;
     if (status == 'y') return;
     if (status != 'n') {
-        kMst.internal(std::string("E-Unexpected value of CurrentPostsim:") + status, err);
+        kMst.unexpected("value of CurrentPostsim:", std::string(1, status), err);
         if (units1().information != 0) services::zvpger(units1().information);
         return;
     }
@@ -80,7 +80,7 @@ void qbsmst(std::string_view name, std::int32_t column, std::int32_t* keep, cons
     tables::modelAccessServices().qbsstp(position, flag, err);
     if (kMst.failed(err)) return;
     if (flag == 'y')
-        pc.semantic(column, R"( This set "%t" is a Postsim one, so is)", R"(  only allowed in Postsim statements.)",
+        (void)pc.semantic(column, R"( This set "%t" is a Postsim one, so is)", R"(  only allowed in Postsim statements.)",
                     services::trimmed(name), 0, err);
 }
 

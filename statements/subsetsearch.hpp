@@ -17,7 +17,7 @@ namespace statements {
 // limit's report.  When found and `chain` is given, the chain's subset
 // numbers (from the small set upwards) are appended to it.  false only
 // when err is set.
-bool runTableChain(std::int32_t small, std::int32_t big, std::int32_t numss, bool skipPostsim, std::int32_t room,
+[[nodiscard]] bool runTableChain(std::int32_t small, std::int32_t big, std::int32_t numss, bool skipPostsim, std::int32_t room,
                    std::string_view roomName, bool& found, std::int32_t& depth, std::vector<std::int32_t>* chain,
                    services::ErrMsg& err);
 

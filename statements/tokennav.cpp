@@ -36,7 +36,7 @@ void foldWord(std::string& tkcha)
     if (to) tkcha = padded(to, kOperatorWordLength);
 }
 
-bool isWord(const std::string& tkcha, std::string_view word) { return trimmedView(tkcha) == word; }
+[[nodiscard]] bool isWord(const std::string& tkcha, std::string_view word) { return trimmedView(tkcha) == word; }
 
 }  // namespace
 
@@ -110,7 +110,7 @@ void qbnxt4(TokenCaller caller, int unit, const TokenRecords& records, std::int3
             if (t.tktp == "in") kind = 'i';
             else if (t.tktp == "el") kind = 'e';
             else if (t.tktp == "i*") kind = '*';
-            else return kNx4.internal("E-Unexpected TKTP1: " + t.tktp, err);
+            else return kNx4.unexpected("TKTP1: ", t.tktp, err);
             const auto a = static_cast<std::size_t>(i);
             item.argKind[a] = kind;
             item.argInt[a] = t.tkint;
@@ -217,7 +217,7 @@ void qbtoix(int unit, const TokenRecords& records, std::int32_t start, std::int3
                 err.set("E-TKINT out of range");
                 zvpger(0);
                 if (units1().information != 0) zvpger(units1().information);
-                peretm("QBTOIX", err);
+                kToix.report(err);
                 return;
             }
             table[static_cast<std::size_t>(t.tkint - 1)] = text;

@@ -82,7 +82,7 @@ void putRecord(int unit, TokenRecords& records, std::int32_t pos, const std::str
 
 // Reads record `pos`; a position outside the array is a list that claims
 // more records than it holds.
-bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::string& rec,
+[[nodiscard]] bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::string& rec,
                const RoutineTrace& trace, ErrMsg& err)
 {
     if (unit == 0) {
@@ -100,7 +100,7 @@ bool getRecord(int unit, const TokenRecords& records, std::int32_t pos, std::str
 
 // Decimal text of up to 6 characters, blanks ignored, an optional leading
 // minus sign.
-bool parseInteger(std::string_view text, std::int32_t& value)
+[[nodiscard]] bool parseInteger(std::string_view text, std::int32_t& value)
 {
     std::int64_t v = 0;
     bool negative = false, digits = false, sign = false;
@@ -140,13 +140,13 @@ void zvncal(std::string_view routine, ErrMsg& err)
     zvto1(R"(\n Subroutine '%t' should not be called in this setting.)", routine, 0, out);
     err.set("E-Routine should not be called");
     zvpger(0);
-    peretm("ZVNCAL", err);
+    RoutineTrace{"ZVNCAL"}.report(err);
 }
 
 void qbttk9(ErrMsg& err)
 {
     zvncal("QBTTK9", err);
-    peret("QBTTK9");
+    RoutineTrace{"QBTTK9"}.trace();
 }
 
 void qbttk0(int unit, std::int32_t room, std::string_view roomName, TokenRecords& records,
@@ -363,7 +363,7 @@ void qbnxpt2(int unit, const TokenRecords& records, std::int32_t pos, std::int32
             const std::string prefix = rec.substr(1, 3);
             const auto it = std::find_if(kLongOperators.begin(), kLongOperators.end(),
                                          [&](std::string_view w) { return w.substr(0, 3) == prefix; });
-            if (it == kLongOperators.end()) return kNx2.internal("E-Unexpected operator:" + prefix, err);
+            if (it == kLongOperators.end()) return kNx2.unexpected("operator:", prefix, err);
             tok.tkcha = padded(*it, kOperatorWordLength);
         }
         return;

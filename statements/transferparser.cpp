@@ -13,12 +13,12 @@ namespace {
 constexpr services::RoutineTrace kTr{"QBSTR"};
 constexpr services::RoutineTrace kWtr{"QBSWTR"};
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }
 
-bool sameHeader(std::string_view a, std::string_view b) { return services::equalTrimmedNoCase(a, b); }
+[[nodiscard]] bool sameHeader(std::string_view a, std::string_view b) { return services::equalTrimmedNoCase(a, b); }
 
 std::string logicalName(std::int32_t file)
 {
@@ -42,7 +42,7 @@ void qbswtr(std::int32_t file, std::string_view header, char kind, std::int32_t 
     auto conflict = [&](std::string_view f1, std::string_view f2, std::string_view f3, std::string_view t1,
                         std::string_view t2, std::string_view t3) {
         duplicate = 1;
-        pc.semantic3(column, f1, f2, f3, t1, t2, t3, err);
+        (void)pc.semantic3(column, f1, f2, f3, t1, t2, t3, err);
     };
     constexpr std::string_view kAlready = R"( A previous TRANSFER statement already does this.)";
     const std::string h = services::padded(header, 4);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr services::RoutineTrace kRwd{"QBSRWD"};
 
-bool isWord(const LexToken& t, std::string_view word)
+[[nodiscard]] bool isWord(const LexToken& t, std::string_view word)
 {
     return t.kind == 'n' && t.word().size() == word.size() && services::equalTrimmedNoCase(t.word(), word);
 }
@@ -93,7 +93,7 @@ void qbsrwd(std::string_view kind, StatementTokens& tokens, std::int32_t& displa
                 return kRwd.internal("E-Unexpected message state", err);
             }
         }
-        pc.say(f1, f2, text, 0, err);
+        (void)pc.say(f1, f2, text, 0, err);
     };
 
     // The "ar" token of an object without quantifiers, kept to be rewritten
@@ -128,7 +128,7 @@ void qbsrwd(std::string_view kind, StatementTokens& tokens, std::int32_t& displa
             qbsiq(3, lexical, next, st, err);
             if (kRwd.failed(err)) return false;
             if (lexical != 0) {
-                pc.say(" Looking for a quantifier or a coefficient name.", kNoSegment, "", 0, err);
+                (void)pc.say(" Looking for a quantifier or a coefficient name.", kNoSegment, "", 0, err);
                 return false;
             }
             qbsrrp(err);

@@ -26,7 +26,7 @@ constexpr std::int32_t kMaxQuantifiers = 7;
 constexpr std::int32_t kMaxChains = 60;   // MXSSDN
 constexpr std::int32_t kElementChainRoom = 200;
 
-bool opIs(const Token& tok, std::string_view word)
+[[nodiscard]] bool opIs(const Token& tok, std::string_view word)
 {
     return tok.tktp == "op" && services::equalTrimmed(tok.tkcha, word);
 }
@@ -82,14 +82,14 @@ void qbcd3t(std::int32_t statement, int exsUnit, std::string_view igtype, const 
             const std::string w = services::trimmed(item.tkcha);
             if (w == "vv") variableWrite = true;
             else if (w != "rv" && w != "st" && w != "as")
-                return k3t.internal("E-Unexpected TKOP for type of write: " + item.tkcha, err), false;
+                return k3t.unexpected("TKOP for type of write: ", item.tkcha, err), false;
             typeSeen = handled = true;
             return true;
         }
         if (!mapSeen) {
             const std::string w = services::trimmed(item.tkcha);
             if (w == "el") wrmapc = 'c';
-            else if (w != "in") return k3t.internal("E-Unexpected TKOP for WRMAPC: " + item.tkcha, err), false;
+            else if (w != "in") return k3t.unexpected("TKOP for WRMAPC: ", item.tkcha, err), false;
             mapSeen = handled = true;
         }
         return true;

@@ -19,7 +19,7 @@ void qbgtrc(int unit, std::int32_t record, std::string& text, ErrMsg& err)
     services::IoStatus st;
     services::RecordFile* f = services::unitFile(unit);
     if (f == nullptr) st.code = EBADF;
-    else f->readDirect(record, std::as_writable_bytes(std::span(text)), st);
+    else (void)f->readDirect(record, std::as_writable_bytes(std::span(text)), st);
     if (st.ok()) return;
     ErrMsg printErr;
     services::zvto1(R"(\n [Attempting to read record number %i of direct %t.])", "access file", record, printErr);
@@ -32,7 +32,7 @@ void qbptrc(int unit, std::int32_t record, std::string_view text, ErrMsg& err)
     services::IoStatus st;
     services::RecordFile* f = services::unitFile(unit);
     if (f == nullptr) st.code = EBADF;
-    else f->writeDirect(record, std::as_bytes(std::span(text.data(), text.size())), st);
+    else (void)f->writeDirect(record, std::as_bytes(std::span(text.data(), text.size())), st);
     if (st.ok()) return;
     ErrMsg printErr;
     services::zvto1(R"(\n [Attempting to write record number %i of direct %t.])", "access file", record, printErr);

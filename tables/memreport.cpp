@@ -22,10 +22,10 @@ constexpr float kPerKilobyte = 1.0f / 1024.0f;
 
 float mb(float bytes) { return bytes * kPerMegabyte; }
 
-bool debug96() { return services::pqdebg()(96) != 0; }
+[[nodiscard]] bool debug96() { return services::pqdebg()(96) != 0; }
 
 // A figure as the reports show it: F10.2 below 10000, F10.1 from there.
-bool figure(float value, std::string& text, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool figure(float value, std::string& text, const RoutineTrace& trace, ErrMsg& err)
 {
     std::string field = services::blanks(20);
     std::int32_t length = 0;
@@ -35,35 +35,35 @@ bool figure(float value, std::string& text, const RoutineTrace& trace, ErrMsg& e
     return true;
 }
 
-bool say(const RoutineTrace& trace, std::string_view f1, std::string_view f2, std::string_view f3,
+[[nodiscard]] bool say(const RoutineTrace& trace, std::string_view f1, std::string_view f2, std::string_view f3,
          std::string_view t1, std::string_view t2, std::int32_t i1, float r1, float r2, ErrMsg& err)
 {
     services::zvtog("t", 0, f1, f2, f3, t1, t2, " ", i1, 0, r1, r2, err);
     return !trace.failed(err);
 }
 
-bool sayR(const RoutineTrace& trace, std::string_view fmt, float r1, ErrMsg& err)
+[[nodiscard]] bool sayR(const RoutineTrace& trace, std::string_view fmt, float r1, ErrMsg& err)
 {
     return say(trace, fmt, R"(\x)", R"(\x)", " ", " ", 0, r1, 0.0f, err);
 }
 
-bool sayRI(const RoutineTrace& trace, std::string_view fmt, float r1, std::int32_t i1, ErrMsg& err)
+[[nodiscard]] bool sayRI(const RoutineTrace& trace, std::string_view fmt, float r1, std::int32_t i1, ErrMsg& err)
 {
     return say(trace, fmt, R"(\x)", R"(\x)", " ", " ", i1, r1, 0.0f, err);
 }
 
-bool sayRR(const RoutineTrace& trace, std::string_view f1, std::string_view f2, float r1, float r2, ErrMsg& err)
+[[nodiscard]] bool sayRR(const RoutineTrace& trace, std::string_view f1, std::string_view f2, float r1, float r2, ErrMsg& err)
 {
     return say(trace, f1, f2, R"(\x)", " ", " ", 0, r1, r2, err);
 }
 
-bool isGraggOrMidpoint(std::string_view method)
+[[nodiscard]] bool isGraggOrMidpoint(std::string_view method)
 {
     const std::string m(method.substr(0, std::min<std::size_t>(5, method.size())));
     return m == "gragg" || m == "midpt";
 }
 
-bool bytesPer(float& r, float& i, const RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool bytesPer(float& r, float& i, const RoutineTrace& trace, ErrMsg& err)
 {
     r = static_cast<float>(services::zvbnf1("chprl", err));
     if (trace.failed(err)) return false;
@@ -401,7 +401,7 @@ void pqtmem(const PqtmemInput& in, ErrMsg& err)
             // A plain field of ten with one decimal: its leading blanks
             // are shown.
             std::string field;
-            services::editReal(workFiles, services::RealEdit{services::RealForm::F, 10, 1}, field);
+            (void)services::editReal(workFiles, services::RealEdit{services::RealForm::F, 10, 1}, field);
             services::zvto2c(" [Total size of work files used to share memory", " is about %t MB.]", field, " ", err);
             if (kTrace.failed(err)) return;
         }

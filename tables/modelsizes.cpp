@@ -41,7 +41,7 @@ std::span<T> all(FArray<T>& a)
 // precision (2,168,958,464 for 2147483647).
 double guardBound(std::int32_t maxInt) { return static_cast<double>(1.01f * static_cast<float>(maxInt)); }
 
-bool isGuardedStatus(char s) { return s == 'c' || s == 'b' || s == 'B'; }
+[[nodiscard]] bool isGuardedStatus(char s) { return s == 'c' || s == 'b' || s == 'B'; }
 
 // A text of exactly `width` characters: `s` cut or blank-padded.
 std::string fitted(std::string_view s, std::size_t width)
@@ -140,7 +140,7 @@ void pqcvac(std::string_view type, std::int32_t number, bool byNumber, std::int3
         if (!fromPool(m.cvcnin, m.cvcstn)) return;
         objectName = m.cvcnam(number);
     } else {
-        return kTrace.internal("E-Unexpected CSVCTP:" + fitted(type, 2), err);
+        return kTrace.unexpected("CSVCTP:", fitted(type, 2), err);
     }
     const std::string field = fitted(objectName, 15);
     const auto nameLength = static_cast<std::int32_t>(std::max<std::size_t>(1, services::sigLen(field)));
@@ -386,7 +386,7 @@ void pqapr2(bool report, SystemSizes& out, ErrMsg& err)
             exact += static_cast<double>(n);
         }
         std::int32_t value() const { return static_cast<std::int32_t>(wrapping); }
-        bool tooMany(double bound) const { return exact > bound || value() < 0; }
+        [[nodiscard]] bool tooMany(double bound) const { return exact > bound || value() < 0; }
     };
 
     std::vector<std::int32_t> sizes(static_cast<std::size_t>(std::max(0, m.numvc)), 0);

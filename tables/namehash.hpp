@@ -41,7 +41,7 @@ class FoldedNameIndex {
 public:
     // Empties the index and makes room for `count` names; false when memory
     // cannot be had (the index is then empty and holds nothing).
-    bool reset(std::int64_t count)
+    [[nodiscard]] bool reset(std::int64_t count)
     {
         std::int64_t slots = 8;
         while (slots < 2 * count && slots < (std::int64_t{1} << 56)) slots *= 2;

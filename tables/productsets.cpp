@@ -39,7 +39,7 @@ std::string productPart(const std::string& element, std::int32_t number, char in
 }
 
 // Names of one factor, read from the store or from the elements file.
-bool readNames(int unit, std::span<std::string> stel, std::int64_t start, std::int32_t count,
+[[nodiscard]] bool readNames(int unit, std::span<std::string> stel, std::int64_t start, std::int32_t count,
                std::vector<std::string>& names, ErrMsg& err)
 {
     if (!services::tryAllocate(names, count, std::string())) {

@@ -391,7 +391,7 @@ void allss(std::string_view action, std::int32_t n, ErrMsg& err)
 {
     static constexpr TableAllocator kAllocator{"ALLSS", "dp"};
     auto& t = hsinc5();
-    const bool ok = allocateGroup(
+    allocateGroup(
         kAllocator, action, err, groupArray(t.ssios, t.mmnss, n, kUnsetSubset),
         groupArray(t.ssltsn, t.mmnss, n, std::int32_t{0}), groupArray(t.ssbgsn, t.mmnss, n, std::int32_t{0}),
         groupArray(t.ssmpst, t.mmnss, n, kUnsetSubset, GroupShape{0, 1, 1, 0}),
@@ -399,7 +399,7 @@ void allss(std::string_view action, std::int32_t n, ErrMsg& err)
         groupArray(t.sspostsim, t.mmnss, n, ' '));
     // The entry after the last subset is where the main program starts the
     // layout of the mappings.
-    if (ok && t.ssmpst.size() >= 1) t.ssmpst.flat(t.ssmpst.size()) = 1;
+    if (!err.isError() && t.ssmpst.size() >= 1) t.ssmpst.flat(t.ssmpst.size()) = 1;
 }
 
 void pqalcp(std::string_view action, std::int32_t n, ErrMsg& err)

@@ -42,7 +42,7 @@ void pqsetopasint(char op, std::int32_t& code, services::ErrMsg& err)
             return;
         }
     }
-    kPqsetopasint.internal(std::string("E-Unexpected ThisOp:") + op, err);
+    kPqsetopasint.unexpected("ThisOp:", std::string(1, op), err);
 }
 
 }  // namespace tables

@@ -27,7 +27,7 @@ void pqsetopaschar(std::int32_t code, char& op, services::ErrMsg& err);
 // True, with the code's character, for an operator code -19..-1 (the
 // reserved ones among them fail in pqsetopaschar); false with a blank for a
 // set number, a singleton or 0.
-bool pqintissetop(std::int32_t code, char& op, services::ErrMsg& err);
+[[nodiscard]] bool pqintissetop(std::int32_t code, char& op, services::ErrMsg& err);
 
 // The code of "(", ")", "u", "i", "+", "-" or "\"; any other character is
 // the internal error "E-Unexpected ThisOp:" and the character.

@@ -21,26 +21,25 @@ namespace {
 // Enlarges a to n entries keeping the old ones; the size word changes once
 // the new array exists.
 template <class T>
-bool enlarge(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::int32_t n, const T& fill,
+void enlarge(const RoutineTrace& trace, FArray<T>& a, std::int32_t& word, std::int32_t n, const T& fill,
              std::string_view notAllocated, ErrMsg& err)
 {
     if (!a.allocated()) {
         trace.internal(notAllocated, err);
-        return false;
+        return;
     }
     if (n <= word) {
         trace.internal("E-Expect to be increasing size", err);
-        return false;
+        return;
     }
     FArray<T> fresh;
     if (!fresh.allocate({n}, fill)) {
         trace.noMemory(err);
-        return false;
+        return;
     }
     std::copy_n(a.data(), std::min<std::int64_t>(a.size(), n), fresh.data());
     a = std::move(fresh);
     word = n;
-    return true;
 }
 
 constexpr RoutineTrace kPqantermnsing{"PQANTERMNSING"};
@@ -153,13 +152,17 @@ void pqrasetexpstack(std::int32_t n, ErrMsg& err)
     // The four operand arrays share one size word: it changes with the last.
     std::int32_t w = b.dimSetExpStack;
     constexpr std::string_view kNot = "E-Expect already allocated";
-    if (!enlarge(kPqrasetexpstack, b.setExpStartStack, w, n, std::int32_t{0}, kNot, err)) return;
+    enlarge(kPqrasetexpstack, b.setExpStartStack, w, n, std::int32_t{0}, kNot, err);
+    if (err.isError()) return;
     w = b.dimSetExpStack;
-    if (!enlarge(kPqrasetexpstack, b.setExpSizeStack, w, n, std::int32_t{0}, kNot, err)) return;
+    enlarge(kPqrasetexpstack, b.setExpSizeStack, w, n, std::int32_t{0}, kNot, err);
+    if (err.isError()) return;
     w = b.dimSetExpStack;
-    if (!enlarge(kPqrasetexpstack, b.setExpStPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    enlarge(kPqrasetexpstack, b.setExpStPosStack, w, n, std::int32_t{0}, kNot, err);
+    if (err.isError()) return;
     w = b.dimSetExpStack;
-    if (!enlarge(kPqrasetexpstack, b.setExpEndPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    enlarge(kPqrasetexpstack, b.setExpEndPosStack, w, n, std::int32_t{0}, kNot, err);
+    if (err.isError()) return;
     b.dimSetExpStack = n;
 }
 
@@ -175,9 +178,11 @@ void pqrasetexpopstack(std::int32_t n, ErrMsg& err)
     auto& b = blocks::pqbas1();
     std::int32_t w = b.dimSetExpOpStack;
     constexpr std::string_view kNot = "E-Expect already allocated";
-    if (!enlarge(kPqrasetexpopstack, b.setExpOpStack, w, n, ' ', kNot, err)) return;
+    enlarge(kPqrasetexpopstack, b.setExpOpStack, w, n, ' ', kNot, err);
+    if (err.isError()) return;
     w = b.dimSetExpOpStack;
-    if (!enlarge(kPqrasetexpopstack, b.setExpOpPosStack, w, n, std::int32_t{0}, kNot, err)) return;
+    enlarge(kPqrasetexpopstack, b.setExpOpPosStack, w, n, std::int32_t{0}, kNot, err);
+    if (err.isError()) return;
     b.dimSetExpOpStack = n;
 }
 

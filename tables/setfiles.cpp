@@ -24,7 +24,7 @@ constexpr services::RoutineTrace kPqmels{"PQMELS"};
 constexpr services::RoutineTrace kPqords{"PQORDS"};
 constexpr services::RoutineTrace kPqwseg{"PQWSEG"};
 
-bool readRecords(int unit, std::int64_t first, std::int64_t count, ErrMsg& err)
+[[nodiscard]] bool readRecords(int unit, std::int64_t first, std::int64_t count, ErrMsg& err)
 {
     auto& stel = hsinc3().stel;
     for (std::int64_t r = first; r < first + count; ++r) {
@@ -80,7 +80,7 @@ void pqords(std::span<std::int32_t> ord, ErrMsg& err)
         } else if (p == 'n') {
             ord[static_cast<std::size_t>(i - 1)] = ++counter;
         } else {
-            return kPqords.internal(std::string("E-Unexpected STPOSTSIM: ") + p, err);
+            return kPqords.unexpected("STPOSTSIM: ", std::string(1, p), err);
         }
     }
 }
@@ -89,7 +89,7 @@ void pqwseg(int unit, std::int32_t setno, ErrMsg& err)
 {
     const auto& t = hsinc5();
     if (t.stelst(setno) != 'k')
-        return kPqwseg.internal(std::string("E-Unexpected STELST ") + t.stelst(setno), err);
+        return kPqwseg.unexpected("STELST ", std::string(1, t.stelst(setno)), err);
     const std::string head = "SET " + services::trimmed(t.stnm(setno)) + "/";
     services::zvtog("u", unit, R"(\n%t\n)", R"(\x)", R"(\x)", head, "", "", 0, 0, 0.0f, 0.0f, err);
     if (kPqwseg.failed(err)) return;

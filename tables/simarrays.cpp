@@ -31,15 +31,15 @@ public:
           third_(third)
     {
     }
-    bool allocated() const override { return array_.allocated(); }
+    [[nodiscard]] bool allocated() const override { return array_.allocated(); }
     void release() override { array_.deallocate(); }
     std::int64_t elements() const override { return array_.size(); }
-    bool allocateAt(std::int64_t n) override
+    [[nodiscard]] bool allocateAt(std::int64_t n) override
     {
         const std::array<std::int64_t, 3> ext{std::max<std::int64_t>(0, n), second_, third_};
         return array_.allocateN(ext.data(), 3, 0.0f);
     }
-    bool saveContents() override { return true; }
+    [[nodiscard]] bool saveContents() override { return true; }
     void restoreContents() override {}
     void dropContents() override {}
 
@@ -60,13 +60,13 @@ void reallocate(const TableAllocator& allocator, const First& first, ErrMsg& err
 
 // Frees every array of a group, counting those that were not allocated.
 template <class... T>
-void freeCounting(std::string_view name, ErrMsg& err, FArray<T>&... arrays)
+void freeCounting(const services::RoutineTrace& trace, ErrMsg& err, FArray<T>&... arrays)
 {
     int missing = 0;
     ((arrays.allocated() ? arrays.deallocate() : void(++missing)), ...);
     if (missing == 0) return;
     services::zvderr(missing, err);
-    services::peretm(name, err);
+    trace.report(err);
 }
 
 template <class T>
@@ -224,20 +224,20 @@ void dalfga(ErrMsg& /*err*/) { freeIfAllocated(hsinc5().vnfga); }
 void dall_sol1(ErrMsg& err)
 {
     Hsinc5& h = hsinc5();
-    if (h.fulsol.allocated()) freeCounting("DALL_SOL1", err, h.fulsol, h.cpmsol);
+    if (h.fulsol.allocated()) freeCounting(services::RoutineTrace{"DALL_SOL1"}, err, h.fulsol, h.cpmsol);
 }
 
 void dallmv(ErrMsg& err)
 {
     Hsinc5& h = hsinc5();
     if (h.mvmaxp.allocated())
-        freeCounting("DALLMV", err, h.mvmaxp, h.mvmaxc, h.mvmeap, h.mvmeac, h.mvsint, h.mvxtpc);
+        freeCounting(services::RoutineTrace{"DALLMV"}, err, h.mvmaxp, h.mvmaxc, h.mvmeap, h.mvmeac, h.mvsint, h.mvxtpc);
 }
 
 void dallbnc(ErrMsg& err)
 {
     Hsinc5& h = hsinc5();
-    if (h.endsol.allocated()) freeCounting("DALLBNC", err, h.endsol, h.pndsol);
+    if (h.endsol.allocated()) freeCounting(services::RoutineTrace{"DALLBNC"}, err, h.endsol, h.pndsol);
 }
 
 void allocColumnWork(std::string_view trace, ErrMsg& err)

@@ -18,7 +18,7 @@ constexpr std::int32_t kValueStoreSize = 100;
 
 // max(1, sum of the terms) as a size word; false (5014 in the name of the
 // allocator it was meant for) when it does not fit.
-bool startSize(std::initializer_list<std::int64_t> terms, std::string_view allocator, std::int32_t& size,
+[[nodiscard]] bool startSize(std::initializer_list<std::int64_t> terms, std::string_view allocator, std::int32_t& size,
                ErrMsg& err)
 {
     std::int64_t total = 0;

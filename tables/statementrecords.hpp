@@ -593,10 +593,10 @@ public:
             pos_ += 4;
         }
     }
-    bool isShort() const { return short_; }
+    [[nodiscard]] bool isShort() const { return short_; }
 
 private:
-    bool take(std::size_t n)
+    [[nodiscard]] bool take(std::size_t n)
     {
         if (short_ || n > in_.size() - pos_) {
             short_ = true;
@@ -620,7 +620,7 @@ std::vector<std::byte> encodeRecord(Record rec)
 
 // False when the body is shorter than the record's field list.
 template <class Record>
-bool decodeRecord(std::span<const std::byte> body, Record& rec)
+[[nodiscard]] bool decodeRecord(std::span<const std::byte> body, Record& rec)
 {
     RecordDecoder dec(body);
     rec.fields(dec);
@@ -639,7 +639,7 @@ enum class RecordReadReport {
 // Reads the next record of the unit's sequential file into body.  On a
 // failure prints the report and sets the message (no trace line: the
 // caller adds its own).
-bool readStatementBody(int unit, std::vector<std::byte>& body, RecordReadReport report,
+[[nodiscard]] bool readStatementBody(int unit, std::vector<std::byte>& body, RecordReadReport report,
                        services::ErrMsg& err);
 // A record shorter than its field list, reported as a read error of the
 // run time (a read asking for more than the record holds).
@@ -647,19 +647,19 @@ void reportShortRecord(int unit, RecordReadReport report, services::ErrMsg& err)
 
 // Writes one record to the unit's sequential file; a failure is reported
 // by zvwerr (no trace line).
-bool writeStatementBody(int unit, std::span<const std::byte> body, services::ErrMsg& err);
+[[nodiscard]] bool writeStatementBody(int unit, std::span<const std::byte> body, services::ErrMsg& err);
 
 template <class Record>
-bool writeStatementRecord(int unit, const Record& rec, services::ErrMsg& err)
+[[nodiscard]] bool writeStatementRecord(int unit, const Record& rec, services::ErrMsg& err)
 {
     return writeStatementBody(unit, encodeRecord(rec), err);
 }
 
 // The type record of a statement.
-bool writeTypeRecord(int unit, std::string_view type, services::ErrMsg& err);
+[[nodiscard]] bool writeTypeRecord(int unit, std::string_view type, services::ErrMsg& err);
 
 template <class Record>
-bool readStatementRecord(int unit, Record& rec, RecordReadReport report, services::ErrMsg& err)
+[[nodiscard]] bool readStatementRecord(int unit, Record& rec, RecordReadReport report, services::ErrMsg& err)
 {
     std::vector<std::byte> body;
     if (!readStatementBody(unit, body, report, err)) return false;

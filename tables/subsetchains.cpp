@@ -17,7 +17,7 @@ std::int32_t at(std::span<const std::int32_t> a, std::int32_t i) { return a[stat
 
 // Whether subset i is a step from set c for a search from s whose path is
 // checked for cycles at depths 1..checked.
-bool usable(std::int32_t i, std::int32_t c, std::int32_t s, std::int32_t checked,
+[[nodiscard]] bool usable(std::int32_t i, std::int32_t c, std::int32_t s, std::int32_t checked,
             const SubsetChainSearch& q, bool& ok, ErrMsg& err)
 {
     ok = true;

@@ -108,9 +108,9 @@ void pqacsall(std::string_view type, std::int32_t n, ErrMsg& err)
     if (t == "v") lines = &s.varAccSumStrings;
     else if (t == "d") lines = &s.dataAccSumStrings;
     else return kTrace.internal("E-Unexpected SumType", err);
-    if (!allocateGroup(kAllocator, lines->allocated() ? "d" : "p", err,
-                       groupArray(*lines, nullptr, n, blanks(kSummaryLineLength))))
-        return;
+    allocateGroup(kAllocator, lines->allocated() ? "d" : "p", err,
+                  groupArray(*lines, nullptr, n, blanks(kSummaryLineLength)));
+    if (err.isError()) return;
     if (t == "v") {
         s.numVarSumStrings = 0;
         s.varAccSumType = ' ';

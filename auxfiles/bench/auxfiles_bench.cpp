@@ -312,7 +312,7 @@ void BM_SetHeaders(benchmark::State& st, std::string type)
         auto& t = tables::hsinc5();
         t.numst = n;
         auto& store = tables::hsinc3();
-        store.stel.allocate({static_cast<std::int64_t>(n) * per}, std::string(12, ' '));
+        (void)store.stel.allocate({static_cast<std::int64_t>(n) * per}, std::string(12, ' '));
         store.mmel = n * per;
         for (std::int32_t i = 1; i <= n; ++i) {
             t.stnm(i) = services::padded("S" + std::to_string(i), 12);

@@ -120,7 +120,7 @@ protected:
         harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
         EXPECT_FALSE(err.isError()) << err.text();
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         return attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
     }
 
@@ -353,7 +353,7 @@ TEST_F(ReportTest, EveryFailedAllocationEndsInAnError)
         if (err.startsWith("E-Insufficient memory") && terminalHas("(ERROR RETURN FROM ROUTINE: PQIER)"))
             ownFailure = true;
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
     EXPECT_TRUE(ownFailure);
 }

@@ -273,7 +273,7 @@ double plainFormattedSeconds(const std::vector<float>& v)
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             if (used + 14 > buf.size()) flush();
-            services::editReal(v[j * n + i], fixed, field);
+            (void)services::editReal(v[j * n + i], fixed, field);
             field.copy(buf.data() + used, 12);
             used += 12;
             buf[used++] = ' ';

@@ -87,7 +87,7 @@ TEST_F(PqondfTest, ExtrapolatedGraggRunOpensItsFilesWithCreationRecords)
     // records.
     services::IoStatus st;
     for (auto& e : services::zvbas1().units)
-        if (e.file) e.file->flush(st);
+        if (e.file) (void)e.file->flush(st);
     int unit = 0;
     ErrMsg e;
     services::zvunit("new", unit, e);

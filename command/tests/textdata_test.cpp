@@ -63,7 +63,7 @@ TEST_F(TextData, LabelledLayoutsReadBackThroughTheLineReader)
         harray::rwr7tx("w", unit, w, done, err);
         ASSERT_FALSE(err.isError()) << err.trimmed();
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
 
         unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read);
         std::vector<float> back(18, 0.0f);
@@ -76,7 +76,7 @@ TEST_F(TextData, LabelledLayoutsReadBackThroughTheLineReader)
         ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
         ASSERT_EQ(done, 1) << terminalText();
         EXPECT_EQ(back, values);
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 }
 

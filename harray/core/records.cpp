@@ -80,32 +80,30 @@ RecOut& RecOut::f32s(const float* v, std::size_t n)
     return *this;
 }
 
-bool RecIn::i32s(std::int32_t* out, std::size_t n)
+void RecIn::i32s(std::int32_t* out, std::size_t n)
 {
     if (left() / 4 < n) {
         short_ = true;
         pos_ = buf_.size();
-        return false;
+        return;
     }
-    if (n == 0) return true;
+    if (n == 0) return;
     std::memcpy(out, buf_.data() + pos_, 4 * n);
     toFileOrder(out, n);
     pos_ += 4 * n;
-    return true;
 }
 
-bool RecIn::f32s(float* out, std::size_t n)
+void RecIn::f32s(float* out, std::size_t n)
 {
     if (left() / 4 < n) {
         short_ = true;
         pos_ = buf_.size();
-        return false;
+        return;
     }
-    if (n == 0) return true;
+    if (n == 0) return;
     std::memcpy(out, buf_.data() + pos_, 4 * n);
     toFileOrder(out, n);
     pos_ += 4 * n;
-    return true;
 }
 
 std::int32_t RecIn::i32()
@@ -208,8 +206,7 @@ ReadStatus readRec(int unit, RecIn& rec, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecord(rec.buffer(), st);
-    if (!st.ok()) rec.buffer().clear();
+    if (!f->readRecord(rec.buffer(), st)) rec.buffer().clear();
     return statusOf(st, code);
 }
 
@@ -221,7 +218,7 @@ ReadStatus readPrefix(int unit, std::span<std::byte> dest, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecordPrefix(dest, st);
+    (void)f->readRecordPrefix(dest, st);
     return statusOf(st, code);
 }
 
@@ -233,7 +230,7 @@ ReadStatus skipRec(int unit, int& code)
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->skipRecord(st);
+    (void)f->skipRecord(st);
     return statusOf(st, code);
 }
 
@@ -245,7 +242,7 @@ ReadStatus peekRec(int unit, std::span<std::byte> dest, std::int64_t& length, in
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->peekRecordHead(dest, length, st);
+    (void)f->peekRecordHead(dest, length, st);
     return statusOf(st, code);
 }
 
@@ -258,7 +255,7 @@ ReadStatus readRecValues(int unit, std::span<std::byte> front, std::span<float> 
         return ReadStatus::Error;
     }
     IoStatus st;
-    f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
+    (void)f->readRecordExact(front, std::as_writable_bytes(values), matched, st);
     if (st.ok() && matched) toFileOrder(values.data(), values.size());
     return statusOf(st, code);
 }

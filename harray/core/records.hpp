@@ -63,14 +63,14 @@ public:
     std::string text(std::size_t n);
     // n values into out, or none (and the record marked short) when the
     // record holds fewer.
-    bool i32s(std::int32_t* out, std::size_t n);
-    bool f32s(float* out, std::size_t n);
+    void i32s(std::int32_t* out, std::size_t n);
+    void f32s(float* out, std::size_t n);
     // Skips n bytes.
     void skip(std::size_t n);
     // Bytes not yet taken.
     std::size_t left() const { return pos_ <= buf_.size() ? buf_.size() - pos_ : 0; }
     // True once a field ran past the end of the record.
-    bool isShort() const { return short_; }
+    [[nodiscard]] bool isShort() const { return short_; }
     std::size_t position() const { return pos_; }
     const std::byte* at() const { return buf_.data() + pos_; }
 
@@ -81,11 +81,11 @@ private:
 };
 
 // Writes one record to the unit; a failure is reported by zvwerr.
-bool writeRec(int unit, const RecOut& rec, ErrMsg& err);
-bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err);
+[[nodiscard]] bool writeRec(int unit, const RecOut& rec, ErrMsg& err);
+[[nodiscard]] bool writeRec(int unit, std::span<const std::byte> body, ErrMsg& err);
 // One record of the fields in front followed by the values, which go to
 // the file from where they lie (no copy on a little-endian host).
-bool writeRecValues(int unit, const RecOut& front, std::span<const float> values, ErrMsg& err);
+[[nodiscard]] bool writeRecValues(int unit, const RecOut& front, std::span<const float> values, ErrMsg& err);
 
 // True when the bytes of a run of values on the file are those of the
 // values in memory, so that they can be copied as they are.
@@ -118,7 +118,7 @@ inline constexpr std::int64_t kMaxInt32 = 2147483647;
 
 // The product of seven sizes read from a file, through the one size
 // product: false when a size is negative or the product passes the bound.
-inline bool sizeProduct(std::span<const std::int32_t, 7> s, std::int64_t& product, std::int64_t bound = kMaxInt32)
+[[nodiscard]] inline bool sizeProduct(std::span<const std::int32_t, 7> s, std::int64_t& product, std::int64_t bound = kMaxInt32)
 {
     return services::checkedProduct({s[0], s[1], s[2], s[3], s[4], s[5], s[6]}, product, bound);
 }
@@ -139,7 +139,7 @@ inline std::int64_t bytesLeft(int unit)
 // says so (noun names the items) and fails with a damaged-file message;
 // a negative size fails likewise.  Width 0 (items that need not be on file,
 // such as the zeros of sparse storage) checks the signs only.
-bool fitsInFile(std::string_view name, int unit, std::string_view header, std::initializer_list<std::int64_t> sizes,
+[[nodiscard]] bool fitsInFile(std::string_view name, int unit, std::string_view header, std::initializer_list<std::int64_t> sizes,
                 std::int64_t width, std::string_view noun, ErrMsg& err);
 
 // Prints through the output engine without touching the caller's message: a

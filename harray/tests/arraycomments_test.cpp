@@ -36,7 +36,7 @@ protected:
         const int unit = attachFile(path, services::FileStatus::New, services::FileAction::Write);
         fn(unit);
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         return readTextFile(path);
     }
     // The history lines written as XXHS, trimmed.

@@ -29,7 +29,7 @@ protected:
     {
         std::vector<std::byte> b;
         services::IoStatus st;
-        services::unitFile(unit_)->readRecord(b, st);
+        (void)services::unitFile(unit_)->readRecord(b, st);
         return st.ok() ? std::string(reinterpret_cast<const char*>(b.data()), b.size()) : "<end>";
     }
     // A data record after the creation records.
@@ -37,7 +37,7 @@ protected:
     {
         services::IoStatus st;
         const std::string data = "DATA";
-        services::unitFile(unit_)->writeRecord(std::as_bytes(std::span(data)), st);
+        (void)services::unitFile(unit_)->writeRecord(std::as_bytes(std::span(data)), st);
     }
 };
 
@@ -154,28 +154,28 @@ TEST_F(Creation, FormattedAndPrintFiles)
     ErrMsg err;
     wrcref(u, "text writer", "formatted", err);
     services::IoStatus st;
-    services::unitFile(u)->writeLine("first data line", st);
+    (void)services::unitFile(u)->writeLine("first data line", st);
     ASSERT_OK(err);
-    services::unitFile(u)->rewind(st);
+    (void)services::unitFile(u)->rewind(st);
     rcrepw(u, "formatted", 0, 0, err);
     ASSERT_OK(err);
     std::string line;
-    services::unitFile(u)->readLine(line, st);
+    (void)services::unitFile(u)->readLine(line, st);
     EXPECT_EQ(line, "first data line");
 
     // Without "CREI" first: nothing found, rewound.
-    services::unitFile(u)->rewind(st);
-    services::unitFile(u)->writeLine("no record here", st);
+    (void)services::unitFile(u)->rewind(st);
+    (void)services::unitFile(u)->writeLine("no record here", st);
     rcrepw(u, "formatted", 1, 0, err);
     EXPECT_TRUE(terminalHas("  !  (There is no CREATION information on this file.)")) << terminalText();
-    services::unitFile(u)->readLine(line, st);
+    (void)services::unitFile(u)->readLine(line, st);
     EXPECT_EQ(line, "no record here");
 
     const std::string printed = tempPath("report.txt");
     const int p = attachFile(printed, services::FileStatus::Replace, services::FileAction::Write);
     wrcref(p, "report writer", "print", err);
     ASSERT_OK(err);
-    services::unitFile(p)->close(true, st);
+    (void)services::unitFile(p)->close(true, st);
     const auto lines = readTextFile(printed);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[1], " ! This file was created at 14:03:09 on 05-OCT-2011 by the program");

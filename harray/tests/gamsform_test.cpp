@@ -53,7 +53,7 @@ protected:
         txtbgf("top", unit, err);
         fn(unit);
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         return readTextFile(path);
     }
     int files_ = 0;

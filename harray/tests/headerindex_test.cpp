@@ -85,12 +85,12 @@ protected:
         services::IoStatus st;
         const std::int64_t keep = file().position();
         std::vector<std::int64_t> starts;
-        file().rewind(st);
+        (void)file().rewind(st);
         for (;;) {
             starts.push_back(file().position());
             if (!file().skipRecord(st)) break;
         }
-        file().seek(keep, st);
+        (void)file().seek(keep, st);
         return starts;
     }
 
@@ -127,7 +127,7 @@ protected:
         }
         // And as a program searches: each search from where the last left.
         services::IoStatus st;
-        file().rewind(st);
+        (void)file().rewind(st);
         std::int64_t walkAt = 0;
         std::int64_t indexAt = 0;
         for (int round = 0; round < 3; ++round) {
@@ -290,7 +290,7 @@ TEST_F(HeaderIndex, FollowsAFileAppendedToAndRewrittenWhileOpen)
     }
     agreeEverywhere(headers, "appended after a search");
     services::IoStatus st;
-    file().rewind(st);
+    (void)file().rewind(st);
     put("DDDD");
     agreeEverywhere(headers, "rewritten from the start");
 }

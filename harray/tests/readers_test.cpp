@@ -36,7 +36,7 @@ protected:
         ErrMsg err;
         std::vector<std::byte> b;
         services::IoStatus st;
-        services::zvbas1().units[static_cast<std::size_t>(unit_ - 51)].file->readRecord(b, st);
+        (void)services::zvbas1().units[static_cast<std::size_t>(unit_ - 51)].file->readRecord(b, st);
         if (!st.ok() || b.size() < 4) return "<eof>";
         (void)found;
         (void)err;

@@ -204,7 +204,7 @@ TEST_F(RealRead, AllZeroSparseArrayReadsItsSinglePairRecord)
         std::int32_t found = 0;
         std::vector<std::byte> b;
         services::IoStatus st;
-        services::unitFile(unit_)->readRecord(b, st);
+        (void)services::unitFile(unit_)->readRecord(b, st);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data()), 4), "NEXT");
         (void)found;
     }

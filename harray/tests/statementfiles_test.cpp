@@ -118,7 +118,7 @@ TEST_F(StatementFiles, AWriteAppends)
     pqcofl(t.afn(3, 1), channel_, attached, version, 't', 'w', 't', 3, 1, 0, err);
     ASSERT_TRUE(err.blank()) << err.trimmed();
     EXPECT_TRUE(services::unitFile(channel_)->writeLine("again", st));
-    services::closeUnit(channel_, true, st);
+    (void)services::closeUnit(channel_, true, st);
     EXPECT_EQ(readTextFile(p), (services::testing::Lines{"kept", "added", "again"}));
 }
 

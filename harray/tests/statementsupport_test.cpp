@@ -149,7 +149,7 @@ TEST_F(StatementSupport, MappingsAsText)
         services::zvuni2("w132", u, " ", err);
         wrmptx(form, unit, "AGGCOM", v, 0, 1, codomain, ssz, tables, err);
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         produced.push_back(std::string("==== ") + form + " " + err.trimmed());
         for (const std::string& l : readTextFile(path)) produced.push_back(l);
         return std::string(err.trimmed());

@@ -99,7 +99,7 @@ protected:
     void close(int unit)
     {
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 };
 
@@ -114,7 +114,7 @@ std::vector<float> testValues(std::int64_t n)
 float rounded8(float x)
 {
     std::string f;
-    services::editReal(x, services::RealEdit{services::RealForm::E, 20, 8, 0, 0}, f);
+    (void)services::editReal(x, services::RealEdit{services::RealForm::E, 20, 8, 0, 0}, f);
     return std::stof(f);
 }
 

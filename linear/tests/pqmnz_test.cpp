@@ -160,7 +160,7 @@ TEST_F(NzArraysTest, AllocationRefusalsLeaveTheArraysAlone)
     EXPECT_EQ(services::trimmedView(err.text()), "E-Trying to deallocate something not allocated");
     // The exact size that cannot be had is the allocation error, and the
     // sizes say the arrays are gone.
-    pqmnz().eqcol.resize(5);
+    (void)pqmnz().eqcol.resize(5);
     err = ErrMsg();
     {
         FailAllocations fail(100);

@@ -87,7 +87,7 @@ int openStatements(const tables::testing::StatementFileBuilder& b, const std::st
     services::OpenRequest request;
     request.path = path;
     services::IoStatus st;
-    services::openUnit(unit, request, st);
+    (void)services::openUnit(unit, request, st);
     return unit;
 }
 
@@ -152,7 +152,7 @@ void BM_CoefficientThroughPqscrs(benchmark::State& state)
         emptyHarFile(dataPath);
         ErrMsg err;
         services::IoStatus st;
-        services::unitFile(axs)->rewind(st);
+        (void)services::unitFile(axs)->rewind(st);
         state.ResumeTiming();
 
         auto t0 = Clock::now();
@@ -194,7 +194,7 @@ void BM_CoefficientThroughPqscrs(benchmark::State& state)
     state.counters["values"] = static_cast<double>(values.size());
     state.counters["write_ratio"] = writeReference > 0 ? writeSeconds / writeReference : 0.0;
     services::IoStatus st;
-    services::closeUnit(axs, true, st);
+    (void)services::closeUnit(axs, true, st);
     std::filesystem::remove(axsPath);
     std::filesystem::remove(dataPath);
 }
@@ -222,12 +222,12 @@ void BM_SkippedStatements(benchmark::State& state)
     auto* f = services::unitFile(unit);
     for (auto _ : state) {
         services::IoStatus st;
-        f->rewind(st);
+        (void)f->rewind(st);
         auto t0 = Clock::now();
         std::vector<std::byte> body;
         while (f->readRecord(body, st)) benchmark::DoNotOptimize(body.data());
         reference += since(t0);
-        f->rewind(st);
+        (void)f->rewind(st);
         ErrMsg err;
         t0 = Clock::now();
         modelaccess::pqscrs(a, err);
@@ -236,7 +236,7 @@ void BM_SkippedStatements(benchmark::State& state)
     }
     state.counters["ratio"] = reference > 0 ? seconds / reference : 0.0;
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
     std::filesystem::remove(path);
 }
 

@@ -31,7 +31,7 @@ const StrideSet* strideSet(std::int32_t csno, int dim)
 // A stride set of `size` elements over coefficient `csno`'s fixed extent:
 // any other size would move the writes out of the array.
 template <class Size>
-bool strideFits(std::int32_t csno, Size&& size, const services::RoutineTrace& trace, ErrMsg& err)
+[[nodiscard]] bool strideFits(std::int32_t csno, Size&& size, const services::RoutineTrace& trace, ErrMsg& err)
 {
     const StrideSet* st = strideSet(csno, 0);
     if (st == nullptr) return true;

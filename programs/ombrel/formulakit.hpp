@@ -77,16 +77,16 @@ float sumDiff(std::int64_t count, F&& f)
 // The stride checks of a routine that touches the given coefficients: a
 // stride set whose size differs from the extent the array was allocated
 // with would move the routine's writes out of the array.
-bool checkStrides(const FormulaStatement& s, std::initializer_list<std::int32_t> csnos, ErrMsg& err);
+[[nodiscard]] bool checkStrides(const FormulaStatement& s, std::initializer_list<std::int32_t> csnos, ErrMsg& err);
 
 // The same check when a coefficient is declared, before its array is
 // allocated: the storage's shape check.
-bool checkDeclaredStrides(std::int32_t csno, const services::FArray<std::int32_t>& ssz,
+[[nodiscard]] bool checkDeclaredStrides(std::int32_t csno, const services::FArray<std::int32_t>& ssz,
                           const services::RoutineTrace& trace, ErrMsg& err);
 
 // map_s(1) for each of `subsets`, into `positions` in order, after checking
 // that each small set has an element.
-bool fixedElements(const FormulaStatement& s, std::initializer_list<std::int32_t> subsets, std::int32_t* positions,
+[[nodiscard]] bool fixedElements(const FormulaStatement& s, std::initializer_list<std::int32_t> subsets, std::int32_t* positions,
                    ErrMsg& err);
 
 // The routine: stride checks on `csnos`, then the frame around `compute`.

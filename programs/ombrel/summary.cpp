@@ -32,7 +32,7 @@ struct Bound {
 };
 
 // The stage positions of terms, checked at entry: false after the error.
-bool stages(const S& s, std::initializer_list<Term> terms, std::int32_t* g, ErrMsg& err)
+[[nodiscard]] bool stages(const S& s, std::initializer_list<Term> terms, std::int32_t* g, ErrMsg& err)
 {
     for (const Term& t : terms) {
         *g = 1;
@@ -55,7 +55,7 @@ void zeroFill(const S& s, int unit, char doSkip, ErrMsg& err, std::int32_t x)
 }
 
 // The first position g of a stage: map_gs(1), or map_gs(map_inner(1)).
-bool stagePosition(const S& s, std::int32_t gs, std::int32_t inner, std::int32_t& g, ErrMsg& err)
+[[nodiscard]] bool stagePosition(const S& s, std::int32_t gs, std::int32_t inner, std::int32_t& g, ErrMsg& err)
 {
     if (inner == 0) return fixedElements(s, {gs}, &g, err);
     std::int32_t p = 0;

@@ -64,8 +64,8 @@ void BM_WriteRecords(benchmark::State& state)
     IoStatus st;
     for (auto _ : state) {
         auto f = openOrDie(path, FileStatus::Replace);
-        for (int k = 0; k < kRecords; ++k) f->writeRecord(body, st);
-        f->close(true, st);
+        for (int k = 0; k < kRecords; ++k) (void)f->writeRecord(body, st);
+        (void)f->close(true, st);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(state.iterations() * kRecords * state.range(0));
@@ -79,7 +79,7 @@ void BM_ReadRecords(benchmark::State& state)
     std::vector<std::byte> body;
     IoStatus st;
     for (auto _ : state) {
-        f->rewind(st);
+        (void)f->rewind(st);
         while (f->readRecord(body, st)) benchmark::DoNotOptimize(body.data());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -93,7 +93,7 @@ void BM_SkipRecords(benchmark::State& state)
     auto f = openOrDie(path, FileStatus::Old);
     IoStatus st;
     for (auto _ : state) {
-        f->rewind(st);
+        (void)f->rewind(st);
         while (f->skipRecord(st)) {
         }
     }
@@ -109,7 +109,7 @@ void BM_LabelWalk(benchmark::State& state)
     std::vector<std::byte> head(8);
     IoStatus st;
     for (auto _ : state) {
-        f->rewind(st);
+        (void)f->rewind(st);
         while (f->readRecordPrefix(head, st)) benchmark::DoNotOptimize(head.data());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
@@ -122,14 +122,14 @@ void BM_ReadLines(benchmark::State& state)
     if (!std::filesystem::exists(path)) {
         auto w = openOrDie(path, FileStatus::Replace, FileForm::Formatted);
         IoStatus st;
-        for (int k = 0; k < 20000; ++k) w->writeLine("  0.1234567  0.2345678  0.3456789  0.4567890  0.5678901", st);
-        w->close(true, st);
+        for (int k = 0; k < 20000; ++k) (void)w->writeLine("  0.1234567  0.2345678  0.3456789  0.4567890  0.5678901", st);
+        (void)w->close(true, st);
     }
     auto f = openOrDie(path, FileStatus::Old, FileForm::Formatted);
     std::string line;
     IoStatus st;
     for (auto _ : state) {
-        f->rewind(st);
+        (void)f->rewind(st);
         while (f->readLine(line, st)) benchmark::DoNotOptimize(line.data());
     }
     state.SetItemsProcessed(state.iterations() * 20000);

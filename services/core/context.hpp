@@ -147,6 +147,6 @@ void resetRunContext();
 // Registers a function that resetRunContext calls; returns true so that it
 // can initialise a namespace-scope constant:
 //     const bool registered = registerReset([] { myBlock() = MyBlock{}; });
-bool registerReset(std::function<void()> reset);
+[[nodiscard]] bool registerReset(std::function<void()> reset);
 
 }  // namespace services

@@ -23,10 +23,10 @@ public:
     void clear() { buf_.fill(' '); }
 
     char first() const { return buf_[0]; }
-    bool isError() const { return buf_[0] == 'E'; }
-    bool isWarning() const { return buf_[0] == 'W' && buf_[1] == '-'; }
-    bool blank() const;
-    bool startsWith(std::string_view prefix) const { return text().starts_with(prefix); }
+    [[nodiscard]] bool isError() const { return buf_[0] == 'E'; }
+    [[nodiscard]] bool isWarning() const { return buf_[0] == 'W' && buf_[1] == '-'; }
+    [[nodiscard]] bool blank() const;
+    [[nodiscard]] bool startsWith(std::string_view prefix) const { return text().starts_with(prefix); }
 
     // Character n, 1-based as the messages are described ("set only its
     // first character to 'E'").

@@ -46,7 +46,7 @@ public:
 
     FArray() = default;
 
-    bool allocated() const { return allocated_; }
+    [[nodiscard]] bool allocated() const { return allocated_; }
     int rank() const { return rank_; }
     std::int64_t size() const { return static_cast<std::int64_t>(data_.size()); }
     // Extent of dimension d (1-based); 1 beyond the rank.
@@ -54,11 +54,11 @@ public:
 
     // Allocates with the given extents (each >= 0), every element `fill`.
     // Replaces any earlier contents.
-    bool allocate(std::initializer_list<std::int64_t> extents, const T& fill = T())
+    [[nodiscard]] bool allocate(std::initializer_list<std::int64_t> extents, const T& fill = T())
     {
         return allocateN(extents.begin(), static_cast<int>(extents.size()), fill);
     }
-    bool allocateN(const std::int64_t* extents, int rank, const T& fill = T())
+    [[nodiscard]] bool allocateN(const std::int64_t* extents, int rank, const T& fill = T())
     {
         if (rank < 1 || rank > kMaxRank) return false;
         std::int64_t n = 0;

@@ -26,7 +26,7 @@ struct AllocationSeam {
 };
 AllocationSeam& allocationSeam();
 // True when the seam says this allocation must fail.
-bool allocationMustFail();
+[[nodiscard]] bool allocationMustFail();
 }  // namespace detail
 
 class FailAllocations {
@@ -43,7 +43,7 @@ private:
 // Resizes v to n elements, all set to `fill`.  Returns false (v unchanged)
 // when n is negative, too large, or memory cannot be had.
 template <class T>
-bool tryAllocate(std::vector<T>& v, std::int64_t n, const T& fill = T())
+[[nodiscard]] bool tryAllocate(std::vector<T>& v, std::int64_t n, const T& fill = T())
 {
     if (n < 0 || static_cast<std::uint64_t>(n) > v.max_size()) return false;
     if (detail::allocationMustFail()) return false;
@@ -64,9 +64,9 @@ bool tryAllocate(std::vector<T>& v, std::int64_t n, const T& fill = T())
 // wraps; false (product unchanged) when a size is negative or the product
 // would exceed the bound.  A file format that limits its own sizes passes
 // its limit as the bound.
-bool checkedProduct(std::span<const std::int64_t> sizes, std::int64_t& product,
+[[nodiscard]] bool checkedProduct(std::span<const std::int64_t> sizes, std::int64_t& product,
                     std::int64_t bound = std::numeric_limits<std::int64_t>::max());
-inline bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product,
+[[nodiscard]] inline bool checkedProduct(std::initializer_list<std::int64_t> sizes, std::int64_t& product,
                            std::int64_t bound = std::numeric_limits<std::int64_t>::max())
 {
     return checkedProduct(std::span<const std::int64_t>(sizes.begin(), sizes.size()), product, bound);

@@ -9,19 +9,19 @@
 namespace services {
 namespace {
 
-bool stdoutWrite(std::string_view line)
+[[nodiscard]] bool stdoutWrite(std::string_view line)
 {
     if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) return false;
     return std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
 }
 
-bool stderrWrite(std::string_view line)
+[[nodiscard]] bool stderrWrite(std::string_view line)
 {
     if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size()) return false;
     return std::fputc('\n', stderr) != EOF;
 }
 
-bool stdinRead(std::string& line)
+[[nodiscard]] bool stdinRead(std::string& line)
 {
     if (!std::getline(std::cin, line)) return false;
     return true;

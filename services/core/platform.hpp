@@ -45,10 +45,10 @@ void resetPlatform();
 
 // Writes one line to standard output / standard error; false when it failed
 // (errno then tells why).
-bool terminalWrite(std::string_view line);
-bool errorWrite(std::string_view line);
+[[nodiscard]] bool terminalWrite(std::string_view line);
+[[nodiscard]] bool errorWrite(std::string_view line);
 // Reads one line from the terminal without its line end; false at end of input.
-bool terminalRead(std::string& line);
+[[nodiscard]] bool terminalRead(std::string& line);
 [[noreturn]] void exitProcess(int code);
 ClockReading readClock();
 

@@ -40,7 +40,7 @@ namespace {
 
 // Allocates every array at its wanted size (fallback: at its fallback
 // size); on the first failure releases what was allocated here.
-bool allocateAll(GroupArray* const* arrays, std::size_t count, bool fallback)
+[[nodiscard]] bool allocateAll(GroupArray* const* arrays, std::size_t count, bool fallback)
 {
     for (std::size_t i = 0; i < count; ++i) {
         GroupArray& a = *arrays[i];
@@ -60,7 +60,7 @@ bool allocateAll(GroupArray* const* arrays, std::size_t count, bool fallback)
 
 }  // namespace
 
-bool runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
+void runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
                    std::size_t count, ErrMsg& err)
 {
     const RoutineTrace trace{allocator.name};
@@ -69,7 +69,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
         const std::string_view a = action.substr(0, sigLen(action));
         if (a.size() != 1 || a == " " || allocator.letters.find(a[0]) == std::string_view::npos) {
             trace.internal("E-Unexpected ACTION", err);
-            return false;
+            return;
         }
         act = a[0];
     }
@@ -79,7 +79,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
         const bool enough = std::all_of(arrays, end, [](const GroupArray* g) {
             return g->allocated() && g->elements() >= g->elementsAt(g->wanted());
         });
-        if (enough) return true;
+        if (enough) return;
         std::for_each(arrays, end, [](GroupArray* g) { g->release(); });
     }
 
@@ -90,14 +90,14 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
             std::for_each(arrays, end, [](GroupArray* g) { g->release(); });
             zvderr(static_cast<int>(missing), err);
             trace.report(err);
-            return false;
+            return;
         }
         if (keep) {
             for (GroupArray* const* g = arrays; g != end; ++g) {
                 if (!(*g)->saveContents()) {
                     std::for_each(arrays, g, [](GroupArray* s) { s->dropContents(); });
                     trace.noMemory(err);
-                    return false;
+                    return;
                 }
             }
         }
@@ -109,7 +109,7 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
         // would, after the sizes are stored; the arrays keep their contents.
         for (GroupArray* const* g = arrays; g != end; ++g) (*g)->storeSize((*g)->wanted());
         trace.noMemory(err);
-        return false;
+        return;
     }
 
     bool ok = allocateAll(arrays, count, false);
@@ -117,10 +117,9 @@ bool runAllocation(const TableAllocator& allocator, std::string_view action, Gro
     if (!ok) {
         std::for_each(arrays, end, [](GroupArray* g) { g->dropContents(); });
         trace.noMemory(err);
-        return false;
+        return;
     }
     if (keep) std::for_each(arrays, end, [](GroupArray* g) { g->restoreContents(); });
-    return true;
 }
 
 }  // namespace detail

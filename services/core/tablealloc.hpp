@@ -77,16 +77,16 @@ public:
     // the size word itself.
     void setFallback(const std::int32_t* fallback) { fallback_ = fallback; }
 
-    virtual bool allocated() const = 0;
+    [[nodiscard]] virtual bool allocated() const = 0;
     virtual void release() = 0;
     // Elements the array holds now, and would hold at size n.
     virtual std::int64_t elements() const = 0;
     std::int64_t elementsAt(std::int64_t n) const;
     // Allocates at size n (filled); false when it cannot be had.
-    virtual bool allocateAt(std::int64_t n) = 0;
+    [[nodiscard]] virtual bool allocateAt(std::int64_t n) = 0;
     // Scratch copy of the contents ("d" keeping contents), back into the
     // array (the entries that fit), or dropped.
-    virtual bool saveContents() = 0;
+    [[nodiscard]] virtual bool saveContents() = 0;
     virtual void restoreContents() = 0;
     virtual void dropContents() = 0;
 
@@ -113,16 +113,16 @@ public:
     {
     }
 
-    bool allocated() const override { return array_.allocated(); }
+    [[nodiscard]] bool allocated() const override { return array_.allocated(); }
     void release() override { array_.deallocate(); }
     std::int64_t elements() const override { return array_.size(); }
-    bool allocateAt(std::int64_t n) override
+    [[nodiscard]] bool allocateAt(std::int64_t n) override
     {
         std::array<std::int64_t, 3> ext{};
         const int rank = extents(n, ext);
         return array_.allocateN(ext.data(), rank, fill_);
     }
-    bool saveContents() override
+    [[nodiscard]] bool saveContents() override
     {
         const std::int64_t n = array_.size();
         if (n == 0) return true;
@@ -161,17 +161,17 @@ TypedGroupArray<T> groupArray(FArray<T>& array, std::int32_t& word, std::int64_t
 }
 
 namespace detail {
-// The rule itself, over the group's arrays in order.  True on success.
-bool runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
+// The rule itself, over the group's arrays in order.
+void runAllocation(const TableAllocator& allocator, std::string_view action, GroupArray* const* arrays,
                    std::size_t count, ErrMsg& err);
 }  // namespace detail
 
-// Carries out `action` on the group; true on success (message blank).
+// Carries out `action` on the group; a failure is reported through err.
 template <class... A>
-bool allocateGroup(const TableAllocator& allocator, std::string_view action, ErrMsg& err, A&&... arrays)
+void allocateGroup(const TableAllocator& allocator, std::string_view action, ErrMsg& err, A&&... arrays)
 {
     GroupArray* const list[] = {&arrays...};
-    return detail::runAllocation(allocator, action, list, sizeof...(A), err);
+    detail::runAllocation(allocator, action, list, sizeof...(A), err);
 }
 
 }  // namespace services

@@ -30,7 +30,7 @@ std::size_t sigLen(std::string_view s);
 std::string_view trimmedView(std::string_view s);
 inline std::string trimmed(std::string_view s) { return std::string(trimmedView(s)); }
 
-bool isBlank(std::string_view s);
+[[nodiscard]] bool isBlank(std::string_view s);
 
 // The text without its trailing blanks: an all-blank text gives an empty one.
 std::string_view stripTrailing(std::string_view s);
@@ -43,8 +43,8 @@ std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
 
 // Equal after removing trailing blanks (case-sensitive).
-bool equalTrimmed(std::string_view a, std::string_view b);
+[[nodiscard]] bool equalTrimmed(std::string_view a, std::string_view b);
 // Equal after removing trailing blanks, ignoring the case of ASCII letters.
-bool equalTrimmedNoCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool equalTrimmedNoCase(std::string_view a, std::string_view b);
 
 }  // namespace services

@@ -86,6 +86,11 @@ TEST_F(ErrorsTest, EachVerbDoesWhatItsIdiomDid)
              e.set("E-Bad width");
              peretm("ZVWIDE", e);
          }},
+        {"failFalse", "", [&](ErrMsg& e) { EXPECT_FALSE(kTrace.failFalse("E-Bad width", e)); },
+         [](ErrMsg& e) {
+             e.set("E-Bad width");
+             peretm("ZVWIDE", e);
+         }},
         {"checkFailed", "E--TYPE: 1 POSITION: 110", [&](ErrMsg& e) { EXPECT_TRUE(kTrace.checkFailed(e)); },
          [](ErrMsg& e) { if (e.isError()) peretm("ZVWIDE", e); }},
         {"checkFailed on success", "", [&](ErrMsg& e) { EXPECT_FALSE(kTrace.checkFailed(e)); },
@@ -95,6 +100,19 @@ TEST_F(ErrorsTest, EachVerbDoesWhatItsIdiomDid)
          [](ErrMsg& e) {
              zvpger(0);
              e.set("E-Unexpected ACT");
+             peretm("ZVWIDE", e);
+         }},
+        {"unexpected", "", [&](ErrMsg& e) { kTrace.unexpected("ACTION=", "zz", e); },
+         [](ErrMsg& e) {
+             zvpger(0);
+             e.set("E-Unexpected ACTION=zz");
+             peretm("ZVWIDE", e);
+         }},
+        {"unexpected, value too long for the message", "W-a warning",
+         [&](ErrMsg& e) { kTrace.unexpected("CALLER: ", std::string(80, 'c'), e); },
+         [](ErrMsg& e) {
+             zvpger(0);
+             e.set("E-Unexpected CALLER: " + std::string(80, 'c'));
              peretm("ZVWIDE", e);
          }},
         {"noMemory", "", [&](ErrMsg& e) { kTrace.noMemory(e); },

@@ -147,9 +147,9 @@ TEST_F(Closing, EndseqAppendsAfterTheLastRecord)
         IoStatus st;
         for (std::string_view line : {"one", "two", "three"}) {
             if (form == "formatted")
-                f->writeLine(line, st);
+                (void)f->writeLine(line, st);
             else
-                f->writeRecord(std::as_bytes(std::span(line.data(), line.size())), st);
+                (void)f->writeRecord(std::as_bytes(std::span(line.data(), line.size())), st);
         }
         clseq(unit_, "keep", err);
 
@@ -158,10 +158,10 @@ TEST_F(Closing, EndseqAppendsAfterTheLastRecord)
         ASSERT_TRUE(err.blank()) << err.text();
         f = unitFile(unit_);
         if (form == "formatted")
-            f->writeLine("four", st);
+            (void)f->writeLine("four", st);
         else
-            f->writeRecord(std::as_bytes(std::span("four", 4)), st);
-        f->rewind(st);
+            (void)f->writeRecord(std::as_bytes(std::span("four", 4)), st);
+        (void)f->rewind(st);
         int count = 0;
         std::string last;
         for (;;) {

@@ -245,11 +245,11 @@ TEST_F(FileSystem, CommandLineAndEndOfFile)
     RecordFile* f = unitFile(unit);
     IoStatus st;
     const char body[] = "abcdefgh";
-    f->writeRecord(std::as_bytes(std::span(body, 8)), st);
-    f->writeRecord(std::as_bytes(std::span(body, 8)), st);
-    f->rewind(st);
+    (void)f->writeRecord(std::as_bytes(std::span(body, 8)), st);
+    (void)f->writeRecord(std::as_bytes(std::span(body, 8)), st);
+    (void)f->rewind(st);
     std::vector<std::byte> rec;
-    f->readRecord(rec, st);
+    (void)f->readRecord(rec, st);
     zvwndf(unit, err);
     EXPECT_TRUE(err.blank()) << err.text();
     clseq(unit, "keep", err);

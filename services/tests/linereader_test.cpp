@@ -182,7 +182,7 @@ TEST_F(LineReader, IncompleteStoredInputSwitchesToTheTerminal)
     EXPECT_EQ(storing, 1);
     EXPECT_EQ(storeUnit, unit);
     IoStatus st;
-    zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
+    (void)zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
     EXPECT_EQ(readTextFile(tempPath("answers.sti")), (Lines{"one", "two"}));
 }
 

@@ -70,7 +70,7 @@ TEST_F(LogFile, NamedLogTakesOverEverythingWrittenBefore)
     EXPECT_FALSE(fs::exists("zvxx1.log"));
     const int unit = logUnit();
     IoStatus st;
-    zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
+    (void)zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
     const Lines log = readTextFile("sim.log");
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[1], " This VARNOCK log file was created at 09:05:07 on 17-DEC-2026 by the program");
@@ -115,7 +115,7 @@ TEST_F(LogFile, ReportFileNamesTheLog)
     zvlfrp(err);
     EXPECT_TRUE(err.blank()) << err.trimmed();
     IoStatus st;
-    zvbas1().units[static_cast<std::size_t>(rpt - kFirstUnit)].file->flush(st);
+    (void)zvbas1().units[static_cast<std::size_t>(rpt - kFirstUnit)].file->flush(st);
     const Lines lines = readTextFile(tempPath("run.rpt"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 11), "Log file = ");
@@ -130,7 +130,7 @@ TEST_F(LogFile, AppendingATextFileCutsLongLines)
     zvaptf(out, "servant.log", err);
     ASSERT_TRUE(err.blank()) << err.trimmed();
     IoStatus st;
-    zvbas1().units[static_cast<std::size_t>(out - kFirstUnit)].file->flush(st);
+    (void)zvbas1().units[static_cast<std::size_t>(out - kFirstUnit)].file->flush(st);
     EXPECT_EQ(readTextFile(tempPath("master.log")), (Lines{std::string(256, 'x'), " ", "end"}));
 
     zvaptf(out, "missing.log", err);

@@ -215,9 +215,9 @@ TEST(IntText, TextDescriptorPadsOnTheLeftAndCutsOnTheRight)
 TEST(RealText, E20_12GivesTheTwelveCorrectlyRoundedDigitsOfTheFloat)
 {
     std::string field;
-    editReal(3.0f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
+    (void)editReal(3.0f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
     EXPECT_EQ(field, "  0.300000000000E+01");
-    editReal(0.1f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
+    (void)editReal(0.1f, RealEdit{RealForm::E, 20, 12, 0, 0}, field);
     EXPECT_EQ(field, "  0.100000001490E+00");   // 0.100000001490116119384765625
 }
 

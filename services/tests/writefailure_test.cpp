@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         IoStatus ignored;
-        if (unitFile(unit_) != nullptr) closeUnit(unit_, true, ignored);
+        if (unitFile(unit_) != nullptr) (void)closeUnit(unit_, true, ignored);
         RunFixture::TearDown();
     }
     int unit_ = 0;

@@ -82,7 +82,7 @@ struct Run {
         request.action = services::FileAction::ReadWrite;
         request.form = services::FileForm::Unformatted;
         services::IoStatus st;
-        services::openUnit(unit, request, st);
+        (void)services::openUnit(unit, request, st);
         blocks::Pqmemwf& w = blocks::pqmemwf();
         w.usemstsolwk = 1;
         w.mstsolwkun = unit;
@@ -91,7 +91,7 @@ struct Run {
     ~Run()
     {
         services::IoStatus st;
-        services::closeUnit(unit, false, st);
+        (void)services::closeUnit(unit, false, st);
         std::filesystem::remove(path);
         ErrMsg err;
         tables::dall_mstsol(err);

@@ -207,10 +207,10 @@ void subset(benchmark::State& state, bool byNumbers)
         request.path = path;
         request.status = services::FileStatus::Replace;
         services::IoStatus st;
-        services::openUnit(unit, request, st);
+        (void)services::openUnit(unit, request, st);
         services::setzvishafile(unit, 1, err);
         harray::putiv(unit, "NUMS", numbers, 1, n, 1, "numbers", err);
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         services::zvunit("end", unit, err);
         t.afn(1, 1) = services::padded(path, 512);
         t.rdfsno = 1;
@@ -225,7 +225,7 @@ void subset(benchmark::State& state, bool byNumbers)
             blocks::pqun1()(6) = blocks::pqun1()(6);
             sets::pqssen(1, "NUMS", n, 2 * n, n, dest, err);
             services::IoStatus st;
-            services::closeUnit(blocks::pqun1()(6), true, st);
+            (void)services::closeUnit(blocks::pqun1()(6), true, st);
             t.lfnord = 0;
         } else {
             sets::pqssel(2, 1, n, dest, err);
@@ -280,7 +280,7 @@ void BM_PreliminaryPass5000(benchmark::State& state)
         services::OpenRequest request;
         request.path = path;
         services::IoStatus st;
-        services::openUnit(unit, request, st);
+        (void)services::openUnit(unit, request, st);
         // Reference: every record of the file read plainly.
         {
             const auto t0 = Clock::now();
@@ -288,7 +288,7 @@ void BM_PreliminaryPass5000(benchmark::State& state)
             auto* f = services::unitFile(unit);
             while (f->readRecord(body, st)) benchmark::DoNotOptimize(body.data());
             reference += std::chrono::duration<double>(Clock::now() - t0).count();
-            f->rewind(st);
+            (void)f->rewind(st);
         }
         state.ResumeTiming();
         const auto t0 = Clock::now();
@@ -299,7 +299,7 @@ void BM_PreliminaryPass5000(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         state.PauseTiming();
         if (err.isError() || blocks::pqtpei().namesInUse != 20 * n) state.SkipWithError("pass failed");
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         services::zvunit("end", unit, err);
         state.ResumeTiming();
     }

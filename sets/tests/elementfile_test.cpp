@@ -48,7 +48,7 @@ TEST_F(ElementFile, NamesParkedAndBroughtBackWithoutTouchingTheUsersFiles)
     EXPECT_EQ(blocks::pqtpei().namesInUse, 3);
     EXPECT_EQ(tables::hsinc5().elad(3), 3);
     std::string name, access;
-    services::inquireUnit(elements, name, access);
+    (void)services::inquireUnit(elements, name, access);
     const std::string parked = services::trimmed(name);
     EXPECT_TRUE(parked.ends_with(".el2")) << parked;
     EXPECT_NE(std::filesystem::path(parked).filename(), "model.el2");
@@ -80,7 +80,7 @@ TEST_F(ElementFile, NoFixedNamesAndNamesBeyondTheHeader)
     EXPECT_EQ(tables::hsinc3().mmel, 1);
 
     services::IoStatus st;
-    services::closeUnit(table, true, st);
+    (void)services::closeUnit(table, true, st);
     defineSet(1, "REG", 'n', 'f', 2);
     std::filesystem::remove(tempPath("model.axt"));
     table = tableFile({2}, {"usa", "eu"});

@@ -154,7 +154,7 @@ TEST_F(ElementNames, GeneratedNames)
         t.ssz(1) = c.size;
         t.elad(1) = 1;
         ErrMsg err;
-        sets::growElementStore(1, err);
+        (void)sets::growElementStore(1, err);
         SetRecord r;
         r.name = services::padded("T", 12);
         r.istem = services::padded(c.stem, 6);

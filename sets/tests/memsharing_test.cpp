@@ -84,7 +84,7 @@ protected:
     Bytes contents(const std::string& name, int unit)
     {
         services::IoStatus st;
-        services::unitFile(unit)->flush(st);
+        (void)services::unitFile(unit)->flush(st);
         return fileBytes(paths_[name]);
     }
 

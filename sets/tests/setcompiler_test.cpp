@@ -109,7 +109,7 @@ protected:
     void TearDown() override
     {
         services::IoStatus ios;
-        if (inf_ != 0) services::closeUnit(inf_, true, ios);
+        if (inf_ != 0) (void)services::closeUnit(inf_, true, ios);
         statementServices() = StatementServices{};
         SubsetCompilerFixture::TearDown();
     }

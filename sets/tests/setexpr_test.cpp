@@ -296,7 +296,7 @@ TEST_F(SetExpressions, HeadersOfAModelWithoutExpressions)
     sets::pqwrsetexpinfo(5, unit, err);
     ASSERT_TRUE(err.blank()) << err.text();
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
     services::zvunit("end", unit, err);
 
     b = blocks::Pqbas1{};
@@ -307,7 +307,7 @@ TEST_F(SetExpressions, HeadersOfAModelWithoutExpressions)
     ASSERT_TRUE(err.blank()) << err.text();
     EXPECT_EQ(b.dimSetExpArray, 1);
     EXPECT_EQ(b.dimSetSingletonArray, 1);
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
 }
 
 TEST_F(SetExpressions, HeadersWrittenAndReadBack)
@@ -320,7 +320,7 @@ TEST_F(SetExpressions, HeadersWrittenAndReadBack)
     sets::pqwrsetexpinfo(5, unit, err);
     ASSERT_TRUE(err.blank()) << err.text();
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
     services::zvunit("end", unit, err);
 
     auto& b = blocks::pqbas1();
@@ -336,7 +336,7 @@ TEST_F(SetExpressions, HeadersWrittenAndReadBack)
     EXPECT_EQ(b.setExpArray(7), CLOSE);
     EXPECT_EQ(b.numSetSingleton(5), 1);
     EXPECT_EQ(b.setSingletonArray(1), "food        ");
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
 
     // A file without NTSE: no expressions, one entry each.
     const std::string other = writeDataFile("plain.har", {{"ABCD", {"x"}, 12}});

@@ -247,7 +247,7 @@ TEST_F(SetStatements, DueOrNotTheFileStaysInStep)
         EXPECT_EQ(tables::hsinc5().ssz(1), c.due ? 3 : -1) << c.postsim << c.first << c.prelim << c.layoutFixed;
         EXPECT_EQ(nextType(unit), "dn");
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 }
 

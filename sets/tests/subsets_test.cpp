@@ -287,7 +287,7 @@ TEST_F(Subsets, DueRulesAndPostSimulationSubsets)
         EXPECT_EQ(mappingOf(ss) == (std::vector<std::int32_t>{4, 2}), c.due) << ss;
         EXPECT_EQ(nextType(unit), "dn");
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 }
 

@@ -121,7 +121,7 @@ protected:
         blocks::pqtpei().namesInUse = names_;
         if (run_.exsUnit != 0) {
             services::IoStatus st;
-            services::closeUnit(run_.exsUnit, false, st);
+            (void)services::closeUnit(run_.exsUnit, false, st);
             run_.exsUnit = 0;
         }
     }
@@ -174,7 +174,7 @@ protected:
     {
         const std::string path = services::unitFile(run_.exsUnit) ? services::unitFile(run_.exsUnit)->path() : "";
         services::IoStatus st;
-        services::closeUnit(run_.exsUnit, true, st);
+        (void)services::closeUnit(run_.exsUnit, true, st);
         run_.exsUnit = 0;
         return testing::dumpRecords(path, {"<none>"});
     }
@@ -560,7 +560,7 @@ TEST_F(Writes, OneElementSetsOfThePostSimulationPart)
     EXPECT_EQ(t.stpostsim(6), 'y');
     access_.setPostsimFlags[6] = 'y';
     services::IoStatus st;
-    services::closeUnit(run_.exsUnit, false, st);
+    (void)services::closeUnit(run_.exsUnit, false, st);
     err = compile({"xdisplay crun(\"abc\") ;"});
     ASSERT_TRUE(err.blank()) << err.text() << terminalText();
     ASSERT_EQ(t.numst, 7);

@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "usage: synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float]\n"
     "               [--no-taxes] --out <dir> [--check]\n";
 
-bool size(const char* text, std::int32_t& value)
+[[nodiscard]] bool size(const char* text, std::int32_t& value)
 {
     const std::string_view t = text;
     if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string_view::npos) return false;

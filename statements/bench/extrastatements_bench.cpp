@@ -95,14 +95,14 @@ void BM_SetListingDistinctNames(benchmark::State& state)
         bool closed = false, endOfText = false;
         services::ErrMsg err;
         const auto t0 = Clock::now();
-        statements::readFixedList(pc, list, closed, endOfText, err);
+        (void)statements::readFixedList(pc, list, closed, endOfText, err);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         if (err.isError() || !closed || !statements::qbsdec().zvok || list.count != kNames)
             state.SkipWithError("the list was not read whole");
         reference += referenceSeconds(unit);
     }
     services::IoStatus st;
-    services::closeUnit(unit, false, st);
+    (void)services::closeUnit(unit, false, st);
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms_per_statement"] = seconds / n * 1e3;
     state.counters["ratio"] = reference > 0 ? seconds / reference : 0.0;
@@ -183,7 +183,7 @@ void BM_SubsetCheckedThroughTheElementsFile(benchmark::State& state)
         reference += readBothSets(unit);
     }
     services::IoStatus st;
-    services::closeUnit(unit, false, st);
+    (void)services::closeUnit(unit, false, st);
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms_per_statement"] = seconds / n * 1e3;
     state.counters["ratio"] = reference > 0 ? seconds / reference : 0.0;

@@ -218,7 +218,7 @@ TEST_F(Compiler, StatementTable)
         EXPECT_EQ(tables::hsinc5().numfl, files);
         EXPECT_EQ(tables::hsinc5().numtr, transfers);
         services::IoStatus ios;
-        services::closeUnit(inf, true, ios);
+        (void)services::closeUnit(inf, true, ios);
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(Compiler, RandomStatementsNeverGiveAnInternalError)
         EXPECT_FALSE(terminalHas("internal program error")) << all << terminalText();
         counted += err.isError() ? 1 : 0;
         services::IoStatus st;
-        if (run_.exsOpen) services::closeUnit(run_.exsUnit, false, st);
+        if (run_.exsOpen) (void)services::closeUnit(run_.exsUnit, false, st);
         clearOutput();
     }
     EXPECT_GT(counted, 100);   // the statements do reach the error paths
@@ -355,7 +355,7 @@ TEST_F(Subsets, StatementTable)
         if (c.entered) ++entered;
         EXPECT_EQ(tables::hsinc5().numss, entered);
         services::IoStatus ios;
-        services::closeUnit(inf, true, ios);
+        (void)services::closeUnit(inf, true, ios);
     }
     const std::string I1 = R"(\x01\x00\x00\x00)";
     const std::string I2 = R"(\x02\x00\x00\x00)";

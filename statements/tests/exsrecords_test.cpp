@@ -47,7 +47,7 @@ protected:
     Lines written()
     {
         services::IoStatus st;
-        services::closeUnit(unit_, true, st);
+        (void)services::closeUnit(unit_, true, st);
         return dump(path_);
     }
     void subset(std::int32_t q, std::int32_t small, std::int32_t big)

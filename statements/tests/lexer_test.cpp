@@ -164,7 +164,7 @@ TEST_F(Lexer, SyntaxErrorsAreReportedCountedAndReturnedAsErrorTokens)
     // The information file holds the explanations.
     ErrMsg err;
     services::IoStatus ios;
-    services::closeUnit(inf_, true, ios);
+    (void)services::closeUnit(inf_, true, ios);
     const Lines inf = readTextFile(tempPath("check.inf"));
     std::string all;
     for (const auto& l : inf) all += l + "\n";

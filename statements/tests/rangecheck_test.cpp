@@ -99,7 +99,7 @@ protected:
     static void detachUnit(int unit)
     {
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 
     std::vector<std::int32_t> tests;

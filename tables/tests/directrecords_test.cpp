@@ -62,7 +62,7 @@ TEST_F(DirectRecordsTest, RecordsByNumber)
     EXPECT_EQ(err.trimmed(), "E-WRITE ERROR");
     EXPECT_TRUE(terminalHas("[Attempting to write record number 0 of direct access file.]"));
     services::IoStatus st;
-    services::closeUnit(unit, false, st);
+    (void)services::closeUnit(unit, false, st);
 }
 
 TEST_F(DirectRecordsTest, ModelAccessThroughItsTable)

@@ -72,7 +72,7 @@ TEST_F(SetFiles, ListingOfASet)
     tables::pqwseg(unit, 2, err);
     ASSERT_TRUE(err.blank()) << err.text();
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
     const auto lines = readTextFile(tempPath("list.txt"));
     std::string all;
     for (const auto& l : lines) all += l + "|";

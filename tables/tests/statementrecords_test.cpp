@@ -125,7 +125,7 @@ TEST_F(StatementRecordsTest, ShortRecordAndEndOfFileAreReadErrors)
         EXPECT_FALSE(tables::readStatementRecord(unit, r, c.report, err));
         EXPECT_EQ(err.trimmed(), "E--END OF FILE DURING READ");
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
     }
 }
 
@@ -455,7 +455,7 @@ TEST_F(StatementRecordsTest, UpdateGroupRecordsReadBackInOrder)
     EXPECT_EQ(action(), "dn");
     EXPECT_TRUE(err.blank());
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
 }
 
 }  // namespace

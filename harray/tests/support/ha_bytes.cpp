@@ -175,7 +175,7 @@ void closeUnit(int unit)
     auto& entry = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
     if (entry.file) {
         services::IoStatus st;
-        entry.file->close(true, st);
+        (void)entry.file->close(true, st);
         entry.file.reset();
     }
     services::ErrMsg err;

@@ -40,7 +40,7 @@ protected:
         std::int32_t done = 0;
         harray::rwr7tx("r", unit, t, done, err);
         services::IoStatus st;
-        services::closeUnit(unit, true, st);
+        (void)services::closeUnit(unit, true, st);
         EXPECT_FALSE(err.isError()) << err.trimmed();
         sizes = t.sizes;
         std::int64_t n = 1;

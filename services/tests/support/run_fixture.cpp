@@ -164,7 +164,7 @@ int RunFixture::openTextUnit(const std::string& name, int width, FileAction acti
 Lines RunFixture::unitLines(int unit)
 {
     IoStatus st;
-    zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
+    (void)zvbas1().units[static_cast<std::size_t>(unit - kFirstUnit)].file->flush(st);
     return readTextFile(unitPaths_[unit]);
 }
 

@@ -154,7 +154,7 @@ ErrMsg SetsFixture::runExtraStatements(int unit)
         std::int32_t number = 0;
         if (type.type == "st") {
             services::IoStatus st;
-            services::unitFile(unit)->backspace(st);
+            (void)services::unitFile(unit)->backspace(st);
             pqst("pq", unit, number, err);
         } else if (type.type == "ss") {
             std::int32_t ssno = 0;
@@ -194,7 +194,7 @@ std::string SetsFixture::writeDataFile(const std::string& name, const std::vecto
     for (const auto& a : ints) harray::putiv(unit, a.header, a.values, 1, a.rows, a.cols, "numbers", err);
     EXPECT_TRUE(err.blank()) << err.text();
     services::IoStatus st;
-    services::closeUnit(unit, true, st);
+    (void)services::closeUnit(unit, true, st);
     int u = unit;
     services::zvunit("end", u, err);
     return path;

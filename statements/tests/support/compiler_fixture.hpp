@@ -80,7 +80,7 @@ protected:
     {
         const std::string path = exsPath();
         services::IoStatus st;
-        services::closeUnit(run_.exsUnit, true, st);
+        (void)services::closeUnit(run_.exsUnit, true, st);
         return dumpRecords(path, {"<none>"});
     }
     static bool anyFileWithSuffix(const std::string& suffix)
@@ -145,7 +145,7 @@ protected:
     ErrMsg compileStored()
     {
         services::IoStatus st;
-        services::closeUnit(run_.exsUnit, true, st);
+        (void)services::closeUnit(run_.exsUnit, true, st);
         run_ = ExtraCompilation{};
         run_.elementUnit = units1().directWork;
         ErrMsg err;
