@@ -35,6 +35,7 @@ step() {
   shift 3
   local TIMEFORMAT="$name %R %U %S" rc=0
   { time "$@" >>"$log" 2>&1; } 2>>"$cost/times" || rc=$?
+  echo "$(dirname "$cost"): $name $([ $rc -eq 0 ] && echo done || echo FAILED) ($(tail -n 1 "$cost/times" | cut -d' ' -f2) s)"
   return $rc
 }
 
