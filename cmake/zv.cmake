@@ -39,7 +39,6 @@ endfunction()
 # other *_test.cpp unit tests.  CTest discovers the tests of one executable
 # once per label, each time filtered to the GoogleTest suites defined in
 # that label's files, so a suite must stay within files of one label.
-set(ZV_TEST_LABELS unit program model)
 
 # The label a test file's name gives it.
 function(zv_test_file_label file out)

@@ -49,7 +49,7 @@ def junit(path):
 
 
 found = False
-print("%-16s %-14s %10s %12s" % ("build", "step", "wall s", "CPU s"))
+print("%-16s %-16s %10s %12s" % ("build", "step", "wall s", "CPU s"))
 for d in dirs:
     rows = steps(d)
     if not rows:
@@ -59,10 +59,10 @@ for d in dirs:
     for name, wall, cpu in rows:
         if name.startswith("test-"):
             continue
-        print("%-16s %-14s %10.1f %12.1f" % (d, name, wall, cpu))
+        print("%-16s %-16s %10.1f %12.1f" % (d, name, wall, cpu))
     cpu = sum(c for n, w, c in rows if not n.startswith("test-"))
     wall = sum(w for n, w, c in rows if not n.startswith("test-"))
-    print("%-16s %-14s %10.1f %12.1f" % (d, "configure+build", wall, cpu))
+    print("%-16s %-16s %10.1f %12.1f" % (d, "configure+build", wall, cpu))
 print()
 print("%-16s %-8s %10s %12s %7s %14s" % ("build", "label", "wall s", "CPU s", "tests", "sum of tests s"))
 for d in dirs:
