@@ -29,4 +29,6 @@ function(add_shipped_example program variant)
       -DCOMMITTED=${_dir}
       -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/example-${program}
       -P ${PROJECT_SOURCE_DIR}/cmake/check_example.cmake)
+  # synthdb runs as a process on the micro variant.
+  set_tests_properties(Example.${program} PROPERTIES LABELS program)
 endfunction()

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian machine (run as root).
+#
+#   install-deps.sh [--ccache]               also ccache, which the build
+#                                            uses when it is there (a
+#                                            machine that builds again and
+#                                            again; a fresh CI machine gains
+#                                            nothing from an empty cache)
+#   install-deps.sh --matrices [<dir>]       the benchmark's real matrices
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libblas-dev python3
+pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libblas-dev python3
       liblapack-dev libsuitesparse-dev)
+if [ "${1:-}" = "--ccache" ]; then
+  pkgs+=(ccache)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

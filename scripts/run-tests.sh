@@ -1,15 +1,85 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything twice (plain, and under
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test of both.
+# What CI runs.  Installs the dependencies, then configures, builds and tests
+# two builds side by side, each with half the cores:
+#   build/           plain (RelWithDebInfo): the tests of every label,
+#                    unit, program and model
+#   build-sanitize/  AddressSanitizer + UndefinedBehaviorSanitizer: the
+#                    unit and program tests; model tests are not run there
+# (labels: cmake/zv.cmake; README.md, "Tests and CI").  Each build's log is
+# printed when both have ended; the script fails when either failed.  The
+# CPU and wall times of every step go to <build>/ci-cost/, which
+# scripts/ci-cost.sh prints.
+#
+#   ZV_CI_JOBS=<n>   the cores to use in all (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+cores=${ZV_CI_JOBS:-$(nproc)}
+half=$(( cores / 2 ))
+[ "$half" -ge 1 ] || half=1
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 900
+# Ninja for a new build tree when it is there; a tree configured before
+# keeps its generator.
+generator_for() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    echo "-GNinja"
+  fi
+}
+
+# step <cost dir> <name> <log> <command...>: runs the command with its
+# output in the log and "<name> <wall> <user> <sys>" (seconds, the
+# command's children included) appended to <cost dir>/times.
+step() {
+  local cost=$1 name=$2 log=$3
+  shift 3
+  local TIMEFORMAT="$name %R %U %S" rc=0
+  { time "$@" >>"$log" 2>&1; } 2>>"$cost/times" || rc=$?
+  echo "$(dirname "$cost"): $name $([ $rc -eq 0 ] && echo done || echo FAILED) ($(tail -n 1 "$cost/times" | cut -d' ' -f2) s)"
+  return $rc
+}
+
+# one_build <dir> <labels> <per-test timeout> <configure arguments...>
+one_build() {
+  local dir=$1 labels=$2 timeout=$3
+  shift 3
+  local cost=$dir/ci-cost log=$dir/ci-cost/log rc=0
+  mkdir -p "$cost"
+  : >"$cost/times"
+  : >"$log"
+  rm -f "$cost"/*.xml
+  step "$cost" configure "$log" cmake -S . -B "$dir" $(generator_for "$dir") "$@" || return 1
+  step "$cost" build "$log" cmake --build "$dir" -j"$half" || return 1
+  for label in unit program model; do
+    case " $labels " in
+      *" $label "*)
+        echo "== tests labelled $label" >>"$log"
+        step "$cost" "test-$label" "$log" ctest --test-dir "$dir" -L "^$label\$" -j"$half" --output-on-failure \
+          --timeout "$timeout" --output-junit "$PWD/$cost/$label.xml" || rc=1 ;;
+      *)
+        echo "== tests labelled $label: not run in this build (README.md, \"Tests and CI\")" >>"$log" ;;
+    esac
+  done
+  return $rc
+}
+
+started=$(date +%s)
+one_build build "unit program model" 600 -DCMAKE_BUILD_TYPE=RelWithDebInfo &
+plain=$!
+one_build build-sanitize "unit program" 900 -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_BENCHMARKS=OFF &
+sanitize=$!
+plain_rc=0
+sanitize_rc=0
+wait $plain || plain_rc=$?
+wait $sanitize || sanitize_rc=$?
+echo "ci $(( $(date +%s) - started ))" >build/ci-cost/total
+
+for dir in build build-sanitize; do
+  echo "==================== $dir"
+  cat "$dir/ci-cost/log"
+done
+bash scripts/ci-cost.sh || true
+if [ $plain_rc -ne 0 ] || [ $sanitize_rc -ne 0 ]; then
+  echo "FAILED:$([ $plain_rc -eq 0 ] || echo " build")$([ $sanitize_rc -eq 0 ] || echo " build-sanitize")"
+  exit 1
+fi
