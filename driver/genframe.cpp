@@ -154,6 +154,13 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             modelaccess::pqscrsExtra("pq", unit, wrote, number, err);
             break;
         }
+        case StatementKind::guardedFormula:
+            if (args.firstPassOfRun == 0 && blocks::pqprei().inPreliminaryPass == 0) {
+                services::markStatement(ProbeEvent::Kind::begin, driver.tag);
+                skipStatement(unit, err);
+                break;
+            }
+            [[fallthrough]];
         case StatementKind::formula:
         case StatementKind::setFormula: {
             const char doSkip = r.doig(row.number);
@@ -184,12 +191,11 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             pass.solution = blocks::pqpf1()(6);
             pass.subintervals = args.subintervalRuns;
             pass.subintervalLength = args.subintervalLength;
+            pass.minimumSubintervalLength = args.minimumSubintervalLength;
+            pass.action = args.subintervalMode;
             auto& a = storage.real(row.number);
-            // Position 24 of the driver context: 1 from the start of a run,
-            // changed only by a master's operations, never in a data program.
-            std::int32_t rtsiok = 1;
             statements::pqpcuv(pass, unit, std::span<const float>(a.data(), static_cast<std::size_t>(a.size())),
-                               args.rangeSwitch, rtsiok, err);
+                               args.rangeSwitch, args.subintervalAccepted, err);
             break;
         }
         }

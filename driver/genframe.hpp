@@ -78,6 +78,10 @@ enum class StatementKind : char {
     subset,              // SUBSET k of small set s: slot reservation, then pqniss
     data,                // read, write or display: pqscrs
     formula,             // formula IG: echo, then the routine or skarb
+    // A formula carried out only while the first-pass guard holds (the
+    // first-pass flag, then the preliminary-pass switch): echo and routine
+    // as a formula then; otherwise one skarb whatever the do/skip says.
+    guardedFormula,
     setFormula,          // set formula IG: the same with " Formula for set '%t'"
     zeroDivideDefault,   // zdzval or ndzval := value (outside post-simulation passes)
     rangeCheck,          // pqpcuv on a coefficient's values
@@ -135,6 +139,13 @@ constexpr StatementRow formula(std::int32_t ig, std::string_view name, RoutineFn
     r.written = written;
     return r;
 }
+constexpr StatementRow guardedFormula(std::int32_t ig, std::string_view name, RoutineFn routine,
+                                      std::span<const std::int32_t> arrays, std::int32_t written)
+{
+    StatementRow r = formula(ig, name, routine, arrays, written);
+    r.kind = StatementKind::guardedFormula;
+    return r;
+}
 constexpr StatementRow setFormula(std::int32_t ig, std::string_view name, RoutineFn routine)
 {
     StatementRow r = statementRow(StatementKind::setFormula, ig);
@@ -165,6 +176,11 @@ inline constexpr StatementRow DATA = dataStatement();
 constexpr StatementRow subset(std::int32_t k, std::int32_t smallSet) { return subsetStatement(k, smallSet); }
 constexpr StatementRow zdz(float v) { return zeroDivideDefault(ZeroDivideTarget::zeroByZero, v); }
 constexpr StatementRow ndz(float v) { return zeroDivideDefault(ZeroDivideTarget::nonzeroByZero, v); }
+constexpr StatementRow fmguard(std::int32_t ig, std::string_view name, RoutineFn routine,
+                               std::span<const std::int32_t> arrays, std::int32_t written)
+{
+    return guardedFormula(ig, name, routine, arrays, written);
+}
 
 // Coefficient numbers 0 to kMaxDeclared, each its own one-element list.
 inline constexpr std::int32_t kMaxDeclared = 999;
@@ -198,9 +214,10 @@ constexpr StatementRow D(std::int32_t csno)
 //  13, 15 pqext word 1      14 files (NUMFL)        16 rangeSwitch (pqpcuv)
 //  17 pqpf1 word 6, KMSTSL (pqpcuv: solution)     18 pqrcw1
 //  19 subintervalLength (pqpcuv)
-//  20 minimum subinterval length, 21 subinterval mode (pqpcuv; 0 and
+//  20 minimumSubintervalLength, 21 subintervalMode (pqpcuv; 0 and
 //     blank in a data program)
-//  22, 23 pqrcw2 characters 2 and 1              24 1 (changed only by a master)
+//  22, 23 pqrcw2 characters 2 and 1
+//  24 subintervalAccepted (pqpcuv; 1, changed only by a master)
 //  25 pqun1 word 8, the Auxiliary Statement unit (every statement)
 //  26-28 pqun1 words 9, 7, 10                    29 an integer of pqondf (pqscrs)
 //  30 pqun1 word 3          31-33 pqdspi words 1-3

@@ -1,5 +1,6 @@
 #include "driver/genstorage.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -21,6 +22,13 @@ StorageProfile ombrelProfile()
 StorageProfile darnishProfile()
 {
     return StorageProfile{"SSAL1C    ", "SSALAC", "SSCTP     ", "SSDAAC    ", false};
+}
+
+const StorageModule* StorageProfile::moduleOf(std::int32_t number) const
+{
+    for (const StorageModule& m : modules)
+        if (number >= m.first && number <= m.last) return &m;
+    return nullptr;
 }
 
 bool shapeExtents(const CoefficientShape& shape, const FArray<std::int32_t>& ssz,
@@ -82,20 +90,36 @@ int allocateArray(FArray<T>& a, const std::array<std::int64_t, modelaccess::kMax
 void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const FArray<std::int32_t>& ssz,
                                 ErrMsg& err)
 {
-    const RoutineTrace kTrace{profile_.ssal1cName};
+    const RoutineTrace kFront{profile_.ssal1cName};
+    const StorageModule* module = nullptr;
+    if (!profile_.modules.empty()) {
+        module = profile_.moduleOf(csno);
+        if (module == nullptr) return kFront.fail("E-Unexpected CSNO", err);
+    }
+    // Inside a module its own name reports, the front name follows.
+    const RoutineTrace kTrace{module != nullptr ? module->ssal1cName : profile_.ssal1cName};
+    const auto front = [&] {
+        if (module != nullptr) kFront.trace();
+    };
     std::int32_t size = 0;
     tables::pqcvsiz("cs", csno, size, err);
-    if (kTrace.failed(err)) return;
+    if (kTrace.failed(err)) return front();
     // A number the model tables know and the storage does not hold is a
     // fault of the program, never a silent success.
-    if (csno < 1 || csno > count()) return kTrace.internal("E-Unexpected CSNO", err);
+    if (csno < 1 || csno > count()) {
+        kTrace.internal("E-Unexpected CSNO", err);
+        return front();
+    }
 
     std::array<std::int64_t, modelaccess::kMaxRank> extents{};
     int rank = 1;
     // The shape names a set the set table does not hold: the program and
     // its model tables disagree.
-    if (!shapeExtents(shape(csno), ssz, extents, rank)) return kTrace.internal("E-Unexpected set number", err);
-    if (profile_.checkShape != nullptr && !profile_.checkShape(csno, ssz, kTrace, err)) return;
+    if (!shapeExtents(shape(csno), ssz, extents, rank)) {
+        kTrace.internal("E-Unexpected set number", err);
+        return front();
+    }
+    if (profile_.checkShape != nullptr && !profile_.checkShape(csno, ssz, kTrace, err)) return front();
 
     const auto& f = blocks::pqincf();
     const bool preset = f.initialise != 0;
@@ -103,7 +127,10 @@ void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const
     const int status = shapes_[i].type == ElementType::integer
                            ? allocateArray(ints_[i], extents, rank, preset, integerPreset(f.value))
                            : allocateArray(reals_[i], extents, rank, preset, f.value);
-    if (status != 0) kTrace.noMemory(err, status);
+    if (status != 0) {
+        kTrace.noMemory(err, status);
+        front();
+    }
 }
 
 void CoefficientStorage::ssalac(std::int32_t n, const FArray<char>& flags, std::int32_t mmnst,
@@ -138,6 +165,9 @@ void CoefficientStorage::ssdaac(ErrMsg& err)
 void CoefficientStorage::ssctp(std::int32_t csno, modelaccess::CoefficientSlots& slots, ErrMsg& err)
 {
     const RoutineTrace kTrace{profile_.ssctpName};
+    // With modules the number is tested first, and a refused one leaves the
+    // caller's slots as they were.
+    if (!profile_.modules.empty() && profile_.moduleOf(csno) == nullptr) return kTrace.fail("E-Unexpected CSNO", err);
     slots.clear();
     if (csno < 1 || csno > count()) return kTrace.fail("E-Unexpected CSNO", err);
     const auto i = static_cast<std::size_t>(csno - 1);
@@ -148,14 +178,155 @@ void CoefficientStorage::ssctp(std::int32_t csno, modelaccess::CoefficientSlots&
         slots.real(r) = modelaccess::ArrayRef::of(reals_[i]);
 }
 
-modelaccess::StorageProcedures CoefficientStorage::procedures()
+modelaccess::StorageProcedures CoefficientStorage::procedures(UpdateStorage* updates, VariableStorage* variables)
 {
     modelaccess::StorageProcedures p;
     p.ssctp = [this](std::int32_t csno, modelaccess::CoefficientSlots& slots, ErrMsg& err) { ssctp(csno, slots, err); };
     p.ssutp = &CoefficientStorage::ssutp;
     p.ssvtp = &CoefficientStorage::ssvtp;
+    if (updates != nullptr)
+        p.ssutp = [updates](std::int32_t csno, modelaccess::RealSlots& slots, ErrMsg& err) {
+            updates->ssutp(csno, slots, err);
+        };
+    if (variables != nullptr)
+        p.ssvtp = [variables](std::int32_t vcno, modelaccess::RealSlots& slots, ErrMsg& err) {
+            variables->ssvtp(vcno, slots, err);
+        };
     p.zveqn1 = &modelaccess::zveqn1Empty;
     return p;
+}
+
+NumberedArrays::NumberedArrays(std::vector<CoefficientShape> rows) : rows_(std::move(rows)), arrays_(rows_.size()) {}
+
+std::int32_t NumberedArrays::find(std::int32_t number) const
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), number,
+                                     [](const CoefficientShape& r, std::int32_t n) { return r.csno < n; });
+    if (it == rows_.end() || it->csno != number) return -1;
+    return static_cast<std::int32_t>(it - rows_.begin());
+}
+
+bool NumberedArrays::allocated(std::int32_t number) const
+{
+    const std::int32_t k = find(number);
+    return k >= 0 && arrays_[static_cast<std::size_t>(k)].allocated();
+}
+
+FArray<float>& NumberedArrays::array(std::int32_t number)
+{
+    return arrays_[static_cast<std::size_t>(find(number))];
+}
+
+bool NumberedArrays::allocateRow(std::size_t k, const FArray<std::int32_t>& ssz, bool& known)
+{
+    std::array<std::int64_t, modelaccess::kMaxRank> extents{};
+    int rank = 1;
+    known = shapeExtents(rows_[k], ssz, extents, rank);
+    if (!known) return false;
+    return arrays_[k].allocateN(extents.data(), rank);
+}
+
+void NumberedArrays::releaseAll()
+{
+    for (auto& a : arrays_) a.deallocate();
+}
+
+void NumberedArrays::fill(std::size_t k, modelaccess::RealSlots& slots)
+{
+    slots.real(modelaccess::slotRank(rows_[k].rank)) = modelaccess::ArrayRef::of(arrays_[k]);
+}
+
+UpdateStorage::UpdateStorage(std::vector<CoefficientShape> rows, StorageProfile profile)
+    : NumberedArrays(std::move(rows)), profile_(profile)
+{
+}
+
+void UpdateStorage::ssaluc(std::int32_t /*mmnst*/, const FArray<std::int32_t>& ssz, ErrMsg& err)
+{
+    const RoutineTrace kFront{profile_.ssalucName};
+    // Rows in increasing number are also module by module.
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        if (arrays_[k].allocated()) continue;
+        const StorageModule* module = profile_.moduleOf(rows_[k].csno);
+        const RoutineTrace kTrace{module != nullptr ? module->ssalucName : profile_.ssalucName};
+        bool known = true;
+        if (allocateRow(k, ssz, known)) continue;
+        if (!known)
+            kTrace.internal("E-Unexpected set number", err);
+        else
+            kTrace.noMemory(err);
+        if (module != nullptr) kFront.trace();
+        return;
+    }
+}
+
+void UpdateStorage::ssdauc(ErrMsg& /*err*/) { releaseAll(); }
+
+void UpdateStorage::ssutp(std::int32_t csno, modelaccess::RealSlots& slots, ErrMsg& err)
+{
+    const RoutineTrace kFront{profile_.ssutpName};
+    const StorageModule* module = profile_.moduleOf(csno);
+    if (!profile_.modules.empty() && module == nullptr) return kFront.fail("E-Unexpected CSNO", err);
+    slots.clear();
+    const std::int32_t k = find(csno);
+    if (k >= 0) return fill(static_cast<std::size_t>(k), slots);
+    if (module == nullptr) return kFront.fail("E-Unexpected CSNO", err);
+    RoutineTrace{module->ssutpName}.fail("E-Unexpected CSNO", err);
+    kFront.trace();
+}
+
+VariableStorage::VariableStorage(std::vector<CoefficientShape> rows, StorageProfile profile)
+    : NumberedArrays(std::move(rows)), profile_(profile)
+{
+}
+
+void VariableStorage::ssalvc(std::int32_t /*mmnst*/, const FArray<std::int32_t>& ssz, ErrMsg& err)
+{
+    const RoutineTrace kTrace{profile_.ssalvcName};
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        std::int32_t size = 0;
+        tables::pqcvsiz("vc", rows_[k].csno, size, err);
+        if (kTrace.failed(err)) return;
+        if (arrays_[k].allocated()) continue;
+        bool known = true;
+        if (allocateRow(k, ssz, known)) continue;
+        if (!known) return kTrace.internal("E-Unexpected set number", err);
+        return kTrace.noMemory(err);
+    }
+}
+
+void VariableStorage::ssdavc(ErrMsg& /*err*/) { releaseAll(); }
+
+void VariableStorage::ssvtp(std::int32_t vcno, modelaccess::RealSlots& slots, ErrMsg& err)
+{
+    const std::int32_t k = find(vcno);
+    if (k < 0) return RoutineTrace{profile_.ssvtpName}.fail("E-Unexpected VCNO", err);
+    fill(static_cast<std::size_t>(k), slots);
+}
+
+std::vector<CoefficientShape> selectShapes(const std::vector<CoefficientShape>& shapes,
+                                           std::span<const std::int32_t> numbers)
+{
+    std::vector<CoefficientShape> rows;
+    rows.reserve(numbers.size());
+    for (const std::int32_t n : numbers) rows.push_back(shapes.at(static_cast<std::size_t>(n - 1)));
+    return rows;
+}
+
+bool releaseAtEachRun(UpdateStorage& storage)
+{
+    return services::registerReset([&storage] {
+        services::ErrMsg err;
+        storage.ssdauc(err);
+    });
+}
+
+bool releaseAtEachRun(VariableStorage& storage)
+{
+    return services::registerReset([&storage] {
+        services::ErrMsg err;
+        storage.ssdavc(err);
+    });
 }
 
 bool releaseAtEachRun(CoefficientStorage& storage)

@@ -13,8 +13,14 @@
 //   ssctp    the coefficient's array in the one slot of its type and rank
 //   ssutp, ssvtp, ssdauc, ssalvc, zveqn1: empty in a data program
 //
+// A program that updates coefficients and keeps variable values adds an
+// UpdateStorage (ssaluc, ssdauc, ssutp) and a VariableStorage (ssalvc,
+// ssdavc, ssvtp), made from shape tables the same way.
+//
 // What differs between the programs is data (StorageProfile): the trace
-// names with their widths and whether a failed release is reported.
+// names with their widths, whether a failed release is reported, and the
+// modules the coefficients are split into (numbers first to last, each with
+// the trace names of its own procedures).
 //
 //     static driver::CoefficientStorage storage(ombrel::shapeTable(), driver::ombrelProfile());
 //     modelaccess::setStorageProcedures(storage.procedures());
@@ -22,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +62,18 @@ struct CoefficientShape {
     std::array<Extent, modelaccess::kMaxRank> extents{};
 };
 
+// One module of a program whose coefficient storage is split at a number:
+// coefficients `first` to `last`, and the trace names of the module's own
+// allocation, lookup and update-array procedures.
+struct StorageModule {
+    std::int32_t first = 1;
+    std::int32_t last = 0;
+    std::string_view ssal1cName;
+    std::string_view ssctpName;
+    std::string_view ssutpName;
+    std::string_view ssalucName;
+};
+
 // The per-program differences of the storage procedures.  Trace names are
 // kept at their width: a name padded with blanks shows them in the trace.
 struct StorageProfile {
@@ -68,6 +87,22 @@ struct StorageProfile {
     // over with a set's size): false with the message set refuses it.
     bool (*checkShape)(std::int32_t csno, const FArray<std::int32_t>& ssz, const services::RoutineTrace& trace,
                        ErrMsg& err) = nullptr;
+    // The module split.  Empty: one module, a number the storage does not
+    // hold found after the size check.  Given: a number outside every
+    // module is refused before the size check is asked, under the front
+    // procedure's name alone; a failure inside a module shows the module's
+    // trace line, then the front procedure's.
+    std::span<const StorageModule> modules{};
+    // Update arrays and variable values (UpdateStorage, VariableStorage).
+    std::string_view ssalucName = "SSALUC    ";
+    std::string_view ssutpName = "SSUTP     ";
+    std::string_view ssdaucName = "SSDAUC";
+    std::string_view ssalvcName = "SSALVC    ";
+    std::string_view ssvtpName = "SSVTP     ";
+    std::string_view ssdavcName = "SSDAVC";
+
+    // The module holding `number`, or null.
+    const StorageModule* moduleOf(std::int32_t number) const;
 };
 
 // ombrel: "SSAL1C", "SSCTP" and "SSDAAC" padded to ten, "SSALAC" not; a
@@ -84,6 +119,9 @@ StorageProfile darnishProfile();
 // NaN or a value no 32-bit integer holds gives INT32_MIN, and no
 // floating-point flag is raised either way.
 std::int32_t integerPreset(float value);
+
+class UpdateStorage;
+class VariableStorage;
 
 class CoefficientStorage {
 public:
@@ -110,8 +148,9 @@ public:
     static void ssdauc(ErrMsg&) {}
     static void ssalvc(std::int32_t, const FArray<std::int32_t>&, ErrMsg&) {}
 
-    // The lookups bound to this storage, for setStorageProcedures.
-    modelaccess::StorageProcedures procedures();
+    // The lookups bound to this storage, for setStorageProcedures; the update
+    // and variable lookups are those of the storages given, else empty.
+    modelaccess::StorageProcedures procedures(UpdateStorage* updates = nullptr, VariableStorage* variables = nullptr);
 
 private:
     std::vector<CoefficientShape> shapes_;
@@ -120,9 +159,84 @@ private:
     std::vector<FArray<std::int32_t>> ints_;
 };
 
+// Arrays of real values kept per number (an updated coefficient's changes, a
+// variable's values), made from a shape table whose rows name the numbers
+// in increasing order, not necessarily contiguous.  Allocation keeps an
+// array already allocated as it is (bounds and values): allocating twice is
+// harmless.  Nothing is preset.
+class NumberedArrays {
+public:
+    explicit NumberedArrays(std::vector<CoefficientShape> rows);
+
+    std::int32_t count() const { return static_cast<std::int32_t>(rows_.size()); }
+    const std::vector<CoefficientShape>& rows() const { return rows_; }
+    // The row index of `number`, or -1 when no array is kept for it.
+    std::int32_t find(std::int32_t number) const;
+    [[nodiscard]] bool holds(std::int32_t number) const { return find(number) >= 0; }
+    [[nodiscard]] bool allocated(std::int32_t number) const;
+    FArray<float>& array(std::int32_t number);   // `number` must be held
+
+protected:
+    // Allocates row k unless allocated: false (status 5014) when the storage
+    // cannot be had.  `known` false: the shape names a set beyond `ssz`.
+    [[nodiscard]] bool allocateRow(std::size_t k, const FArray<std::int32_t>& ssz, bool& known);
+    void releaseAll();
+    // The array of row k in the slot of its rank; the other slots untouched.
+    void fill(std::size_t k, modelaccess::RealSlots& slots);
+
+    std::vector<CoefficientShape> rows_;
+    std::vector<FArray<float>> arrays_;
+};
+
+// The update arrays: one per updated coefficient, of its coefficient's shape.
+//   ssaluc  allocates every array not yet allocated, module by module, in
+//           increasing number; no size check
+//   ssdauc  releases them all
+//   ssutp   the array in the slot of its rank, the other six null; a number
+//           of a module without an update array refused under the module's
+//           name, then the front name; outside every module: the front
+//           name alone, the slots as passed
+class UpdateStorage : public NumberedArrays {
+public:
+    UpdateStorage(std::vector<CoefficientShape> rows, StorageProfile profile);
+
+    void ssaluc(std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err);
+    void ssdauc(ErrMsg& err);
+    void ssutp(std::int32_t csno, modelaccess::RealSlots& slots, ErrMsg& err);
+
+private:
+    StorageProfile profile_;
+};
+
+// The variables' value arrays.
+//   ssalvc  for every kept variable in increasing number: the size check
+//           ("vc"), also for an allocated array, then the allocation unless
+//           allocated
+//   ssdavc  releases them all
+//   ssvtp   the array in the slot of its rank, the other six as passed; a
+//           variable without an array: "E-Unexpected VCNO"
+class VariableStorage : public NumberedArrays {
+public:
+    VariableStorage(std::vector<CoefficientShape> rows, StorageProfile profile);
+
+    void ssalvc(std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err);
+    void ssdavc(ErrMsg& err);
+    void ssvtp(std::int32_t vcno, modelaccess::RealSlots& slots, ErrMsg& err);
+
+private:
+    StorageProfile profile_;
+};
+
+// The rows of `shapes` (a coefficient shape table) for the numbers given,
+// in increasing order: the update arrays' table from the coefficients'.
+std::vector<CoefficientShape> selectShapes(const std::vector<CoefficientShape>& shapes,
+                                           std::span<const std::int32_t> numbers);
+
 // A program keeps one storage for the whole process; every run starts with
 // no coefficient allocated. Call once, from the program's storage() accessor:
 //     static const bool released = driver::releaseAtEachRun(s);
 [[nodiscard]] bool releaseAtEachRun(CoefficientStorage& storage);
+[[nodiscard]] bool releaseAtEachRun(UpdateStorage& storage);
+[[nodiscard]] bool releaseAtEachRun(VariableStorage& storage);
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,9 @@ struct PassArguments {
     std::int32_t files = 0;                  // 14: NUMFL, extra statements' files included
     std::int32_t rangeSwitch = 1;            // 16: cleared by a failing range check
     double subintervalLength = 1.0;          // 19
+    float minimumSubintervalLength = 0.0f;   // 20: single precision, as the range test takes it
+    char subintervalMode = ' ';              // 21: the action on a failed range test (blank: none)
+    std::int32_t subintervalAccepted = 1;    // 24: 1 from the start of a run; changed only by a master
     std::int32_t flag1 = 0;                  // 34: program flag 1
     std::int32_t flag8 = 0;                  // 35: program flag 8
     std::int32_t flag2 = 0;                  // 36: program flag 2
@@ -39,8 +43,9 @@ struct PassArguments {
 };
 
 // One generated driver (m00001, m00002, ...): carries out its statements
-// of the current pass and reports failure through err.
-using DriverFn = void (*)(PassArguments& arguments, services::ErrMsg& err);
+// of the current pass and reports failure through err.  A callable, so that
+// a wrapper (the tests' lockstep harness) can carry the driver it wraps.
+using DriverFn = std::function<void(PassArguments& arguments, services::ErrMsg& err)>;
 
 struct DriverEntry {
     std::string_view tag;   // "M00001": the driver's trace name

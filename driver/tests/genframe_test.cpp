@@ -11,6 +11,7 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
+#include "modelaccess/storage.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "services/core/bytes.hpp"
@@ -274,6 +275,107 @@ TEST_F(GenFrame, SlotReservationsOfSubsetsAndOfTheSetFormula)
     EXPECT_EQ(r.ssmpst(1), 12);
     EXPECT_EQ(tp.nssmp, 11);
     EXPECT_GE(tables::hsinc6().dssmp, 14);
+}
+
+TEST_F(GenFrame, GuardedFormulaRunsOnlyInTheFirstOrPreliminaryPassWhateverTheDoSkipSays)
+{
+    static constexpr std::int32_t kNone[] = {0};
+    const driver::StatementRow guarded[] = {driver::tablerows::fmguard(30, "VFA", &toyFormula, kNone, 0)};
+    driver::CoefficientStorage storage(toyShapes(), driver::darnishProfile());
+    tables::hsinc1().echo1 = true;
+    tables::hsinc1().zdzval = 7.0f;
+    struct Case {
+        std::int32_t firstPass;
+        std::int32_t preliminary;
+        char doSkip;
+        bool computed;
+        bool echoed;
+    };
+    const Case cases[] = {
+        {1, 0, 'y', true, true},    {0, 1, 'y', true, true},    {1, 1, 'y', true, true},
+        {1, 0, 'n', false, false},  {0, 1, 'n', false, false},  {1, 0, 'i', true, false},
+        {0, 0, 'y', false, false},  {0, 0, 'n', false, false},  {0, 0, 'i', false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstPass << c.preliminary << c.doSkip);
+        clearOutput();
+        const int unit = open({2});
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        blocks::pqprei().inPreliminaryPass = c.preliminary;
+        tables::hsinc5().doig(30) = c.doSkip;
+        driver::PassArguments args;
+        args.firstPassOfRun = c.firstPass;
+        g_seen = 0.0f;
+        ErrMsg err;
+        driver::runDriver({"M00001", guarded}, storage, args, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(g_seen == 7.0f, c.computed);
+        EXPECT_EQ(terminalHas(" Formula for 'VFA'"), c.echoed) << terminalText();
+        // Carried out or read past: the statement's one group, nothing more.
+        EXPECT_EQ(statements(), (std::vector<std::vector<std::int64_t>>{{0, 18}}));
+        services::stopRecordProbe();
+    }
+}
+
+// Drivers that note their position in the program, for the harness.
+std::vector<int> g_called;
+template <int K>
+void noteDriver(driver::PassArguments&, ErrMsg&)
+{
+    g_called.push_back(K);
+}
+
+TEST_F(GenFrame, LockstepHarnessWrapsEveryDriverCarriesOutFormulasAndCopiesArraysAfterThePass)
+{
+    // Twelve drivers: more than any data program has.
+    const driver::DriverEntry entries[] = {
+        {"M00001", &noteDriver<1>}, {"M00002", &noteDriver<2>},   {"M00003", &noteDriver<3>},
+        {"M00004", &noteDriver<4>}, {"M00005", &noteDriver<5>},   {"M00006", &noteDriver<6>},
+        {"M00007", &noteDriver<7>}, {"M00008", &noteDriver<8>},   {"M00009", &noteDriver<9>},
+        {"M00010", &noteDriver<10>}, {"M00011", &noteDriver<11>}, {"M00012", &noteDriver<12>},
+    };
+    driver::ProgramDescriptor program;
+    program.drivers = entries;
+    driver::CoefficientStorage storage(toyShapes(), driver::darnishProfile());
+    modelaccess::setStorageProcedures(storage.procedures());
+    ErrMsg err;
+    storage.ssal1c(2, tables::hsinc5().mmnst, tables::hsinc5().ssz, err);
+    ASSERT_OK(err);
+    storage.real(2)(3, 2) = 5.0f;
+
+    auto& t = tables::hsinc5();
+    ASSERT_TRUE(t.igtp.allocate({5}, std::string("  ")));
+    t.numig = 4;
+    const char* kinds[] = {"fm", "rd", "wr", "st"};
+    for (int ig = 1; ig <= 4; ++ig) {
+        t.igtp(ig) = kinds[ig - 1];
+        t.doig(ig) = 'n';
+    }
+    t.doig(5) = 'n';
+    open({1});
+    blocks::pqprei().inPreliminaryPass = 0;
+
+    driver::testing::LockstepProgram lockstep(program, driver::testing::LockstepMode::everyFormulaCarriedOut);
+    lockstep.copyAfterEachPass({2, 1});
+    g_called.clear();
+    driver::PassArguments args;
+    for (const driver::DriverEntry& d : lockstep.program().drivers) {
+        d.run(args, err);
+        ASSERT_OK(err);
+    }
+    EXPECT_EQ(g_called, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    // Reads and formulas carried out, the rest as selected.
+    EXPECT_EQ(std::string({t.doig(1), t.doig(2), t.doig(3), t.doig(4), t.doig(5)}), "yynnn");
+    ASSERT_EQ(lockstep.passes().size(), 1u);
+    const auto& copies = lockstep.passes()[0].arrays;
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(copies.at(2).allocated);
+    EXPECT_EQ(copies.at(2).extents, (std::vector<std::int64_t>{3, 2}));
+    EXPECT_EQ(copies.at(2).values[5], 5.0f);
+    EXPECT_FALSE(copies.at(1).allocated);
+    // A copy, not a view: later changes do not reach it.
+    storage.real(2)(3, 2) = 6.0f;
+    EXPECT_EQ(lockstep.passes()[0].arrays.at(2).values[5], 5.0f);
 }
 
 TEST_F(GenFrame, EngineStopsAtAFailingStatementWithTheDriverTag)

@@ -13,6 +13,7 @@
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/headerlist.hpp"
+#include "modelaccess/storage.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
@@ -111,22 +112,6 @@ namespace {
 
 LockstepProgram* g_lockstep = nullptr;
 
-template <std::size_t I>
-void wrappedDriver(PassArguments& arguments, services::ErrMsg& err)
-{
-    g_lockstep->beforeDriver(I);
-    g_lockstep->driver(I)(arguments, err);
-    g_lockstep->afterDriver(I, err.isError());
-}
-
-template <std::size_t... I>
-constexpr std::array<DriverFn, sizeof...(I)> wrappers(std::index_sequence<I...>)
-{
-    return {&wrappedDriver<I>...};
-}
-
-constexpr auto kWrappers = wrappers(std::make_index_sequence<LockstepProgram::kMaxDrivers>{});
-
 int statementUnit() { return blocks::pqun1()(blocks::un1::kAuxStatement); }
 
 }  // namespace
@@ -135,8 +120,12 @@ LockstepProgram::LockstepProgram(const ProgramDescriptor& program, LockstepMode 
     : wrapped_(program), real_(program.drivers.begin(), program.drivers.end()), mode_(mode)
 {
     if (g_lockstep != nullptr) throw std::logic_error("lockstep: one program at a time");
-    if (real_.size() > kMaxDrivers) throw std::logic_error("lockstep: too many drivers");
-    for (std::size_t k = 0; k < real_.size(); ++k) entries_.push_back(DriverEntry{real_[k].tag, kWrappers[k]});
+    for (std::size_t k = 0; k < real_.size(); ++k)
+        entries_.push_back(DriverEntry{real_[k].tag, [this, k](PassArguments& arguments, services::ErrMsg& err) {
+                                           beforeDriver(k);
+                                           driver(k)(arguments, err);
+                                           afterDriver(k, err.isError());
+                                       }});
     wrapped_.drivers = entries_;
     g_lockstep = this;
 }
@@ -154,14 +143,34 @@ void LockstepProgram::beforeDriver(std::size_t index)
         auto& doig = tables::hsinc5().doig;
         for (std::int64_t k = 1; k <= doig.size(); ++k) doig.flat(k) = 'n';
     }
+    if (mode_ == LockstepMode::everyFormulaCarriedOut && blocks::pqprei().inPreliminaryPass == 0) {
+        auto& t = tables::hsinc5();
+        for (std::int32_t ig = 1; ig <= t.numig; ++ig)
+            if (t.igtp(ig) == "fm" || t.igtp(ig) == "rd") t.doig(ig) = 'y';
+    }
     if (!services::startRecordProbe(statementUnit())) throw std::logic_error("lockstep: no Statement file to probe");
 }
 
 void LockstepProgram::afterDriver(std::size_t index, bool failed)
 {
     if (index + 1 != real_.size() && !failed) return;
-    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed});
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}});
     services::stopRecordProbe();
+    for (const std::int32_t csno : copies_) {
+        modelaccess::CoefficientSlots slots;
+        services::ErrMsg err;
+        modelaccess::ssctp(csno, slots, err);
+        CopiedArray& copy = passes_.back().arrays[csno];
+        for (const modelaccess::ArrayRef& ref : slots.slot) {
+            if (ref.null() || ref.type() != modelaccess::ElementType::real) continue;
+            copy.allocated = true;
+            for (int d = 1; d <= ref.rank(); ++d) copy.extents.push_back(ref.extent(d));
+            copy.values.resize(static_cast<std::size_t>(ref.count()));
+            for (std::int64_t k = 0; k < ref.count(); ++k)
+                copy.values[static_cast<std::size_t>(k)] = ref.realAt(k);
+            break;
+        }
+    }
 }
 
 std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes)

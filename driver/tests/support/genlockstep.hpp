@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,19 @@ std::string compareLockstep(const std::vector<MappedStatement>& map,
 // True when the file on `unit` is positioned at its end.
 bool atEndOfFile(int unit);
 
+// A coefficient's values as a pass left them (first index fastest).
+struct CopiedArray {
+    bool allocated = false;
+    std::vector<std::int64_t> extents;
+    std::vector<float> values;
+};
+
 // What a pass of the drivers read, as the probe saw it.
 struct ProbedPass {
     std::vector<std::vector<std::int64_t>> statements;   // probedStatements() after the last driver
     bool atEnd = false;                                  // the Statement file at its end then
     bool failed = false;                                 // a driver returned an error
+    std::map<std::int32_t, CopiedArray> arrays;          // the copies asked for, by coefficient number
 };
 
 enum class LockstepMode {
@@ -66,17 +75,23 @@ enum class LockstepMode {
     // would leave its condition set without the marks it is made from.
     everythingSkipped,
     carriedOut,          // the passes as the run's statement selection made them
+    // Every read and formula carried out in the passes after the preliminary
+    // one ("y" for each after the selection): a model whose statements only
+    // feed writes has the selection take few of them, and its checks want
+    // every routine run on real data.
+    everyFormulaCarriedOut,
 };
+
 
 // A program descriptor whose drivers are the given program's, each wrapped
 // so that the record probe watches the Auxiliary Statement file from the
 // first driver of a pass (the file stands at its statements) to the end of
-// the last (or of the one that failed).  One at a time: the wrappers find
-// it through a pointer of their own.
+// the last (or of the one that failed), as many drivers as the program has.
+// After that driver the coefficients named by copyAfterEachPass are copied
+// into the pass's record, through the model access layer's lookup.  One at
+// a time: the record probe is one.
 class LockstepProgram {
 public:
-    static constexpr std::size_t kMaxDrivers = 8;
-
     LockstepProgram(const ProgramDescriptor& program, LockstepMode mode);
     ~LockstepProgram();
     LockstepProgram(const LockstepProgram&) = delete;
@@ -84,6 +99,7 @@ public:
 
     const ProgramDescriptor& program() const { return wrapped_; }
     const std::vector<ProbedPass>& passes() const { return passes_; }
+    void copyAfterEachPass(std::vector<std::int32_t> coefficients) { copies_ = std::move(coefficients); }
 
     // Called by the wrappers.
     void beforeDriver(std::size_t index);
@@ -96,6 +112,7 @@ private:
     std::vector<DriverEntry> entries_;
     LockstepMode mode_;
     std::vector<ProbedPass> passes_;
+    std::vector<std::int32_t> copies_;
 };
 
 // The record map's statements against every probed pass: "" when each pass

@@ -66,6 +66,7 @@ const char* kindWord(StatementKind k)
     case StatementKind::subset: return "subset";
     case StatementKind::data: return "data";
     case StatementKind::formula: return "fm";
+    case StatementKind::guardedFormula: return "fmguard";
     case StatementKind::setFormula: return "setfm";
     case StatementKind::zeroDivideDefault: return "zd";
     case StatementKind::rangeCheck: return "cv";
@@ -132,7 +133,7 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
             const std::string where = std::string(d.tag) + " row " + std::to_string(i + 1);
             if (k >= rows.size()) return where + ": beyond the manifest's statements";
             const Row& m = rows[k];
-            const std::string mkind = m.at("kind") == "fmguard" ? "fm" : m.at("kind");
+            const std::string mkind = m.at("kind");
             if (upper(m.at("driver")) != upper(std::string(d.tag)) || mkind != kindWord(s.kind))
                 return where + ": " + kindWord(s.kind) + ", the manifest has " + m.at("driver") + " " + m.at("kind");
             switch (s.kind) {
@@ -140,9 +141,10 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
                 if (std::stol(m.at("ref")) != s.number) return where + ": subset " + std::to_string(s.number) + ", manifest " + m.at("ref");
                 break;
             case StatementKind::formula:
+            case StatementKind::guardedFormula:
             case StatementKind::setFormula:
                 if (std::stol(m.at("ig")) != s.number) return where + ": IG " + std::to_string(s.number) + ", manifest " + m.at("ig");
-                if (s.kind == StatementKind::formula && !s.arrays.empty()) {
+                if (s.kind != StatementKind::setFormula && !s.arrays.empty()) {
                     const auto arrays = numbers(m.at("arrays"));
                     if (!std::equal(arrays.begin(), arrays.end(), s.arrays.begin(), s.arrays.end()))
                         return where + ": arrays passed differ from " + m.at("arrays");
@@ -186,6 +188,7 @@ StatementTally tallyStatements(std::span<const DriverTable> drivers)
                 t.count[row.kind] += static_cast<int>(row.csnos.size());
                 continue;
             case StatementKind::formula:
+            case StatementKind::guardedFormula:
             case StatementKind::setFormula:
                 if (!t.formulas.insert(row.number).second) t.repeated += " IG " + std::to_string(row.number);
                 break;

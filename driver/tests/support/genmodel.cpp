@@ -47,6 +47,32 @@ void installShapeModel(const std::vector<CoefficientShape>& shapes, const std::v
     }
 }
 
+void installVariables(const std::vector<CoefficientShape>& rows, std::int32_t numvc)
+{
+    using namespace tables;
+    services::ErrMsg err;
+    allvc(numvc + 1, err);
+    allvcs(numvc * 7 + 1, err);
+    if (err.isError()) throw std::runtime_error("variable model: " + err.trimmed());
+    Hsinc1& m = hsinc1();
+    m.numvc = numvc;
+    m.nvcstn = 0;
+    std::size_t k = 0;
+    for (std::int32_t v = 1; v <= numvc; ++v) {
+        std::string name = "V" + std::to_string(v);
+        name.resize(15, ' ');
+        m.vcnam(v) = name;
+        m.vcstat(v) = 'c';
+        m.vcstnp(v) = m.nvcstn + 1;
+        m.vcnind(v) = 0;
+        if (k < rows.size() && rows[k].csno == v) {
+            const CoefficientShape& s = rows[k++];
+            m.vcnind(v) = s.rank;
+            for (int d = 0; d < s.rank; ++d) m.vcstn(++m.nvcstn) = s.extents[static_cast<std::size_t>(d)].set;
+        }
+    }
+}
+
 void setSize(std::int32_t set, std::int32_t size) { tables::hsinc5().ssz(set) = size; }
 
 }  // namespace driver::testing

@@ -13,6 +13,11 @@ namespace driver::testing {
 
 void installShapeModel(const std::vector<CoefficientShape>& shapes, const std::vector<std::int32_t>& setSizes);
 
+// The variable table of `numvc` variables, those of `rows` (numbers in
+// increasing order) over the sets their shapes name, the others without
+// arguments; every variable of status "c".  After installShapeModel.
+void installVariables(const std::vector<CoefficientShape>& rows, std::int32_t numvc);
+
 // Sets SSZ(set) for the sets of installShapeModel.
 void setSize(std::int32_t set, std::int32_t size);
 
