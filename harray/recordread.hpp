@@ -20,16 +20,16 @@ using InRecord = detail::RecIn;
 
 // Reads the next record on `unit` into `rec`; false after a reported
 // failure (a read error or the end of the file).
-bool readNextRecord(int unit, InRecord& rec, const services::RoutineTrace& caller, ErrMsg& err);
+[[nodiscard]] bool readNextRecord(int unit, InRecord& rec, const services::RoutineTrace& caller, ErrMsg& err);
 
 // Positions `unit` just after header `header` (as posfil does) and reads
 // the record that follows; false after a reported failure (the header not
 // found: the caller's trace line alone).
-bool readRecordAfter(int unit, std::string_view header, InRecord& rec, const services::RoutineTrace& caller,
+[[nodiscard]] bool readRecordAfter(int unit, std::string_view header, InRecord& rec, const services::RoutineTrace& caller,
                      ErrMsg& err);
 
 // True when a field taken from `rec` ran past the record's end; the short
 // record is then reported.
-bool reportShort(int unit, const InRecord& rec, const services::RoutineTrace& caller, ErrMsg& err);
+[[nodiscard]] bool reportShort(int unit, const InRecord& rec, const services::RoutineTrace& caller, ErrMsg& err);
 
 }  // namespace harray

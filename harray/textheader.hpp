@@ -54,7 +54,7 @@ struct HowMuchData {
 // A character that can be part of a number as the text readers take one
 // (digits, ".", signs, exponent letters): a separator made of one would be
 // read back as part of the values, so the FILE statement refuses it.
-bool numberCharacter(char c);
+[[nodiscard]] bool numberCharacter(char c);
 
 // What a spreadsheet's statement writes after each size for the separator
 // of its values: the separator itself wherever the statement reader takes

@@ -86,7 +86,7 @@ void fndarr(int unit, std::string_view header, std::string& dataType, std::int32
 // and the file, failing `trace` with the reader's own message and no banner.
 // A negative size on the file is refused the same way.  A header that is
 // not on the file passes: the read reports it.
-bool dataArrayIs(int unit, std::string_view header, std::string_view dataType, const services::RoutineTrace& trace,
+[[nodiscard]] bool dataArrayIs(int unit, std::string_view header, std::string_view dataType, const services::RoutineTrace& trace,
                  ErrMsg& err);
 
 // ---- Framing of model-description files ------------------------------------

@@ -65,6 +65,6 @@ inline constexpr std::string_view kKeepUnusableMessage =
     "E-LU factors unusable after a failed refactorisation: analyse again";
 void markKeepUnusable(std::int32_t m, std::int32_t n, std::int32_t* keep);
 // False for sizes whose KEEP cannot be laid out (their own checks report them).
-bool keepUnusable(std::int32_t m, std::int32_t n, const std::int32_t* keep);
+[[nodiscard]] bool keepUnusable(std::int32_t m, std::int32_t n, const std::int32_t* keep);
 
 }  // namespace linear

@@ -29,7 +29,7 @@
 namespace services {
 
 // Whether the name is the final name of a staged file not yet renamed.
-bool isStagedFile(const std::string& finalName);
+[[nodiscard]] bool isStagedFile(const std::string& finalName);
 // The name on disk of a file named by the run: the temporary of a staged
 // file, otherwise the name itself.
 std::string stagedDiskName(const std::string& name);
@@ -42,10 +42,10 @@ std::vector<std::string> stagedFileNames();
 // Renames the temporary over the final name; a file still open on a unit
 // has its buffered writes handed to the system first and stays open.  The
 // staging ends also when the rename fails (the temporary is then left).
-bool commitStagedFile(const std::string& finalName, IoStatus& st);
+[[nodiscard]] bool commitStagedFile(const std::string& finalName, IoStatus& st);
 // Commits every staged file; false at the first failure, with finalName
 // naming it (the others are still committed).
-bool commitStagedFiles(std::string& failedName, IoStatus& st);
+[[nodiscard]] bool commitStagedFiles(std::string& failedName, IoStatus& st);
 // Deletes the temporary (closing it first when it is open on a unit) and
 // ends the staging; an earlier file of the final name is not touched.
 void discardStagedFile(const std::string& finalName);
