@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "harray/headerlist.hpp"
+#include "programs/darnish/tests/support/darnish_run.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/tests/support/process_runner.hpp"
@@ -25,21 +26,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using darnish::testing::missingInOrder;
 using services::ErrMsg;
 using services::testing::ProcessResult;
-
-// "" when every piece is in `text`, each after the one before; else the
-// first piece not found there.
-std::string missingInOrder(const std::string& text, const std::vector<std::string>& pieces)
-{
-    std::size_t at = 0;
-    for (const auto& p : pieces) {
-        const auto found = text.find(p, at);
-        if (found == std::string::npos) return p;
-        at = found + p.size();
-    }
-    return "";
-}
 
 class DarnishErrors : public services::testing::RunFixture {
 protected:

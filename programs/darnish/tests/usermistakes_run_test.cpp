@@ -19,20 +19,8 @@ namespace {
 
 using darnish::testing::fileBytes;
 using darnish::testing::folderBytes;
+using darnish::testing::missingInOrder;
 using services::testing::ProcessResult;
-
-// "" when every piece is in `text`, each after the one before; else the
-// first piece not found there.
-std::string missingInOrder(const std::string& text, const std::vector<std::string>& pieces)
-{
-    std::size_t at = 0;
-    for (const auto& p : pieces) {
-        const auto found = text.find(p, at);
-        if (found == std::string::npos) return p;
-        at = found + p.size();
-    }
-    return "";
-}
 
 const std::string kBanner = "A fatal error has occurred";
 const std::string kSemantic = "%% Semantic error";

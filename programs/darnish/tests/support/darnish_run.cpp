@@ -55,6 +55,19 @@ void writeDataBase(const std::string& dir, const std::string& variant, bool chec
     ASSERT_EQ(r.exitCode, 0) << "synthdb, variant " << variant << ":\n" << r.output;
 }
 
+// "" when every piece is in `text`, each after the one before; else the
+// first piece not found there.
+std::string missingInOrder(const std::string& text, const std::vector<std::string>& pieces)
+{
+    std::size_t at = 0;
+    for (const auto& p : pieces) {
+        const auto found = text.find(p, at);
+        if (found == std::string::npos) return p;
+        at = found + p.size();
+    }
+    return "";
+}
+
 void appendToCommandFile(const std::string& dir, const std::vector<std::string>& lines)
 {
     std::ofstream out(dir + "/darnish.cmf", std::ios::app);

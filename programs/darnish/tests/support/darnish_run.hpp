@@ -40,6 +40,10 @@ services::testing::ProcessResult runDarnish(const std::string& dir, const std::v
 // The whole contents of a file ("" when it cannot be read).
 using services::testing::fileBytes;
 
+// "" when every piece is in `text`, each after the one before; else the
+// first piece not found there.
+std::string missingInOrder(const std::string& text, const std::vector<std::string>& pieces);
+
 // The files of a folder with their bytes, by name.
 std::map<std::string, std::string> folderBytes(const std::string& dir);
 
