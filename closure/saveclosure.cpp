@@ -93,7 +93,7 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
         return false;
     }
     flags(blocks::lg1::kNewLuOpen) = 1;
-    writeEnvironment(rq.unit, services::zvbas1().programenvfilewritetype, lu, rq.creationText, rq.closure, err);
+    writeEnvironment(rq.unit, lu, rq.creationText, rq.closure, err);
     if (!err.isError() && !lu) services::zviefn(0, rq.unit, "Saved Environment file", err);
     if (err.isError()) {
         // A half-written file is not left behind.

@@ -184,7 +184,8 @@ void EnvironmentFile(benchmark::State& state)
         int unit = 0, opened = 0;
         services::zvunit("new", unit, err);
         services::opflpn(unit, path, "new", "unformatted", opened, err);
-        closure::writeEnvironment(unit, type, false, "bench", stored, err);
+        services::zvbas1().programenvfilewritetype = type;
+        closure::writeEnvironment(unit, false, "bench", stored, err);
         services::clseq(unit, "keep", err);
         services::opflpn(unit, path, "old", "unformatted", opened, err);
         closure::ReadClosure read;

@@ -72,7 +72,10 @@ protected:
         services::zvunit("new", unit, err);
         services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
         const StoredClosure c{"kit", 1, "the kit", 6, names, kit.components, exoCounts, endoCounts, 0, {}, 0, {}};
-        writeEnvironment(unit, type, false, "tester", c, err);
+        const std::string runType = services::zvbas1().programenvfilewritetype;
+        services::zvbas1().programenvfilewritetype = type;
+        writeEnvironment(unit, false, "tester", c, err);
+        services::zvbas1().programenvfilewritetype = runType;
         services::clseq(unit, "keep", err);
         services::zvunit("end", unit, err);
         ASSERT_OK(err);

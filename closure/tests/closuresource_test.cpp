@@ -59,7 +59,7 @@ protected:
         services::zvunit("new", unit, err);
         services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
         const StoredClosure c{"kit", 1, "the kit", 6, names, kit.components, exo, endo, 0, {}, 0, {}};
-        writeEnvironment(unit, "ha", false, "tester", c, err);
+        writeEnvironment(unit, false, "tester", c, err);
         services::clseq(unit, "keep", err);
         services::zvunit("end", unit, err);
         ASSERT_OK(err);

@@ -73,7 +73,8 @@ TEST_F(Environment, RoundTripsInBothWriteTypes)
             ErrMsg err;
             const std::string file = std::string("c_") + type + std::to_string(c.exList.size()) + ".en4";
             int unit = open(file, "new", err);
-            writeEnvironment(unit, type, false, "tester", stored, err);
+            services::zvbas1().programenvfilewritetype = type;
+            writeEnvironment(unit, false, "tester", stored, err);
             ASSERT_OK(err) << terminalText();
             close(unit, err);
             unit = open(file, "old", err);
@@ -121,7 +122,8 @@ TEST_F(Environment, FileWithoutWriteTypeIsRead4b)
     ErrMsg err;
     int unit = open("old.en4", "new", err);
     harray::wrcref(unit, "tester", "unformatted", err);
-    wren4(unit, "4b", stored, err);
+    services::zvbas1().programenvfilewritetype = "4b";
+    wren4(unit, stored, err);
     close(unit, err);
     ASSERT_OK(err);
     unit = open("old.en4", "old", err);

@@ -106,7 +106,8 @@ TEST_F(PivotThreshold, FromAnLuFile)
         services::zvunit("new", unit, err);
         services::opflpn(unit, path, "new", "unformatted", opened, err);
         const StoredClosure closure{"kit", 1, "the kit", 1, names, components, exo, endo, 0, {}, 0, {}};
-        writeEnvironment(unit, c.type, true, "tester", closure, err);
+        services::zvbas1().programenvfilewritetype = c.type;
+        writeEnvironment(unit, true, "tester", closure, err);
         if (c.stored) {
             const std::vector<float> value{*c.stored};
             if (std::string(c.type) == "ha") {
