@@ -40,8 +40,8 @@ void pqen(ClosureDriver& d, ErrMsg& err)
     ClosureLists& lists = *run.closure;
     const PublishLengths publish{lists};
     // 2, 3.
-    prepareCondensed(d.preparation, err);
-    if (kTrace.failed(err)) return;
+    prepareCondensed(d.preparation, err);   // reports as this routine
+    if (err.isError()) return;
     // 4.
     services::zvto(R"(\n CHOICE OF ECONOMIC ENVIRONMENT)", err);
     if (kTrace.failed(err)) return;
