@@ -266,6 +266,10 @@ void closureFromCommandFile(ClosureRun& run, ErrMsg& err)
     ClosureLists& cl = *run.closure;
     run.luOpen = false;
     run.modifyEnvironment = false;
+    // Whatever the source, the counts are overwritten: no list length of an
+    // earlier attempt may describe them.
+    cl.exLength = 0;
+    cl.endLength = 0;
     std::int64_t ncol = 0;
     for (std::int32_t v = 0; v < sys.count; ++v) ncol += sys.components[static_cast<std::size_t>(v)];
     services::tstlei(ncol, static_cast<std::int64_t>(cl.map.size()), "E 1 110", err);
@@ -501,6 +505,12 @@ void enini(ClosureRun& run, ErrMsg& err)
         const char choice = startChoice(full != 0, err);
         if (err.isError()) return;
         bool checked = false;
+        if (choice != 'g') {
+            // Every start choice overwrites the counts, so the lengths the
+            // lists had (an earlier attempt, a file read that failed) go.
+            cl.exLength = 0;
+            cl.endLength = 0;
+        }
         if (choice == 'g') {
             if (giveUp()) return;
             continue;

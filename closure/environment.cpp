@@ -12,6 +12,7 @@
 #include "auxfiles/pointerlists.hpp"
 #include "harray/creation.hpp"
 #include "harray/typedio.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -20,8 +21,9 @@ namespace closure {
 
 using services::RoutineTrace;
 
-void wren4(int unit, std::string_view writeType, const StoredClosure& c, ErrMsg& err)
+void wren4(int unit, const StoredClosure& c, ErrMsg& err)
 {
+    const std::string writeType = services::trimmed(services::zvbas1().programenvfilewritetype);
     constexpr RoutineTrace kTrace{"WREN4"};
     // The record holds the name and identifier at their stored widths.
     auxfiles::wmodel(unit, writeType, services::padded(c.model, 8), c.version, services::padded(c.identifier, 60), err);
@@ -34,9 +36,9 @@ void wren4(int unit, std::string_view writeType, const StoredClosure& c, ErrMsg&
     if (kTrace.failed(err)) return;
 }
 
-void writeEnvironment(int unit, std::string_view writeType, bool lu, std::string_view creationText,
-                      const StoredClosure& closure, ErrMsg& err)
+void writeEnvironment(int unit, bool lu, std::string_view creationText, const StoredClosure& closure, ErrMsg& err)
 {
+    const std::string writeType = services::trimmed(services::zvbas1().programenvfilewritetype);
     constexpr RoutineTrace kTrace{"WRENVF"};
     if (writeType == "4b") {
         harray::wrcref(unit, creationText, "unformatted", err);
@@ -48,7 +50,7 @@ void writeEnvironment(int unit, std::string_view writeType, bool lu, std::string
     const std::array<std::int32_t, 1> one{1};
     harray::putiv(unit, "XXVN", one, 1, 1, 1, lu ? "LU file Version number" : "Environment file Version number", err);
     if (kTrace.failed(err)) return;
-    wren4(unit, writeType, closure, err);
+    wren4(unit, closure, err);
     if (kTrace.failed(err)) return;
 }
 

@@ -32,13 +32,15 @@ struct StoredClosure {
     std::span<const std::int32_t> endList;
 };
 
-// Headers "MODL" to "ORNL" on an open file, in the given write type.
-void wren4(int unit, std::string_view writeType, const StoredClosure& closure, ErrMsg& err);
+// Headers "MODL" to "ORNL" on an open file, in the run's Environment write
+// type (zvbas1).
+void wren4(int unit, const StoredClosure& closure, ErrMsg& err);
 
 // An Environment (lu false) or LU (lu true) file's closure part whole: the
-// creation record when the write type is "4b", "XXWT", "XXVN" (version 1),
+// creation record when the run's Environment write type is "4b", "XXWT",
+// "XXVN" (version 1),
 // then wren4.
-void writeEnvironment(int unit, std::string_view writeType, bool lu, std::string_view creationText,
+void writeEnvironment(int unit, bool lu, std::string_view creationText,
                       const StoredClosure& closure, ErrMsg& err);
 
 // The closure read back; the sizes of the spans are the rooms (NUMCVC for

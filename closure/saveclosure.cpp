@@ -8,6 +8,7 @@
 #include "command/cmfroot.hpp"
 #include "command/prompts.hpp"
 #include "command/startchecks.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
@@ -92,7 +93,7 @@ bool save(const SaveRequest& rq, bool lu, bool commandFile, std::string_view nam
         return false;
     }
     flags(blocks::lg1::kNewLuOpen) = 1;
-    writeEnvironment(rq.unit, rq.writeType, lu, rq.creationText, rq.closure, err);
+    writeEnvironment(rq.unit, lu, rq.creationText, rq.closure, err);
     if (!err.isError() && !lu) services::zviefn(0, rq.unit, "Saved Environment file", err);
     if (err.isError()) {
         // A half-written file is not left behind.

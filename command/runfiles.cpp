@@ -291,6 +291,9 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
         return false;
     }
     assign(a.equationsName, trimmedView(full));
+    // The Equations file in use is an input of the run: no output may
+    // replace it.
+    addRunInput(a.equationsName, "Equations file in use");
     pqlg1()(7) = 1;
     RunFileServices& sv = runFileServices();
     if (!need(sv.rmodel, "rmodel", err)) return false;
@@ -323,6 +326,7 @@ void putStrings(int unit, std::string_view header, std::span<const std::string> 
         return false;
     }
     assign(a.existingSlcName, trimmedView(full));
+    addRunInput(a.existingSlcName, "SLC file in use");
     pqlg1()(3) = 1;
     a.usingExistingSlc = 1;
     zviefn(0, pqun1()(5), "Using existing SLC file", err);

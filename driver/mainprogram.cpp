@@ -425,6 +425,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     const char* writeType = debg(184) != 0 ? "4b" : "ha";
     zb.programslfilewritetype = writeType;
     zb.programeqfilewritetype = writeType;
+    zb.programenvfilewritetype = writeType;
     // 20.
     servantDisplays(run, failure, err);
     if (err.isError()) return;

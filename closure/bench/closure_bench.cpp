@@ -2,7 +2,8 @@
 // numbers typed in decreasing order (every append searches for a duplicate
 // once the order is broken), a closure of 2 million columns turned from its
 // map into lists and back, and an Environment file of 2 million columns
-// written and read in both write types.
+// written and read in both write types; the closure statements of a
+// Command file over a million columns.
 //
 // Each benchmark also times a reference in the same run - parsing the same
 // numbers with strtol, a plain pass over the map, a plain write and read of
@@ -19,15 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "closure/closurestatements.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/environment.hpp"
 #include "closure/numberlist.hpp"
+#include "command/cmfreader.hpp"
+#include "command/install.hpp"
 #include "harray/install.hpp"
+#include <fstream>
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
+#include "services/recfile.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/units.hpp"
@@ -178,7 +184,8 @@ void EnvironmentFile(benchmark::State& state)
         int unit = 0, opened = 0;
         services::zvunit("new", unit, err);
         services::opflpn(unit, path, "new", "unformatted", opened, err);
-        closure::writeEnvironment(unit, type, false, "bench", stored, err);
+        services::zvbas1().programenvfilewritetype = type;
+        closure::writeEnvironment(unit, false, "bench", stored, err);
         services::clseq(unit, "keep", err);
         services::opflpn(unit, path, "old", "unformatted", opened, err);
         closure::ReadClosure read;
@@ -214,6 +221,137 @@ void EnvironmentFile(benchmark::State& state)
     state.counters["MB/s"] = benchmark::Counter(2 * bytes / 1.0e6 * static_cast<double>(state.iterations()) / mine);
 }
 BENCHMARK(EnvironmentFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The closure statements of a Command file over a million columns: 1,000
+// variables of 1,000 components each (one set of 1,000 named elements),
+// 10,000 statements of every form (numbers, ranges, lists within a word,
+// elements, whole variables, swaps) and a final "rest" statement.  The
+// file is read into the store outside the timing; the reference is a plain
+// pass that marks the same components in a letter map.
+struct StatementModel {
+    static constexpr std::int32_t kVars = 1000;
+    static constexpr std::int32_t kSize = 1000;
+    std::vector<std::int32_t> sizes{kSize};
+    std::vector<char> states{'k'};
+    std::vector<std::int32_t> offsets{1};
+    std::vector<std::string> setNames{services::padded("S", 12)};
+    std::vector<std::string> elements;
+    std::vector<char> kinds{'n'};
+    std::vector<std::int32_t> noSubsets, mapStarts{1};
+    std::vector<std::string> names, levels;
+    std::vector<std::int32_t> argCounts, argSets, components, mapOffsets;
+    std::vector<std::string> lines;
+    StatementModel()
+    {
+        for (std::int32_t e = 1; e <= kSize; ++e) elements.push_back(services::padded("e" + std::to_string(e), 12));
+        for (std::int32_t v = 0; v < kVars; ++v) {
+            const std::string n = "v" + std::to_string(v + 1);
+            names.push_back(services::padded(n, 15));
+            levels.push_back(std::string(12, ' '));
+            argCounts.push_back(1);
+            argSets.push_back(1);
+            components.push_back(kSize);
+            mapOffsets.push_back(v * kSize);
+            lines.push_back("exogenous " + n + " 1-100 ;");
+            lines.push_back("endogenous " + n + " 101-200 ;");
+            lines.push_back("exogenous " + n + "(\"e201\") ;");
+            lines.push_back("endogenous " + n + " 202-300 ;");
+            lines.push_back("exogenous " + n + " 301,303,305 ;");
+            lines.push_back("endogenous " + n + " 302 304 306-400 ;");
+            lines.push_back("exogenous " + n + " 401-500 ;");
+            lines.push_back("swap " + n + " 1 = " + n + " 101 ;");
+            lines.push_back("endogenous " + n + " 501-600 ;");
+            lines.push_back(v % 2 == 0 ? "exogenous " + n + " 601-1000 ;" : "endogenous " + n + " 601-1000 ;");
+        }
+        lines.push_back("rest endogenous ;");
+    }
+    closure::CondensedSystem system() const
+    {
+        closure::SubsetTables subsets{0, noSubsets, noSubsets, noSubsets, mapStarts, noSubsets, 0, kinds,
+                                      [](std::int32_t, char& flag, ErrMsg&) { flag = 'n'; }};
+        return {kVars, names, levels, components, argCounts, argSets, mapOffsets,
+                {sizes, states, offsets, setNames, elements}, {1, setNames}, subsets};
+    }
+};
+
+void ClosureStatementsOverAMillionColumns(benchmark::State& state)
+{
+    start();
+    command::install();
+    StatementModel m;
+    const std::string path = benchPath("statements.cmf");
+    {
+        std::ofstream out(path);
+        for (const std::string& l : m.lines) out << l << "\n";
+    }
+    const auto columns = static_cast<std::size_t>(StatementModel::kVars) * StatementModel::kSize;
+    std::string map(columns, 'u'), plain(columns, 'u');
+    std::vector<std::int32_t> exo(StatementModel::kVars), endo(StatementModel::kVars), exList(columns),
+        endList(columns), work1(StatementModel::kSize), work2(StatementModel::kSize);
+    const closure::CondensedSystem system = m.system();
+    double mine = 0, reference = 0;
+    for (auto _ : state) {
+        ErrMsg err;
+        int unit = 0;
+        services::zvunit("new", unit, err);
+        services::OpenRequest request;
+        request.path = path;
+        request.form = services::FileForm::Formatted;
+        request.status = services::FileStatus::Old;
+        request.action = services::FileAction::Read;
+        services::IoStatus st;
+        auto& entry = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+        entry.file = services::RecordFile::open(request, st);
+        if (entry.file) command::readCommandFile(unit, err);
+        if (entry.file) (void)entry.file->close(true, st);
+        entry.file.reset();
+        services::zvunit("end", unit, err);
+        services::zvscmf(1);
+        if (err.isError()) {
+            state.SkipWithError(("Command file not read: " + err.trimmed()).c_str());
+            break;
+        }
+        std::fill(map.begin(), map.end(), 'u');
+        std::fill(exo.begin(), exo.end(), 0);
+        std::fill(endo.begin(), endo.end(), 0);
+        closure::ClosureLists lists{map, exo, endo, exList, endList, 0, 0};
+        auto t0 = Clock::now();
+        closure::enincf(system, lists, StatementModel::kSize, "MMCOMP", 0, work1, work2, false, err);
+        mine += seconds(t0);
+        if (err.isError()) {
+            state.SkipWithError(err.trimmed().c_str());
+            break;
+        }
+        // 2-100, the swap's 101, 201, 301 303 305, 401-500, then 601-1000
+        // for the odd-numbered variables.
+        if (exo[0] != 604 || exo[1] != 204) {
+            state.SkipWithError("unexpected closure");
+            break;
+        }
+
+        t0 = Clock::now();
+        const auto mark = [&](std::size_t from, std::size_t to, char letter) {
+            std::fill(plain.begin() + static_cast<std::ptrdiff_t>(from), plain.begin() + static_cast<std::ptrdiff_t>(to),
+                      letter);
+        };
+        for (std::size_t v = 0; v < static_cast<std::size_t>(StatementModel::kVars); ++v) {
+            const std::size_t o = v * StatementModel::kSize;
+            mark(o, o + 100, 'x');
+            mark(o + 100, o + 200, 'n');
+            mark(o + 200, o + 201, 'x');
+            mark(o + 201, o + 300, 'n');
+            mark(o + 300, o + 400, 'n');
+            mark(o + 400, o + 500, 'x');
+            mark(o + 500, o + 600, 'n');
+            mark(o + 600, o + 1000, v % 2 == 0 ? 'x' : 'n');
+        }
+        benchmark::DoNotOptimize(plain.data());
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / std::max(reference, 1e-9);
+    std::filesystem::remove(path);
+}
+BENCHMARK(ClosureStatementsOverAMillionColumns)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

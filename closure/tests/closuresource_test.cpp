@@ -59,7 +59,7 @@ protected:
         services::zvunit("new", unit, err);
         services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
         const StoredClosure c{"kit", 1, "the kit", 6, names, kit.components, exo, endo, 0, {}, 0, {}};
-        writeEnvironment(unit, "ha", false, "tester", c, err);
+        writeEnvironment(unit, false, "tester", c, err);
         services::clseq(unit, "keep", err);
         services::zvunit("end", unit, err);
         ASSERT_OK(err);
@@ -173,6 +173,47 @@ TEST_F(ClosureSource, Refusals)
         services::clseq(r.unit, "keep", ignore);
         services::zvunit("end", r.unit, ignore);
     }
+}
+
+// Caller "xq" reports an invalid closure as the statements that would give
+// it, variable by variable, the partly chosen ones with their components.
+TEST_F(ClosureSource, InvalidClosureReportOfXq)
+{
+    r.caller = "xq";
+    const ErrMsg err = run({"rest endogenous ;", "exogenous p 1 3-4 ;"});
+    EXPECT_TRUE(err.startsWith("E - Error in batch mode")) << err.text();
+    const Lines& t = terminal();
+    std::size_t from = 0;
+    while (from < t.size() && t[from] != "   Current Closure on Command file:") ++from;
+    ASSERT_LT(from, t.size()) << terminalText();
+    // Each terminal line starts with the engine's blank (a blank line is
+    // two blanks).
+    const Lines expected{"   Current Closure on Command file:",
+                         "  ",
+                         " Exogenous",
+                         "  ",
+                         " p",
+                         "  1, 3, 4",
+                         "  ;",
+                         "  ",
+                         " Endogenous",
+                         "  ",
+                         " p",
+                         "  2, 5, 6",
+                         " q",
+                         " s",
+                         " k",
+                         " z",
+                         " longvariablenam",
+                         "  ;",
+                         "  ",
+                         "  End of Closure on Command file.",
+                         "  ",
+                         "  ",
+                         "  %% E-Environment not ok for using."};
+    const Lines report(t.begin() + static_cast<std::ptrdiff_t>(from),
+                       t.begin() + static_cast<std::ptrdiff_t>(std::min(t.size(), from + expected.size())));
+    EXPECT_EQ(report, expected) << terminalText();
 }
 
 // The same at the terminal: the answers typed as a stored-input script.

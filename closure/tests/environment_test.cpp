@@ -9,6 +9,7 @@
 #include "auxfiles/modelid.hpp"
 #include "auxfiles/pointerlists.hpp"
 #include "closure/environment.hpp"
+#include "harray/creation.hpp"
 #include "harray/typedio.hpp"
 #include "harray/install.hpp"
 #include "services/core/context.hpp"
@@ -72,7 +73,8 @@ TEST_F(Environment, RoundTripsInBothWriteTypes)
             ErrMsg err;
             const std::string file = std::string("c_") + type + std::to_string(c.exList.size()) + ".en4";
             int unit = open(file, "new", err);
-            writeEnvironment(unit, type, false, "tester", stored, err);
+            services::zvbas1().programenvfilewritetype = type;
+            writeEnvironment(unit, false, "tester", stored, err);
             ASSERT_OK(err) << terminalText();
             close(unit, err);
             unit = open(file, "old", err);
@@ -108,6 +110,45 @@ TEST_F(Environment, RoundTripsInBothWriteTypes)
             close(unit, err);
         }
     }
+}
+
+// An Environment file written before "XXWT" existed: the creation record,
+// then the closure's labelled records; it is read as "4b".
+TEST_F(Environment, FileWithoutWriteTypeIsRead4b)
+{
+    const std::vector<std::string> names{padded("p", 15), padded("q", 15)};
+    const V sizes{6, 3}, exoIn{2, 3}, endoIn{4, 0}, exListIn{5, 2}, endListIn{1, 3, 4, 6};
+    const StoredClosure stored{"old", 2, "an old model", 2, names, sizes, exoIn, endoIn, 2, exListIn, 4, endListIn};
+    ErrMsg err;
+    int unit = open("old.en4", "new", err);
+    harray::wrcref(unit, "tester", "unformatted", err);
+    services::zvbas1().programenvfilewritetype = "4b";
+    wren4(unit, stored, err);
+    close(unit, err);
+    ASSERT_OK(err);
+    unit = open("old.en4", "old", err);
+    std::string type(2, ' ');
+    harray::zvflwt("rd", unit, type, err);
+    EXPECT_EQ(type, "4b");
+    close(unit, err);
+    unit = open("old.en4", "old", err);
+    std::vector<std::string> outNames(2, std::string(15, ' '));
+    V comps(2, 0), exo(2, -1), endo(2, -1), exList(10, 0), endList(10, 0);
+    ReadClosure read;
+    read.names = outNames;
+    read.components = comps;
+    read.exo = exo;
+    read.endo = endo;
+    read.exList = exList;
+    read.endList = endList;
+    rden4(unit, 6, false, read, err);
+    close(unit, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(services::trimmedView(read.model), "old");
+    EXPECT_EQ(exo, exoIn);
+    EXPECT_EQ(endo, endoIn);
+    EXPECT_EQ(V(exList.begin(), exList.begin() + read.exLength), exListIn);
+    EXPECT_EQ(V(endList.begin(), endList.begin() + read.endLength), endListIn);
 }
 
 // A Solution file's closure: its "VARS" variables (condensed c and

@@ -15,6 +15,7 @@
 #include "blocks/rdti.hpp"
 #include "command/cmfroot.hpp"
 #include "command/install.hpp"
+#include "command/startchecks.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "harray/typedio.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -167,6 +168,19 @@ TEST_F(RunFilesTest, OldAndNewSlcNamesCompareByCase)
     ErrMsg err = start({"use equations file Sim ;", "solution file = sim ;"}, "sim.cmf", a);
     EXPECT_OK(err) << terminalText();
     EXPECT_EQ(a.usingExistingSlc, 1);
+
+    // The Equations and SLC files in use are inputs of the run: an output
+    // named after either is refused and the file stays as it was.
+    for (const char* input : {"Sim.eq4", "Sim.slc"}) {
+        SCOPED_TRACE(input);
+        ErrMsg refused;
+        pqoutck("Environment file", fs::absolute(input).string(), refused);
+        EXPECT_TRUE(refused.isError()) << terminalText();
+        std::ifstream in(input);
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "x");
+    }
 }
 
 }  // namespace

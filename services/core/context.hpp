@@ -75,10 +75,12 @@ struct Zvbas1 {
     float totalcpuforreallocatesma48 = 0.0f;
     float totalcpuforcompressionsma48a = 0.0f;
 
-    // Write types of the Equations and Solution files a program creates:
-    // "ha" (Header Array) or "4b" (labelled records); set by the main program.
+    // Write types of the Equations, Solution and Environment (and LU) files
+    // a program creates: "ha" (Header Array) or "4b" (labelled records); set
+    // by the main program.
     std::string programeqfilewritetype = "ha";
     std::string programslfilewritetype = "ha";
+    std::string programenvfilewritetype = "ha";
 
     std::string tfilpb = blanks(4);     // label buffer of record readers
     std::string iomsgstring = blanks(1024);   // run time's text of the last failed file operation

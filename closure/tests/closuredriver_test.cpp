@@ -1,0 +1,297 @@
+// The closure driver whole: the caller's check, the source of the closure,
+// the run's list lengths, the save in the run's Environment write type, the
+// pivot threshold, and the stop after the closure.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blocks/closurelists.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "closure/closuredriver.hpp"
+#include "closure/environment.hpp"
+#include "closure/tests/support/kit.hpp"
+#include "command/install.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
+#include "harray/install.hpp"
+#include "harray/typedio.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/runcontrol.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/units.hpp"
+
+namespace closure {
+namespace {
+
+using services::ErrMsg;
+using services::padded;
+using services::testing::Lines;
+using testing::Kit;
+using V = std::vector<std::int32_t>;
+
+class ClosureDriverTest : public command::testing::CmfFixture {
+protected:
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        enterTempDir();
+        command::install();
+        harray::install();
+    }
+    void TearDown() override
+    {
+        ErrMsg ignore;
+        if (d.run.unit != 0) {
+            services::clseq(d.run.unit, "keep", ignore);
+            services::zvunit("end", d.run.unit, ignore);
+        }
+        if (d.saveUnit != 0) {
+            services::clseq(d.saveUnit, "keep", ignore);
+            services::zvunit("end", d.saveUnit, ignore);
+        }
+        services::setCommandFileServices({});
+        CmfFixture::TearDown();
+    }
+    // An Environment file of the kit's variables (p exogenous, or the given
+    // names and exogenous counts) in the given write type.
+    void writeFile(const std::string& name, std::vector<std::string> names = {}, V exoCounts = {},
+                   const char* type = "ha")
+    {
+        if (names.empty()) names = kit.names;
+        if (exoCounts.empty()) exoCounts = V{6, 0, 0, 0, 0, 0};
+        V endoCounts(6, 0);
+        for (std::size_t v = 0; v < 6; ++v) endoCounts[v] = kit.components[v] - exoCounts[v];
+        ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
+        const StoredClosure c{"kit", 1, "the kit", 6, names, kit.components, exoCounts, endoCounts, 0, {}, 0, {}};
+        const std::string runType = services::zvbas1().programenvfilewritetype;
+        services::zvbas1().programenvfilewritetype = type;
+        writeEnvironment(unit, false, "tester", c, err);
+        services::zvbas1().programenvfilewritetype = runType;
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
+    }
+    // Fills the driver's tables from the kit; lengths left by an earlier
+    // attempt stand in the lists and the run's block.
+    void prepare(std::int64_t totrow)
+    {
+        map = std::string(Kit::kColumns, 'u');
+        exo.assign(6, 0);
+        endo.assign(6, 0);
+        lists = ClosureLists{map, exo, endo, exList, endList, 3, 5};
+        blocks::closureListLengths() = {7, 9};
+        system = {kit.count(), kit.names,   kit.levels,   kit.components, kit.argCounts,
+                  kit.argSets, kit.mapOffsets, kit.sets(), kit.setList(),  kit.subsets()};
+        d = ClosureDriver{};
+        d.preparation = {6, vcstat, kit.argCounts, kit.argSets, 1, csnam, csdif, 6, 6, cvcnin, cvcstn, cvclvn, bvclvn};
+        d.start = {6, kit.names, vcstat, 6, kit.names, kit.components, exo, endo, Kit::kColumns, 0, map, false, {}};
+        d.run.system = &system;
+        d.run.closure = &lists;
+        d.run.ncol = Kit::kColumns;
+        d.run.totrow = totrow;
+        d.run.capacity = 6;
+        d.run.balance = {kit.count(), kit.names, kit.components, kit.argCounts, kit.argSets, 0, {}, {}, {},
+                         kit.setNames, kit.sizes, {}, {}, {}, {}};
+        d.creationText = "closure driver test";
+        d.model = "kit";
+        d.identifier = "the kit";
+        ErrMsg err;
+        services::zvunit("new", d.run.unit, err);
+        EXPECT_OK(err);
+    }
+    ErrMsg batch(const Lines& statements, std::int64_t totrow = 15)
+    {
+        ErrMsg err = load(statements);
+        if (err.isError()) return err;
+        services::zvscmf(1);
+        prepare(totrow);
+        clearOutput();
+        pqen(d, err);
+        return err;
+    }
+    ErrMsg terminal(const Lines& answers, std::int64_t totrow, bool recovery)
+    {
+        services::zvscmf(0);
+        services::zvsrec(recovery ? 1 : 0);
+        prepare(totrow);
+        typeLines(answers);
+        clearOutput();
+        ErrMsg err;
+        pqen(d, err);
+        return err;
+    }
+
+    Kit kit;
+    std::vector<char> vcstat = std::vector<char>(6, 'c');
+    std::vector<std::string> csnam{padded("P_L", 12)};
+    V csdif{1};
+    V cvcnin = V(6, 0), cvcstn = V(6, 0);
+    std::vector<std::string> cvclvn = std::vector<std::string>(6), bvclvn = std::vector<std::string>(6);
+    std::string map;
+    V exo, endo, exList = V(30, 0), endList = V(30, 0);
+    ClosureLists lists;
+    CondensedSystem system;
+    ClosureDriver d;
+};
+
+TEST_F(ClosureDriverTest, CommandFileRuns)
+{
+    writeFile("a.en4");
+    writeFile("b.en4", {}, V{0, 3, 0, 0, 0, 3});
+    writeFile("other.en4", {padded("p", 15), padded("q", 15), padded("t", 15), padded("k", 15), padded("z", 15),
+                            "longvariablenam"});
+    blocks::pqpf1()(17) = 1;   // an existing SLC file: the LU file may be used
+    struct Case {
+        Lines statements;
+        std::string message;   // blank: no error
+        V exo;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // The first source in order of precedence is taken; the other stays unused.
+        {{"take closure from environment file b ;", "use environment file a ;"}, "", V{6, 0, 0, 0, 0, 0},
+         {" CHOICE OF ECONOMIC ENVIRONMENT", "(Completed specifying a closure.)"}},
+        {{"take closure from environment file a ;", "take closure from solution file b ;"},
+         "E-Repeated command not allowed here", {}, {"Found more than one command beginning with"}},
+        {{"use lu file a ;", "exogenous p ;"}, "E-Error in command file input", {},
+         {"Error in command file syntax", " 'modify closure from .....'"}},
+        // The file's third variable differs: reported there, with both names.
+        {{"take closure from environment file other ;"}, "E - Error in batch mode", {},
+         {"  The 'Equations' file indicates that variable number 3", "  has name 's'", "  is that its name is 't'."}},
+        // No source and no statements: nothing is specified, and the
+        // statements' final check says so before any closure report.
+        {{"verbal description = none ;"}, "E-not all variables specified exogenous or endogenous", {},
+         {"  not been specified exogenous or endogenous:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.front());
+        const ErrMsg err = batch(c.statements);
+        if (c.message.empty()) {
+            EXPECT_OK(err) << terminalText();
+            EXPECT_EQ(exo, c.exo);
+            EXPECT_EQ(blocks::pqpf1()(13), 0);
+        } else {
+            EXPECT_TRUE(err.startsWith(c.message)) << err.text() << "\n" << terminalText();
+        }
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        // Whatever the outcome, no length of the earlier attempt (3 and 5 in
+        // the lists, 7 and 9 in the run's block) survives: no list here
+        // holds entries.
+        EXPECT_EQ(lists.exLength, 0);
+        EXPECT_EQ(lists.endLength, 0);
+        EXPECT_EQ(blocks::closureListLengths().texlst, 0);
+        EXPECT_EQ(blocks::closureListLengths().tndlst, 0);
+        ErrMsg ignore;
+        services::clseq(d.run.unit, "keep", ignore);
+        services::zvunit("end", d.run.unit, ignore);
+    }
+}
+
+TEST_F(ClosureDriverTest, CallerListsSaveAndPivotThreshold)
+{
+    // Only "pq" and "hs" call the driver.
+    prepare(15);
+    d.caller = "xq";
+    ErrMsg err;
+    pqen(d, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected CALLER: xq");
+
+    // A modified closure: the lists' lengths become the run's; the closure is
+    // saved in the run's Environment write type; U from the Command file.
+    writeFile("a.en4");
+    services::zvbas1().programenvfilewritetype = "4b";
+    err = batch({"modify closure from environment file a ;", "exogenous q ;", "endogenous p 1 2 3 ;",
+                 "save environment file saved ;", "Harwell parameter = 0.5 ;"});
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(blocks::closureListLengths().texlst, 3);
+    EXPECT_EQ(blocks::closureListLengths().tndlst, 3);
+    EXPECT_FLOAT_EQ(blocks::pqpf1().pivotThreshold, 0.5f);
+    EXPECT_EQ(d.saveUnit, 0);   // an Environment file alone leaves no channel reserved
+    int unit = 0, opened = 0;
+    services::zvunit("new", unit, err);
+    services::opflpn(unit, tempPath("saved.en4"), "old", "unformatted", opened, err);
+    ASSERT_EQ(opened, 1);
+    std::string type(2, ' ');
+    harray::zvflwt("rd", unit, type, err);
+    EXPECT_EQ(type, "4b");
+    std::vector<std::string> names(6);
+    V sizes(6), e(6), n(6), el(30), nl(30);
+    ReadClosure back;
+    back.names = names;
+    back.components = sizes;
+    back.exo = e;
+    back.endo = n;
+    back.exList = el;
+    back.endList = nl;
+    services::clseq(unit, "keep", err);
+    services::opflpn(unit, tempPath("saved.en4"), "old", "unformatted", opened, err);
+    rden4(unit, 6, false, back, err);
+    services::clseq(unit, "keep", err);
+    services::zvunit("end", unit, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(e, (V{3, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(V(el.begin(), el.begin() + back.exLength), (V{4, 5, 6}));
+    EXPECT_EQ(V(nl.begin(), nl.begin() + back.endLength), (V{1, 2, 3}));
+
+    // A program that cannot simulate, with an existing SLC file: it stops
+    // after the closure, before U is settled.
+    blocks::pqpf1()(17) = 1;
+    blocks::pqpf1().pivotThreshold = 0.1f;
+    err = load({"take closure from environment file a ;", "Harwell parameter = 0.5 ;"});
+    ASSERT_OK(err);
+    services::zvscmf(1);
+    prepare(15);
+    d.canSimulate = false;
+    clearOutput();
+    pqen(d, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(blocks::pqpf1()(13), 1);
+    EXPECT_FLOAT_EQ(blocks::pqpf1().pivotThreshold, 0.1f);
+}
+
+// Stored-input scripts at the terminal: each ends with the save question
+// (n) and the value of U.
+TEST_F(ClosureDriverTest, TerminalScripts)
+{
+    writeFile("a.en4");
+    writeFile("b.lu4");
+    // An Environment file.
+    ErrMsg err = terminal({"e", "e", "a", "u", "n", "0.5"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(exo, (V{6, 0, 0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(blocks::pqpf1().pivotThreshold, 0.5f);
+    EXPECT_EQ(blocks::closureListLengths().texlst, 0);
+    EXPECT_EQ(blocks::closureListLengths().tndlst, 0);
+
+    // An LU file answered c: read like an Environment file and closed.
+    err = terminal({"e", "l", "b", "c", "u", "n", "0.2"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(exo, (V{6, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(d.run.luOpen);
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen), 0);
+    EXPECT_FLOAT_EQ(blocks::pqpf1().pivotThreshold, 0.2f);
+
+    // g, then n in recovery mode: back to the start menu.
+    err = terminal({"x", "g", "n", "n", "u", "n", "0.3"}, 21, true);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(endo, kit.components);
+    EXPECT_EQ(blocks::pqpf1()(13), 0);
+
+    // g in batch mode gives up at once: no error, stopped after the closure.
+    err = terminal({"g"}, 15, false);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(d.run.giveUp);
+    EXPECT_EQ(blocks::pqpf1()(13), 1);
+}
+
+}  // namespace
+}  // namespace closure
