@@ -425,7 +425,7 @@ public:
             Specification spec;
             if (!readSpecification(system_, words, statement, capacity_, capacityName_, work1_, true, spec, err))
                 return;
-            if (spec.valuesForm) return values(statement, letter, spec, err);
+            if (spec.valuesForm) return values(words, statement, letter, spec, err);
             if (!apply(statement, letter, spec.name, spec.count, spec.wordAt, err)) return;
         }
     }
@@ -478,15 +478,10 @@ private:
         return true;
     }
 
-    void values(std::int32_t statement, char letter, const Specification& spec, ErrMsg& err)
+    // `words` stands after the "=" that follows the variable's name.
+    void values(Words& words, std::int32_t statement, char letter, const Specification& spec, ErrMsg& err)
     {
         const RoutineTrace& kTrace = kEnincf;
-        Words words(statement);
-        std::int32_t pos = 0;
-        words.next(80, pos, err);   // keyword
-        words.next(256, pos, err);  // name
-        words.next(80, pos, err);   // "="
-        if (kTrace.failed(err)) return;
         const std::string_view name = trimmedView(spec.name);
         std::int32_t found = 0, v = 0;
         services::gicfd(name, system_.count, system_.names, 1, system_.count, found, v, err);

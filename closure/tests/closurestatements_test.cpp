@@ -216,6 +216,8 @@ TEST_F(ClosureStatements, ValuesForm)
         {"exogenous q = nonzero value on file q.txt ;", "", "", "nxx"},
         {"exogenous q = ZERO value on file q.txt ;", "", "", "xnn"},
         {"exogenous q = negative value on file q.txt ;", "", "", "nnx"},
+        // The form may follow other variables of the statement.
+        {"exogenous s q = positive value on file q.txt ;", "", "", "nxn"},
         {"exogenous s = positive value on file q.txt ;", "E-Unexpected amount of data on closure values file",
          " Expected 1 values but found 3.", ""},
         {"exogenous q = positive value on file short.txt ;", "E-Unexpected amount of data on closure values file",
