@@ -376,6 +376,10 @@ void clcmpa(std::string_view name, const ArgumentList& args, const SetTables& se
 
     found.count = 0;
     found.increasing = true;
+    // An element followed by ":" and its set (the colon form of a list)
+    // has no meaning for a variable's components.
+    for (std::int32_t i = 1; i <= nargs; ++i)
+        if (args.sets[at(i)] < 0) return kTrace.internal("E-Unexpected ARG value", err);
     for (std::int32_t i = 1; i <= nargs; ++i)
         if (high[at(i)] < low[at(i)]) {
             found.accepted = true;

@@ -7,6 +7,7 @@
 
 #include "closure/componentlist.hpp"
 #include "manref/zvmanref.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -55,7 +56,15 @@ void pqcpbc(const ClosureStart& s, ErrMsg& err)
 
     // One variable set exogenous ('x') or endogenous ('n') over all its
     // columns; `fromTable` for the variables the complementarities name.
-    const auto fix = [&](std::string_view name, bool fromTable, std::int32_t variable, char letter) -> bool {
+    const auto fix = [&](bool fromTable, std::int32_t variable, char letter) -> bool {
+        // A variable number outside the variable table names no variable
+        // at all: the model's tables disagree.
+        if (fromTable && (variable < 1 || variable > s.numvc || static_cast<std::size_t>(variable) > s.vcnam.size() ||
+                          static_cast<std::size_t>(variable) > s.vcstat.size())) {
+            kTrace.internal("E-Comp variable not found in condensed", err);
+            return false;
+        }
+        const std::string_view name = fromTable ? std::string_view(s.vcnam[at(variable)]) : "$del_Comp";
         if (fromTable && s.vcstat[at(variable)] != 'c') {
             say(R"(\%\% System-initiated variables associated with\n%t.)", R"(\x)",
                 "    complementarities must be left in the condensed system.", " ", 0, 0, err);
@@ -83,15 +92,16 @@ void pqcpbc(const ClosureStart& s, ErrMsg& err)
             services::trimmedView(name), letter == 'x' ? "exogenous" : "endogenous", 0, 0, err);
         return !kTrace.failed(err);
     };
-    if (!fix("$del_Comp", false, 0, 'x')) return;
+    if (static_cast<std::size_t>(cp.count) * 11 > cp.entries.size())
+        return kTrace.internal("E-Comp variable not found in condensed", err);
+    if (!fix(false, 0, 'x')) return;
     for (std::int32_t c = 1; c <= cp.count; ++c) {
         const auto entry = [&](std::int32_t e) { return cp.entries[at((c - 1) * std::int64_t{11} + e)]; };
-        const std::int32_t exogenous = entry(7);
-        if (!fix(s.vcnam[at(exogenous)], true, exogenous, 'x')) return;
+        if (!fix(true, entry(7), 'x')) return;
         for (std::int32_t e : {4, 9, 11}) {
             const std::int32_t v = entry(e);
             if (v == 0 && e != 4) continue;
-            if (!fix(s.vcnam[at(v)], true, v, 'n')) return;
+            if (!fix(true, v, 'n')) return;
         }
     }
 }
@@ -99,17 +109,28 @@ void pqcpbc(const ClosureStart& s, ErrMsg& err)
 void enecl(const BalanceTables& t, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"ENECL"};
-    // The argument types, variables' first, each once.
-    std::vector<std::vector<std::int32_t>> types;
-    const auto typeOf = [&](std::span<const std::int32_t> sets) {
-        for (std::size_t k = 0; k < types.size(); ++k)
-            if (std::equal(types[k].begin(), types[k].end(), sets.begin(), sets.end()))
-                return static_cast<std::int32_t>(k);
-        types.emplace_back(sets.begin(), sets.end());
-        return static_cast<std::int32_t>(types.size() - 1);
+    // The argument types, variables' first, each once: at most one per
+    // condensed variable and equation, so the table is sized once.
+    struct Type {
+        std::span<const std::int32_t> sets;
+        char mark = ' ';
     };
-    std::vector<std::int32_t> varType(static_cast<std::size_t>(std::max(0, t.numcvc)));
-    std::vector<std::int64_t> exoAt(varType.size()), endoAt(varType.size());
+    const std::int64_t nv = std::max(0, t.numcvc), ne = std::max(0, t.numeq);
+    std::vector<Type> types;
+    std::vector<std::int32_t> varType, eqType;
+    std::vector<std::int64_t> exoAt, endoAt;
+    if (!services::tryAllocate(types, nv + ne) || !services::tryAllocate(varType, nv) ||
+        !services::tryAllocate(exoAt, nv) || !services::tryAllocate(endoAt, nv) ||
+        !services::tryAllocate(eqType, ne, std::int32_t{-1}))
+        return kTrace.noMemory(err);
+    std::size_t ntypes = 0;
+    const auto typeOf = [&](std::span<const std::int32_t> sets) {
+        for (std::size_t k = 0; k < ntypes; ++k)
+            if (std::equal(types[k].sets.begin(), types[k].sets.end(), sets.begin(), sets.end()))
+                return static_cast<std::int32_t>(k);
+        types[ntypes].sets = sets;
+        return static_cast<std::int32_t>(ntypes++);
+    };
     std::int64_t offset = 0, exoPointer = 0, endoPointer = 0;
     for (std::int32_t v = 1; v <= t.numcvc; ++v) {
         const std::int32_t n = t.cvcnin[at(v)];
@@ -123,7 +144,6 @@ void enecl(const BalanceTables& t, ErrMsg& err)
         if (t.exo[at(v)] > 0 && t.exo[at(v)] < ncp) exoPointer += t.exo[at(v)];
         if (t.endo[at(v)] > 0 && t.endo[at(v)] < ncp) endoPointer += t.endo[at(v)];
     }
-    std::vector<std::int32_t> eqType(static_cast<std::size_t>(std::max(0, t.numeq)), -1);
     offset = 0;
     for (std::int32_t e = 1; e <= t.numeq; ++e) {
         const std::int32_t n = t.eqnind[at(e)];
@@ -132,20 +152,19 @@ void enecl(const BalanceTables& t, ErrMsg& err)
         offset += n;
     }
 
-    const auto namePart = [&](const std::vector<std::int32_t>& sets) {
+    const auto namePart = [&](std::span<const std::int32_t> sets) {
         if (sets.empty()) return std::string("SCALARS (ie MACROS)");
         std::string text;
         for (std::size_t k = 0; k < sets.size(); ++k)
             text += (k == 0 ? "" : "*") + std::string(services::trimmedView(t.stnm[at(sets[k])]));
         return text;
     };
-    std::vector<char> marks(types.size(), ' ');
     std::size_t maxArgs = 0;
-    for (const auto& type : types) maxArgs = std::max(maxArgs, type.size());
+    for (std::size_t k = 0; k < ntypes; ++k) maxArgs = std::max(maxArgs, types[k].sets.size());
     std::int32_t problems = 0;
     for (std::size_t nargs = 0; nargs <= maxArgs; ++nargs) {
-        for (std::size_t k = 0; k < types.size(); ++k) {
-            const auto& type = types[k];
+        for (std::size_t k = 0; k < ntypes; ++k) {
+            const auto type = types[k].sets;
             if (type.size() != nargs) continue;
             const auto id = static_cast<std::int32_t>(k);
             std::int64_t neq = 0, nall = 0, nsome = 0, sumsome = 0, nexo = 0;
@@ -193,7 +212,7 @@ void enecl(const BalanceTables& t, ErrMsg& err)
                 if (kTrace.failed(err)) return;
                 mark = rows == endog ? '?' : 'b';
             }
-            marks[k] = mark;
+            types[k].mark = mark;
             if (mark == 'b') {
                 ++problems;
                 services::zvto(" ?? Possible closure problem here ??", err);
@@ -228,9 +247,9 @@ void enecl(const BalanceTables& t, ErrMsg& err)
     say(R"(\n There may be a problem with the following %i%t)", R"(\x)", " argument types:", " ", problems, 0, err);
     if (kTrace.failed(err)) return;
     for (std::size_t nargs = 0; nargs <= maxArgs; ++nargs)
-        for (std::size_t k = 0; k < types.size(); ++k) {
-            if (types[k].size() != nargs || marks[k] != 'b') continue;
-            services::zvto1("  %t", namePart(types[k]), 0, err);
+        for (std::size_t k = 0; k < ntypes; ++k) {
+            if (types[k].sets.size() != nargs || types[k].mark != 'b') continue;
+            services::zvto1("  %t", namePart(types[k].sets), 0, err);
             if (kTrace.failed(err)) return;
         }
     services::zvto(" Of course there may be problems with other argument types.", err);

@@ -53,7 +53,8 @@ struct ChoiceRequest {
     std::int32_t width = 80;
     bool markStatement = false;                  // show the Command-file statement before a refusal
     std::int32_t statement = 0;
-    std::int32_t statementOffset = 0;            // of the variable within the statement
+    std::int32_t statementOffset = 0;            // of the variable within the statement, counted from 0
+                                                 // (the "?" stands at the statement's start plus this)
 };
 
 struct ChoiceResult {

@@ -258,7 +258,8 @@ constexpr RoutineTrace kEnincf{"ENINCF"};
 class Words {
 public:
     explicit Words(std::int32_t statement) : statement_(statement) {}
-    // The next word (up to `width` characters); `at` its first position.
+    // The next word (up to `width` characters); `at` its first character,
+    // counted from 0 within the statement.
     std::string next(std::size_t width, std::int32_t& at, ErrMsg& err)
     {
         std::string word(width, ' ');
@@ -272,8 +273,8 @@ public:
     }
     std::int32_t position() const { return position_; }
     void setPosition(std::int32_t p) { position_ = p; }
-    // The store position of a statement position.
-    std::int32_t storePosition(std::int32_t p) const { return command::zvcm().start(statement_) + p - 1; }
+    // The store position of a character counted from 0 within the statement.
+    std::int32_t storePosition(std::int32_t p) const { return command::zvcm().start(statement_) + p; }
 
 private:
     std::int32_t statement_;
@@ -424,7 +425,7 @@ public:
             Specification spec;
             if (!readSpecification(system_, words, statement, capacity_, capacityName_, work1_, true, spec, err))
                 return;
-            if (spec.valuesForm) return values(statement, letter, spec, err);
+            if (spec.valuesForm) return values(words, statement, letter, spec, err);
             if (!apply(statement, letter, spec.name, spec.count, spec.wordAt, err)) return;
         }
     }
@@ -451,7 +452,7 @@ private:
         rq.chosenCounts = letter == 'x' ? closure_.exo : closure_.endo;
         rq.markStatement = true;
         rq.statement = statement;
-        rq.statementOffset = wordAt - 1;
+        rq.statementOffset = wordAt;
         ChoiceResult result;
         cai1v2(variables, rq, result, err);
         if (kTrace.failed(err)) return false;
@@ -466,7 +467,7 @@ private:
             if (closure_.map[at(system_.columnsBefore[at(v)] + k)] == other) ++recount;
         (letter == 'x' ? closure_.endo : closure_.exo)[at(v)] = recount;
         if (!modify_ && result.notNew > 0) {
-            command::cmsep("sm", statement, command::zvcm().start(statement) + wordAt - 1, err);
+            command::cmsep("sm", statement, command::zvcm().start(statement) + wordAt, err);
             if (kTrace.failed(err)) return false;
             say(R"(\n \%\% Some components of '%t' have been specified )", "more than once.", R"(\x)",
                 nameOf(system_, v), " ", " ", 0, 0, err);
@@ -477,15 +478,10 @@ private:
         return true;
     }
 
-    void values(std::int32_t statement, char letter, const Specification& spec, ErrMsg& err)
+    // `words` stands after the "=" that follows the variable's name.
+    void values(Words& words, std::int32_t statement, char letter, const Specification& spec, ErrMsg& err)
     {
         const RoutineTrace& kTrace = kEnincf;
-        Words words(statement);
-        std::int32_t pos = 0;
-        words.next(80, pos, err);   // keyword
-        words.next(256, pos, err);  // name
-        words.next(80, pos, err);   // "="
-        if (kTrace.failed(err)) return;
         const std::string_view name = trimmedView(spec.name);
         std::int32_t found = 0, v = 0;
         services::gicfd(name, system_.count, system_.names, 1, system_.count, found, v, err);
@@ -713,20 +709,24 @@ void enincf(const CondensedSystem& system, ClosureLists& closure, std::int32_t c
     // one pass over the store; each is taken when it is applied.
     command::Zvcm& store = command::zvcm();
     struct Pending {
-        std::int32_t statement;
-        int kind;   // 0 exogenous, 1 endogenous, 2 swap, 3 rest
+        std::int32_t statement = 0;
+        int kind = 0;   // 0 exogenous, 1 endogenous, 2 swap, 3 rest
     };
+    // At most one entry per statement of the store, sized before the pass
+    // so that a store of any size never grows it.
     std::vector<Pending> pending;
+    if (!services::tryAllocate(pending, std::max<std::int64_t>(0, store.ncm))) return kTrace.noMemory(err);
+    std::size_t npending = 0;
     static constexpr std::string_view kKeys[] = {"exogenous", "endogenous", "swap", "rest"};
-    for (std::int32_t i = 1; i <= store.ncm; ++i) {
+    for (std::int32_t i = 1; i <= store.ncm && npending < pending.size(); ++i) {
         if (store.taken(i)) continue;
         const std::string_view text = store.statement(i);
         const std::string_view first = text.substr(0, std::min(text.find(' '), text.size()));
         for (int k = 0; k < 4; ++k)
-            if (lower(first, kKeys[k]) && !(k == 3 && modify)) pending.push_back({i, k});
+            if (lower(first, kKeys[k]) && !(k == 3 && modify)) pending[npending++] = {i, k};
     }
     StatementRunner runner(system, closure, capacity, capacityName, work1, work2, modify);
-    for (const Pending& p : pending) {
+    for (const Pending& p : std::span<const Pending>(pending).first(npending)) {
         if (store.taken(p.statement)) continue;
         store.take(p.statement);
         switch (p.kind) {

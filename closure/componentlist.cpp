@@ -6,6 +6,7 @@
 
 #include "harray/arraytext.hpp"
 #include "services/arrayutil.hpp"
+#include "services/core/memory.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
 
@@ -34,6 +35,18 @@ void roomCheck(std::int64_t needed, std::size_t room, std::string_view name, Err
 }
 
 }  // namespace
+
+bool ComponentList::allocate(std::int32_t nvar, std::int64_t length)
+{
+    // Entries are numbered by 32-bit list pointers in the files that store
+    // them.
+    if (nvar < 0 || length < 0 || length > std::numeric_limits<std::int32_t>::max()) return false;
+    std::vector<std::int32_t> c, e;
+    if (!services::tryAllocate(c, nvar, 0) || !services::tryAllocate(e, length, 0)) return false;
+    counts.swap(c);
+    entries.swap(e);
+    return true;
+}
 
 std::span<const std::int32_t> ListWalker::next(std::int32_t count, std::int32_t ncp)
 {

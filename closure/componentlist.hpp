@@ -33,10 +33,15 @@ using services::ErrMsg;
 
 // A component list owned by its holder: counts per variable and the
 // entries of the partly chosen variables (the list length is entries.size()).
+// Its arrays are sized only through allocate(), which reports a lack of
+// memory (or a size no list can have) as false with the list left as it
+// was; the holder then reports kTrace.noMemory.
 struct ComponentList {
     std::vector<std::int32_t> counts;
     std::vector<std::int32_t> entries;
     std::int32_t length() const { return static_cast<std::int32_t>(entries.size()); }
+    // nvar counts and `length` entries, all 0.
+    [[nodiscard]] bool allocate(std::int32_t nvar, std::int64_t length);
 };
 
 // The one walker of a component list: next() gives the entries of the next

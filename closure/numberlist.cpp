@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "command/cmfaccess.hpp"
 #include "command/cmfstore.hpp"
@@ -53,10 +54,14 @@ ListAppend pone(std::int32_t capacity, std::span<std::int32_t> list, std::int32_
     if (before == 0) return {};
     if (increasing && value > list[at(needed - 1)]) return {};
     increasing = false;
-    if (index != nullptr) {
-        if (!index->built) buildIndex(*index, list, start, before);
-        const bool fresh = index->places.emplace(value, before + 1).second;
-        return fresh ? ListAppend{} : ListAppend{1, value};
+    if (index != nullptr && !index->dropped) {
+        try {
+            if (!index->built) buildIndex(*index, list, start, before);
+            const bool fresh = index->places.emplace(value, before + 1).second;
+            return fresh ? ListAppend{} : ListAppend{1, value};
+        } catch (const std::bad_alloc&) {
+            index->drop();
+        }
     }
     for (std::int64_t k = 1; k <= before; ++k)
         if (list[at(start + k)] == value) return {1, value};
@@ -74,29 +79,39 @@ ListAppend prange(std::int32_t capacity, std::span<std::int32_t> list, std::int3
     for (std::int64_t k = 0; k < width; ++k) list[at(start + before + 1 + k)] = static_cast<std::int32_t>(m + k);
     count = clampInt(before + width);
     if (before == 0) {
-        if (index != nullptr && index->built)
-            for (std::int64_t k = 0; k < width; ++k) index->places.emplace(static_cast<std::int32_t>(m + k), 1 + k);
+        if (index != nullptr && index->built && !index->dropped) {
+            try {
+                for (std::int64_t k = 0; k < width; ++k)
+                    index->places.emplace(static_cast<std::int32_t>(m + k), 1 + k);
+            } catch (const std::bad_alloc&) {
+                index->drop();
+            }
+        }
         return {};
     }
     if (increasing && list[at(start + before)] < m) return {};
     increasing = false;
     ListAppend result;
-    if (index != nullptr) {
-        if (!index->built) buildIndex(*index, list, start, before);
-        // The first earlier number in list order that lies in M ... N.
-        std::int64_t firstPlace = std::numeric_limits<std::int64_t>::max();
-        std::int32_t found = 0;
-        for (std::int64_t v = m; v <= n; ++v) {
-            const auto it = index->places.find(static_cast<std::int32_t>(v));
-            if (it != index->places.end() && it->second < firstPlace) {
-                firstPlace = it->second;
-                found = it->first;
+    if (index != nullptr && !index->dropped) {
+        try {
+            if (!index->built) buildIndex(*index, list, start, before);
+            // The first earlier number in list order that lies in M ... N.
+            std::int64_t firstPlace = std::numeric_limits<std::int64_t>::max();
+            std::int32_t found = 0;
+            for (std::int64_t v = m; v <= n; ++v) {
+                const auto it = index->places.find(static_cast<std::int32_t>(v));
+                if (it != index->places.end() && it->second < firstPlace) {
+                    firstPlace = it->second;
+                    found = it->first;
+                }
             }
+            if (firstPlace != std::numeric_limits<std::int64_t>::max()) result = {1, found};
+            for (std::int64_t k = 0; k < width; ++k)
+                index->places.emplace(static_cast<std::int32_t>(m + k), before + 1 + k);
+            return result;
+        } catch (const std::bad_alloc&) {
+            index->drop();
         }
-        if (firstPlace != std::numeric_limits<std::int64_t>::max()) result = {1, found};
-        for (std::int64_t k = 0; k < width; ++k)
-            index->places.emplace(static_cast<std::int32_t>(m + k), before + 1 + k);
-        return result;
     }
     for (std::int64_t k = 1; k <= before; ++k) {
         const std::int32_t v = list[at(start + k)];
@@ -343,6 +358,8 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
     command::cmgnwc(word, statement, position, 0, end, err);
     if (kTrace.failed(err)) return;
     const std::string_view typed = services::trimmedView(word);
+    // The word's first character, counted from 0 within the statement (its
+    // store position is the statement's start plus this).
     const std::int32_t wordStart = end - static_cast<std::int32_t>(typed.size()) - 1;
     services::assign(result.name, typed);
 
@@ -354,7 +371,7 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
         if (kTrace.failed(err)) return;
     }
     if (found == 0) {
-        command::cmsep("sm", statement, store.start(statement) + wordStart - 1, err);
+        command::cmsep("sm", statement, store.start(statement) + wordStart, err);
         if (kTrace.failed(err)) return;
         services::zvto1(variables.levelsAllowed ? " '%t' is not one of the variables (linear or levels)."
                                                 : " '%t' is not one of the variables.",
@@ -398,7 +415,10 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
         result.increasing = r.increasing;
         if (!r.ok) return kTrace.fail("E- can not find components.", err);
         if (r.done) {
-            position = nextStart + r.end - 1;
+            // r.end is the place of the ending word within this word
+            // (from 1); the word's first character is at statement
+            // position nextStart + 1.
+            position = nextStart + r.end;
             return;
         }
         action = 'c';

@@ -21,13 +21,21 @@ struct ArgumentReaderState {
 // after the start offset), built once the list stops being increasing, so
 // that the search for a duplicate is not repeated over the whole list at
 // every append.
+// When memory for the index cannot be had, the index is dropped for the
+// rest of the list and the search goes over the list itself.
 struct NumberIndex {
     std::unordered_map<std::int32_t, std::int64_t> places;
     bool built = false;
+    bool dropped = false;
     void clear()
     {
         places.clear();
         built = false;
+    }
+    void drop()
+    {
+        clear();
+        dropped = true;
     }
 };
 

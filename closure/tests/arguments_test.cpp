@@ -232,6 +232,15 @@ TEST_F(Arguments, SpecificationsRefused)
     clcmpa("p", a, kit.sets(), kit.subsets(), kit.named(), 4, "MMCOMP", 0, list, found, err);
     EXPECT_TRUE(err.startsWith("E-Parameter value problem")) << err.text();
     EXPECT_TRUE(terminalHas("MMCOMP"));
+    // An element with its set after ":" (the colon form) names no
+    // components: it is found in the variable's set, then refused.
+    err = ErrMsg();
+    clas('w', "(\"eu\":REG)", kit.setList(), true, 7, true, a, err);
+    ASSERT_OK(err);
+    ASSERT_LT(a.sets[0], 0);
+    clcmpa("q", a, kit.sets(), kit.subsets(), kit.named(), 10, "MMCOMP", 0, list, found, err);
+    EXPECT_TRUE(err.startsWith("E-Unexpected ARG value")) << err.text();
+    EXPECT_FALSE(found.accepted);
 }
 
 }  // namespace

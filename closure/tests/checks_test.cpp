@@ -8,6 +8,7 @@
 
 #include "closure/checks.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -93,6 +94,10 @@ TEST_F(Checks, StartRefusals)
     const Case cases[] = {
         {2, false, "E-Command file must be used", "  Complementarity statements in the model."},
         {5, true, "E-Complementarity variable condensed out", R"(  But variable "d" is not in the condensed system.)"},
+        // Entry 4 always names a variable; a number outside the variable
+        // table is refused, never used as an index.
+        {0, true, "E-Comp variable not found in condensed", ""},
+        {6, true, "E-Comp variable not found in condensed", ""},
     };
     for (const Case& c : cases) {
         startRun();
@@ -188,6 +193,26 @@ TEST_F(Checks, ReportByArgumentTypes)
     ASSERT_GE(terminal().size(), expected.size()) << terminalText();
     EXPECT_EQ(Lines(terminal().begin(), terminal().begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_TRUE(terminalHas("5.2.6")) << terminalText();
+}
+
+TEST_F(Checks, ReportWithoutMemoryForItsTables)
+{
+    const std::vector<std::string> stnm{padded("R", 12)};
+    const V ssz{2};
+    const std::vector<std::string> names{padded("y", 15)};
+    const V ncp{2}, nin{1}, stn{1}, exo{1}, endo{1}, exList{1}, endList{2};
+    const V eqnind{1};
+    const std::string eqstat = "c";
+    const V eqstn{1};
+    const BalanceTables t{1, names, ncp, nin, stn, 1, eqnind, eqstat, eqstn, stnm, ssz, exo, endo, exList, endList};
+    for (std::int64_t skip = 0; skip < 5; ++skip) {
+        ErrMsg err;
+        {
+            services::FailAllocations fail(1, skip);
+            enecl(t, err);
+        }
+        EXPECT_TRUE(err.startsWith("E-Insufficient memory")) << skip << " " << err.text();
+    }
 }
 
 TEST_F(Checks, Summary)

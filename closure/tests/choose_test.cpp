@@ -217,27 +217,45 @@ TEST_F(Choose, AddMode)
 {
     std::string closureMap(Kit::kColumns, 'x');
     const V exogenous{6, 3, 1, 4, 4, 3};
-    map = std::string(Kit::kColumns, 'n');
-    map[0] = 'y';
-    map[1] = 'a';
-    map[2] = 't';
-    counts = V{3, 0, 0, 0, 0, 0};
-    const auto add = [&](char letter, const V& numbers) {
-        ChoiceRequest r = closure("p", 's', numbers, letter);
+    struct Case {
+        char letter;
+        V numbers;
+        std::string marks;   // p's six components after the call
+        std::int32_t count;  // p's shocked count after the call (3 before)
+        std::int32_t notNew;
+        std::string line;
+    };
+    // p starts shocked "y", additional "a", target "t", then not shocked.
+    const Case cases[] = {
+        // A target over an additional shock counts as already shocked.
+        {'t', {1, 2, 4}, "TTtNnn", 4, 1, "have been chosen to be \"tshocked\" :"},
+        // An additional shock over a target does not; over "a" it does.
+        {'a', {2, 3, 5}, "yAAnNn", 4, 1, "have been chosen to be \"ashocked\" :"},
+        {'t', {3}, "yaTnnn", 3, 1, " (1 of these components were already \"tshocked\".)"},
+        {'a', {1, 2, 3, 4, 5, 6}, "AAANNN", 6, 1, " (All components of 'p' chosen to be \"ashocked\".)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " " + std::to_string(c.numbers.size()));
+        clearOutput();
+        map = std::string(Kit::kColumns, 'n');
+        map[0] = 'y';
+        map[1] = 'a';
+        map[2] = 't';
+        counts = V{3, 0, 0, 0, 0, 0};
+        ChoiceRequest r = closure("p", 's', c.numbers, c.letter);
         r.description = "shocked";
         r.tempLetter = '?';
         r.useSubset = true;
         r.subsetMap = closureMap;
         r.subsetCounts = exogenous;
-        return r;
-    };
-    ErrMsg err;
-    ChoiceResult r = choose(add('t', {1, 2, 4}), err);
-    ASSERT_OK(err);
-    EXPECT_EQ(map.substr(0, 6), "TTtNnn");
-    EXPECT_EQ(counts[0], 4);   // one newly shocked
-    EXPECT_EQ(r.notNew, 1);    // the additional shock under the target
-    EXPECT_TRUE(terminalHas("have been chosen to be \"tshocked\" :")) << terminalText();
+        ErrMsg err;
+        const ChoiceResult result = choose(r, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(map.substr(0, 6), c.marks);
+        EXPECT_EQ(counts[0], c.count);
+        EXPECT_EQ(result.notNew, c.notNew);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+    }
 }
 
 TEST_F(Choose, InternalErrors)

@@ -11,6 +11,7 @@
 #include "closure/tests/support/kit.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 
@@ -116,9 +117,19 @@ TEST_F(ClosureStatements, Refusals)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
+        // The statements are shown with the "?" under the variable's name.
         {{"exogenous q ;", "exogenous q 1 ;", "rest endogenous ;"},
          "E-NOTNEW > 0 after CHAI1V called.",
-         {" %% Some components of 'q' have been specified more than once."}},
+         {"  exogenous q 1 ;\n            ?\n", " %% Some components of 'q' have been specified more than once."}},
+        {{"exogenous q 4 ;"},
+         "E-CHAI1V error",
+         {"  exogenous q 4 ;\n            ?\n", " Component number 4 chosen is out of range."}},
+        {{"exogenous q = ZERO value on file q.txt ;", "exogenous q = zero value on file q.txt ;"},
+         "E-NOTNEW > 0 after CHAI1V called.",
+         {"  exogenous q = zero value on file q.txt ;\n            ?\n"}},
+        {{"exogenous q = small value on file q.txt ;"},
+         "E-Expected zero/nonzero etc",
+         {"  exogenous q = small value on file q.txt ;\n                ?\n"}},
         {{"swap q = k(TFWD) ;", "exogenous q ;", "rest endogenous ;"},
          "E-Swap failed",
          {" q(\"usa\") [this is component number 1] on the LHS of the swap",
@@ -151,7 +162,7 @@ TEST_F(ClosureStatements, Refusals)
         {{"rest endogenous ;", "swap q = qq ;"}, "E-Unknown variable", {" 'qq' is not one of the variables (linear or levels)."}},
         {{"exogenous p (COM) ;"},
          "E-No variable name before '('",
-         {" Variable name expected immediately before '('.",
+         {"  exogenous p (COM) ;\n              ?\n", " Variable name expected immediately before '('.",
           "  (Check that you have not unintentionally left a", "   space between a variable name and its arguments",
           "   in the Command file.)"}},
         {{"exogenous p s ;"},
@@ -162,6 +173,7 @@ TEST_F(ClosureStatements, Refusals)
           "     longvariable           0           0           3           3",
           " ? Maybe put \"rest endogenous ;\" in Command file?"}},
     };
+    writeTextFile(tempPath("q.txt"), {"3 real;", "0 1.5 -2"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements.front() + " " + c.statements.back());
         map = std::string(Kit::kColumns, 'u');
@@ -204,6 +216,8 @@ TEST_F(ClosureStatements, ValuesForm)
         {"exogenous q = nonzero value on file q.txt ;", "", "", "nxx"},
         {"exogenous q = ZERO value on file q.txt ;", "", "", "xnn"},
         {"exogenous q = negative value on file q.txt ;", "", "", "nnx"},
+        // The form may follow other variables of the statement.
+        {"exogenous s q = positive value on file q.txt ;", "", "", "nxn"},
         {"exogenous s = positive value on file q.txt ;", "E-Unexpected amount of data on closure values file",
          " Expected 1 values but found 3.", ""},
         {"exogenous q = positive value on file short.txt ;", "E-Unexpected amount of data on closure values file",
@@ -238,6 +252,24 @@ TEST_F(ClosureStatements, ValuesForm)
     const ErrMsg err = run({"exogenous q = positive value on file zeros.txt ;", "rest endogenous ;"});
     ASSERT_OK(err);
     EXPECT_TRUE(terminalHas(" (No components of 'q' set exogenous.)"));
+}
+
+TEST_F(ClosureStatements, NoMemoryForTheStatementListIsReported)
+{
+    ErrMsg err = load({"rest endogenous ;"});
+    ASSERT_OK(err);
+    closure.map = map;
+    closure.exo = exo;
+    closure.endo = endo;
+    closure.exList = exList;
+    closure.endList = endList;
+    V work1(6, 0), work2(6, 0);
+    {
+        services::FailAllocations fail(1);
+        enincf(system(), closure, 6, "MMCOMP", 0, work1, work2, false, err);
+    }
+    EXPECT_TRUE(err.startsWith("E-Insufficient memory")) << err.text();
+    EXPECT_EQ(map, std::string(Kit::kColumns, 'u'));
 }
 
 TEST_F(ClosureStatements, NoVariablesNoStatements)

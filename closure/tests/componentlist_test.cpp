@@ -8,6 +8,7 @@
 
 #include "closure/componentlist.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -244,6 +245,23 @@ TEST_F(ComponentLists, CompactPrinting)
         joined += (joined.empty() ? "" : " ") + line.substr(2);
     }
     EXPECT_EQ(joined, "1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29");
+}
+
+TEST_F(ComponentLists, ListArraysAreSizedWithoutThrowing)
+{
+    ComponentList list;
+    ASSERT_TRUE(list.allocate(3, 4));
+    EXPECT_EQ(list.counts, V(3, 0));
+    EXPECT_EQ(list.length(), 4);
+    list.counts[0] = 7;
+    {
+        services::FailAllocations fail(1, 1);   // the entries cannot be had
+        EXPECT_FALSE(list.allocate(5, 9));
+    }
+    EXPECT_EQ(list.counts, (V{7, 0, 0}));      // left as it was
+    EXPECT_EQ(list.length(), 4);
+    EXPECT_FALSE(list.allocate(2, std::int64_t{1} << 40));
+    EXPECT_FALSE(list.allocate(-1, 0));
 }
 
 TEST_F(ComponentLists, CopyAndEmpty)

@@ -298,6 +298,10 @@ TEST_F(NumberLists, VariableAndItsNumbersFromAStatement)
         {"exogenous p q ;", "p", 'a', {}, "q"},
         {"exogenous P_L 2-4,6 ;", "P_L", 's', {2, 3, 4, 6}, ";"},
         {"exogenous Q 3 ;", "Q", 's', {3}, ";"},
+        // The list ends inside a word: the caller reads on from the word's
+        // rest, not from the character before it.
+        {"exogenous p 1-3,q ;", "p", 's', {1, 2, 3}, "q"},
+        {"exogenous p 2,x ;", "p", 's', {2}, "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -329,9 +333,11 @@ TEST_F(NumberLists, StatementRefusals)
         bool levels;
         std::string message;
         std::string line;
+        std::string window = {};   // the statement and the "?" under the word shown
     };
     const Case cases[] = {
-        {"exogenous zz ;", true, "E-Unknown variable", " 'zz' is not one of the variables (linear or levels)."},
+        {"exogenous zz ;", true, "E-Unknown variable", " 'zz' is not one of the variables (linear or levels).",
+         "  exogenous zz ;\n            ?\n"},
         {"exogenous P_L ;", false, "E-Unknown variable", " 'P_L' is not one of the variables."},
         {"exogenous p 2 - 1 ;", true, "E- can not find components.", "is less than or equal to N."},
         {"exogenous q 1 2 3 1 ;", true, "E- can not find components.", " Number 1 is duplicated."},
@@ -351,6 +357,9 @@ TEST_F(NumberLists, StatementRefusals)
         cmgvcl(stmt, position, kit.variableNames(c.levels), 6, "MMCOMP", list, result, err);
         EXPECT_TRUE(err.startsWith(c.message)) << err.text();
         EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        if (!c.window.empty()) {
+            EXPECT_TRUE(terminalHas(c.window)) << terminalText();
+        }
         EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: CMGVCL)"));
     }
 }
