@@ -57,7 +57,7 @@ public:
     std::span<const std::int32_t> next(std::int32_t count, std::int32_t ncp);
     // Entries used so far (the list pointer).
     std::int64_t pointer() const { return pointer_; }
-    bool shortList() const { return short_; }
+    [[nodiscard]] bool shortList() const { return short_; }
 
 private:
     std::span<const std::int32_t> entries_;

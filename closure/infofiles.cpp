@@ -297,9 +297,16 @@ void pqwcli(std::string_view kind, std::string_view file, int& unit, const InfoS
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Unable to open Closure Info file", err);
     }
+    // Sized once: a model's variable table is run data, and a lack of
+    // memory must come back as the memory error, never as an exception.
+    std::int64_t withResults = 0;
+    for (std::int32_t v = 1; v <= variables.count; ++v)
+        if (variables.status[at(v)] == 'c' || variables.status[at(v)] == 'b') ++withResults;
     std::vector<ResultVariable> results;
+    if (!services::tryAllocate(results, withResults)) return kTrace.noMemory(err);
     std::int64_t offset = 0;
     std::int32_t condensed = 0;
+    std::size_t next = 0;
     for (std::int32_t v = 1; v <= variables.count; ++v) {
         const char s = variables.status[at(v)];
         if (s == 'c' || s == 'b') {
@@ -308,7 +315,7 @@ void pqwcli(std::string_view kind, std::string_view file, int& unit, const InfoS
                 ++condensed;
                 rv.exo = static_cast<std::size_t>(condensed) <= closure.exo.size() ? closure.exo[at(condensed)] : 0;
             }
-            results.push_back(rv);
+            results[next++] = rv;
         }
         offset += variables.argCounts[at(v)];
     }

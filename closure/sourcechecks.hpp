@@ -27,7 +27,7 @@ struct VariableTableMatch {
 // True ("ok") when the file has the model's variables, in order, with their
 // sizes (names compared without regard to case); otherwise the first
 // difference is reported.  The model name and version are not compared.
-bool compat(const VariableTableMatch& match, std::string_view kindText, std::string_view fileName, ErrMsg& err);
+[[nodiscard]] bool compat(const VariableTableMatch& match, std::string_view kindText, std::string_view fileName, ErrMsg& err);
 
 // found true, after a report, when the Command file still holds statements
 // beginning "exogenous", "endogenous" or "swap"; `source` is the keywords of

@@ -12,6 +12,7 @@
 
 #include "closure/infofiles.hpp"
 #include "services/core/context.hpp"
+#include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -264,6 +265,25 @@ TEST_F(InfoFiles, ClosureAndSetVariableInformationFiles)
     int unit = 0;
     pqwcli("xyz", tempPath("x"), unit, m.sets(), m.variables(), {m.exo, m.exList}, err);
     EXPECT_TRUE(err.startsWith("E-Unexpected ACTION xyz"));
+}
+
+// The table of the variables with results is sized before it is filled: a
+// lack of memory is the memory error, not an exception.
+TEST_F(InfoFiles, NoMemoryForTheResultVariablesIsReported)
+{
+    const InfoModel m;
+    ErrMsg err;
+    int unit = 0;
+    {
+        services::FailAllocations fail(1);
+        pqwcli("cli", tempPath("nomem.cli"), unit, m.sets(), m.variables(), {m.exo, m.exList}, err);
+    }
+    EXPECT_TRUE(err.startsWith("E-Insufficient memory")) << err.trimmed();
+    if (unit != 0) {
+        ErrMsg ignore;
+        services::clseq(unit, "keep", ignore);
+        services::zvunit("end", unit, ignore);
+    }
 }
 
 }  // namespace
