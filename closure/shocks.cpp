@@ -1,0 +1,895 @@
+#include "closure/shocks.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "blocks/sh0x.hpp"
+#include "closure/arguments.hpp"
+#include "closure/choose.hpp"
+#include "closure/componentlist.hpp"
+#include "closure/componenttext.hpp"
+#include "closure/numberlist.hpp"
+#include "command/cmfaccess.hpp"
+#include "command/cmfstore.hpp"
+#include "manref/zvmanref.hpp"
+#include "modelaccess/copy.hpp"
+#include "services/arrayutil.hpp"
+#include "services/core/context.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/numtext.hpp"
+#include "services/output.hpp"
+#include "services/sysconst.hpp"
+#include "services/textutil.hpp"
+
+namespace closure {
+
+using services::RoutineTrace;
+using services::trimmedView;
+
+namespace {
+
+constexpr RoutineTrace kTrace{"CMCHSH"};
+
+std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
+
+std::int32_t clamp32(std::int64_t n)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, -2147483647, 2147483647));
+}
+
+void say(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view t1, std::string_view t2,
+         std::string_view t3, std::int32_t i1, std::int32_t i2, float r1, float r2, ErrMsg& err)
+{
+    services::zvtog("t", 0, f1, f2, f3, t1, t2, t3, i1, i2, r1, r2, err);
+}
+
+bool sameWord(std::string_view a, std::string_view b)
+{
+    bool equal = false;
+    ErrMsg ignore;
+    services::icceq2(trimmedView(a), b, equal, ignore);
+    return equal;
+}
+
+bool shocked(char c) { return c == 'y' || c == 'a' || c == 't' || c == 'A' || c == 'T'; }
+
+// The statement kinds in the order they are taken.
+struct Keyword {
+    std::string_view word;
+    char kind;        // s, l, c, p, a, t
+    char form;        // s the shock itself, l levels, c change, p percentage change, ' ' the shock itself
+    char letter;      // the shock map's final letter
+    std::string_view heading;
+};
+constexpr Keyword kKeywords[] = {
+    {"shock", 's', 's', 'y', ""},
+    {"final_level", 'l', 'l', 'y', "FINAL_LEVEL STATEMENTS"},
+    {"change", 'c', 'c', 'y', "CHANGE STATEMENTS"},
+    {"percent_change", 'p', 'p', 'y', "PERCENT_CHANGE STATEMENTS"},
+    {"ashock", 'a', ' ', 'a', "ADDITIONAL SHOCKS (ashocks)"},
+    {"achange", 'a', 'c', 'a', "ADDITIONAL CHANGE STATEMENTS (AChange)"},
+    {"apercent_change", 'a', 'p', 'a', "ADDITIONAL PERCENT_CHANGE STATEMENTS (APercent_Change)"},
+    {"tshock", 't', ' ', 't', "TARGET SHOCKS (tshocks)"},
+    {"tfinal_level", 't', 'l', 't', "TARGET FINAL_LEVEL STATEMENTS (TFinal_Level)"},
+    {"tchange", 't', 'c', 't', "TARGET CHANGE STATEMENTS (TChange)"},
+    {"tpercent_change", 't', 'p', 't', "TARGET PERCENT_CHANGE STATEMENTS (TPercent_Change)"},
+};
+
+// One run of the statements: the maps, the offsets and the running store.
+class ShockRun {
+public:
+    ShockRun(const ShockModel& model, const ShockClosure& closure, const ShockSettings& settings,
+             std::span<std::int32_t> comp, ShockResult& result)
+        : m_(model), sys_(model.system), cl_(closure), settings_(settings), comp_(comp), r_(result)
+    {
+    }
+
+    void run(ErrMsg& err);
+
+private:
+    // Per statement.
+    struct Statement {
+        std::int32_t id = 0;
+        const Keyword* key = nullptr;
+        std::int32_t v = 0;
+        char which = 'a';
+        bool argList = false;
+        bool increasing = true;
+        std::int32_t number = 0;
+        std::int32_t ncsh = 0;
+        std::int32_t orshkc = 0;
+        std::int64_t nvalues = 0;
+        std::int64_t csofar = 0;
+        bool selectFrom = false;
+        bool rate = false;
+        std::int32_t varAt = 0;     // statement position of the variable part
+        std::int32_t varEnd = 0;    // just after it
+        std::int32_t valueAt = 0;   // first word of the value part
+    };
+
+    void prepare(ErrMsg& err);
+    void statement(std::int32_t id, const Keyword& key, ErrMsg& err);
+    void values(Statement& s, ErrMsg& err);
+    void valueList(Statement& s, std::int32_t position, ErrMsg& err);
+    void select(Statement& s, ErrMsg& err);
+    void echo(const Statement& s, ErrMsg& err);
+    void convert(Statement& s, ErrMsg& err);
+    void combine(Statement& s, ErrMsg& err);
+    void store(Statement& s, ErrMsg& err);
+    void finish(bool any, ErrMsg& err);
+
+    std::string word(std::int32_t id, std::int32_t start, std::int32_t& wordAt, std::int32_t& end, ErrMsg& err) const
+    {
+        std::string w(command::kMaxStatementWord, ' ');
+        command::cmgnwc(w, id, start, 0, end, err);
+        if (err.isError()) return {};
+        std::string t(trimmedView(w));
+        wordAt = end - static_cast<std::int32_t>(t.size()) - 1;
+        return t;
+    }
+    // The statement window with the marker at a statement position.
+    [[nodiscard]] bool mark(std::int32_t id, std::int32_t position, ErrMsg& err) const
+    {
+        command::cmsep("sm", id, command::zvcm().start(id) + std::max(1, position) - 1, err);
+        return !kTrace.failed(err);
+    }
+    std::string_view name(std::int32_t v) const
+    {
+        return trimmedView(std::string_view(sys_.names[at(v)]).substr(0, 15));
+    }
+    std::int64_t off(std::int32_t v) const { return sys_.columnsBefore[at(v)]; }
+    char& letter(std::int32_t v, std::int32_t c) { return shockMap_[at(off(v) + c)]; }
+    float& value(const Statement& s, std::int64_t i) { return r_.shock[at(r_.total + s.ncsh + i)]; }
+    // The variable's exogenous components e(1 ... EXCMP(v)), from the closure list.
+    std::span<const std::int32_t> exogenous(std::int32_t v, ErrMsg& err) const;
+    // prefix_[c]: components 1 ... c of v carrying a shocked letter.
+    void prefixCounts(std::int32_t v);
+
+    const ShockModel& m_;
+    const CondensedSystem& sys_;
+    const ShockClosure& cl_;
+    const ShockSettings& settings_;
+    std::span<std::int32_t> comp_;
+    ShockResult& r_;
+    std::vector<char> exoMap_;
+    std::vector<char> shockMap_;
+    std::vector<std::int32_t> exoStart_;   // each variable's first entry in EXLST
+    std::vector<std::int64_t> prefix_;
+    std::vector<std::int32_t> place_;      // per component of the statement's variable: its i, or 0
+    std::int64_t columns_ = 0;
+};
+
+std::span<const std::int32_t> ShockRun::exogenous(std::int32_t v, ErrMsg& err) const
+{
+    const std::int32_t n = cl_.exo[at(v)];
+    if (n == sys_.components[at(v)]) return {};
+    const std::int64_t first = exoStart_[at(v)];
+    if (first + n > cl_.exLength || first + n > static_cast<std::int64_t>(cl_.exList.size())) {
+        kTrace.internal("E-SKIP/TEXLIS problem", err);
+        return {};
+    }
+    return cl_.exList.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(n));
+}
+
+void ShockRun::prefixCounts(std::int32_t v)
+{
+    const std::int32_t ncp = sys_.components[at(v)];
+    prefix_[0] = 0;
+    for (std::int32_t c = 1; c <= ncp; ++c) prefix_[static_cast<std::size_t>(c)] = prefix_[at(c)] + (shocked(letter(v, c)) ? 1 : 0);
+}
+
+void ShockRun::prepare(ErrMsg& err)
+{
+    std::int32_t largest = 0;
+    for (std::int32_t v = 1; v <= sys_.count; ++v) {
+        columns_ += sys_.components[at(v)];
+        largest = std::max(largest, sys_.components[at(v)]);
+    }
+    if (!services::tryAllocate(exoMap_, std::max<std::int64_t>(1, columns_), 'n') ||
+        !services::tryAllocate(shockMap_, std::max<std::int64_t>(1, columns_), 'n') ||
+        !services::tryAllocate(exoStart_, std::max(1, sys_.count), 0) ||
+        !services::tryAllocate(prefix_, std::int64_t{largest} + 1, std::int64_t{0}) ||
+        !services::tryAllocate(place_, std::int64_t{largest} + 1, 0))
+        return kTrace.noMemory(err);
+    ssltc('y', 'n', cl_.exo, cl_.exList.first(static_cast<std::size_t>(std::max(0, cl_.exLength))), sys_.components,
+          columns_, sys_.count, exoMap_, 1, err);
+    if (kTrace.failed(err)) return;
+    std::int64_t entries = 0;
+    for (std::int32_t v = 1; v <= sys_.count; ++v) {
+        exoStart_[at(v)] = clamp32(entries);
+        const std::int32_t n = cl_.exo[at(v)];
+        if (n > 0 && n < sys_.components[at(v)]) entries += n;
+        r_.counts[at(v)] = 0;
+    }
+}
+
+void ShockRun::run(ErrMsg& err)
+{
+    if (settings_.caller != "pq" && settings_.caller != "hs" && settings_.caller != "xq")
+        return kTrace.unexpected("CALLER: ", settings_.caller, err);
+    r_.total = 0;
+    r_.listLength = 0;
+    prepare(err);
+    if (err.isError()) return;
+
+    // The complementarity variable is shocked by 1 before any statement.
+    for (std::int32_t v = 1; v <= sys_.count && settings_.autoShocks; ++v) {
+        if (!sameWord(sys_.names[at(v)], "$del_Comp") || sys_.components[at(v)] < 1) continue;
+        if (r_.shock.empty()) {
+            services::incpar(1, 0, "MMSHK", err);
+            return kTrace.report(err);
+        }
+        r_.counts[at(v)] = 1;
+        r_.shock[0] = 1.0f;
+        r_.total = 1;
+        letter(v, 1) = 'y';
+        services::zvto1(" (Complementarity variable %t automatically shocked by 1.)", name(v), 0, err);
+        if (kTrace.failed(err)) return;
+        break;
+    }
+
+    bool any = false;
+    for (const Keyword& key : kKeywords) {
+        bool first = true;
+        while (true) {
+            std::int32_t id = 0;
+            command::cmgnck(key.word, id, err);
+            if (kTrace.failed(err)) return;
+            if (id == 0) break;
+            if (first && !key.heading.empty()) {
+                const std::string dashes(key.heading.size() + 1, '-');
+                say(R"(\n %t\n%s\n)", R"(\x)", R"(\x)", key.heading, dashes, " ", 0, 0, 0.0f, 0.0f, err);
+                if (kTrace.failed(err)) return;
+            }
+            first = false;
+            any = true;
+            statement(id, key, err);
+            if (err.isError()) return;
+        }
+    }
+    finish(any, err);
+}
+
+void ShockRun::statement(std::int32_t id, const Keyword& key, ErrMsg& err)
+{
+    Statement s;
+    s.id = id;
+    s.key = &key;
+    std::int32_t wordAt = 0, end = 0;
+    (void)word(id, 1, wordAt, end, err);   // the keyword
+    if (kTrace.failed(err)) return;
+    s.varAt = end;
+    std::int32_t varAt = 0, varEnd = 0;
+    const std::string var = word(id, end, varAt, varEnd, err);
+    if (kTrace.failed(err)) return;
+    s.varAt = varAt;
+    std::string typed(25, ' ');
+    const std::int32_t room = clamp32(static_cast<std::int64_t>(comp_.size()));
+    const std::size_t open = var.find('(');
+    if (open != std::string::npos) {
+        services::assign(typed, std::string_view(var).substr(0, std::min<std::size_t>(open, 25)));
+        std::int32_t position = varAt;
+        ArgumentList args;
+        cmgas(id, position, sys_.setNames, true, kMaxArguments, args, err);
+        if (kTrace.failed(err)) return;
+        ComponentsFound found;
+        clcmpa(typed, args, sys_.sets, sys_.subsets, {sys_.objects(), true, sys_.levels}, room, "MMCOMP", 0, comp_,
+               found, err);
+        if (kTrace.failed(err)) return;
+        if (!found.accepted) return kTrace.internal("E-CLCMPA error", err);
+        s.which = 's';
+        s.argList = true;
+        s.number = found.count;
+        s.increasing = found.increasing;
+        s.varEnd = position;
+    } else {
+        std::int32_t position = varAt;
+        NamedComponents named;
+        cmgvcl(id, position, {sys_.count, sys_.names, sys_.components, true, sys_.levels}, room, "MMCOMP", comp_,
+               named, err);
+        if (kTrace.failed(err)) return;
+        typed = named.name;
+        s.which = named.kind;
+        s.number = named.kind == 'a' ? 0 : named.count;
+        s.increasing = named.increasing;
+        s.varEnd = position;
+    }
+
+    // The variable, among the names and then the levels names.
+    std::int32_t found = 0, v = 0;
+    services::gicfd(trimmedView(typed), sys_.count, sys_.names, 1, sys_.count, found, v, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) {
+        services::gicfd(trimmedView(typed), sys_.count, sys_.levels, 1, sys_.count, found, v, err);
+        if (kTrace.failed(err)) return;
+    }
+    s.orshkc = found != 0 ? r_.counts[at(v)] : 0;
+
+    const ChoiceVariables variables{sys_.count, sys_.names, sys_.components, sys_.columnsBefore, true,
+                                    sys_.levels, true,      sys_.objects(),  sys_.sets};
+    ChoiceRequest rq;
+    rq.subsetState = "exogenous";
+    rq.description = "shocked";
+    rq.subsetMap = exoMap_;
+    rq.resultMap = shockMap_;
+    rq.name = typed;
+    rq.which = s.which;
+    rq.finalLetter = key.letter;
+    rq.tempLetter = '?';
+    rq.listCount = s.number;
+    rq.list = comp_;
+    rq.useSubset = true;
+    rq.subsetLetter = 'y';
+    rq.subsetCounts = cl_.exo;
+    rq.chosenCounts = r_.counts;
+    rq.markStatement = true;
+    rq.statement = id;
+    rq.statementOffset = varAt - 1;
+    ChoiceResult chosen;
+    cai1v2(variables, rq, chosen, err);
+    if (kTrace.failed(err)) return;
+    if (!chosen.done) return kTrace.internal("E-CHAI1V error", err);
+    if (found == 0 || chosen.variable != v) return kTrace.internal("E-VNUM,VNUM2 problem", err);
+    s.v = v;
+    s.ncsh = chosen.fresh;
+    for (std::int32_t w = 1; w < v; ++w) s.csofar += r_.counts[at(w)];
+    if (chosen.notNew > 0) {
+        if (!mark(id, s.varEnd, err)) return;
+        if (key.kind == 'a') {
+            services::zvto1(R"~(\n Some components of "%t" have been specified more than   once in Additional-type shock [ashock etc] statements.)~",
+                            name(v), 0, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-NOTNEW > 0 after CHAI1V called (ashock case)", err);
+        }
+        if (key.kind == 't') {
+            services::zvto1(R"~(\n Some components of "%t" have been specified more than once  in Target [tshock etc]/Additional [ashock etc] shock statements.)~",
+                            name(v), 0, err);
+            if (kTrace.failed(err)) return;
+            services::zvto("  [Cannot give two Target-types to the same component of a variable.]  [Cannot give Target-type to component already given Additional-type.]",
+                           err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-NOTNEW > 0 after CHAI1V called (tshock case)", err);
+        }
+        services::zvto1(R"~(\n Some components of "%t" have been specified more than once.)~", name(v), 0, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-NOTNEW > 0 after CHAI1V called.", err);
+    }
+
+    // "=" and perhaps "select from".
+    command::cmexwd("=", s.varEnd, end, 0, id, err);
+    if (kTrace.failed(err)) return;
+    std::int32_t nextAt = 0, nextEnd = 0;
+    const std::string next = word(id, end, nextAt, nextEnd, err);
+    if (kTrace.failed(err)) return;
+    s.valueAt = end;
+    if (sameWord(next, "select")) {
+        command::cmexwd("from", nextEnd, end, 0, id, err);
+        if (kTrace.failed(err)) return;
+        s.selectFrom = true;
+        s.valueAt = end;
+    }
+
+    if (r_.counts[at(v)] > 0 && cl_.exo[at(v)] == 0) {
+        if (blocks::sh0x().noneExogenousOk != 0 && s.selectFrom) {
+            services::zvto2(R"(\%\% For information only. No components of variable '%t')",
+                            "  are exogenous, so none will be shocked.", name(v), " ", 0, 0, err);
+            if (kTrace.failed(err)) return;
+        } else {
+            services::zvto2(R"(\n No components of '%t' are %t.)", R"(\x)", name(v), "exogenous", 0, 0, err);
+            if (kTrace.failed(err)) return;
+            services::zvto1(" Hence none can be chosen to be %t.", "shocked", 0, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Invalid shock statement", err);
+        }
+    }
+    s.nvalues = s.selectFrom ? sys_.components[at(v)] : s.ncsh;
+
+    // Room for the free positions and the values, before any is read.
+    const std::int64_t need = static_cast<std::int64_t>(r_.total) + s.ncsh + s.nvalues;
+    if (need > static_cast<std::int64_t>(r_.shock.size())) {
+        services::zvto1(R"(\n (Need room in SHOCK array for at least %i numbers.))", " ", clamp32(need), err);
+        if (kTrace.failed(err)) return;
+        services::incpar(clamp32(need), clamp32(static_cast<std::int64_t>(r_.shock.size())), "MMSHK", err);
+        return kTrace.report(err);
+    }
+    for (std::int64_t i = 1; i <= s.ncsh; ++i) r_.shock[at(r_.total + i)] = 0.0f;
+
+    values(s, err);
+    if (err.isError()) return;
+    select(s, err);
+    if (err.isError()) return;
+    echo(s, err);
+    if (err.isError()) return;
+
+    // The statement's component numbers.
+    const bool consistent = s.which == 'a' ? s.number == 0 : (s.which == 's' && (s.number > 0 || s.ncsh == 0));
+    if (!consistent) {
+        say("WHICH=%t, NUMBER=%i", R"(\x)", R"(\x)", std::string(1, s.which), " ", " ", s.number, 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        say("VNAME=%t, NCSH=%i", R"(\x)", R"(\x)", name(v), " ", " ", s.ncsh, 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.internal("E-WHICH/NUMBER problem", err);
+    }
+    if (s.which == 'a' && s.ncsh > 0) {
+        if (s.ncsh != cl_.exo[at(v)]) return kTrace.internal("E-Expect NCSH=EXOCOM(VNUM)", err);
+        if (static_cast<std::int64_t>(comp_.size()) < s.ncsh) {
+            services::incpar(s.ncsh, clamp32(static_cast<std::int64_t>(comp_.size())), "MMCOMP", err);
+            return kTrace.report(err);
+        }
+        s.number = s.ncsh;
+        const std::span<const std::int32_t> e = exogenous(v, err);
+        if (kTrace.failed(err)) return;
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) comp_[at(i)] = e.empty() ? i : e[at(i)];
+        s.increasing = true;
+    }
+
+    if (s.key->form == 'l' || s.key->form == 'c' || s.key->form == 'p' || s.rate) {
+        convert(s, err);
+        if (err.isError()) return;
+    }
+    if (s.key->kind == 'a' || s.key->kind == 't') {
+        combine(s, err);
+        if (err.isError()) return;
+        if (s.ncsh == 0) return;
+    }
+    store(s, err);
+}
+
+void ShockRun::values(Statement& s, ErrMsg& err)
+{
+    std::int32_t firstAt = 0, end = 0;
+    const std::string first = word(s.id, s.valueAt, firstAt, end, err);
+    if (kTrace.failed(err)) return;
+    const bool rate = sameWord(first, "rate%");
+    if (rate && s.key->kind != 's') {
+        if (!mark(s.id, firstAt, err)) return;
+        services::zvto1(R"(\n \%\% The word "rate\%" is only allowed in statements\n  beginning "shock", not in ashock,final_level etc statements.)",
+                        " ", 0, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Rate% only allowed in shock statements", err);
+    }
+    if (!s.selectFrom && (rate || sameWord(first, "uniform"))) {
+        std::int32_t numAt = 0, numEnd = 0;
+        const std::string number = word(s.id, end, numAt, numEnd, err);
+        if (kTrace.failed(err)) return;
+        int ok = 0;
+        float x = 0.0f;
+        services::zvchtr(number, ok, x, err);
+        if (kTrace.failed(err)) return;
+        if (ok == 0) {
+            if (!mark(s.id, numAt, err)) return;
+            services::zvto1(R"~(\n \%\% Expected a real number but found "%t".)~", number, 0, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-problem converting string to real in shock command [1]", err);
+        }
+        for (std::int64_t i = 1; i <= s.ncsh; ++i) value(s, i) = x;
+        command::cmexwd(";", numEnd, end, 0, s.id, err);
+        if (kTrace.failed(err)) return;
+        s.rate = rate;
+        return;
+    }
+    if (sameWord(first, "file") || sameWord(first, "coefficient"))
+        return kTrace.internal("E-Shock values from files and coefficients not installed", err);
+    if (s.which == 's' && !s.increasing && !(s.argList && s.selectFrom)) {
+        if (!mark(s.id, s.valueAt, err)) return;
+        services::zvto(R"(\n \%\% When specifying non-uniform shocks of only some components,\n   the component numbers must be given in INCREASING order.)",
+                       err);
+        if (kTrace.failed(err)) return;
+        services::zvto1("   The components of '%t' are not in increasing order.", name(s.v), 0, err);
+        if (kTrace.failed(err)) return;
+        manref::manreftt("zkd3.5.5.3", " [See section 5.5.3 of ZKD-3.]", err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Component numbers not in increasing order", err);
+    }
+    valueList(s, s.valueAt, err);
+}
+
+void ShockRun::valueList(Statement& s, std::int32_t position, ErrMsg& err)
+{
+    std::int64_t count = 0;
+    while (true) {
+        std::int32_t wAt = 0, end = 0;
+        const std::string w = word(s.id, position, wAt, end, err);
+        if (kTrace.failed(err)) return;
+        position = end;
+        if (w == ";") {
+            if (count >= s.nvalues) return;
+            if (!mark(s.id, wAt, err)) return;
+            say(R"(\n Expected to find %i shock values for '%t', but found only %i.)", R"(\x)", R"(\x)", name(s.v), " ",
+                " ", clamp32(s.nvalues), clamp32(count), 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            if (count == 1) {
+                say(R"~(  If you want the specified %i components of "%t" to have the)~",
+                    R"(\n  same shock, use the word "uniform" as in\n   "shock x = uniform 5 ;" .)", R"(\x)", name(s.v),
+                    " ", " ", clamp32(s.nvalues), 0, 0.0f, 0.0f, err);
+                if (kTrace.failed(err)) return;
+                manref::manreftt("zkd3.5.5.4b", "[See sections 5.5 and 5.5.1 of ZKD-3.]", err);
+                if (kTrace.failed(err)) return;
+            }
+            return kTrace.fail("E-Too few shock values", err);
+        }
+        int ok = 0, errorPos = 0;
+        std::int32_t repeat = 0;
+        float x = 0.0f;
+        std::string reason(80, ' ');
+        services::zvctmr(w, ok, repeat, x, reason, errorPos, err);
+        if (kTrace.failed(err)) return;
+        if (ok == 0) {
+            if (!mark(s.id, wAt, err)) return;
+            say(R"~(\n Shock value input "%t" not as expected. [Error mesage is:\n    %t])~", R"(\x)", R"(\x)", w,
+                trimmedView(reason), " ", 0, 0, 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-problem converting string to real(s) in shock command [2]", err);
+        }
+        if (count + repeat > s.nvalues) {
+            if (!mark(s.id, wAt, err)) return;
+            say(R"(\n Expected to find %i shock values for '%t', but found at least %i.)", R"(\x)", R"(\x)", name(s.v),
+                " ", " ", clamp32(s.nvalues), clamp32(count + repeat), 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Too many shock values", err);
+        }
+        for (std::int32_t j = 0; j < repeat; ++j) value(s, ++count) = x;
+    }
+}
+
+void ShockRun::select(Statement& s, ErrMsg& err)
+{
+    if (!s.selectFrom) return;
+    if (s.which == 's') {
+        if (s.ncsh != s.number) return kTrace.internal("E-Expect NCSH=NUMBER", err);
+        // Gathered through the free positions, then placed in the order of COMP.
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) r_.shock[at(r_.total + i)] = value(s, comp_[at(i)]);
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) {
+            value(s, i) = r_.shock[at(r_.total + i)];
+            r_.shock[at(r_.total + i)] = 0.0f;
+        }
+        return;
+    }
+    if (s.which != 'a') return kTrace.internal("E-Unexpected WHICH", err);
+    if (s.ncsh >= s.nvalues) return;
+    const std::span<const std::int32_t> e = exogenous(s.v, err);
+    if (kTrace.failed(err)) return;
+    if (static_cast<std::int64_t>(e.size()) < s.ncsh) return kTrace.internal("E-EXOLIS problem", err);
+    for (std::int32_t i = 1; i <= s.ncsh; ++i)
+        if (e[at(i)] < 1 || e[at(i)] > s.nvalues || (i > 1 && e[at(i)] <= e[at(i - 1)]))
+            return kTrace.internal("E-EXOLIS problem", err);
+    // e(i) >= i: moving in increasing order reads each source before it is overwritten.
+    for (std::int32_t i = 1; i <= s.ncsh; ++i) value(s, i) = value(s, e[at(i)]);
+}
+
+void ShockRun::echo(const Statement& s, ErrMsg& err)
+{
+    if (s.ncsh <= 0) return;
+    std::string_view heading;
+    if (s.key->word == "final_level") heading = "Final Level values:";
+    else if (s.key->word == "change") heading = "Change values:";
+    else if (s.key->word == "percent_change") heading = "Percent_change values:";
+    else if (s.rate) heading = R"(Rate\% values:)";
+    if (!heading.empty()) {
+        services::zvto(heading, err);
+        if (kTrace.failed(err)) return;
+    }
+    bool equal = s.ncsh > 2;
+    for (std::int32_t i = 2; i <= s.ncsh && equal; ++i)
+        equal = std::bit_cast<std::uint32_t>(r_.shock[at(r_.total + s.ncsh + i)]) ==
+                std::bit_cast<std::uint32_t>(r_.shock[at(r_.total + s.ncsh + 1)]);
+    if (equal) {
+        say("  All %i are equal to %r.", R"(\x)", R"(\x)", " ", " ", " ", s.ncsh, 0, r_.shock[at(r_.total + s.ncsh + 1)],
+            0.0f, err);
+    } else if (s.ncsh > 200 && services::pqdebg()(168) == 0) {
+        services::zvto1("  [Values not echoed - more than %i of them]", " ", 200, err);
+    } else {
+        services::zvtoar("t", 0, clamp32(static_cast<std::int64_t>(r_.shock.size())), r_.shock,
+                         r_.total + s.ncsh + 1, s.ncsh, 1, err);
+    }
+    if (kTrace.failed(err)) return;
+}
+
+void ShockRun::convert(Statement& s, ErrMsg& err)
+{
+    const std::int32_t v = s.v;
+    std::int32_t found = 0, nv = 0;
+    services::gicfd(name(v), m_.variables, m_.vcNames, 1, m_.variables, found, nv, err);
+    if (kTrace.failed(err)) return;
+    if (found == 0) return kTrace.internal("E-Error finding non-condensed number", err);
+    const std::int32_t k = m_.vcLevel[at(nv)];
+    const std::string_view levelsName = trimmedView(std::string_view(sys_.levels[at(v)]).substr(0, 12));
+    const bool noLevelsName = services::isBlank(levelsName);
+    const char form = s.rate ? 'r' : s.key->form;
+
+    std::vector<float> levels;
+    float single = 0.0f;
+    if (k > 0) {
+        if (m_.csCalculated[at(k)] != 'y') {
+            const std::string message =
+                "E-Values of coeff " + std::string(trimmedView(m_.csNames[at(k)])) + " not calculated";
+            return kTrace.internal(message, err);
+        }
+        std::int64_t size = 1;
+        for (std::int32_t a = 1; a <= sys_.argCounts[at(v)]; ++a) {
+            // The variable's argument sets follow one another in CVCSTN.
+            std::int64_t first = 0;
+            for (std::int32_t w = 1; w < v; ++w) first += sys_.argCounts[at(w)];
+            size *= sys_.sets.sizes[at(sys_.argSets[at(first + a)])];
+        }
+        std::vector<std::int32_t> icmem;
+        if (!services::tryAllocate(levels, std::max<std::int64_t>(1, size), 0.0f) ||
+            !services::tryAllocate(icmem, 1, 0))
+            return kTrace.noMemory(err);
+        modelaccess::ssctri(k, levels, icmem, err);
+        if (kTrace.failed(err)) return;
+    } else if (k == -1 && noLevelsName) {
+        int ok = 0;
+        services::zvchtr(trimmedView(m_.vcLevelText[at(nv)]), ok, single, err);
+        if (kTrace.failed(err)) return;
+        if (ok == 0) return kTrace.internal("E-VCLEVC conversion error", err);
+    } else if (k < 0) {
+        return kTrace.internal("E-VCLEV/CVCLVN problem", err);
+    } else {
+        if (noLevelsName) {
+            services::zvto1(R"~(\n \%\% No levels values have been specified for variable "%t".\n  This linear variable is not associated with a\n    levels variable, and there is no ORIG_LEVEL\n     qualifier in its declaration.)~",
+                            name(v), 0, err);
+        } else {
+            services::zvto2(R"~(\n \%\% The values of the coefficient "%t" giving the levels   values assocated with linear variable "%t" are not available.)~",
+                            R"(\x)", levelsName, name(v), 0, 0, err);
+        }
+        if (kTrace.failed(err)) return;
+        const std::string_view which = form == 'l' ? "final_level" : form == 'c' ? "change" : form == 'p' ? "percent_change" : "";
+        if (form == 'r') services::zvto(R"(  Hence the corresponding "rate\%" statement is not allowed.)", err);
+        else services::zvto1(R"(  Hence the corresponding "%t" statement is not allowed.)", which, 0, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Values of coeff not available", err);
+    }
+
+    const char kind = m_.kinds[at(v)];
+    if (kind != 'c' && kind != 'p') return kTrace.unexpected("CVCTP: ", std::string(1, kind), err);
+    if (kind == 'c' && form == 'r') {
+        services::zvto1(R"~(\n \%\% Change variables such as "%t" are not allowed in\n    Rate\% shock statements.)~",
+                        name(v), 0, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Change variables not allowed with Rate%", err);
+    }
+    const bool additional = s.key->kind == 'a';
+    if (additional) prefixCounts(v);
+    for (std::int32_t i = 1; i <= s.ncsh; ++i) {
+        const std::int32_t c = comp_[at(i)];
+        const double x = static_cast<double>(value(s, i));
+        double L = k > 0 ? static_cast<double>(levels[at(c)]) : static_cast<double>(single);
+        // An additional shock moves the level by the shock the component already has.
+        if (additional && letter(v, c) == 'A') {
+            const double old = static_cast<double>(r_.shock[at(s.csofar + prefix_[static_cast<std::size_t>(c)])]);
+            L = kind == 'c' ? L + old : L * (1.0 + old / 100.0);
+        }
+        double shock = x;
+        if (kind == 'c') {
+            if (form == 'l') shock = x - L;
+            else if (form == 'p') shock = x * L / 100.0;
+        } else if (form == 'r') {
+            if (!(L > 0.0)) {
+                say(R"(\n \%\% A pre-simulation value in this Rate\% shock is zero or negative.\n  This is not allowed. [Pre-sim value is %r.])",
+                    R"(\x)", R"(\x)", " ", " ", " ", 0, 0, static_cast<float>(L), 0.0f, err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail("E-Pre-sim value must be positive for Rate%", err);
+            }
+            const double R = (1.0 + x / 100.0) * 100.0 * (L - 1.0);
+            if (R <= -100.0) {
+                say(R"(\n \%\% A post-simulation rate in this Rate\% shock is negative\n  and larger than 100. This is not allowed.\n  [Pre-sim power is %r, Post-sim ad valorem rate would be %r.])",
+                    R"(\x)", R"(\x)", " ", " ", " ", 0, 0, static_cast<float>(L), static_cast<float>(R), err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail("E-Post-sim rate out of range in Rate% case", err);
+            }
+            shock = (R / 100.0 + 1.0 - L) * 100.0 / L;
+        } else if (form == 'l' || form == 'c') {
+            if (L != 0.0) {
+                shock = form == 'l' ? (x - L) * 100.0 / L : x * 100.0 / L;
+            } else if (x == 0.0) {
+                shock = 0.0;
+            } else {
+                // The component's text with the levels' name in place of the variable's.
+                std::string text(128, ' ');
+                std::int32_t length = 0;
+                zvcta2(v, c, sys_.objects(), sys_.sets, ",", true, text, length, err);
+                if (kTrace.failed(err)) return;
+                const std::string_view full = std::string_view(text).substr(0, static_cast<std::size_t>(std::max(0, length)));
+                const std::string_view coefficient = k > 0 ? trimmedView(m_.csNames[at(k)]) : name(v);
+                std::string shown(coefficient);
+                if (sys_.argCounts[at(v)] > 0) {
+                    const std::size_t open = full.find('(');
+                    if (open == std::string_view::npos) return kTrace.internal("E-Problem converting component to string", err);
+                    shown += full.substr(open);
+                }
+                say(R"~(\n \%\% Coefficient "%t" corresponding to linear variable "%t".\n  Original levels value of %t is zero.)~",
+                    R"(\x)", R"(\x)", coefficient, name(v), shown, 0, 0, 0.0f, 0.0f, err);
+                if (kTrace.failed(err)) return;
+                say("  Cannot %t %r via a %t.", R"(\x)", R"(\x)", form == 'l' ? "move to levels value" : "change value by",
+                    "percentage-change shock", " ", 0, 0, static_cast<float>(x), 0.0f, err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail(form == 'l' ? "E-LEVEL not possible via %-change shock"
+                                               : "E-CHANGE not possible via %-change shock",
+                                   err);
+            }
+        }
+        value(s, i) = static_cast<float>(shock);
+    }
+    services::zvto(kind == 'c' ? "Shock values (changes):" : "Shock values (percent changes):", err);
+    if (kTrace.failed(err)) return;
+    if (s.ncsh > 200 && services::pqdebg()(168) == 0)
+        services::zvto1("  [Values not echoed - more than %i of them]", " ", 200, err);
+    else
+        services::zvtoar("t", 0, clamp32(static_cast<std::int64_t>(r_.shock.size())), r_.shock,
+                         r_.total + s.ncsh + 1, s.ncsh, 1, err);
+    if (kTrace.failed(err)) return;
+}
+
+
+void ShockRun::combine(Statement& s, ErrMsg& err)
+{
+    const std::int32_t v = s.v;
+    const bool additional = s.key->kind == 'a';
+    const char upper = additional ? 'A' : 'T';
+    const char kind = m_.kinds[at(v)];
+    prefixCounts(v);
+    for (std::int32_t i = 1; i <= s.number; ++i) {
+        const std::int32_t c = comp_[at(i)];
+        if (letter(v, c) != upper) continue;
+        const float x = value(s, i);
+        float& old = r_.shock[at(s.csofar + prefix_[static_cast<std::size_t>(c)])];
+        if (additional) {
+            if (kind == 'p') {
+                old = static_cast<float>(((1.0 + static_cast<double>(old) / 100.0) *
+                                              (1.0 + static_cast<double>(x) / 100.0) -
+                                          1.0) *
+                                         100.0);
+            } else if (kind == 'c') {
+                old = static_cast<float>(static_cast<double>(old) + static_cast<double>(x));
+            } else {
+                services::zvto1(R"(\n \%\% ashock only allowed for change and percentage-change variables.\n  Hence not allowed for variable '%t'.)",
+                                name(v), 0, err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail("E-Invalid ashock statement", err);
+            }
+            say(R"~((Accumulated shock for component number %i of\n  variable "%t" is %r.))~", R"(\x)", R"(\x)", name(v),
+                " ", " ", c, 0, old, 0.0f, err);
+        } else {
+            old = x;
+            say(R"~((Target shock of %r for component number %i of\n  variable "%t" overrides other shock to this.))~",
+                R"(\x)", R"(\x)", name(v), " ", " ", c, 0, x, 0.0f, err);
+        }
+        if (kTrace.failed(err)) return;
+    }
+    // The components shocked before leave the statement; the new ones move down.
+    std::int32_t kept = 0;
+    for (std::int32_t i = 1; i <= s.number; ++i) {
+        const std::int32_t c = comp_[at(i)];
+        char& l = letter(v, c);
+        if (l == upper) {
+            l = s.key->letter;
+        } else if (l == 'N') {
+            l = s.key->letter;
+            ++kept;
+            comp_[at(kept)] = c;
+            r_.shock[at(r_.total + kept)] = value(s, i);
+        } else {
+            return kTrace.internal("E-Expect SSET equal to N", err);
+        }
+    }
+    // Through the free positions, so that the values start again after the new NCSH.
+    s.ncsh = kept;
+    s.number = kept;
+    for (std::int32_t i = 1; i <= kept; ++i) value(s, i) = r_.shock[at(r_.total + i)];
+    for (std::int32_t i = 1; i <= kept; ++i) r_.shock[at(r_.total + i)] = 0.0f;
+}
+
+void ShockRun::store(Statement& s, ErrMsg& err)
+{
+    const std::int32_t v = s.v;
+    if (s.ncsh != s.number) return kTrace.internal("E-Expect NCSH=NUMBER version 2", err);
+    if (cl_.exo[at(v)] == s.ncsh && s.orshkc != 0) return kTrace.internal("E-Expect ORSHKC=0", err);
+    if (s.ncsh == 0) return;
+    // The later variables move up by NCSH, from the top down.
+    const std::int64_t blockEnd = s.csofar + s.orshkc;
+    for (std::int64_t p = r_.total; p > blockEnd; --p) r_.shock[at(p + s.ncsh)] = r_.shock[at(p)];
+    bool increasing = true;
+    for (std::int32_t i = 2; i <= s.ncsh && increasing; ++i) increasing = comp_[at(i)] > comp_[at(i - 1)];
+    if (increasing && s.orshkc == 0) {
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) r_.shock[at(s.csofar + i)] = value(s, i);
+    } else {
+        // A merge from the top: every component of the variable, highest
+        // first, takes its new value or its old one, so the block stays in
+        // component order without counting below each component.
+        const std::int32_t ncp = sys_.components[at(v)];
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) place_[static_cast<std::size_t>(comp_[at(i)])] = i;
+        std::int64_t dest = blockEnd + s.ncsh;
+        std::int64_t old = blockEnd;
+        for (std::int32_t c = ncp; c >= 1; --c) {
+            const std::int32_t i = place_[static_cast<std::size_t>(c)];
+            if (i > 0) {
+                place_[static_cast<std::size_t>(c)] = 0;
+                if (dest <= s.csofar) return kTrace.internal("E-SHKPOS problem", err);
+                r_.shock[at(dest--)] = value(s, i);
+            } else if (shocked(letter(v, c))) {
+                if (old <= s.csofar || dest <= s.csofar) return kTrace.internal("E-SHKPOS problem", err);
+                r_.shock[at(dest--)] = r_.shock[at(old--)];
+            }
+        }
+        if (dest != s.csofar || old != s.csofar) return kTrace.internal("E-SHKPOS problem", err);
+    }
+    if (s.orshkc + s.ncsh != r_.counts[at(v)]) return kTrace.internal("E-TPSHK error", err);
+    if (!(increasing && s.orshkc == 0)) {
+        // Each value must stand where the letters below its component say.
+        prefixCounts(v);
+        for (std::int32_t i = 1; i <= s.ncsh; ++i) {
+            const float placed = r_.shock[at(s.csofar + prefix_[static_cast<std::size_t>(comp_[at(i)])])];
+            if (std::bit_cast<std::uint32_t>(placed) != std::bit_cast<std::uint32_t>(value(s, i)))
+                return kTrace.internal("E-Problem inserting shocks", err);
+        }
+    }
+    r_.total += s.ncsh;
+}
+
+void ShockRun::finish(bool any, ErrMsg& err)
+{
+    if (!any) {
+        if ((settings_.caller == "pq" || settings_.caller == "hs") && settings_.closureAnalysis) {
+            for (std::int32_t v = 1; v <= sys_.count; ++v) r_.counts[at(v)] = 0;
+            for (std::int32_t v = 1; v <= sys_.count; ++v) {
+                if (cl_.exo[at(v)] <= 0) continue;
+                if (r_.shock.empty()) {
+                    services::incpar(1, 0, "MMSHK", err);
+                    return kTrace.report(err);
+                }
+                const std::int32_t ncp = sys_.components[at(v)];
+                std::int32_t c = 1;
+                if (cl_.exo[at(v)] < ncp) {
+                    if (cl_.exLength < 1 || cl_.exList.empty()) return kTrace.internal("E-SKIP/TEXLIS problem", err);
+                    c = cl_.exList[0];
+                }
+                r_.counts[at(v)] = 1;
+                r_.listLength = 0;
+                if (ncp > 1) {
+                    if (r_.list.empty()) {
+                        services::incpar(1, 0, "MMLIST", err);
+                        return kTrace.report(err);
+                    }
+                    r_.listLength = 1;
+                    r_.list[0] = c;
+                }
+                r_.shock[0] = 0.0f;
+                r_.total = 1;
+                services::zvto(" [No shock statements so put in one shock of zero.]", err);
+                if (kTrace.failed(err)) return;
+                services::zvto(" ", err);
+                if (kTrace.failed(err)) return;
+                return;
+            }
+            return kTrace.internal("E-Did not find exogenous component", err);
+        }
+        r_.total = 0;
+        services::zvto(R"(\n \%\% There are no "shock" statements in the Command file.\n At least one shock must be specified.)",
+                       err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-No shock statements", err);
+    }
+    for (char& c : shockMap_)
+        if (c == 'a' || c == 't') c = 'y';
+    ssctl('y', 1, shockMap_, sys_.count, sys_.components, 0, r_.counts, "MMLIST", 0, r_.list, r_.listLength, err);
+    if (kTrace.failed(err)) return;
+    services::zvto(" ", err);
+    if (kTrace.failed(err)) return;
+}
+
+}  // namespace
+
+void cmchsh(const ShockModel& model, const ShockClosure& closure, const ShockSettings& settings,
+            std::span<std::int32_t> components, ShockResult& result, ErrMsg& err)
+{
+    ShockRun run(model, closure, settings, components, result);
+    run.run(err);
+}
+
+}  // namespace closure
