@@ -13,6 +13,13 @@
 #include "closure/componenttext.hpp"
 #include "closure/numberlist.hpp"
 #include "command/cmfaccess.hpp"
+#include "command/cmfroot.hpp"
+#include "command/startchecks.hpp"
+#include "harray/checkedread.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/textarrays.hpp"
+#include "harray/textheader.hpp"
+#include "harray/typedio.hpp"
 #include "command/cmfstore.hpp"
 #include "manref/zvmanref.hpp"
 #include "modelaccess/copy.hpp"
@@ -21,6 +28,11 @@
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
@@ -90,6 +102,8 @@ public:
     }
 
     void run(ErrMsg& err);
+    // Closes an open Header Array shock file (keep); called on every return.
+    void closeFile();
 
 private:
     // Per statement.
@@ -116,6 +130,8 @@ private:
     void statement(std::int32_t id, const Keyword& key, ErrMsg& err);
     void values(Statement& s, ErrMsg& err);
     void valueList(Statement& s, std::int32_t position, ErrMsg& err);
+    void fileValues(Statement& s, std::int32_t position, ErrMsg& err);
+    [[nodiscard]] bool openFile(const std::string& file, bool headerArray, ErrMsg& err);
     void select(Statement& s, ErrMsg& err);
     void echo(const Statement& s, ErrMsg& err);
     void convert(Statement& s, ErrMsg& err);
@@ -162,6 +178,10 @@ private:
     std::vector<std::int64_t> prefix_;
     std::vector<std::int32_t> place_;      // per component of the statement's variable: its i, or 0
     std::int64_t columns_ = 0;
+    // The shock file: a Header Array file stays open for later statements.
+    int unit_ = 0;
+    bool unitOpen_ = false;
+    std::string openName_;
 };
 
 std::span<const std::int32_t> ShockRun::exogenous(std::int32_t v, ErrMsg& err) const
@@ -473,8 +493,9 @@ void ShockRun::values(Statement& s, ErrMsg& err)
         s.rate = rate;
         return;
     }
-    if (sameWord(first, "file") || sameWord(first, "coefficient"))
-        return kTrace.internal("E-Shock values from files and coefficients not installed", err);
+    if (sameWord(first, "coefficient"))
+        return kTrace.internal("E-Shock values from coefficients not installed", err);
+    const bool file = sameWord(first, "file");
     if (s.which == 's' && !s.increasing && !(s.argList && s.selectFrom)) {
         if (!mark(s.id, s.valueAt, err)) return;
         services::zvto(R"(\n \%\% When specifying non-uniform shocks of only some components,\n   the component numbers must be given in INCREASING order.)",
@@ -486,7 +507,226 @@ void ShockRun::values(Statement& s, ErrMsg& err)
         if (kTrace.failed(err)) return;
         return kTrace.fail("E-Component numbers not in increasing order", err);
     }
+    if (file) return fileValues(s, end, err);
     valueList(s, s.valueAt, err);
+}
+
+void ShockRun::closeFile()
+{
+    if (!unitOpen_) return;
+    ErrMsg ignore;
+    services::clseq(unit_, "keep", ignore);
+    services::zvunit("end", unit_, ignore);
+    unitOpen_ = false;
+    unit_ = 0;
+    openName_.clear();
+}
+
+bool ShockRun::openFile(const std::string& file, bool headerArray, ErrMsg& err)
+{
+    // The open Header Array file serves again only for the same file, as written.
+    if (headerArray && unitOpen_ && !openName_.empty() && command::sameFileName(openName_, file, 1)) return true;
+    closeFile();
+    services::zvunit("new", unit_, err);
+    if (kTrace.failed(err)) return false;
+    int echo = 0;
+    services::zveci(echo, err);
+    if (kTrace.failed(err)) return false;
+    services::zvseci(0);
+    int opened = 0;
+    services::opflpn(unit_, file, "old", headerArray ? "unformatted" : "formatted", opened, err);
+    services::zvseci(echo);
+    if (err.isError() || opened == 0) {
+        ErrMsg ignore;
+        services::zvunit("end", unit_, ignore);
+        unit_ = 0;
+        if (err.isError()) kTrace.trace();
+        else kTrace.fail("E-Shock file not opened", err);
+        return false;
+    }
+    unitOpen_ = true;
+    if (headerArray) openName_ = file;
+    return true;
+}
+
+void ShockRun::fileValues(Statement& s, std::int32_t position, ErrMsg& err)
+{
+    std::int32_t nameAt = 0, end = 0;
+    std::string file = word(s.id, position, nameAt, end, err);
+    if (kTrace.failed(err)) return;
+    position = end;
+    std::int32_t nextAt = 0, nextEnd = 0;
+    const std::string next = word(s.id, position, nextAt, nextEnd, err);
+    if (kTrace.failed(err)) return;
+    std::string header, element;
+    std::int32_t headerEnd = position;
+    if (next.size() > 5 && sameWord(next.substr(0, 6), "header")) {
+        std::string quoted = next.substr(6);
+        std::int32_t quotedAt = nextAt + 6;
+        headerEnd = nextEnd;
+        if (quoted.empty()) {
+            quoted = word(s.id, nextEnd, quotedAt, headerEnd, err);
+            if (kTrace.failed(err)) return;
+        }
+        const auto inQuotes = [](const std::string& w, std::size_t longest) {
+            return w.size() >= 3 && w.size() <= longest + 2 && w.front() == '"' && w.back() == '"';
+        };
+        if (!inQuotes(quoted, 4)) {
+            if (!mark(s.id, quotedAt, err)) return;
+            services::zvto1(" Incorrect syntax for header name [%t]", quoted, 0, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E - Syntax error reading CMF shock statement", err);
+        }
+        header = services::padded(quoted.substr(1, quoted.size() - 2), 4);
+        std::int32_t sliceAt = 0, sliceEnd = 0;
+        const std::string slice = word(s.id, headerEnd, sliceAt, sliceEnd, err);
+        if (kTrace.failed(err)) return;
+        if (sameWord(slice, "slice")) {
+            std::int32_t elementAt = 0;
+            const std::string e = word(s.id, sliceEnd, elementAt, headerEnd, err);
+            if (kTrace.failed(err)) return;
+            if (!inQuotes(e, 12)) {
+                if (!mark(s.id, elementAt, err)) return;
+                services::zvto1(" Incorrect syntax for slice element name [%t]", e, 0, err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail("E - Syntax error reading CMF shock statement", err);
+            }
+            element = e.substr(1, e.size() - 2);
+        }
+    }
+    const bool headerArray = !header.empty();
+
+    // The name: quotes dropped, "<cmf>" replaced by the Command file's root.
+    services::zvomq(file, err);
+    if (kTrace.failed(err)) return;
+    file.resize(std::max<std::size_t>(file.size(), command::kMaxRebuiltName), ' ');
+    int isCmf = 0, rootLength = 0;
+    std::string root(command::kMaxRebuiltName, ' ');
+    command::pqcmrt(isCmf, root, rootLength, err);
+    if (kTrace.failed(err)) return;
+    command::zvreps("cmf", 1, root.substr(0, static_cast<std::size_t>(std::max(rootLength, 1))), file, err);
+    if (kTrace.failed(err)) return;
+    file = std::string(trimmedView(file));
+    if (!openFile(file, headerArray, err)) return;
+
+    const std::int64_t start = static_cast<std::int64_t>(r_.total) + s.ncsh + 1;
+    const std::int64_t room = static_cast<std::int64_t>(r_.shock.size()) - start + 1;
+    harray::Sizes7 sizes = harray::kOnes7;
+    std::int64_t found = 0;
+    // Too many values for the room: not read, and reported as a count that differs.
+    const auto roomFor = [&](std::int64_t n) -> int {
+        if (n <= room) return 1;
+        if (n > s.nvalues) return 0;
+        kTrace.internal("E-MMSHK/NTEMP/NEXTRA problem 1", err);
+        return -1;
+    };
+    const std::span<float> area = r_.shock.first(static_cast<std::size_t>(start - 1 + std::max<std::int64_t>(0, std::min(room, s.nvalues))));
+    if (headerArray && element.empty()) {
+        std::int32_t present = 0;
+        harray::ps4bfsbs(unit_, header, present, err);
+        if (kTrace.failed(err)) return;
+        if (present == 0) {
+            say(R"~( Header "%s" not found on shock file \n "%t")~", R"(\x)", R"(\x)", trimmedView(header), file, " ", 0, 0,
+                0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E - Header not found on shock file", err);
+        }
+        std::string kind(2, ' ');
+        std::int32_t ndim = 0, total = 0;
+        harray::hahmd7(unit_, header, 1, 1, 1, "r", kind, ndim, sizes, total, err);
+        if (kTrace.failed(err)) return;
+        found = total;
+        const int fits = roomFor(found);
+        if (fits < 0) return;
+        if (fits > 0 && found == s.nvalues) {
+            std::string longName(70, ' ');
+            harray::gtrvad(unit_, header, area, "SHOCK", clamp32(start), sizes, 7, longName, 0, err);
+            if (kTrace.failed(err)) return;
+        }
+    } else if (headerArray) {
+        std::int32_t argNo = 0, done = 0, short_ = 0;
+        std::string longName(70, ' '), message(80, ' ');
+        harray::gtrslc(unit_, header, services::padded(element, 12), argNo, 0, area, "SHOCK", clamp32(start), sizes,
+                       longName, done, short_, message, err);
+        if (kTrace.failed(err)) return;
+        if (done == 0 && short_ == 0) {
+            if (!mark(s.id, headerEnd, err)) return;
+            services::zvto1("%t", trimmedView(message), 0, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E - error reading slice of header array", err);
+        }
+        found = 1;
+        for (std::int32_t d : sizes) found *= d;
+    } else {
+        std::string type(80, ' ');
+        std::int32_t nsizes = 0;
+        harray::txhmd2(unit_, 0, type, nsizes, sizes, err);
+        if (!err.isError()) services::zvrew(unit_, err);
+        if (err.isError()) {
+            closeFile();
+            return kTrace.trace();
+        }
+        found = 1;
+        for (std::int32_t d = 0; d < std::clamp(nsizes, 0, 7); ++d) found *= sizes[static_cast<std::size_t>(d)];
+        const int fits = roomFor(found);
+        if (fits < 0) return closeFile();
+        if (fits > 0 && found == s.nvalues) {
+            harray::RealTextTransfer t;
+            t.storage = 'v';
+            t.knownSizes = 0;
+            t.vector = r_.shock.subspan(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(found));
+            t.vectorSetting = "SHOCK";
+            std::int32_t done = 0;
+            harray::rwr7tx("r", unit_, t, done, err);
+            sizes = t.sizes;
+            closeFile();
+            if (err.isError() || done == 0) return kTrace.fail("E-Error reading shocks (text file case)", err);
+        } else {
+            closeFile();
+        }
+    }
+
+    if (found != s.nvalues) {
+        if (!mark(s.id, s.valueAt, err)) return;
+        if (!element.empty()) {
+            say(R"~(\n Expected %i values in slice "%t" at header "%t")~", R"(\x)", R"(\x)", element,
+                trimmedView(header), " ", clamp32(s.nvalues), 0, 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            say(R"~(    on file "%t" but found %i.)~", R"(\x)", R"(\x)", file, " ", " ", clamp32(found), 0, 0.0f, 0.0f,
+                err);
+        } else if (headerArray) {
+            say(R"~(\n Expected %i values at header "%t" on file "%t" but found %i.)~", R"(\x)", R"(\x)",
+                trimmedView(header), file, " ", clamp32(s.nvalues), clamp32(found), 0.0f, 0.0f, err);
+        } else {
+            say(R"~(\n Expected %i values on shock file "%t" but found %i.)~", R"(\x)", R"(\x)", file, " ", " ",
+                clamp32(s.nvalues), clamp32(found), 0.0f, 0.0f, err);
+        }
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Error reading shocks", err);
+    }
+
+    // The shape, when the values cover the whole variable and form an array.
+    const std::int32_t v = s.v;
+    std::int32_t above1 = 0;
+    for (std::int32_t d : sizes) above1 += d >= 2 ? 1 : 0;
+    if ((s.selectFrom || s.ncsh == sys_.components[at(v)]) && above1 > 1) {
+        harray::Sizes7 expected = harray::kOnes7;
+        std::int64_t first = 0;
+        for (std::int32_t w = 1; w < v; ++w) first += sys_.argCounts[at(w)];
+        for (std::int32_t a = 1; a <= std::min(sys_.argCounts[at(v)], 7); ++a)
+            expected[at(a)] = sys_.sets.sizes[at(sys_.argSets[at(first + a)])];
+        bool same = false, exact = false;
+        harray::Sizes7 fileSizes = sizes;
+        harray::zvchmd2(expected, 7, fileSizes, element.empty() ? "data " : "slice", same, exact, err);
+        if (kTrace.failed(err)) return;
+        if (!same) {
+            manref::manreftt("zkd3.5.8", " [See section 5.8 of ZKD-3.]\n", err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Error reading shocks", err);
+        }
+    }
+    command::cmexwd(";", headerArray ? headerEnd : position, end, 0, s.id, err);
+    if (kTrace.failed(err)) return;
 }
 
 void ShockRun::valueList(Statement& s, std::int32_t position, ErrMsg& err)
@@ -890,6 +1130,7 @@ void cmchsh(const ShockModel& model, const ShockClosure& closure, const ShockSet
 {
     ShockRun run(model, closure, settings, components, result);
     run.run(err);
+    run.closeFile();
 }
 
 }  // namespace closure

@@ -11,6 +11,11 @@
 #include "closure/shocks.hpp"
 #include "closure/tests/support/kit.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
+#include "harray/install.hpp"
+#include "harray/realwrite.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/units.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -30,6 +35,7 @@ protected:
     {
         CmfFixture::SetUp();
         command::install();
+        harray::install();
         enterTempDir();
     }
     void TearDown() override
@@ -76,6 +82,30 @@ protected:
         V comp(30, 0);
         cmchsh(model(), {exo, exList, static_cast<std::int32_t>(exList.size())}, settings, comp, result, err);
         return err;
+    }
+    // A Header Array shock file written by the project's writer.
+    struct Array {
+        std::string header;
+        harray::Sizes7 sizes;
+        F values;
+    };
+    void writeHar(const std::string& name, const std::vector<Array>& arrays)
+    {
+        ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
+        ASSERT_EQ(opened, 1);
+        for (const Array& a : arrays) {
+            harray::RealBlock b;
+            b.array = a.values;
+            b.dims = a.sizes;
+            b.size = a.sizes;
+            harray::put7r(unit, a.header, b, "shocks", false, err);
+        }
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
     }
     F shocks() const { return F(shock.begin(), shock.begin() + result.total); }
     V shockList() const { return V(list.begin(), list.begin() + result.listLength); }
@@ -238,6 +268,81 @@ TEST_F(Shocks, ZeroLevelRefusesALevelOrChange)
     // The declared level has no coefficient: the refusal names the variable.
     EXPECT_TRUE(terminalHas("   Original levels value of z(2) is zero."));
     EXPECT_EQ(run({"change z 2 = 5 ;"}).trimmed(), "E-CHANGE not possible via %-change shock");
+}
+
+harray::Sizes7 dims(std::int32_t a, std::int32_t b = 1)
+{
+    harray::Sizes7 s = harray::kOnes7;
+    s[0] = a;
+    s[1] = b;
+    return s;
+}
+
+TEST_F(Shocks, ValuesFromShockFiles)
+{
+    writeHar("shocks.har", {{"KSHK", dims(4), {1, 2, 3, 4}},
+                            {"LSHK", dims(3), {7, 8, 9}},
+                            {"P23", dims(2, 3), {11, 12, 13, 14, 15, 16}},
+                            {"P32", dims(3, 2), {11, 12, 13, 14, 15, 16}},
+                            {"P6", dims(6), {11, 12, 13, 14, 15, 16}},
+                            {"K5", dims(5), {1, 2, 3, 4, 5}},
+                            {"Q3", dims(3), {21, 22, 23}}});
+    // Another file whose name differs only in case.
+    writeHar("Shocks.har", {{"ZSHK", dims(4), {5, 6, 7, 8}}});
+    writeTextFile(tempPath("two.txt"), {"2 real;", "31 32", "3 real;", "1 2 3"});
+    struct Case {
+        Lines statements;
+        F shocks;
+    };
+    const Case cases[] = {
+        // Two headers of one file.
+        {{"shock k = file shocks.har header \"KSHK\" ;", "shock longvariablenam = file shocks.har header\"LSHK\" ;"},
+         {1, 2, 3, 4, 7, 8, 9}},
+        // A text file between two statements on the Header Array file, which is opened again.
+        {{"shock k = file shocks.har header \"KSHK\" ;", "shock z 1 2 = file two.txt ;",
+          "shock longvariablenam = file shocks.har header \"LSHK\" ;", "shock q = file two.txt ;"},
+         {31, 32, 1, 2, 3, 4, 31, 32, 7, 8, 9}},
+        // The open file serves only for the same name as written.
+        {{"shock k = file shocks.har header \"KSHK\" ;", "shock z = file Shocks.har header \"ZSHK\" ;"},
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        // Sizes in the variable's order, or a vector.
+        {{"shock p = file shocks.har header \"P23\" ;"}, {11, 12, 13, 14, 15, 16}},
+        {{"shock p = file shocks.har header \"P6\" ;"}, {11, 12, 13, 14, 15, 16}},
+        {{"shock q = select from file shocks.har header \"Q3\" ;"}, {21, 23}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statements.back());
+        ASSERT_OK(run(c.statements)) << terminalText();
+        EXPECT_EQ(shocks(), c.shocks);
+    }
+
+    struct Refusal {
+        std::string statement;
+        std::string message;
+        std::string line;
+    };
+    const Refusal refusals[] = {
+        {"shock p = file shocks.har header \"P32\" ;", "E-Error reading shocks", ""},
+        {"shock k = file shocks.har header \"K5\" ;", "E-Error reading shocks",
+         " Expected 4 values at header \"K5\" on file \"shocks.har\" but found 5."},
+        {"shock k = file shocks.har header \"NONE\" ;", "E - Header not found on shock file", ""},
+        {"shock k = file shocks.har header NONE ;", "E - Syntax error reading CMF shock statement",
+         " Incorrect syntax for header name [NONE]"},
+        {"shock k = file shocks.har header \"KSHK\" slice usa ;", "E - Syntax error reading CMF shock statement",
+         " Incorrect syntax for slice element name [usa]"},
+        {"shock k = file missing.har header \"KSHK\" ;", "E-Shock file not opened", ""},
+        {"shock k = file two.txt ;", "E-Error reading shocks",
+         " Expected 4 values on shock file \"two.txt\" but found 2."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.statement);
+        EXPECT_EQ(run({r.statement}).trimmed(), r.message) << terminalText();
+        if (!r.line.empty()) {
+            EXPECT_TRUE(terminalHas(r.line)) << terminalText();
+        }
+    }
+    // A header larger than the room left is a count that differs, not read.
+    EXPECT_EQ(run({"shock k = file shocks.har header \"K5\" ;"}, 12).trimmed(), "E-Error reading shocks");
 }
 
 }  // namespace
