@@ -1,6 +1,8 @@
 #include "closure/shocks.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -23,6 +25,8 @@
 #include "command/cmfstore.hpp"
 #include "manref/zvmanref.hpp"
 #include "modelaccess/copy.hpp"
+#include "modelaccess/writer.hpp"
+#include "tables/subsetchains.hpp"
 #include "services/arrayutil.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -124,6 +128,7 @@ private:
         std::int32_t varAt = 0;     // statement position of the variable part
         std::int32_t varEnd = 0;    // just after it
         std::int32_t valueAt = 0;   // first word of the value part
+        ArgumentList args;          // the variable's argument list, when it has one
     };
 
     void prepare(ErrMsg& err);
@@ -131,6 +136,7 @@ private:
     void values(Statement& s, ErrMsg& err);
     void valueList(Statement& s, std::int32_t position, ErrMsg& err);
     void fileValues(Statement& s, std::int32_t position, ErrMsg& err);
+    void coefficientValues(Statement& s, std::int32_t wordAt, ErrMsg& err);
     [[nodiscard]] bool openFile(const std::string& file, bool headerArray, ErrMsg& err);
     void select(Statement& s, ErrMsg& err);
     void echo(const Statement& s, ErrMsg& err);
@@ -294,7 +300,7 @@ void ShockRun::statement(std::int32_t id, const Keyword& key, ErrMsg& err)
     if (open != std::string::npos) {
         services::assign(typed, std::string_view(var).substr(0, std::min<std::size_t>(open, 25)));
         std::int32_t position = varAt;
-        ArgumentList args;
+        ArgumentList& args = s.args;
         cmgas(id, position, sys_.setNames, true, kMaxArguments, args, err);
         if (kTrace.failed(err)) return;
         ComponentsFound found;
@@ -493,8 +499,7 @@ void ShockRun::values(Statement& s, ErrMsg& err)
         s.rate = rate;
         return;
     }
-    if (sameWord(first, "coefficient"))
-        return kTrace.internal("E-Shock values from coefficients not installed", err);
+    if (sameWord(first, "coefficient")) return coefficientValues(s, end, err);
     const bool file = sameWord(first, "file");
     if (s.which == 's' && !s.increasing && !(s.argList && s.selectFrom)) {
         if (!mark(s.id, s.valueAt, err)) return;
@@ -509,6 +514,186 @@ void ShockRun::values(Statement& s, ErrMsg& err)
     }
     if (file) return fileValues(s, end, err);
     valueList(s, s.valueAt, err);
+}
+
+void ShockRun::coefficientValues(Statement& s, std::int32_t position, ErrMsg& err)
+{
+    const std::int32_t v = s.v;
+    if (s.which == 's' && !s.argList) {
+        if (!mark(s.id, s.valueAt, err)) return;
+        services::zvto("    Sorry, compoment numbers after the variable are not\n      allowed when taking shocks from a coefficient.",
+                       err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Var comp numbers not allowed with shock from coeff", err);
+    }
+    if (services::pqdebg()(222) != 0) return kTrace.internal("E-Do not allow HaveKeyWordCoefficient to be true", err);
+    std::int32_t nameAt = 0, end = 0;
+    const std::string w = word(s.id, position, nameAt, end, err);
+    if (kTrace.failed(err)) return;
+    const std::size_t open = w.find('(');
+    const std::string cname = w.substr(0, std::min<std::size_t>(open, 100));
+    std::int32_t found = 0, cs = 0;
+    services::gicfd(cname, m_.coefficients, m_.csNames, 1, m_.coefficients, found, cs, err);
+    if (kTrace.failed(err)) return;
+    const auto refuse = [&](std::string_view fmt, std::string_view text, std::string_view message) {
+        if (!mark(s.id, nameAt, err)) return;
+        services::zvto1(fmt, text, 0, err);
+        if (kTrace.failed(err)) return;
+        kTrace.fail(message, err);
+    };
+    if (found == 0) return refuse(R"~(    Sorry, "%t" is not a Coefficient.)~", cname, "E-Not a coeff");
+    if (m_.csPostsim[at(cs)] != 'n')
+        return refuse("    Sorry, post-simulation Coefficients cannot be used here.", " ",
+                      "E-Postsim coefficients not allowed");
+    if (cs > m_.userCoefficients)
+        return refuse("    Sorry, system-initiated Coefficients cannot be used here.", " ",
+                      "E-System-initiated coefficients not allowed");
+    const std::string_view coefficient = trimmedView(m_.csNames[at(cs)]);
+
+    // The coefficient's side: its sets, an element fixing an argument.
+    const std::int32_t nind = m_.csArgCounts[at(cs)];
+    const std::int64_t setsAt = m_.csArgStart[at(cs)];
+    const auto ownSet = [&](std::int32_t a) { return m_.csArgSets[at(setsAt + a - 1)]; };
+    std::array<std::int32_t, 7> cset{}, celt{};
+    for (std::int32_t a = 1; a <= std::min(nind, 7); ++a) cset[at(a)] = ownSet(a);
+    if (open != std::string::npos) {
+        std::int32_t argsAt = nameAt;
+        ArgumentList args;
+        cmgas(s.id, argsAt, sys_.setNames, true, kMaxArguments, args, err);
+        if (kTrace.failed(err)) return;
+        end = argsAt;
+        if (args.nargs != nind) {
+            say("   Coefficient \"%t\" should have %i arguments,\n    but it has %i arguments in the above statement.",
+                R"(\x)", R"(\x)", coefficient, " ", " ", nind, args.nargs, 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-Wrong number of arguments for coeff", err);
+        }
+        std::vector<std::int32_t> path;
+        if (!services::tryAllocate(path, 60, 0)) return kTrace.noMemory(err);
+        for (std::int32_t a = 1; a <= nind; ++a) {
+            const std::int32_t given = args.sets[at(a)];
+            if (given <= 0 || given == ownSet(a)) continue;
+            tables::SubsetChainSearch search;
+            search.numss = sys_.subsets.count;
+            search.ssltsn = sys_.subsets.small;
+            search.ssbgsn = sys_.subsets.big;
+            search.path = path;
+            search.pathSize = 60;
+            search.pathName = "DSSDECN local to CMCHSH";
+            bool chain = false;
+            std::int32_t depth = 0;
+            tables::qbsmis(given, ownSet(a), search, chain, depth, err);
+            if (kTrace.failed(err)) return;
+            if (!chain) {
+                say(R"~(  Sorry, argument number %i, "%t", of "%t" is not a subset\n    of the expected set "%t".)~",
+                    R"(\x)", R"(\x)", trimmedView(sys_.sets.names[at(given)]), coefficient,
+                    trimmedView(sys_.sets.names[at(ownSet(a))]), a, 0, 0.0f, 0.0f, err);
+                if (kTrace.failed(err)) return;
+                return kTrace.fail("E-Not a subset", err);
+            }
+        }
+        for (std::int32_t a = 1; a <= nind; ++a) {
+            const std::int32_t given = args.sets[at(a)];
+            if (given <= 0) {
+                const std::int32_t set = ownSet(a);
+                const std::string_view element = trimmedView(args.elements[at(a)]);
+                std::int32_t e = 0;
+                const std::int32_t size = sys_.sets.sizes[at(set)];
+                for (std::int32_t k = 1; k <= size && e == 0; ++k)
+                    if (sameWord(sys_.sets.elements[at(sys_.sets.offsets[at(set)] + k - 1)], element)) e = k;
+                if (e == 0) {
+                    say(R"~(  Sorry, element "%t" is not in the expected set "%t".)~", R"(\x)", R"(\x)", element,
+                        trimmedView(sys_.sets.names[at(set)]), " ", 0, 0, 0.0f, 0.0f, err);
+                    if (kTrace.failed(err)) return;
+                    return kTrace.fail("E-Element not in expected set", err);
+                }
+                cset[at(a)] = set;
+                celt[at(a)] = e;
+            } else {
+                cset[at(a)] = given;
+            }
+            say("CoeffArgEltNo(%i)=%i", R"(\x)", R"(\x)", " ", " ", " ", a, celt[at(a)], 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+
+    // The variable's side.
+    std::int64_t first = 0;
+    for (std::int32_t u = 1; u < v; ++u) first += sys_.argCounts[at(u)];
+    const std::int32_t nvar = std::min(sys_.argCounts[at(v)], 7);
+    std::array<std::int32_t, 7> vset{};
+    std::array<bool, 7> velement{};
+    for (std::int32_t a = 1; a <= nvar; ++a) vset[at(a)] = sys_.argSets[at(first + a)];
+    if (s.argList && !s.selectFrom) {
+        for (std::int32_t a = 1; a <= std::min(s.args.nargs, nvar); ++a) {
+            const std::int32_t given = s.args.sets[at(a)];
+            say(R"~(ARGE(%i)="%t", ARG=%i)~", R"(\x)", R"(\x)", trimmedView(s.args.elements[at(a)]), " ", " ", a, given,
+                0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+            if (given <= 0) velement[at(a)] = true;
+            else vset[at(a)] = std::abs(given);
+        }
+    }
+    // Both sides keep the arguments over a set of more than one element.
+    std::vector<std::int32_t> keptC, keptV;
+    for (std::int32_t a = 1; a <= std::min(nind, 7); ++a)
+        if (celt[at(a)] == 0 && sys_.sets.sizes[at(cset[at(a)])] > 1) keptC.push_back(cset[at(a)]);
+    for (std::int32_t a = 1; a <= nvar; ++a)
+        if (!velement[at(a)] && sys_.sets.sizes[at(vset[at(a)])] > 1) keptV.push_back(vset[at(a)]);
+    if (keptC.size() != keptV.size()) {
+        say("    Sorry, the number of arguments in coeff \"%t\" is not as\n     expected. Expect %i arguments (after ignoring \n     elements and sets of size 1).",
+            R"(\x)", R"(\x)", coefficient, " ", " ", static_cast<std::int32_t>(keptV.size()), 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Var and coeff args do not match", err);
+    }
+    bool differ = false;
+    for (std::size_t a = 0; a < keptC.size(); ++a) {
+        if (keptC[a] == keptV[a]) continue;
+        differ = true;
+        if (!mark(s.id, nameAt, err)) return;
+        say("    Sorry, argument number %i \"%t\" in coeff \"%t\"\n     (after ignoring elements and sets of size 1)\n     is not identical to (ie, has a different name from)",
+            R"(\x)", R"(\x)", trimmedView(sys_.sets.names[at(keptC[a])]), coefficient, " ",
+            static_cast<std::int32_t>(a + 1), 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        say("     the corresponding argument \"%t\" of the variable \"%t\".", R"(\x)", R"(\x)",
+            trimmedView(sys_.sets.names[at(keptV[a])]), name(v), " ", 0, 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        if (s.selectFrom) {
+            services::zvto("     [Remember that, in the \"select from\" case it is the sets\n      over which the whole variable ranges which matter.]",
+                           err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+    if (differ) return kTrace.fail("E-Var and coeff args do not match", err);
+
+    // The coefficient supplies exactly the values the statement needs, so
+    // that the copy stays within the room checked before.
+    std::int64_t count = 1;
+    for (std::int32_t a = 1; a <= std::min(nind, 7); ++a)
+        if (celt[at(a)] == 0) count *= sys_.sets.sizes[at(cset[at(a)])];
+    if (count != s.nvalues) {
+        if (!mark(s.id, nameAt, err)) return;
+        say(R"(\n Expected to find %i shock values for '%t', but found at least %i.)", R"(\x)", R"(\x)", name(v), " ",
+            " ", clamp32(s.nvalues), clamp32(count), 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        return kTrace.fail("E-Too many shock values", err);
+    }
+    modelaccess::WriteRequest rq;
+    rq.caller = settings_.caller;
+    rq.csvctp = "cs";
+    rq.number = cs;
+    rq.writeTo = "arr-nogaps";
+    rq.outArray = r_.shock;
+    rq.dimOutArray = clamp32(static_cast<std::int64_t>(r_.shock.size()));
+    rq.outArrayStartPos = clamp32(static_cast<std::int64_t>(r_.total) + s.ncsh + 1);
+    rq.selection.useArgInfo = 1;
+    rq.selection.argSetNo = cset;
+    rq.selection.argEltNo = celt;
+    rq.selection.numSubsetsToSearch = sys_.subsets.count;
+    modelaccess::pqwcvva(rq, err);
+    if (kTrace.failed(err)) return;
+    command::cmexwd(";", end, end, 0, s.id, err);
+    if (kTrace.failed(err)) return;
 }
 
 void ShockRun::closeFile()

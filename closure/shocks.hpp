@@ -42,7 +42,7 @@ struct ShockModel {
     std::span<const char> csCalculated;          // CSCALC: 'y' once calculated in this run
     std::span<const char> csPostsim;             // CSPOSTSIM: 'n' ordinary
     std::span<const std::int32_t> csArgCounts;   // CSNIND
-    std::span<const std::int32_t> csArgStart;    // CSSTNP: coefficient c's sets start at csArgSets(CSSTNP(c) + 1)
+    std::span<const std::int32_t> csArgStart;    // CSSTNP: coefficient c's first set is csArgSets(CSSTNP(c))
     std::span<const std::int32_t> csArgSets;     // CSSTN
 };
 

@@ -74,7 +74,7 @@ struct Kit {
     std::vector<char> csCalculated{'n', 'y', 'y', 'y'};
     std::vector<char> csPostsim{'n', 'n', 'y', 'n'};
     std::vector<std::int32_t> csArgCounts{2, 1, 1, 0};
-    std::vector<std::int32_t> csArgStart{0, 2, 3, 4};
+    std::vector<std::int32_t> csArgStart{1, 3, 4, 5};
     std::vector<std::int32_t> csArgSets{COM, REG, REG, REG};
     static constexpr std::int32_t kUserCoefficients = 3;
 
