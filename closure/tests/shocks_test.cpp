@@ -12,6 +12,7 @@
 #include "closure/tests/support/kit.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "harray/install.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
 #include "harray/realwrite.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -341,6 +342,33 @@ TEST_F(Shocks, ValuesFromShockFiles)
             EXPECT_TRUE(terminalHas(r.line)) << terminalText();
         }
     }
+    // A slice of a labelled array: the element of whichever argument holds it.
+    {
+        const std::vector<std::string> sets{"COM", "REG"}, status{"k", "k"};
+        const std::vector<std::int32_t> numbers{0, 0}, elad{1, 3};
+        const std::vector<std::string> stel{"food", "mfg", "usa", "eu", "row"};
+        const F values{11, 12, 13, 14, 15, 16};
+        ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, tempPath("slices.har"), "new", "unformatted", opened, err);
+        harray::RealBlock b;
+        b.array = values;
+        b.dims = b.size = dims(2, 3);
+        harray::put7re(unit, "PSLC", b, harray::testing::labelled("PSLC", sets, status, numbers, elad, stel), "slices",
+                       false, err);
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
+    }
+    ASSERT_OK(run({"shock p(COM,\"eu\") = file slices.har header \"PSLC\" slice \"eu\" ;"})) << terminalText();
+    EXPECT_EQ(shocks(), (F{13, 14}));
+    // "food" is an element of the first argument: three values.
+    EXPECT_EQ(run({"shock k 1 2 = file slices.har header \"PSLC\" slice \"food\" ;"}).trimmed(), "E-Error reading shocks");
+    EXPECT_TRUE(terminalHas(" Expected 2 values in slice \"food\" at header \"PSLC\"")) << terminalText();
+    EXPECT_EQ(run({"shock k 1 2 = file slices.har header \"PSLC\" slice \"xx\" ;"}).trimmed(),
+              "E - error reading slice of header array");
+
     // A header larger than the room left is a count that differs, not read.
     EXPECT_EQ(run({"shock k = file shocks.har header \"K5\" ;"}, 12).trimmed(), "E-Error reading shocks");
 }
