@@ -3,6 +3,7 @@
 // with later variables moved up, and the refusals.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "harray/tests/support/ha_bytes.hpp"
 #include "harray/realwrite.hpp"
 #include "services/fileclose.hpp"
+#include "services/recfile.hpp"
 #include "services/fileopen.hpp"
 #include "services/units.hpp"
 #include "services/core/context.hpp"
@@ -368,6 +370,17 @@ TEST_F(Shocks, ValuesFromShockFiles)
     EXPECT_TRUE(terminalHas(" Expected 2 values in slice \"food\" at header \"PSLC\"")) << terminalText();
     EXPECT_EQ(run({"shock k 1 2 = file slices.har header \"PSLC\" slice \"xx\" ;"}).trimmed(),
               "E - error reading slice of header array");
+
+    // The Header Array file left open by one statement is closed when a later one fails.
+    const auto shockFileOpen = [] {
+        for (const auto& u : services::zvbas1().units)
+            if (u.file && std::filesystem::path(u.file->path()).filename() == "shocks.har") return true;
+        return false;
+    };
+    EXPECT_EQ(run({"shock k = file shocks.har header \"KSHK\" ;", "shock z = 1 ;"}).trimmed(), "E-Too few shock values");
+    EXPECT_FALSE(shockFileOpen());
+    ASSERT_OK(run({"shock k = file shocks.har header \"KSHK\" ;"}));
+    EXPECT_FALSE(shockFileOpen());
 
     // A header larger than the room left is a count that differs, not read.
     EXPECT_EQ(run({"shock k = file shocks.har header \"K5\" ;"}, 12).trimmed(), "E-Error reading shocks");
