@@ -1214,8 +1214,9 @@ void ShockRun::store(Statement& s, ErrMsg& err)
 {
     const std::int32_t v = s.v;
     if (s.ncsh != s.number) return kTrace.internal("E-Expect NCSH=NUMBER version 2", err);
-    if (cl_.exo[at(v)] == s.ncsh && s.orshkc != 0) return kTrace.internal("E-Expect ORSHKC=0", err);
+    // Nothing to store (the automatically shocked variable without exogenous components).
     if (s.ncsh == 0) return;
+    if (cl_.exo[at(v)] == s.ncsh && s.orshkc != 0) return kTrace.internal("E-Expect ORSHKC=0", err);
     // The later variables move up by NCSH, from the top down.
     const std::int64_t blockEnd = s.csofar + s.orshkc;
     for (std::int64_t p = r_.total; p > blockEnd; --p) r_.shock[at(p + s.ncsh)] = r_.shock[at(p)];

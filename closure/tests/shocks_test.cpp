@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/sh0x.hpp"
 #include "closure/shocks.hpp"
 #include "closure/tests/support/kit.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
@@ -199,6 +200,19 @@ TEST_F(Shocks, ComplementarityAndClosureAnalysis)
     ASSERT_OK(run({"shock z 2 = 4 ;"}));
     EXPECT_EQ(shocks(), (F{4.0f}));
 
+    // The automatically shocked variable has no exogenous component: a
+    // select-from statement on it is passed over only when sh0x allows it.
+    settings.autoShocks = true;
+    exo[2] = 0;
+    EXPECT_EQ(run({"shock $del_Comp = select from 5 ;"}).trimmed(), "E-Unexpected input in non-recovery mode");
+    blocks::sh0x().noneExogenousOk = 1;
+    ASSERT_OK(run({"shock $del_Comp = select from 5 ;", "shock z 2 = 4 ;"})) << terminalText();
+    EXPECT_EQ(shocks(), (F{1.0f, 4.0f}));
+    EXPECT_TRUE(terminalHas("  are exogenous, so none will be shocked.")) << terminalText();
+    blocks::sh0x().noneExogenousOk = 0;
+    exo[2] = 1;
+    settings.autoShocks = false;
+
     // Closure analysis: one zero shock on the first exogenous component.
     settings.closureAnalysis = true;
     ASSERT_OK(run({"exogenous p ;"})) << terminalText();
@@ -242,9 +256,11 @@ TEST_F(Shocks, Refusals)
          "  Hence not allowed for variable 's'."},
         {{"shock q 2 = 1 ;"}, "E-Unexpected input in non-recovery mode", ""},
         {{"final_level p 1 = 1 ;"}, "E-Values of coeff P_L not calculated", ""},
+        {{"shock z 1 = 1 ;"}, "E-Unexpected CALLER: zz", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements.back());
+        settings.caller = c.message == "E-Unexpected CALLER: zz" ? "zz" : "pq";
         EXPECT_EQ(run(c.statements).trimmed(), c.message) << terminalText();
         if (!c.line.empty()) {
             EXPECT_TRUE(terminalHas(c.line)) << terminalText();
