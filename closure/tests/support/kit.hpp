@@ -9,6 +9,10 @@
 //          1 p(COM,REG) 6 [0]   2 q(REG) 3 [6]   3 s 1 [9]   4 k(TIME) 4 [10]
 //          5 z(IND) 4 [14]      6 longvariablenam(REG) 3 [18]  (15 characters)
 //   21 components in all; p has the levels name P_L.
+//   kinds (CVCTP) p "p", q "c", s "n", k "p", z "p", longvariablenam "c".
+//   levels values: p from the coefficient 1 P_L (not yet calculated), q 50
+//          and k 1.2 and z 100 given in the declaration, s and
+//          longvariablenam none.  The variable table is the condensed one.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +63,20 @@ struct Kit {
     std::vector<std::int32_t> components{6, 3, 1, 4, 4, 3};
     std::vector<std::int32_t> mapOffsets{0, 6, 9, 10, 14, 18};
     static constexpr std::int32_t kColumns = 21;
+
+    // Kinds and levels values.
+    std::vector<char> variableKinds{'p', 'c', 'n', 'p', 'p', 'c'};
+    std::vector<std::int32_t> vcLevel{1, -1, 0, -1, -1, 0};
+    std::vector<std::string> vcLevelText{padded("", 16),    padded("50", 16),  padded("", 16),
+                                         padded("1.2", 16), padded("100", 16), padded("", 16)};
+    // Coefficients: 1 P_L(COM,REG), 2 ALL(REG), 3 PS (post-simulation), 4 SYSC (introduced by the compiler).
+    std::vector<std::string> csNames{padded("P_L", 12), padded("ALL", 12), padded("PS", 12), padded("SYSC", 12)};
+    std::vector<char> csCalculated{'n', 'y', 'y', 'y'};
+    std::vector<char> csPostsim{'n', 'n', 'y', 'n'};
+    std::vector<std::int32_t> csArgCounts{2, 1, 1, 0};
+    std::vector<std::int32_t> csArgStart{1, 3, 4, 5};
+    std::vector<std::int32_t> csArgSets{COM, REG, REG, REG};
+    static constexpr std::int32_t kUserCoefficients = 3;
 
     std::int32_t count() const { return static_cast<std::int32_t>(names.size()); }
     SetTables sets() const { return {sizes, states, offsets, setNames, elements}; }
