@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "blocks/pqincf.hpp"
@@ -87,39 +88,49 @@ int allocateArray(FArray<T>& a, const std::array<std::int64_t, modelaccess::kMax
 
 }  // namespace
 
-void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const FArray<std::int32_t>& ssz,
-                                ErrMsg& err)
+void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err)
 {
-    const RoutineTrace kFront{profile_.ssal1cName};
-    const StorageModule* module = nullptr;
-    if (!profile_.modules.empty()) {
-        module = profile_.moduleOf(csno);
-        if (module == nullptr) return kFront.fail("E-Unexpected CSNO", err);
+    if (profile_.modules.empty()) {
+        const RoutineTrace kTrace{profile_.ssal1cName};
+        std::int32_t size = 0;
+        tables::pqcvsiz("cs", csno, size, err);
+        if (kTrace.failed(err)) return;
+        return allocateChecked(kTrace, csno, ssz, err);
     }
+    const RoutineTrace kFront{profile_.ssal1cName};
+    const StorageModule* module = profile_.moduleOf(csno);
+    if (module == nullptr) return kFront.fail("E-Unexpected CSNO", err);
     // Inside a module its own name reports, the front name follows.
-    const RoutineTrace kTrace{module != nullptr ? module->ssal1cName : profile_.ssal1cName};
-    const auto front = [&] {
-        if (module != nullptr) kFront.trace();
-    };
+    ssal1cIn(*module, csno, mmnst, ssz, err);
+    if (err.isError()) kFront.trace();
+}
+
+void CoefficientStorage::ssal1cIn(const StorageModule& module, std::int32_t csno, std::int32_t /*mmnst*/,
+                                  const FArray<std::int32_t>& ssz, ErrMsg& err)
+{
+    const RoutineTrace kTrace{module.ssal1cName};
     std::int32_t size = 0;
     tables::pqcvsiz("cs", csno, size, err);
-    if (kTrace.failed(err)) return front();
+    if (kTrace.failed(err)) return;
+    // A number the size check lets through that another module holds:
+    // nothing of this module's is touched.
+    if (csno < module.first || csno > module.last) return;
+    allocateChecked(kTrace, csno, ssz, err);
+}
+
+void CoefficientStorage::allocateChecked(const RoutineTrace& kTrace, std::int32_t csno,
+                                         const FArray<std::int32_t>& ssz, ErrMsg& err)
+{
     // A number the model tables know and the storage does not hold is a
     // fault of the program, never a silent success.
-    if (csno < 1 || csno > count()) {
-        kTrace.internal("E-Unexpected CSNO", err);
-        return front();
-    }
+    if (csno < 1 || csno > count()) return kTrace.internal("E-Unexpected CSNO", err);
 
     std::array<std::int64_t, modelaccess::kMaxRank> extents{};
     int rank = 1;
     // The shape names a set the set table does not hold: the program and
     // its model tables disagree.
-    if (!shapeExtents(shape(csno), ssz, extents, rank)) {
-        kTrace.internal("E-Unexpected set number", err);
-        return front();
-    }
-    if (profile_.checkShape != nullptr && !profile_.checkShape(csno, ssz, kTrace, err)) return front();
+    if (!shapeExtents(shape(csno), ssz, extents, rank)) return kTrace.internal("E-Unexpected set number", err);
+    if (profile_.checkShape != nullptr && !profile_.checkShape(csno, ssz, kTrace, err)) return;
 
     const auto& f = blocks::pqincf();
     const bool preset = f.initialise != 0;
@@ -127,10 +138,7 @@ void CoefficientStorage::ssal1c(std::int32_t csno, std::int32_t /*mmnst*/, const
     const int status = shapes_[i].type == ElementType::integer
                            ? allocateArray(ints_[i], extents, rank, preset, integerPreset(f.value))
                            : allocateArray(reals_[i], extents, rank, preset, f.value);
-    if (status != 0) {
-        kTrace.noMemory(err, status);
-        front();
-    }
+    if (status != 0) kTrace.noMemory(err, status);
 }
 
 void CoefficientStorage::ssalac(std::int32_t n, const FArray<char>& flags, std::int32_t mmnst,
@@ -287,6 +295,16 @@ void VariableStorage::ssalvc(std::int32_t /*mmnst*/, const FArray<std::int32_t>&
         std::int32_t size = 0;
         tables::pqcvsiz("vc", rows_[k].csno, size, err);
         if (kTrace.failed(err)) return;
+        // The library reaches the values through the model tables' count:
+        // an array of another count would be read or written past its end.
+        std::array<std::int64_t, modelaccess::kMaxRank> extents{};
+        int rank = 1;
+        if (!shapeExtents(rows_[k], ssz, extents, rank)) return kTrace.internal("E-Unexpected set number", err);
+        std::int64_t elements = 1;
+        for (int d = 0; d < rank && elements <= size; ++d) elements *= extents[static_cast<std::size_t>(d)];
+        if (elements != size)
+            return kTrace.internal("E-Variable " + std::to_string(rows_[k].csno) + " storage differs from its size",
+                                   err);
         if (arrays_[k].allocated()) continue;
         bool known = true;
         if (allocateRow(k, ssz, known)) continue;

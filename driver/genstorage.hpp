@@ -137,6 +137,12 @@ public:
     FArray<std::int32_t>& integer(std::int32_t csno) { return ints_[static_cast<std::size_t>(csno - 1)]; }
 
     void ssal1c(std::int32_t csno, std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err);
+    // One module's own allocation (ssal1c's half): the size check under the
+    // module's name, then the allocation when the module holds `csno`; a
+    // number of another module that the size check lets through is left
+    // alone, the message unchanged.
+    void ssal1cIn(const StorageModule& module, std::int32_t csno, std::int32_t mmnst,
+                  const FArray<std::int32_t>& ssz, ErrMsg& err);
     void ssalac(std::int32_t n, const FArray<char>& flags, std::int32_t mmnst, const FArray<std::int32_t>& ssz,
                 ErrMsg& err);
     void ssdaac(ErrMsg& err);
@@ -153,6 +159,10 @@ public:
     modelaccess::StorageProcedures procedures(UpdateStorage* updates = nullptr, VariableStorage* variables = nullptr);
 
 private:
+    // The allocation after the size check, reported under `trace`.
+    void allocateChecked(const services::RoutineTrace& trace, std::int32_t csno, const FArray<std::int32_t>& ssz,
+                         ErrMsg& err);
+
     std::vector<CoefficientShape> shapes_;
     StorageProfile profile_;
     std::vector<FArray<float>> reals_;
@@ -211,7 +221,9 @@ private:
 // The variables' value arrays.
 //   ssalvc  for every kept variable in increasing number: the size check
 //           ("vc"), also for an allocated array, then the allocation unless
-//           allocated
+//           allocated; a shape whose element count differs from the model
+//           tables' (a fixed extent where the tables name a set of another
+//           size) is refused as an internal error naming the variable
 //   ssdavc  releases them all
 //   ssvtp   the array in the slot of its rank, the other six as passed; a
 //           variable without an array: "E-Unexpected VCNO"
