@@ -4,14 +4,18 @@
 //
 //   sets        1 REG {usa, eu, row}   2 COM {food, mfg}
 //               3 REGX {row, usa}, a subset of REG out of REG's order
-//               4 TIME {t0 .. t3}      5 TFWD {t1 .. t3}, an intertemporal subset
+//               4 TIME, indices 0 to 3 (stem t)   5 TFWD, indices 1 to 3, an
+//               intertemporal subset of TIME
 //               6 IND, 4 elements whose names are unknown (its size read)
 //               7 EMPTY, no elements
 //   variables   1 p(COM,REG) c   2 q(REG) c   3 g c (a scalar)   4 b(REG) b
 //               5 vs(REG) s      6 vo(REG) o  7 $cp1_e(REG) c    8 $cp1_d(REG) c
 //               9 $cp1_lb(REG) c              10 $del_Comp c
-//   equations   E_c c, E_e e, E_b b (gives b), and the complementarity's three
-//   coefficients NIND (IND's size), QLEV (q's levels), ELEV ($cp1_e's levels)
+//   equations   1 E_c c   2 E_e e (left out of the system)   3 E_b b (gives b)
+//               4-6 E_cp1_e, E_cp1_lb, E_cp1_d c: the complementarity CP1 of q
+//               (lower bound 0), its expression $cp1_e
+//   coefficients 1 NIND (IND's size)   2 QLEV (q's levels)   3 ELEV ($cp1_e's levels)
+//   20 columns: p 6, q 3, g 1, $cp1_e 3, $cp1_d 3, $cp1_lb 3, $del_Comp 1
 #pragma once
 
 #include <cstdint>
