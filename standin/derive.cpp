@@ -274,7 +274,10 @@ void setTables(const Manifest& m, Derived& d, ErrMsg& err)
             if (static_cast<std::int32_t>(names.size()) != s.size)
                 return kTrace.fail(at + std::to_string(names.size()) + " elements, size " + std::to_string(s.size),
                                    err);
-            elad = s.size > 0 ? nextName : 0;
+            // An empty set's room starts where the next names would: the
+            // program checks that the rooms of the sets with known names
+            // follow one another, empty ones included.
+            elad = nextName;
             nextName += s.size;
             t.stel.insert(t.stel.end(), names.begin(), names.end());
             break;

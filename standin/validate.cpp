@@ -362,12 +362,17 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
     if (!m.updates.empty() && (!m.program.switches[2] || !m.program.switches[4]))
         return violation(m, "C4", "UPDATE statements need switch3 and switch5 on", err);
     // C15 statuses: a condensed equation owns submatrices, a backsolve
-    // equation gives its "b" variable and owns none; a variable owning a
-    // submatrix is condensed.
+    // equation gives its "b" variable and owns none, an "e" equation owns
+    // none and gives none; a variable owning a submatrix is condensed.
     for (const auto& e : m.equations) {
         bool owns = false;
         for (const auto& b : m.submatrices) owns = owns || b.equation == e.eqno;
         if (e.status == 'c' && !owns) return violation(m, "C15", "equation " + e.name + " has no submatrix", err);
+        // An equation left out of the system ("e") has no rows: nothing
+        // may be written for it, and it gives no variable.
+        if (e.status == 'e' && owns) return violation(m, "C15", "equation " + e.name + " of status e owns submatrices", err);
+        if (e.status == 'e' && e.backsolved != 0)
+            return violation(m, "C15", "equation " + e.name + " of status e names a variable", err);
         if (e.status == 'b') {
             if (owns) return violation(m, "C15", "backsolve equation " + e.name + " owns submatrices", err);
             if (e.backsolved == 0)

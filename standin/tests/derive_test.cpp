@@ -205,7 +205,7 @@ TEST(DeriveSets, FixedAndReadInterleaved)
     setTables(m, d, err);
     ASSERT_OK(err);
     EXPECT_EQ(d.sets.elst, (std::vector<std::string>{"f", "r", "f", "F", "f"}));
-    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{1, 0, 0, 0, 3}));
+    EXPECT_EQ(d.sets.elad, (std::vector<std::int32_t>{1, 0, 3, 0, 3}));
     EXPECT_EQ(d.sets.szub, (std::vector<std::int32_t>{2, 40, 0, 40, 3}));
     EXPECT_EQ(d.sets.szub, d.sets.szub0);
     EXPECT_EQ(d.sets.stel, (std::vector<std::string>{"a1", "a2", "c1", "c2", "c3"}));
