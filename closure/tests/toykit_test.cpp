@@ -30,64 +30,10 @@ using services::padded;
 using V = std::vector<std::int32_t>;
 using Texts = std::vector<std::string>;
 
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
+using testing::whole;
 
-class ToyKit : public command::testing::CmfFixture {
-protected:
-    void SetUp() override
-    {
-        CmfFixture::SetUp();
-        command::install();   // the elements file is a new file: its name is checked
-        enterTempDir();
-        access.intValues[1] = {testing::kToyKitIndustries};
-        ErrMsg err;
-        testing::loadToyPair(testing::toyKitDir(), testing::kToyKitProgram, head, err);
-        ASSERT_OK(err) << terminalText();
-    }
-    void TearDown() override
-    {
-        services::setCommandFileServices({});
-        CmfFixture::TearDown();
-    }
-
-    // The condensed-variable tables, filled as the closure driver fills
-    // them before it builds a closure.
-    void prepare(ErrMsg& err)
-    {
-        const auto& m = tables::hsinc1();
-        cvcnin.assign(static_cast<std::size_t>(head.numcvc), -1);
-        cvcstn.assign(static_cast<std::size_t>(head.cvcstnSize), -1);
-        cvclvn.assign(static_cast<std::size_t>(head.numcvc), "?");
-        bvclvn.assign(static_cast<std::size_t>(head.numbvc), "?");
-        CondensedPreparation p{head.numvc,  whole(m.vcstat), whole(m.vcnind), whole(m.vcstn), head.numcs,
-                               whole(m.csnam), whole(m.csdif), head.numcvc,  head.numbvc,   cvcnin,
-                               cvcstn,      cvclvn,        bvclvn};
-        prepareCondensed(p, err);
-        if (err.isError()) return;
-        for (std::int32_t v = 1; v <= head.numvc; ++v)
-            if (m.vcstat(v) == 'c') names.push_back(m.vcnam(v));
-        components.assign(cvcnin.size(), 0);
-        tables::pqobsz(head.numcvc, cvcnin, cvcstn, std::vector<char>(cvcnin.size(), 'y'), "Variable", components,
-                       err);
-        columnsBefore.assign(components.size(), 0);
-        std::exclusive_scan(components.begin(), components.end(), columnsBefore.begin(), 0);
-    }
-    CondensedSystem system() const
-    {
-        const auto& t5 = tables::hsinc5();
-        return {head.numcvc, names,         cvclvn,          components,          cvcnin,
-                cvcstn,      columnsBefore, runSetTables(), {t5.numst, whole(t5.stnm)}, runSubsetTables()};
-    }
-
-    tables::testing::ModelAccessDouble access;
-    auxfiles::AuxStatementHead head;
-    V cvcnin, cvcstn, components, columnsBefore;
-    Texts cvclvn, bvclvn, names;
-};
+// The suite's name for the loaded kit.
+class ToyKit : public testing::ToyKitFixture {};
 
 // The set and subset statements of the pair have run: the sizes, the names
 // and the subset tables are those the component texts and the closure

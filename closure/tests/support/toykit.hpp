@@ -19,10 +19,25 @@
 #pragma once
 
 #include <cstdint>
+#include <numeric>
+#include <span>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "auxfiles/auxhead.hpp"
+#include "closure/closurestatements.hpp"
+#include "closure/componenttext.hpp"
+#include "closure/driverprep.hpp"
+#include "command/tests/support/cmf_fixture.hpp"
+#include "services/core/context.hpp"
 #include "services/core/errmsg.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "tables/modelsizes.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/modelaccess_double.hpp"
 
 namespace closure::testing {
 
@@ -42,5 +57,71 @@ inline constexpr std::int32_t kToyKitIndustries = 4;
 // set reads its size through it).
 void loadToyPair(const std::string& dir, const std::string& program, auxfiles::AuxStatementHead& head,
                  services::ErrMsg& err);
+
+// A whole table of the run as a span.
+template <class T>
+std::span<const T> whole(const services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// The pair loaded into the run's tables, with a Command file at hand and a
+// temporary folder entered.  prepare() fills the condensed-variable tables
+// as the closure driver does before it builds a closure; system() gives
+// them as the closure statements read them.
+class ToyKitFixture : public command::testing::CmfFixture {
+protected:
+    using V = std::vector<std::int32_t>;
+    using Texts = std::vector<std::string>;
+
+    void SetUp() override
+    {
+        CmfFixture::SetUp();
+        command::install();   // the elements file is a new file: its name is checked
+        enterTempDir();
+        access.intValues[1] = {kToyKitIndustries};
+        services::ErrMsg err;
+        loadToyPair(toyKitDir(), kToyKitProgram, head, err);
+        ASSERT_OK(err) << terminalText();
+    }
+    void TearDown() override
+    {
+        services::setCommandFileServices({});
+        CmfFixture::TearDown();
+    }
+
+    void prepare(services::ErrMsg& err)
+    {
+        const auto& m = tables::hsinc1();
+        cvcnin.assign(static_cast<std::size_t>(head.numcvc), -1);
+        cvcstn.assign(static_cast<std::size_t>(head.cvcstnSize), -1);
+        cvclvn.assign(static_cast<std::size_t>(head.numcvc), "?");
+        bvclvn.assign(static_cast<std::size_t>(head.numbvc), "?");
+        CondensedPreparation p{head.numvc,  whole(m.vcstat), whole(m.vcnind), whole(m.vcstn), head.numcs,
+                               whole(m.csnam), whole(m.csdif), head.numcvc,  head.numbvc,   cvcnin,
+                               cvcstn,      cvclvn,        bvclvn};
+        prepareCondensed(p, err);
+        if (err.isError()) return;
+        names.clear();
+        for (std::int32_t v = 1; v <= head.numvc; ++v)
+            if (m.vcstat(v) == 'c') names.push_back(m.vcnam(v));
+        components.assign(cvcnin.size(), 0);
+        tables::pqobsz(head.numcvc, cvcnin, cvcstn, std::vector<char>(cvcnin.size(), 'y'), "Variable", components,
+                       err);
+        columnsBefore.assign(components.size(), 0);
+        std::exclusive_scan(components.begin(), components.end(), columnsBefore.begin(), 0);
+    }
+    CondensedSystem system() const
+    {
+        const auto& t5 = tables::hsinc5();
+        return {head.numcvc, names,         cvclvn,          components,          cvcnin,
+                cvcstn,      columnsBefore, runSetTables(), {t5.numst, whole(t5.stnm)}, runSubsetTables()};
+    }
+
+    tables::testing::ModelAccessDouble access;
+    auxfiles::AuxStatementHead head;
+    V cvcnin, cvcstn, components, columnsBefore;
+    Texts cvclvn, bvclvn, names;
+};
 
 }  // namespace closure::testing
