@@ -272,7 +272,7 @@ namespace {
 constexpr RoutineTrace kClcmpa{"CLCMPA"};
 
 // After an explanation: refused in recovery mode, an error otherwise.
-void refuseSpecification(ErrMsg& err)
+void refuseArguments(ErrMsg& err)
 {
     int recovery = 0;
     services::zvrec(recovery, err);
@@ -303,14 +303,14 @@ void clcmpa(std::string_view name, const ArgumentList& args, const SetTables& se
     if (known == 0) {
         services::zvto1(R"(\n Unknown variable '%t'.)", typed, 0, err);
         if (kTrace.failed(err)) return;
-        return refuseSpecification(err);
+        return refuseArguments(err);
     }
     const std::int32_t own = vars.argCounts[at(v)];
     if (own != nargs) {
         services::zvtog("t", 0, R"(\n Expected %i arguments for variable '%t',)", " but found %i.", R"(\x)", typed,
                         " ", " ", own, nargs, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
-        return refuseSpecification(err);
+        return refuseArguments(err);
     }
     std::int64_t offset = 0;
     for (std::int32_t k = 1; k < v; ++k) offset += vars.argCounts[at(k)];
@@ -340,7 +340,7 @@ void clcmpa(std::string_view name, const ArgumentList& args, const SetTables& se
                 services::zvto1(R"(\n  This is not an element of the required set '%t'.)",
                                 services::trimmedView(sets.names[at(S)]), 0, err);
                 if (kTrace.failed(err)) return;
-                return refuseSpecification(err);
+                return refuseArguments(err);
             }
             low[at(i)] = high[at(i)] = position - first + 1;
             continue;
@@ -365,7 +365,7 @@ void clcmpa(std::string_view name, const ArgumentList& args, const SetTables& se
                             services::trimmedView(sets.names[at(T)]), services::trimmedView(sets.names[at(S)]), i, 0,
                             0.0f, 0.0f, err);
             if (kTrace.failed(err)) return;
-            return refuseSpecification(err);
+            return refuseArguments(err);
         }
         if (depth < 0) return kTrace.internal("E-Bad LEVEL", err);
         chainLength[at(i)] = depth;

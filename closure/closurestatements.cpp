@@ -289,25 +289,25 @@ bool lower(std::string_view a, std::string_view b)
     return equal;
 }
 
-// One variable specification of a statement into the work list: an
+// One variable part of a statement into the work list: an
 // argument list, a name with numbers, or a name alone (count -1).
-struct Specification {
+struct VariablePart {
     std::string name = std::string(25, ' ');
     std::int32_t count = -1;
     bool valuesForm = false;
     std::int32_t wordAt = 0;
 };
 
-bool readSpecification(const CondensedSystem& system, Words& words, std::int32_t statement, std::int32_t capacity,
+bool readVariablePart(const CondensedSystem& system, Words& words, std::int32_t statement, std::int32_t capacity,
                        std::string_view capacityName, std::span<std::int32_t> work, bool valuesAllowed,
-                       Specification& spec, ErrMsg& err)
+                       VariablePart& part, ErrMsg& err)
 {
     const RoutineTrace& kTrace = kEnincf;
     const std::int32_t wordStart = words.position();
     std::int32_t at = 0;
     const std::string word = words.next(256, at, err);
     if (kTrace.failed(err)) return false;
-    spec.wordAt = at;
+    part.wordAt = at;
     const std::size_t open = word.find('(');
     if (open != std::string::npos) {
         if (open == 0) {
@@ -320,21 +320,21 @@ bool readSpecification(const CondensedSystem& system, Words& words, std::int32_t
             kTrace.fail("E-No variable name before '('", err);
             return false;
         }
-        services::assign(spec.name, std::string_view(word).substr(0, std::min<std::size_t>(open, 25)));
+        services::assign(part.name, std::string_view(word).substr(0, std::min<std::size_t>(open, 25)));
         std::int32_t position = at;
         ArgumentList args;
         cmgas(statement, position, system.setNames, true, kMaxArguments, args, err);
         if (kTrace.failed(err)) return false;
         words.setPosition(position);
         ComponentsFound found;
-        clcmpa(spec.name, args, system.sets, system.subsets, {system.objects(), true, system.levels}, capacity,
+        clcmpa(part.name, args, system.sets, system.subsets, {system.objects(), true, system.levels}, capacity,
                capacityName, 0, work, found, err);
         if (kTrace.failed(err)) return false;
         if (!found.accepted) {
             kTrace.internal("E-CLCMPA error", err);
             return false;
         }
-        spec.count = found.count;
+        part.count = found.count;
         return true;
     }
     if (valuesAllowed) {
@@ -342,8 +342,8 @@ bool readSpecification(const CondensedSystem& system, Words& words, std::int32_t
         const std::string after = words.next(256, afterAt, err);
         if (kTrace.failed(err)) return false;
         if (after == "=") {
-            spec.valuesForm = true;
-            services::assign(spec.name, word);
+            part.valuesForm = true;
+            services::assign(part.name, word);
             return true;
         }
     }
@@ -353,8 +353,8 @@ bool readSpecification(const CondensedSystem& system, Words& words, std::int32_t
            capacityName, work, named, err);
     if (kTrace.failed(err)) return false;
     words.setPosition(position);
-    spec.name = named.name;
-    spec.count = named.kind == 'a' ? -1 : named.count;
+    part.name = named.name;
+    part.count = named.kind == 'a' ? -1 : named.count;
     return true;
 }
 
@@ -395,13 +395,13 @@ public:
         std::int32_t at = 0;
         words.next(80, at, err);   // "swap"
         if (kEnincf.failed(err)) return;
-        Specification left, right;
-        if (!readSpecification(system_, words, statement, capacity_, capacityName_, work1_, false, left, err)) return;
+        VariablePart left, right;
+        if (!readVariablePart(system_, words, statement, capacity_, capacityName_, work1_, false, left, err)) return;
         std::int32_t end = 0;
         command::cmexwd("=", words.position(), end, 0, statement, err);
         if (kEnincf.failed(err)) return;
         words.setPosition(end);
-        if (!readSpecification(system_, words, statement, capacity_, capacityName_, work2_, false, right, err)) return;
+        if (!readVariablePart(system_, words, statement, capacity_, capacityName_, work2_, false, right, err)) return;
         command::cmexwd(";", words.position(), end, 0, statement, err);
         if (kEnincf.failed(err)) return;
         encksw(system_, true, {left.name, 0, work1_, left.count}, {right.name, 0, work2_, right.count}, closure_,
@@ -422,11 +422,11 @@ public:
             if (kEnincf.failed(err)) return;
             if (word == ";") return;
             words.setPosition(before);
-            Specification spec;
-            if (!readSpecification(system_, words, statement, capacity_, capacityName_, work1_, true, spec, err))
+            VariablePart part;
+            if (!readVariablePart(system_, words, statement, capacity_, capacityName_, work1_, true, part, err))
                 return;
-            if (spec.valuesForm) return values(words, statement, letter, spec, err);
-            if (!apply(statement, letter, spec.name, spec.count, spec.wordAt, err)) return;
+            if (part.valuesForm) return values(words, statement, letter, part, err);
+            if (!apply(statement, letter, part.name, part.count, part.wordAt, err)) return;
         }
     }
 
@@ -479,15 +479,15 @@ private:
     }
 
     // `words` stands after the "=" that follows the variable's name.
-    void values(Words& words, std::int32_t statement, char letter, const Specification& spec, ErrMsg& err)
+    void values(Words& words, std::int32_t statement, char letter, const VariablePart& part, ErrMsg& err)
     {
         const RoutineTrace& kTrace = kEnincf;
-        const std::string_view name = trimmedView(spec.name);
+        const std::string_view name = trimmedView(part.name);
         std::int32_t found = 0, v = 0;
         services::gicfd(name, system_.count, system_.names, 1, system_.count, found, v, err);
         if (kTrace.failed(err)) return;
         if (found == 0) {
-            command::cmsep("sm", statement, words.storePosition(spec.wordAt), err);
+            command::cmsep("sm", statement, words.storePosition(part.wordAt), err);
             if (kTrace.failed(err)) return;
             services::zvto1(R"( \n \%\% Unknown variable '%t'.)", name, 0, err);
             if (kTrace.failed(err)) return;
@@ -586,7 +586,7 @@ private:
             if (kTrace.failed(err)) return;
             return;
         }
-        apply(statement, letter, nameOf(system_, v), count, spec.wordAt, err);
+        apply(statement, letter, nameOf(system_, v), count, part.wordAt, err);
     }
 
     bool readValues(const std::string& file, bool headerFile, const std::string& header, std::int32_t ncp,

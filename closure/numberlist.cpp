@@ -157,13 +157,13 @@ void refuse(std::string_view text, std::int32_t at, std::string_view fmt, std::s
 
 // After an append: false when the list cannot go on (the result or the
 // message says why).
-bool appended(const ListAppend& a, std::string_view text, std::int32_t at, const NumberListSpec& spec,
+bool appended(const ListAppend& a, std::string_view text, std::int32_t at, const NumberListSetup& setup,
               NumberListResult& result, ErrMsg& err)
 {
     switch (a.code) {
     case 0: return true;
     case 1:
-        if (spec.duplicatesAllowed) return true;
+        if (setup.duplicatesAllowed) return true;
         refuse(text, at, " Number %i is duplicated.", " ", static_cast<std::int32_t>(a.value), result, err);
         return false;
     case 2:
@@ -174,18 +174,18 @@ bool appended(const ListAppend& a, std::string_view text, std::int32_t at, const
     }
     // No room: more numbers than the variable has components is the user's
     // mistake; a list too short for a possible list is the caller's.
-    if (spec.check && a.value > spec.components) {
+    if (setup.check && a.value > setup.components) {
         result.ok = false;
         services::zvtog("t", 0, R"(\n You have specified at least %i components of)",
-                        R"(\n variable '%t' but this only has %i components.)", R"(\x)", spec.name, " ", " ",
-                        clampInt(a.value), spec.components, 0.0f, 0.0f, err);
+                        R"(\n variable '%t' but this only has %i components.)", R"(\x)", setup.name, " ", " ",
+                        clampInt(a.value), setup.components, 0.0f, 0.0f, err);
         if (kClcmp2.failed(err)) return false;
         kClcmp2.fail("E-Too many components specified", err);
         return false;
     }
-    if (a.value > spec.capacity) {
+    if (a.value > setup.capacity) {
         result.ok = false;
-        services::incpar(clampInt(a.value), spec.capacity, spec.capacityName, err);
+        services::incpar(clampInt(a.value), setup.capacity, setup.capacityName, err);
         if (kClcmp2.failed(err)) return false;
         kClcmp2.internal("E-Expect ERVAL > DCOMP", err);
         return false;
@@ -197,25 +197,25 @@ bool appended(const ListAppend& a, std::string_view text, std::int32_t at, const
 
 }  // namespace
 
-void clcmp2(char action, std::string_view text, const NumberListSpec& spec, NumberListResult& result, ErrMsg& err)
+void clcmp2(char action, std::string_view text, const NumberListSetup& setup, NumberListResult& result, ErrMsg& err)
 {
     const RoutineTrace& kTrace = kClcmp2;
     NumberReaderState& s = listReaders().clcmp2;
     if (action != 's' && action != 'c' && action != 'e' && action != 'w')
         return kTrace.internal("E-Unexpected ACTION", err);
-    const int ends = (spec.expected > 0 ? 1 : 0) + (spec.endAtNonInteger ? 1 : 0) + (spec.endAtSemicolon ? 1 : 0);
+    const int ends = (setup.expected > 0 ? 1 : 0) + (setup.endAtNonInteger ? 1 : 0) + (setup.endAtSemicolon ? 1 : 0);
     if (ends != 1) return kTrace.internal("E-NTOT,ENDNI,ENDSCO problem", err);
 
     if (action == 's' || action == 'w') {
         result = NumberListResult{};
         s = NumberReaderState{};
-        services::tstlei(0, spec.start, "E 1 110", err);
+        services::tstlei(0, setup.start, "E 1 110", err);
         if (kTrace.checkFailed(err)) return;
-        services::tstlei(spec.start, spec.capacity, "E 1 120", err);
+        services::tstlei(setup.start, setup.capacity, "E 1 120", err);
         if (kTrace.checkFailed(err)) return;
-        if (spec.expected > 0) {
-            const std::int64_t need = static_cast<std::int64_t>(spec.start) + spec.expected;
-            services::incpar(clampInt(need), spec.capacity, spec.capacityName, err);
+        if (setup.expected > 0) {
+            const std::int64_t need = static_cast<std::int64_t>(setup.start) + setup.expected;
+            services::incpar(clampInt(need), setup.capacity, setup.capacityName, err);
             if (kTrace.failed(err)) return;
         }
     }
@@ -243,7 +243,7 @@ void clcmp2(char action, std::string_view text, const NumberListSpec& spec, Numb
         reread = false;
         const std::string_view word = text.substr(static_cast<std::size_t>(first - 1),
                                                   static_cast<std::size_t>(last - first + 1));
-        if (spec.endAtSemicolon && word == ";") {
+        if (setup.endAtSemicolon && word == ";") {
             if (s.state == 3) return refuse(text, first, " Expecting an integer.", " ", 0, result, err);
             result.done = true;
             result.end = last + 1;
@@ -260,7 +260,7 @@ void clcmp2(char action, std::string_view text, const NumberListSpec& spec, Numb
             services::zvctip(word, isInt, value, err);
             if (kTrace.failed(err)) return;
             if (isInt == 0) {
-                if (spec.endAtNonInteger) {
+                if (setup.endAtNonInteger) {
                     result.done = true;
                     result.end = first;
                     break;
@@ -277,21 +277,21 @@ void clcmp2(char action, std::string_view text, const NumberListSpec& spec, Numb
             s.state = 2;
         } else if (s.state == 3) {
             const ListAppend a =
-                prange(spec.capacity, spec.list, spec.start, s.pending, value, result.count, result.increasing,
+                prange(setup.capacity, setup.list, setup.start, s.pending, value, result.count, result.increasing,
                        &s.index);
             if (a.code == 2) {
                 return refuse(text, first, " Input of the form M - N is only accepted if M %s",
                               "is less than or equal to N.", 0, result, err);
             }
-            if (!appended(a, text, first, spec, result, err)) return;
+            if (!appended(a, text, first, setup, result, err)) return;
             s.state = 1;
             s.commaAllowed = true;
         } else if (word == "-") {
             s.state = 3;
         } else {
             const ListAppend a =
-                pone(spec.capacity, spec.list, spec.start, s.pending, result.count, result.increasing, &s.index);
-            if (!appended(a, text, s.pendingAt, spec, result, err)) return;
+                pone(setup.capacity, setup.list, setup.start, s.pending, result.count, result.increasing, &s.index);
+            if (!appended(a, text, s.pendingAt, setup, result, err)) return;
             s.state = 1;
             if (word != ",") reread = true;
         }
@@ -299,47 +299,47 @@ void clcmp2(char action, std::string_view text, const NumberListSpec& spec, Numb
 
     // End of this part.
     bool over = false;
-    if (spec.expected > 0) {
-        if (result.count > spec.expected) {
+    if (setup.expected > 0) {
+        if (result.count > setup.expected) {
             result.done = true;
             over = true;
-        } else if (result.count == spec.expected && s.state != 1) {
+        } else if (result.count == setup.expected && s.state != 1) {
             // A number still pending makes one too many.
             result.done = true;
             over = true;
-        } else if (result.count == spec.expected - 1 && s.state == 2) {
+        } else if (result.count == setup.expected - 1 && s.state == 2) {
             result.done = true;
         }
     }
     if ((action == 's' || action == 'c') && !result.done) return;
     std::int32_t found = result.count;
-    if (over && result.count == spec.expected) found = spec.expected + 1;
+    if (over && result.count == setup.expected) found = setup.expected + 1;
     if (!over) {
         if (s.state == 2) {
             const ListAppend a =
-                pone(spec.capacity, spec.list, spec.start, s.pending, result.count, result.increasing, &s.index);
-            if (!appended(a, text, s.pendingAt, spec, result, err)) return;
+                pone(setup.capacity, setup.list, setup.start, s.pending, result.count, result.increasing, &s.index);
+            if (!appended(a, text, s.pendingAt, setup, result, err)) return;
             s.state = 1;
             found = result.count;
         } else if (s.state == 3) {
             return refuse(text, std::max(1, len), " Expecting an integer.", " ", 0, result, err);
         }
     }
-    if (spec.expected > 0 && found != spec.expected) {
+    if (setup.expected > 0 && found != setup.expected) {
         result.ok = false;
         services::zvtog("t", 0, R"(\n Expected %i integers but found %i.)", R"(\x)", R"(\x)", " ", " ", " ",
-                        spec.expected, found, 0.0f, 0.0f, err);
+                        setup.expected, found, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
     }
     result.done = true;
 }
 
-void clcmp(char action, std::string_view text, NumberListSpec spec, NumberListResult& result, ErrMsg& err)
+void clcmp(char action, std::string_view text, NumberListSetup setup, NumberListResult& result, ErrMsg& err)
 {
-    spec.check = false;
-    spec.name = " ";
-    spec.components = 0;
-    clcmp2(action, text, spec, result, err);
+    setup.check = false;
+    setup.name = " ";
+    setup.components = 0;
+    clcmp2(action, text, setup, result, err);
     if (err.isError()) RoutineTrace{"CLCMP"}.trace();
 }
 
@@ -383,15 +383,15 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
 
     // The words after the name: numbers when the first begins with a digit.
     std::string next(256, ' ');
-    NumberListSpec spec;
-    spec.check = true;
-    spec.name = typed;
-    spec.components = variables.components[at(v)];
-    spec.capacity = capacity;
-    spec.capacityName = capacityName;
-    spec.list = list;
-    spec.start = 0;
-    spec.endAtNonInteger = true;
+    NumberListSetup setup;
+    setup.check = true;
+    setup.name = typed;
+    setup.components = variables.components[at(v)];
+    setup.capacity = capacity;
+    setup.capacityName = capacityName;
+    setup.list = list;
+    setup.start = 0;
+    setup.endAtNonInteger = true;
     NumberListResult r;
     char action = 's';
     while (position <= length) {
@@ -409,7 +409,7 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
             }
             result.kind = 's';
         }
-        clcmp2(action, w, spec, r, err);
+        clcmp2(action, w, setup, r, err);
         if (kTrace.failed(err)) return;
         result.count = r.count;
         result.increasing = r.increasing;
@@ -427,7 +427,7 @@ void cmgvcl(std::int32_t statement, std::int32_t& position, const VariableNames&
     // A statement always ends with its ";", which ends the list; this is
     // only reached when the store holds a statement without one.
     if (result.kind == 's') {
-        clcmp2('e', " ", spec, r, err);
+        clcmp2('e', " ", setup, r, err);
         if (kTrace.failed(err)) return;
         result.count = r.count;
         result.increasing = r.increasing;

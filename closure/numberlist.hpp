@@ -40,7 +40,7 @@ ListAppend prange(std::int32_t capacity, std::span<std::int32_t> list, std::int3
                   std::int32_t n, std::int32_t& count, bool& increasing, NumberIndex* index = nullptr);
 
 // What the list reader is told besides the text.
-struct NumberListSpec {
+struct NumberListSetup {
     bool check = false;               // compare the list's length with the variable's components
     std::string_view name;            // the variable, for that message
     std::int32_t components = 0;
@@ -65,10 +65,10 @@ struct NumberListResult {
 // Reads a list: action 's' starts with a first part, 'c' continues, 'e'
 // ends with a last part, 'w' takes the whole text at once.  ok false with a
 // blank message: the list was refused with an explanation on the terminal.
-void clcmp2(char action, std::string_view text, const NumberListSpec& spec, NumberListResult& result, ErrMsg& err);
+void clcmp2(char action, std::string_view text, const NumberListSetup& setup, NumberListResult& result, ErrMsg& err);
 
 // clcmp2 for callers without a variable: no check, no name, 0 components.
-void clcmp(char action, std::string_view text, NumberListSpec spec, NumberListResult& result, ErrMsg& err);
+void clcmp(char action, std::string_view text, NumberListSetup setup, NumberListResult& result, ErrMsg& err);
 
 // The variables a Command-file statement may name.
 struct VariableNames {

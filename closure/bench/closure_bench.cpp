@@ -75,18 +75,18 @@ void DecreasingNumbers(benchmark::State& state)
         all += part;
     }
     std::vector<std::int32_t> list(static_cast<std::size_t>(n), 0);
-    closure::NumberListSpec spec;
-    spec.capacity = n;
-    spec.capacityName = "MMCOMP";
-    spec.list = list;
-    spec.endAtSemicolon = true;
+    closure::NumberListSetup setup;
+    setup.capacity = n;
+    setup.capacityName = "MMCOMP";
+    setup.list = list;
+    setup.endAtSemicolon = true;
     double mine = 0, reference = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         closure::NumberListResult r;
         ErrMsg err;
         for (std::size_t p = 0; p < parts.size(); ++p)
-            closure::clcmp2(p == 0 ? 's' : (p + 1 == parts.size() ? 'e' : 'c'), parts[p], spec, r, err);
+            closure::clcmp2(p == 0 ? 's' : (p + 1 == parts.size() ? 'e' : 'c'), parts[p], setup, r, err);
         if (err.isError() || !r.ok || r.count != n) state.SkipWithError("list not read");
         mine += seconds(t0);
         t0 = Clock::now();

@@ -180,7 +180,7 @@ TEST_F(Arguments, ComponentsSelected)
     }
 }
 
-TEST_F(Arguments, SpecificationsRefused)
+TEST_F(Arguments, ArgumentListsRefused)
 {
     struct Case {
         std::string name;

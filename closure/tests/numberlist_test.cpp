@@ -29,14 +29,14 @@ protected:
 
     // Reads the parts (the first with 's', then 'c', the last with 'e';
     // one part alone with 'w').
-    NumberListResult read(const std::vector<std::string>& parts, NumberListSpec spec, ErrMsg& err)
+    NumberListResult read(const std::vector<std::string>& parts, NumberListSetup setup, ErrMsg& err)
     {
-        list_.assign(static_cast<std::size_t>(std::max(spec.capacity, 1)), 0);
-        spec.list = list_;
+        list_.assign(static_cast<std::size_t>(std::max(setup.capacity, 1)), 0);
+        setup.list = list_;
         NumberListResult r;
         for (std::size_t i = 0; i < parts.size() && !err.isError(); ++i) {
             const char action = parts.size() == 1 ? 'w' : (i == 0 ? 's' : (i + 1 == parts.size() ? 'e' : 'c'));
-            clcmp2(action, parts[i], spec, r, err);
+            clcmp2(action, parts[i], setup, r, err);
             if (!r.ok) break;
         }
         return r;
@@ -45,9 +45,9 @@ protected:
     {
         return V(list_.begin() + start, list_.begin() + start + r.count);
     }
-    static NumberListSpec spec(std::int32_t capacity = 50)
+    static NumberListSetup setup(std::int32_t capacity = 50)
     {
-        NumberListSpec s;
+        NumberListSetup s;
         s.capacity = capacity;
         s.capacityName = "MMCOMP";
         s.endAtSemicolon = true;
@@ -74,7 +74,7 @@ TEST_F(NumberLists, WordsRangesAndCommas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parts.front());
         ErrMsg err;
-        const NumberListResult r = read(c.parts, spec(), err);
+        const NumberListResult r = read(c.parts, setup(), err);
         ASSERT_OK(err);
         EXPECT_TRUE(r.ok);
         EXPECT_TRUE(r.done);
@@ -105,7 +105,7 @@ TEST_F(NumberLists, RefusalsAreExplainedUnderTheWord)
         SCOPED_TRACE(c.text);
         clearOutput();
         ErrMsg err;
-        const NumberListResult r = read({c.text}, spec(), err);
+        const NumberListResult r = read({c.text}, setup(), err);
         ASSERT_OK(err);
         EXPECT_FALSE(r.ok);
         // (the output engine notes each line where it showed a tab as "?")
@@ -130,7 +130,7 @@ TEST_F(NumberLists, RefusalsAreExplainedUnderTheWord)
 
 TEST_F(NumberLists, DuplicatesKeptWhenAllowed)
 {
-    NumberListSpec s = spec();
+    NumberListSetup s = setup();
     s.duplicatesAllowed = true;
     ErrMsg err;
     const NumberListResult r = read({"3 5 3 ;"}, s, err);
@@ -157,7 +157,7 @@ TEST_F(NumberLists, ExpectedCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         clearOutput();
-        NumberListSpec s = spec();
+        NumberListSetup s = setup();
         s.endAtSemicolon = false;
         s.expected = 3;
         ErrMsg err;
@@ -174,7 +174,7 @@ TEST_F(NumberLists, ExpectedCounts)
 // one too many without being stored.
 TEST_F(NumberLists, ExpectedCountsInParts)
 {
-    NumberListSpec s = spec(3);
+    NumberListSetup s = setup(3);
     s.endAtSemicolon = false;
     s.expected = 3;
     list_.assign(3, 0);
@@ -203,7 +203,7 @@ TEST_F(NumberLists, EndAtTheFirstNonIntegerLeavesItForTheCaller)
 {
     for (const std::string text : {"1 2 ;", "1 2 = x", "1 2 q(REG)", "1-2 ,q"}) {
         SCOPED_TRACE(text);
-        NumberListSpec s = spec();
+        NumberListSetup s = setup();
         s.endAtSemicolon = false;
         s.endAtNonInteger = true;
         ErrMsg err;
@@ -220,7 +220,7 @@ TEST_F(NumberLists, EndAtTheFirstNonIntegerLeavesItForTheCaller)
 TEST_F(NumberLists, RoomAndEndRulesAreChecked)
 {
     // More numbers than the variable has components.
-    NumberListSpec s = spec(3);
+    NumberListSetup s = setup(3);
     s.check = true;
     s.name = "q";
     s.components = 3;
@@ -233,12 +233,12 @@ TEST_F(NumberLists, RoomAndEndRulesAreChecked)
     // A list too short for a possible list is the caller's.
     clearOutput();
     err = ErrMsg();
-    r = read({"1 - 5 ;"}, spec(3), err);
+    r = read({"1 - 5 ;"}, setup(3), err);
     EXPECT_TRUE(err.startsWith("E-Parameter value problem"));
     EXPECT_TRUE(terminalHas("MMCOMP"));
 
     // Exactly one end rule.
-    NumberListSpec both = spec();
+    NumberListSetup both = setup();
     both.endAtNonInteger = true;
     err = ErrMsg();
     read({"1 ;"}, both, err);
@@ -276,7 +276,7 @@ TEST_F(NumberLists, LateMistakeInALongWordIsExplained)
     text += ",7;";
     ASSERT_LE(text.size(), 256U);
     ErrMsg err;
-    const NumberListResult r = read({text}, spec(200), err);
+    const NumberListResult r = read({text}, setup(200), err);
     ASSERT_OK(err);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(terminalHas(" Expecting an integer."));
