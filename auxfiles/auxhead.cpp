@@ -143,4 +143,28 @@ void pqraxs(int unit, std::int32_t required, AuxStatementHead& h, bool& approxFi
     if (h.numcp == 0) approxFirstRun = false;
 }
 
+void storeHeadCounts(const AuxStatementHead& h)
+{
+    auto& mt = tables::hsinc1();
+    mt.numvc = h.numvc;
+    mt.numcs = h.numcs;
+    mt.numeq = h.numeq;
+    mt.numrd = h.numrd;
+    mt.numcvc = h.numcvc;
+    mt.numbvc = h.numbvc;
+    mt.nvcstn = h.nvcstn;
+    mt.ncsstn = h.ncsstn;
+    mt.neqstn = h.neqstn;
+    auto& rt = tables::hsinc5();
+    rt.numst = h.numst;
+    rt.numss = h.numss;
+    rt.numfl = h.numfl;
+    rt.numig = h.numig;
+    rt.numfm = h.numfm;
+    rt.numin = h.numin;
+    rt.numwr = h.numwr;
+    rt.numtr = h.numtr;
+    tables::hscomp().numcp = h.numcp;
+}
+
 }  // namespace auxfiles

@@ -58,4 +58,8 @@ struct AuxStatementHead {
 // the model has none.
 void pqraxs(int unit, std::int32_t required, AuxStatementHead& head, bool& approxFirstRun, ErrMsg& err);
 
+// The counts of the Statement file's head become the run tables' counts
+// (the extra statements add to them later).
+void storeHeadCounts(const AuxStatementHead& h);
+
 }  // namespace auxfiles

@@ -251,30 +251,6 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
 
 }  // namespace
 
-void storeHeadCounts(const auxfiles::AuxStatementHead& h)
-{
-    auto& mt = tables::hsinc1();
-    mt.numvc = h.numvc;
-    mt.numcs = h.numcs;
-    mt.numeq = h.numeq;
-    mt.numrd = h.numrd;
-    mt.numcvc = h.numcvc;
-    mt.numbvc = h.numbvc;
-    mt.nvcstn = h.nvcstn;
-    mt.ncsstn = h.ncsstn;
-    mt.neqstn = h.neqstn;
-    auto& rt = tables::hsinc5();
-    rt.numst = h.numst;
-    rt.numss = h.numss;
-    rt.numfl = h.numfl;
-    rt.numig = h.numig;
-    rt.numfm = h.numfm;
-    rt.numin = h.numin;
-    rt.numwr = h.numwr;
-    rt.numtr = h.numtr;
-    tables::hscomp().numcp = h.numcp;
-}
-
 void settleRequiredFigures(ErrMsg& err)
 {
     auto& mt = tables::hsinc1();
@@ -435,7 +411,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 23-24.
     auxfiles::pqraxs(blocks::pqun1()(blocks::un1::kAuxStatement), kAuxStatementVersion, run.head, run.approxRun, err);
     if (calleeFailed(err, failure)) return;
-    storeHeadCounts(run.head);
+    auxfiles::storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
     // A Set/Variable Information file needs equations and variables.
     if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;

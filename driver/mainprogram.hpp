@@ -110,10 +110,6 @@ void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // th
 // allocated again at the end.
 void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
 
-// Step 23: the counts of the Statement file's head become the run tables'
-// counts (the extra statements add to them later).
-void storeHeadCounts(const auxfiles::AuxStatementHead& h);
-
 // Step 18: the machine-precision figure "machf" into hsinc1, and the
 // required figures of agreement clamped to 0 .. machf.
 void settleRequiredFigures(services::ErrMsg& err);

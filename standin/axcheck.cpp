@@ -11,7 +11,6 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqrcw2.hpp"
-#include "driver/mainprogram.hpp"
 #include "auxfiles/auxhead.hpp"
 #include "harray/recordgroups.hpp"
 #include "modelaccess/pqscrs.hpp"
@@ -489,7 +488,7 @@ void axcheck(const AxcheckOptions& opt, ErrMsg& err)
     // The head's counts into the run tables, as a program's start-up
     // stores them: the readers check set, subset and file numbers against
     // them.
-    driver::storeHeadCounts(head);
+    auxfiles::storeHeadCounts(head);
     enterSkipMode();
 
     OpenUnit in(base + ".axs", false, false, err);

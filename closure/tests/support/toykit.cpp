@@ -107,32 +107,6 @@ void runSetStatements(int unit, const std::string& mapPath, ErrMsg& err)
     }
 }
 
-// The head's counts in the run's tables, as the main program stores them
-// after reading the head (the main program is above this folder).
-void storeHeadCounts(const auxfiles::AuxStatementHead& h)
-{
-    auto& mt = tables::hsinc1();
-    mt.numvc = h.numvc;
-    mt.numcs = h.numcs;
-    mt.numeq = h.numeq;
-    mt.numrd = h.numrd;
-    mt.numcvc = h.numcvc;
-    mt.numbvc = h.numbvc;
-    mt.nvcstn = h.nvcstn;
-    mt.ncsstn = h.ncsstn;
-    mt.neqstn = h.neqstn;
-    auto& rt = tables::hsinc5();
-    rt.numst = h.numst;
-    rt.numss = h.numss;
-    rt.numfl = h.numfl;
-    rt.numig = h.numig;
-    rt.numfm = h.numfm;
-    rt.numin = h.numin;
-    rt.numwr = h.numwr;
-    rt.numtr = h.numtr;
-    tables::hscomp().numcp = h.numcp;
-}
-
 }  // namespace
 
 void loadToyPair(const std::string& dir, const std::string& program, auxfiles::AuxStatementHead& head, ErrMsg& err)
@@ -151,7 +125,7 @@ void loadToyPair(const std::string& dir, const std::string& program, auxfiles::A
     bool approx = false;
     auxfiles::pqraxs(s, auxfiles::kAuxStatementVersion, head, approx, err);
     if (!err.isError()) tables::allocateStartupTables(auxfiles::headCounts(head, true), {}, services::pqdebg(), err);
-    if (!err.isError()) storeHeadCounts(head);
+    if (!err.isError()) auxfiles::storeHeadCounts(head);
     std::string creation(40, ' ');
     std::int32_t nucs = 0;
     if (!err.isError()) auxfiles::pqrxt1(t, "pq", head, creation, nucs, err);
