@@ -312,6 +312,44 @@ TEST_F(ClosureDriverTest, CallerListsSaveAndPivotThreshold)
     EXPECT_FLOAT_EQ(blocks::pqpf1().pivotThreshold, 0.1f);
 }
 
+// A save naming a file the run reads is refused by the open, and the file
+// stays as it was: the file the closure was taken from (an Environment or
+// an LU file) and the kit's data file BASEDATA.
+TEST_F(ClosureDriverTest, SaveNamingAnInputOfTheRunIsRefused)
+{
+    writeClosureFile(tempPath("a.en4"), kQgFixed);
+    writeClosureFile(tempPath("c.lu4"), kP4Fixed, "ha", true);
+    writeTextFile(tempPath("basedata.en4"), {"data"});
+    auto& t5 = tables::hsinc5();
+    ASSERT_TRUE(t5.afnTable.allocated());
+    ASSERT_EQ(services::trimmedView(t5.fllnam(1)), "BASEDATA");
+    t5.afn(1, 1) = tempPath("basedata.en4");   // as the run's file statement named it
+    struct Case {
+        Lines statements;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"take closure from environment file a ;", "save environment file a ;"}, "a.en4",
+         "The name of the file the closure was taken from"},
+        {{"modify closure from lu file c ;", "rest endogenous ;", "save LU file c ;"}, "c.lu4",
+         "The name of the file the closure was taken from"},
+        {{"exogenous q g ;", "rest endogenous ;", "save environment file basedata ;"}, "basedata.en4",
+         "The name of the original file with logical name 'BASEDATA'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string before = readFileBytes(tempPath(c.file));
+        ASSERT_FALSE(before.empty());
+        const ErrMsg err = batch(c.statements);
+        EXPECT_TRUE(err.isError()) << terminalText();
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_EQ(readFileBytes(tempPath(c.file)), before);
+        EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), 0);
+        closeRunUnit();
+    }
+}
+
 // Stored-input scripts at the terminal: each ends with the save question
 // (n) and the value of U.  The kit's complementarity needs a Command file,
 // so the scripts run with the complementarity table emptied.
