@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/modelid.hpp"
+#include "auxfiles/pointerlists.hpp"
 #include "blocks/pqlg1.hpp"
 #include "closure/closuresource.hpp"
 #include "closure/environment.hpp"
@@ -17,6 +19,7 @@
 #include "command/install.hpp"
 #include "command/startchecks.hpp"
 #include "harray/install.hpp"
+#include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
@@ -24,6 +27,7 @@
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/units.hpp"
+#include "tables/runtables.hpp"
 
 namespace closure {
 namespace {
@@ -38,6 +42,8 @@ constexpr std::int64_t kColumns = 20;
 const V kPgDel{6, 0, 1, 0, 0, 0, 1};
 // q, g, $cp1_e and $del_Comp exogenous: also valid.
 const V kQgeDel{0, 3, 1, 3, 0, 0, 1};
+// p's first four components, q and $del_Comp exogenous: valid.
+const V kP4{4, 3, 0, 0, 0, 0, 1};
 
 class ClosureSource : public testing::ToyKitFixture {
 protected:
@@ -235,6 +241,65 @@ TEST_F(ClosureSource, Refusals)
         closeRunUnit();
     }
     EXPECT_FALSE(terminalHas("vector variables")) << "a count differing is reported alone";
+}
+
+// A Solution file of the kit ("ha"): its "VARS" hold the variables with
+// results (the condensed ones and the backsolved b), more than the
+// condensed variables, so its condensed variables are counted from
+// "VCS0" first.  `status` replaces the statuses of all variables.
+TEST_F(ClosureSource, ClosureOfTheKitsSolutionFile)
+{
+    const auto& m = tables::hsinc1();
+    const auto write = [&](const std::string& name, const std::vector<std::string>& status) {
+        Texts vars, all;
+        V ncp, exoAll;
+        std::size_t c = 0;
+        for (std::int32_t v = 1; v <= m.numvc; ++v) {
+            all.push_back(m.vcnam(v));
+            const std::string& st = status[static_cast<std::size_t>(v - 1)];
+            if (st != "c" && st != "b") continue;
+            vars.push_back(m.vcnam(v));
+            ncp.push_back(m.ncp(v));
+            exoAll.push_back(st == "c" && c < kP4.size() ? kP4[c++] : 0);
+        }
+        const V exList{1, 2, 3, 4};
+        ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, tempPath(name), "new", "unformatted", opened, err);
+        std::string type = "ha";
+        harray::zvflwt("wr", unit, type, err);
+        auxfiles::wmodel(unit, "ha", padded("toyclos", 8), 1, padded("the closure's toy model", 60), err);
+        auxfiles::wrvars(unit, "ha", 'b', vars, static_cast<std::int32_t>(vars.size()), ncp, err);
+        harray::putcv(unit, "VCNM", all, 15, 1, static_cast<std::int32_t>(all.size()), 15, "names", err);
+        harray::putcv(unit, "VCS0", status, 1, 1, static_cast<std::int32_t>(status.size()), 1, "status", err);
+        auxfiles::wrptr(unit, "OREX", "ha", "Exogenous components", static_cast<std::int32_t>(vars.size()), exoAll,
+                        static_cast<std::int32_t>(exList.size()), exList, err);
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
+    };
+    std::vector<std::string> status;
+    for (std::int32_t v = 1; v <= m.numvc; ++v) status.emplace_back(1, m.vcstat(v));
+    ASSERT_EQ(status, (std::vector<std::string>{"c", "c", "c", "b", "s", "o", "c", "c", "c", "c"}));
+    write("s.sl4", status);
+    ErrMsg err = run({"take closure from solution file s ;"});
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(exo, kP4);
+    EXPECT_EQ(V(exList.begin(), exList.begin() + lists.exLength), (V{1, 2, 3, 4}));
+    EXPECT_EQ(V(endList.begin(), endList.begin() + lists.endLength), (V{5, 6}));
+    EXPECT_TRUE(terminalHas(" SOLUTION FILE TO BE USED")) << terminalText();
+    closeRunUnit();
+
+    // One condensed variable fewer on the file than in the model (g
+    // backsolved there).
+    status[2] = "b";
+    write("fewer.sl4", status);
+    err = run({"take closure from solution file fewer ;"});
+    EXPECT_TRUE(err.startsWith("E-Inappropriate closure from Solution file")) << err.text();
+    EXPECT_TRUE(terminalHas("suitable since it relates to a model with  6")) << terminalText();
+    EXPECT_TRUE(terminalHas("  has 7 variables in the condensed system.")) << terminalText();
+    closeRunUnit();
 }
 
 // As many rows as columns or more: all endogenous is valid exactly when
