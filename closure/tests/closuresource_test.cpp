@@ -167,21 +167,14 @@ TEST_F(ClosureSource, Refusals)
     writeFile("other.en4", kPgDel, otherNames);
     // A file of a model with one condensed variable fewer, and one more.
     {
-        const std::vector<std::int32_t> keep = components;
-        const Texts keepNames = names;
-        components.pop_back();
-        names.pop_back();
-        head.numcvc -= 1;
-        writeFile("fewer.en4", V{6, 0, 1, 0, 0, 0});
-        components = keep;
-        names = keepNames;
+        const V keep = components;
+        Texts fewerNames(names.begin(), names.end() - 1);
+        writeFile("fewer.en4", V{6, 0, 1, 0, 0, 0}, fewerNames);
+        Texts moreNames = names;
+        moreNames.push_back(padded("extra", 15));
         components.push_back(2);
-        names.push_back(padded("extra", 15));
-        head.numcvc += 2;
-        writeFile("more.en4", V{6, 0, 1, 0, 0, 0, 1, 0});
+        writeFile("more.en4", V{6, 0, 1, 0, 0, 0, 1, 0}, moreNames);
         components = keep;
-        names = keepNames;
-        head.numcvc -= 1;
     }
     struct Case {
         Lines statements;

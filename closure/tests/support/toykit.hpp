@@ -131,11 +131,11 @@ protected:
         const auto mutableWhole = [](services::FArray<std::int32_t>& a) {
             return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(a.size()));
         };
-        tables::pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), std::vector<char>(static_cast<std::size_t>(m.numvc), 'y'),
-                       "Variable", mutableWhole(m.ncp), err);
+        const std::vector<char> allVariables(static_cast<std::size_t>(m.numvc), 'y');
+        const std::vector<char> allEquations(static_cast<std::size_t>(m.numeq), 'y');
+        tables::pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), allVariables, "Variable", mutableWhole(m.ncp), err);
         if (!err.isError())
-            tables::pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn),
-                           std::vector<char>(static_cast<std::size_t>(m.numeq), 'y'), "Equation", mutableWhole(m.neq), err);
+            tables::pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn), allEquations, "Equation", mutableWhole(m.neq), err);
         totrow = 0;
         for (std::int32_t e = 1; e <= m.numeq; ++e)
             if (m.eqstat(e) == 'c') totrow += m.neq(e);
@@ -181,7 +181,8 @@ protected:
     // Writes the kit's closure with `exo` components of each condensed
     // variable exogenous (the first ones of a partly exogenous variable),
     // to an Environment file (or the closure part of an LU file) of the
-    // given write type.  `fileNames` replaces the condensed names.
+    // given write type.  The file holds as many variables as `exo` has
+    // counts; `fileNames` replaces the condensed names.
     void writeClosureFile(const std::string& path, const V& exo, const char* type = "ha", bool lu = false,
                           const Texts& fileNames = {})
     {
@@ -195,7 +196,7 @@ protected:
         int unit = 0, opened = 0;
         services::zvunit("new", unit, err);
         services::opflpn(unit, path, "new", "unformatted", opened, err);
-        const StoredClosure c{"toyclos",  1,   "the closure's toy model", head.numcvc,
+        const StoredClosure c{"toyclos",  1,   "the closure's toy model", static_cast<std::int32_t>(exo.size()),
                               fileNames.empty() ? names : fileNames,      components,
                               exo,        endo, static_cast<std::int32_t>(exList.size()), exList,
                               static_cast<std::int32_t>(endList.size()), endList};
