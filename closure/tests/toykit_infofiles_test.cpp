@@ -56,6 +56,40 @@ protected:
     }
 };
 
+// The condensed-variable table ("c") and the table of the variables with
+// results ("b": the backsolved b as well), from the run's variable table.
+TEST_F(ToyKitInfoFiles, CondensedVariableTables)
+{
+    const auto& m = tables::hsinc1();
+    struct Case {
+        char action;
+        std::int32_t expected;
+        Texts names;
+        V ncp;
+    };
+    const Case cases[] = {
+        {'c', head.numcvc, {"p", "q", "g", "$cp1_e", "$cp1_d", "$cp1_lb", "$del_Comp"}, {6, 3, 1, 3, 3, 3, 1}},
+        {'b', head.numbvc, {"p", "q", "g", "b", "$cp1_e", "$cp1_d", "$cp1_lb", "$del_Comp"}, {6, 3, 1, 3, 3, 3, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Texts out(c.names.size() + 1, std::string(15, '?'));
+        V ncp(c.names.size() + 1, -1);
+        ErrMsg err;
+        pqcvc(c.action, m.numvc, whole(m.vcnam), whole(m.ncp), whole(m.vcstat), c.expected, out, ncp, err);
+        ASSERT_OK(err);
+        for (std::size_t v = 0; v < c.names.size(); ++v) EXPECT_EQ(out[v], services::padded(c.names[v], 15));
+        EXPECT_EQ(V(ncp.begin(), ncp.end() - 1), c.ncp);
+        EXPECT_EQ(ncp.back(), -1);
+    }
+    // A count that is not the table's is the consistency check.
+    Texts out(8);
+    V ncp(8);
+    ErrMsg err;
+    pqcvc('c', m.numvc, whole(m.vcnam), whole(m.ncp), whole(m.vcstat), head.numcvc + 1, out, ncp, err);
+    EXPECT_TRUE(err.startsWith("E--TYPE: 1  POSITION: 100")) << err.text();
+}
+
 TEST_F(ToyKitInfoFiles, CondensationInformationFile)
 {
     ErrMsg err;
