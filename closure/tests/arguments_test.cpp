@@ -1,6 +1,7 @@
 // Argument lists: reading them (whole, in parts, from a statement), the
 // explanations of refused words, and the components they select, through
-// subsets mapped out of order and intertemporal subsets.
+// subsets mapped out of order and intertemporal subsets, over the sets and
+// condensed variables of the toy model's pair as a program reads them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "closure/arguments.hpp"
-#include "closure/tests/support/kit.hpp"
+#include "closure/tests/support/toykit.hpp"
 #include "command/cmfaccess.hpp"
-#include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/runcontrol.hpp"
@@ -21,11 +21,26 @@ namespace {
 
 using services::ErrMsg;
 using services::testing::Lines;
-using testing::Kit;
 using V = std::vector<std::int32_t>;
 
-class Arguments : public command::testing::CmfFixture {
+class Arguments : public testing::ToyKitFixture {
 protected:
+    void SetUp() override
+    {
+        ToyKitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ErrMsg err;
+        prepare(err);
+        ASSERT_OK(err);
+        clearOutput();
+    }
+    static std::int32_t setNumber(const std::string& name)
+    {
+        const auto& t5 = tables::hsinc5();
+        for (std::int32_t s = 1; s <= t5.numst; ++s)
+            if (services::trimmedView(t5.stnm(s)) == name) return s;
+        return 0;
+    }
     static bool internalError() { return services::zvbas1().zvinternalerroroccurred; }
     static std::vector<std::string> elementsOf(const ArgumentList& a)
     {
@@ -34,7 +49,6 @@ protected:
             out.emplace_back(services::trimmedView(a.elements[static_cast<std::size_t>(i)]));
         return out;
     }
-    Kit kit;
 };
 
 TEST_F(Arguments, ListsThatAreRead)
@@ -45,11 +59,14 @@ TEST_F(Arguments, ListsThatAreRead)
         std::vector<std::string> elements;
     };
     const std::string twelve = "\"abcdefghijkl\"";
+    const std::int32_t REG = setNumber("REG"), COM = setNumber("COM");
+    ASSERT_GT(REG, 0);
+    ASSERT_GT(COM, 0);
     const Case cases[] = {
-        {{"(COM,\"usa\")"}, {testing::COM, 0}, {" ", "usa"}},
-        {{"(com,reg)"}, {testing::COM, testing::REG}, {" ", " "}},
-        {{"(COM,", "REG)"}, {testing::COM, testing::REG}, {" ", " "}},   // in two parts
-        {{"(", "COM", ",", "\"eu\"", ")"}, {testing::COM, 0}, {" ", "eu"}},
+        {{"(COM,\"usa\")"}, {COM, 0}, {" ", "usa"}},
+        {{"(com,reg)"}, {COM, REG}, {" ", " "}},
+        {{"(COM,", "REG)"}, {COM, REG}, {" ", " "}},   // in two parts
+        {{"(", "COM", ",", "\"eu\"", ")"}, {COM, 0}, {" ", "eu"}},
         {{"(" + twelve + ")"}, {0}, {"abcdefghijkl"}},
     };
     for (const Case& c : cases) {
@@ -57,7 +74,7 @@ TEST_F(Arguments, ListsThatAreRead)
         ArgumentList a;
         ErrMsg err;
         for (std::size_t i = 0; i < c.parts.size(); ++i)
-            clas(c.parts.size() == 1 ? 'w' : (i == 0 ? 's' : 'c'), c.parts[i], kit.setList(), true, 7, false, a, err);
+            clas(c.parts.size() == 1 ? 'w' : (i == 0 ? 's' : 'c'), c.parts[i], setList(), true, 7, false, a, err);
         ASSERT_OK(err);
         EXPECT_TRUE(a.closed && a.valid && a.goOn);
         EXPECT_EQ(V(a.sets.begin(), a.sets.begin() + a.nargs), c.sets);
@@ -96,7 +113,7 @@ TEST_F(Arguments, RefusedWordsAreExplained)
         clearOutput();
         ArgumentList a;
         ErrMsg err;
-        clas('w', c.text, kit.setList(), c.elementsAllowed, 7, false, a, err);
+        clas('w', c.text, setList(), c.elementsAllowed, 7, false, a, err);
         ASSERT_OK(err);
         EXPECT_EQ(a.goOn, c.goOn);
         EXPECT_EQ(a.valid, c.valid);
@@ -109,7 +126,7 @@ TEST_F(Arguments, RefusedWordsAreExplained)
     clearOutput();
     ArgumentList a;
     ErrMsg err;
-    clas('w', "(XYZ,REG)", kit.setList(), true, 7, false, a, err);
+    clas('w', "(XYZ,REG)", setList(), true, 7, false, a, err);
     EXPECT_FALSE(a.closed);
     ASSERT_EQ(terminal().size(), 6U);
     EXPECT_EQ(terminal()[4], "     ?");
@@ -125,7 +142,7 @@ TEST_F(Arguments, ListFromAStatement)
         command::cmgnck("exogenous", stmt, err);
         std::int32_t position = 11;
         ArgumentList a;
-        cmgas(stmt, position, kit.setList(), true, 7, a, err);
+        cmgas(stmt, position, setList(), true, 7, a, err);
         ASSERT_OK(err);
         EXPECT_EQ(a.nargs, 2);
         EXPECT_EQ(elementsOf(a), (std::vector<std::string>{" ", "eu"}));
@@ -141,7 +158,7 @@ TEST_F(Arguments, ListFromAStatement)
     command::cmgnck("exogenous", stmt, err);
     std::int32_t position = 11;
     ArgumentList a;
-    cmgas(stmt, position, kit.setList(), false, 7, a, err);
+    cmgas(stmt, position, setList(), false, 7, a, err);
     EXPECT_TRUE(err.startsWith("E-Error reading set arguments"));
     EXPECT_TRUE(terminalHas("Element names not allowed here"));
 }
@@ -154,25 +171,35 @@ TEST_F(Arguments, ComponentsSelected)
         V components;
         bool increasing;
     };
+    // The kit has no variable over its intertemporal set or its set of
+    // unknown names: two variables k(TIME) and z(IND) over the kit's sets
+    // stand in for them.
+    const std::vector<std::string> extraNames{services::padded("k", 15), services::padded("z", 15)};
+    const V extraArgCounts{1, 1};
+    const V extraArgSets{setNumber("TIME"), setNumber("IND")};
+    const NamedVariables extra{{2, extraNames, extraArgCounts, extraArgSets}, false, {}};
     const Case cases[] = {
         {"p", "(COM,\"eu\")", {3, 4}, true},
         {"p", "(\"mfg\",REG)", {2, 4, 6}, true},
-        {"P_L", "(COM,REG)", {1, 2, 3, 4, 5, 6}, true},   // by its levels name
+        {"QLEV", "(REG)", {1, 2, 3}, true},   // q by its levels name
         {"q", "(REG)", {1, 2, 3}, true},
-        {"q", "(REGX)", {3, 1}, false},                    // the subset's order, through its map
-        {"k", "(TFWD)", {2, 3, 4}, true},                  // intertemporal: by the offset
+        {"q", "(REGX)", {3, 1}, false},        // the subset's order, through its map
+        {"k", "(TFWD)", {2, 3, 4}, true},      // intertemporal: by the offset
         {"p", "(COM,REGX)", {5, 6, 1, 2}, false},
         {"z", "(IND)", {1, 2, 3, 4}, true},
+        {"$cp1_d", "(\"row\")", {3}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + c.list);
         ArgumentList a;
         ErrMsg err;
-        clas('w', c.list, kit.setList(), true, 7, false, a, err);
+        clas('w', c.list, setList(), true, 7, false, a, err);
         ASSERT_OK(err);
         V list(12, 0);
         ComponentsFound found;
-        clcmpa(c.name, a, kit.sets(), kit.subsets(), kit.named(), 10, "MMCOMP", 2, list, found, err);
+        const bool standIn = c.name == "k" || c.name == "z";
+        clcmpa(c.name, a, runSetTables(), runSubsetTables(), standIn ? extra : named(), 10, "MMCOMP", 2, list, found,
+               err);
         ASSERT_OK(err);
         EXPECT_TRUE(found.accepted);
         EXPECT_EQ(V(list.begin() + 2, list.begin() + 2 + found.count), c.components);
@@ -189,7 +216,7 @@ TEST_F(Arguments, ArgumentListsRefused)
     };
     const Case cases[] = {
         {"pp", "(COM)", {"  ", "  Unknown variable 'pp'."}},
-        {"P_L", "(COM)", {"  ", "  Expected 2 arguments for variable 'P_L', but found 1."}},
+        {"QLEV", "(COM,REG)", {"  ", "  Expected 1 arguments for variable 'QLEV', but found 2."}},
         {"q", "(\"food\")",
          {"  ", "  Argument number 1 of variable 'q' is '\"food\"'.", "  ",
           "   This is not an element of the required set 'REG'."}},
@@ -200,7 +227,7 @@ TEST_F(Arguments, ArgumentListsRefused)
         SCOPED_TRACE(c.name + c.list);
         ArgumentList a;
         ErrMsg err;
-        clas('w', c.list, kit.setList(), true, 7, false, a, err);
+        clas('w', c.list, setList(), true, 7, false, a, err);
         ASSERT_OK(err);
         V list(12, 0);
         ComponentsFound found;
@@ -208,7 +235,7 @@ TEST_F(Arguments, ArgumentListsRefused)
             services::zvsrec(recovery);
             clearOutput();
             err = ErrMsg();
-            clcmpa(c.name, a, kit.sets(), kit.subsets(), kit.named(), 10, "MMCOMP", 0, list, found, err);
+            clcmpa(c.name, a, runSetTables(), runSubsetTables(), named(), 10, "MMCOMP", 0, list, found, err);
             EXPECT_FALSE(found.accepted);
             if (recovery == 1) {
                 ASSERT_OK(err);
@@ -221,24 +248,25 @@ TEST_F(Arguments, ArgumentListsRefused)
     // Levels names not allowed.
     ArgumentList a;
     ErrMsg err;
-    clas('w', "(COM,REG)", kit.setList(), true, 7, false, a, err);
+    clas('w', "(REG)", setList(), true, 7, false, a, err);
     V list(12, 0);
     ComponentsFound found;
     services::zvsrec(1);
-    clcmpa("P_L", a, kit.sets(), kit.subsets(), kit.named(false), 10, "MMCOMP", 0, list, found, err);
+    clcmpa("QLEV", a, runSetTables(), runSubsetTables(), named(false), 10, "MMCOMP", 0, list, found, err);
     ASSERT_OK(err);
     EXPECT_FALSE(found.accepted);
+    clas('w', "(COM,REG)", setList(), true, 7, false, a, err);
     // Too little room.
-    clcmpa("p", a, kit.sets(), kit.subsets(), kit.named(), 4, "MMCOMP", 0, list, found, err);
+    clcmpa("p", a, runSetTables(), runSubsetTables(), named(), 4, "MMCOMP", 0, list, found, err);
     EXPECT_TRUE(err.startsWith("E-Parameter value problem")) << err.text();
     EXPECT_TRUE(terminalHas("MMCOMP"));
     // An element with its set after ":" (the colon form) names no
     // components: it is found in the variable's set, then refused.
     err = ErrMsg();
-    clas('w', "(\"eu\":REG)", kit.setList(), true, 7, true, a, err);
+    clas('w', "(\"eu\":REG)", setList(), true, 7, true, a, err);
     ASSERT_OK(err);
     ASSERT_LT(a.sets[0], 0);
-    clcmpa("q", a, kit.sets(), kit.subsets(), kit.named(), 10, "MMCOMP", 0, list, found, err);
+    clcmpa("q", a, runSetTables(), runSubsetTables(), named(), 10, "MMCOMP", 0, list, found, err);
     EXPECT_TRUE(err.startsWith("E-Unexpected ARG value")) << err.text();
     EXPECT_FALSE(found.accepted);
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "closure/checks.hpp"
+#include "closure/tests/support/toykit.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
 
 namespace closure {
 namespace {
@@ -242,6 +244,121 @@ TEST_F(Checks, Summary)
         EXPECT_EQ(valid, c.valid);
         EXPECT_EQ(terminal(), c.lines);
     }
+}
+
+}  // namespace
+}  // namespace closure
+
+namespace closure {
+namespace {
+
+using testing::whole;
+
+// The explanation of an invalid closure on the toy model's pair: its
+// condensed variables and equations as the run's tables hold them.
+class ToyKitChecks : public testing::ToyKitFixture {
+protected:
+    void SetUp() override
+    {
+        ToyKitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ErrMsg err;
+        prepare(err);
+        ASSERT_OK(err);
+        clearOutput();
+    }
+};
+
+// The kit's complementarity (entry 4 $cp1_e, 7 $cp1_d, 9 $cp1_lb, 11 none)
+// fixes its variables and $del_Comp; everything else is left unset.
+TEST_F(ToyKitChecks, StartTheComplementarityFixes)
+{
+    const auto& m = tables::hsinc1();
+    const auto& cp = tables::hscomp();
+    ASSERT_EQ(cp.numcp, 1);
+    ASSERT_EQ(cp.cpint(11), 0);
+    std::string map(22, '?');
+    V exo(7, 9), endo(7, 9);
+    const ClosureStart start{head.numvc, whole(m.vcnam), whole(m.vcstat), head.numcvc, names, components, exo,
+                             endo,       22,             1,               map,         true,  {cp.numcp, whole(cp.cpint)}};
+    ErrMsg err;
+    pqcpbc(start, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(map, "?" "uuuuuu" "uuu" "u" "nnn" "xxx" "nnn" "x" "?");
+    EXPECT_EQ(exo, (V{0, 0, 0, 0, 3, 0, 1}));
+    EXPECT_EQ(endo, (V{0, 0, 0, 3, 0, 3, 0}));
+    EXPECT_EQ(terminal(), (Lines{R"(  (All components of complementarity variable "$del_Comp")",
+                                 "   automatically set exogenous.)",
+                                 R"(  (All components of complementarity variable "$cp1_d")",
+                                 "   automatically set exogenous.)",
+                                 R"(  (All components of complementarity variable "$cp1_e")",
+                                 "   automatically set endogenous.)",
+                                 R"(  (All components of complementarity variable "$cp1_lb")",
+                                 "   automatically set endogenous.)"}))
+        << terminalText();
+}
+
+TEST_F(ToyKitChecks, ReportByArgumentTypes)
+{
+    // p and g exogenous, $cp1_d's third component exogenous, all else
+    // endogenous.
+    const V exo{6, 0, 1, 0, 1, 0, 0};
+    const V endo{0, 3, 0, 3, 2, 3, 1};
+    const V exList{3};
+    const V endList{1, 2};
+    ErrMsg err;
+    enecl(balance(exo, endo, exList, endList), err);
+    ASSERT_OK(err);
+    // Scalars first, then by number of arguments; a group without
+    // equations whose variables are all exogenous balances ("o", no problem
+    // line); the partly endogenous $cp1_d is listed both ways, the list
+    // pointers passing it in variable order.
+    const Lines expected{
+        "  ",
+        " ! SCALARS (ie MACROS)",
+        " ! 0 equations",
+        " ! 1 variables with ALL components endogenous",
+        "  ?? Possible closure problem here ??",
+        " Endogenous",
+        " $del_Comp",
+        "  ;",
+        " Exogenous",
+        " g",
+        "  ;",
+        "  ",
+        " ! REG  [Size: 3.]",
+        " ! 4 equations",
+        " ! 3 variables with ALL components endogenous",
+        " ! 1 var with SOME endog components. (Total these endog comps is 2.)",
+        " ! Total equations here is 12. Total endog comps here is 11.",
+        "  ?? Possible closure problem here ??",
+        " Endogenous",
+        " q",
+        " $cp1_e",
+        " $cp1_d",
+        "  1, 2",
+        " $cp1_lb",
+        "  ;",
+        " Exogenous",
+        " $cp1_d",
+        "  3",
+        "  ;",
+        "  ",
+        " ! COM*REG  [Size: 2x3=6.]",
+        " ! 0 equations",
+        " ! 0 variables with ALL components endogenous",
+        " Exogenous",
+        " p",
+        "  ;",
+        "  ",
+        "  There may be a problem with the following 2 argument types:",
+        "   SCALARS (ie MACROS)",
+        "   REG",
+        "  Of course there may be problems with other argument types.",
+    };
+    ASSERT_GE(terminal().size(), expected.size()) << terminalText();
+    EXPECT_EQ(Lines(terminal().begin(), terminal().begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_TRUE(terminalHas("zkd3.5.2.6")) << terminalText();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Choosing the components of one variable: all or listed components, the
 // checks made before anything is marked, the subset rule, the reports, and
-// the add mode of shock statements.
+// the add mode of shock statements, on the condensed variables of the toy
+// model's pair: p(COM,REG) in columns 1-6, q(REG) 7-9 (levels name QLEV),
+// g 10, $cp1_e 11-13, $cp1_d 14-16, $cp1_lb 17-19, $del_Comp 20.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,29 +11,34 @@
 
 #include "blocks/sh0x.hpp"
 #include "closure/choose.hpp"
-#include "closure/tests/support/kit.hpp"
+#include "closure/tests/support/toykit.hpp"
 #include "services/core/context.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/run_fixture.hpp"
 
 namespace closure {
 namespace {
 
 using services::ErrMsg;
 using services::testing::Lines;
-using testing::Kit;
 using V = std::vector<std::int32_t>;
 
-class Choose : public services::testing::RunFixture {
+constexpr std::size_t kColumns = 20;
+
+class Choose : public testing::ToyKitFixture {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        startRun();
+        ToyKitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ErrMsg err;
+        prepare(err);
+        ASSERT_OK(err);
+        ASSERT_EQ(components, (V{6, 3, 1, 3, 3, 3, 1}));
         services::zvsrec(1);
-        map = std::string(Kit::kColumns, 'u');
-        counts.assign(6, 0);
+        map = std::string(kColumns, 'u');
+        counts.assign(7, 0);
+        clearOutput();
     }
     // A closure choice: final letter x or n, temporary letter t.
     ChoiceRequest closure(std::string_view name, char which, const V& numbers, char letter = 'x')
@@ -53,10 +60,9 @@ protected:
     ChoiceResult choose(const ChoiceRequest& r, ErrMsg& err)
     {
         ChoiceResult result;
-        cai1v2(kit.choice(), r, result, err);
+        cai1v2(choice(), r, result, err);
         return result;
     }
-    Kit kit;
     std::string map;
     V counts;
     V list;
@@ -68,7 +74,7 @@ TEST_F(Choose, AllComponents)
     ChoiceResult r = choose(closure("q", 'a', {}), err);
     ASSERT_OK(err);
     EXPECT_TRUE(r.done);
-    EXPECT_EQ(r.variable, testing::Q);
+    EXPECT_EQ(r.variable, condensed("q"));
     EXPECT_EQ(r.fresh, 3);
     EXPECT_EQ(map.substr(6, 3), "xxx");
     EXPECT_EQ(counts[1], 3);
@@ -103,12 +109,13 @@ TEST_F(Choose, ListedComponents)
     EXPECT_TRUE(r.done);
     EXPECT_EQ(terminal(), (Lines{"  (Zero components of 'p' have been chosen to be exogenous.)"}));
 
-    // By its levels name; the messages use its own.
+    // By its levels name (the coefficient holding q's levels); the
+    // messages use its own.
     clearOutput();
-    r = choose(closure("P_L", 's', {1}, 'n'), err);
+    r = choose(closure("QLEV", 's', {1}, 'n'), err);
     ASSERT_OK(err);
-    EXPECT_EQ(map.substr(0, 6), "nxxuxu");
-    EXPECT_TRUE(terminalHas("components of 'p' have been chosen to be endogenous"));
+    EXPECT_EQ(map.substr(0, 9), "uxxuxu" "nuu");
+    EXPECT_TRUE(terminalHas("components of 'q' have been chosen to be endogenous")) << terminalText();
 }
 
 // One bad number changes nothing, not even the good numbers before it.
@@ -138,8 +145,8 @@ TEST_F(Choose, RefusalsChangeNothing)
             ErrMsg err;
             const ChoiceResult r = choose(closure(c.name, c.which, c.numbers), err);
             EXPECT_FALSE(r.done);
-            EXPECT_EQ(map, std::string(Kit::kColumns, 'u'));
-            EXPECT_EQ(counts, V(6, 0));
+            EXPECT_EQ(map, std::string(kColumns, 'u'));
+            EXPECT_EQ(counts, V(7, 0));
             if (recovery == 1) {
                 ASSERT_OK(err);
                 EXPECT_EQ(terminal(), c.lines);
@@ -154,11 +161,11 @@ TEST_F(Choose, RefusalsChangeNothing)
 // the subset letter (exogenous) may be chosen.
 TEST_F(Choose, OnlyComponentsInTheSubset)
 {
-    // The closure: q's first and third components exogenous, k none.
-    std::string closureMap(Kit::kColumns, 'n');
+    // The closure: q's first and third components exogenous, $cp1_d none.
+    std::string closureMap(kColumns, 'n');
     closureMap[6] = 'x';
     closureMap[8] = 'x';
-    const V exogenous{0, 2, 0, 0, 0, 0};
+    const V exogenous{0, 2, 0, 0, 0, 0, 0};
     const auto shock = [&](std::string_view name, char which, const V& numbers) {
         ChoiceRequest r = closure(name, which, numbers, 'y');
         r.description = "shocked";
@@ -169,7 +176,7 @@ TEST_F(Choose, OnlyComponentsInTheSubset)
         r.subsetCounts = exogenous;
         return r;
     };
-    map = std::string(Kit::kColumns, 'n');
+    map = std::string(kColumns, 'n');
     ErrMsg err;
     ChoiceResult r = choose(shock("q", 'a', {}), err);
     ASSERT_OK(err);
@@ -191,20 +198,20 @@ TEST_F(Choose, OnlyComponentsInTheSubset)
     // A variable with no exogenous component: refused, unless the run
     // accepts that for shocks.
     clearOutput();
-    r = choose(shock("k", 'a', {}), err);
+    r = choose(shock("$cp1_d", 'a', {}), err);
     ASSERT_OK(err);
     EXPECT_FALSE(r.done);
-    EXPECT_TRUE(terminalHas(" No components of 'k' are exogenous.")) << terminalText();
+    EXPECT_TRUE(terminalHas(" No components of '$cp1_d' are exogenous.")) << terminalText();
     EXPECT_TRUE(terminalHas(" Hence none can be chosen to be shocked."));
     blocks::sh0x().noneExogenousOk = 1;
     clearOutput();
-    r = choose(shock("k", 'a', {}), err);
+    r = choose(shock("$cp1_d", 'a', {}), err);
     ASSERT_OK(err);
     EXPECT_TRUE(r.done);
-    EXPECT_EQ(terminal(), (Lines{"  (Zero components of 'k' have been chosen to be shocked.)"}));
+    EXPECT_EQ(terminal(), (Lines{"  (Zero components of '$cp1_d' have been chosen to be shocked.)"}));
     // "summed over" never refuses.
     blocks::sh0x().noneExogenousOk = 0;
-    ChoiceRequest summed = shock("k", 'a', {});
+    ChoiceRequest summed = shock("$cp1_d", 'a', {});
     summed.description = "summed over";
     r = choose(summed, err);
     ASSERT_OK(err);
@@ -215,8 +222,8 @@ TEST_F(Choose, OnlyComponentsInTheSubset)
 // "T"; a target over an additional shock counts as already shocked.
 TEST_F(Choose, AddMode)
 {
-    std::string closureMap(Kit::kColumns, 'x');
-    const V exogenous{6, 3, 1, 4, 4, 3};
+    std::string closureMap(kColumns, 'x');
+    const V exogenous{6, 3, 1, 3, 3, 3, 1};
     struct Case {
         char letter;
         V numbers;
@@ -237,11 +244,11 @@ TEST_F(Choose, AddMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + " " + std::to_string(c.numbers.size()));
         clearOutput();
-        map = std::string(Kit::kColumns, 'n');
+        map = std::string(kColumns, 'n');
         map[0] = 'y';
         map[1] = 'a';
         map[2] = 't';
-        counts = V{3, 0, 0, 0, 0, 0};
+        counts = V{3, 0, 0, 0, 0, 0, 0};
         ChoiceRequest r = closure("p", 's', c.numbers, c.letter);
         r.description = "shocked";
         r.tempLetter = '?';

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "closure/numberlist.hpp"
-#include "closure/tests/support/kit.hpp"
+#include "closure/tests/support/toykit.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
@@ -283,9 +283,23 @@ TEST_F(NumberLists, LateMistakeInALongWordIsExplained)
     EXPECT_FALSE(internalError());
 }
 
-TEST_F(NumberLists, VariableAndItsNumbersFromAStatement)
+// A variable and its numbers read from a stored statement, among the
+// condensed variables of the toy model's pair (q's levels are held by the
+// coefficient QLEV).
+class StatementNumberLists : public testing::ToyKitFixture {
+protected:
+    void SetUp() override
+    {
+        ToyKitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ErrMsg err;
+        prepare(err);
+        ASSERT_OK(err);
+    }
+};
+
+TEST_F(StatementNumberLists, VariableAndItsNumbersFromAStatement)
 {
-    const testing::Kit kit;
     struct Case {
         std::string statement;
         std::string name;
@@ -296,7 +310,9 @@ TEST_F(NumberLists, VariableAndItsNumbersFromAStatement)
     const Case cases[] = {
         {"exogenous p 1 3 q ;", "p", 's', {1, 3}, "q"},
         {"exogenous p q ;", "p", 'a', {}, "q"},
-        {"exogenous P_L 2-4,6 ;", "P_L", 's', {2, 3, 4, 6}, ";"},
+        {"exogenous p 2-4,6 ;", "p", 's', {2, 3, 4, 6}, ";"},
+        {"exogenous QLEV 1,3 ;", "QLEV", 's', {1, 3}, ";"},
+        {"exogenous $cp1_e 2 $del_Comp ;", "$cp1_e", 's', {2}, "$del_Comp"},
         {"exogenous Q 3 ;", "Q", 's', {3}, ";"},
         // The list ends inside a word: the caller reads on from the word's
         // rest, not from the character before it.
@@ -313,7 +329,7 @@ TEST_F(NumberLists, VariableAndItsNumbersFromAStatement)
         std::int32_t position = 11;
         V list(20, 0);
         NamedComponents result;
-        cmgvcl(stmt, position, kit.variableNames(), 20, "MMCOMP", list, result, err);
+        cmgvcl(stmt, position, variableNames(), 20, "MMCOMP", list, result, err);
         ASSERT_OK(err);
         EXPECT_EQ(services::trimmedView(result.name), c.name);
         EXPECT_EQ(result.kind, c.kind);
@@ -325,9 +341,8 @@ TEST_F(NumberLists, VariableAndItsNumbersFromAStatement)
     }
 }
 
-TEST_F(NumberLists, StatementRefusals)
+TEST_F(StatementNumberLists, StatementRefusals)
 {
-    const testing::Kit kit;
     struct Case {
         std::string statement;
         bool levels;
@@ -338,7 +353,7 @@ TEST_F(NumberLists, StatementRefusals)
     const Case cases[] = {
         {"exogenous zz ;", true, "E-Unknown variable", " 'zz' is not one of the variables (linear or levels).",
          "  exogenous zz ;\n            ?\n"},
-        {"exogenous P_L ;", false, "E-Unknown variable", " 'P_L' is not one of the variables."},
+        {"exogenous QLEV ;", false, "E-Unknown variable", " 'QLEV' is not one of the variables."},
         {"exogenous p 2 - 1 ;", true, "E- can not find components.", "is less than or equal to N."},
         {"exogenous q 1 2 3 1 ;", true, "E- can not find components.", " Number 1 is duplicated."},
         {"exogenous p 1-7 ;", true, "E-Too many components specified", " variable 'p' but this only has 6"},
@@ -354,7 +369,7 @@ TEST_F(NumberLists, StatementRefusals)
         std::int32_t position = 11;
         V list(20, 0);
         NamedComponents result;
-        cmgvcl(stmt, position, kit.variableNames(c.levels), 6, "MMCOMP", list, result, err);
+        cmgvcl(stmt, position, variableNames(c.levels), 6, "MMCOMP", list, result, err);
         EXPECT_TRUE(err.startsWith(c.message)) << err.text();
         EXPECT_TRUE(terminalHas(c.line)) << terminalText();
         if (!c.window.empty()) {

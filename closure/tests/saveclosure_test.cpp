@@ -78,6 +78,88 @@ TEST_F(SaveClosure, EnvironmentAndLuFiles)
     EXPECT_FALSE(readFileBytes(tempPath("sim1_lu.lu4")).empty());
 }
 
+// "<cmf>" is replaced only when the Command file's name ends in ".cmf".
+TEST_F(SaveClosure, CommandFileRootInTheLuFileName)
+{
+    struct Case {
+        const char* commandFile;
+        const char* file;
+    };
+    const Case cases[] = {{"sim1.cmf", "sim1_lu.lu4"}, {"SIM2.CMF", "SIM2_lu.lu4"}, {"sim3.txt", "<cmf>_lu.lu4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandFile);
+        ErrMsg err = load({"save LU file <cmf>_lu ;"});
+        ASSERT_OK(err);
+        services::zvscmf(1);
+        services::assign(services::zvbas1().cmdfil, c.commandFile);
+        services::zvuni2("new", unit, std::string_view("SAVEUN"), err);
+        SaveRequest rq;
+        rq.unit = unit;
+        rq.creationText = "tester";
+        rq.closure = {"toy", 1, "a toy", 2, names, sizes, exo, endo, 1, exList, 1, endList};
+        xqesv(rq, err);
+        ASSERT_OK(err) << terminalText();
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+        EXPECT_FALSE(readFileBytes(tempPath(c.file)).empty());
+    }
+}
+
+// At the terminal: the choice, then each file's name; a program that
+// cannot simulate is offered the Environment file alone.
+TEST_F(SaveClosure, AtTheTerminal)
+{
+    struct Case {
+        Lines answers;
+        bool canSimulate;
+        const char* question;
+        std::vector<std::string> saved;
+        bool luOpen;
+    };
+    const Case cases[] = {
+        {{"b", "both", "both"}, true, "  or both of these            [b]", {"both.en4", "both.lu4"}, true},
+        {{"l", "lu"}, true, "  or neither of these?        [N] (the default)", {"lu.lu4"}, true},
+        {{""}, true, "  or an Environment file      [e]", {}, false},
+        {{"e", "env"}, false, "  Do you wish to save an Environment file  [e] or not [N]?", {"env.en4"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.front());
+        services::zvscmf(0);
+        ErrMsg err;
+        services::zvuni2("new", unit, std::string_view("SAVEUN"), err);
+        SaveRequest rq;
+        rq.unit = unit;
+        rq.canSimulate = c.canSimulate;
+        rq.creationText = "tester";
+        rq.closure = {"toy", 1, "a toy", 2, names, sizes, exo, endo, 1, exList, 1, endList};
+        typeLines(c.answers);
+        clearOutput();
+        xqesv(rq, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_TRUE(terminalHas(c.question)) << terminalText();
+        EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), c.luOpen ? 1 : 0);
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+        for (const std::string& f : c.saved) EXPECT_FALSE(readFileBytes(tempPath(f)).empty()) << f;
+    }
+    // A program that cannot simulate refuses an LU file at the terminal.
+    services::zvscmf(0);
+    services::zvsrec(0);
+    ErrMsg err;
+    services::zvuni2("new", unit, std::string_view("SAVEUN"), err);
+    SaveRequest rq;
+    rq.unit = unit;
+    rq.canSimulate = false;
+    rq.closure = {"toy", 1, "a toy", 2, names, sizes, exo, endo, 1, exList, 1, endList};
+    typeLines({"l"});
+    xqesv(rq, err);
+    EXPECT_TRUE(err.isError()) << terminalText();
+    EXPECT_TRUE(terminalHas("Your choice 'l' is not one of those expected.")) << terminalText();
+    services::zvunit("end", unit, err);
+}
+
 TEST_F(SaveClosure, Refusals)
 {
     struct Case {

@@ -27,12 +27,21 @@
 #include <gtest/gtest.h>
 
 #include "auxfiles/auxhead.hpp"
+#include "closure/arguments.hpp"
+#include "closure/checks.hpp"
+#include "closure/choose.hpp"
 #include "closure/closurestatements.hpp"
 #include "closure/componenttext.hpp"
 #include "closure/driverprep.hpp"
+#include "closure/environment.hpp"
+#include "closure/numberlist.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/context.hpp"
 #include "services/core/errmsg.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/units.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "tables/modelsizes.hpp"
 #include "tables/runtables.hpp"
@@ -92,6 +101,8 @@ protected:
 
     void prepare(services::ErrMsg& err)
     {
+        sizeObjects(err);
+        if (err.isError()) return;
         const auto& m = tables::hsinc1();
         cvcnin.assign(static_cast<std::size_t>(head.numcvc), -1);
         cvcstn.assign(static_cast<std::size_t>(head.cvcstnSize), -1);
@@ -111,16 +122,97 @@ protected:
         columnsBefore.assign(components.size(), 0);
         std::exclusive_scan(components.begin(), components.end(), columnsBefore.begin(), 0);
     }
+    // The components of every variable (NCP) and the rows of every equation
+    // (NEQ), as the program's start-up sizes them once the set sizes are
+    // known, and the rows of the condensed system.
+    void sizeObjects(services::ErrMsg& err)
+    {
+        auto& m = tables::hsinc1();
+        const auto mutableWhole = [](services::FArray<std::int32_t>& a) {
+            return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(a.size()));
+        };
+        const std::vector<char> allVariables(static_cast<std::size_t>(m.numvc), 'y');
+        const std::vector<char> allEquations(static_cast<std::size_t>(m.numeq), 'y');
+        tables::pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), allVariables, "Variable", mutableWhole(m.ncp), err);
+        if (!err.isError())
+            tables::pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn), allEquations, "Equation", mutableWhole(m.neq), err);
+        totrow = 0;
+        for (std::int32_t e = 1; e <= m.numeq; ++e)
+            if (m.eqstat(e) == 'c') totrow += m.neq(e);
+    }
     CondensedSystem system() const
     {
+        return {head.numcvc, names,         cvclvn,          components, cvcnin,
+                cvcstn,      columnsBefore, runSetTables(), setList(), runSubsetTables()};
+    }
+    // The same tables in the forms the readers of choices take.
+    static SetNames setList()
+    {
         const auto& t5 = tables::hsinc5();
-        return {head.numcvc, names,         cvclvn,          components,          cvcnin,
-                cvcstn,      columnsBefore, runSetTables(), {t5.numst, whole(t5.stnm)}, runSubsetTables()};
+        return {t5.numst, whole(t5.stnm)};
+    }
+    ObjectTables objects() const { return {head.numcvc, names, cvcnin, cvcstn}; }
+    NamedVariables named(bool levelsAllowed = true) const { return {objects(), levelsAllowed, cvclvn}; }
+    VariableNames variableNames(bool levelsAllowed = true) const
+    {
+        return {head.numcvc, names, components, levelsAllowed, cvclvn};
+    }
+    ChoiceVariables choice(bool labels = true) const
+    {
+        return {head.numcvc, names, components, columnsBefore, true, cvclvn, labels, objects(), runSetTables()};
+    }
+    // The condensed-variable number of a name (0: none).
+    std::int32_t condensed(const std::string& name) const
+    {
+        for (std::size_t v = 0; v < names.size(); ++v)
+            if (services::trimmedView(names[v]) == name) return static_cast<std::int32_t>(v + 1);
+        return 0;
+    }
+    // The equation and set tables of the run with a closure's lists, as the
+    // explanation of an invalid closure reads them.
+    BalanceTables balance(std::span<const std::int32_t> exo, std::span<const std::int32_t> endo,
+                          std::span<const std::int32_t> exList, std::span<const std::int32_t> endList) const
+    {
+        const auto& m = tables::hsinc1();
+        const auto& t5 = tables::hsinc5();
+        return {head.numcvc, names,          components, cvcnin, cvcstn, m.numeq, whole(m.eqnind), whole(m.eqstat),
+                whole(m.eqstn), whole(t5.stnm), whole(t5.ssz), exo, endo, exList, endList};
+    }
+    // Writes the kit's closure with `exo` components of each condensed
+    // variable exogenous (the first ones of a partly exogenous variable),
+    // to an Environment file (or the closure part of an LU file) of the
+    // given write type.  The file holds as many variables as `exo` has
+    // counts; `fileNames` replaces the condensed names.
+    void writeClosureFile(const std::string& path, const V& exo, const char* type = "ha", bool lu = false,
+                          const Texts& fileNames = {})
+    {
+        V endo(exo.size(), 0), exList, endList;
+        for (std::size_t v = 0; v < exo.size(); ++v) {
+            endo[v] = components[v] - exo[v];
+            if (exo[v] == 0 || endo[v] == 0) continue;
+            for (std::int32_t k = 1; k <= components[v]; ++k) (k <= exo[v] ? exList : endList).push_back(k);
+        }
+        services::ErrMsg err;
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, path, "new", "unformatted", opened, err);
+        const StoredClosure c{"toyclos",  1,   "the closure's toy model", static_cast<std::int32_t>(exo.size()),
+                              fileNames.empty() ? names : fileNames,      components,
+                              exo,        endo, static_cast<std::int32_t>(exList.size()), exList,
+                              static_cast<std::int32_t>(endList.size()), endList};
+        const std::string runType = services::zvbas1().programenvfilewritetype;
+        services::zvbas1().programenvfilewritetype = type;
+        writeEnvironment(unit, lu, "tester", c, err);
+        services::zvbas1().programenvfilewritetype = runType;
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
     }
 
     tables::testing::ModelAccessDouble access;
     auxfiles::AuxStatementHead head;
     V cvcnin, cvcstn, components, columnsBefore;
+    std::int64_t totrow = 0;   // rows of the condensed system
     Texts cvclvn, bvclvn, names;
 };
 
