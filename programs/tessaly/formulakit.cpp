@@ -174,6 +174,9 @@ constexpr int kMaxRank = 4;
 struct Bound {
     View<4> v;
     std::int32_t csno = 0;
+    float* base = nullptr;                                  // the array's first element
+    std::int64_t capacity = 0;                              // its elements
+    std::array<std::int64_t, kMaxRank> stride{};            // of each argument, the first 1
     std::array<std::int32_t, kMaxRank> slot{-1, -1, -1, -1};
     std::array<std::int32_t, 3> chain{};
     int chainLength = 0;
@@ -189,6 +192,12 @@ struct CPiece {
 struct CSum {
     int firstSlot = 0;
     int letters = 0;
+    // The innermost letter walks each element of the body by a fixed step
+    // (no piece maps it through a subset or is itself a sum): the steps of
+    // the pieces' first and second elements.
+    bool strided = false;
+    std::array<std::int64_t, 3> stepA{};
+    std::array<std::int64_t, 3> stepB{};
     std::array<std::int64_t, kMaxRank> extent{};
     std::array<CPiece, 3> body{};
     // The loop variables outside the sum that it reads: while they keep
@@ -321,6 +330,11 @@ private:
         Bound& b = bound_[static_cast<std::size_t>(nBound_)];
         b.v = checks_.view<4>(a.csno);
         b.csno = a.csno;
+        auto& array = storage().real(a.csno);
+        b.base = array.data();
+        b.capacity = array.size();
+        for (int d = 0; d < kMaxRank; ++d)
+            b.stride[static_cast<std::size_t>(d)] = d == 0 ? 1 : b.stride[static_cast<std::size_t>(d - 1)] * b.v.extent(d);
         b.chainLength = 0;
         for (std::int32_t s : a.chain)
             if (s != 0) b.chain[static_cast<std::size_t>(b.chainLength++)] = s;
@@ -440,21 +454,82 @@ private:
                 for (int k = 0; k < inner.keyLength; ++k) addKey(inner.key[static_cast<std::size_t>(k)]);
             }
         }
+        // The innermost letter's step through each element, unless a piece
+        // maps it through a subset or is a sum.
+        const int innermost = s.firstSlot + s.letters - 1;
+        auto step = [&](int b, std::int64_t& out) {
+            if (b < 0) return false;
+            const Bound& x = bound_[static_cast<std::size_t>(b)];
+            out = 0;
+            for (int d = 0; d < kMaxRank; ++d) {
+                if (x.slot[static_cast<std::size_t>(d)] != innermost) continue;
+                if (d == 0 && x.chainLength > 0) return false;
+                out += x.stride[static_cast<std::size_t>(d)];
+            }
+            return true;
+        };
+        s.strided = s.body[0].kind != TermKind::none;
+        for (std::size_t k = 0; k < s.body.size(); ++k) {
+            const CPiece& c = s.body[k];
+            if (c.kind == TermKind::none) continue;
+            if (c.kind == TermKind::element) s.strided = s.strided && step(c.a, s.stepA[k]);
+            else if (c.kind == TermKind::product) s.strided = s.strided && step(c.a, s.stepA[k]) && step(c.b, s.stepB[k]);
+            else s.strided = false;
+        }
         return index;
     }
 
     // ---- Evaluation ----
 
-    float& at(int b)
+    // The offset of bound b's element at the present loop values.  The
+    // checks made when the formula was made keep it inside the array; a
+    // bounds-checked build tests it again.
+    std::int64_t offset(int b) const
     {
         const Bound& x = bound_[static_cast<std::size_t>(b)];
-        std::array<std::int32_t, kMaxRank> ix{1, 1, 1, 1};
+        std::int64_t off = 0;
         for (int d = 0; d < kMaxRank; ++d) {
             const int slot = x.slot[static_cast<std::size_t>(d)];
-            if (slot >= 0) ix[static_cast<std::size_t>(d)] = var_[static_cast<std::size_t>(slot)];
+            if (slot < 0) break;
+            std::int32_t i = var_[static_cast<std::size_t>(slot)];
+            if (d == 0)
+                for (int k = x.chainLength - 1; k >= 0; --k) i = driver::subsetMap(x.chain[static_cast<std::size_t>(k)], i);
+            off += (i - 1) * x.stride[static_cast<std::size_t>(d)];
         }
-        for (int k = x.chainLength - 1; k >= 0; --k) ix[0] = driver::subsetMap(x.chain[static_cast<std::size_t>(k)], ix[0]);
-        return x.v(ix[0], ix[1], ix[2], ix[3]);
+        services::checkIndex("formula element", off + 1, 1, x.capacity);
+        return off;
+    }
+
+    float& at(int b) { return bound_[static_cast<std::size_t>(b)].base[offset(b)]; }
+
+    // The innermost level of a strided sum: each piece's elements from
+    // the first value of the letter on, by their steps.
+    float stridedLevel(const CSum& s, std::size_t slot, std::int64_t count)
+    {
+        float t = 0.0f;
+        if (count < 1) return t;
+        var_[slot] = 1;
+        std::array<const float*, 3> a{};
+        std::array<const float*, 3> b{};
+        int pieces = 0;
+        for (const CPiece& p : s.body) {
+            if (p.kind == TermKind::none) break;
+            const auto k = static_cast<std::size_t>(pieces++);
+            a[k] = &at(p.a);
+            if (p.kind == TermKind::product) b[k] = &at(p.b);
+        }
+        if (pieces == 1 && s.body[0].kind == TermKind::element) {
+            const std::int64_t step = s.stepA[0];
+            for (std::int64_t v = 0; v < count; ++v) t = t + a[0][v * step];
+            return t;
+        }
+        for (std::int64_t v = 0; v < count; ++v)
+            for (int k = 0; k < pieces; ++k) {
+                const auto j = static_cast<std::size_t>(k);
+                const float x = a[j][v * s.stepA[j]];
+                t = t + (s.body[j].kind == TermKind::product ? x * b[j][v * s.stepB[j]] : x);
+            }
+        return t;
     }
 
     float pieceValue(const CPiece& p)
@@ -472,6 +547,7 @@ private:
         float t = 0.0f;
         const auto slot = static_cast<std::size_t>(s.firstSlot + k);
         const std::int64_t count = s.extent[static_cast<std::size_t>(k)];
+        if (s.strided && k + 1 == s.letters) return stridedLevel(s, slot, count);
         for (std::int64_t v = 1; v <= count; ++v) {
             var_[slot] = static_cast<std::int32_t>(v);
             if (k + 1 < s.letters) {
