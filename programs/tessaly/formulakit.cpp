@@ -252,6 +252,7 @@ public:
     void run(Divisions& div)
     {
         div_ = &div;
+        prepareSteps();
         loop(0);
     }
 
@@ -500,7 +501,72 @@ private:
         return off;
     }
 
-    float& at(int b) { return bound_[static_cast<std::size_t>(b)].base[offset(b)]; }
+    float& at(int b)
+    {
+        const Bound& x = bound_[static_cast<std::size_t>(b)];
+        if (stepping_ && step_[static_cast<std::size_t>(b)] >= 0) {
+            const std::int64_t off = current_[static_cast<std::size_t>(b)];
+            services::checkIndex("formula element", off + 1, 1, x.capacity);
+            return x.base[off];
+        }
+        return x.base[offset(b)];
+    }
+
+    // The elements the expressions, the condition and the target read
+    // directly (not inside a sum) walk the innermost loop by fixed steps,
+    // unless one of them maps that loop's index through a subset.
+    void prepareSteps()
+    {
+        step_.fill(-1);
+        stepped_ = false;
+        if (loops_ == 0 || target_ < 0) return;
+        const int innermost = scope_[static_cast<std::size_t>(loopSlot_[static_cast<std::size_t>(loops_ - 1)])].slot;
+        bool ok = true;
+        auto add = [&](int b) {
+            if (b < 0 || step_[static_cast<std::size_t>(b)] >= 0) return;
+            const Bound& x = bound_[static_cast<std::size_t>(b)];
+            std::int64_t st = 0;
+            for (int d = 0; d < kMaxRank; ++d) {
+                if (x.slot[static_cast<std::size_t>(d)] != innermost) continue;
+                if (d == 0 && x.chainLength > 0) ok = false;
+                st += x.stride[static_cast<std::size_t>(d)];
+            }
+            step_[static_cast<std::size_t>(b)] = st;
+            direct_[static_cast<std::size_t>(nDirect_++)] = b;
+        };
+        nDirect_ = 0;
+        add(target_);
+        add(where_);
+        for (const CExpr& e : exprs_)
+            for (int k = 0; k < e.count; ++k) {
+                add(e.terms[static_cast<std::size_t>(k)].a);
+                add(e.terms[static_cast<std::size_t>(k)].b);
+            }
+        stepped_ = ok;
+        if (!ok) step_.fill(-1);
+    }
+
+    // The innermost loop by steps: the offsets at its first value, then one
+    // step an element.
+    void steppedLoop(std::size_t slot, std::int64_t count)
+    {
+        if (count < 1) return;
+        var_[slot] = 1;
+        for (int k = 0; k < nDirect_; ++k) {
+            const auto b = static_cast<std::size_t>(direct_[static_cast<std::size_t>(k)]);
+            current_[b] = offset(static_cast<int>(b));
+        }
+        stepping_ = true;
+        for (std::int64_t v = 1; v <= count; ++v) {
+            var_[slot] = static_cast<std::int32_t>(v);
+            element();
+            for (int k = 0; k < nDirect_; ++k) {
+                const auto b = static_cast<std::size_t>(direct_[static_cast<std::size_t>(k)]);
+                current_[b] += step_[b];
+            }
+        }
+        stepping_ = false;
+    }
 
     // The innermost level of a strided sum: each piece's elements from
     // the first value of the letter on, by their steps.
@@ -641,6 +707,7 @@ private:
         if (k == loops_) return element();
         const auto slot = static_cast<std::size_t>(scope_[static_cast<std::size_t>(loopSlot_[static_cast<std::size_t>(k)])].slot);
         const std::int64_t count = loopExtent_[static_cast<std::size_t>(k)];
+        if (stepped_ && k + 1 == loops_) return steppedLoop(slot, count);
         for (std::int64_t v = 1; v <= count; ++v) {
             var_[slot] = static_cast<std::int32_t>(v);
             loop(k + 1);
@@ -670,6 +737,13 @@ private:
     Rule rule_ = Rule::strict;
     Record record_ = Record::target;
     Divisions* div_ = nullptr;
+    // The innermost loop by steps (prepareSteps).
+    bool stepped_ = false;
+    bool stepping_ = false;
+    std::array<std::int64_t, kMaxBound> step_{};
+    std::array<std::int64_t, kMaxBound> current_{};
+    std::array<int, kMaxBound> direct_{};
+    int nDirect_ = 0;
 };
 
 }  // namespace

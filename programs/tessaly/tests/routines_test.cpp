@@ -588,6 +588,14 @@ TEST_F(TessalyRoutines, FamilyRows)
              c(52, 2, 1, 2) = 1.0f;
          },
          [] { EXPECT_EQ(c(53, 1), 0.0f); }},   // one running total would give 1
+        {"TGC adds DGTAX, then IGTAX, to the running total", tessaly::s00025,
+         [] {
+             c(39, 1, 1) = 1.0e8f;
+             c(40, 1, 1) = 1.0f;
+             c(39, 2, 1) = -1.0e8f;
+             c(40, 2, 1) = 1.0f;
+         },
+         [] { EXPECT_EQ(c(41, 1), 1.0f); }},   // 2 by columns, 0 by pairs
         {"INDTAX adds its seven terms left to right", tessaly::s00084,
          [] {
              c(41, 1) = 1.0e8f;
