@@ -299,11 +299,11 @@ private:
     // array, or by the target where no array is at fault.
     void misfit(std::int32_t csno) { checks_.formulaMisfit(csno != 0 ? csno : targetCsno_); }
 
-    int push(char letter)
+    // A new loop variable for `letter`, hiding any outer one of that name.
+    void push(char letter)
     {
-        const int slot = slots_ < kMaxSlots ? slots_++ : kMaxSlots - 1;
-        scope_[static_cast<std::size_t>(depth_ < kMaxSlots ? depth_++ : kMaxSlots - 1)] = {letter, slot, -1};
-        return slot;
+        if (slots_ == kMaxSlots) return misfit(0);
+        scope_[static_cast<std::size_t>(depth_++)] = {letter, slots_++, -1};
     }
 
     // The innermost letter of that name, or -1.
@@ -399,7 +399,8 @@ private:
 
     int compileSum(std::string_view over, const std::array<Piece, 3>& body)
     {
-        if (nSums_ == kMaxSums || over.empty() || over.size() > static_cast<std::size_t>(kMaxRank)) {
+        if (nSums_ == kMaxSums || over.empty() || over.size() > static_cast<std::size_t>(kMaxRank) ||
+            slots_ + static_cast<int>(over.size()) > kMaxSlots) {
             misfit(0);
             return -1;
         }
