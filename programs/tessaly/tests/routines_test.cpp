@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -44,156 +45,159 @@ constexpr int kSlots = 16;   // mapping slots per subset
 struct Named {
     const char* tag;
     Routine routine;
+    int written;                // the coefficient its formula writes
+    std::vector<int> arrays;    // every coefficient its formula names
 };
 
-// s00009 to s00154 in model order.
+// s00009 to s00154 in model order, each with the coefficients the model's
+// statement tables say it writes and names.
 const Named kRoutines[] = {
-    {"S00009", tessaly::s00009},
-    {"S00010", tessaly::s00010},
-    {"S00011", tessaly::s00011},
-    {"S00012", tessaly::s00012},
-    {"S00013", tessaly::s00013},
-    {"S00014", tessaly::s00014},
-    {"S00015", tessaly::s00015},
-    {"S00016", tessaly::s00016},
-    {"S00017", tessaly::s00017},
-    {"S00018", tessaly::s00018},
-    {"S00019", tessaly::s00019},
-    {"S00020", tessaly::s00020},
-    {"S00021", tessaly::s00021},
-    {"S00022", tessaly::s00022},
-    {"S00023", tessaly::s00023},
-    {"S00024", tessaly::s00024},
-    {"S00025", tessaly::s00025},
-    {"S00026", tessaly::s00026},
-    {"S00027", tessaly::s00027},
-    {"S00028", tessaly::s00028},
-    {"S00029", tessaly::s00029},
-    {"S00030", tessaly::s00030},
-    {"S00031", tessaly::s00031},
-    {"S00032", tessaly::s00032},
-    {"S00033", tessaly::s00033},
-    {"S00034", tessaly::s00034},
-    {"S00035", tessaly::s00035},
-    {"S00036", tessaly::s00036},
-    {"S00037", tessaly::s00037},
-    {"S00038", tessaly::s00038},
-    {"S00039", tessaly::s00039},
-    {"S00040", tessaly::s00040},
-    {"S00041", tessaly::s00041},
-    {"S00042", tessaly::s00042},
-    {"S00043", tessaly::s00043},
-    {"S00044", tessaly::s00044},
-    {"S00045", tessaly::s00045},
-    {"S00046", tessaly::s00046},
-    {"S00047", tessaly::s00047},
-    {"S00048", tessaly::s00048},
-    {"S00049", tessaly::s00049},
-    {"S00050", tessaly::s00050},
-    {"S00051", tessaly::s00051},
-    {"S00052", tessaly::s00052},
-    {"S00053", tessaly::s00053},
-    {"S00054", tessaly::s00054},
-    {"S00055", tessaly::s00055},
-    {"S00056", tessaly::s00056},
-    {"S00057", tessaly::s00057},
-    {"S00058", tessaly::s00058},
-    {"S00059", tessaly::s00059},
-    {"S00060", tessaly::s00060},
-    {"S00061", tessaly::s00061},
-    {"S00062", tessaly::s00062},
-    {"S00063", tessaly::s00063},
-    {"S00064", tessaly::s00064},
-    {"S00065", tessaly::s00065},
-    {"S00066", tessaly::s00066},
-    {"S00067", tessaly::s00067},
-    {"S00068", tessaly::s00068},
-    {"S00069", tessaly::s00069},
-    {"S00070", tessaly::s00070},
-    {"S00071", tessaly::s00071},
-    {"S00072", tessaly::s00072},
-    {"S00073", tessaly::s00073},
-    {"S00074", tessaly::s00074},
-    {"S00075", tessaly::s00075},
-    {"S00076", tessaly::s00076},
-    {"S00077", tessaly::s00077},
-    {"S00078", tessaly::s00078},
-    {"S00079", tessaly::s00079},
-    {"S00080", tessaly::s00080},
-    {"S00081", tessaly::s00081},
-    {"S00082", tessaly::s00082},
-    {"S00083", tessaly::s00083},
-    {"S00084", tessaly::s00084},
-    {"S00085", tessaly::s00085},
-    {"S00086", tessaly::s00086},
-    {"S00087", tessaly::s00087},
-    {"S00088", tessaly::s00088},
-    {"S00089", tessaly::s00089},
-    {"S00090", tessaly::s00090},
-    {"S00091", tessaly::s00091},
-    {"S00092", tessaly::s00092},
-    {"S00093", tessaly::s00093},
-    {"S00094", tessaly::s00094},
-    {"S00095", tessaly::s00095},
-    {"S00096", tessaly::s00096},
-    {"S00097", tessaly::s00097},
-    {"S00098", tessaly::s00098},
-    {"S00099", tessaly::s00099},
-    {"S00100", tessaly::s00100},
-    {"S00101", tessaly::s00101},
-    {"S00102", tessaly::s00102},
-    {"S00103", tessaly::s00103},
-    {"S00104", tessaly::s00104},
-    {"S00105", tessaly::s00105},
-    {"S00106", tessaly::s00106},
-    {"S00107", tessaly::s00107},
-    {"S00108", tessaly::s00108},
-    {"S00109", tessaly::s00109},
-    {"S00110", tessaly::s00110},
-    {"S00111", tessaly::s00111},
-    {"S00112", tessaly::s00112},
-    {"S00113", tessaly::s00113},
-    {"S00114", tessaly::s00114},
-    {"S00115", tessaly::s00115},
-    {"S00116", tessaly::s00116},
-    {"S00117", tessaly::s00117},
-    {"S00118", tessaly::s00118},
-    {"S00119", tessaly::s00119},
-    {"S00120", tessaly::s00120},
-    {"S00121", tessaly::s00121},
-    {"S00122", tessaly::s00122},
-    {"S00123", tessaly::s00123},
-    {"S00124", tessaly::s00124},
-    {"S00125", tessaly::s00125},
-    {"S00126", tessaly::s00126},
-    {"S00127", tessaly::s00127},
-    {"S00128", tessaly::s00128},
-    {"S00129", tessaly::s00129},
-    {"S00130", tessaly::s00130},
-    {"S00131", tessaly::s00131},
-    {"S00132", tessaly::s00132},
-    {"S00133", tessaly::s00133},
-    {"S00134", tessaly::s00134},
-    {"S00135", tessaly::s00135},
-    {"S00136", tessaly::s00136},
-    {"S00137", tessaly::s00137},
-    {"S00138", tessaly::s00138},
-    {"S00139", tessaly::s00139},
-    {"S00140", tessaly::s00140},
-    {"S00141", tessaly::s00141},
-    {"S00142", tessaly::s00142},
-    {"S00143", tessaly::s00143},
-    {"S00144", tessaly::s00144},
-    {"S00145", tessaly::s00145},
-    {"S00146", tessaly::s00146},
-    {"S00147", tessaly::s00147},
-    {"S00148", tessaly::s00148},
-    {"S00149", tessaly::s00149},
-    {"S00150", tessaly::s00150},
-    {"S00151", tessaly::s00151},
-    {"S00152", tessaly::s00152},
-    {"S00153", tessaly::s00153},
-    {"S00154", tessaly::s00154},
+    {"S00009", tessaly::s00009, 30, {18, 30}},
+    {"S00010", tessaly::s00010, 30, {19, 20, 30}},
+    {"S00011", tessaly::s00011, 31, {17, 31}},
+    {"S00012", tessaly::s00012, 31, {30, 31}},
+    {"S00013", tessaly::s00013, 32, {10, 14, 23, 32}},
+    {"S00014", tessaly::s00014, 33, {21, 33}},
+    {"S00015", tessaly::s00015, 33, {28, 29, 32, 33}},
+    {"S00016", tessaly::s00016, 33, {28, 32, 33}},
+    {"S00017", tessaly::s00017, 33, {31, 33}},
+    {"S00018", tessaly::s00018, 34, {9, 11, 34}},
+    {"S00019", tessaly::s00019, 35, {34, 35}},
+    {"S00020", tessaly::s00020, 36, {13, 15, 36}},
+    {"S00021", tessaly::s00021, 37, {36, 37}},
+    {"S00022", tessaly::s00022, 38, {8, 35, 37, 38}},
+    {"S00023", tessaly::s00023, 39, {9, 10, 39}},
+    {"S00024", tessaly::s00024, 40, {11, 12, 40}},
+    {"S00025", tessaly::s00025, 41, {39, 40, 41}},
+    {"S00026", tessaly::s00026, 42, {13, 14, 42}},
+    {"S00027", tessaly::s00027, 43, {15, 16, 43}},
+    {"S00028", tessaly::s00028, 44, {42, 43, 44}},
+    {"S00029", tessaly::s00029, 45, {19, 23, 45}},
+    {"S00030", tessaly::s00030, 46, {20, 22, 46}},
+    {"S00031", tessaly::s00031, 47, {45, 46, 47}},
+    {"S00032", tessaly::s00032, 48, {21, 30, 48}},
+    {"S00033", tessaly::s00033, 49, {48, 49}},
+    {"S00034", tessaly::s00034, 50, {31, 33, 50}},
+    {"S00035", tessaly::s00035, 51, {50, 51}},
+    {"S00036", tessaly::s00036, 52, {27, 28, 52}},
+    {"S00037", tessaly::s00037, 53, {52, 53}},
+    {"S00038", tessaly::s00038, 54, {25, 26, 54}},
+    {"S00039", tessaly::s00039, 55, {54, 55}},
+    {"S00040", tessaly::s00040, 57, {31, 57}},
+    {"S00041", tessaly::s00041, 58, {24, 31, 58}},
+    {"S00042", tessaly::s00042, 59, {58, 59}},
+    {"S00043", tessaly::s00043, 60, {36, 60}},
+    {"S00044", tessaly::s00044, 62, {60, 61, 62}},
+    {"S00045", tessaly::s00045, 63, {11, 34, 63}},
+    {"S00046", tessaly::s00046, 64, {60, 61, 62, 64}},
+    {"S00047", tessaly::s00047, 66, {65, 66}},
+    {"S00048", tessaly::s00048, 67, {60, 66, 67}},
+    {"S00049", tessaly::s00049, 67, {60, 66, 67}},
+    {"S00050", tessaly::s00050, 68, {60, 61, 66, 68}},
+    {"S00051", tessaly::s00051, 69, {69}},
+    {"S00052", tessaly::s00052, 69, {60, 67, 68, 69}},
+    {"S00053", tessaly::s00053, 70, {15, 36, 70}},
+    {"S00054", tessaly::s00054, 72, {20, 30, 72}},
+    {"S00055", tessaly::s00055, 73, {30, 73}},
+    {"S00056", tessaly::s00056, 74, {30, 73, 74}},
+    {"S00057", tessaly::s00057, 75, {30, 73, 75}},
+    {"S00058", tessaly::s00058, 75, {73, 74, 75}},
+    {"S00059", tessaly::s00059, 77, {30, 77}},
+    {"S00060", tessaly::s00060, 79, {57, 58, 78, 79}},
+    {"S00061", tessaly::s00061, 80, {24, 31, 80}},
+    {"S00062", tessaly::s00062, 83, {25, 83}},
+    {"S00063", tessaly::s00063, 86, {85, 86}},
+    {"S00064", tessaly::s00064, 87, {85, 87}},
+    {"S00065", tessaly::s00065, 88, {29, 88}},
+    {"S00066", tessaly::s00066, 89, {29, 89}},
+    {"S00067", tessaly::s00067, 90, {29, 90}},
+    {"S00068", tessaly::s00068, 91, {86, 90, 91}},
+    {"S00069", tessaly::s00069, 91, {85, 87, 91}},
+    {"S00070", tessaly::s00070, 92, {89, 90, 92}},
+    {"S00071", tessaly::s00071, 92, {29, 88, 92}},
+    {"S00072", tessaly::s00072, 93, {85, 93}},
+    {"S00073", tessaly::s00073, 94, {85, 86, 94}},
+    {"S00074", tessaly::s00074, 94, {86, 87, 93, 94}},
+    {"S00075", tessaly::s00075, 95, {27, 86, 95}},
+    {"S00076", tessaly::s00076, 96, {27, 95, 96}},
+    {"S00077", tessaly::s00077, 97, {86, 95, 97}},
+    {"S00078", tessaly::s00078, 98, {37, 38, 98}},
+    {"S00079", tessaly::s00079, 99, {35, 38, 99}},
+    {"S00080", tessaly::s00080, 100, {8, 38, 100}},
+    {"S00081", tessaly::s00081, 101, {50, 101}},
+    {"S00082", tessaly::s00082, 102, {21, 102}},
+    {"S00083", tessaly::s00083, 104, {24, 33, 104}},
+    {"S00084", tessaly::s00084, 105, {41, 44, 47, 49, 51, 53, 55, 105}},
+    {"S00085", tessaly::s00085, 107, {62, 98, 99, 100, 106, 107}},
+    {"S00086", tessaly::s00086, 108, {62, 98, 107, 108}},
+    {"S00087", tessaly::s00087, 109, {99, 107, 109}},
+    {"S00088", tessaly::s00088, 110, {100, 107, 110}},
+    {"S00089", tessaly::s00089, 111, {111}},
+    {"S00090", tessaly::s00090, 112, {112}},
+    {"S00091", tessaly::s00091, 113, {113}},
+    {"S00092", tessaly::s00092, 114, {23, 32, 114}},
+    {"S00093", tessaly::s00093, 115, {14, 32, 115}},
+    {"S00094", tessaly::s00094, 116, {10, 32, 116}},
+    {"S00095", tessaly::s00095, 117, {32, 33, 117}},
+    {"S00096", tessaly::s00096, 118, {29, 33, 118}},
+    {"S00097", tessaly::s00097, 119, {28, 33, 119}},
+    {"S00098", tessaly::s00098, 120, {12, 16, 22, 120}},
+    {"S00099", tessaly::s00099, 121, {22, 120, 121}},
+    {"S00100", tessaly::s00100, 122, {16, 120, 122}},
+    {"S00101", tessaly::s00101, 123, {12, 120, 123}},
+    {"S00102", tessaly::s00102, 124, {21, 33, 124}},
+    {"S00103", tessaly::s00103, 125, {27, 29, 125}},
+    {"S00104", tessaly::s00104, 125, {27, 125}},
+    {"S00105", tessaly::s00105, 126, {125, 126}},
+    {"S00106", tessaly::s00106, 127, {26, 127}},
+    {"S00107", tessaly::s00107, 128, {127, 128}},
+    {"S00108", tessaly::s00108, 129, {33, 129}},
+    {"S00109", tessaly::s00109, 130, {129, 130}},
+    {"S00110", tessaly::s00110, 131, {26, 27, 29, 31, 34, 36, 131}},
+    {"S00111", tessaly::s00111, 132, {125, 132}},
+    {"S00112", tessaly::s00112, 133, {126, 133}},
+    {"S00113", tessaly::s00113, 134, {127, 134}},
+    {"S00114", tessaly::s00114, 135, {27, 28, 135}},
+    {"S00115", tessaly::s00115, 136, {27, 29, 32, 135, 136}},
+    {"S00116", tessaly::s00116, 136, {27, 32, 135, 136}},
+    {"S00117", tessaly::s00117, 137, {136, 137}},
+    {"S00118", tessaly::s00118, 138, {30, 34, 36, 138}},
+    {"S00119", tessaly::s00119, 139, {126, 128, 139}},
+    {"S00120", tessaly::s00120, 140, {38, 140}},
+    {"S00121", tessaly::s00121, 141, {111, 141}},
+    {"S00122", tessaly::s00122, 142, {112, 142}},
+    {"S00123", tessaly::s00123, 143, {113, 143}},
+    {"S00124", tessaly::s00124, 144, {36, 144}},
+    {"S00125", tessaly::s00125, 145, {144, 145}},
+    {"S00126", tessaly::s00126, 146, {144, 145, 146}},
+    {"S00127", tessaly::s00127, 147, {61, 66, 146, 147}},
+    {"S00128", tessaly::s00128, 148, {61, 146, 148}},
+    {"S00129", tessaly::s00129, 149, {61, 146, 148, 149}},
+    {"S00130", tessaly::s00130, 150, {37, 150}},
+    {"S00131", tessaly::s00131, 151, {35, 151}},
+    {"S00132", tessaly::s00132, 152, {8, 152}},
+    {"S00133", tessaly::s00133, 153, {140, 150, 153}},
+    {"S00134", tessaly::s00134, 154, {140, 151, 154}},
+    {"S00135", tessaly::s00135, 155, {140, 152, 155}},
+    {"S00136", tessaly::s00136, 156, {107, 156}},
+    {"S00137", tessaly::s00137, 157, {38, 107, 140, 156, 157}},
+    {"S00138", tessaly::s00138, 158, {85, 158}},
+    {"S00139", tessaly::s00139, 159, {27, 29, 159}},
+    {"S00140", tessaly::s00140, 159, {27, 29, 159}},
+    {"S00141", tessaly::s00141, 160, {85, 160}},
+    {"S00142", tessaly::s00142, 161, {27, 160, 161}},
+    {"S00143", tessaly::s00143, 161, {27, 161}},
+    {"S00144", tessaly::s00144, 162, {161, 162}},
+    {"S00145", tessaly::s00145, 163, {161, 162, 163}},
+    {"S00146", tessaly::s00146, 164, {27, 29, 164}},
+    {"S00147", tessaly::s00147, 164, {27, 164}},
+    {"S00148", tessaly::s00148, 165, {27, 29, 165}},
+    {"S00149", tessaly::s00149, 166, {27, 161, 166}},
+    {"S00150", tessaly::s00150, 167, {160, 161, 167}},
+    {"S00151", tessaly::s00151, 168, {27, 29, 168}},
+    {"S00152", tessaly::s00152, 168, {27, 168}},
+    {"S00153", tessaly::s00153, 169, {27, 29, 169}},
+    {"S00154", tessaly::s00154, 169, {27, 29, 169}},
 };
 
 // Sizes that differ from set to set, so that an index running over the
@@ -348,6 +352,71 @@ TEST_F(TessalyRoutines, EveryFormulaRunsInModelOrderOnAConsistentModel)
         ASSERT_OK(run(r.routine));
     }
     EXPECT_FALSE(terminalHas("internal program error")) << terminalText();
+}
+
+TEST_F(TessalyRoutines, EveryFormulaWritesOnlyItsOwnCoefficient)
+{
+    std::mt19937 gen(4343);
+    std::uniform_real_distribution<float> value(0.5f, 2.0f);
+    auto arrays = [] {
+        std::vector<std::vector<float>> all;
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            const auto& a = tessaly::storage().real(c);
+            all.emplace_back(a.data(), a.data() + a.size());
+        }
+        return all;
+    };
+    for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+        auto& a = tessaly::storage().real(c);
+        for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = value(gen);
+    }
+    for (const Named& r : kRoutines) {
+        SCOPED_TRACE(r.tag);
+        const auto before = arrays();
+        ASSERT_OK(run(r.routine));
+        const auto after = arrays();
+        for (std::size_t c = 0; c < before.size(); ++c) {
+            if (static_cast<int>(c) + 1 == r.written) continue;
+            EXPECT_EQ(std::memcmp(before[c].data(), after[c].data(), before[c].size() * sizeof(float)), 0)
+                << "coefficient " << c + 1;
+        }
+    }
+}
+
+TEST_F(TessalyRoutines, EveryFormulaReadsOnlyTheCoefficientsItNames)
+{
+    // Each formula twice from the same data, the second time with every
+    // coefficient it does not name changed: its target must come out the
+    // same to the bit.
+    std::mt19937 gen(434343);
+    std::uniform_real_distribution<float> value(0.5f, 2.0f);
+    std::vector<std::vector<float>> data;
+    for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+        auto& a = tessaly::storage().real(c);
+        for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = value(gen);
+        data.emplace_back(a.data(), a.data() + a.size());
+    }
+    auto restore = [&] {
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            auto& a = tessaly::storage().real(c);
+            std::copy(data[static_cast<std::size_t>(c - 1)].begin(), data[static_cast<std::size_t>(c - 1)].end(), a.data());
+        }
+    };
+    for (const Named& r : kRoutines) {
+        SCOPED_TRACE(r.tag);
+        restore();
+        ASSERT_OK(run(r.routine));
+        const auto& t = tessaly::storage().real(r.written);
+        const std::vector<float> first(t.data(), t.data() + t.size());
+        restore();
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            if (std::find(r.arrays.begin(), r.arrays.end(), c) != r.arrays.end()) continue;
+            auto& a = tessaly::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = value(gen) + 3.0f;
+        }
+        ASSERT_OK(run(r.routine));
+        EXPECT_EQ(std::memcmp(first.data(), t.data(), first.size() * sizeof(float)), 0);
+    }
 }
 
 TEST_F(TessalyRoutines, AFormulaSkippedOnThisPassComputesAndChecksNothing)
