@@ -575,9 +575,13 @@ TEST_F(TessalyRoutines, ExactCases)
          [&] {
              c(34, 1, 1) = 1.0e8f;
              c(36, 1, 1) = 1.0f;
-             c(26, 1, 1, 1) = 1.0e8f;
+             c(26, 1, 2, 1) = 1.0e8f;   // VIWS(i, s, r): imports of r = 1 from s = 2
          },
-         {tessaly::s00110}, nullptr, false, [&] { EXPECT_EQ(c(131, 1), 0.0f); }},
+         {tessaly::s00110}, nullptr, false,
+         [&] {
+             EXPECT_EQ(c(131, 1), 0.0f);
+             EXPECT_EQ(c(131, 2), 0.0f);
+         }},
         {"a VXW element in neither subset is kept, and VXWREGION sums it",
          [&] {
              tables::hsinc5().ssz(4) = 3;   // element 4 of set 2 in neither subset
@@ -678,6 +682,41 @@ TEST_F(TessalyRoutines, FamilyRows)
         {"VIWDIRALL(m*, r) sums the middle argument of VXWD", tessaly::s00142,
          [] { c(27, 5, 2, 1) = 4.0f; c(27, 5, 1, 2) = 100.0f; c(160, 1, 1) = 1.0f; },
          [] { EXPECT_EQ(c(161, 5, 1), 5.0f); }},
+        {"VIW(i, s) sums VIWS over its middle argument", tessaly::s00106, [] { c(26, 1, 2, 3) = 5.0f; },
+         [] {
+             EXPECT_EQ(c(127, 1, 3), 5.0f);
+             EXPECT_EQ(c(127, 1, 2), 0.0f);
+         }},
+        {"TIM(s) sums MTAX(c, r, s) over c and r", tessaly::s00039, [] { c(54, 1, 2, 3) = 5.0f; },
+         [] {
+             EXPECT_EQ(c(55, 3), 5.0f);
+             EXPECT_EQ(c(55, 2), 0.0f);
+         }},
+        {"VTMD(m, r) sums c00085(m, i, s, r) over s and i", tessaly::s00138, [] { c(85, 2, 1, 3, 1) = 5.0f; },
+         [] {
+             EXPECT_EQ(c(158, 2, 1), 5.0f);
+             EXPECT_EQ(c(158, 2, 3), 0.0f);
+         }},
+        {"SHRDFM(i, j, r) = VDFM(i, j, r) / VDM(i, r)", tessaly::s00092,
+         [] {
+             fill(32, 2.0f);
+             c(32, 1, 2) = 4.0f;
+             c(23, 1, 3, 2) = 1.0f;
+         },
+         [] {
+             EXPECT_EQ(c(114, 1, 3, 2), 0.25f);
+             EXPECT_EQ(c(114, 1, 2, 3), 0.0f);
+         }},
+        {"SM_IRS(i, r, s) = VXWD(i, r, s) / VIWDIRALL(i, s)", tessaly::s00149,
+         [] {
+             fill(27, 1.0f);
+             fill(161, 2.0f);
+             c(161, 1, 2) = 4.0f;
+         },
+         [] {
+             EXPECT_EQ(c(166, 1, 3, 2), 0.25f);
+             EXPECT_EQ(c(166, 1, 2, 3), 0.5f);
+         }},
         {"UELASPRIV forms each product before adding it", tessaly::s00044,
          [] {
              c(60, 1, 1) = 3.0f;
