@@ -376,7 +376,7 @@ TEST_F(TessalyRoutines, EveryFormulaWritesOnlyItsOwnCoefficient)
         ASSERT_OK(run(r.routine));
         const auto after = arrays();
         for (std::size_t c = 0; c < before.size(); ++c) {
-            if (static_cast<int>(c) + 1 == r.written) continue;
+            if (static_cast<int>(c) + 1 == r.written || before[c].empty()) continue;
             EXPECT_EQ(std::memcmp(before[c].data(), after[c].data(), before[c].size() * sizeof(float)), 0)
                 << "coefficient " << c + 1;
         }
