@@ -165,6 +165,17 @@ private:
     std::array<std::int64_t, R> stride_{};
 };
 
+// SUM(k in a set of `count` elements: f(k)) in single precision: a running
+// total from +0, adding f(1), f(2) ... in increasing k, each summand added
+// as one value (a nested sum is completed before it is added).
+template <class F>
+float sum(std::int64_t count, F&& f)
+{
+    float t = 0.0f;
+    for (std::int64_t k = 1; k <= count; ++k) t = t + f(static_cast<std::int32_t>(k));
+    return t;
+}
+
 // P_s(x): the position in subset s's big set of element x of its small
 // set, read afresh from the mapping store at every call (a routine never
 // keeps a copy: a SET statement may have moved the mapping).

@@ -51,15 +51,7 @@ inline std::int64_t n(std::int32_t set) { return driver::setExtent(set); }
 // map_s(x), read afresh at every call.
 inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
 
-// SUM(k in a set of n elements: f(k)): from +0, in increasing k, each
-// summand added as one value.
-template <class F>
-float sum(std::int64_t count, F&& f)
-{
-    float t = 0.0f;
-    for (std::int64_t k = 1; k <= count; ++k) t = t + f(static_cast<std::int32_t>(k));
-    return t;
-}
+using driver::sum;
 
 // SUM(k: a(k) - b(k)), the summand applied to the running total as
 // (t + a) - b: f returns the pair {a, b}.
@@ -98,11 +90,6 @@ void routine(const FormulaStatement& s, int unit, char doSkip, ErrMsg& err, std:
     driver::runFormula(s, unit, doSkip, compute, err);
 }
 
-// A dividing formula's statement: the frame reports its zero divisions.
-constexpr FormulaStatement divides(FormulaStatement s)
-{
-    s.divides = true;
-    return s;
-}
+using driver::divides;
 
 }  // namespace ombrel::kit
