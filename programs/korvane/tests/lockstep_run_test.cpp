@@ -1,0 +1,85 @@
+// korvane's seven drivers in lockstep with the Auxiliary Statement file
+// written from the model's manifest: the drivers and the storage run as a
+// data program in this process (start-up, the preliminary pass, sizing,
+// pass 1, the normal end) on synthdb's micro base, and after each pass
+// every statement must have read exactly the records the record map gives
+// it, leaving the file at the end of m00007's last statement.  Once with
+// every statement skipped, once as the run selects them, and once with
+// every read and formula of pass 1 carried out.
+#include <gtest/gtest.h>
+
+#include "driver/genframe.hpp"
+#include "driver/mainprogram.hpp"
+#include "driver/tests/support/genlockstep.hpp"
+#include "programs/korvane/drivers.hpp"
+#include "programs/korvane/storage.hpp"
+#include "services/fsys.hpp"
+
+namespace {
+
+using driver::testing::LockstepMode;
+using driver::testing::ProbedPass;
+
+driver::ProgramDescriptor korvaneProgram()
+{
+    return driver::dataProgram<&korvane::storage>("korvane", korvane::drivers());
+}
+
+class KorvaneLockstep : public driver::testing::ProgramLockstepTest {
+protected:
+    void SetUp() override
+    {
+        ProgramLockstepTest::SetUp();
+        setUpProgram("korvane", ZV_SYNTHDB, ZV_KORVANE_MANIFEST, ZV_KORVANE_MAP);
+    }
+};
+
+// Pass 1 skips everything: m00004 (no formula, no data statement) still
+// reads its 24 SET and 26 SUBSET statements, and declares nothing: an
+// allocation of an allocated coefficient would stop the run.
+TEST_F(KorvaneLockstep, EveryStatementSkippedReadsPastExactlyItsRecords)
+{
+    ProgramLockstepTest::expectBothPassesInLockstep(korvaneProgram(), LockstepMode::everythingSkipped, 0);
+    int sets = 0, subsets = 0;
+    for (const auto& s : map_) {
+        if (s.driver != "M00004") continue;
+        sets += s.kind == "st";
+        subsets += s.kind == "ss";
+    }
+    EXPECT_EQ(sets, 24);
+    EXPECT_EQ(subsets, 26);
+}
+
+// Pass 1 writes the 43 arrays of the write statements.
+TEST_F(KorvaneLockstep, PreliminaryPassAndPassOneReadExactlyTheirRecords)
+{
+    ProgramLockstepTest::expectBothPassesInLockstep(korvaneProgram(), LockstepMode::carriedOut, 43);
+}
+
+// Every formula carried out in pass 1, and the arrays named copied after
+// the pass's last driver for the checks on real passes.
+TEST_F(KorvaneLockstep, EveryFormulaCarriedOutAndArraysCopiedAfterThePass)
+{
+    std::vector<ProbedPass> passes;
+    services::setProgramArguments({"-cmf", name_ + ".cmf"});
+    driver::testing::LockstepProgram lockstep(korvaneProgram(), LockstepMode::everyFormulaCarriedOut);
+    lockstep.copyAfterEachPass({14, 43, 92, 108, 145});
+    const int code = expectExit([&] { driver::runProgram(lockstep.program()); });
+    EXPECT_EQ(code, 0) << terminalText();
+    passes = lockstep.passes();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
+    const auto& pass1 = passes[1].arrays;
+    ASSERT_EQ(pass1.size(), 5u);
+    for (const auto& [csno, copy] : pass1) EXPECT_TRUE(copy.allocated) << csno;
+    // VFMX over sets 7, 8, 1 and the fourteen stages of set 18.
+    EXPECT_EQ(pass1.at(108).extents.size(), 4u);
+    EXPECT_EQ(pass1.at(108).extents.back(), 14);
+    // VST as read: the base's margin supply, not the preset.
+    bool someNonzero = false;
+    for (float v : pass1.at(14).values) someNonzero = someNonzero || v != 0.0f;
+    EXPECT_TRUE(someNonzero);
+    EXPECT_EQ(arraysWritten(), 43);
+}
+
+}  // namespace
