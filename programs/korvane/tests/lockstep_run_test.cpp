@@ -8,12 +8,17 @@
 // every read and formula of pass 1 carried out.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "driver/genframe.hpp"
 #include "driver/mainprogram.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "programs/korvane/drivers.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/fsys.hpp"
+#include "services/tests/support/process_runner.hpp"
 
 namespace {
 
@@ -31,6 +36,16 @@ protected:
     {
         ProgramLockstepTest::SetUp();
         setUpProgram("korvane", ZV_SYNTHDB, ZV_KORVANE_MANIFEST, ZV_KORVANE_MAP);
+    }
+    // synthdb's variant `variant` in place of the micro base.
+    void rewriteBase(const std::string& variant)
+    {
+        services::testing::ProcessStart start;
+        start.program = ZV_SYNTHDB;
+        start.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", variant, "--out", tempDir()};
+        start.directory = tempDir();
+        const auto r = services::testing::runProcess(start);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
     }
 };
 
@@ -79,6 +94,26 @@ TEST_F(KorvaneLockstep, EveryFormulaCarriedOutAndArraysCopiedAfterThePass)
     bool someNonzero = false;
     for (float v : pass1.at(14).values) someNonzero = someNonzero || v != 0.0f;
     EXPECT_TRUE(someNonzero);
+    EXPECT_EQ(arraysWritten(), 43);
+}
+
+// The margin supply below its bound (range-fail) under "range test initial
+// values = yes": the range check of VST near the end of m00007 fails, the
+// pass finishes (VTMFSD's check and every write of the pass included, the
+// Statement file read to its end), and the run stops with exit code 1.
+TEST_F(KorvaneLockstep, RangeCheckFailureFinishesThePassThenStops)
+{
+    rewriteBase("range-fail");
+    std::ofstream(tempPath("korvane.cmf"), std::ios::app) << "range test initial values = yes ;\n";
+    std::vector<ProbedPass> passes;
+    EXPECT_EQ(run(korvaneProgram(), LockstepMode::carriedOut, passes), 1) << terminalText();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes), "");
+    for (const char* line : {" (Checking that values of 'VST' are in the required range.)",
+                             " %% Test that initial values of VST GE 0.0 fails since",
+                             " (Checking that values of 'VTMFSD' are in the required range.)",
+                             "  (E-Coeff out of range)"})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
     EXPECT_EQ(arraysWritten(), 43);
 }
 
