@@ -19,8 +19,9 @@ endfunction()
 
 # add_program_tests(<program> <library> [EXECUTABLE <target>])
 #
-# What the library's test executable <library>_tests needs to run the
-# program's passes inside itself, when tests are built:
+# What the library's test executable <library>_tests (and its test support
+# <library>_testsupport) needs to run the program's passes inside itself,
+# when tests are built:
 #   ZV_SYNTHDB        synthdb            ZV_<P>_MANIFEST  the model's manifest
 #   ZV_<P>_EXAMPLE    the shipped example (its folder; it may not exist yet)
 #   ZV_<P>_MAP        the Statement file's record map
@@ -59,11 +60,17 @@ function(add_program_tests program library)
     add_dependencies(${_tests} ${program}_test_aux)
   endif()
   add_dependencies(${_tests} synthdb)
-  target_compile_definitions(${_tests} PRIVATE
-    ZV_SYNTHDB="$<TARGET_FILE:synthdb>"
-    ZV_${_p}_MANIFEST="${_manifest}"
-    ZV_${_p}_EXAMPLE="${PROJECT_SOURCE_DIR}/examples/${program}"
-    ZV_${_p}_MAP="${_dir}/${program}.axs.map")
+  # The folder's test support (a fixture running the program's passes)
+  # needs them as much as the tests.
+  foreach(_target ${_tests} ${library}_testsupport)
+    if(TARGET ${_target})
+      target_compile_definitions(${_target} PRIVATE
+        ZV_SYNTHDB="$<TARGET_FILE:synthdb>"
+        ZV_${_p}_MANIFEST="${_manifest}"
+        ZV_${_p}_EXAMPLE="${PROJECT_SOURCE_DIR}/examples/${program}"
+        ZV_${_p}_MAP="${_dir}/${program}.axs.map")
+    endif()
+  endforeach()
   foreach(_suffix axs axt)
     file(CREATE_LINK ${program}.${_suffix} ${CMAKE_CURRENT_BINARY_DIR}/${_tests}.${_suffix} SYMBOLIC)
   endforeach()
