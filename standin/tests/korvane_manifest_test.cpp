@@ -15,7 +15,10 @@
 
 #include "auxfiles/auxhead.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/manifest.hpp"
 #include "standin/tests/support/model_pair.hpp"
+#include "standin/tokenlist.hpp"
 #include "tables/runtables.hpp"
 
 namespace {
@@ -157,6 +160,39 @@ TEST_F(KorvaneManifestTest, StatementRowsPerDriver)
                                                        {"M00005", 50},
                                                        {"M00006", 50},
                                                        {"M00007", 41}}));
+}
+
+// The formula column: the left side is the written coefficient, and the
+// coefficients the text names on its right are exactly those the row says
+// the formula reads (the arrays its routine is passed, less the one it
+// writes).  The formulas under a condition and the diagonal of APE, which
+// the column cannot state yet, are the only rows without one.
+TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(kManifest, m, err);
+    ASSERT_OK(err);
+    std::vector<std::int32_t> without;
+    for (const auto& r : table("bcbc.tsv")) {
+        if (r.at("kind") != "fm" && r.at("kind") != "fmguard") continue;
+        const std::string& formula = r.at("formula");
+        if (formula.empty()) {
+            without.push_back(std::stoi(r.at("ig")));
+            continue;
+        }
+        SCOPED_TRACE(formula);
+        const auto open = formula.find_first_of("( =");
+        EXPECT_EQ(formula.substr(0, open), r.at("ref"));
+        std::vector<std::int32_t> reads;
+        std::string fault;
+        ASSERT_TRUE(standin::formulaReads(m, formula, reads, fault)) << fault;
+        std::string list;
+        for (auto c : reads) list += (list.empty() ? "" : ",") + std::to_string(c);
+        EXPECT_EQ(list, r.at("arrays"));
+    }
+    // D_EVFA, D_VFA, D_VXWD, APE's diagonal, VTMUSESHR, VTSUPPSHR, VTFSD_MSH twice.
+    EXPECT_EQ(without, (std::vector<std::int32_t>{345, 358, 361, 364, 457, 461, 466, 467}));
 }
 
 // Formula statements at the numbers and lines the program holds, the
