@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "blocks/pqprei.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "driver/mainprogram.hpp"
+#include "programs/korvane/drivers.hpp"
+#include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/fsys.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -38,6 +45,56 @@ TEST_F(KorvaneLockstep, EveryStatementSkippedReadsPastExactlyItsRecords)
     EXPECT_EQ(sets, 24);
     EXPECT_EQ(subsets, 26);
     EXPECT_EQ(others, 0);
+}
+
+// m00004 outside the preliminary pass: its 24 SET and 26 SUBSET statements
+// read exactly their records (the lockstep), and it declares nothing and
+// reserves nothing: every coefficient keeps its storage, the subset starts
+// and the count of mapping entries in use stay as the preliminary pass left
+// them.  In the preliminary pass it declares its 134 coefficients.
+TEST_F(KorvaneLockstep, M00004OutsideThePreliminaryPassOnlyReadsItsSetsAndSubsets)
+{
+    struct Seen {
+        std::int32_t prelim = 0;
+        std::vector<const float*> storage;
+        std::vector<std::int32_t> starts;
+        std::int32_t inUse = 0;
+    };
+    static std::vector<Seen> before, after;
+    before.clear();
+    after.clear();
+    auto snapshot = [] {
+        Seen s;
+        s.prelim = blocks::pqprei().inPreliminaryPass;
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c)
+            s.storage.push_back(korvane::storage().allocated(c) ? korvane::storage().real(c).data() : nullptr);
+        for (std::int32_t k = 12; k <= 37; ++k) s.starts.push_back(tables::hsinc5().ssmpst(k));
+        s.inUse = blocks::pqtpsi().nssmp;
+        return s;
+    };
+    std::vector<driver::DriverEntry> entries(korvane::drivers().begin(), korvane::drivers().end());
+    entries[3].run = [snapshot](driver::PassArguments& args, services::ErrMsg& err) {
+        before.push_back(snapshot());
+        korvane::m00004(args, err);
+        after.push_back(snapshot());
+    };
+    driver::ProgramDescriptor program = korvane::testing::statementProgram();
+    program.drivers = entries;
+    std::vector<ProbedPass> passes;
+    EXPECT_EQ(run(program, LockstepMode::everythingSkipped, passes), 0) << terminalText();
+    EXPECT_EQ(compareLockstepPasses(map_, passes), "");
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(before[0].prelim, 1);
+    int declared = 0;
+    for (std::size_t c = 0; c < before[0].storage.size(); ++c)
+        declared += before[0].storage[c] == nullptr && after[0].storage[c] != nullptr;
+    EXPECT_EQ(declared, 134);
+    EXPECT_EQ(before[1].prelim, 0);
+    EXPECT_EQ(after[1].storage, before[1].storage);
+    EXPECT_EQ(after[1].starts, before[1].starts);
+    EXPECT_EQ(after[1].inUse, before[1].inUse);
+    for (std::int32_t start : after[1].starts) EXPECT_GT(start, 0);
 }
 
 // Pass 1 writes the 43 arrays of the write statements.
