@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "driver/tests/support/genmanifest.hpp"
+#include "blocks/pqpostsim1.hpp"
 #include "programs/korvane/storage.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -138,6 +142,50 @@ TEST(KorvaneDrivers, GuardedFormulasAndRangeChecks)
     EXPECT_EQ(last[last.size() - 2].number, 14);
     EXPECT_EQ(last.back().kind, StatementKind::rangeCheck);
     EXPECT_EQ(last.back().number, 92);
+}
+
+// The defaults of each driver as the engine stores them: in every pass but
+// the second and third of a post-simulation job, where the values in force
+// before the driver stay.
+class KorvaneDefaults : public services::testing::RunFixture {};
+
+TEST_F(KorvaneDefaults, StoredOutsideThePostSimulationPassesTwoAndThree)
+{
+    struct Case {
+        const char* what;
+        std::int32_t pass1, statements, pass3;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a normal pass", 0, 0, 0, true},
+        {"post-simulation pass 1", 1, 0, 0, true},
+        {"post-simulation pass 2", 0, 1, 0, false},
+        {"post-simulation pass 3", 0, 0, 1, false},
+    };
+    // What each driver leaves in zdzval and ndzval when it stores them.
+    const float expectedZdz[] = {7.0f, 0.0f, 0.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f};
+    const float expectedNdz[] = {7.0f, 7.0f, 7.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f};
+    const auto& tables = korvane::driverTables();
+    for (const Case& c : cases) {
+        for (std::size_t d = 0; d < tables.size(); ++d) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::string(tables[d].tag));
+            std::vector<driver::StatementRow> defaults;
+            for (const auto& row : tables[d].rows)
+                if (row.kind == StatementKind::zeroDivideDefault) defaults.push_back(row);
+            auto& ps = blocks::pqpostsim1();
+            ps.postsimPass1 = c.pass1;
+            ps.postsimStatements = c.statements;
+            ps.postsimPass3 = c.pass3;
+            auto& h1 = tables::hsinc1();
+            h1.zdzval = h1.ndzval = 7.0f;
+            driver::PassArguments args;
+            services::ErrMsg err;
+            driver::runDriver({tables[d].tag, defaults}, korvane::storage(), args, err);
+            ASSERT_OK(err);
+            EXPECT_EQ(h1.zdzval, c.stored ? expectedZdz[d] : 7.0f);
+            EXPECT_EQ(h1.ndzval, c.stored ? expectedNdz[d] : 7.0f);
+        }
+    }
 }
 
 }  // namespace
