@@ -8,6 +8,7 @@
 // and formula of pass 1 carried out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/fsys.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace {
 
@@ -95,6 +97,58 @@ TEST_F(KorvaneLockstep, M00004OutsideThePreliminaryPassOnlyReadsItsSetsAndSubset
     EXPECT_EQ(after[1].starts, before[1].starts);
     EXPECT_EQ(after[1].inUse, before[1].inUse);
     for (std::int32_t start : after[1].starts) EXPECT_GT(start, 0);
+}
+
+// The slots of subsets 12 to 37 in the preliminary pass, with set 12 empty
+// (its three subsets 12, 13 and 22 share it): each subset's slots start
+// after those in use, in model order, an empty small set advancing nothing
+// yet asking room for one entry; none is reserved again in pass 1.
+TEST_F(KorvaneLockstep, SubsetSlotsFollowOneAnotherAndAnEmptySmallSetTakesRoomForOne)
+{
+    writeBase("empty-TRDG12");
+    struct Seen {
+        std::int32_t inUse = 0;
+        std::vector<std::int32_t> starts;
+    };
+    static std::vector<Seen> before, after;
+    before.clear();
+    after.clear();
+    auto snapshot = [] {
+        Seen s;
+        s.inUse = blocks::pqtpsi().nssmp;
+        for (std::int32_t k = 12; k <= 37; ++k) s.starts.push_back(tables::hsinc5().ssmpst(k));
+        return s;
+    };
+    std::vector<driver::DriverEntry> entries(korvane::drivers().begin(), korvane::drivers().end());
+    entries[3].run = [snapshot](driver::PassArguments& args, services::ErrMsg& err) {
+        before.push_back(snapshot());
+        korvane::m00004(args, err);
+        after.push_back(snapshot());
+    };
+    driver::ProgramDescriptor program = korvane::testing::statementProgram();
+    program.drivers = entries;
+    std::vector<ProbedPass> passes;
+    EXPECT_EQ(run(program, LockstepMode::carriedOut, passes), 0) << terminalText();
+    EXPECT_EQ(compareLockstepPasses(map_, passes), "");
+    ASSERT_EQ(after.size(), 2u);
+    const auto& r = tables::hsinc5();
+    ASSERT_EQ(r.ssz(12), 0);
+    // The small sets of subsets 12 to 37, in the order m00004 reserves them.
+    const std::int32_t small[] = {12, 12, 13, 14, 15, 16, 17, 19, 20, 21, 12, 22, 23,
+                                  24, 25, 26, 28, 29, 29, 30, 30, 28, 31, 28, 33, 33};
+    std::int32_t inUse = before[0].inUse;
+    for (std::int32_t k = 12; k <= 37; ++k) {
+        SCOPED_TRACE(k);
+        const std::int32_t start = after[0].starts[static_cast<std::size_t>(k - 12)];
+        EXPECT_EQ(start, inUse + 1);
+        const std::int32_t size = r.ssz(small[k - 12]);
+        EXPECT_GE(tables::hsinc6().dssmp, start - 1 + std::max(size, 1));
+        inUse += size;
+    }
+    EXPECT_EQ(after[0].inUse, inUse);
+    EXPECT_EQ(after[0].starts[0], after[0].starts[1]);   // subsets 12 and 13 over the empty set 12
+    EXPECT_EQ(after[1].starts, before[1].starts);
+    EXPECT_EQ(after[1].inUse, before[1].inUse);
 }
 
 // Pass 1 writes the 43 arrays of the write statements.
