@@ -140,6 +140,20 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
         d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
         d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
     }
+    // Positions in the micro IND (eight sectors) of each SECG group: no two
+    // alike, of every size from 2 to 6.
+    static const std::vector<std::int32_t> kSectorPatterns[kSectorGroups] = {
+        {1, 5},          {0, 2, 6},       {1, 3, 4, 7}, {0, 2, 3, 5, 6}, {1, 2, 4, 5, 6, 7}, {2, 7},
+        {1, 4, 6},       {0, 3, 5, 7},    {0, 1, 3, 4, 6}, {0, 1, 2, 3, 5, 7}, {3, 6},     {2, 4, 5},
+    };
+    for (std::int32_t k = 1; k <= kSectorGroups; ++k) {
+        const auto& pattern = kSectorPatterns[k - 1];
+        auto& g = d.elements["SECG" + std::to_string(k)];
+        for (std::size_t p = 0; p < ind.size(); ++p)
+            if (std::find(pattern.begin(), pattern.end(), static_cast<std::int32_t>(p) % (micro.trd + 1)) !=
+                pattern.end())
+                g.push_back(ind[p]);
+    }
     // Table rows do not grow with the data: one name per row.
     for (const auto& family : rowFamilies())
         for (const char* row : family.rows) {

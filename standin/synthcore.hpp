@@ -49,6 +49,11 @@ inline constexpr std::int32_t kFacParts = 4;
 // (subsets of IND) hold n elements at micro size, n from 2 to 6; a larger
 // TRD or IND repeats the micro pattern in turn.
 inline constexpr std::int32_t kSmallestGroup = 2, kLargestGroup = 6;
+// Twelve sector groups SECG1 to SECG12 (subsets of IND, 2 to 6 elements
+// at micro size), pairwise different, for a model that sums over many
+// groups and must show which one it took; a larger IND repeats the micro
+// pattern in turn.
+inline constexpr std::int32_t kSectorGroups = 12;
 // The most values one core array may hold.
 inline constexpr std::int64_t kMaxCoreValues = std::int64_t{1} << 25;
 

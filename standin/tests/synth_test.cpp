@@ -210,6 +210,24 @@ TEST(SynthSets, PartsGroupsAndPickers)
     ASSERT_TRUE(designSets(SynthSizes{}, micro, why));
     EXPECT_TRUE(sizeCollisions(micro, {"TRDG2", "TRDG3", "TRDG4", "TRDG5", "TRDG6"}).empty());
     EXPECT_EQ(sizeCollisions(micro, {"MRG", "INDG3", "FACP1", "CGD"}), std::vector<std::string>{"INDG3=MRG (3)"});
+    // The twelve sector groups: subsets of IND in its order, 2 to 6 sectors
+    // each, no two alike, at micro size and twice it.
+    for (const SynthSizes& sizes : {SynthSizes{}, SynthSizes{5, 15, 3, 4}}) {
+        SetDesign d;
+        ASSERT_TRUE(designSets(sizes, d, why)) << why;
+        const auto& ind = d.elements["IND"];
+        std::set<std::vector<std::string>> seen;
+        for (std::int32_t k = 1; k <= kSectorGroups; ++k) {
+            const auto& g = d.elements["SECG" + std::to_string(k)];
+            const std::size_t scale = ind.size() / 8;
+            EXPECT_GE(g.size(), 2 * scale) << k;
+            EXPECT_LE(g.size(), 6 * scale) << k;
+            EXPECT_TRUE(std::is_sorted(g.begin(), g.end(), [&](const std::string& a, const std::string& b) {
+                return std::find(ind.begin(), ind.end(), a) < std::find(ind.begin(), ind.end(), b);
+            })) << k;
+            EXPECT_TRUE(seen.insert(g).second) << "SECG" << k << " repeats another group";
+        }
+    }
 
     struct Picks {
         std::int32_t pickers, stages;

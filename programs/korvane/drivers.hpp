@@ -1,0 +1,30 @@
+// korvane's first seven statement drivers, m00001 to m00007, each a table of
+// its statements in model order run by the statement engine: the sets and
+// subsets, the declarations, the base data read, the national accounts, the
+// shares and the demand system, the margin totals, and the starting values
+// of the shares the model updates (SH_OTP to SHR_INTGCT12), closed by the
+// range checks of VST and VTMFSD.
+#pragma once
+
+#include <array>
+
+#include "driver/genframe.hpp"
+#include "driver/program.hpp"
+
+namespace korvane {
+
+// The drivers' tables, for the tests that compare them with the model.
+const std::array<driver::DriverTable, 7>& driverTables();
+
+void m00001(driver::PassArguments& args, services::ErrMsg& err);
+void m00002(driver::PassArguments& args, services::ErrMsg& err);
+void m00003(driver::PassArguments& args, services::ErrMsg& err);
+void m00004(driver::PassArguments& args, services::ErrMsg& err);
+void m00005(driver::PassArguments& args, services::ErrMsg& err);
+void m00006(driver::PassArguments& args, services::ErrMsg& err);
+void m00007(driver::PassArguments& args, services::ErrMsg& err);
+
+// The driver list of the program descriptor.
+const std::array<driver::DriverEntry, 7>& drivers();
+
+}  // namespace korvane
