@@ -258,7 +258,7 @@ void pqnwsh(std::string_view action, const PassShockVariables& vars, std::int32_
     if (a == "only") {
         std::fill_n(shock.begin(), total, 0.0f);
     } else if (a != "add") {
-        return kTrace.unexpected("ACTION", action, err);
+        return kTrace.internal("E-Unexpected ACTION", err);
     }
     shock[at(position)] = 1.0f;
 }

@@ -29,7 +29,6 @@ struct OpenDataFile {
 };
 
 struct ShockDriver {
-    std::string_view caller = "pq";
     int swkUnit = 0;                      // the shock work file, newly opened
     int shockFileUnit = 0;                // the channel of the shock files typed at the terminal
     bool sizesFinal = true;               // SZENDN
@@ -42,7 +41,7 @@ struct ShockDriver {
     bool newton = false;                  // Newton corrections are used
     OpenDataFile dataFile;
     ShockModel model;                     // the shock statements' tables (user coefficients included)
-    ShockSettings settings;               // caller, auto shocks
+    ShockSettings settings;               // the caller kind ("pq"), auto shocks
     ShockClosure closure;                 // EXCMP, EXLST, TEXLST
     StoredList endogenous;                // ENDCMP, TNDLST, ENDLST
     ShockResult* result = nullptr;        // SHCOMP, SHLST, TSHLST, SHOCK, TSHOCK

@@ -220,7 +220,7 @@ TEST_F(PassShocks, TypesAndTheNewtonShock)
     ASSERT_OK(err);
     EXPECT_EQ(s, (F{0.0f, 0.0f, 1.0f, 0.0f}));
     pqnwsh("twice", variables(), 4, s, err);
-    EXPECT_EQ(err.trimmed(), "E-Unexpected ACTIONtwice");
+    EXPECT_EQ(err.trimmed(), "E-Unexpected ACTION");
 }
 
 // pqprs over three condensed variables: a (p, 2 components, exogenous and

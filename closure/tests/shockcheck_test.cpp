@@ -21,6 +21,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 
@@ -279,6 +280,26 @@ TEST_F(ShockCheck, EndOfACalculationAndUnexpectedMoments)
     request.moment = "later";
     pqcshs(request, tables, results, err);
     EXPECT_EQ(err.trimmed(), "E-Unexpected WhenCalled:later");
+}
+
+TEST_F(ShockCheck, EveryAllocationFailureIsTheMemoryError)
+{
+    services::testing::AllocationSweep how;
+    how.messages = {"E-Insufficient memory", "E-Read error"};
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            clearRecord();
+            writeShocks(1.0f);
+            endsol.fill(1.0f);
+            endsol(4) = 0.0f;
+        },
+        [&] {
+            ErrMsg err;
+            pqcshs(request, tables, results, err);
+            return err;
+        },
+        how);
+    EXPECT_GT(made, 7);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,23 @@ TEST_F(ShockDriverTest, TheNewtonVariableTakesAZeroShockInItsPlace)
     EXPECT_EQ(counts, (V{1, 0, 1, 4, 0, 0}));
     EXPECT_EQ(shockList(), (V{1}));
 
+    // The last condensed variable: its zero shock goes after all others.
+    {
+        Kit last;
+        last.names[5] = services::padded("$del_Newton", 15);
+        last.components[5] = 1;
+        last.argCounts[5] = 0;
+        std::swap(kit, last);
+        exo[5] = 1;
+        ShockDriver e = driver();
+        e.newton = true;
+        ASSERT_OK(run({"shock k = 1 2 3 4 ;", "shock p 2 = 5 ;"}, &e)) << terminalText();
+        EXPECT_EQ(shocks(), (F{5, 1, 2, 3, 4, 0}));
+        EXPECT_EQ(counts, (V{1, 0, 0, 4, 0, 1}));
+        std::swap(kit, last);
+        exo[5] = 3;
+    }
+
     // Its refusals are the user's: named, without the internal-error box.
     struct Case {
         Lines statements;
@@ -303,6 +321,23 @@ TEST_F(ShocksAtTheTerminal, ValuesTypedOrReadFromTextFiles)
     ErrMsg err;
     services::zvflatun(shockUnit, 0, " ", connected, err);
     EXPECT_EQ(connected, 0);
+}
+
+TEST_F(ShocksAtTheTerminal, AnswersFromAStoredInputFile)
+{
+    writeTextFile(tempPath("shocks.sti"), {"n      ! not all equal to 1", "2.5    ! q", "y      ! k uniform", "6"});
+    const int sti = attachFile(tempPath("shocks.sti"), services::FileStatus::Old, services::FileAction::Read);
+    ASSERT_NE(sti, 0);
+    ErrMsg err;
+    services::zvssti("u", sti, err);
+    ASSERT_OK(err);
+    services::zvscmf(0);
+    services::zvsrec(0);
+    ShockDriver d = driver();
+    pqshk(d, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(shocks(), (F{2.5f, 6, 6, 6, 6}));
+    EXPECT_TRUE(terminalHas(" Type in numerical uniform shock for 'k'."));
 }
 
 }  // namespace
