@@ -20,6 +20,7 @@
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/runcontrol.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/units.hpp"
 
@@ -258,6 +259,28 @@ TEST_F(ShockDriverTest, UntypedVariablesInAMultiStepSimulation)
     many.passes = 4;
     EXPECT_EQ(run({"shock k = 1 2 3 4 ;"}, &many).trimmed(), "E-Unexpected input in non-recovery mode");
     EXPECT_TRUE(terminalHas(" Variable 'k' is of unspecified type, and so"));
+}
+
+TEST_F(ShockDriverTest, EveryAllocationFailureIsTheMemoryError)
+{
+    services::testing::AllocationSweep how;
+    how.messages = {"E-Insufficient memory", "E-Read error"};
+    ShockDriver d;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            ErrMsg err = load({"shock k = 1 0 3 4 ;", "shock q = 7 8 ;"});
+            ASSERT_OK(err);
+            services::zvscmf(1);
+            services::zvsrec(0);
+            d = driver();
+        },
+        [&] {
+            ErrMsg err;
+            pqshk(d, err);
+            return err;
+        },
+        how);
+    EXPECT_GT(made, 3);
 }
 
 // Without a Command file the components are chosen through the menu (a
