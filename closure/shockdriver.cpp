@@ -61,6 +61,7 @@ void chooseShocked(ShockDriver& d, std::span<char> map, ErrMsg& err)
     run.system = &d.model.system;
     run.closure = &lists;
     run.capacity = d.mmcomp;
+    if (!closureDialogs().chss) return kTrace.internal("E-Closure dialog not installed: chss", err);
     closureDialogs().chss(run, err);
     if (kTrace.failed(err)) return;
     r.listLength = lists.exLength;

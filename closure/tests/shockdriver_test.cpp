@@ -346,6 +346,20 @@ TEST_F(ShocksAtTheTerminal, ValuesTypedOrReadFromTextFiles)
     EXPECT_EQ(connected, 0);
 }
 
+TEST_F(ShocksAtTheTerminal, MoreChosenThanTheShocksHaveRoomFor)
+{
+    room = 4;
+    EXPECT_EQ(ask({}).trimmed(), "E-MMSHK too small");
+    EXPECT_TRUE(terminalHas(" in subroutine SSEQB) to at least 5."));
+    EXPECT_TRUE(terminalHas(" (Total number of variables shocked is 5.)"));
+    EXPECT_FALSE(terminalHas("Are all (repeat ALL) shocks equal to 1.0?"));
+
+    // The menu not installed: an internal error naming it.
+    closureDialogs() = {};
+    room = 40;
+    EXPECT_EQ(ask({}).trimmed(), "E-Closure dialog not installed: chss");
+}
+
 TEST_F(ShocksAtTheTerminal, AnswersFromAStoredInputFile)
 {
     writeTextFile(tempPath("shocks.sti"), {"n      ! not all equal to 1", "2.5    ! q", "y      ! k uniform", "6"});
