@@ -23,6 +23,7 @@
 #include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/units.hpp"
+#include "tables/runtables.hpp"
 
 namespace closure {
 namespace {
@@ -248,6 +249,34 @@ TEST_F(ShockDriverTest, TheNewtonVariableTakesAZeroShockInItsPlace)
     none.newton = true;
     EXPECT_EQ(run({"shock k = 1 2 3 4 ;"}, &none).trimmed(), "E-Newton variable not found");
     EXPECT_TRUE(terminalHas("Did you use option NWT when you ran QUENDIL?"));
+}
+
+TEST_F(ShockDriverTest, TheDataFileStillOpenIsClosedAndMarked)
+{
+    ErrMsg err;
+    tables::allfl(2, err);
+    ASSERT_OK(err);
+    struct Case {
+        int version;
+        char letter;
+    };
+    for (const Case& c : {Case{4, 'd'}, Case{2, 'k'}}) {
+        SCOPED_TRACE(c.version);
+        const int unit = attachFile(tempPath("data" + std::to_string(c.version) + ".txt"), services::FileStatus::New,
+                                    services::FileAction::Write);
+        ASSERT_NE(unit, 0);
+        std::int32_t number = 2;
+        char kind = 't';
+        ShockDriver d = driver();
+        d.dataFile = {&number, &kind, unit, c.version};
+        ASSERT_OK(run({"shock k = 1 2 3 4 ;"}, &d));
+        EXPECT_EQ(number, 0);
+        EXPECT_EQ(kind, ' ');
+        EXPECT_EQ(tables::hsinc5().afs(2, c.version), c.letter);
+        int connected = -1;
+        services::zvflatun(unit, 0, " ", connected, err);
+        EXPECT_EQ(connected, 0);
+    }
 }
 
 TEST_F(ShockDriverTest, UntypedVariablesInAMultiStepSimulation)
