@@ -8,7 +8,9 @@
 #include "auxfiles/identity.hpp"
 #include "auxfiles/install.hpp"
 #include "auxfiles/modeltables.hpp"
+#include "blocks/cpch1.hpp"
 #include "blocks/cplog1.hpp"
+#include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
 #include "blocks/pqbas1.hpp"
 #include "blocks/fstpas.hpp"
@@ -700,8 +702,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (run.files.udc != 0) run.dopostsimpass1 = 1;
     tables::hsinc5().dmstsl = blocks::pqpf1()(7);
     run.cpin1 = blocks::pqpf1()(7);
-    run.cpch1 = mt.method;
-    run.cplog4 = blocks::pqrcw1().automaticAccuracy;
+    services::assign(blocks::cpch1().method, mt.method);
+    blocks::cplog4().automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
     // 58: zvwiacs belongs to a run that simulates.
     // 59: extra statements cannot be added to a run that reuses old files.
     if (tables::hsinc5().numig > h.modelNumig && blocks::pqpf1()(17) != 0) {

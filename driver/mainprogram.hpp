@@ -87,8 +87,6 @@ struct MainRun {
     char cpch2 = ' ';                      // the complementarity subtotal letter
     std::int32_t dopostsimpass1 = 0;       // the UDC file is written after the run
     std::int32_t cpin1 = 1;                // copy of the number of multi-step calculations
-    std::string cpch1 = std::string(6, ' ');   // copy of the solution method
-    std::int32_t cplog4 = 0;               // copy of the automatic-accuracy switch
     std::int32_t dolevl = 1;               // levels are worked out
     std::int32_t delnewtl = 0;             // the Newton variable is in the model
     std::int32_t delnewti = -1;            // and its number

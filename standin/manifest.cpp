@@ -291,9 +291,9 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
         v.line = r.line;
         if (!integer(t, r, "vcno", 1, 100000000, v.vcno, err) ||
             !name(t, r, "name", kVariableNameWidth, v.name, err, true) || !argSets(r, v.args) ||
-            !letter(t, r, "status", "cbBso", v.status, err) || !letter(t, r, "change", "pc", v.change, err) ||
+            !letter(t, r, "status", "cbBso", v.status, err) || !letter(t, r, "change", "pcnx", v.change, err) ||
             !letter(t, r, "class", "PQVNSLX", v.cls, err) || !text(t, r, "label", kLabelWidth, v.label, err) ||
-            !source(t, r, v.src, err))
+            !optionalText(t, r, "levels", kVariableLevelsWidth, v.levels, err) || !source(t, r, v.src, err))
             return kTrace.trace();
         if (v.vcno != static_cast<std::int32_t>(m.variables.size()) + 1)
             return rowError(t, r.line, "vcno out of order", err);
@@ -668,6 +668,14 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         m.data.push_back(std::move(d));
     }
     loadSimulation(dir, m, err);
+}
+
+VariableLevels variableLevels(const Manifest& m, const VariableRow& v)
+{
+    if (v.levels.empty()) return {};
+    for (const auto& c : m.coefficients)
+        if (services::equalTrimmedNoCase(c.name, v.levels)) return {c.csno, ""};
+    return {-1, v.levels};
 }
 
 }  // namespace standin

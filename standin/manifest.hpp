@@ -152,8 +152,12 @@ struct VariableRow {
     std::string name, label;
     std::vector<std::int32_t> args;     // argument sets
     char status = 'c';                  // 'c' condensed, 'b'/'B' backsolved, 's' substituted, 'o' omitted
-    char change = 'p';                  // 'p' percentage change, 'c' ordinary change
+    char change = 'p';                  // 'p' percentage change, 'c' ordinary change, 'n' shocked whole
+                                        // every pass, 'x' of no type
     char cls = 'V';                     // P Q V N S L X
+    // Its levels (optional column "levels"): a coefficient's name, a real
+    // constant declared with the variable, or blank for none.
+    std::string levels;
     Source src;
 };
 
@@ -253,7 +257,16 @@ struct Manifest {
 // Name widths the files give each kind of name.
 inline constexpr std::size_t kSetNameWidth = 12, kCoefficientNameWidth = 12, kElementNameWidth = 12,
                              kVariableNameWidth = 15, kEquationNameWidth = 20, kHeaderWidth = 4,
-                             kLongNameWidth = 70, kLabelWidth = 80;
+                             kLongNameWidth = 70, kLabelWidth = 80, kVariableLevelsWidth = 16;
+
+// A variable's levels as the variable table gives them: VCLV the
+// coefficient holding them (0 none, -1 the constant VCLC declared with the
+// variable).  A levels text that names no coefficient is the constant.
+struct VariableLevels {
+    std::int32_t vclv = 0;
+    std::string vclc;
+};
+VariableLevels variableLevels(const Manifest& m, const VariableRow& v);
 
 // The header of the element list of a read set on the sets file: its
 // `elhd`, else its name's first four characters in capitals; 4 characters.

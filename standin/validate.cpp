@@ -277,6 +277,32 @@ void validateChains(const Manifest& m, ErrMsg& err)
         if (reach[i][i]) return violation(m, "C13", "subsets lead from " + m.sets[i].name + " back to itself", err);
 }
 
+namespace {
+
+// C21 levels: a variable's levels are a real coefficient over the
+// variable's own sets, or a real constant declared with it.
+void validateLevels(const Manifest& m, ErrMsg& err)
+{
+    for (const auto& v : m.variables) {
+        const VariableLevels levels = variableLevels(m, v);
+        if (levels.vclv > 0) {
+            const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(levels.vclv - 1)];
+            if (c.type != "r" || c.args != v.args)
+                return violation(m, "C21", "levels of " + v.name + ": " + c.name + " is not real over its sets", err);
+        } else if (levels.vclv < 0) {
+            int ok = 0;
+            float value = 0.0f;
+            ErrMsg ignore;
+            services::zvchtr(levels.vclc, ok, value, ignore);
+            if (ok == 0)
+                return violation(m, "C21", "levels of " + v.name + ": " + levels.vclc + " is neither a coefficient nor a real",
+                                 err);
+        }
+    }
+}
+
+}  // namespace
+
 void validate(const Manifest& m, const Derived& d, ErrMsg& err)
 {
     validateArguments(m, d, err);
@@ -292,6 +318,8 @@ void validate(const Manifest& m, const Derived& d, ErrMsg& err)
     validateSimulation(m, d, err);
     if (err.isError()) return;
     validateComplementarities(m, err);
+    if (err.isError()) return;
+    validateLevels(m, err);
 }
 
 void validateComplementarities(const Manifest& m, ErrMsg& err)

@@ -1068,9 +1068,12 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     strings("INNM", d.innm, 12);
     writeSetExpressions(unit, d.sets, err);
     if (m.program.switches[1] && !m.variables.empty()) {
-        std::vector<std::string> names, status, labels, vctp, cvtp, bvtp;
-        std::vector<std::int32_t> nind, stn;
+        std::vector<std::string> names, status, labels, vctp, cvtp, bvtp, vclc;
+        std::vector<std::int32_t> nind, stn, vclv;
         for (const auto& v : m.variables) {
+            const VariableLevels levels = variableLevels(m, v);
+            vclv.push_back(levels.vclv);
+            vclc.push_back(levels.vclc);
             names.push_back(v.name);
             status.push_back(std::string(1, v.status));
             labels.push_back(v.label);
@@ -1089,8 +1092,8 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("VCLB", labels, 80);
         list("NCSV", sim.ncsmvc);
         list("CSMV", sim.csmvc);
-        list("VCLV", zeros(names.size()));
-        strings("VCLC", fill(names.size(), ""), 16);
+        list("VCLV", vclv);
+        strings("VCLC", vclc, kVariableLevelsWidth);
         strings("VCTP", vctp, 1);
         if (m.program.switches[4]) {
             strings("CVTP", cvtp, 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "blocks/cplog4.hpp"
 #include "services/core/tablealloc.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -312,7 +313,7 @@ void allocateSimulationArrays(const FirstAllocations& p, ErrMsg& err)
     if (kTrace.failed(err)) return;
     allsrw(p.simulates && !p.nonzeroSharing ? std::max(1, 5 * nrow) : 1, err);
     if (kTrace.failed(err)) return;
-    const bool statistics = p.simulates && (p.subintervals > 1 || p.cplog4);
+    const bool statistics = p.simulates && (p.subintervals > 1 || blocks::cplog4().automaticAccuracy != 0);
     allfga(statistics && !p.fgaOnFile ? mbncol : 1, err);
     if (kTrace.failed(err)) return;
     allmv(statistics ? mbncol : 1, err);

@@ -80,7 +80,6 @@ struct FirstAllocations {
     bool nonzeroSharing = false;     // NZSHM
     bool scaling = false;
     std::int32_t subintervals = 1;
-    bool cplog4 = false;
     std::int32_t rows = 0;           // NROW of the condensed system
     std::int32_t columns = 0;        // NCOL
     std::int32_t maxComponents = 0;  // MAXC

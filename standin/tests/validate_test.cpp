@@ -430,6 +430,11 @@ TEST(Validate, ReadBacksSwitchesAndComplementarities)
         {"an upper difference without an upper bound", "toy-cp",
          [](Manifest& m) { m.complementarities[0].upperDifference = 4; },
          "E-C20 toy-cp: CP1: bounds do not fit kind L"},
+        {"levels from an integer or another shape", "toy-sim",
+         [](Manifest& m) { m.variables[1].levels = "VOM"; },
+         "E-C21 toy-sim: levels of p_y: VOM is not real over its sets"},
+        {"levels neither a coefficient nor a number", "toy-sim", [](Manifest& m) { m.variables[3].levels = "ONE"; },
+         "E-C21 toy-sim: levels of a_y: ONE is neither a coefficient nor a real"},
         {"a name twice", "toy-cp",
          [](Manifest& m) {
              m.complementarities.push_back(m.complementarities[0]);

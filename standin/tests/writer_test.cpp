@@ -723,6 +723,12 @@ TEST_F(WriterTest, SimulationTablesAreReadBack)
     EXPECT_EQ(voin, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
     EXPECT_EQ(vosi, (std::vector<std::int32_t>{1, 2, 1, 1, 2, 1, 1}));
     EXPECT_EQ(tables::hsinc1().cvctp(1), 'p');
+    // The levels: p_x from VOM (updated), p_y from PRICE, a_y the constant 1
+    // declared with it, f_z none.
+    EXPECT_EQ((std::vector<std::int32_t>{mt.vclev(1), mt.vclev(2), mt.vclev(3), mt.vclev(4)}),
+              (std::vector<std::int32_t>{1, 2, 0, -1}));
+    EXPECT_EQ(services::trimmed(mt.vclevc(4)), "1");
+    EXPECT_TRUE(services::isBlank(mt.vclevc(1)));
     // The update tables: VOM updated from p_x, STK from p_y.
     std::string longName(70, ' ');
     std::vector<std::int32_t> udnc(4, -1), udcv(4, -9), pgcn(20, -1);
@@ -900,6 +906,10 @@ TEST_F(WriterTest, ComplementarityTablesAreReadBack)
     EXPECT_EQ(services::trimmed(text.substr(23, 20)), "0.0");
     EXPECT_TRUE(services::isBlank(text.substr(43, 20)));
     EXPECT_EQ(tables::hsinc1().csdif(2), 2);   // ELEV holds the levels of $cp1_e
+    // and is also the variable's levels coefficient, as XLEV is x's.
+    EXPECT_EQ(tables::hsinc1().vclev(1), 1);
+    EXPECT_EQ(tables::hsinc1().vclev(2), 2);
+    EXPECT_EQ(tables::hsinc1().vclev(5), 0);
     EXPECT_EQ(services::trimmed(tables::hsinc1().vcnam(5)), "$del_Comp");
     harray::testing::closeUnit(s);
     harray::testing::closeUnit(t);
