@@ -293,5 +293,83 @@ TEST_F(ClosureDriverTest, TerminalScripts)
     EXPECT_EQ(blocks::pqpf1()(13), 1);
 }
 
+// Start choice p goes through every variable once (chss, "s" alone); the
+// closure editor then sets, swaps and saves before it finishes.  The saved
+// file reads back with the write type it was written in.
+TEST_F(ClosureDriverTest, PromptsThenTheEditorSaveAndFinish)
+{
+    for (const char* type : {"ha", "4b"}) {
+        SCOPED_TRACE(type);
+        services::zvbas1().programenvfilewritetype = type;
+        const std::string file = std::string("edited") + type;
+        ErrMsg err = terminal({"p", "a", "n", "n", "n", "n", "n",   // p exogenous: 6 of the 15 needed
+                               "m",                                  // the editor
+                               "sx q",                               // 9 exogenous
+                               "sw q longvariablenam",               // q and longvariablenam change places
+                               "sn p",                               // 3
+                               "SXS z", "3", "1 2", "4",             // 6: valid
+                               "saveit", file,                       // four letters of "save" are enough
+                               "f", "u", "n", "0.5"},
+                              15, false);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(exo, (V{0, 0, 0, 0, 3, 3}));
+        EXPECT_EQ(endo, (V{6, 3, 1, 4, 1, 0}));
+        EXPECT_EQ(V(exList.begin(), exList.begin() + lists.exLength), (V{1, 2, 4}));
+        EXPECT_EQ(V(endList.begin(), endList.begin() + lists.endLength), (V{3}));
+        EXPECT_EQ(blocks::closureListLengths().texlst, 3);
+        EXPECT_EQ(blocks::closureListLengths().tndlst, 1);
+        EXPECT_TRUE(terminalHas(" All 3 component(s) of variable 'q' set endogenous.")) << terminalText();
+        EXPECT_TRUE(terminalHas(" All 3 component(s) of variable 'longvariablenam' set exogenous."));
+        EXPECT_TRUE(terminalHas("(Environment saved.)"));
+        EXPECT_TRUE(terminalHas("(Finished specifying closure.)"));
+
+        int unit = 0, opened = 0;
+        services::zvunit("new", unit, err);
+        services::opflpn(unit, tempPath(file + ".en4"), "old", "unformatted", opened, err);
+        ASSERT_EQ(opened, 1);
+        std::string written(2, ' ');
+        harray::zvflwt("rd", unit, written, err);
+        EXPECT_EQ(written, type);
+        std::vector<std::string> names(6);
+        V sizes(6), e(6), n(6), el(30), nl(30);
+        ReadClosure back;
+        back.names = names;
+        back.components = sizes;
+        back.exo = e;
+        back.endo = n;
+        back.exList = el;
+        back.endList = nl;
+        rden4(unit, 6, false, back, err);
+        services::clseq(unit, "keep", err);
+        services::zvunit("end", unit, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(e, (V{0, 0, 0, 0, 3, 3}));
+        EXPECT_EQ(V(el.begin(), el.begin() + back.exLength), (V{1, 2, 4}));
+        EXPECT_EQ(V(nl.begin(), nl.begin() + back.endLength), (V{3}));
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()), kit.names);
+    }
+}
+
+// The editor's refusals through the driver: in recovery mode an abort gives
+// the closure back and the start menu comes again; outside it, a word that
+// is no command ends the run.
+TEST_F(ClosureDriverTest, EditorAbortAndBatchEnding)
+{
+    ErrMsg err = terminal({"x", "m", "sn q", "a", "y",   // aborted: back to the start menu
+                           "n", "u", "n", "0.3"},
+                          21, true);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_TRUE(terminalHas("(Giving up attempt to specify closure.)"));
+    EXPECT_EQ(endo, kit.components);
+
+    err = terminal({"x", "m", "swop p q"}, 21, false);
+    EXPECT_EQ(err.trimmed(), "E - Error in non-recovery mode") << terminalText();
+    EXPECT_TRUE(terminalHas("This is not one of the expected commands."));
+
+    // Outside recovery mode an abort is taken at once.
+    err = terminal({"x", "m", "a"}, 21, false);
+    EXPECT_TRUE(terminalHas("(Aborting in non-recovery mode)")) << terminalText();
+}
+
 }  // namespace
 }  // namespace closure

@@ -249,11 +249,6 @@ protected:
         enini(r, err);
         return err;
     }
-    void TearDown() override
-    {
-        closureDialogs() = {};
-        ClosureSource::TearDown();
-    }
 };
 
 TEST_F(ClosureAtTerminal, WholeModelChoices)
@@ -303,29 +298,6 @@ TEST_F(ClosureAtTerminal, ExistingClosureOnAFile)
     EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen), 1);
     ErrMsg ignore;
     services::clseq(r.unit, "keep", ignore);
-}
-
-TEST_F(ClosureAtTerminal, PromptsAndTheEditorThroughTheirSeams)
-{
-    // The prompts make p exogenous; the editor then swaps p for q and s and
-    // longvariablenam (still 6 exogenous).
-    closureDialogs().chss = [](ClosureRun& run, ErrMsg&) {
-        run.closure->exo[0] = 6;
-        run.closure->exLength = 0;
-    };
-    int edits = 0;
-    closureDialogs().enmod = [&edits](ClosureRun& run, ErrMsg&) {
-        ++edits;
-        auto& exo = run.closure->exo;
-        exo[0] = 0;
-        exo[1] = 3;
-        exo[5] = 3;
-    };
-    ErrMsg err = ask({"p", "m", "u"}, 15, false);
-    ASSERT_OK(err) << terminalText();
-    EXPECT_EQ(edits, 1);
-    EXPECT_EQ(exo, (V{0, 3, 0, 0, 0, 3}));
-    EXPECT_EQ(endo, (V{0, 3, 1, 4, 4, 3}));   // the complement made after the prompts
 }
 
 }  // namespace
