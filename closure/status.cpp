@@ -150,14 +150,17 @@ namespace {
 constexpr RoutineTrace kCmchss{"CMCHSS"};
 
 // Refuses an item of a statement: the statement with a marker at the item,
-// the explanation, and the failure.
+// the explanation (none when f1 is "\x": it has been printed), and the
+// failure.
 void refuseItem(std::int32_t statement, std::int32_t wordAt, std::string_view f1, std::string_view f2,
                 std::string_view text, std::int32_t number, std::string_view message, ErrMsg& err)
 {
     command::cmsep("sm", statement, command::zvcm().start(statement) + wordAt, err);
     if (kCmchss.failed(err)) return;
-    say(f1, f2, text, " ", number, err);
-    if (kCmchss.failed(err)) return;
+    if (f1 != R"(\x)") {
+        say(f1, f2, text, " ", number, err);
+        if (kCmchss.failed(err)) return;
+    }
     kCmchss.fail(message, err);
 }
 
@@ -298,7 +301,7 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
                     std::int32_t n = 0;
                     chsvs(space, {}, n, err);
                     if (kTrace.failed(err)) return;
-                    if (n == 0) return kTrace.fail("E-No macros chosen", err);
+                    if (n == 0) return refuseItem(statement, wordAt, R"(\x)", R"(\x)", " ", 0, "E-No macros chosen", err);
                 }
                 position = end;
                 continue;
@@ -317,7 +320,9 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
                 chsvs(space, std::span<const std::int32_t>(args.sets).first(static_cast<std::size_t>(args.nargs)), n,
                       err);
                 if (kTrace.failed(err)) return;
-                if (n == 0) return kTrace.fail("E-None chosen from set specification", err);
+                if (n == 0)
+                    return refuseItem(statement, wordAt, R"(\x)", R"(\x)", " ", 0, "E-None chosen from set specification",
+                                      err);
                 position = p;
                 continue;
             }
