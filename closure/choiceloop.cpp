@@ -177,7 +177,9 @@ void rdcmp(std::span<std::int32_t> list, std::string_view listName, std::int32_t
         clcmp(action, text, setup, r, err);
         if (kTrace.failed(err)) return;
         if (!r.ok) break;
-        if (r.done) {
+        // A line that ends with a range may complete the list: the reader
+        // would wait for a comma, but nothing more is wanted.
+        if (r.done || r.count == wanted) {
             ok = true;
             break;
         }
