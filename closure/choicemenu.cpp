@@ -323,6 +323,11 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
             continue;
         }
         if (choice == 'a') {
+            // The copy must fit the result's room: never cut short.
+            services::incpar(candidates.length,
+                             static_cast<std::int32_t>(std::min<std::size_t>(result.list.size(), INT32_MAX)),
+                             result.roomName, err);
+            if (kTrace.failed(err)) return;
             eqptr(m.count, candidates.counts, candidates.length, candidates.list, result.counts, result.length,
                   result.list);
         } else if (choice == 'n') {

@@ -219,6 +219,14 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
                 if (!toList()) return;
                 break;
             }
+            // A copied list must fit the result's room: never cut short.
+            const std::int32_t copied = st.defaultAction == 'a' ? candidates.length
+                                        : st.defaultAction == 'd' ? defaults.length
+                                                                  : 0;
+            services::incpar(copied, static_cast<std::int32_t>(std::min<std::size_t>(
+                                         result.list.size(), std::numeric_limits<std::int32_t>::max())),
+                             result.roomName, err);
+            if (kTrace.failed(err)) return;
             switch (st.defaultAction) {
             case 'a':
                 eqptr(m.count, candidates.counts, candidates.length, candidates.list, result.counts, result.length,

@@ -181,6 +181,16 @@ TEST_F(ToyKitChoiceMenu, OfferedLetters)
     EXPECT_TRUE(terminalHas("    CHOICE OF WHICH shocked exogenous VARIABLES YOU WANT"));
     EXPECT_EQ(counts, (V{0, 2, 0, 0, 0, 0, 0}));
 
+    // All candidates copied into too small a room: refused, not cut.
+    list.clear();
+    err = ErrMsg();
+    typeLines({"a"});
+    V small(1, 0);
+    ListOut tight{counts, 0, small, "MMLIST"};
+    chss("shocked exogenous", "retained", "a", model, {candidateCounts, 2, candidateList}, tight, chosen, candidateMap,
+         chosenMap, nullptr, 80, err);
+    EXPECT_EQ(err.trimmed(), "E-Parameter value problem");
+
     err = menu("amx", {}, false);
     EXPECT_EQ(err.trimmed(), "E--UNEXPECTED CHOICE IN GLOBANSCHOICE");
 

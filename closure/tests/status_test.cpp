@@ -234,13 +234,17 @@ TEST_F(ToyKitStatus, Subtotals)
 }
 
 // The result list's array holds the map offsets while the statements are
-// read: one too small for them is refused before anything is written.
+// read: one too small for them is refused before anything is written.  A
+// default list must fit it too.
 TEST_F(ToyKitStatus, OffsetsNeedTheListRoom)
 {
     const ErrMsg err = run({std::string(kRetained) + " p ;"}, kRetained, 'n', 6);
     EXPECT_EQ(err.trimmed(), "E-Parameter value problem") << terminalText();
     EXPECT_TRUE(terminalHas(" (Parameter problem with 'MMLIST'.)")) << terminalText();
     EXPECT_EQ(list, V(6, -1));
+
+    // A default list copied into too small a room is refused, not cut.
+    EXPECT_EQ(run({"verbal description = none ;"}, kRetained, 'a', 1).trimmed(), "E-Parameter value problem");
 }
 
 }  // namespace
