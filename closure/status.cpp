@@ -104,6 +104,8 @@ void chsvs(const ChoiceSpace& space, std::span<const std::int32_t> wanted, std::
     constexpr RoutineTrace kTrace{"CHSVS"};
     const ChoiceModel& m = *space.model;
     chosen = 0;
+    services::tstlei(m.count, static_cast<std::int64_t>(m.argCounts.size()), "E 1 95", err);
+    if (kTrace.checkFailed(err)) return;
     const auto nwanted = static_cast<std::int32_t>(wanted.size());
     std::int64_t first = 0;   // the variable's first entry in the argument-set list
     for (std::int32_t v = 1; v <= m.count; ++v) {
