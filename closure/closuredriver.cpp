@@ -37,6 +37,10 @@ void pqen(ClosureDriver& d, ErrMsg& err)
     if (d.caller != "pq" && d.caller != "hs") return kTrace.unexpected("CALLER: ", d.caller, err);
     ClosureRun& run = d.run;
     run.caller = d.caller;
+    run.model = d.model;
+    run.version = d.version;
+    run.identifier = d.identifier;
+    run.creationText = d.creationText;
     ClosureLists& lists = *run.closure;
     const PublishLengths publish{lists};
     // 2, 3.

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "blocks/pqlg1.hpp"
+#include "closure/choicemenu.hpp"
 #include "closure/componentlist.hpp"
+#include "closure/editor.hpp"
 #include "closure/environment.hpp"
 #include "closure/sourcechecks.hpp"
 #include "command/cmfaccess.hpp"
 #include "command/prompts.hpp"
 #include "closure/driverprep.hpp"
-#include "blocks/sharedblock.hpp"
 #include "services/runcontrol.hpp"
 #include "command/startchecks.hpp"
 #include "harray/typedio.hpp"
@@ -399,8 +400,6 @@ void closureFromCommandFile(ClosureRun& run, ErrMsg& err)
     batchError(err);
 }
 
-ClosureDialogs& closureDialogs() { return blocks::sharedBlock<ClosureDialogs>(); }
-
 namespace {
 
 std::string letter(std::string_view choices, ErrMsg& err)
@@ -482,6 +481,7 @@ void enini(ClosureRun& run, ErrMsg& err)
     blocks::pqlg1()(blocks::lg1::kEnvironmentReadOpen) = 0;
     std::int64_t ncol = 0;
     for (std::int32_t v = 0; v < sys.count; ++v) ncol += sys.components[static_cast<std::size_t>(v)];
+    const ChoiceModel model = condensedChoice(sys);
     const auto closeLu = [&]() {
         if (!run.luOpen) return;
         ErrMsg ignore;
@@ -534,9 +534,18 @@ void enini(ClosureRun& run, ErrMsg& err)
                 return;
             }
         } else if (choice == 'p') {
-            if (!closureDialogs().chss) return kTrace.internal("E-Closure dialog not installed: chss", err);
-            closureDialogs().chss(run, err);
+            // Every variable is gone through once to say which of its
+            // components are exogenous.
+            std::vector<char> candidateMap, chosenMap;
+            if (!services::tryAllocate(candidateMap, static_cast<std::size_t>(std::max<std::int64_t>(1, ncol)), 'n') ||
+                !services::tryAllocate(chosenMap, static_cast<std::size_t>(std::max<std::int64_t>(1, ncol)), 'n'))
+                return kTrace.noMemory(err);
+            ListOut chosen{cl.exo, 0, cl.exList, "MMLIST"};
+            std::int32_t number = 0;
+            chss(" ", "exogenous", "s", model, ListView{sys.components, 0, {}}, chosen, number, candidateMap, chosenMap,
+                 nullptr, 80, err);
             if (kTrace.failed(err)) return;
+            cl.exLength = chosen.length;
             std::vector<std::int32_t> work;
             if (!services::tryAllocate(work, std::max(1, run.capacity), 0)) return kTrace.noMemory(err);
             opptr(sys.count, sys.components, cl.exo,
@@ -560,12 +569,14 @@ void enini(ClosureRun& run, ErrMsg& err)
                 return;
             }
             if (answer == 'm') {
-                if (!closureDialogs().enmod) return kTrace.internal("E-Closure dialog not installed: enmod", err);
-                closureDialogs().enmod(run, err);
+                std::vector<std::int32_t> work;
+                if (!services::tryAllocate(work, std::max(1, run.capacity), 0)) return kTrace.noMemory(err);
+                const ClosureEditor editor{&model,     sys.columnsBefore, run.totrow, run.model,       run.version,
+                                           run.identifier, run.creationText, run.unit,  work};
+                bool usable = false;
+                enmod(editor, cl, usable, err);
                 if (kTrace.failed(err)) return;
-                std::int64_t exog = 0;
-                for (std::int32_t v = 0; v < sys.count; ++v) exog += cl.exo[static_cast<std::size_t>(v)];
-                if (exog == ncol - run.totrow) continue;   // valid: check and question again
+                if (usable) continue;   // check and question again
                 checked = true;             // back to the start menu
             } else if (answer == 's') {
                 checked = true;

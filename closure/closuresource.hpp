@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +27,11 @@ struct ClosureRun {
     bool luAllowed = false;                // the LU file may be used
     int unit = 0;                          // the closure-file channel
     BalanceTables balance;                 // the equation and set tables of the report (the lists are the closure's)
+    // What an Environment file saved from the closure editor records.
+    std::string_view model;                // 8
+    std::int32_t version = 1;
+    std::string_view identifier;           // 60
+    std::string_view creationText;         // 70
     // Results.
     bool luOpen = false;                   // an LU file left open for its decomposition (pqlg1 flag 16)
     bool modifyEnvironment = false;
@@ -35,15 +39,6 @@ struct ClosureRun {
     bool giveUp = false;                   // the user gave up (terminal only)
 };
 
-// The interactive choice of the exogenous components (start choice p) and
-// the closure editor (answer m), reached through this table until they are
-// built beside this driver; each works on the run's closure lists.  A call
-// while an entry is empty is an internal error naming it.
-struct ClosureDialogs {
-    std::function<void(ClosureRun& run, ErrMsg& err)> chss;
-    std::function<void(ClosureRun& run, ErrMsg& err)> enmod;
-};
-ClosureDialogs& closureDialogs();
 
 // Obtains a valid closure from the Command file's statements.  The file a
 // closure is read from joins the run's inputs.

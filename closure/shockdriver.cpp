@@ -4,7 +4,8 @@
 #include <numeric>
 #include <vector>
 
-#include "closure/closuresource.hpp"
+#include "closure/choicemenu.hpp"
+#include "closure/status.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/shockfile.hpp"
 #include "command/prompts.hpp"
@@ -41,33 +42,24 @@ void say(std::string_view f1, std::string_view f2, std::string_view f3, std::str
     services::zvtog("t", 0, f1, f2, f3, t1, t2, " ", i1, i2, 0.0f, 0.0f, err);
 }
 
-// The shocked components chosen at the terminal among the exogenous ones.
-// The menu is reached through the closure driver's dialog table until it is
-// called by name: the table's lists carry the chosen components on the
-// exogenous side and the candidates on the endogenous side.
-void chooseShocked(ShockDriver& d, std::span<char> map, ErrMsg& err)
+// The shocked components chosen at the terminal among the exogenous ones,
+// through the component choice menu.
+void chooseShocked(ShockDriver& d, std::span<char> map, std::int64_t tcol, ErrMsg& err)
 {
     ShockResult& r = *d.result;
-    const std::int32_t nvar = d.model.system.count;
-    std::vector<std::int32_t> candidates, candidateList;
-    if (!services::tryAllocate(candidates, std::max(1, nvar), 0) ||
-        !services::tryAllocate(candidateList, std::max<std::int64_t>(1, d.closure.exLength), 0))
-        return kTrace.noMemory(err);
-    std::copy_n(d.closure.exo.begin(), nvar, candidates.begin());
-    std::copy_n(d.closure.exList.begin(), d.closure.exLength, candidateList.begin());
-    ClosureLists lists{map, r.counts, candidates, r.list, candidateList, 0, d.closure.exLength};
-    ClosureRun run;
-    run.caller = d.settings.caller;
-    run.system = &d.model.system;
-    run.closure = &lists;
-    run.capacity = d.mmcomp;
-    if (!closureDialogs().chss) return kTrace.internal("E-Closure dialog not installed: chss", err);
-    closureDialogs().chss(run, err);
+    const CondensedSystem& sys = d.model.system;
+    std::vector<char> candidateMap;
+    if (!services::tryAllocate(candidateMap, std::max<std::int64_t>(1, tcol), 'n')) return kTrace.noMemory(err);
+    const ChoiceModel model = condensedChoice(sys);
+    ListOut out{r.counts, 0, r.list, "MMLIST"};
+    std::int32_t chosen = 0;
+    chss("exogenous", "shocked", "am1fsLw", model, ListView{d.closure.exo, d.closure.exLength, d.closure.exList}, out,
+         chosen, candidateMap, map, nullptr, 80, err);
     if (kTrace.failed(err)) return;
-    r.listLength = lists.exLength;
-    std::int64_t chosen = 0;
-    for (std::int32_t v = 1; v <= nvar; ++v) chosen += r.counts[at(v)];
-    r.total = static_cast<std::int32_t>(std::min<std::int64_t>(chosen, 2147483647));
+    r.listLength = out.length;
+    std::int64_t total = 0;
+    for (std::int32_t v = 1; v <= sys.count; ++v) total += r.counts[at(v)];
+    r.total = static_cast<std::int32_t>(std::min<std::int64_t>(total, 2147483647));
 }
 
 // Step 7: the zero shocks leave the list unless every shock is zero.
@@ -197,7 +189,7 @@ void pqshk(ShockDriver& d, ErrMsg& err)
     // 5, 6.
     for (;;) {
         if (commandFile == 0) {
-            chooseShocked(d, shockMap, err);
+            chooseShocked(d, shockMap, tcol, err);
             if (err.isError()) return;
             if (r.total > static_cast<std::int64_t>(r.shock.size())) {
                 say(R"(\n **STOP because must increase parameter MMSHK (declared)",

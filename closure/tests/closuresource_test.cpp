@@ -378,11 +378,6 @@ protected:
         enini(r, err);
         return err;
     }
-    void TearDown() override
-    {
-        closureDialogs() = {};
-        ClosureSource::TearDown();
-    }
 };
 
 TEST_F(ClosureAtTerminal, WholeModelChoices)
@@ -439,27 +434,6 @@ TEST_F(ClosureAtTerminal, ExistingClosureOnAFile)
     err = ask({"e", "e", "none", "n", "e", "e", "a", "u"}, 12, true);
     ASSERT_OK(err) << terminalText();
     EXPECT_EQ(exo, kPgDel);
-}
-
-TEST_F(ClosureAtTerminal, PromptsAndTheEditorThroughTheirSeams)
-{
-    // The prompts make p exogenous; the editor then makes q, g, $cp1_e and
-    // $del_Comp exogenous instead (8 exogenous).
-    closureDialogs().chss = [](ClosureRun& run, ErrMsg&) {
-        run.closure->exo[0] = 6;
-        run.closure->exLength = 0;
-    };
-    int edits = 0;
-    closureDialogs().enmod = [&edits](ClosureRun& run, ErrMsg&) {
-        ++edits;
-        auto& e = run.closure->exo;
-        for (std::size_t v = 0; v < kQgeDel.size(); ++v) e[v] = kQgeDel[v];
-    };
-    ErrMsg err = ask({"p", "m", "u"}, 12, false);
-    ASSERT_OK(err) << terminalText();
-    EXPECT_EQ(edits, 1);
-    EXPECT_EQ(exo, kQgeDel);
-    EXPECT_EQ(endo, (V{0, 3, 1, 3, 3, 3, 1}));   // the complement made after the prompts
 }
 
 }  // namespace

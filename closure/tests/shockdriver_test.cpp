@@ -51,7 +51,6 @@ protected:
     }
     void TearDown() override
     {
-        closureDialogs() = {};
         services::setCommandFileServices({});
         CmfFixture::TearDown();
     }
@@ -312,42 +311,31 @@ TEST_F(ShockDriverTest, EveryAllocationFailureIsTheMemoryError)
     EXPECT_GT(made, 3);
 }
 
-// Without a Command file the components are chosen through the menu (a
-// double of it here) and the values typed.
+// Without a Command file the components are chosen through the menu and the
+// values typed.  The menu's answers choose, variable by variable, all of k
+// and the first of q (q's candidates are its components 1 and 3).
+const Lines kMenu{"s", "n", "s", "1", "1", "n", "a", "n", "n"};
+
 class ShocksAtTheTerminal : public ShockDriverTest {
 protected:
-    void SetUp() override
-    {
-        ShockDriverTest::SetUp();
-        // The menu chooses all of k and the first of q (q's candidates are 1 and 3).
-        closureDialogs().chss = [this](ClosureRun& r, ErrMsg&) {
-            seenCandidates = V(r.closure->endo.begin(), r.closure->endo.end());
-            auto& chosen = *r.closure;
-            std::fill(chosen.exo.begin(), chosen.exo.end(), 0);
-            chosen.exo[3] = 4;
-            chosen.exo[1] = 1;
-            chosen.exList[0] = 1;
-            chosen.exLength = 1;
-        };
-    }
     ErrMsg ask(const Lines& answers)
     {
         services::zvscmf(0);
         services::zvsrec(0);
-        typeLines(answers);
+        Lines all = kMenu;
+        all.insert(all.end(), answers.begin(), answers.end());
+        typeLines(all);
         clearOutput();
         ShockDriver d = driver();
         ErrMsg err;
         pqshk(d, err);
         return err;
     }
-    V seenCandidates;
 };
 
 TEST_F(ShocksAtTheTerminal, ValuesTypedOrReadFromTextFiles)
 {
-    ASSERT_OK(ask({"y"}));
-    EXPECT_EQ(seenCandidates, exo);
+    ASSERT_OK(ask({"y"})) << terminalText();
     EXPECT_EQ(shocks(), F(5, 1.0f));
     EXPECT_TRUE(terminalHas(" Total number of components shocked is 5."));
     EXPECT_FALSE(terminalHas("Do you want uniform shocks"));
@@ -382,16 +370,14 @@ TEST_F(ShocksAtTheTerminal, MoreChosenThanTheShocksHaveRoomFor)
     EXPECT_TRUE(terminalHas(" in subroutine SSEQB) to at least 5."));
     EXPECT_TRUE(terminalHas(" (Total number of variables shocked is 5.)"));
     EXPECT_FALSE(terminalHas("Are all (repeat ALL) shocks equal to 1.0?"));
-
-    // The menu not installed: an internal error naming it.
-    closureDialogs() = {};
-    room = 40;
-    EXPECT_EQ(ask({}).trimmed(), "E-Closure dialog not installed: chss");
 }
 
 TEST_F(ShocksAtTheTerminal, AnswersFromAStoredInputFile)
 {
-    writeTextFile(tempPath("shocks.sti"), {"n      ! not all equal to 1", "2.5    ! q", "y      ! k uniform", "6"});
+    writeTextFile(tempPath("shocks.sti"),
+                  {"s      ! some components of some variables", "n      ! p", "s      ! q: some", "1", "1",
+                   "n      ! g", "a      ! k: all", "n", "n", "n      ! not all equal to 1", "2.5    ! q",
+                   "y      ! k uniform", "6"});
     const int sti = attachFile(tempPath("shocks.sti"), services::FileStatus::Old, services::FileAction::Read);
     ASSERT_NE(sti, 0);
     ErrMsg err;
