@@ -60,7 +60,7 @@ std::string contextLine(const FormulaStatement& s)
 void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,
                 ErrMsg& err)
 {
-    runStatement(s, unit, doSkip, {[&](Divisions& d, ErrMsg&) { compute(d); }, nullptr}, err);
+    runStatement(s, unit, doSkip, {[&](Divisions& d, const RoutineTrace&, ErrMsg&) { compute(d); }, nullptr}, err);
 }
 
 void runStatement(const FormulaStatement& s, int unit, char doSkip, const StatementSteps& steps, ErrMsg& err)
@@ -80,8 +80,8 @@ void runStatement(const FormulaStatement& s, int unit, char doSkip, const Statem
     if (doSkip != 'n') {
         auto& h1 = tables::hsinc1();
         Divisions div(h1.zdzval, h1.ndzval);
-        steps.compute(div, err);
-        if (kTrace.failed(err)) return;
+        steps.compute(div, kTrace, err);
+        if (err.isError()) return;   // reported under the routine's trace
         if (s.divides && h1.echo1 && div.code() == 0) {
             statements::qbedz(div.zeroByZero(), h1.zdzval, div.nonzeroByZero(), h1.ndzval, "fm", err);
             if (kTrace.failed(err)) return;
@@ -95,8 +95,8 @@ void runStatement(const FormulaStatement& s, int unit, char doSkip, const Statem
         services::zvaprw2(1, unit, 0, 0, " while calculating " + action, line, err);
         if (kTrace.failed(err)) return;
         if (steps.afterChecks) {
-            steps.afterChecks(err);
-            if (kTrace.failed(err)) return;
+            steps.afterChecks(kTrace, err);
+            if (err.isError()) return;
         }
     }
     skipStatement(unit, err);

@@ -65,13 +65,14 @@ void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::fun
 
 // The steps of a statement routine whose computation can fail (an
 // assertion's failure report, a set formula's slot reservation): `compute`
-// reports through the message, and a failure ends the routine with its tag
-// before any check or read; `afterChecks`, when given, runs after the check
-// while calculating and before the records are read past (an assertion's
-// pqasf2).
+// reports a failure under the routine's trace it is given (a callee's with
+// `trace.failed`, its own with `trace.internal` ...), and the routine ends
+// there, before any check or read; `afterChecks`, when given, runs after
+// the check while calculating and before the records are read past (an
+// assertion's pqasf2), and reports the same way.
 struct StatementSteps {
-    std::function<void(Divisions&, ErrMsg&)> compute;
-    std::function<void(ErrMsg&)> afterChecks;
+    std::function<void(Divisions&, const services::RoutineTrace& trace, ErrMsg&)> compute;
+    std::function<void(const services::RoutineTrace& trace, ErrMsg&)> afterChecks;
 };
 void runStatement(const FormulaStatement& s, int unit, char doSkip, const StatementSteps& steps, ErrMsg& err);
 

@@ -341,19 +341,25 @@ TEST_F(GenFrame, StepsThatFailStopBeforeReadingPast)
         ASSERT_TRUE(services::startRecordProbe(unit));
         std::vector<std::string> order;
         driver::StatementSteps steps;
-        steps.compute = [&](driver::Divisions&, ErrMsg& e) {
+        steps.compute = [&](driver::Divisions&, const services::RoutineTrace& trace, ErrMsg& e) {
             order.push_back("compute");
-            if (c.computeFails) e.set("E-Inner");
+            if (c.computeFails) trace.fail("E-Inner", e);
         };
-        steps.afterChecks = [&](ErrMsg& e) {
+        steps.afterChecks = [&](const services::RoutineTrace& trace, ErrMsg& e) {
             order.push_back("after");
-            if (c.afterFails) e.set("E-After");
+            if (c.afterFails) trace.fail("E-After", e);
         };
         ErrMsg err;
         driver::runStatement(kAs, unit, 'y', steps, err);
         EXPECT_EQ(err.isError(), c.computeFails || c.afterFails);
         EXPECT_EQ(order, c.order);
-        EXPECT_EQ(terminalHas("  (ERROR RETURN FROM ROUTINE: S00004)"), err.isError()) << terminalText();
+        // One trace line of the routine's, however the failure was reported.
+        const std::string text = terminalText();
+        std::size_t lines = 0;
+        for (auto p = text.find("(ERROR RETURN FROM ROUTINE: S00004)"); p != std::string::npos;
+             p = text.find("(ERROR RETURN FROM ROUTINE: S00004)", p + 1))
+            ++lines;
+        EXPECT_EQ(lines, err.isError() ? 1u : 0u) << text;
         const auto& e = statements::aritherror();
         EXPECT_EQ(services::trimmed(e.currentAction), "assertion");
         EXPECT_EQ(services::trimmed(e.currentAction2), "at line 207 in the ZQD file");
@@ -367,7 +373,9 @@ TEST_F(GenFrame, StepsThatFailStopBeforeReadingPast)
     bool ran = false;
     ErrMsg err;
     driver::runStatement(kAs, unit, 'n',
-                         {[&](driver::Divisions&, ErrMsg&) { ran = true; }, [&](ErrMsg&) { ran = true; }}, err);
+                         {[&](driver::Divisions&, const services::RoutineTrace&, ErrMsg&) { ran = true; },
+                          [&](const services::RoutineTrace&, ErrMsg&) { ran = true; }},
+                         err);
     ASSERT_OK(err);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(driver::testing::atEndOfFile(unit));
@@ -379,7 +387,9 @@ int g_assertions = 0;
 void toyAssertion(int unit, char doSkip, ErrMsg& err)
 {
     constexpr driver::FormulaStatement kAs{"S00004", 32, 207, "", false, false, true};
-    driver::runStatement(kAs, unit, doSkip, {[](driver::Divisions&, ErrMsg&) { ++g_assertions; }, nullptr}, err);
+    driver::runStatement(kAs, unit, doSkip,
+                         {[](driver::Divisions&, const services::RoutineTrace&, ErrMsg&) { ++g_assertions; }, nullptr},
+                         err);
 }
 
 TEST_F(GenFrame, AssertionRowRunsUnderTheFirstPassGuardAndEchoesItsLine)
