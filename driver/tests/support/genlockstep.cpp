@@ -144,9 +144,17 @@ void LockstepProgram::beforeDriver(std::size_t index)
         for (std::int64_t k = 1; k <= doig.size(); ++k) doig.flat(k) = 'n';
     }
     if (mode_ == LockstepMode::everyFormulaCarriedOut && blocks::pqprei().inPreliminaryPass == 0) {
+        // A set formula (its first statement entry -1) stays as the
+        // selection made it: its marks are the preliminary pass's, where the
+        // SET statement that reads them runs.
         auto& t = tables::hsinc5();
-        for (std::int32_t ig = 1; ig <= t.numig; ++ig)
-            if (t.igtp(ig) == "fm" || t.igtp(ig) == "rd") t.doig(ig) = 'y';
+        std::int64_t entries = 0;
+        for (std::int32_t ig = 1; ig <= t.numig; ++ig) {
+            const std::int32_t n = ig <= t.ncsrig.size() ? t.ncsrig(ig) : 0;
+            const bool setFormula = n > 0 && entries + 1 <= t.csrig.size() && t.csrig(entries + 1) == -1;
+            entries += n;
+            if ((t.igtp(ig) == "fm" && !setFormula) || t.igtp(ig) == "rd") t.doig(ig) = 'y';
+        }
     }
     if (!services::startRecordProbe(statementUnit())) throw std::logic_error("lockstep: no Statement file to probe");
 }

@@ -76,9 +76,10 @@ enum class LockstepMode {
     everythingSkipped,
     carriedOut,          // the passes as the run's statement selection made them
     // Every read and formula carried out in the passes after the preliminary
-    // one ("y" for each after the selection): a model whose statements only
-    // feed writes has the selection take few of them, and its checks want
-    // every routine run on real data.
+    // one ("y" for each after the selection; a set formula keeps the
+    // selection's character): a model whose statements only feed writes has
+    // the selection take few of them, and its checks want every routine run
+    // on real data.
     everyFormulaCarriedOut,
 };
 

@@ -104,4 +104,13 @@ TEST(TessalyDrivers, FirstDriverRoutinesSubsetsAndGuards)
     EXPECT_EQ(subsets, expected);
 }
 
+// The tables and the storage shapes against the model's manifest: kinds,
+// statement numbers, lines of the assertions, guards, subsets, declared,
+// read and written coefficients, and every coefficient's argument sets.
+TEST(TessalyDrivers, TablesAndShapesEqualTheManifest)
+{
+    EXPECT_EQ(driver::testing::compareDriverTables(tessaly::driverTables(), ZV_TESSALY_MANIFEST), "");
+    EXPECT_EQ(driver::testing::compareShapes(tessaly::shapeTable(), ZV_TESSALY_MANIFEST), "");
+}
+
 }  // namespace
