@@ -1,0 +1,101 @@
+// tessaly's assertions on a data base where one does not hold: the sets
+// file of the capital goods written empty (every subset still valid), so
+// SIZE_TRAD + SIZE_CGDS differs from SIZE_PROD at line 218.  The run stops,
+// warns or does not test, as "assertions =" says, and keeps the failure
+// file with the values of the assertion's coefficients when it tested.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/genframe.hpp"
+#include "driver/tests/support/genlockstep.hpp"
+#include "harray/headerlist.hpp"
+#include "programs/tessaly/drivers.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/process_runner.hpp"
+
+namespace {
+
+using driver::testing::LockstepMode;
+
+class TessalyAssertions : public driver::testing::ProgramLockstepTest {
+protected:
+    void SetUp() override
+    {
+        ProgramLockstepTest::SetUp();
+        setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+        services::testing::ProcessStart start;
+        start.program = ZV_SYNTHDB;
+        start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", "empty-CGD",
+                      "--out", tempDir()};
+        start.directory = tempDir();
+        const auto r = services::testing::runProcess(start);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    int runWith(const std::string& setting)
+    {
+        if (!setting.empty()) std::ofstream(tempPath("tessaly.cmf"), std::ios::app) << setting << "\n";
+        std::vector<driver::testing::ProbedPass> passes;
+        return run(driver::dataProgram<&tessaly::storage>("tessaly", tessaly::drivers()), LockstepMode::carriedOut,
+                   passes);
+    }
+    // The failure file the run left, "" when none.
+    std::string failureFile()
+    {
+        for (const auto& e : std::filesystem::directory_iterator(tempDir()))
+            if (e.path().filename().string().ends_with("-assert-arith-fail.har")) return e.path().string();
+        return "";
+    }
+    std::vector<std::string> headersOf(const std::string& path)
+    {
+        std::vector<std::string> headers;
+        const int unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                                    services::FileForm::Unformatted);
+        EXPECT_NE(unit, 0);
+        services::ErrMsg err;
+        if (unit != 0) harray::listHeaders(unit, headers, err);
+        for (std::string& h : headers) h = std::string(services::trimmedView(h));
+        return headers;
+    }
+};
+
+TEST_F(TessalyAssertions, StopModeReportsWritesTheValuesAndStops)
+{
+    EXPECT_EQ(runWith("assertions = yes ;"), 1);
+    const std::string text = terminalText();
+    EXPECT_TRUE(terminalHas(" %% The assertion at line number 218 does not hold")) << text;
+    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << text;
+    EXPECT_TRUE(terminalHas("\"tessaly.zqd\".")) << text;
+    EXPECT_TRUE(terminalHas("E-Assertion does not hold")) << text;
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find("(ERROR RETURN FROM ROUTINE: S00007)"));
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00007)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)"));
+    EXPECT_FALSE(terminalHas("line number 207 does not hold")) << text;
+    const std::string file = failureFile();
+    ASSERT_NE(file, "") << text;
+    std::vector<std::string> headers = headersOf(file);
+    EXPECT_EQ(headers, (std::vector<std::string>{"0001", "0002", "0003"}));
+}
+
+TEST_F(TessalyAssertions, WarnModeGoesOnAndKeepsTheFile)
+{
+    EXPECT_EQ(runWith("assertions = warn ;"), 0) << terminalText();
+    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << terminalText();
+    EXPECT_FALSE(terminalHas("E-Assertion does not hold")) << terminalText();
+    EXPECT_TRUE(terminalHas("WARNING. There have been 1 warnings that an assertion failed.")) << terminalText();
+    const std::string file = failureFile();
+    ASSERT_NE(file, "");
+    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+}
+
+TEST_F(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
+{
+    EXPECT_EQ(runWith("assertions = no ;"), 0) << terminalText();
+    EXPECT_FALSE(terminalHas("does not hold")) << terminalText();
+    EXPECT_EQ(failureFile(), "");
+}
+
+}  // namespace
