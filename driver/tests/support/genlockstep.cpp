@@ -15,12 +15,14 @@
 #include "harray/headerlist.hpp"
 #include "modelaccess/storage.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/recfile.hpp"
 #include "services/recordprobe.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace driver::testing {
 
@@ -162,8 +164,20 @@ void LockstepProgram::beforeDriver(std::size_t index)
 void LockstepProgram::afterDriver(std::size_t index, bool failed)
 {
     if (index + 1 != real_.size() && !failed) return;
-    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}});
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}});
     services::stopRecordProbe();
+    if (!copies_.empty()) {
+        const auto& t5 = tables::hsinc5();
+        const auto& stel = tables::hsinc3().stel;
+        for (std::int32_t set = 1; set <= t5.numst; ++set) {
+            if (t5.stelst(set) != 'k' && t5.stelst(set) != 'f') continue;
+            auto& names = passes_.back().elements[set];
+            for (std::int32_t e = 0; e < t5.ssz(set); ++e) {
+                const std::int64_t at = t5.elad(set) + e;
+                if (at >= 1 && at <= stel.size()) names.emplace_back(services::trimmedView(stel(at)));
+            }
+        }
+    }
     for (const std::int32_t csno : copies_) {
         modelaccess::CoefficientSlots slots;
         services::ErrMsg err;
@@ -207,10 +221,12 @@ void ProgramLockstepTest::setUpProgram(const std::string& program, const std::st
     map_ = readRecordMap(map);
 }
 
-int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes)
+int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
+                             std::vector<std::int32_t> copies)
 {
     services::setProgramArguments({"-cmf", name_ + ".cmf"});
     LockstepProgram lockstep(program, mode);
+    lockstep.copyAfterEachPass(std::move(copies));
     const int code = expectExit([&] { runProgram(lockstep.program()); });
     passes = lockstep.passes();
     return code;

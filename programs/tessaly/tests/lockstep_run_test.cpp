@@ -16,6 +16,7 @@
 #include "driver/tests/support/genlockstep.hpp"
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/snapshot.hpp"
 
 namespace {
 
@@ -101,6 +102,37 @@ TEST_F(TessalyLockstep, PassOneAnnouncesEveryFormulaAndBothAssertionsInModelOrde
     EXPECT_EQ(expected.size(), 153u);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(text.find("does not hold"), std::string::npos) << text;
+}
+
+// The snapshot of pass 1 by element name: the set sizes of micro (7 traded
+// goods, 4 endowments, 11 demanders, 1 capital good, 8 sectors), ENDWS_COMM
+// the endowments whose c00007 (3, 0, -1, 5) is positive, the first and the
+// fourth, and a data array read at its elements.
+TEST_F(TessalyLockstep, SnapshotOfPassOneByElementName)
+{
+    std::vector<driver::testing::ProbedPass> passes;
+    ASSERT_EQ(run(tessaly::testing::statementProgram(), LockstepMode::everyFormulaCarriedOut, passes,
+                  tessaly::testing::everyCoefficient()),
+              0)
+        << terminalText();
+    ASSERT_EQ(passes.size(), 2u);
+    const auto snap = tessaly::testing::PassSnapshot::of(passes[1]);
+    const std::pair<std::int32_t, float> sizes[] = {{2, 7.0f}, {3, 4.0f}, {4, 11.0f}, {5, 1.0f}, {6, 8.0f}};
+    for (const auto& [csno, size] : sizes) {
+        float v = -1.0f;
+        ASSERT_TRUE(snap.at(csno, {}, v)) << csno;
+        EXPECT_EQ(v, size) << csno;
+    }
+    const auto& fac = snap.elements.at(6);
+    ASSERT_EQ(fac.size(), 4u);
+    EXPECT_EQ(snap.elements.at(10), (std::vector<std::string>{fac[0], fac[3]}));
+    EXPECT_EQ(snap.elements.at(11), (std::vector<std::string>{fac[1], fac[2]}));
+    float v = 0.0f;
+    const auto& reg = snap.elements.at(1);
+    const auto& trd = snap.elements.at(2);
+    EXPECT_TRUE(snap.at(9, {trd.back(), reg.back()}, v));   // VDGA, read from the data base
+    EXPECT_EQ(v, snap.arrays.at(9).values.back());
+    EXPECT_FALSE(snap.at(9, {reg.back(), trd.back()}, v));
 }
 
 }  // namespace
