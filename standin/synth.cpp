@@ -661,7 +661,8 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         }
         for (const auto& a : v.arrays) {
             if (a.slot->flno != f.flno) continue;
-            const bool wrong = v.variant.badLabel && !badLabelDone && !a.role.integer();
+            // A single value carries no element labels to make wrong.
+            const bool wrong = v.variant.badLabel && !badLabelDone && !a.role.integer() && !a.sets.empty();
             writeArray(u.unit(), v, a, wrong, err);
             if (kTrace.failed(err)) return;
             badLabelDone = badLabelDone || wrong;

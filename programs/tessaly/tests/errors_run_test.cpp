@@ -1,8 +1,13 @@
-// tessaly's assertions on a data base where one does not hold: the sets
-// file of the capital goods written empty (every subset still valid), so
-// SIZE_TRAD + SIZE_CGDS differs from SIZE_PROD at line 218.  The run stops,
-// warns or does not test, as "assertions =" says, and keeps the failure
-// file with the values of the assertion's coefficients when it tested.
+// tessaly's first six drivers on data bases that break them, run in this
+// process under the data-program main program:
+// - the assertion at line 218 on a data base whose capital goods are
+//   written empty (every subset still valid), so that SIZE_TRAD + SIZE_CGDS
+//   differs from SIZE_PROD: the run stops, warns or does not test, as
+//   "assertions =" says, and keeps the failure file with the values of the
+//   assertion's three coefficients when it tested;
+// - a data value below its range check's bound: a warning, or the stop
+//   under "range test initial values = yes ;";
+// - a wrong element label under check-on-read: the read stops the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,8 +18,7 @@
 #include "driver/genframe.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "harray/headerlist.hpp"
-#include "programs/tessaly/drivers.hpp"
-#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/snapshot.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/process_runner.hpp"
 
@@ -22,15 +26,19 @@ namespace {
 
 using driver::testing::LockstepMode;
 
-class TessalyAssertions : public driver::testing::ProgramLockstepTest {
+class TessalyErrors : public driver::testing::ProgramLockstepTest {
 protected:
     void SetUp() override
     {
         ProgramLockstepTest::SetUp();
         setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+    }
+    // synthdb's variant written over micro's files.
+    void dataBase(const std::string& variant)
+    {
         services::testing::ProcessStart start;
         start.program = ZV_SYNTHDB;
-        start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", "empty-CGD",
+        start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", variant,
                       "--out", tempDir()};
         start.directory = tempDir();
         const auto r = services::testing::runProcess(start);
@@ -40,8 +48,7 @@ protected:
     {
         if (!setting.empty()) std::ofstream(tempPath("tessaly.cmf"), std::ios::app) << setting << "\n";
         std::vector<driver::testing::ProbedPass> passes;
-        return run(driver::dataProgram<&tessaly::storage>("tessaly", tessaly::drivers()), LockstepMode::carriedOut,
-                   passes);
+        return run(tessaly::testing::statementProgram(), LockstepMode::carriedOut, passes);
     }
     // The failure file the run left, "" when none.
     std::string failureFile()
@@ -60,6 +67,15 @@ protected:
         if (unit != 0) harray::listHeaders(unit, headers, err);
         for (std::string& h : headers) h = std::string(services::trimmedView(h));
         return headers;
+    }
+};
+
+class TessalyAssertions : public TessalyErrors {
+protected:
+    void SetUp() override
+    {
+        TessalyErrors::SetUp();
+        dataBase("empty-CGD");
     }
 };
 
@@ -96,6 +112,42 @@ TEST_F(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
     EXPECT_EQ(runWith("assertions = no ;"), 0) << terminalText();
     EXPECT_FALSE(terminalHas("does not hold")) << terminalText();
     EXPECT_EQ(failureFile(), "");
+}
+
+// EVFA's first value -1/8 (the first array read that a range check tests),
+// below its check's bound 0: by default the range test of initial values
+// only warns and the run ends well; with "range test initial values = yes"
+// the run stops.  One run per test: a run leaves the context as it found it.
+const std::string kRangeFailure = " %% Test that initial values of EVFA GE 0.0 fails since";
+
+TEST_F(TessalyErrors, RangeCheckFailureOnlyWarnsByDefault)
+{
+    dataBase("range-fail");
+    EXPECT_EQ(runWith(""), 0) << terminalText();
+    EXPECT_TRUE(terminalHas(kRangeFailure)) << terminalText();
+    EXPECT_TRUE(terminalHas("=-0.12500000")) << terminalText();
+    EXPECT_TRUE(terminalHas(" %%WARNING. There have been 1 range-check warnings.")) << terminalText();
+}
+
+TEST_F(TessalyErrors, RangeCheckFailureStopsWhenInitialValuesMustBeInRange)
+{
+    dataBase("range-fail");
+    EXPECT_EQ(runWith("range test initial values = yes ;"), 1) << terminalText();
+    EXPECT_TRUE(terminalHas(kRangeFailure)) << terminalText();
+    EXPECT_TRUE(terminalHas("  (E-Coeff out of range)")) << terminalText();
+}
+
+// A wrong element label in the first labelled array read (EVFA, the
+// first base data the first driver reads) stops that read under
+// check-on-read.
+TEST_F(TessalyErrors, WrongElementLabelStopsTheReadThatChecksIt)
+{
+    dataBase("badlabel");
+    EXPECT_EQ(runWith("check-on-read all = yes ;"), 1) << terminalText();
+    const std::string text = terminalText();
+    EXPECT_TRUE(terminalHas("is 'badlabel' but expected")) << text;
+    EXPECT_TRUE(terminalHas("  (E:Check-on-read fatal error)")) << text;
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQSCRS)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
 }
 
 }  // namespace
