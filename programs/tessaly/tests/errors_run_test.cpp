@@ -4,7 +4,8 @@
 //   written empty (every subset still valid), so that SIZE_TRAD + SIZE_CGDS
 //   differs from SIZE_PROD: the run stops, warns or does not test, as
 //   "assertions =" says, and keeps the failure file with the values of the
-//   assertion's three coefficients when it tested;
+//   assertion's three coefficients when it tested; the assertion at line
+//   207 likewise on a sets file whose demanders hold the capital good too;
 // - a data value below its range check's bound: a warning, or the stop
 //   under "range test initial values = yes ;";
 // - a wrong element label under check-on-read: the read stops the run.
@@ -18,8 +19,12 @@
 #include "driver/genframe.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "harray/headerlist.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "harray/typedio.hpp"
 #include "programs/tessaly/tests/support/snapshot.hpp"
 #include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
 
 namespace {
@@ -148,6 +153,57 @@ TEST_F(TessalyErrors, WrongElementLabelStopsTheReadThatChecksIt)
     EXPECT_TRUE(terminalHas("is 'badlabel' but expected")) << text;
     EXPECT_TRUE(terminalHas("  (E:Check-on-read fatal error)")) << text;
     EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQSCRS)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
+}
+
+// The sets file written again with the capital good among the demanders:
+// DEM (12) still within ALLC and holding FAC and TRD, no data array over
+// it, and SIZE_TRAD + SIZE_ENDW = 7 + 4 differs from SIZE_DEMD.  The run
+// stops at line 207 with the values of c00002 to c00004 kept.
+TEST_F(TessalyErrors, AssertionAtLine207StopsOnDemandersHoldingTheCapitalGood)
+{
+    // The file's arrays are read and written through the library, whose
+    // reports need the run control started.
+    services::ErrMsg err;
+    services::zvinitRunControl("tessaly", 1, err);
+    services::zvseha("off", err);
+    ASSERT_FALSE(err.isError());
+    const std::string sets = tempPath("sets.har");
+    const auto contents = harray::testing::readHeaderArrayContents(sets);
+    ASSERT_TRUE(contents.readable);
+    std::vector<std::pair<std::string, std::vector<std::string>>> arrays;
+    for (const std::string& h : contents.headers)
+        arrays.emplace_back(h, harray::testing::readStrings(sets, services::padded(h, 4)));
+    const std::vector<std::string> cgd = harray::testing::readStrings(sets, "CGD ");
+    ASSERT_EQ(cgd.size(), 1u);
+    bool changed = false;
+    for (auto& [h, names] : arrays)
+        if (h == "DEM") names.push_back(cgd[0]), changed = true;
+    ASSERT_TRUE(changed);
+    const std::string rewritten = tempPath("sets-dem.har");
+    const int unit = harray::testing::openUnit(rewritten, true);
+    ASSERT_NE(unit, 0);
+    for (const auto& [h, names] : arrays) {
+        std::vector<std::string> padded;
+        for (const std::string& n : names) padded.push_back(services::padded(n, 12));
+        if (padded.empty()) padded.push_back(services::blanks(12));
+        harray::putcv(unit, services::padded(h, 4), padded, 12, 1, static_cast<std::int32_t>(names.size()), 12,
+                      services::padded("Set " + h, 70), err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+    }
+    harray::testing::closeUnit(unit);
+    std::filesystem::rename(rewritten, sets);
+
+    EXPECT_EQ(runWith("assertions = yes ;"), 1) << terminalText();
+    const std::string text = terminalText();
+    EXPECT_TRUE(terminalHas(" %% The assertion at line number 207 does not hold")) << text;
+    EXPECT_TRUE(terminalHas(" Assertion at line number 207 does not hold. ZQD file is")) << text;
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00004)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
+    const std::string file = failureFile();
+    ASSERT_NE(file, "");
+    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+    const auto values = harray::testing::readLabelledRealArray(file, "0003");
+    ASSERT_TRUE(values.readable);
+    EXPECT_EQ(values.values, (std::vector<float>{12.0f}));   // SIZE_DEMD
 }
 
 }  // namespace
