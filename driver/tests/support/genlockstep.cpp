@@ -164,7 +164,7 @@ void LockstepProgram::beforeDriver(std::size_t index)
 void LockstepProgram::afterDriver(std::size_t index, bool failed)
 {
     if (index + 1 != real_.size() && !failed) return;
-    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}});
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}, {}});
     services::stopRecordProbe();
     if (!copies_.empty()) {
         const auto& t5 = tables::hsinc5();
@@ -176,6 +176,14 @@ void LockstepProgram::afterDriver(std::size_t index, bool failed)
                 const std::int64_t at = t5.elad(set) + e;
                 if (at >= 1 && at <= stel.size()) names.emplace_back(services::trimmedView(stel(at)));
             }
+        }
+        const auto& ssmp = tables::hsinc6().ssmp;
+        for (std::int32_t k = 1; k <= t5.numss && k <= t5.ssltsn.size() && k <= t5.ssmpst.size(); ++k) {
+            const std::int32_t start = t5.ssmpst(k), small = t5.ssltsn(k);
+            if (start < 1 || small < 1 || small > t5.ssz.size()) continue;
+            auto& map = passes_.back().subsets[k];
+            for (std::int32_t e = 0; e < t5.ssz(small); ++e)
+                if (start + e <= ssmp.size()) map.push_back(ssmp(start + e));
         }
     }
     for (const std::int32_t csno : copies_) {

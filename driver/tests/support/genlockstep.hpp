@@ -69,6 +69,9 @@ struct ProbedPass {
     // With copies asked for: the element names of every set whose names are
     // known ("k") as the pass left them, by set number, trailing blanks cut.
     std::map<std::int32_t, std::vector<std::string>> elements;
+    // With copies asked for: each subset's mapping (the big-set position of
+    // every element of its small set), for the subsets with slots.
+    std::map<std::int32_t, std::vector<std::int32_t>> subsets;
 };
 
 enum class LockstepMode {

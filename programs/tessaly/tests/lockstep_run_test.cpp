@@ -133,6 +133,11 @@ TEST_F(TessalyLockstep, SnapshotOfPassOneByElementName)
     EXPECT_TRUE(snap.at(9, {trd.back(), reg.back()}, v));   // VDGA, read from the data base
     EXPECT_EQ(v, snap.arrays.at(9).values.back());
     EXPECT_FALSE(snap.at(9, {reg.back(), trd.back()}, v));
+    // Pass 1 leaves the mappings of subsets 1 to 19 as the preliminary pass
+    // made them; ENDWS_COMM's are the first and fourth endowments.
+    ASSERT_EQ(passes[0].subsets.size(), 19u);
+    EXPECT_EQ(passes[1].subsets, passes[0].subsets);
+    EXPECT_EQ(passes[1].subsets.at(10), (std::vector<std::int32_t>{1, 4}));
 }
 
 }  // namespace
