@@ -24,6 +24,9 @@ struct Pqbas1 {
     std::int32_t naswn = 0;                // NASWN
     std::int32_t mxaswn = 0;               // MXASWN
     std::int32_t mxassfailpos = 0;         // MXASSFAILPOS
+    // Failing positions met so far in the assertion being tested: the
+    // assertion routine sets it to 0 before testing, pqasf1 counts.
+    std::int32_t numassfailpos = 0;        // numassfailpos
 
     // Program kind: a generated model program sets ISPQPROG to 1 and
     // ISHESKET to 0 at start-up.

@@ -47,6 +47,7 @@ std::string padded(std::string text)
 
 std::string contextAction(const FormulaStatement& s)
 {
+    if (s.assertion) return padded("assertion");
     return padded(std::string(s.setFormula ? "formula for set \"" : "formula for coefficient \"") +
                   std::string(s.name) + "\"");
 }
@@ -59,13 +60,18 @@ std::string contextLine(const FormulaStatement& s)
 void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,
                 ErrMsg& err)
 {
+    runStatement(s, unit, doSkip, {[&](Divisions& d, const RoutineTrace&, ErrMsg&) { compute(d); }, nullptr}, err);
+}
+
+void runStatement(const FormulaStatement& s, int unit, char doSkip, const StatementSteps& steps, ErrMsg& err)
+{
     const RoutineTrace kTrace{s.tag};
     services::markStatement(ProbeEvent::Kind::begin, s.tag);
     auto& e = statements::aritherror();
     e.currentAction = contextAction(s);
     e.currentAction2 = contextLine(s);
     e.currentIGNO = s.ig;
-    e.currentIGTP = s.setFormula ? "st" : "fm";
+    e.currentIGTP = s.assertion ? "as" : s.setFormula ? "st" : "fm";
     const std::string action(services::trimmedView(e.currentAction));
     const std::string line(services::trimmedView(e.currentAction2));
 
@@ -74,7 +80,8 @@ void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::fun
     if (doSkip != 'n') {
         auto& h1 = tables::hsinc1();
         Divisions div(h1.zdzval, h1.ndzval);
-        compute(div);
+        steps.compute(div, kTrace, err);
+        if (err.isError()) return;   // reported under the routine's trace
         if (s.divides && h1.echo1 && div.code() == 0) {
             statements::qbedz(div.zeroByZero(), h1.zdzval, div.nonzeroByZero(), h1.ndzval, "fm", err);
             if (kTrace.failed(err)) return;
@@ -87,6 +94,10 @@ void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::fun
         }
         services::zvaprw2(1, unit, 0, 0, " while calculating " + action, line, err);
         if (kTrace.failed(err)) return;
+        if (steps.afterChecks) {
+            steps.afterChecks(kTrace, err);
+            if (err.isError()) return;
+        }
     }
     skipStatement(unit, err);
     if (kTrace.failed(err)) return;
@@ -155,6 +166,7 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             break;
         }
         case StatementKind::guardedFormula:
+        case StatementKind::assertion:
             if (args.firstPassOfRun == 0 && blocks::pqprei().inPreliminaryPass == 0) {
                 services::markStatement(ProbeEvent::Kind::begin, driver.tag);
                 skipStatement(unit, err);
@@ -165,8 +177,12 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
         case StatementKind::setFormula: {
             const char doSkip = r.doig(row.number);
             if (h1.echo1 && doSkip == 'y') {
-                const bool set = row.kind == StatementKind::setFormula;
-                services::zvto1(set ? R"( Formula for set '%t')" : R"( Formula for '%t')", row.name, 0, err);
+                if (row.kind == StatementKind::assertion)
+                    services::zvto1(R"( Assertion at line number %i)", " ", row.line, err);
+                else
+                    services::zvto1(row.kind == StatementKind::setFormula ? R"( Formula for set '%t')"
+                                                                          : R"( Formula for '%t')",
+                                    row.name, 0, err);
                 if (kTrace.failed(err)) return;
             }
             if (doSkip == 'n') {

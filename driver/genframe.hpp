@@ -55,6 +55,7 @@ struct FormulaStatement {
     std::string_view name;         // the coefficient written, or the set made
     bool setFormula = false;       // "formula for set", kind "st"
     bool divides = false;          // keeps zero-divide counts (qbedz)
+    bool assertion = false;        // "assertion", kind "as" (name unused)
 };
 
 // A dividing formula's statement: the frame reports its zero divisions.
@@ -68,6 +69,19 @@ constexpr FormulaStatement divides(FormulaStatement s)
 // the Divisions it is given (zdzval and ndzval of hsinc1).
 void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,
                 ErrMsg& err);
+
+// The steps of a statement routine whose computation can fail (an
+// assertion's failure report, a set formula's slot reservation): `compute`
+// reports a failure under the routine's trace it is given (a callee's with
+// `trace.failed`, its own with `trace.internal` ...), and the routine ends
+// there, before any check or read; `afterChecks`, when given, runs after
+// the check while calculating and before the records are read past (an
+// assertion's pqasf2), and reports the same way.
+struct StatementSteps {
+    std::function<void(Divisions&, const services::RoutineTrace& trace, ErrMsg&)> compute;
+    std::function<void(const services::RoutineTrace& trace, ErrMsg&)> afterChecks;
+};
+void runStatement(const FormulaStatement& s, int unit, char doSkip, const StatementSteps& steps, ErrMsg& err);
 
 // The context texts of a statement (120 characters each).
 std::string contextAction(const FormulaStatement& s);
@@ -90,6 +104,9 @@ enum class StatementKind : char {
     // as a formula then; otherwise one skarb whatever the do/skip says.
     guardedFormula,
     setFormula,          // set formula IG: the same with " Formula for set '%t'"
+    // An assertion IG at a line of the ZQD file, under the first-pass guard
+    // of a guarded formula; echoed " Assertion at line number %i".
+    assertion,
     zeroDivideDefault,   // zdzval or ndzval := value (outside post-simulation passes)
     rangeCheck,          // pqpcuv on a coefficient's values
 };
@@ -105,6 +122,7 @@ struct StatementRow {
     RoutineFn routine = nullptr;          // formula, set formula
     std::span<const std::int32_t> arrays; // formula: the coefficients it reads
     std::int32_t written = 0;             // formula: the coefficient it writes
+    std::int32_t line = 0;                // assertion: its line in the ZQD file
     ZeroDivideTarget target = ZeroDivideTarget::zeroByZero;
     float value = 0.0f;                   // zero-divide default
 };
@@ -158,6 +176,17 @@ constexpr StatementRow setFormula(std::int32_t ig, std::string_view name, Routin
     StatementRow r = statementRow(StatementKind::setFormula, ig);
     r.name = name;
     r.routine = routine;
+    return r;
+}
+// An assertion with the coefficients it reads, carried out only while the
+// first-pass guard holds (as a guarded formula).
+constexpr StatementRow assertion(std::int32_t ig, std::int32_t line, RoutineFn routine,
+                                 std::span<const std::int32_t> arrays)
+{
+    StatementRow r = statementRow(StatementKind::assertion, ig);
+    r.line = line;
+    r.routine = routine;
+    r.arrays = arrays;
     return r;
 }
 constexpr StatementRow zeroDivideDefault(ZeroDivideTarget target, float value)

@@ -615,6 +615,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     counts.displaysAdded = run.extra.nexds;
     counts.numwr = h.numwr;
     counts.numtr = h.numtr;
+    // The model's assertions: without them none is ever selected.
+    counts.assertions = h.count13;
     multistep::pqpop(sw, run.approxRun ? 1 : 0, skip, counts, err);
     if (calleeFailed(err, failure)) return;
     run.switches = sw;

@@ -33,9 +33,12 @@ constexpr double kLargestWhole = 16777216.0;   // 2^24
 
 // What fills one coefficient.
 struct ArrayFill {
-    enum class Kind { Core, Stage, Param, Share, Table, Flag } kind = Kind::Param;
+    // Integer: a single integer (a count or a switch of the model), 1.
+    enum class Kind { Core, Stage, Param, Share, Table, Flag, Integer } kind = Kind::Param;
     std::string coreName;
     std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
+
+    bool integer() const { return kind == Kind::Flag || kind == Kind::Integer; }
 };
 
 // Flags switch members on (a value above 0) and off; each flag has some of
@@ -100,11 +103,12 @@ struct ArrayFill {
     else if (r == "share") fill.kind = ArrayFill::Kind::Share;
     else if (r == "table") fill.kind = ArrayFill::Kind::Table;
     else if (r == "flag") fill.kind = ArrayFill::Kind::Flag;
+    else if (r == "integer") fill.kind = ArrayFill::Kind::Integer;
     else {
         kTrace.fail("E-" + c.name + ": " + (r.empty() ? "read but no data role" : "unknown data role " + r), err);
         return false;
     }
-    const bool integer = fill.kind == ArrayFill::Kind::Flag;
+    const bool integer = fill.integer();
     if (integer != (c.type == "i")) {
         kTrace.fail("E-" + c.name + ": data role " + r + " needs type " + (integer ? "i" : "r"), err);
         return false;
@@ -113,7 +117,11 @@ struct ArrayFill {
         kTrace.fail("E-" + c.name + ": an integer array has at most 2 arguments", err);
         return false;
     }
-    if (!c.flagValues.empty() && !integer) {
+    if (fill.kind == ArrayFill::Kind::Integer && !c.args.empty()) {
+        kTrace.fail("E-" + c.name + ": data role integer is a single value", err);
+        return false;
+    }
+    if (!c.flagValues.empty() && fill.kind != ArrayFill::Kind::Flag) {
         kTrace.fail("E-" + c.name + ": flag values given for data role " + r, err);
         return false;
     }
@@ -328,6 +336,9 @@ void fillOwnValues(View& v)
         case ArrayFill::Kind::Table:
             for (auto& x : a.values) x = dyadic ? 0.5 : static_cast<double>(rng.range(1, 15)) / 16.0;
             break;
+        case ArrayFill::Kind::Integer:
+            for (auto& x : a.values) x = 1.0;
+            break;
         case ArrayFill::Kind::Flag: {
             // The values the manifest gives for this size, else 1 and 0 in turn.
             const auto given = a.role.flagValues.find(total);
@@ -403,7 +414,7 @@ void writeArray(int unit, const View& v, const OutArray& a, bool wrongLabel, Err
 {
     const std::string header = services::padded(a.slot->header, kHeaderWidth);
     const std::string longName = services::padded(a.slot->longName, kLongNameWidth);
-    if (a.role.kind == ArrayFill::Kind::Flag) {
+    if (a.role.integer()) {
         std::vector<std::int32_t> ints(a.values.begin(), a.values.end());
         const std::int32_t rows = a.dims.empty() ? 1 : a.dims[0], cols = a.dims.size() > 1 ? a.dims[1] : 1;
         if (ints.empty()) ints.push_back(0);
@@ -494,7 +505,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
                             [&](const OutArray& a) { return !a.values.empty() && wanted(a); });
     };
     auto it = first([&](const OutArray& a) {
-        return a.role.kind != ArrayFill::Kind::Flag &&
+        return !a.role.integer() &&
                std::find(restricted.begin(), restricted.end(), a.coef->csno) != restricted.end();
     });
     if (it != v.arrays.end()) {
@@ -538,7 +549,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
 bool putNotFinite(View& v)
 {
     const auto it = std::find_if(v.arrays.begin(), v.arrays.end(), [](const OutArray& a) {
-        return !a.values.empty() && a.role.kind != ArrayFill::Kind::Flag;
+        return !a.values.empty() && !a.role.integer();
     });
     if (it == v.arrays.end()) return false;
     if (v.variant.notFinite == 'n') it->values.front() = std::numeric_limits<double>::quiet_NaN();
@@ -650,7 +661,8 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
         }
         for (const auto& a : v.arrays) {
             if (a.slot->flno != f.flno) continue;
-            const bool wrong = v.variant.badLabel && !badLabelDone && a.role.kind != ArrayFill::Kind::Flag;
+            // A single value carries no element labels to make wrong.
+            const bool wrong = v.variant.badLabel && !badLabelDone && !a.role.integer() && !a.sets.empty();
             writeArray(u.unit(), v, a, wrong, err);
             if (kTrace.failed(err)) return;
             badLabelDone = badLabelDone || wrong;
@@ -701,7 +713,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             std::int64_t total = 1;
             for (auto n : a.dims) total *= n;
             std::string longName = services::blanks(kLongNameWidth);
-            if (a.role.kind == ArrayFill::Kind::Flag) {
+            if (a.role.integer()) {
                 std::vector<std::int32_t> ints(static_cast<std::size_t>(std::max<std::int64_t>(total, 1)), 0);
                 std::int32_t rows = 0, cols = 0;
                 harray::getivn(u.unit(), header, ints, 1, rows, cols, longName, err);
@@ -787,6 +799,9 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                     failures.push_back(a.coef->name + ": flags differ from the manifest's values for its size");
                 break;
             }
+            case ArrayFill::Kind::Integer:
+                if (a.values.size() != 1 || a.values[0] != 1.0) failures.push_back(a.coef->name + ": not the single value 1");
+                break;
             }
         }
         u.close(err);

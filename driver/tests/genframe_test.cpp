@@ -317,6 +317,118 @@ TEST_F(GenFrame, GuardedFormulaRunsOnlyInTheFirstOrPreliminaryPassWhateverTheDoS
     }
 }
 
+// A computation that can fail ends the routine with its tag before any
+// check or read; the step after the checks runs before the records are
+// read past, and its failure leaves them unread too.
+TEST_F(GenFrame, StepsThatFailStopBeforeReadingPast)
+{
+    constexpr driver::FormulaStatement kAs{"S00004", 32, 207, "", false, false, true};
+    struct Case {
+        bool computeFails;
+        bool afterFails;
+        std::vector<std::string> order;
+        bool readPast;
+    };
+    const Case cases[] = {
+        {false, false, {"compute", "after"}, true},
+        {true, false, {"compute"}, false},
+        {false, true, {"compute", "after"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.computeFails << c.afterFails);
+        clearOutput();
+        const int unit = open({1, 1});
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        std::vector<std::string> order;
+        driver::StatementSteps steps;
+        steps.compute = [&](driver::Divisions&, const services::RoutineTrace& trace, ErrMsg& e) {
+            order.push_back("compute");
+            if (c.computeFails) trace.fail("E-Inner", e);
+        };
+        steps.afterChecks = [&](const services::RoutineTrace& trace, ErrMsg& e) {
+            order.push_back("after");
+            if (c.afterFails) trace.fail("E-After", e);
+        };
+        ErrMsg err;
+        driver::runStatement(kAs, unit, 'y', steps, err);
+        EXPECT_EQ(err.isError(), c.computeFails || c.afterFails);
+        EXPECT_EQ(order, c.order);
+        // One trace line of the routine's, however the failure was reported.
+        const std::string text = terminalText();
+        std::size_t lines = 0;
+        for (auto p = text.find("(ERROR RETURN FROM ROUTINE: S00004)"); p != std::string::npos;
+             p = text.find("(ERROR RETURN FROM ROUTINE: S00004)", p + 1))
+            ++lines;
+        EXPECT_EQ(lines, err.isError() ? 1u : 0u) << text;
+        const auto& e = statements::aritherror();
+        EXPECT_EQ(services::trimmed(e.currentAction), "assertion");
+        EXPECT_EQ(services::trimmed(e.currentAction2), "at line 207 in the ZQD file");
+        EXPECT_EQ(e.currentIGTP, "as");
+        if (c.readPast) EXPECT_EQ(statements(), (std::vector<std::vector<std::int64_t>>{{0}}));
+        else EXPECT_TRUE(statements().empty() || statements()[0].empty());
+        services::stopRecordProbe();
+    }
+    // Skipped: neither step runs, the records are read past.
+    const int unit = open({1});
+    bool ran = false;
+    ErrMsg err;
+    driver::runStatement(kAs, unit, 'n',
+                         {[&](driver::Divisions&, const services::RoutineTrace&, ErrMsg&) { ran = true; },
+                          [&](const services::RoutineTrace&, ErrMsg&) { ran = true; }},
+                         err);
+    ASSERT_OK(err);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(driver::testing::atEndOfFile(unit));
+}
+
+// An assertion row: the first-pass guard as a guarded formula's, and the
+// echo naming its line.
+int g_assertions = 0;
+void toyAssertion(int unit, char doSkip, ErrMsg& err)
+{
+    constexpr driver::FormulaStatement kAs{"S00004", 32, 207, "", false, false, true};
+    driver::runStatement(kAs, unit, doSkip,
+                         {[](driver::Divisions&, const services::RoutineTrace&, ErrMsg&) { ++g_assertions; }, nullptr},
+                         err);
+}
+
+TEST_F(GenFrame, AssertionRowRunsUnderTheFirstPassGuardAndEchoesItsLine)
+{
+    static constexpr std::int32_t kReads[] = {1, 2};
+    const driver::StatementRow rows[] = {driver::assertion(32, 207, &toyAssertion, kReads)};
+    driver::CoefficientStorage storage(toyShapes(), driver::darnishProfile());
+    tables::hsinc1().echo1 = true;
+    struct Case {
+        std::int32_t firstPass;
+        std::int32_t preliminary;
+        char doSkip;
+        bool computed;
+        bool echoed;
+    };
+    const Case cases[] = {
+        {1, 0, 'y', true, true}, {0, 1, 'y', true, true}, {1, 0, 'n', false, false},
+        {0, 0, 'y', false, false}, {1, 0, ' ', true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstPass << c.preliminary << c.doSkip);
+        clearOutput();
+        const int unit = open({2});
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        blocks::pqprei().inPreliminaryPass = c.preliminary;
+        tables::hsinc5().doig(32) = c.doSkip;
+        driver::PassArguments args;
+        args.firstPassOfRun = c.firstPass;
+        g_assertions = 0;
+        ErrMsg err;
+        driver::runDriver({"M00001", rows}, storage, args, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(g_assertions == 1, c.computed);
+        EXPECT_EQ(terminalHas(" Assertion at line number 207"), c.echoed) << terminalText();
+        EXPECT_EQ(statements(), (std::vector<std::vector<std::int64_t>>{{0, 18}}));
+        services::stopRecordProbe();
+    }
+}
+
 // Drivers that note their position in the program, for the harness.
 std::vector<int> g_called;
 template <int K>

@@ -114,3 +114,63 @@ TEST_F(GenManifestShapes, AFixedSetStandsForAnExtentOfItsSize)
 }
 
 }  // namespace
+
+namespace {
+
+// A guard or an assertion that the manifest has and the table lacks, or
+// the other way round, is a difference; so is an assertion's line or the
+// coefficients it reads.
+TEST_F(GenManifestShapes, GuardsAndAssertionsAreCompared)
+{
+    enterTempDir();
+    writeTextFile(tempPath("coefficients.tsv"),
+                  {"csno\tname\ttype\targs\tlabel\tupdated\tpostsim\tdriver\trole\tsrc",
+                   "1\tSIZE_A\tr\t\tx\tn\tn\tM00001\tresult\tgiven",
+                   "2\tSIZE_B\tr\t\tx\tn\tn\tM00001\tresult\tgiven"});
+    writeTextFile(tempPath("bcbc.tsv"),
+                  {"driver\tordinal\tkind\tref\tig\tline\tarrays\twritten\tsrc",
+                   "M00001\t1\tfm\tSIZE_A\t27\t197\t\t1\tgiven",
+                   "M00001\t2\tfmguard\tSIZE_B\t29\t201\t1\t2\tgiven",
+                   "M00001\t3\tassert\t\t32\t207\t1,2\t\tgiven"});
+    static constexpr std::int32_t kNone[] = {0};
+    static constexpr std::int32_t kA[] = {1};
+    static constexpr std::int32_t kAB[] = {1, 2};
+    static constexpr std::int32_t kBA[] = {2, 1};
+    using driver::tablerows::fmguard;
+    const driver::StatementRow good[] = {driver::formula(27, "SIZE_A", &noRoutine, {}, 1),
+                                         fmguard(29, "SIZE_B", &noRoutine, kA, 2), driver::assertion(32, 207, &noRoutine, kAB)};
+    const driver::StatementRow unguarded[] = {driver::formula(27, "SIZE_A", &noRoutine, {}, 1),
+                                              driver::formula(29, "SIZE_B", &noRoutine, kA, 2),
+                                              driver::assertion(32, 207, &noRoutine, kAB)};
+    const driver::StatementRow formulaForAssertion[] = {driver::formula(27, "SIZE_A", &noRoutine, {}, 1),
+                                                        fmguard(29, "SIZE_B", &noRoutine, kA, 2),
+                                                        fmguard(32, "SIZE_B", &noRoutine, kNone, 0)};
+    const driver::StatementRow wrongLine[] = {driver::formula(27, "SIZE_A", &noRoutine, {}, 1),
+                                              fmguard(29, "SIZE_B", &noRoutine, kA, 2),
+                                              driver::assertion(32, 218, &noRoutine, kAB)};
+    const driver::StatementRow wrongReads[] = {driver::formula(27, "SIZE_A", &noRoutine, {}, 1),
+                                               fmguard(29, "SIZE_B", &noRoutine, kA, 2),
+                                               driver::assertion(32, 207, &noRoutine, kBA)};
+    struct Case {
+        std::span<const driver::StatementRow> rows;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {good, ""},
+        {unguarded, "M00001 row 2: fm, the manifest has M00001 fmguard"},
+        {formulaForAssertion, "M00001 row 3: fmguard, the manifest has M00001 assert"},
+        {wrongLine, "M00001 row 3: line 218, manifest 207"},
+        {wrongReads, "M00001 row 3: arrays passed differ from 1,2"},
+    };
+    for (const Case& c : cases) {
+        const driver::DriverTable tables[] = {{"M00001", c.rows}};
+        EXPECT_EQ(driver::testing::compareDriverTables(tables, tempDir()), c.expected);
+    }
+    const driver::DriverTable tables[] = {{"M00001", good}};
+    const auto tally = driver::testing::tallyStatements(tables);
+    EXPECT_EQ(tally.count.at(driver::StatementKind::assertion), 1);
+    EXPECT_EQ(tally.count.at(driver::StatementKind::guardedFormula), 1);
+    EXPECT_EQ(tally.formulas, (std::set<std::int32_t>{27, 29, 32}));
+}
+
+}  // namespace

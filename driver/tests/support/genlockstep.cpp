@@ -15,12 +15,14 @@
 #include "harray/headerlist.hpp"
 #include "modelaccess/storage.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/recfile.hpp"
 #include "services/recordprobe.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace driver::testing {
 
@@ -144,9 +146,17 @@ void LockstepProgram::beforeDriver(std::size_t index)
         for (std::int64_t k = 1; k <= doig.size(); ++k) doig.flat(k) = 'n';
     }
     if (mode_ == LockstepMode::everyFormulaCarriedOut && blocks::pqprei().inPreliminaryPass == 0) {
+        // A set formula (its first statement entry -1) stays as the
+        // selection made it: its marks are the preliminary pass's, where the
+        // SET statement that reads them runs.
         auto& t = tables::hsinc5();
-        for (std::int32_t ig = 1; ig <= t.numig; ++ig)
-            if (t.igtp(ig) == "fm" || t.igtp(ig) == "rd") t.doig(ig) = 'y';
+        std::int64_t entries = 0;
+        for (std::int32_t ig = 1; ig <= t.numig; ++ig) {
+            const std::int32_t n = ig <= t.ncsrig.size() ? t.ncsrig(ig) : 0;
+            const bool setFormula = n > 0 && entries + 1 <= t.csrig.size() && t.csrig(entries + 1) == -1;
+            entries += n;
+            if ((t.igtp(ig) == "fm" && !setFormula) || t.igtp(ig) == "rd") t.doig(ig) = 'y';
+        }
     }
     if (!services::startRecordProbe(statementUnit())) throw std::logic_error("lockstep: no Statement file to probe");
 }
@@ -154,8 +164,28 @@ void LockstepProgram::beforeDriver(std::size_t index)
 void LockstepProgram::afterDriver(std::size_t index, bool failed)
 {
     if (index + 1 != real_.size() && !failed) return;
-    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}});
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}, {}});
     services::stopRecordProbe();
+    if (!copies_.empty()) {
+        const auto& t5 = tables::hsinc5();
+        const auto& stel = tables::hsinc3().stel;
+        for (std::int32_t set = 1; set <= t5.numst; ++set) {
+            if (t5.stelst(set) != 'k' && t5.stelst(set) != 'f') continue;
+            auto& names = passes_.back().elements[set];
+            for (std::int32_t e = 0; e < t5.ssz(set); ++e) {
+                const std::int64_t at = t5.elad(set) + e;
+                if (at >= 1 && at <= stel.size()) names.emplace_back(services::trimmedView(stel(at)));
+            }
+        }
+        const auto& ssmp = tables::hsinc6().ssmp;
+        for (std::int32_t k = 1; k <= t5.numss && k <= t5.ssltsn.size() && k <= t5.ssmpst.size(); ++k) {
+            const std::int32_t start = t5.ssmpst(k), small = t5.ssltsn(k);
+            if (start < 1 || small < 1 || small > t5.ssz.size()) continue;
+            auto& map = passes_.back().subsets[k];
+            for (std::int32_t e = 0; e < t5.ssz(small); ++e)
+                if (start + e <= ssmp.size()) map.push_back(ssmp(start + e));
+        }
+    }
     for (const std::int32_t csno : copies_) {
         modelaccess::CoefficientSlots slots;
         services::ErrMsg err;
@@ -199,10 +229,12 @@ void ProgramLockstepTest::setUpProgram(const std::string& program, const std::st
     map_ = readRecordMap(map);
 }
 
-int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes)
+int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
+                             std::vector<std::int32_t> copies)
 {
     services::setProgramArguments({"-cmf", name_ + ".cmf"});
     LockstepProgram lockstep(program, mode);
+    lockstep.copyAfterEachPass(std::move(copies));
     const int code = expectExit([&] { runProgram(lockstep.program()); });
     passes = lockstep.passes();
     return code;

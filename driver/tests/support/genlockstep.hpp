@@ -66,6 +66,12 @@ struct ProbedPass {
     bool atEnd = false;                                  // the Statement file at its end then
     bool failed = false;                                 // a driver returned an error
     std::map<std::int32_t, CopiedArray> arrays;          // the copies asked for, by coefficient number
+    // With copies asked for: the element names of every set whose names are
+    // known ("k") as the pass left them, by set number, trailing blanks cut.
+    std::map<std::int32_t, std::vector<std::string>> elements;
+    // With copies asked for: each subset's mapping (the big-set position of
+    // every element of its small set), for the subsets with slots.
+    std::map<std::int32_t, std::vector<std::int32_t>> subsets;
 };
 
 enum class LockstepMode {
@@ -76,9 +82,10 @@ enum class LockstepMode {
     everythingSkipped,
     carriedOut,          // the passes as the run's statement selection made them
     // Every read and formula carried out in the passes after the preliminary
-    // one ("y" for each after the selection): a model whose statements only
-    // feed writes has the selection take few of them, and its checks want
-    // every routine run on real data.
+    // one ("y" for each after the selection; a set formula keeps the
+    // selection's character): a model whose statements only feed writes has
+    // the selection take few of them, and its checks want every routine run
+    // on real data.
     everyFormulaCarriedOut,
 };
 
@@ -88,7 +95,9 @@ enum class LockstepMode {
 // first driver of a pass (the file stands at its statements) to the end of
 // the last (or of the one that failed), as many drivers as the program has.
 // After that driver the coefficients named by copyAfterEachPass are copied
-// into the pass's record, through the model access layer's lookup.  One at
+// into the pass's record, through the model access layer's lookup, with the
+// element names of the sets (a snapshot that identity checks can read by
+// element name after the run has ended).  One at
 // a time: the record probe is one.
 class LockstepProgram {
 public:
@@ -130,8 +139,10 @@ protected:
     void setUpProgram(const std::string& program, const std::string& synthdb, const std::string& manifest,
                       const std::string& map);
     // Runs `program` as its main would, with "-cmf <name>.cmf"; the exit
-    // code, and the passes as probed.
-    int run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes);
+    // code, and the passes as probed, with the coefficients `copies` names
+    // copied after each.
+    int run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
+            std::vector<std::int32_t> copies = {});
     // The arrays the run wrote to results.har (its own "XX" records left out).
     std::int32_t arraysWritten();
     // A good run with both passes in lockstep, and `arrays` written.  One

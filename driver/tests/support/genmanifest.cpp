@@ -68,6 +68,7 @@ const char* kindWord(StatementKind k)
     case StatementKind::formula: return "fm";
     case StatementKind::guardedFormula: return "fmguard";
     case StatementKind::setFormula: return "setfm";
+    case StatementKind::assertion: return "assert";
     case StatementKind::zeroDivideDefault: return "zd";
     case StatementKind::rangeCheck: return "cv";
     }
@@ -152,6 +153,15 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
                         return where + ": writes " + std::to_string(s.written) + ", manifest " + m.at("written");
                 }
                 break;
+            case StatementKind::assertion: {
+                if (std::stol(m.at("ig")) != s.number) return where + ": IG " + std::to_string(s.number) + ", manifest " + m.at("ig");
+                if (m.at("line").empty() || std::stol(m.at("line")) != s.line)
+                    return where + ": line " + std::to_string(s.line) + ", manifest " + m.at("line");
+                const auto arrays = numbers(m.at("arrays"));
+                if (!std::equal(arrays.begin(), arrays.end(), s.arrays.begin(), s.arrays.end()))
+                    return where + ": arrays passed differ from " + m.at("arrays");
+                break;
+            }
             case StatementKind::declarations: {
                 std::vector<std::int32_t> declared;
                 for (const auto& name : split(m.at("ref"), ',')) declared.push_back(coefficient(name));
@@ -190,6 +200,7 @@ StatementTally tallyStatements(std::span<const DriverTable> drivers)
             case StatementKind::formula:
             case StatementKind::guardedFormula:
             case StatementKind::setFormula:
+            case StatementKind::assertion:
                 if (!t.formulas.insert(row.number).second) t.repeated += " IG " + std::to_string(row.number);
                 break;
             default:

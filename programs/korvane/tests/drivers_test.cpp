@@ -60,6 +60,7 @@ TEST(KorvaneDrivers, StatementTotalsPerDriver)
             case StatementKind::formula: ++t.formulas; break;
             case StatementKind::rangeCheck: ++t.range; break;
             case StatementKind::setFormula: ADD_FAILURE() << "korvane has no set formula"; break;
+            case StatementKind::assertion: ADD_FAILURE() << "korvane has no assertion"; break;
             }
         }
         const Totals& e = expected[d];
