@@ -170,6 +170,39 @@ private:
 // keeps a copy: a SET statement may have moved the mapping).
 std::int32_t subsetMap(std::int32_t subset, std::int32_t x);
 
+// The loop helpers generated formula routines are written with.
+namespace loops {
+
+// SSZ(set), 0 for a negative size: a loop bound.
+inline std::int64_t n(std::int32_t set) { return setExtent(set); }
+// P_s(x), read afresh at every call.
+inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return subsetMap(subset, x); }
+
+// SUM(k in a set of `count` elements: f(k)): from +0, in increasing k, each
+// summand added as one value.
+template <class F>
+float sum(std::int64_t count, F&& f)
+{
+    float t = 0.0f;
+    for (std::int64_t k = 1; k <= count; ++k) t = t + f(static_cast<std::int32_t>(k));
+    return t;
+}
+
+// SUM(k: a(k) - b(k)), the summand applied to the running total as
+// (t + a) - b: f returns the pair {a, b}.
+template <class F>
+float sumDiff(std::int64_t count, F&& f)
+{
+    float t = 0.0f;
+    for (std::int64_t k = 1; k <= count; ++k) {
+        const auto [a, b] = f(static_cast<std::int32_t>(k));
+        t = (t + a) - b;
+    }
+    return t;
+}
+
+}  // namespace loops
+
 // The fixed element P_s(1) of a formula, after checking that subset s's
 // small set is not empty: an empty one would read another subset's slots
 // or past the store, so it is an internal error naming the subset.

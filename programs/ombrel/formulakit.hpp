@@ -46,33 +46,11 @@ View<R> view(std::int32_t csno)
 // extent 1: one family reads arrays of different ranks alike.
 View<4> padded(std::int32_t csno);
 
-// SSZ(set), 0 for a negative size: a loop bound.
-inline std::int64_t n(std::int32_t set) { return driver::setExtent(set); }
-// map_s(x), read afresh at every call.
-inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
-
-// SUM(k in a set of n elements: f(k)): from +0, in increasing k, each
-// summand added as one value.
-template <class F>
-float sum(std::int64_t count, F&& f)
-{
-    float t = 0.0f;
-    for (std::int64_t k = 1; k <= count; ++k) t = t + f(static_cast<std::int32_t>(k));
-    return t;
-}
-
-// SUM(k: a(k) - b(k)), the summand applied to the running total as
-// (t + a) - b: f returns the pair {a, b}.
-template <class F>
-float sumDiff(std::int64_t count, F&& f)
-{
-    float t = 0.0f;
-    for (std::int64_t k = 1; k <= count; ++k) {
-        const auto [a, b] = f(static_cast<std::int32_t>(k));
-        t = (t + a) - b;
-    }
-    return t;
-}
+// The loop helpers shared with the other models' routines.
+using driver::loops::mp;
+using driver::loops::n;
+using driver::loops::sum;
+using driver::loops::sumDiff;
 
 // The stride checks of a routine that touches the given coefficients: a
 // stride set whose size differs from the extent the array was allocated
