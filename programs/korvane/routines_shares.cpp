@@ -6,6 +6,7 @@
 // element a failed division names.
 #include "programs/korvane/routines.hpp"
 
+#include <cmath>
 #include <string_view>
 
 #include "programs/korvane/formulakit.hpp"
@@ -21,7 +22,10 @@ using P = std::pair<float, float>;
 
 // X(a,b,c) = 1 where A(map(a),b,c) > 0 (no map: A(a,b,c)), a over set
 // `first`, b over `second`, c over set 1.  The strict test fails for a NaN;
-// the elements that fail keep their value.
+// the elements that fail keep their value.  The test is the quiet one: a
+// NaN in the data fails it without raising the invalid-operation flag,
+// which the check after calculating would report as a problem of the
+// formula.
 void positive(const S& s, int unit, char doSkip, ErrMsg& err, int x, int a, int first, int second, int map)
 {
     routine(s, unit, doSkip, err, {a, x}, [&](Divisions&) {
@@ -30,7 +34,7 @@ void positive(const S& s, int unit, char doSkip, ErrMsg& err, int x, int a, int 
         for (std::int32_t c = 1; c <= n(1); ++c)
             for (std::int32_t b = 1; b <= n(second); ++b)
                 for (std::int32_t i = 1; i <= n(first); ++i)
-                    if (A(map != 0 ? mp(map, i) : i, b, c) > 0.0f) X(i, b, c) = 1.0f;
+                    if (std::isgreater(A(map != 0 ? mp(map, i) : i, b, c), 0.0f)) X(i, b, c) = 1.0f;
     });
 }
 
@@ -488,7 +492,7 @@ void s00088(int u, char d, ErrMsg& e)
         for (std::int32_t s = 1; s <= n(1); ++s)
             for (std::int32_t r = 1; r <= n(1); ++r)
                 for (std::int32_t i = 1; i <= n(3); ++i) {
-                    if (!(VTFSD(i, r, s) > 0.0f)) continue;
+                    if (!std::isgreater(VTFSD(i, r, s), 0.0f)) continue;   // quiet, as for the indicators
                     for (std::int32_t m = 1; m <= n(4); ++m) X(m, i, r, s) = VTMFSD(m, i, r, s) / VTFSD(i, r, s);
                 }
     });
