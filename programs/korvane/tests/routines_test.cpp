@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <limits>
 #include <string>
 #include <vector>
@@ -936,6 +940,387 @@ TEST_F(KorvaneRoutines, DemandSystemAggregatesOnDyadicParameters)
             EXPECT_NEAR(homogeneity, 0.0, 1e-5) << "i " << i << " r " << r;
             EXPECT_NEAR(cournot, 0.0, 1e-5) << "i " << i << " r " << r;
         }
+    }
+}
+
+// ---- Every routine against its formula -----------------------------------------
+
+// The formulas once more, in plain double arithmetic, read off the model's
+// rules independently of the routines' families: a swapped operand, a wrong
+// array, a missing mapping or a transposed index shows as a wrong value.
+// Sums in double differ from the routines' single-precision sums in the
+// last bits only; the order of terms is tested bit for bit above.
+class KorvaneFormulas : public KorvaneRoutines {
+protected:
+    using Idx = std::array<int, 4>;
+    using Expect = std::function<std::optional<double>(const Idx&)>;
+
+    // Subsets map their small set reversed when odd, in order when even;
+    // every array holds distinct values in [1, 2), with a few signs turned
+    // so that the conditions see both sides.
+    void SetUp() override
+    {
+        KorvaneRoutines::SetUp();
+        for (int s = 1; s <= kSubsets; ++s) map(s, s % 2 == 1 ? std::initializer_list<std::int32_t>{2, 1}
+                                                              : std::initializer_list<std::int32_t>{1, 2});
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+            auto& a = korvane::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k)
+                a.data()[k] = 1.0f + static_cast<float>((c * 37 + k * 11) % 64) / 64.0f;
+        }
+        c(3, 1, 1, 1) = -1.0f;       // EVFA
+        c(39, 2, 2, 2) = -0.25f;     // VFA
+        c(24, 2, 1, 1) = -0.5f;      // VXWD
+        c(97, 1) = 0.0f;             // VTMUSE
+        c(94, 2) = 0.0f;             // VTMPROV
+        c(93, 1, 1, 1) = 0.0f;       // VTFSD
+        c(93, 2, 1, 1) = -1.0f;
+    }
+
+    static double V(int csno, int i) { return c(csno, i); }
+    static double V(int csno, int i, int j) { return c(csno, i, j); }
+    static double V(int csno, int i, int j, int k) { return c(csno, i, j, k); }
+    static double V(int csno, int i, int j, int k, int l) { return c(csno, i, j, k, l); }
+    static int M(int subset, int x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
+    static int N(int set) { return tables::hsinc5().ssz(set); }
+    static double S(int set, const std::function<double(int)>& f)
+    {
+        double t = 0.0;
+        for (int k = 1; k <= N(set); ++k) t += f(k);
+        return t;
+    }
+    // The last element a of `set` with `image(a)` equal to x, 0 for none.
+    static int from(int set, int x, const std::function<int(int)>& image)
+    {
+        int found = 0;
+        for (int a = 1; a <= N(set); ++a)
+            if (image(a) == x) found = a;
+        return found;
+    }
+
+    // Runs the routine and compares every element of `csno` with `expect`
+    // (nullopt: the element keeps its value).
+    void check(Routine f, int csno, const Expect& expect)
+    {
+        const std::vector<float> before = values(csno);
+        ASSERT_OK(run(f));
+        const driver::CoefficientShape& shape = korvane::shapeTable()[static_cast<std::size_t>(csno - 1)];
+        Idx ext{1, 1, 1, 1};
+        for (int d = 0; d < shape.rank; ++d)
+            ext[static_cast<std::size_t>(d)] = N(shape.extents[static_cast<std::size_t>(d)].set);
+        std::size_t k = 0;
+        for (int l = 1; l <= ext[3]; ++l)
+            for (int z = 1; z <= ext[2]; ++z)
+                for (int j = 1; j <= ext[1]; ++j)
+                    for (int i = 1; i <= ext[0]; ++i, ++k) {
+                        const float got = korvane::storage().real(csno).data()[k];
+                        const std::optional<double> want = expect({i, j, z, l});
+                        if (!want) {
+                            EXPECT_EQ(got, before[k]) << "c" << csno << " element " << k + 1 << " changed";
+                            continue;
+                        }
+                        EXPECT_NEAR(got, *want, 1e-5 * std::max(1.0, std::fabs(*want)))
+                            << "c" << csno << " (" << i << "," << j << "," << z << "," << l << ")";
+                    }
+    }
+};
+
+using Opt = std::optional<double>;
+
+TEST_F(KorvaneFormulas, AccountsAndTradeTotals)
+{
+    for (auto [f, x, v] : std::initializer_list<std::tuple<Routine, int, double>>{
+             {korvane::s00001, 15, 0}, {korvane::s00003, 27, 1}, {korvane::s00004, 28, 1}, {korvane::s00005, 29, 0},
+             {korvane::s00006, 30, 1}, {korvane::s00007, 31, 1}, {korvane::s00008, 32, 1}, {korvane::s00009, 33, 1},
+             {korvane::s00010, 34, -1}, {korvane::s00011, 35, 10}, {korvane::s00012, 36, 0}, {korvane::s00013, 37, 1}})
+        check(f, x, [v = v](const Idx&) { return Opt(v); });
+    check(korvane::s00002, 15, [](const Idx& e) -> Opt {
+        const int a = from(4, e[0], [](int j) { return M(2, j); });
+        return a ? Opt(V(14, a, e[1])) : std::nullopt;
+    });
+    check(korvane::s00014, 39, [](const Idx& e) -> Opt {
+        const int a = from(7, e[0], [](int x) { return M(6, x); });
+        return a ? Opt(V(3, a, e[1], e[2])) : std::nullopt;
+    });
+    check(korvane::s00015, 39, [](const Idx& e) -> Opt {
+        const int a = from(3, e[0], [](int x) { return M(7, x); });
+        return a ? Opt(V(5, a, e[1], e[2]) + V(6, a, e[1], e[2])) : std::nullopt;
+    });
+    check(korvane::s00016, 40, [](const Idx& e) -> Opt {
+        const int a = from(7, e[0], [](int x) { return M(8, M(6, x)); });
+        return a ? Opt(V(2, a, e[1])) : std::nullopt;
+    });
+    check(korvane::s00017, 40, [](const Idx& e) -> Opt {
+        const int a = from(8, e[0], [](int x) { return M(10, x); });
+        return a ? Opt(S(9, [&](int k) { return V(39, k, a, e[1]); })) : std::nullopt;
+    });
+    check(korvane::s00018, 41, [](const Idx& e) {
+        return Opt(V(20, e[0], e[1]) + V(22, e[0], e[1]) + S(8, [&](int k) { return V(18, e[0], k, e[1]); }));
+    });
+    check(korvane::s00019, 42, [](const Idx& e) {
+        return Opt(S(8, [&](int k) { return V(17, e[0], k, e[1]); }) + V(19, e[0], e[1]) + V(21, e[0], e[1]));
+    });
+    check(korvane::s00020, 43, [](const Idx& e) -> Opt {
+        const int a = from(7, e[0], [](int x) { return M(8, M(6, x)); });
+        return a ? Opt(S(8, [&](int k) { return V(16, a, k, e[1]); })) : std::nullopt;
+    });
+    check(korvane::s00021, 43, [](const Idx& e) -> Opt {
+        const int a = from(3, e[0], [](int x) { return M(10, M(4, x)); });
+        if (!a) return std::nullopt;
+        return S(1, [&](int k) { return V(13, a, e[1], k); }) + V(41, a, e[1]) + V(15, a, e[1]);
+    });
+    check(korvane::s00022, 43, [](const Idx& e) -> Opt {
+        const int a = from(6, e[0], [](int x) { return M(10, M(5, x)); });
+        return a ? Opt(V(40, e[0], e[1])) : std::nullopt;
+    });
+    check(korvane::s00023, 44, [](const Idx& e) { return Opt(V(7, e[0], e[1]) + V(8, e[0], e[1])); });
+    check(korvane::s00024, 45, [](const Idx& e) { return Opt(S(3, [&](int k) { return V(44, k, e[0]); })); });
+    check(korvane::s00025, 46, [](const Idx& e) { return Opt(V(9, e[0], e[1]) + V(10, e[0], e[1])); });
+    check(korvane::s00026, 47, [](const Idx& e) { return Opt(S(3, [&](int k) { return V(46, k, e[0]); })); });
+    check(korvane::s00027, 48, [](const Idx& e) {
+        return Opt(S(3, [&](int k) { return V(44, k, e[0]) + V(46, k, e[0]); }) + V(4, e[0]));
+    });
+    check(korvane::s00028, 26, [](const Idx& e) { return Opt(V(48, e[0])); });
+    for (auto [f, x, a, b] : std::initializer_list<std::tuple<Routine, int, int, int>>{
+             {korvane::s00030, 50, 20, 41}, {korvane::s00031, 51, 22, 41}, {korvane::s00033, 53, 19, 42},
+             {korvane::s00034, 54, 21, 42}, {korvane::s00052, 72, 8, 44}, {korvane::s00053, 73, 10, 46}})
+        check(f, x, [a = a, b = b](const Idx& e) { return Opt(V(a, e[0], e[1]) / V(b, e[0], e[1])); });
+    check(korvane::s00029, 49, [](const Idx& e) { return Opt(V(18, e[0], e[1], e[2]) / V(41, e[0], e[2])); });
+    check(korvane::s00032, 52, [](const Idx& e) { return Opt(V(17, e[0], e[1], e[2]) / V(42, e[0], e[2])); });
+    check(korvane::s00035, 55, [](const Idx& e) {
+        return Opt(V(39, M(7, e[0]), e[1], e[2]) / S(9, [&](int k) { return V(39, k, e[1], e[2]); }));
+    });
+    check(korvane::s00036, 56, [](const Idx& e) {
+        const double d = S(9, [&](int k) { return V(39, k, e[0], e[1]); });
+        return Opt(S(7, [&](int k) { return V(39, M(6, k), e[0], e[1]) / d; }));
+    });
+    check(korvane::s00037, 57, [](const Idx& e) { return Opt(S(6, [&](int k) { return V(40, M(10, M(5, k)), e[0]); })); });
+    check(korvane::s00038, 58, [](const Idx& e) {
+        return Opt(S(6, [&](int k) { return V(40, M(10, M(5, k)), e[0]); }) - V(12, e[0]));
+    });
+    check(korvane::s00039, 59, [](const Idx&) { return Opt(S(1, [&](int k) { return V(58, k); })); });
+    check(korvane::s00040, 60, [](const Idx& e) {
+        return Opt(S(1, [&](int k) { return V(24, e[0], e[1], k); }) + V(15, e[0], e[1]));
+    });
+    check(korvane::s00041, 61, [](const Idx& e) { return Opt(S(3, [&](int k) { return V(60, k, e[0]); })); });
+    check(korvane::s00042, 62, [](const Idx& e) { return Opt(S(1, [&](int k) { return V(60, e[0], k); })); });
+    check(korvane::s00043, 63, [](const Idx& e) { return Opt(S(1, [&](int k) { return V(25, e[0], k, e[1]); })); });
+    check(korvane::s00044, 64, [](const Idx& e) { return Opt(S(3, [&](int k) { return V(63, k, e[0]); })); });
+    check(korvane::s00045, 65, [](const Idx& e) { return Opt(S(1, [&](int k) { return V(63, e[0], k); })); });
+    check(korvane::s00046, 66, [](const Idx&) { return Opt(S(1, [&](int k) { return V(61, k); })); });
+    check(korvane::s00047, 67, [](const Idx& e) {
+        return Opt(S(3, [&](int k) { return S(1, [&](int s) { return V(24, k, e[0], s); }) + V(15, k, e[0]); }) +
+                   V(58, e[0]));
+    });
+    check(korvane::s00048, 68, [](const Idx& e) {
+        return Opt(S(1, [&](int k) { return V(24, e[0], e[1], k); }) / S(1, [&](int k) { return V(13, e[0], e[1], k); }));
+    });
+    check(korvane::s00049, 69, [](const Idx& e) {
+        return Opt(S(1, [&](int k) { return V(24, e[0], e[1], k); }) + V(41, e[0], e[1]) * V(68, e[0], e[1]) +
+                   V(15, e[0], e[1]));
+    });
+    check(korvane::s00050, 70, [](const Idx& e) { return Opt(S(1, [&](int k) { return V(69, e[0], k); })); });
+}
+
+TEST_F(KorvaneFormulas, SharesDemandAndMargins)
+{
+    check(korvane::s00051, 71, [](const Idx& e) {
+        return Opt(V(39, M(6, e[0]), e[1], e[2]) / S(7, [&](int k) { return V(39, M(6, k), e[1], e[2]); }));
+    });
+    check(korvane::s00054, 74, [](const Idx& e) { return Opt(V(6, e[0], e[1], e[2]) / V(39, M(7, e[0]), e[1], e[2])); });
+    check(korvane::s00055, 75, [](const Idx& e) {
+        return Opt(V(23, e[0], e[1], e[2]) / S(1, [&](int k) { return V(23, e[0], k, e[2]); }));
+    });
+    check(korvane::s00056, 76, [](const Idx& e) { return Opt(V(44, e[0], e[1]) / S(3, [&](int k) { return V(44, k, e[1]); })); });
+    check(korvane::s00057, 77, [](const Idx& e) {
+        return Opt(V(16, e[0], e[1], e[2]) / S(8, [&](int k) { return V(16, e[0], k, e[2]); }));
+    });
+    check(korvane::s00058, 78, [](const Idx& e) { return Opt(V(57, e[0]) / (V(11, e[0]) + V(58, e[0]))); });
+    check(korvane::s00059, 79, [](const Idx& e) {
+        const double s = S(11, [&](int k) { return V(40, M(8, M(6, M(11, k))), e[0]); });
+        return Opt(s / (s - V(12, e[0])));
+    });
+    check(korvane::s00060, 80, [](const Idx& e) {
+        const int a = e[0];
+        return Opt(S(3, [&](int k) { return V(44, k, a); }) + S(3, [&](int k) { return V(46, k, a); }) +
+                   S(6, [&](int k) { return V(40, M(10, M(5, k)), a); }) +
+                   S(3, [&](int k) { return S(1, [&](int s) { return V(24, k, a, s); }) + V(15, k, a); }) -
+                   S(1, [&](int s) { return S(3, [&](int k) { return V(25, k, s, a); }); }));
+    });
+    check(korvane::s00061, 81, [](const Idx& e) { return Opt(1.0 - V(29, e[0], e[1])); });
+    const auto avg = [](int r) { return S(3, [&](int k) { return V(76, k, r) * V(81, k, r); }); };
+    check(korvane::s00062, 82, [&](const Idx& e) { return Opt(V(81, e[1], e[2]) + V(81, e[0], e[2]) - avg(e[2])); });
+    check(korvane::s00063, 82, [&](const Idx& e) -> Opt {
+        if (e[0] != e[1]) return std::nullopt;
+        return 2 * V(81, e[0], e[2]) - avg(e[2]) - V(81, e[0], e[2]) / V(76, e[0], e[2]);
+    });
+    check(korvane::s00064, 83, [](const Idx& e) { return Opt(V(82, e[0], e[0], e[1]) * V(76, e[0], e[1])); });
+    check(korvane::s00065, 84, [&](const Idx& e) {
+        const int i = e[0], r = e[1];
+        const double u = 1.0 / S(3, [&](int k) { return V(76, k, r) * V(30, k, r); });
+        const double bracket =
+            S(3, [&](int k) { return V(76, k, r) * V(30, k, r) * V(81, k, r); }) + (1 - V(81, i, r)) * V(30, i, r);
+        return Opt(V(81, i, r) + u * bracket - avg(r));
+    });
+    check(korvane::s00066, 85, [](const Idx&) { return Opt(0.0); });
+    check(korvane::s00067, 85, [](const Idx& e) {
+        return Opt((V(82, e[0], e[1], e[2]) - V(84, e[0], e[2])) * V(76, e[1], e[2]));
+    });
+    for (auto [f, x] : std::initializer_list<std::pair<Routine, int>>{
+             {korvane::s00068, 86}, {korvane::s00070, 87}, {korvane::s00072, 88}, {korvane::s00074, 89}})
+        check(f, x, [](const Idx&) { return Opt(0.0); });
+    check(korvane::s00069, 86, [](const Idx& e) { return V(3, e[0], e[1], e[2]) > 0 ? Opt(1.0) : std::nullopt; });
+    check(korvane::s00071, 87, [](const Idx& e) { return V(39, M(7, e[0]), e[1], e[2]) > 0 ? Opt(1.0) : std::nullopt; });
+    check(korvane::s00073, 88, [](const Idx& e) { return V(24, e[0], e[1], e[2]) > 0 ? Opt(1.0) : std::nullopt; });
+    check(korvane::s00075, 89, [](const Idx& e) {
+        return from(2, e[0], [](int x) { return M(1, x); }) ? Opt(1.0) : std::nullopt;
+    });
+    check(korvane::s00076, 90, [](const Idx& e) {
+        return Opt(V(40, M(10, e[0]), e[1]) - S(9, [&](int k) { return V(39, k, e[0], e[1]); }));
+    });
+    check(korvane::s00077, 91, [](const Idx& e) {
+        const int a = e[0];
+        const auto net3 = [&](int x, int y) { return S(3, [&](int k) { return V(x, k, a) - V(y, k, a); }); };
+        const auto net83 = [&](int x, int y) {
+            return S(8, [&](int j) { return S(3, [&](int k) { return V(x, k, j, a) - V(y, k, j, a); }); });
+        };
+        return Opt(S(7, [&](int k) { return V(40, M(8, M(6, k)), a); }) - V(12, a) +
+                   S(10, [&](int k) { return V(43, k, a) - V(40, k, a); }) +
+                   S(8, [&](int j) { return S(7, [&](int k) { return V(39, M(6, k), j, a) - V(16, k, j, a); }); }) +
+                   net3(8, 19) + net3(7, 20) + net3(10, 21) + net3(9, 22) + net83(6, 17) + net83(5, 18) +
+                   S(1, [&](int s) { return S(3, [&](int k) { return V(24, k, a, s) - V(13, k, a, s); }); }) +
+                   S(1, [&](int s) { return S(3, [&](int k) { return V(23, k, s, a) - V(25, k, s, a); }); }) -
+                   S(3, [&](int k) { return V(44, k, a) + V(46, k, a); }) - V(4, a));
+    });
+    check(korvane::s00078, 93, [](const Idx& e) { return Opt(S(4, [&](int m) { return V(92, m, e[0], e[1], e[2]); })); });
+    check(korvane::s00079, 94, [](const Idx& e) { return Opt(S(1, [&](int k) { return V(14, e[0], k); })); });
+    check(korvane::s00080, 95, [](const Idx& e) { return Opt(S(4, [&](int m) { return V(14, m, e[0]); })); });
+    check(korvane::s00081, 96, [](const Idx&) { return Opt(S(1, [&](int r) { return S(4, [&](int m) { return V(14, m, r); }); })); });
+    check(korvane::s00082, 97, [](const Idx& e) {
+        return Opt(S(1, [&](int s) { return S(1, [&](int r) { return S(3, [&](int i) { return V(92, e[0], i, r, s); }); }); }));
+    });
+    check(korvane::s00083, 98, [](const Idx& e) { return Opt(V(93, e[1], e[2], e[3]) / V(96, 1)); });
+    check(korvane::s00084, 98, [](const Idx& e) {
+        return V(97, e[0]) != 0 ? Opt(V(92, e[0], e[1], e[2], e[3]) / V(97, e[0])) : std::nullopt;
+    });
+    check(korvane::s00085, 99, [](const Idx& e) { return Opt(V(95, e[1]) / V(96, 1)); });
+    check(korvane::s00086, 99, [](const Idx& e) {
+        return V(94, e[0]) != 0 ? Opt(V(14, e[0], e[1]) / V(94, e[0])) : std::nullopt;
+    });
+    check(korvane::s00087, 100, [](const Idx&) {
+        return Opt(S(1, [&](int s) {
+            return S(1, [&](int r) { return S(3, [&](int i) { return S(4, [&](int m) { return V(92, m, i, r, s); }); }); });
+        }));
+    });
+    check(korvane::s00088, 101, [](const Idx& e) {
+        const double t = V(93, e[1], e[2], e[3]);
+        return t > 0 ? Opt(V(92, e[0], e[1], e[2], e[3]) / t) : std::nullopt;
+    });
+    check(korvane::s00089, 101, [](const Idx& e) {
+        return V(93, e[1], e[2], e[3]) == 0 ? Opt(V(97, e[0]) / V(100, 1)) : std::nullopt;
+    });
+    check(korvane::s00090, 102, [](const Idx& e) { return Opt(V(24, e[0], e[1], e[2]) + V(93, e[0], e[1], e[2])); });
+    check(korvane::s00091, 103, [](const Idx& e) { return Opt(V(24, e[0], e[1], e[2]) / V(102, e[0], e[1], e[2])); });
+    check(korvane::s00092, 104, [](const Idx& e) { return Opt(V(93, e[0], e[1], e[2]) / V(102, e[0], e[1], e[2])); });
+}
+
+TEST_F(KorvaneFormulas, SectorAndStageShares)
+{
+    const auto O = [](int q) { return S(12, [&](int k) { return V(43, M(10, M(4, M(12, k))), q); }); };
+    const int f = M(38, 1), g = M(40, 1);
+    const auto A = [](int p, int q) { return V(40, M(10, p), q) - V(43, M(10, p), q); };
+    const auto E = [f](int set, int subset, int p, int q) {
+        return S(set, [&](int k) {
+            const int e = subset ? M(subset, k) : k;
+            return V(108, e, p, q, f) - V(39, M(6, e), p, q);
+        });
+    };
+    const auto D = [g](int p, int q) { return S(21, [&](int k) { return V(109, M(21, k), p, q, g) - V(5, M(21, k), p, q); }); };
+    const auto I = [g](int p, int q) { return S(21, [&](int k) { return V(110, M(21, k), p, q, g) - V(6, M(21, k), p, q); }); };
+    const auto G = [f](int p, int q) { return S(7, [&](int k) { return V(16, k, p, q) - V(108, k, p, q, f); }); };
+    const auto H = [](int p, int q) { return S(7, [&](int k) { return V(16, k, p, q) - V(39, M(6, k), p, q); }); };
+    const auto tax = [&](int p, int q) { return A(p, q) - G(p, q) + H(p, q) + D(p, q) + I(p, q); };
+    const auto T = [&](int p, int q) { return A(p, q) + E(7, 0, p, q) + D(p, q) + I(p, q); };
+
+    check(korvane::s00093, 111, [&](const Idx& e) {
+        const int q = M(1, e[0]), s = M(39, 1);
+        return Opt(S(12, [&](int j) {
+                       const int p = M(4, M(12, j));
+                       return S(28, [&](int k) { return V(107, M(28, k), p, q) - V(108, M(28, k), p, q, s); });
+                   }) /
+                   O(q));
+    });
+    check(korvane::s00094, 112, [&](const Idx& e) { return Opt(tax(M(4, e[0]), M(1, e[1]))); });
+    check(korvane::s00095, 113, [&](const Idx& e) {
+        const int p = M(4, e[0]), q = M(1, e[1]);
+        return Opt(tax(p, q) / V(43, M(10, p), q) + 1);
+    });
+    struct Part {
+        Routine f;
+        int x;
+        std::function<double(int, int)> num;
+    };
+    const Part parts[] = {
+        {korvane::s00096, 114, A},
+        {korvane::s00097, 115, [&](int p, int q) { return E(24, 25, p, q); }},
+        {korvane::s00098, 116, [&](int p, int q) { return E(30, 31, p, q); }},
+        {korvane::s00099, 117, [&](int p, int q) { return E(29, 29, p, q); }},
+        {korvane::s00100, 118, [&](int p, int q) { return E(11, 11, p, q); }},
+        {korvane::s00101, 119, [&](int p, int q) { return D(p, q) + I(p, q); }},
+    };
+    for (const Part& k : parts)
+        check(k.f, k.x, [&](const Idx& e) {
+            const int p = M(4, M(12, e[0])), q = M(1, e[1]);
+            return Opt(k.num(p, q) / T(p, q));
+        });
+    check(korvane::s00102, 120, [&](const Idx& e) {
+        const int q = M(1, e[1]), x = M(28, e[0]);
+        return Opt(S(12, [&](int k) {
+                       const int p = M(4, M(12, k));
+                       return V(108, x, p, q, M(39, 1)) - V(108, x, p, q, M(41, 1));
+                   }) /
+                   O(q));
+    });
+    const Routine gct[] = {korvane::s00103, korvane::s00104, korvane::s00105, korvane::s00106,
+                           korvane::s00107, korvane::s00108, korvane::s00109, korvane::s00110,
+                           korvane::s00111, korvane::s00112, korvane::s00113, korvane::s00114};
+    for (int m = 1; m <= 12; ++m) {
+        const int a = 3 * m + 40, b = 3 * m + 38, cc = m == 12 ? 38 : 3 * m + 41;
+        check(gct[m - 1], 120 + m, [&](const Idx& e) {
+            const int q = M(1, e[1]), x = M(28, e[0]);
+            return Opt(S(34 + m, [&](int k) { return V(108, x, M(a, k), q, M(b, 1)) - V(108, x, M(a, k), q, M(cc, 1)); }) /
+                       O(q));
+        });
+    }
+    check(korvane::s00115, 133, [&](const Idx& e) {
+        const int q = M(1, e[0]), s = M(42, 1);
+        return Opt(S(12, [&](int m) {
+            const int p = M(4, M(12, m));
+            return S(21, [&](int t) {
+                       const int i = M(21, t);
+                       return V(18, i, p, q) - V(109, i, p, q, s) + (V(17, i, p, q) - V(110, i, p, q, s));
+                   }) /
+                   O(q);
+        }));
+    });
+    const Routine intgct[] = {korvane::s00116, korvane::s00117, korvane::s00118, korvane::s00119,
+                              korvane::s00120, korvane::s00121, korvane::s00122, korvane::s00123,
+                              korvane::s00124, korvane::s00125, korvane::s00126, korvane::s00127};
+    for (int m = 1; m <= 12; ++m) {
+        const int a = 3 * m + 40, b = 3 * m + 39, cc = m == 12 ? 40 : 3 * m + 42;
+        check(intgct[m - 1], 133 + m, [&](const Idx& e) {
+            const int q = M(1, e[0]);
+            const double out = S(34 + m, [&](int k) { return V(43, M(10, M(a, k)), q); });
+            return Opt(S(34 + m, [&](int w) {
+                const int p = M(a, w);
+                return S(21, [&](int t) {
+                           const int i = M(21, t);
+                           return V(109, i, p, q, M(b, 1)) - V(109, i, p, q, M(cc, 1)) + V(110, i, p, q, M(b, 1)) -
+                                  V(110, i, p, q, M(cc, 1));
+                       }) /
+                       out;
+            }));
+        });
     }
 }
 
