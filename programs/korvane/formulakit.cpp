@@ -1,6 +1,7 @@
 #include "programs/korvane/formulakit.hpp"
 
 #include <string>
+#include <vector>
 
 #include "services/errors.hpp"
 
@@ -11,6 +12,13 @@ namespace {
 const driver::CoefficientShape& shape(std::int32_t csno) { return shapeTable()[static_cast<std::size_t>(csno - 1)]; }
 
 }  // namespace
+
+float* scratch(std::int64_t count)
+{
+    thread_local std::vector<float> room;
+    if (static_cast<std::int64_t>(room.size()) < count) room.resize(static_cast<std::size_t>(count));
+    return room.data();
+}
 
 std::int64_t elementCount(std::int32_t csno)
 {

@@ -102,6 +102,11 @@ void copy(const FormulaStatement& s, int unit, char doSkip, ErrMsg& err, std::in
 void pairSum(const FormulaStatement& s, int unit, char doSkip, ErrMsg& err, std::int32_t x, std::int32_t a,
              std::int32_t b);
 
+// Room for `count` single values that a routine fills and reads within one
+// call (a denominator summed once per element of an outer loop, kept for
+// the inner loops): grown when a call needs more, never shrunk.
+float* scratch(std::int64_t count);
+
 // A statement whose routine takes zdzval and ndzval: the frame reports its
 // zero divisions.
 constexpr FormulaStatement divides(FormulaStatement s)

@@ -107,12 +107,13 @@ void stageShare(const S& s, int unit, char doSkip, ErrMsg& err, int x, int over,
                 const auto VFMX = view<4>(kVFMX);
                 for (std::int32_t r = 1; r <= n(2); ++r) {
                     const std::int32_t q = mp(1, r);
+                    const float output = groupOutput(VOM, q);   // the same for every c
                     for (std::int32_t j = 1; j <= n(28); ++j) {
                         const std::int32_t e = mp(28, j);
                         const float num = sumDiff(n(over), [&](int k) {
                             return P{VFMX(e, mp(a, k), q, at[0]), VFMX(e, mp(a, k), q, at[1])};
                         });
-                        X(j, r) = div.zeroDivide(num, groupOutput(VOM, q));
+                        X(j, r) = div.zeroDivide(num, output);
                     }
                 }
             });
@@ -229,13 +230,14 @@ void s00102(int u, char d, ErrMsg& e)
                 const auto VFMX = view<4>(kVFMX);
                 for (std::int32_t r = 1; r <= n(2); ++r) {
                     const std::int32_t q = mp(1, r);
+                    const float output = groupOutput(VOM, q);
                     for (std::int32_t j = 1; j <= n(28); ++j) {
                         const std::int32_t e = mp(28, j);
                         const float num = sumDiff(n(12), [&](int k) {
                             const std::int32_t p = mp(4, mp(12, k));
                             return P{VFMX(e, p, q, at[0]), VFMX(e, p, q, at[1])};
                         });
-                        X(j, r) = div.zeroDivide(num, groupOutput(VOM, q));
+                        X(j, r) = div.zeroDivide(num, output);
                     }
                 }
             });

@@ -102,12 +102,15 @@ void s00055(int u, char d, ErrMsg& e)
     routine(divides({"S00055", 330, 1095, "MSHRS"}), u, d, e, {23, 75}, [&](Divisions& div) {
         const auto MSHRS = view<3>(75);
         const auto VIMS = view<3>(23);
-        for (std::int32_t t = 1; t <= n(1); ++t)
+        // The sources' total of (i, s) serves every r: summed once per s for
+        // all i, the same sums in the same order.
+        float* total = scratch(n(3));
+        for (std::int32_t t = 1; t <= n(1); ++t) {
+            for (std::int32_t i = 1; i <= n(3); ++i) total[i - 1] = sum(n(1), [&](int k) { return VIMS(i, k, t); });
             for (std::int32_t r = 1; r <= n(1); ++r)
-                for (std::int32_t i = 1; i <= n(3); ++i) {
-                    const float total = sum(n(1), [&](int k) { return VIMS(i, k, t); });
-                    MSHRS(i, r, t) = div.strict(VIMS(i, r, t), total, {{"i", 3, i}, {"r", 1, r}, {"s", 1, t}});
-                }
+                for (std::int32_t i = 1; i <= n(3); ++i)
+                    MSHRS(i, r, t) = div.strict(VIMS(i, r, t), total[i - 1], {{"i", 3, i}, {"r", 1, r}, {"s", 1, t}});
+        }
     });
 }
 
@@ -129,12 +132,14 @@ void s00057(int u, char d, ErrMsg& e)
     routine(divides({"S00057", 334, 1106, "REVSHR"}), u, d, e, {16, 77}, [&](Divisions& div) {
         const auto REVSHR = view<3>(77);
         const auto VFM = view<3>(16);
-        for (std::int32_t r = 1; r <= n(1); ++r)
+        // The sales total of (i, r) serves every j: summed once per r.
+        float* total = scratch(n(7));
+        for (std::int32_t r = 1; r <= n(1); ++r) {
+            for (std::int32_t i = 1; i <= n(7); ++i) total[i - 1] = sum(n(8), [&](int k) { return VFM(i, k, r); });
             for (std::int32_t j = 1; j <= n(8); ++j)
-                for (std::int32_t i = 1; i <= n(7); ++i) {
-                    const float total = sum(n(8), [&](int k) { return VFM(i, k, r); });
-                    REVSHR(i, j, r) = div.strict(VFM(i, j, r), total, {{"i", 7, i}, {"j", 8, j}, {"r", 1, r}});
-                }
+                for (std::int32_t i = 1; i <= n(7); ++i)
+                    REVSHR(i, j, r) = div.strict(VFM(i, j, r), total[i - 1], {{"i", 7, i}, {"j", 8, j}, {"r", 1, r}});
+        }
     });
 }
 
@@ -203,10 +208,11 @@ void s00062(int u, char d, ErrMsg& e)
         const auto APE = view<3>(82);
         const auto CONSHR = view<2>(76);
         const auto ALPHA = view<2>(81);
-        for (std::int32_t c = 1; c <= n(1); ++c)
+        for (std::int32_t c = 1; c <= n(1); ++c) {
+            const float average = averageAlpha(CONSHR, ALPHA, c);   // the same for every (a, b)
             for (std::int32_t b = 1; b <= n(3); ++b)
-                for (std::int32_t a = 1; a <= n(3); ++a)
-                    APE(a, b, c) = ALPHA(b, c) + ALPHA(a, c) - averageAlpha(CONSHR, ALPHA, c);
+                for (std::int32_t a = 1; a <= n(3); ++a) APE(a, b, c) = ALPHA(b, c) + ALPHA(a, c) - average;
+        }
     });
 }
 
@@ -216,10 +222,12 @@ void s00063(int u, char d, ErrMsg& e)
         const auto APE = view<3>(82);
         const auto CONSHR = view<2>(76);
         const auto ALPHA = view<2>(81);
-        for (std::int32_t r = 1; r <= n(1); ++r)
+        for (std::int32_t r = 1; r <= n(1); ++r) {
+            const float average = averageAlpha(CONSHR, ALPHA, r);
             for (std::int32_t i = 1; i <= n(3); ++i)
-                APE(i, i, r) = 2.0f * ALPHA(i, r) - averageAlpha(CONSHR, ALPHA, r) -
-                               div.strict(ALPHA(i, r), CONSHR(i, r), {{"i", 3, i}, {"r", 1, r}});
+                APE(i, i, r) =
+                    2.0f * ALPHA(i, r) - average - div.strict(ALPHA(i, r), CONSHR(i, r), {{"i", 3, i}, {"r", 1, r}});
+        }
     });
 }
 
@@ -242,12 +250,14 @@ void s00065(int u, char d, ErrMsg& e)
         const auto CONSHR = view<2>(76);
         const auto ALPHA = view<2>(81);
         for (std::int32_t r = 1; r <= n(1); ++r) {
+            // The three sums over k depend on r alone.
             const float weighted = sum(n(3), [&](int k) { return CONSHR(k, r) * INCPAR(k, r); });
+            const float both = sum(n(3), [&](int k) { return CONSHR(k, r) * INCPAR(k, r) * ALPHA(k, r); });
+            const float average = averageAlpha(CONSHR, ALPHA, r);
             for (std::int32_t i = 1; i <= n(3); ++i) {
                 const float u1 = div.strict(1.0f, weighted, {{"i", 3, i}, {"r", 1, r}});
-                const float bracket = sum(n(3), [&](int k) { return CONSHR(k, r) * INCPAR(k, r) * ALPHA(k, r); }) +
-                                      (1.0f - ALPHA(i, r)) * INCPAR(i, r);
-                EY(i, r) = ALPHA(i, r) + u1 * bracket - averageAlpha(CONSHR, ALPHA, r);
+                const float bracket = both + (1.0f - ALPHA(i, r)) * INCPAR(i, r);
+                EY(i, r) = ALPHA(i, r) + u1 * bracket - average;
             }
         }
     });

@@ -1,6 +1,6 @@
-// A reference evaluator of ombrel's formulas, independent of the routines:
-// it reads each formula as the model states it (the formula column of the
-// manifest's statement table), parses it into an expression tree and
+// A reference evaluator of a data program's formulas, independent of the
+// routines: it reads each formula as the model states it (the formula
+// column of the manifest's statement table), parses it into an expression tree and
 // evaluates it on plain arrays with the evaluation rules applied in one
 // place:
 //
@@ -16,17 +16,18 @@
 //     in loop order; a nonzero over zero takes ndzval and is counted.
 //
 //     RefEvaluator ev;
-//     ev.load(manifestDir, fault);
+//     ev.load(manifestDir, rules, fault);   // the model's RefRules
 //     RefModel m = ...;   // set sizes, subset mappings, the 99 arrays
 //     RefOutcome o = ev.evaluate(23, m, zdzval, ndzval);
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace ombrel::testing {
+namespace standin::testing {
 
 // The plain model the evaluator reads and writes: SSZ by set number, the
 // mapping of each subset (position p of its small set at [p - 1]), and the
@@ -80,6 +81,16 @@ struct RefSubset {
     std::int32_t ssno = 0, small = 0, big = 0;
 };
 
+// What the formula text leaves to the model, by routine number (1 for
+// s00001): the zero-divide variant of its division (none when unset), and,
+// for a formula whose loops are not nested with the written coefficient's
+// first index innermost, its index letters from the outermost loop to the
+// innermost (empty: the usual nesting).
+struct RefRules {
+    std::function<DivisionRule(std::int32_t routine)> division;
+    std::function<std::string(std::int32_t routine)> loops;
+};
+
 struct ParsedFormula;
 
 class RefEvaluator {
@@ -90,9 +101,9 @@ public:
     RefEvaluator& operator=(const RefEvaluator&) = delete;
 
     // Reads coefficients.tsv, subsets.tsv, sets.tsv and the formula rows of
-    // bcbc.tsv from `dir` and parses every formula; false with `fault` set
-    // when a table or a formula does not read.
-    bool load(const std::string& dir, std::string& fault);
+    // bcbc.tsv from `dir` and parses every formula, with the model's rules;
+    // false with `fault` set when a table or a formula does not read.
+    [[nodiscard]] bool load(const std::string& dir, const RefRules& rules, std::string& fault);
 
     const std::vector<RefFormula>& formulas() const { return formulas_; }
     const std::vector<RefCoefficient>& coefficients() const { return coefficients_; }   // [csno - 1]
@@ -107,7 +118,7 @@ public:
     // Number of elements of coefficient `csno` under the model's set sizes.
     std::int64_t arraySize(const RefModel& m, std::int32_t csno) const;
 
-    // Evaluates formula `routine` (1 to 171) into m.arrays.
+    // Evaluates formula `routine` (1 for s00001) into m.arrays.
     RefOutcome evaluate(std::int32_t routine, RefModel& m, float zdzval, float ndzval) const;
 
     // The coefficients a formula's right-hand side names, in increasing
@@ -135,4 +146,4 @@ private:
     std::vector<std::unique_ptr<ParsedFormula>> parsed_;
 };
 
-}  // namespace ombrel::testing
+}  // namespace standin::testing

@@ -1,4 +1,4 @@
-#include "programs/ombrel/tests/support/refeval.hpp"
+#include "standin/tests/support/refeval.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,28 +10,9 @@
 #include "services/core/errmsg.hpp"
 #include "standin/tsv.hpp"
 
-namespace ombrel::testing {
+namespace standin::testing {
 
 namespace {
-
-// The formulas whose zero over zero takes zdzval, and those where it is an
-// error; every other formula has no division.
-bool takesValueOnZeroByZero(std::int32_t k) { return k == 51 || (k >= 68 && k <= 88); }
-bool errsOnZeroByZero(std::int32_t k)
-{
-    return k == 89 || (k >= 119 && k <= 121) || (k >= 128 && k <= 130) || (k >= 154 && k <= 156) ||
-           (k >= 163 && k <= 165);
-}
-
-// The six formulas whose loops are not nested with the written
-// coefficient's first index innermost: their indices from the outermost
-// loop to the innermost.
-std::string loopOrder(std::int32_t k)
-{
-    if (k == 128 || k == 129 || k == 163 || k == 164) return "jrg";
-    if (k == 130 || k == 165) return "ijrg";
-    return "";
-}
 
 // An index place: a fixed position, or an index letter, seen through the
 // subset mappings `maps` (outermost first: map9(map3(c)) is {9, 3}).
@@ -575,7 +556,7 @@ private:
 RefEvaluator::RefEvaluator() = default;
 RefEvaluator::~RefEvaluator() = default;
 
-bool RefEvaluator::load(const std::string& dir, std::string& fault)
+bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault)
 {
     standin::TsvTable coef, subs, sets, bcbc;
     if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
@@ -621,9 +602,7 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
             return rowFault(bcbc, r, "bad formula row");
         f.name = standin::field(bcbc, r, "ref");
         f.text = standin::field(bcbc, r, "formula");
-        f.rule = takesValueOnZeroByZero(f.routine) ? DivisionRule::zeroByZeroTakesValue
-                 : errsOnZeroByZero(f.routine)     ? DivisionRule::zeroByZeroIsError
-                                                   : DivisionRule::none;
+        f.rule = rules.division ? rules.division(f.routine) : DivisionRule::none;
         auto p = std::make_unique<ParsedFormula>();
         std::string what;
         auto tokens = tokenize(f.text, what);
@@ -634,7 +613,7 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
         if (p->divisions != (f.rule == DivisionRule::none ? 0 : 1))
             return rowFault(bcbc, r, "divisions differ from the formula's zero-divide variant");
         for (const std::string& m : parser.mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
-        p->loops = loopOrder(f.routine);
+        if (rules.loops) p->loops = rules.loops(f.routine);
         if (p->loops.empty())
             for (auto it = p->quantifiers.rbegin(); it != p->quantifiers.rend(); ++it) p->loops += it->name;
         formulas_.push_back(std::move(f));
@@ -674,4 +653,4 @@ RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzva
     return out;
 }
 
-}  // namespace ombrel::testing
+}  // namespace standin::testing
