@@ -165,21 +165,9 @@ private:
     std::array<std::int64_t, R> stride_{};
 };
 
-// P_s(x): the position in subset s's big set of element x of its small
-// set, read afresh from the mapping store at every call (a routine never
-// keeps a copy: a SET statement may have moved the mapping).
-std::int32_t subsetMap(std::int32_t subset, std::int32_t x);
-
-// The loop helpers generated formula routines are written with.
-namespace loops {
-
-// SSZ(set), 0 for a negative size: a loop bound.
-inline std::int64_t n(std::int32_t set) { return setExtent(set); }
-// P_s(x), read afresh at every call.
-inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return subsetMap(subset, x); }
-
-// SUM(k in a set of `count` elements: f(k)): from +0, in increasing k, each
-// summand added as one value.
+// SUM(k in a set of `count` elements: f(k)) in single precision: a running
+// total from +0, adding f(1), f(2) ... in increasing k, each summand added
+// as one value (a nested sum is completed before it is added).
 template <class F>
 float sum(std::int64_t count, F&& f)
 {
@@ -188,8 +176,19 @@ float sum(std::int64_t count, F&& f)
     return t;
 }
 
-// SUM(k: a(k) - b(k)), the summand applied to the running total as
-// (t + a) - b: f returns the pair {a, b}.
+// P_s(x): the position in subset s's big set of element x of its small
+// set, read afresh from the mapping store at every call (a routine never
+// keeps a copy: a SET statement may have moved the mapping).
+std::int32_t subsetMap(std::int32_t subset, std::int32_t x);
+
+// The fixed element P_s(1) of a formula, after checking that subset s's
+// small set is not empty: an empty one would read another subset's slots
+// or past the store, so it is an internal error naming the subset.
+[[nodiscard]] bool fixedElement(std::int32_t subset, std::int32_t& position, const services::RoutineTrace& trace, ErrMsg& err);
+
+// SUM(k in a set of `count` elements: a(k) - b(k)), each summand applied
+// to the running total as (t + a) - b, not as one difference: f returns the
+// pair {a, b}.
 template <class F>
 float sumDiff(std::int64_t count, F&& f)
 {
@@ -200,12 +199,5 @@ float sumDiff(std::int64_t count, F&& f)
     }
     return t;
 }
-
-}  // namespace loops
-
-// The fixed element P_s(1) of a formula, after checking that subset s's
-// small set is not empty: an empty one would read another subset's slots
-// or past the store, so it is an internal error naming the subset.
-[[nodiscard]] bool fixedElement(std::int32_t subset, std::int32_t& position, const services::RoutineTrace& trace, ErrMsg& err);
 
 }  // namespace driver

@@ -57,6 +57,13 @@ struct FormulaStatement {
     bool divides = false;          // keeps zero-divide counts (qbedz)
 };
 
+// A dividing formula's statement: the frame reports its zero divisions.
+constexpr FormulaStatement divides(FormulaStatement s)
+{
+    s.divides = true;
+    return s;
+}
+
 // Runs one statement routine: `compute` is its loop nest, dividing through
 // the Divisions it is given (zdzval and ndzval of hsinc1).
 void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,

@@ -22,12 +22,16 @@ namespace korvane::kit {
 
 using driver::ActiveIndex;
 using driver::Divisions;
+using driver::divides;
 using driver::FormulaStatement;
-using driver::loops::mp;
-using driver::loops::n;
-using driver::loops::sum;
-using driver::loops::sumDiff;
+using driver::sum;
+using driver::sumDiff;
 using services::ErrMsg;
+
+// SSZ(set), 0 for a negative size: a loop bound; and the mapping P_s(x),
+// read afresh at every call.
+inline std::int64_t n(std::int32_t set) { return driver::setExtent(set); }
+inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
 
 template <int R>
 using View = driver::SetView<float, R>;
@@ -106,13 +110,5 @@ void pairSum(const FormulaStatement& s, int unit, char doSkip, ErrMsg& err, std:
 // call (a denominator summed once per element of an outer loop, kept for
 // the inner loops): grown when a call needs more, never shrunk.
 float* scratch(std::int64_t count);
-
-// A statement whose routine takes zdzval and ndzval: the frame reports its
-// zero divisions.
-constexpr FormulaStatement divides(FormulaStatement s)
-{
-    s.divides = true;
-    return s;
-}
 
 }  // namespace korvane::kit

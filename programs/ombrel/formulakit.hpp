@@ -46,11 +46,14 @@ View<R> view(std::int32_t csno)
 // extent 1: one family reads arrays of different ranks alike.
 View<4> padded(std::int32_t csno);
 
-// The loop helpers shared with the other models' routines.
-using driver::loops::mp;
-using driver::loops::n;
-using driver::loops::sum;
-using driver::loops::sumDiff;
+// SSZ(set), 0 for a negative size: a loop bound.
+inline std::int64_t n(std::int32_t set) { return driver::setExtent(set); }
+// map_s(x), read afresh at every call.
+inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
+
+using driver::sum;
+
+using driver::sumDiff;
 
 // The stride checks of a routine that touches the given coefficients: a
 // stride set whose size differs from the extent the array was allocated
@@ -76,11 +79,6 @@ void routine(const FormulaStatement& s, int unit, char doSkip, ErrMsg& err, std:
     driver::runFormula(s, unit, doSkip, compute, err);
 }
 
-// A dividing formula's statement: the frame reports its zero divisions.
-constexpr FormulaStatement divides(FormulaStatement s)
-{
-    s.divides = true;
-    return s;
-}
+using driver::divides;
 
 }  // namespace ombrel::kit
