@@ -38,8 +38,16 @@ struct RefModel {
     std::vector<std::vector<float>> arrays;         // [csno], entry 0 unused
 };
 
-// The zero-divide variant of a dividing formula.
-enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError };
+// The zero-divide variant of a dividing formula:
+//   zeroByZeroTakesValue   zdzval and ndzval, each counted (the defaults);
+//   zeroByZeroIsError      ndzval counted, a zero over zero takes 1 and the
+//                          first is recorded (error 3);
+//   nonzeroByZeroIsError   zdzval counted, a nonzero over zero takes 1 and
+//                          the first is recorded (error 4);
+//   anyZeroIsError         every zero divisor takes 1, the first recorded
+//                          (error 2).
+// A NaN divisor is not zero; a NaN numerator is nonzero.
+enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError, nonzeroByZeroIsError, anyZeroIsError };
 
 struct RefIndex {
     std::string name;        // the index's letter in the formula
@@ -52,9 +60,11 @@ struct RefOutcome {
     std::int32_t zeroByZero = 0;
     std::int32_t nonzeroByZero = 0;
     bool zeroByZeroError = false;     // a zero over zero where it is an error
+    std::int32_t errorCode = 0;       // the recorded error: 3, 4 or 2 as the rule says, 0 for none
     float numerator = 0.0f;           // of the first such case
     float divisor = 0.0f;
-    std::vector<RefIndex> indices;    // the formula's indices at that case
+    std::vector<RefIndex> indices;    // the formula's indices at that case (and the sums' around the
+                                      // division, where the model's rules record them)
     std::string fault;                // an index out of range: the model is wrong, not the formula
 };
 
@@ -67,7 +77,7 @@ struct RefFormula {
     std::int32_t written = 0;
     std::vector<std::int32_t> read;   // the arrays column
     std::vector<std::int32_t> passed;
-    std::string text;
+    std::string text;                 // empty: the manifest states no formula (not evaluated)
     DivisionRule rule = DivisionRule::none;
 };
 
@@ -86,9 +96,14 @@ struct RefSubset {
 // for a formula whose loops are not nested with the written coefficient's
 // first index innermost, its index letters from the outermost loop to the
 // innermost (empty: the usual nesting).
+//
+// `sumIndicesRecorded`: a recorded failure also names the indices of the
+// sums the division stands in, after the quantifiers (korvane records them;
+// ombrel's divisions stand in none that it records).
 struct RefRules {
     std::function<DivisionRule(std::int32_t routine)> division;
     std::function<std::string(std::int32_t routine)> loops;
+    bool sumIndicesRecorded = false;
 };
 
 struct ParsedFormula;
@@ -144,6 +159,7 @@ private:
     std::vector<bool> fixedSets_;
     std::vector<std::string> mismatches_;
     std::vector<std::unique_ptr<ParsedFormula>> parsed_;
+    bool sumIndicesRecorded_ = false;
 };
 
 }  // namespace standin::testing
