@@ -254,7 +254,10 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         const auto& got = korvane::storage().real(f.written);
         const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
         ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
-        EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0) << "c" << f.written << " differs";
+        if (!ref.empty()) {
+            EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
+                << "c" << f.written << " differs";
+        }
         if (want.errorCode != 0) {
             EXPECT_TRUE(err.isError());
             const auto& e = statements::aritherror();
