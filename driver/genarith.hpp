@@ -186,4 +186,18 @@ std::int32_t subsetMap(std::int32_t subset, std::int32_t x);
 // or past the store, so it is an internal error naming the subset.
 [[nodiscard]] bool fixedElement(std::int32_t subset, std::int32_t& position, const services::RoutineTrace& trace, ErrMsg& err);
 
+// SUM(k in a set of `count` elements: a(k) - b(k)), each summand applied
+// to the running total as (t + a) - b, not as one difference: f returns the
+// pair {a, b}.
+template <class F>
+float sumDiff(std::int64_t count, F&& f)
+{
+    float t = 0.0f;
+    for (std::int64_t k = 1; k <= count; ++k) {
+        const auto [a, b] = f(static_cast<std::int32_t>(k));
+        t = (t + a) - b;
+    }
+    return t;
+}
+
 }  // namespace driver

@@ -53,18 +53,7 @@ inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::sub
 
 using driver::sum;
 
-// SUM(k: a(k) - b(k)), the summand applied to the running total as
-// (t + a) - b: f returns the pair {a, b}.
-template <class F>
-float sumDiff(std::int64_t count, F&& f)
-{
-    float t = 0.0f;
-    for (std::int64_t k = 1; k <= count; ++k) {
-        const auto [a, b] = f(static_cast<std::int32_t>(k));
-        t = (t + a) - b;
-    }
-    return t;
-}
+using driver::sumDiff;
 
 // The stride checks of a routine that touches the given coefficients: a
 // stride set whose size differs from the extent the array was allocated

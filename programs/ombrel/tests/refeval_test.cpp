@@ -5,7 +5,7 @@
 // zero where it is an error must be recorded at the same element, and each
 // routine must announce the statement number, line and coefficient of its
 // manifest row.
-#include "programs/ombrel/tests/support/refeval.hpp"
+#include "standin/tests/support/refeval.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,11 @@
 
 namespace {
 
-using ombrel::testing::DivisionRule;
-using ombrel::testing::RefEvaluator;
-using ombrel::testing::RefModel;
-using ombrel::testing::RefOutcome;
+using standin::testing::DivisionRule;
+using standin::testing::RefEvaluator;
+using standin::testing::RefModel;
+using standin::testing::RefOutcome;
+using standin::testing::RefRules;
 using services::ErrMsg;
 using Routine = void (*)(int, char, ErrMsg&);
 
@@ -83,11 +84,33 @@ std::string manifestDir()
         .string();
 }
 
+// What ombrel's formula texts leave to the model: the formulas whose zero
+// over zero takes zdzval, those where it is an error (every other formula
+// has no division), and the six whose loops are not nested with the
+// written coefficient's first index innermost.
+RefRules ombrelRules()
+{
+    RefRules r;
+    r.division = [](std::int32_t k) {
+        if (k == 51 || (k >= 68 && k <= 88)) return DivisionRule::zeroByZeroTakesValue;
+        if (k == 89 || (k >= 119 && k <= 121) || (k >= 128 && k <= 130) || (k >= 154 && k <= 156) ||
+            (k >= 163 && k <= 165))
+            return DivisionRule::zeroByZeroIsError;
+        return DivisionRule::none;
+    };
+    r.loops = [](std::int32_t k) -> std::string {
+        if (k == 128 || k == 129 || k == 163 || k == 164) return "jrg";
+        if (k == 130 || k == 165) return "ijrg";
+        return "";
+    };
+    return r;
+}
+
 const RefEvaluator& evaluator()
 {
     static RefEvaluator ev;
     static std::string fault;
-    static const bool loaded = ev.load(manifestDir(), fault);
+    static const bool loaded = ev.load(manifestDir(), ombrelRules(), fault);
     EXPECT_TRUE(loaded) << fault;
     return ev;
 }

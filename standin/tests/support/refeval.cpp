@@ -1,4 +1,4 @@
-#include "programs/ombrel/tests/support/refeval.hpp"
+#include "standin/tests/support/refeval.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,28 +10,9 @@
 #include "services/core/errmsg.hpp"
 #include "standin/tsv.hpp"
 
-namespace ombrel::testing {
+namespace standin::testing {
 
 namespace {
-
-// The formulas whose zero over zero takes zdzval, and those where it is an
-// error; every other formula has no division.
-bool takesValueOnZeroByZero(std::int32_t k) { return k == 51 || (k >= 68 && k <= 88); }
-bool errsOnZeroByZero(std::int32_t k)
-{
-    return k == 89 || (k >= 119 && k <= 121) || (k >= 128 && k <= 130) || (k >= 154 && k <= 156) ||
-           (k >= 163 && k <= 165);
-}
-
-// The six formulas whose loops are not nested with the written
-// coefficient's first index innermost: their indices from the outermost
-// loop to the innermost.
-std::string loopOrder(std::int32_t k)
-{
-    if (k == 128 || k == 129 || k == 163 || k == 164) return "jrg";
-    if (k == 130 || k == 165) return "ijrg";
-    return "";
-}
 
 // An index place: a fixed position, or an index letter, seen through the
 // subset mappings `maps` (outermost first: map9(map3(c)) is {9, 3}).
@@ -170,7 +151,9 @@ public:
         std::int32_t csno = 0;
         if (!coefficient(csno)) return false;
         f_.written = csno;
-        if (!expect("(") || !indexList(f_.lhs) || !expect("=")) return false;
+        // A single value is written without an argument list.
+        if (is("(") && (++p_, !indexList(f_.lhs))) return false;
+        if (!expect("=")) return false;
         // The written coefficient's index letters take the sets of its
         // arguments, or the small set of the innermost mapping.
         const auto& args = ev_.coefficients()[static_cast<std::size_t>(csno - 1)].args;
@@ -381,7 +364,9 @@ private:
             return n;
         }
         n->kind = Kind::ref;
-        if (!coefficient(n->csno) || !expect("(") || !indexList(n->args)) return nullptr;
+        if (!coefficient(n->csno)) return nullptr;
+        const bool single = ev_.coefficients()[static_cast<std::size_t>(n->csno - 1)].args.empty();
+        if (!(single && !is("(")) && (!expect("(") || !indexList(n->args))) return nullptr;
         if (n->args.size() != ev_.coefficients()[static_cast<std::size_t>(n->csno - 1)].args.size())
             return fail("wrong number of indices"), nullptr;
         for (const IndexExpr& x : n->args)
@@ -403,9 +388,9 @@ private:
 
 class Evaluation {
 public:
-    Evaluation(const RefEvaluator& ev, const ParsedFormula& f, DivisionRule rule, RefModel& m, float zdzval,
-               float ndzval, RefOutcome& out)
-        : ev_(ev), f_(f), rule_(rule), m_(m), zdzval_(zdzval), ndzval_(ndzval), out_(out)
+    Evaluation(const RefEvaluator& ev, const ParsedFormula& f, DivisionRule rule, bool sumIndices, RefModel& m,
+               float zdzval, float ndzval, RefOutcome& out)
+        : ev_(ev), f_(f), rule_(rule), sumIndices_(sumIndices), m_(m), zdzval_(zdzval), ndzval_(ndzval), out_(out)
     {
     }
 
@@ -487,19 +472,41 @@ private:
     float divide(float a, float b)
     {
         if (b != 0.0f) return a / b;   // a NaN divisor is not zero
-        if (a != 0.0f) {               // nor is a NaN numerator
-            ++out_.nonzeroByZero;
-            return ndzval_;
+        const bool zero = a == 0.0f;   // a NaN numerator is not zero
+        switch (rule_) {
+        case DivisionRule::zeroByZeroTakesValue:
+            ++(zero ? out_.zeroByZero : out_.nonzeroByZero);
+            return zero ? zdzval_ : ndzval_;
+        case DivisionRule::zeroByZeroIsError:
+            if (!zero) {
+                ++out_.nonzeroByZero;
+                return ndzval_;
+            }
+            return failed(3, a, b);
+        case DivisionRule::nonzeroByZeroIsError:
+            if (zero) {
+                ++out_.zeroByZero;
+                return zdzval_;
+            }
+            return failed(4, a, b);
+        case DivisionRule::anyZeroIsError:
+        case DivisionRule::none:
+            break;
         }
-        if (rule_ == DivisionRule::zeroByZeroTakesValue) {
-            ++out_.zeroByZero;
-            return zdzval_;
-        }
-        if (!out_.zeroByZeroError) {
-            out_.zeroByZeroError = true;
+        return failed(2, a, b);
+    }
+
+    // The first failing division of the evaluation is recorded; every
+    // failing one takes 1.
+    float failed(std::int32_t code, float a, float b)
+    {
+        if (out_.errorCode == 0) {
+            out_.errorCode = code;
+            out_.zeroByZeroError = code == 3;
             out_.numerator = a;
             out_.divisor = b;
             out_.indices = f_.quantifiers;
+            if (sumIndices_) out_.indices.insert(out_.indices.end(), sums_.begin(), sums_.end());
             for (RefIndex& q : out_.indices) q.value = env_[static_cast<std::size_t>(q.name[0] - 'a')];
         }
         return 1.0f;
@@ -549,11 +556,13 @@ private:
             auto& slot = env_[static_cast<std::size_t>(n.var - 'a')];
             const std::int32_t saved = slot;
             const std::int64_t count = size(n.set);
+            sums_.push_back({std::string(1, n.var), n.set, 0});
             for (std::int32_t k = 1; k <= count; ++k) {
                 slot = k;
                 if (n.conditional && position(n.condLeft) != position(n.condRight)) continue;
                 total = apply(total, *n.l);
             }
+            sums_.pop_back();
             slot = saved;
             return total;
         }
@@ -564,6 +573,8 @@ private:
     const RefEvaluator& ev_;
     const ParsedFormula& f_;
     DivisionRule rule_;
+    bool sumIndices_;
+    std::vector<RefIndex> sums_;   // the sums around the present term, outermost first
     RefModel& m_;
     float zdzval_, ndzval_;
     RefOutcome& out_;
@@ -575,8 +586,9 @@ private:
 RefEvaluator::RefEvaluator() = default;
 RefEvaluator::~RefEvaluator() = default;
 
-bool RefEvaluator::load(const std::string& dir, std::string& fault)
+bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::string& fault)
 {
+    sumIndicesRecorded_ = rules.sumIndicesRecorded;
     standin::TsvTable coef, subs, sets, bcbc;
     if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
         !readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, subs, fault) ||
@@ -612,7 +624,9 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
         fixedSets_.push_back(standin::field(sets, r, "kind") == "fixed");
     }
     for (const auto& r : bcbc.rows) {
-        if (standin::field(bcbc, r, "kind") != "fm") continue;
+        // Formulas, those carried out only in the first pass among them.
+        const std::string kind = standin::field(bcbc, r, "kind");
+        if (kind != "fm" && kind != "fmguard") continue;
         RefFormula f;
         f.routine = static_cast<std::int32_t>(formulas_.size()) + 1;
         if (!intField(bcbc, r, "ig", f.ig) || !intField(bcbc, r, "line", f.line) ||
@@ -621,10 +635,15 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
             return rowFault(bcbc, r, "bad formula row");
         f.name = standin::field(bcbc, r, "ref");
         f.text = standin::field(bcbc, r, "formula");
-        f.rule = takesValueOnZeroByZero(f.routine) ? DivisionRule::zeroByZeroTakesValue
-                 : errsOnZeroByZero(f.routine)     ? DivisionRule::zeroByZeroIsError
-                                                   : DivisionRule::none;
+        f.rule = rules.division ? rules.division(f.routine) : DivisionRule::none;
         auto p = std::make_unique<ParsedFormula>();
+        if (f.text.empty()) {
+            // A formula the manifest does not state: kept in its place, not
+            // evaluated.
+            formulas_.push_back(std::move(f));
+            parsed_.push_back(std::move(p));
+            continue;
+        }
         std::string what;
         auto tokens = tokenize(f.text, what);
         if (tokens.empty()) return rowFault(bcbc, r, what);
@@ -634,7 +653,7 @@ bool RefEvaluator::load(const std::string& dir, std::string& fault)
         if (p->divisions != (f.rule == DivisionRule::none ? 0 : 1))
             return rowFault(bcbc, r, "divisions differ from the formula's zero-divide variant");
         for (const std::string& m : parser.mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
-        p->loops = loopOrder(f.routine);
+        if (rules.loops) p->loops = rules.loops(f.routine);
         if (p->loops.empty())
             for (auto it = p->quantifiers.rbegin(); it != p->quantifiers.rend(); ++it) p->loops += it->name;
         formulas_.push_back(std::move(f));
@@ -670,8 +689,12 @@ RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzva
 {
     RefOutcome out;
     const std::size_t k = static_cast<std::size_t>(routine - 1);
-    Evaluation(*this, *parsed_[k], formulas_[k].rule, m, zdzval, ndzval, out).run();
+    if (!parsed_[k]->rhs) {
+        out.fault = "no formula stated for " + tag(routine);
+        return out;
+    }
+    Evaluation(*this, *parsed_[k], formulas_[k].rule, sumIndicesRecorded_, m, zdzval, ndzval, out).run();
     return out;
 }
 
-}  // namespace ombrel::testing
+}  // namespace standin::testing

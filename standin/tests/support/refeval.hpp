@@ -1,6 +1,6 @@
-// A reference evaluator of ombrel's formulas, independent of the routines:
-// it reads each formula as the model states it (the formula column of the
-// manifest's statement table), parses it into an expression tree and
+// A reference evaluator of a data program's formulas, independent of the
+// routines: it reads each formula as the model states it (the formula
+// column of the manifest's statement table), parses it into an expression tree and
 // evaluates it on plain arrays with the evaluation rules applied in one
 // place:
 //
@@ -16,17 +16,18 @@
 //     in loop order; a nonzero over zero takes ndzval and is counted.
 //
 //     RefEvaluator ev;
-//     ev.load(manifestDir, fault);
+//     ev.load(manifestDir, rules, fault);   // the model's RefRules
 //     RefModel m = ...;   // set sizes, subset mappings, the 99 arrays
 //     RefOutcome o = ev.evaluate(23, m, zdzval, ndzval);
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace ombrel::testing {
+namespace standin::testing {
 
 // The plain model the evaluator reads and writes: SSZ by set number, the
 // mapping of each subset (position p of its small set at [p - 1]), and the
@@ -37,8 +38,16 @@ struct RefModel {
     std::vector<std::vector<float>> arrays;         // [csno], entry 0 unused
 };
 
-// The zero-divide variant of a dividing formula.
-enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError };
+// The zero-divide variant of a dividing formula:
+//   zeroByZeroTakesValue   zdzval and ndzval, each counted (the defaults);
+//   zeroByZeroIsError      ndzval counted, a zero over zero takes 1 and the
+//                          first is recorded (error 3);
+//   nonzeroByZeroIsError   zdzval counted, a nonzero over zero takes 1 and
+//                          the first is recorded (error 4);
+//   anyZeroIsError         every zero divisor takes 1, the first recorded
+//                          (error 2).
+// A NaN divisor is not zero; a NaN numerator is nonzero.
+enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError, nonzeroByZeroIsError, anyZeroIsError };
 
 struct RefIndex {
     std::string name;        // the index's letter in the formula
@@ -51,9 +60,11 @@ struct RefOutcome {
     std::int32_t zeroByZero = 0;
     std::int32_t nonzeroByZero = 0;
     bool zeroByZeroError = false;     // a zero over zero where it is an error
+    std::int32_t errorCode = 0;       // the recorded error: 3, 4 or 2 as the rule says, 0 for none
     float numerator = 0.0f;           // of the first such case
     float divisor = 0.0f;
-    std::vector<RefIndex> indices;    // the formula's indices at that case
+    std::vector<RefIndex> indices;    // the formula's indices at that case (and the sums' around the
+                                      // division, where the model's rules record them)
     std::string fault;                // an index out of range: the model is wrong, not the formula
 };
 
@@ -66,7 +77,7 @@ struct RefFormula {
     std::int32_t written = 0;
     std::vector<std::int32_t> read;   // the arrays column
     std::vector<std::int32_t> passed;
-    std::string text;
+    std::string text;                 // empty: the manifest states no formula (not evaluated)
     DivisionRule rule = DivisionRule::none;
 };
 
@@ -80,6 +91,21 @@ struct RefSubset {
     std::int32_t ssno = 0, small = 0, big = 0;
 };
 
+// What the formula text leaves to the model, by routine number (1 for
+// s00001): the zero-divide variant of its division (none when unset), and,
+// for a formula whose loops are not nested with the written coefficient's
+// first index innermost, its index letters from the outermost loop to the
+// innermost (empty: the usual nesting).
+//
+// `sumIndicesRecorded`: a recorded failure also names the indices of the
+// sums the division stands in, after the quantifiers (korvane records them;
+// ombrel's divisions stand in none that it records).
+struct RefRules {
+    std::function<DivisionRule(std::int32_t routine)> division;
+    std::function<std::string(std::int32_t routine)> loops;
+    bool sumIndicesRecorded = false;
+};
+
 struct ParsedFormula;
 
 class RefEvaluator {
@@ -90,9 +116,9 @@ public:
     RefEvaluator& operator=(const RefEvaluator&) = delete;
 
     // Reads coefficients.tsv, subsets.tsv, sets.tsv and the formula rows of
-    // bcbc.tsv from `dir` and parses every formula; false with `fault` set
-    // when a table or a formula does not read.
-    bool load(const std::string& dir, std::string& fault);
+    // bcbc.tsv from `dir` and parses every formula, with the model's rules;
+    // false with `fault` set when a table or a formula does not read.
+    [[nodiscard]] bool load(const std::string& dir, const RefRules& rules, std::string& fault);
 
     const std::vector<RefFormula>& formulas() const { return formulas_; }
     const std::vector<RefCoefficient>& coefficients() const { return coefficients_; }   // [csno - 1]
@@ -107,7 +133,7 @@ public:
     // Number of elements of coefficient `csno` under the model's set sizes.
     std::int64_t arraySize(const RefModel& m, std::int32_t csno) const;
 
-    // Evaluates formula `routine` (1 to 171) into m.arrays.
+    // Evaluates formula `routine` (1 for s00001) into m.arrays.
     RefOutcome evaluate(std::int32_t routine, RefModel& m, float zdzval, float ndzval) const;
 
     // The coefficients a formula's right-hand side names, in increasing
@@ -133,6 +159,7 @@ private:
     std::vector<bool> fixedSets_;
     std::vector<std::string> mismatches_;
     std::vector<std::unique_ptr<ParsedFormula>> parsed_;
+    bool sumIndicesRecorded_ = false;
 };
 
-}  // namespace ombrel::testing
+}  // namespace standin::testing

@@ -1,0 +1,298 @@
+// korvane's formula routines against the reference evaluator of the
+// formulas as the model's manifest states them: on configurations of set
+// sizes (empty sets among them), mappings and data (dense, sparse, zeros,
+// signed zeros and NaN), every routine whose formula the manifest states
+// writes its coefficient bit for bit as the evaluator does, records the
+// same first failure and reports the same zero-divide counts.  The arrays a
+// formula does not name hold NaN while it runs.
+#include "standin/tests/support/refeval.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "programs/korvane/routines.hpp"
+#include "programs/korvane/storage.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "statements/aritherror.hpp"
+#include "statements/seams.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using standin::testing::DivisionRule;
+using standin::testing::RefEvaluator;
+using standin::testing::RefModel;
+using standin::testing::RefOutcome;
+using standin::testing::RefRules;
+using Routine = void (*)(int, char, ErrMsg&);
+
+constexpr int kSets = 61;
+constexpr int kSubsets = 76;
+constexpr int kSlots = 4;   // mapping slots per subset: small sets of at most 4
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const Routine kRoutines[] = {
+    korvane::s00001, korvane::s00002, korvane::s00003, korvane::s00004, korvane::s00005, korvane::s00006,
+    korvane::s00007, korvane::s00008, korvane::s00009, korvane::s00010, korvane::s00011, korvane::s00012,
+    korvane::s00013, korvane::s00014, korvane::s00015, korvane::s00016, korvane::s00017, korvane::s00018,
+    korvane::s00019, korvane::s00020, korvane::s00021, korvane::s00022, korvane::s00023, korvane::s00024,
+    korvane::s00025, korvane::s00026, korvane::s00027, korvane::s00028, korvane::s00029, korvane::s00030,
+    korvane::s00031, korvane::s00032, korvane::s00033, korvane::s00034, korvane::s00035, korvane::s00036,
+    korvane::s00037, korvane::s00038, korvane::s00039, korvane::s00040, korvane::s00041, korvane::s00042,
+    korvane::s00043, korvane::s00044, korvane::s00045, korvane::s00046, korvane::s00047, korvane::s00048,
+    korvane::s00049, korvane::s00050, korvane::s00051, korvane::s00052, korvane::s00053, korvane::s00054,
+    korvane::s00055, korvane::s00056, korvane::s00057, korvane::s00058, korvane::s00059, korvane::s00060,
+    korvane::s00061, korvane::s00062, korvane::s00063, korvane::s00064, korvane::s00065, korvane::s00066,
+    korvane::s00067, korvane::s00068, korvane::s00069, korvane::s00070, korvane::s00071, korvane::s00072,
+    korvane::s00073, korvane::s00074, korvane::s00075, korvane::s00076, korvane::s00077, korvane::s00078,
+    korvane::s00079, korvane::s00080, korvane::s00081, korvane::s00082, korvane::s00083, korvane::s00084,
+    korvane::s00085, korvane::s00086, korvane::s00087, korvane::s00088, korvane::s00089, korvane::s00090,
+    korvane::s00091, korvane::s00092, korvane::s00093, korvane::s00094, korvane::s00095, korvane::s00096,
+    korvane::s00097, korvane::s00098, korvane::s00099, korvane::s00100, korvane::s00101, korvane::s00102,
+    korvane::s00103, korvane::s00104, korvane::s00105, korvane::s00106, korvane::s00107, korvane::s00108,
+    korvane::s00109, korvane::s00110, korvane::s00111, korvane::s00112, korvane::s00113, korvane::s00114,
+    korvane::s00115, korvane::s00116, korvane::s00117, korvane::s00118, korvane::s00119, korvane::s00120,
+    korvane::s00121, korvane::s00122, korvane::s00123, korvane::s00124, korvane::s00125, korvane::s00126,
+    korvane::s00127,
+};
+
+// What korvane's formula texts leave to the model: the division kind of
+// each dividing formula, SHRINPVA's loops with j outermost, and the sums'
+// indices that a failure names beside the quantifiers.
+RefRules korvaneRules()
+{
+    RefRules r;
+    r.division = [](std::int32_t k) {
+        if ((k >= 29 && k <= 36) || k == 48 || (k >= 51 && k <= 59) || k == 63 || k == 65 || k == 91 || k == 92)
+            return DivisionRule::nonzeroByZeroIsError;
+        if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return DivisionRule::anyZeroIsError;
+        if (k >= 96) return DivisionRule::zeroByZeroTakesValue;
+        return DivisionRule::none;
+    };
+    r.loops = [](std::int32_t k) -> std::string { return k == 36 ? "jr" : ""; };
+    r.sumIndicesRecorded = true;
+    return r;
+}
+
+std::string manifestDir()
+{
+    return (std::filesystem::path(ZV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+            "standin/manifests/korvane")
+        .string();
+}
+
+struct Config {
+    const char* name;
+    unsigned seed;
+    int emptySets;       // 0: none empty; 1: sets 4, 11, 12, 24 and 35 empty
+    double zeros;        // share of data elements set to zero
+    bool signsAndNaN;    // -0.0 for some zeros, a NaN here and there
+};
+
+const Config kConfigs[] = {
+    {"dense", 1, 0, 0.0, false},
+    {"sparse", 2, 0, 0.6, false},
+    {"zeros", 3, 0, 1.0, false},
+    {"emptysets", 4, 1, 0.2, false},
+    {"signsnan", 5, 0, 0.3, true},
+};
+
+class KorvaneAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(manifestDir() + "/bcbc.tsv")) GTEST_SKIP() << "no korvane manifest in this tree";
+        std::string fault;
+        ASSERT_TRUE(ev_.load(manifestDir(), korvaneRules(), fault)) << fault;
+        RunFixture::SetUp();
+        startRun();
+        const Config& c = GetParam();
+        std::mt19937 rng(c.seed);
+        std::vector<std::int32_t> sizes(kSets);
+        for (int s = 1; s <= kSets; ++s) sizes[static_cast<std::size_t>(s - 1)] = 1 + static_cast<int>(rng() % 3);
+        sizes[17 - 1] = 3;   // the stage sets hold every fixed position
+        sizes[18 - 1] = 3;
+        if (c.emptySets != 0)
+            for (int s : {4, 11, 12, 24, 35}) sizes[static_cast<std::size_t>(s - 1)] = 0;
+        driver::testing::installShapeModel(korvane::shapeTable(), sizes);
+        blocks::pqincf() = {1, 0.0f};
+        blocks::pqbas1().ispqprog = 1;
+        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
+                                                     std::int32_t& len, ErrMsg&) {
+            const std::string name = "e" + std::to_string(a.positions[0]);
+            text = services::padded(name, 80);
+            len = static_cast<std::int32_t>(name.size());
+        };
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        ASSERT_OK(err);
+        auto& r = tables::hsinc5();
+        for (int k = 1; k <= kSubsets; ++k) {
+            const auto& sub = ev_.subsets()[static_cast<std::size_t>(k - 1)];
+            r.ssltsn(k) = sub.small;
+            r.ssmpst(k) = (k - 1) * kSlots + 1;
+            const int big = r.ssz(sub.big);
+            for (int x = 1; x <= kSlots; ++x)
+                tables::hsinc6().ssmp(r.ssmpst(k) + x - 1) = big > 0 ? 1 + static_cast<int>(rng() % big) : 1;
+        }
+        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
+            korvane::storage().ssal1c(k, r.mmnst, r.ssz, err);
+            ASSERT_OK(err);
+            auto& a = korvane::storage().real(k);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(rng);
+        }
+        auto& h1 = tables::hsinc1();
+        h1.zdzval = 0.125f;
+        h1.ndzval = 0.375f;
+        h1.echo1 = true;
+        openStatements();
+    }
+
+    // A data value of the configuration: every bit of the mantissa used and
+    // magnitudes from 1/1024 to 1024, so that the order of the operations
+    // shows in the last bits; of either sign.
+    float value(std::mt19937& rng) const
+    {
+        const Config& c = GetParam();
+        const double u = static_cast<double>(rng() % 1000) / 1000.0;
+        if (u < c.zeros) return c.signsAndNaN && rng() % 2 ? -0.0f : 0.0f;
+        if (c.signsAndNaN && rng() % 50 == 0) return kNaN;
+        const float mantissa = 1.0f + static_cast<float>(rng() % (1u << 23)) / static_cast<float>(1u << 23);
+        const float v = std::ldexp(mantissa, static_cast<int>(rng() % 21) - 10);
+        return rng() % 4 == 0 ? -v : v;
+    }
+
+    void openStatements()
+    {
+        tables::testing::StatementFileBuilder b;
+        for (int g = 0; g < 200; ++g) {
+            std::vector<std::byte> body(4, std::byte{' '});
+            services::putInt32(body, 1);
+            b.raw(body);
+        }
+        const std::string path = tempPath("korvane" + std::to_string(++files_) + ".axs");
+        ASSERT_TRUE(b.write(path));
+        const int unit =
+            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        unit_ = unit;
+    }
+
+    RefModel model() const
+    {
+        RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int k = 1; k <= kSubsets; ++k) {
+            const int small = r.ssz(r.ssltsn(k));
+            for (int x = 1; x <= small; ++x)
+                m.maps[static_cast<std::size_t>(k)].push_back(tables::hsinc6().ssmp(r.ssmpst(k) + x - 1));
+        }
+        m.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
+            const auto& a = korvane::storage().real(k);
+            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+
+    bool saidSince(std::size_t from, const std::string& piece) const
+    {
+        for (std::size_t k = from; k < terminal().size(); ++k)
+            if (terminal()[k].find(piece) != std::string::npos) return true;
+        return false;
+    }
+
+    RefEvaluator ev_;
+    int unit_ = 0;
+    int files_ = 0;
+};
+
+TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
+{
+    int compared = 0;
+    for (const auto& f : ev_.formulas()) {
+        if (f.text.empty()) continue;
+        SCOPED_TRACE("s" + std::to_string(100000 + f.routine).substr(1) + ": " + f.text);
+        // The arrays the formula does not name hold NaN while it runs.
+        std::vector<std::vector<float>> saved(korvane::kNumCoefficients + 1);
+        const std::vector<std::int32_t> reads = ev_.reads(f.routine);
+        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
+            if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
+            auto& a = korvane::storage().real(k);
+            saved[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = kNaN;
+        }
+        RefModel m = model();
+        const RefOutcome want = ev_.evaluate(f.routine, m, tables::hsinc1().zdzval, tables::hsinc1().ndzval);
+        ASSERT_EQ(want.fault, "");
+        const std::size_t from = terminal().size();
+        ErrMsg err;
+        kRoutines[f.routine - 1](unit_, 'y', err);
+
+        const auto& got = korvane::storage().real(f.written);
+        const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
+        ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
+        if (!ref.empty()) {
+            EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
+                << "c" << f.written << " differs";
+        }
+        if (want.errorCode != 0) {
+            EXPECT_TRUE(err.isError());
+            const auto& e = statements::aritherror();
+            ASSERT_EQ(e.numActiveInd, static_cast<std::int32_t>(want.indices.size()));
+            for (std::size_t k = 0; k < want.indices.size(); ++k) {
+                EXPECT_EQ(services::trimmed(e.errorIndName[k]), want.indices[k].name);
+                EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
+                EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
+            }
+            EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
+            openStatements();   // the failed statement's records stay unread
+        } else {
+            EXPECT_OK(err);
+            if (want.zeroByZero > 0) {
+                EXPECT_TRUE(saidSince(from, "(Number of ZERO DIVIDED BY ZERO operations was " +
+                                                std::to_string(want.zeroByZero) + ".)"));
+            }
+            if (want.nonzeroByZero > 0) {
+                EXPECT_TRUE(saidSince(from, "Number of NONZERO DIVIDED BY ZERO operations was " +
+                                                std::to_string(want.nonzeroByZero) + "."));
+            }
+            if (want.zeroByZero == 0 && want.nonzeroByZero == 0) {
+                EXPECT_FALSE(saidSince(from, "DIVIDED BY ZERO"));
+            }
+        }
+        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
+            auto& s = saved[static_cast<std::size_t>(k)];
+            if (!s.empty()) std::memcpy(korvane::storage().real(k).data(), s.data(), s.size() * sizeof(float));
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 119);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, KorvaneAgainstReference, ::testing::ValuesIn(kConfigs),
+                         [](const ::testing::TestParamInfo<Config>& i) { return std::string(i.param.name); });
+
+}  // namespace
