@@ -54,6 +54,7 @@ std::string contextAction(const FormulaStatement& s)
 
 std::string contextLine(const FormulaStatement& s)
 {
+    if (s.condensation) return padded("introduced during condensation");
     return padded("at line " + std::to_string(s.line) + " in the ZQD file");
 }
 

@@ -56,12 +56,24 @@ struct FormulaStatement {
     bool setFormula = false;       // "formula for set", kind "st"
     bool divides = false;          // keeps zero-divide counts (qbedz)
     bool assertion = false;        // "assertion", kind "as" (name unused)
+    bool condensation = false;     // a coefficient the model compiler introduced: no ZQD line
 };
 
 // A dividing formula's statement: the frame reports its zero divisions.
 constexpr FormulaStatement divides(FormulaStatement s)
 {
     s.divides = true;
+    return s;
+}
+
+// A formula of a coefficient introduced while condensing the model: its
+// context says so in place of a line of the model file.  Such formulas
+// never report zero divisions (a division in them refuses a zero divisor).
+constexpr FormulaStatement condensation(FormulaStatement s)
+{
+    s.condensation = true;
+    s.divides = false;
+    s.line = 0;
     return s;
 }
 

@@ -105,6 +105,26 @@ TEST_F(GenFrame, ComputesReportsCountsAndReadsPastItsRecords)
     EXPECT_EQ(statements(), (std::vector<std::vector<std::int64_t>>{{0, 18}}));
 }
 
+// A coefficient introduced while condensing the model: its context names no
+// line of the model file, and even with echo on no zero division is
+// reported (such formulas refuse a zero divisor instead).
+TEST_F(GenFrame, CondensationFormulaSaysSoAndReportsNoZeroDivisions)
+{
+    const int unit = open({1});
+    tables::hsinc1().echo1 = true;
+    ErrMsg err;
+    float out = 0.0f;
+    driver::runFormula(driver::condensation(driver::divides({"S00128", 872, 0, "C00146"})), unit, 'y',
+                       [&](driver::Divisions& d) { out = d.zeroDivide(0.0f, 0.0f); }, err);
+    ASSERT_OK(err);
+    const auto& e = statements::aritherror();
+    EXPECT_EQ(services::trimmed(e.currentAction), "formula for coefficient \"C00146\"");
+    EXPECT_EQ(services::trimmed(e.currentAction2), "introduced during condensation");
+    EXPECT_EQ(e.currentIGNO, 872);
+    EXPECT_EQ(e.currentIGTP, "fm");
+    EXPECT_FALSE(terminalHas("ZERO DIVIDED BY ZERO")) << terminalText();
+}
+
 TEST_F(GenFrame, SkipCharacterNReadsPastWithoutComputing)
 {
     const int unit = open({1, 1});
