@@ -8,9 +8,13 @@
 #include "blocks/closurelists.hpp"
 #include "blocks/pqsin1.hpp"
 #include "closure/componentlist.hpp"
+#include "harray/recordgroups.hpp"
+#include "harray/recordread.hpp"
+#include "harray/typedio.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/farray.hpp"
 #include "services/errors.hpp"
+#include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "tables/runtables.hpp"
 
@@ -237,6 +241,37 @@ void pqcsp(std::int32_t n, const ColumnMatrix& m1, const ColumnMatrix& m2, ErrMs
         }
     }
     if (reports > 0) kTrace.internal("E-Matrices not equal", err);
+}
+
+void pqsim4(const Pqsim4Args& args, Pqsim4Result& result, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM4"};
+    if ((args.pass == 1 && args.calc == 1) || !args.nrp || !args.fresh) {
+        result.newanalysis = true;
+        return;
+    }
+    services::zvrew(args.unit, err);
+    if (kTrace.failed(err)) return;
+    std::string found(4, ' ');
+    harray::posfil(args.unit, args.header, found, err);
+    if (kTrace.failed(err)) return;
+    harray::InRecord rec;
+    if (!harray::readNextRecord(args.unit, rec, kTrace, err)) return;
+    const std::string solver = rec.text(4);
+    if (harray::reportShort(args.unit, rec, kTrace, err)) return;
+    services::tsteqc(solver, "MA28", "E 1 928", err);
+    if (kTrace.checkFailed(err)) return;
+    if (!harray::readNextRecord(args.unit, rec, kTrace, err)) return;
+    rec.skip(4);
+    const std::int32_t idisp1 = rec.i32();
+    if (harray::reportShort(args.unit, rec, kTrace, err)) return;
+    std::int32_t total = 0;
+    harray::rhmd1(args.unit, 1, total, err);
+    if (kTrace.failed(err)) return;
+    result.idisp1 = idisp1;
+    result.idisp2 = total;
+    result.count = total;
+    result.newanalysis = total >= args.room;
 }
 
 }  // namespace linear

@@ -57,4 +57,26 @@ struct ColumnMatrix {
 // Entries of matrix 2 missing from matrix 1 are not looked for.
 void pqcsp(std::int32_t n, const ColumnMatrix& m1, const ColumnMatrix& m2, services::ErrMsg& err);
 
+// Whether the MA28 pivots kept on the pivot work file under `header` can
+// be used in this pass.  A fresh analysis is asked for at once in the first
+// pass of the first calculation, without pivot reuse, or right after the
+// arrays were enlarged; otherwise the section must hold MA28 pivots ("E 1
+// 928"), and the factor count kept there (IDISP(2)) must be below the room.
+struct Pqsim4Args {
+    std::int32_t pass = 0;            // PASS within the multi-step calculation
+    std::int32_t calc = 0;            // CALC: the multi-step calculation
+    bool nrp = false;                 // NRP: the reuse-pivots switch
+    bool fresh = false;               // FRESH: false right after an enlargement
+    int unit = 0;                     // UNIT: the pivot work file
+    std::int32_t room = 0;            // ROOM: room for the factors
+    std::string_view header = "    ";   // HEADER of the stored pivots
+};
+struct Pqsim4Result {
+    bool newanalysis = true;          // NEWANALYSIS
+    std::int32_t idisp1 = 0;          // IDISP(1)
+    std::int32_t idisp2 = 0;          // IDISP(2)
+    std::int32_t count = 0;           // COUNT
+};
+void pqsim4(const Pqsim4Args& args, Pqsim4Result& result, services::ErrMsg& err);
+
 }  // namespace linear

@@ -15,6 +15,9 @@
 #include "linear/lhs.hpp"
 #include "linear/ma48a.hpp"
 #include "linear/pqmnz.hpp"
+#include "harray/core/records.hpp"
+#include "harray/splitarrays.hpp"
+#include "harray/tests/support/ha_fixture.hpp"
 #include "linear/tests/support/nzsizes.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "services/core/context.hpp"
@@ -412,6 +415,78 @@ TEST_F(LhsTest, TwentyFiveDifferencesGiveTwentyReports)
     EXPECT_EQ(countLines(terminal(), "  Entry number"), 20u);
     EXPECT_TRUE(terminalHas(" Entry number 10 in matrix 1 is not in matrix 2."));
     EXPECT_FALSE(terminalHas(" Entry number 11 "));
+}
+
+// ---- pqsim4 ----------------------------------------------------------------
+
+// A pivot work file holding a pass-1 section of the given solver and a
+// pass-2 section of MA28 pivots with 7 factor columns.
+class PivotFileTest : public harray::testing::HaFixture {
+protected:
+    void SetUp() override
+    {
+        HaFixture::SetUp();
+        harray::testing::closeUnit(unit_);
+        unit_ = harray::testing::openUnit(path_, true, false);
+        ASSERT_NE(unit_, 0);
+    }
+    void section(std::string_view header, std::string_view solver, std::int32_t idisp1, std::int32_t factors)
+    {
+        ErrMsg err;
+        for (std::string_view tag : {header, solver}) {
+            harray::detail::RecOut rec;
+            rec.text(tag, 4);
+            ASSERT_TRUE(harray::detail::writeRec(unit_, rec, err));
+        }
+        harray::detail::RecOut counted;
+        counted.text("    ", 4).i32(idisp1);
+        ASSERT_TRUE(harray::detail::writeRec(unit_, counted, err));
+        const std::vector<std::int32_t> columns(static_cast<std::size_t>(factors), 3);
+        harray::wr1i1b(unit_, columns, 1, factors, 7, "    ", err);   // three a record
+        const std::vector<std::int32_t> ikeep(15, 1);
+        harray::wr1i1b(unit_, ikeep, 1, 15, 1000, "    ", err);
+        ASSERT_OK(err);
+    }
+};
+
+TEST_F(PivotFileTest, ReuseOfMa28Pivots)
+{
+    section("PIV1", "MA48", 0, 5);
+    section("PIV2", "MA28", 41, 7);
+    struct Case {
+        const char* name;
+        std::int32_t pass, calc;
+        bool nrp, fresh;
+        std::string_view header;
+        std::int32_t room;
+        bool newanalysis;
+        std::int32_t count;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"FirstPassOfTheRun", 1, 1, true, true, "PIV2", 100, true, 0, ""},
+        {"NoReuse", 3, 1, false, true, "PIV2", 100, true, 0, ""},
+        {"ArraysJustEnlarged", 3, 1, true, false, "PIV2", 100, true, 0, ""},
+        {"FactorsFit", 3, 1, true, true, "PIV2", 8, false, 7, ""},
+        {"FirstPassOfCalculationTwo", 1, 2, true, true, "PIV2", 8, false, 7, ""},
+        {"NoRoomForTheFactors", 3, 1, true, true, "PIV2", 7, true, 7, ""},
+        {"SectionOfTheOtherSolver", 3, 1, true, true, "PIV1", 100, true, 0, "E--TYPE: 1  POSITION: 928"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pqsim4Result r;
+        r.count = 0;
+        ErrMsg err;
+        pqsim4({c.pass, c.calc, c.nrp, c.fresh, unit_, c.room, c.header}, r, err);
+        EXPECT_EQ(err.trimmed(), c.message);
+        if (!c.message.empty()) continue;
+        EXPECT_EQ(r.newanalysis, c.newanalysis);
+        EXPECT_EQ(r.count, c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(r.idisp1, 41);
+            EXPECT_EQ(r.idisp2, 7);
+        }
+    }
 }
 
 }  // namespace
