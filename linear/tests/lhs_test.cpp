@@ -256,9 +256,9 @@ TEST_F(LhsTest, NinetyNineColumnsForOneHundredEquationsStop)
 using testing::Generator;
 using testing::Triplets;
 
-// Analyses t in the nonzero arrays with the plain MA48 analysis and
-// returns its KEEP.
-std::vector<std::int32_t> analyse(const Triplets& t, Ma48Info& info)
+// Analyses t in the nonzero arrays with the MA48 analysis (the plain form
+// or the one that grows the arrays) and returns its KEEP.
+std::vector<std::int32_t> analyse(const Triplets& t, Ma48Info& info, bool plain = true)
 {
     const std::int32_t ne = t.ne(), n = t.n;
     const std::int32_t la = std::max(4 * ne, 64);
@@ -274,8 +274,14 @@ std::vector<std::int32_t> analyse(const Triplets& t, Ma48Info& info)
     ma48i(cntl, icntl);
     std::vector<std::int32_t> keep(10 * static_cast<std::size_t>(n) + 7), iw(9 * static_cast<std::size_t>(n));
     float rinfo = 0;
-    ma48a(n, n, ne, 1, la, m.eqcoef.data(), m.eqrow.data(), m.eqcol.data(), keep.data(), cntl, icntl, iw.data(),
-          info, rinfo);
+    if (plain) {
+        ma48a(n, n, ne, 1, la, m.eqcoef.data(), m.eqrow.data(), m.eqcol.data(), keep.data(), cntl, icntl, iw.data(),
+              info, rinfo);
+    } else {
+        ErrMsg err;
+        ma48ag(n, n, ne, 1, keep.data(), cntl, icntl, iw.data(), info, rinfo, 400, services::pqdebg().debg.data(), err);
+        EXPECT_OK(err);
+    }
     return keep;
 }
 
@@ -292,11 +298,11 @@ TEST_F(LhsTest, RowsAndColumnsComeBackAfterAnAnalysis)
     Generator g(7);
     const std::vector<Triplets> cases = {g.cge(2, 3), g.blockTriangular({1, 4, 1, 6, 2}, 2.0),
                                          g.randomWithTransversal(40, 40, 3.0), g.withDenseBlock(30, 8, 2.0)};
-    for (std::size_t c = 0; c < cases.size(); ++c) {
+    for (std::size_t c = 0; c < 2 * cases.size(); ++c) {
         SCOPED_TRACE(c);
-        const Triplets& t = cases[c];
+        const Triplets& t = cases[c % cases.size()];
         Ma48Info info;
-        std::vector<std::int32_t> keep = analyse(t, info);
+        std::vector<std::int32_t> keep = analyse(t, info, c < cases.size());
         ASSERT_GE(info(1), 0);
         ErrMsg err;
         pqolhs(t.ne(), t.n, keep, err);
