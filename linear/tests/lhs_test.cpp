@@ -21,6 +21,7 @@
 #include "linear/tests/support/nzsizes.hpp"
 #include "linear/tests/support/sparse_cases.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
 
@@ -231,6 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true},
         FormFailure{"UnknownCaller", {1}, {1}, {}, 1, {{{1, 1.0f}}}, "zz", "E-Unexpected CALLER", false, false}));
 
+TEST_F(LhsTest, EveryAllocationFailureIsTheMemoryError)
+{
+    const std::vector<Column> all = {{{1, 1.0f}}, {{2, 3.0f}}, {{1, 9.0f}}, {{2, 4.0f}, {3, 5.0f}}};
+    const auto made = services::testing::sweepAllocationFailures([&] { load({2, 2}, {2, 1}, {2}, 3, all); },
+                                                                 [&] {
+                                                                     ErrMsg err;
+                                                                     std::int32_t nz = 0;
+                                                                     xqflhm("pq", nz, err);
+                                                                     return err;
+                                                                 });
+    EXPECT_GE(made, 1);
+}
+
 TEST_F(LhsTest, NinetyNineColumnsForOneHundredEquationsStop)
 {
     // 100 equations; 99 endogenous columns each with its own row and row
@@ -392,6 +406,9 @@ TEST_F(LhsTest, ComparingMatrices)
         ErrMsg err;
         pqcsp(3, one.view(), two.view(), err);
         EXPECT_EQ(err.trimmed(), c.message);
+        if (c.message.empty()) {
+            EXPECT_TRUE(terminal().empty());
+        }
         EXPECT_EQ(countLines(terminal(), "  Entry number"), c.differing + c.missing);
         if (c.differing > 0) {
             EXPECT_TRUE(terminalHas(" Entry number 2 in matrix 1 has a different value  in matrix 2."));
@@ -468,11 +485,13 @@ TEST_F(PivotFileTest, ReuseOfMa28Pivots)
         bool newanalysis;
         std::int32_t count;
         std::string message;
+        bool readsFile = true;
     };
+    // The cases that decide without the file are given a unit with none.
     const std::vector<Case> cases = {
-        {"FirstPassOfTheRun", 1, 1, true, true, "PIV2", 100, true, 0, ""},
-        {"NoReuse", 3, 1, false, true, "PIV2", 100, true, 0, ""},
-        {"ArraysJustEnlarged", 3, 1, true, false, "PIV2", 100, true, 0, ""},
+        {"FirstPassOfTheRun", 1, 1, true, true, "PIV2", 100, true, 0, "", false},
+        {"NoReuse", 3, 1, false, true, "PIV2", 100, true, 0, "", false},
+        {"ArraysJustEnlarged", 3, 1, true, false, "PIV2", 100, true, 0, "", false},
         {"FactorsFit", 3, 1, true, true, "PIV2", 8, false, 7, ""},
         {"FirstPassOfCalculationTwo", 1, 2, true, true, "PIV2", 8, false, 7, ""},
         {"NoRoomForTheFactors", 3, 1, true, true, "PIV2", 7, true, 7, ""},
@@ -483,7 +502,8 @@ TEST_F(PivotFileTest, ReuseOfMa28Pivots)
         Pqsim4Result r;
         r.count = 0;
         ErrMsg err;
-        pqsim4({c.pass, c.calc, c.nrp, c.fresh, unit_, c.room, c.header}, r, err);
+        const int unit = c.readsFile ? unit_ : 289;
+        pqsim4({c.pass, c.calc, c.nrp, c.fresh, unit, c.room, c.header}, r, err);
         EXPECT_EQ(err.trimmed(), c.message);
         if (!c.message.empty()) continue;
         EXPECT_EQ(r.newanalysis, c.newanalysis);

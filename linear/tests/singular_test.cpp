@@ -12,6 +12,7 @@
 #include "linear/tests/support/nzsizes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace linear {
 namespace {
@@ -190,6 +191,18 @@ TEST_F(SingularTest, AFailedRecordLeavesTheMatrixUnchanged)
     EXPECT_EQ(a.nz, 6);
     EXPECT_EQ(entries(6), before);
     EXPECT_EQ(rhs_[1], 7.0f);
+}
+
+TEST_F(SingularTest, EveryAllocationFailureIsTheMemoryError)
+{
+    const auto made = services::testing::sweepAllocationFailures([&] { load(kThree, 20, 20, 20); },
+                                                                 [&] {
+                                                                     PqsingArgs a = args({2}, {0, 2, 0});
+                                                                     ErrMsg err;
+                                                                     pqsing(a, err);
+                                                                     return err;
+                                                                 });
+    EXPECT_GE(made, 1);
 }
 
 TEST_F(SingularTest, DebugListsTheMatrixBeforeAndAfter)
