@@ -35,7 +35,7 @@ using Column = std::vector<std::pair<std::int32_t, float>>;
 
 using testing::setNzSizes;
 
-class LhsTest : public services::testing::RunFixture {
+class LhsFormingTest : public services::testing::RunFixture {
 protected:
     void SetUp() override
     {
@@ -110,7 +110,7 @@ Column sorted(Column c)
     return c;
 }
 
-TEST_F(LhsTest, EndogenousColumnsOneTwoFiveBecomeTheLeftHandSide)
+TEST_F(LhsFormingTest, EndogenousColumnsOneTwoFiveBecomeTheLeftHandSide)
 {
     // Three variables of 2, 3 and 1 components; endogenous (1, 2), (3) and none.
     const std::vector<Column> all = {{{1, 1.0f}, {3, 2.0f}}, {{2, 3.0f}},           {{1, 9.0f}, {2, 9.5f}},
@@ -140,7 +140,7 @@ TEST_F(LhsTest, EndogenousColumnsOneTwoFiveBecomeTheLeftHandSide)
 // Compaction in place against an out-of-place reference: random closures
 // over random matrices, where any column read after its start was
 // overwritten, or moved up over an unread one, would show.
-TEST_F(LhsTest, InPlaceCompactionMatchesACopyForRandomClosures)
+TEST_F(LhsFormingTest, InPlaceCompactionMatchesACopyForRandomClosures)
 {
     std::mt19937 rng(34);
     for (int round = 0; round < 40; ++round) {
@@ -201,9 +201,9 @@ struct FormFailure {
 };
 void PrintTo(const FormFailure& f, std::ostream* os) { *os << f.name; }
 
-class LhsFailureTest : public LhsTest, public ::testing::WithParamInterface<FormFailure> {};
+class LhsFormingFailureTest : public LhsFormingTest, public ::testing::WithParamInterface<FormFailure> {};
 
-TEST_P(LhsFailureTest, StopsWithItsMessage)
+TEST_P(LhsFormingFailureTest, StopsWithItsMessage)
 {
     const FormFailure& f = GetParam();
     load(f.ncp, f.endcmp, f.endlst, f.totrow, f.columns);
@@ -218,7 +218,7 @@ TEST_P(LhsFailureTest, StopsWithItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Xqflhm, LhsFailureTest,
+    LhsForming, LhsFormingFailureTest,
     ::testing::Values(
         // Row 3 has no endogenous entry (its only entry is exogenous).
         FormFailure{"EmptyRow", {3}, {2}, {1, 2}, 3, {{{1, 1.0f}}, {{2, 1.0f}}, {{3, 1.0f}}}, "pq",
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true},
         FormFailure{"UnknownCaller", {1}, {1}, {}, 1, {{{1, 1.0f}}}, "zz", "E-Unexpected CALLER", false, false}));
 
-TEST_F(LhsTest, EveryAllocationFailureIsTheMemoryError)
+TEST_F(LhsFormingTest, EveryAllocationFailureIsTheMemoryError)
 {
     const std::vector<Column> all = {{{1, 1.0f}}, {{2, 3.0f}}, {{1, 9.0f}}, {{2, 4.0f}, {3, 5.0f}}};
     const auto made = services::testing::sweepAllocationFailures([&] { load({2, 2}, {2, 1}, {2}, 3, all); },
@@ -245,7 +245,7 @@ TEST_F(LhsTest, EveryAllocationFailureIsTheMemoryError)
     EXPECT_GE(made, 1);
 }
 
-TEST_F(LhsTest, NinetyNineColumnsForOneHundredEquationsStop)
+TEST_F(LhsFormingTest, NinetyNineColumnsForOneHundredEquationsStop)
 {
     // 100 equations; 99 endogenous columns each with its own row and row
     // 100 in the exogenous column 100.
@@ -307,7 +307,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pattern(const Triplets& t)
     return p;
 }
 
-TEST_F(LhsTest, RowsAndColumnsComeBackAfterAnAnalysis)
+TEST_F(LhsFormingTest, RowsAndColumnsComeBackAfterAnAnalysis)
 {
     Generator g(7);
     const std::vector<Triplets> cases = {g.cge(2, 3), g.blockTriangular({1, 4, 1, 6, 2}, 2.0),
@@ -329,7 +329,7 @@ TEST_F(LhsTest, RowsAndColumnsComeBackAfterAnAnalysis)
     }
 }
 
-TEST_F(LhsTest, AnEntryMergedByTheAnalysisLeavesAColumnUnset)
+TEST_F(LhsFormingTest, AnEntryMergedByTheAnalysisLeavesAColumnUnset)
 {
     Triplets t;
     t.m = t.n = 3;
@@ -375,7 +375,7 @@ std::size_t countLines(const services::testing::Lines& lines, const std::string&
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
 }
 
-TEST_F(LhsTest, ComparingMatrices)
+TEST_F(LhsFormingTest, ComparingMatrices)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Column> base = {{{1, 1.0f}, {2, 2.0f}}, {{2, 3.0f}}, {{1, 4.0f}, {3, 0.0f}}};
@@ -423,7 +423,7 @@ TEST_F(LhsTest, ComparingMatrices)
     }
 }
 
-TEST_F(LhsTest, TwentyFiveDifferencesGiveTwentyReports)
+TEST_F(LhsFormingTest, TwentyFiveDifferencesGiveTwentyReports)
 {
     std::vector<Column> one(25), two(25);
     for (std::int32_t j = 1; j <= 25; ++j) {
@@ -444,7 +444,7 @@ TEST_F(LhsTest, TwentyFiveDifferencesGiveTwentyReports)
 
 // A pivot work file holding a pass-1 section of the given solver and a
 // pass-2 section of MA28 pivots with 7 factor columns.
-class PivotFileTest : public harray::testing::HaFixture {
+class Ma28PivotFileTest : public harray::testing::HaFixture {
 protected:
     void SetUp() override
     {
@@ -472,7 +472,7 @@ protected:
     }
 };
 
-TEST_F(PivotFileTest, ReuseOfMa28Pivots)
+TEST_F(Ma28PivotFileTest, ReuseOfMa28Pivots)
 {
     section("PIV1", "MA48", 0, 5);
     section("PIV2", "MA28", 41, 7);

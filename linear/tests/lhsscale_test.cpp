@@ -21,7 +21,7 @@ using services::ErrMsg;
 using testing::Generator;
 using testing::Triplets;
 
-class LhsScaleTest : public services::testing::RunFixture {
+class LhsScalingTest : public services::testing::RunFixture {
 protected:
     void SetUp() override
     {
@@ -61,7 +61,7 @@ Triplets diagonal(const std::vector<float>& d)
 
 // Each entry becomes r(i) a(i, j) c(j) with the factors of the chosen
 // scaling routine, multiplied in that order; RSCAL and CSCAL hold them.
-TEST_F(LhsScaleTest, EntriesAreScaledByTheFactorsOfTheChosenRoutine)
+TEST_F(LhsScalingTest, EntriesAreScaledByTheFactorsOfTheChosenRoutine)
 {
     Generator g(5);
     for (const bool mc19 : {false, true}) {
@@ -113,7 +113,7 @@ std::pair<std::int32_t, std::int32_t> firstExtremes(const services::FArray<float
     return {lo, hi};
 }
 
-TEST_F(LhsScaleTest, RangeLinesNameTheFirstRowHoldingEachExtreme)
+TEST_F(LhsScalingTest, RangeLinesNameTheFirstRowHoldingEachExtreme)
 {
     // Equal diagonal entries get equal factors; N = 1 names its one row
     // twice.
@@ -145,7 +145,7 @@ TEST_F(LhsScaleTest, RangeLinesNameTheFirstRowHoldingEachExtreme)
     EXPECT_TRUE(colTie);
 }
 
-TEST_F(LhsScaleTest, FactorsArePrintedOnlyInTheVeryFirstPassOfTheRun)
+TEST_F(LhsScalingTest, FactorsArePrintedOnlyInTheVeryFirstPassOfTheRun)
 {
     struct Case {
         std::int32_t pass, calc, starts;
@@ -162,7 +162,7 @@ TEST_F(LhsScaleTest, FactorsArePrintedOnlyInTheVeryFirstPassOfTheRun)
     }
 }
 
-TEST_F(LhsScaleTest, FailuresLeaveTheEntriesAsTheyWere)
+TEST_F(LhsScalingTest, FailuresLeaveTheEntriesAsTheyWere)
 {
     // No entries: the scaling routine refuses.
     {

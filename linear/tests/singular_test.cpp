@@ -25,7 +25,7 @@ using Column = std::vector<std::pair<std::int32_t, float>>;
 
 // A left-hand side of order n in column order, the arrays of the sizes
 // given, and the driver's lists of altered rows and their columns.
-class SingularTest : public harray::testing::HaFixture {
+class SingularLhsTest : public harray::testing::HaFixture {
 protected:
     void load(const std::vector<Column>& columns, std::int32_t mmnz, std::int32_t mmnz1, std::int32_t mmnz2)
     {
@@ -86,7 +86,7 @@ protected:
 // 3 x 3, row 2 holding entries in columns 1 and 3.
 const std::vector<Column> kThree = {{{1, 1.0f}, {2, 2.0f}}, {{1, 3.0f}, {3, 4.0f}}, {{2, 5.0f}, {3, 6.0f}}};
 
-TEST_F(SingularTest, AlteredRowsBecomeOneInTheirPairedColumn)
+TEST_F(SingularLhsTest, AlteredRowsBecomeOneInTheirPairedColumn)
 {
     struct Case {
         const char* name;
@@ -119,7 +119,7 @@ TEST_F(SingularTest, AlteredRowsBecomeOneInTheirPairedColumn)
     }
 }
 
-TEST_F(SingularTest, AlteredEquationsAndVariablesAreRecorded)
+TEST_F(SingularLhsTest, AlteredEquationsAndVariablesAreRecorded)
 {
     load(kThree, 20, 20, 20);
     PqsingArgs a = args({3, 1}, {2, 0, 1});
@@ -138,7 +138,7 @@ TEST_F(SingularTest, AlteredEquationsAndVariablesAreRecorded)
 // entry and row 3 none: 3 entries remain and 2 are added.  Whichever array
 // is the smallest decides, and a refusal leaves the matrix (EQCOL
 // included), the right-hand side and the file untouched.
-TEST_F(SingularTest, CapacityBoundaryForEachOfTheThreeArrays)
+TEST_F(SingularLhsTest, CapacityBoundaryForEachOfTheThreeArrays)
 {
     const std::vector<Column> lhs = {{{1, 1.0f}}, {{2, 2.0f}, {1, 0.5f}}, {{1, 3.0f}}};
     struct Case {
@@ -179,7 +179,7 @@ TEST_F(SingularTest, CapacityBoundaryForEachOfTheThreeArrays)
     }
 }
 
-TEST_F(SingularTest, AFailedRecordLeavesTheMatrixUnchanged)
+TEST_F(SingularLhsTest, AFailedRecordLeavesTheMatrixUnchanged)
 {
     load(kThree, 20, 20, 20);
     const std::vector<Entry> before = entries(nz_);
@@ -193,7 +193,7 @@ TEST_F(SingularTest, AFailedRecordLeavesTheMatrixUnchanged)
     EXPECT_EQ(rhs_[1], 7.0f);
 }
 
-TEST_F(SingularTest, EveryAllocationFailureIsTheMemoryError)
+TEST_F(SingularLhsTest, EveryAllocationFailureIsTheMemoryError)
 {
     const auto made = services::testing::sweepAllocationFailures([&] { load(kThree, 20, 20, 20); },
                                                                  [&] {
@@ -205,7 +205,7 @@ TEST_F(SingularTest, EveryAllocationFailureIsTheMemoryError)
     EXPECT_GE(made, 1);
 }
 
-TEST_F(SingularTest, DebugListsTheMatrixBeforeAndAfter)
+TEST_F(SingularLhsTest, DebugListsTheMatrixBeforeAndAfter)
 {
     load(kThree, 20, 20, 20);
     services::pqdebg()(166) = 1;
