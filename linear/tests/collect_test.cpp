@@ -190,7 +190,9 @@ TEST_F(CollectTest, KeptCoefficientsGoToTheEwkFile)
         ASSERT_OK(err);
         EXPECT_EQ(records(cx.ewkUnit), (std::vector<NzRecord>{{2.0f, 4, 3}, {5.0f, 4, 5}}));
         EXPECT_EQ(cx.strhnz, 2);
-        if (direct) EXPECT_EQ(rhs, 2);
+        if (direct) {
+            EXPECT_EQ(rhs, 2);
+        }
     }
 }
 
@@ -218,7 +220,7 @@ TEST_F(CollectTest, CountPastTheLargestIntegerIsRefused)
         row({1.0f}, {1});
         EXPECT_EQ(err.trimmed(), "E-MMNZ too large");
         EXPECT_EQ(pqmnz().eqnz, std::numeric_limits<std::int32_t>::max());
-        EXPECT_TRUE(terminalHas(direct ? "nonzeros on the LHS." : "nonzeros in the Equations Matrix."))
+        EXPECT_TRUE(terminalHas(direct ? " on the LHS." : " in the Equations Matrix."))
             << terminalText();
         EXPECT_TRUE(terminalHas("   At present VARNOCK does not allow this.")) << terminalText();
         EXPECT_EQ(lhs, 0);

@@ -107,6 +107,7 @@ TEST_F(MemNzTest, ArraysGetRoomForTheFactorisation)
     EXPECT_EQ(rows(), range(1, 1000));
 
     fresh();
+    pqmnz().numnwalnz = 0;
     arrays(2300);
     collect(1000, 2300);
     organise(true);

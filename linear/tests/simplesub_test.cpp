@@ -29,6 +29,19 @@ protected:
     void SetUp() override
     {
         AssemblyTest::SetUp();
+        unit = attachFile(tempPath("statements"), services::FileStatus::New, services::FileAction::ReadWrite,
+                          services::FileForm::Unformatted);
+        refresh();
+    }
+
+    // The fixture's fresh pass with every column endogenous, the set sizes
+    // and an empty statement file.
+    void refresh()
+    {
+        fresh();
+        err = ErrMsg{};
+        services::IoStatus st;
+        ASSERT_TRUE(nzFile(unit)->rewind(st) && nzFile(unit)->endfile(st));
         tables::Hsinc5& sim = tables::hsinc5();
         sim.ssz.deallocate();
         ASSERT_TRUE(sim.ssz.allocate({3}, 0));
@@ -40,8 +53,6 @@ protected:
             sim.shenv(c, 1) = 'n';
             sim.lhsmap(c) = c;
         }
-        unit = attachFile(tempPath("statements"), services::FileStatus::New, services::FileAction::ReadWrite,
-                          services::FileForm::Unformatted);
     }
 
     // E_x(r, c): -1 x x(r, c) over (REG, COM); the row sets are listed
@@ -116,10 +127,7 @@ TEST_F(SimpleSubTest, SwitchedOffStillReadsBothRecords)
     second.constant = services::padded("2", 20);
     for (bool compute : {false, true}) {
         SCOPED_TRACE(compute ? "skipped variable" : "compute off");
-        fresh();
-        err = ErrMsg{};
-        services::IoStatus st;
-        ASSERT_TRUE(nzFile(unit)->rewind(st) && nzFile(unit)->endfile(st));
+        refresh();
         write(ex());
         write(second);
         rewind();
@@ -156,10 +164,7 @@ TEST_F(SimpleSubTest, EmptySetsInRowAndInnerSlots)
 
     SimpleSubmatrixRecord emptyRows = ex();
     emptyRows.indexSets = {kEmpty, kReg};
-    fresh();
-    err = ErrMsg{};
-    services::IoStatus st;
-    ASSERT_TRUE(nzFile(unit)->rewind(st) && nzFile(unit)->endfile(st));
+    refresh();
     run({emptyRows});
     ASSERT_OK(err);
     EXPECT_EQ(pqmnz().eqnz, 0);
@@ -179,15 +184,7 @@ TEST_F(SimpleSubTest, FixedArgumentsAndZeroConstants)
     SimpleSubmatrixRecord zero = ex();
     zero.constant = services::padded("0", 20);
     for (bool kzc : {false, true}) {
-        fresh();
-        err = ErrMsg{};
-        services::IoStatus st;
-        ASSERT_TRUE(nzFile(unit)->rewind(st) && nzFile(unit)->endfile(st));
-        tables::Hsinc5& sim = tables::hsinc5();
-        for (std::int32_t c = 1; c <= kColumns; ++c) {
-            sim.shenv(c, 1) = 'n';
-            sim.lhsmap(c) = c;
-        }
+        refresh();
         cx.kzc = kzc;
         run({zero});
         ASSERT_OK(err);
