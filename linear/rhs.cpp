@@ -113,7 +113,10 @@ void formSlice(const Pqsim1Input& in, std::span<const float> shock, std::int32_t
         }
         return;
     }
-    ShockedComponents s{in.variables.count, in.ncp, in.variables.shocked, in.shlst, shock};
+    // Only the TSHOCK shocks read are shocks: an index past them is an
+    // internal error, never a read of what lies beyond.
+    const std::size_t total = std::min(shock.size(), static_cast<std::size_t>(std::max(0, in.tshock)));
+    ShockedComponents s{in.variables.count, in.ncp, in.variables.shocked, in.shlst, shock.first(total)};
     xqcirh(s, in.totrow, targetColumn(1, slice, in.totrow), err);
     if (kSim1.failed(err)) return;
 }

@@ -167,7 +167,7 @@ void BM_Pqanz2(benchmark::State& st, bool halfOnFile)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(lhs);
     }
-    if (err.isError()) st.SkipWithError(err.text().c_str());
+    if (err.isError()) st.SkipWithError(std::string(err.text()).c_str());
     st.counters["ns_per_entry"] = seconds * 1e9 / static_cast<double>(n);
     st.counters["plain_ns_per_entry"] = plain * 1e9 / static_cast<double>(n);
     st.counters["vs_plain"] = seconds / plain;
@@ -224,7 +224,7 @@ void BM_Pqcsm2(benchmark::State& st)
         linear::pqcsm2(cx, "pq", true, unit, ' ', 0, 0, true, {}, false, false, 0, err);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (err.isError()) st.SkipWithError(err.text().c_str());
+    if (err.isError()) st.SkipWithError(std::string(err.text()).c_str());
     st.counters["ns_per_entry"] = seconds * 1e9 / static_cast<double>(columns);
     st.counters["plain_ns_per_entry"] = plain * 1e9 / static_cast<double>(columns);
     st.counters["vs_plain"] = seconds / plain;

@@ -10,7 +10,10 @@
 
 #include "blocks/e2wk.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "closure/shockfile.hpp"
 #include "linear/condensed.hpp"
+#include "linear/install.hpp"
+#include "tables/upperservices.hpp"
 #include "linear/memnz.hpp"
 #include "linear/organise.hpp"
 #include "linear/rhs.hpp"
@@ -255,6 +258,66 @@ TEST_F(RhsTest, ShockIndexPastTshockIsAnInternalError)
     EXPECT_TRUE(err.isError());
 }
 
+// The collector formed this pass's right-hand side and the subinterval is
+// not redone: nothing is read or formed.
+TEST_F(RhsTest, DirectFormationWithoutRedoFormsNothing)
+{
+    tables::hsinc5().cumcol(1, 1) = 7.0f;
+    Pqsim1Input in;
+    in.fmrhsc = true;
+    in.swkUnit = 0;   // no file: a read would fail
+    pqsim1(in, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(tables::hsinc5().cumcol(1, 1), 7.0f);
+}
+
+// From the shock work file: the first pass of the first of two
+// calculations forms its own right-hand side and that of calculation 2,
+// whose two steps halve the change shocks.
+TEST_F(RhsTest, FirstPassFormsTheSecondCalculationsRightHandSide)
+{
+    matrix({{{1, 9.0f}}, {}, {{3, 1.5f}, {7, -1.0f}}, {}, {{2, 4.0f}}, {}});
+    tables::Hsinc5& sim = tables::hsinc5();
+    sim.nsubto = 0;
+    ASSERT_TRUE(sim.shock.allocate({4}, 0.0f));
+    const std::vector<float> total{2.0f, 3.0f, 0.0f, 0.0f};
+    const std::vector<std::int32_t> shcomp{2}, shlst{3, 5}, exo{2}, exlst{3, 5}, endo{4}, endlst{1, 2, 4, 6};
+    const int swk = attachFile(tempPath("swk"), services::FileStatus::New, services::FileAction::ReadWrite,
+                               services::FileForm::Unformatted);
+    closure::ShockFileContent content;
+    content.variables = 1;
+    content.shock = total;
+    content.total = 2;
+    content.exogenous = {exo, 2, exlst};
+    content.endogenous = {endo, 4, endlst};
+    content.shocked = {shcomp, 2, shlst};
+    closure::writeShockFile(swk, content, err);
+    ASSERT_OK(err);
+
+    const std::vector<std::string> names{services::padded("a", 15)};
+    const std::vector<char> kinds{'c'};
+    const std::vector<std::int32_t> ncp{6};
+    Pqsim1Input in;
+    in.fmrhsc = false;
+    in.position.calculations = 2;
+    in.position.calculationSteps = {1, 2, 1};
+    in.variables = {1, names, kinds, shcomp};
+    in.ncp = ncp;
+    in.shlst = shlst;
+    in.tshock = 2;
+    in.swkUnit = swk;
+    in.totrow = kRows;
+    in.totcol = kColumns;
+    pqsim1(in, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(sim.cumcol(3, 1), 3.0f);
+    EXPECT_EQ(sim.cumcol(7, 1), -2.0f);
+    EXPECT_EQ(sim.cumcol(2, 1), 12.0f);
+    EXPECT_EQ(sim.cumcol(1, 1), 0.0f);
+    EXPECT_EQ(sim.mstsol(3, 1, 2), 1.5f);
+    EXPECT_EQ(sim.mstsol(2, 1, 2), 6.0f);
+}
+
 // Row and column counts of the condensed system.
 struct CountCase {
     const char* name;
@@ -366,6 +429,32 @@ TEST_F(OrganiserTest, RunThatDoesNotSimulateReturnsWithoutSolving)
     pqeqb(in, err);
     ASSERT_OK(err);
     EXPECT_EQ(solved, 0);
+}
+
+}  // namespace
+}  // namespace linear
+
+namespace linear {
+namespace {
+
+// The size check of the run tables reaches the counts through the entry
+// the installer fills.
+TEST(LinearInstall, FillsTheCondensedCountsEntry)
+{
+    tables::UpperServices none = tables::upperServices();
+    none.pqrcbf = nullptr;
+    tables::setUpperServices(none);
+    install();
+    const std::vector<std::int32_t> ncp{2, 3}, neq{4};
+    const std::string vcstat = "cc", eqstat = "c";
+    std::vector<std::int32_t> colbf(2), rowbf(1);
+    std::int32_t totcol = 0, totrow = 0;
+    ErrMsg err;
+    tables::upperServices().pqrcbf(2, ncp, vcstat, 1, neq, eqstat, colbf, rowbf, totcol, totrow, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(colbf, (std::vector<std::int32_t>{0, 2}));
+    EXPECT_EQ(totcol, 5);
+    EXPECT_EQ(totrow, 4);
 }
 
 }  // namespace
