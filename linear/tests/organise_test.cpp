@@ -1,6 +1,7 @@
 // Bringing the nonzeros of a pass into memory, the right-hand sides formed
 // from the shocked columns, the row and column counts of the condensed
 // system and the first checks of the equation organiser.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -415,6 +416,48 @@ TEST_F(OrganiserTest, UnevaluatedPassGoesStraightToTheSolver)
     ASSERT_OK(err);
     EXPECT_EQ(solved, 1);
     EXPECT_TRUE(direct);
+}
+
+// A complete matrix is sorted into column order with its column starts;
+// in direct formation COLPTR is left alone.
+TEST_F(OrganiserTest, CompleteMatrixIsSortedByColumn)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    h.docbc = 1;
+    h.pgdsim = false;
+    h.totcol = 3;
+    ASSERT_TRUE(tables::hsinc5().colptr.allocate({4}, -5));
+    for (std::int32_t direct : {1, 0}) {
+        h.fmrhsc = direct;
+        Pqmnz& m = pqmnz();
+        const float values[] = {3.0f, 1.0f, 2.0f, 1.5f};
+        const std::int32_t rows[] = {1, 2, 3, 4}, cols[] = {3, 1, 2, 1};
+        for (std::int32_t k = 1; k <= 4; ++k) {
+            m.eqcoef(k) = values[k - 1];
+            m.eqrow(k) = rows[k - 1];
+            m.eqcol(k) = cols[k - 1];
+        }
+        m.eqnz = 4;
+        ErrMsg err;
+        PqeqbInput in;
+        in.pass = 2;
+        pqeqb(in, err);
+        ASSERT_OK(err);
+        const tables::Hsinc5& sim = tables::hsinc5();
+        if (direct != 0) {
+            EXPECT_EQ(sim.colptr(1), -5);
+            EXPECT_EQ(m.eqcol(1), 3);
+            continue;
+        }
+        EXPECT_EQ((std::vector<std::int32_t>{sim.colptr(1), sim.colptr(2), sim.colptr(3), sim.colptr(4)}),
+                  (std::vector<std::int32_t>{1, 3, 4, 5}));
+        std::vector<std::int32_t> sortedRows{m.eqrow(1), m.eqrow(2)};
+        std::sort(sortedRows.begin(), sortedRows.end());
+        EXPECT_EQ(sortedRows, (std::vector<std::int32_t>{2, 4}));
+        EXPECT_EQ(m.eqrow(3), 3);
+        EXPECT_EQ(m.eqrow(4), 1);
+        EXPECT_EQ(m.eqcoef(4), 3.0f);
+    }
 }
 
 TEST_F(OrganiserTest, RunThatDoesNotSimulateReturnsWithoutSolving)

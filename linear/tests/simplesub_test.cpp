@@ -4,6 +4,7 @@
 // checked before the loops run.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,21 @@ TEST_F(SimpleSubTest, CompleteMatrixModeUsesGlobalColumns)
     ASSERT_OK(err);
     ASSERT_EQ(pqmnz().eqnz, 6);
     EXPECT_EQ(pqmnz().eqcol(1), 1);
+}
+
+// The running count is kept in 64 bits: passing the largest integer is
+// reported, never wrapped, in both modes.
+TEST_F(SimpleSubTest, CountPastTheLargestIntegerIsRefused)
+{
+    for (bool direct : {true, false}) {
+        refresh();
+        cx.direct = direct;
+        pqmnz().eqnz = std::numeric_limits<std::int32_t>::max() - 2;
+        pqmnz().minmmnz = 0;
+        run({ex()});
+        EXPECT_EQ(err.trimmed(), "E-MMNZ too large");
+        EXPECT_EQ(records(cx.e2kUnit).size(), 2u);
+    }
 }
 
 // Each field of a valid description set out of range: an internal error
