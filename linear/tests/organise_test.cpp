@@ -20,6 +20,7 @@
 #include "linear/rhs.hpp"
 #include "linear/tests/support/assembly.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 
 namespace linear {
 namespace {
@@ -151,6 +152,31 @@ TEST_F(MemNzTest, SizesPastTheLargestIntegerStop)
         EXPECT_TRUE(terminalHas("  EQNZ=1100000000 and TOTROW=300.]"));
         EXPECT_EQ(pqmnz().mmnz, 100);
         m.eqnz = 0;
+    }
+}
+
+// Every allocation of the call failed in turn: the memory error, or a
+// recovery (the arrays' allocator falls back to smaller headroom, debug
+// switch 125 to the file), never a crash or a leak.
+TEST_F(MemNzTest, EveryFailedAllocationEndsInTheMemoryErrorOrTheFile)
+{
+    for (int keepOrder : {0, 1}) {
+        services::testing::AllocationSweep how;
+        how.mayRecover = true;
+        const auto made = services::testing::sweepAllocationFailures(
+            [&] {
+                fresh();
+                err = ErrMsg{};
+                arrays(600);
+                services::pqdebg()(125) = keepOrder;
+                collect(1000, 600);
+            },
+            [&] {
+                organise(true);
+                return err;
+            },
+            how);
+        EXPECT_GE(made, 1);
     }
 }
 
