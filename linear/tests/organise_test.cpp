@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/e2wk.hpp"
+#include "blocks/nwnz.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "closure/shockfile.hpp"
 #include "linear/condensed.hpp"
@@ -484,6 +485,47 @@ TEST_F(OrganiserTest, CompleteMatrixIsSortedByColumn)
         EXPECT_EQ(m.eqrow(4), 1);
         EXPECT_EQ(m.eqcoef(4), 3.0f);
     }
+}
+
+// Method "path" never organises the equations: straight to the solver,
+// even in a pass whose equations were evaluated.
+TEST_F(OrganiserTest, PathMethodGoesStraightToTheSolver)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    h.docbc = 1;
+    h.fmrhsc = 0;
+    h.pgdsim = false;
+    services::assign(h.method, "path");
+    pqmnz().eqnz = 0;
+    ErrMsg err;
+    pqeqb(PqeqbInput{}, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(solved, 1);
+    EXPECT_FALSE(direct);
+}
+
+// A pass redone after the arrays were enlarged writes neither the levels
+// information nor the Equations file again (no file is open for them here:
+// a write would fail); the complete matrix is sorted instead.
+TEST_F(OrganiserTest, RedonePassWritesNoFileAgain)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    h.docbc = 1;
+    h.fmrhsc = 0;
+    h.pgdsim = false;
+    h.totcol = 1;
+    ASSERT_TRUE(tables::hsinc5().colptr.allocate({2}, 0));
+    pqmnz().eqnz = 1;
+    pqmnz().eqcol(1) = 1;
+    pqmnz().eqrow(1) = 1;
+    blocks::nwnz()(3) = 2;
+    PqeqbInput in;
+    in.svef = true;
+    ErrMsg err;
+    pqeqb(in, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(tables::hsinc5().colptr(2), 2);
+    EXPECT_EQ(solved, 0);
 }
 
 TEST_F(OrganiserTest, RunThatDoesNotSimulateReturnsWithoutSolving)
