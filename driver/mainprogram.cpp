@@ -35,6 +35,7 @@
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/install.hpp"
+#include "linear/install.hpp"
 #include "command/closedata.hpp"
 #include "command/closemain.hpp"
 #include "command/cmfreader.hpp"
@@ -1276,6 +1277,7 @@ void runProgram(const ProgramDescriptor& program)
     auxfiles::install();
     modelaccess::install();
     closure::install();
+    linear::install();
     results::install();
     multistep::install();
 

@@ -12,6 +12,7 @@
 #include "blocks/pqprei.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "auxfiles/auxhead.hpp"
+#include "linear/generated.hpp"
 #include "harray/recordgroups.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "services/core/bytes.hpp"
@@ -394,8 +395,21 @@ public:
     {
         if (u.kind == "tk") return tokens(why);
         if (u.phase == "BEQS" && u.kind == "sf") {
+            // The layout's own length first (the program's reader would
+            // take a longer record too), the file put back; then the
+            // program's own reader, computing nothing.
+            const std::int64_t start = position();
             tables::SimpleSubmatrixRecord r;
-            return type("sf", why) && take(r, why, "sf", true);
+            if (!type("sf", why) || !take(r, why, "sf", true)) return false;
+            services::IoStatus st;
+            if (!f_->seek(start, st)) {
+                why = "the file cannot step back";
+                return false;
+            }
+            linear::AssemblyContext cx;
+            ErrMsg err;
+            linear::pqcsm2(cx, "pq", false, unit_, ' ', 0, 0, true, {}, false, false, 0, err);
+            return succeeded(err, why);
         }
         if (u.phase == "BUPD" && u.kind == "ud") {
             long long ig = 0;

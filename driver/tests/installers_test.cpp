@@ -128,6 +128,13 @@ const std::vector<Installer>& installers()
                     static_cast<bool>(statements::statementServices().zvatc2) &&
                     static_cast<bool>(modelaccess::upperServices().zveqn0);
          }},
+        {"linear",
+         [] {
+             tables::UpperServices t = tables::upperServices();
+             t.pqrcbf = nullptr;
+             tables::setUpperServices(t);
+         },
+         [] { return static_cast<bool>(tables::upperServices().pqrcbf); }},
         {"results", [] { statements::statementServices().pqcuv = nullptr; },
          [] { return static_cast<bool>(statements::statementServices().pqcuv); }},
         // Fills no entry yet: the source check below keeps its call.

@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "linear/generated.hpp"
+#include "linear/pqmnz.hpp"
+#include "services/recfile.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
+#include "tables/statementrecords.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
 
@@ -149,23 +155,16 @@ bool solve(Matrix a, std::vector<double> b, std::vector<double>& x)
     return true;
 }
 
-TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
+// The condensed system of the toy (8 rows, 10 columns) from its submatrices.
+Matrix toyMatrix(const Manifest& m, const Layout& l)
 {
-    Manifest m;
-    ErrMsg err;
-    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
-    ASSERT_OK(err);
-    const Layout l = layoutOf(m);
-    // p_x (6), p_y (2), a_y (2) against E_x (6) and E_y (2).
-    ASSERT_EQ(l.columns, 10);
-    ASSERT_EQ(l.rows, 8);
     Matrix a(8, std::vector<double>(10, 0.0));
     for (const auto& b : m.submatrices) {
         if (!b.simple) {
             // The one routine, E_Y_PX, is passed SHR: E_y(c) takes
             // SHR(c,r) on p_x(c,r), as the equation's label says.
-            ASSERT_EQ(b.tag, "E_Y_PX");
-            ASSERT_EQ(m.coefficients[static_cast<std::size_t>(b.arrays.at(0) - 1)].name, "SHR");
+            EXPECT_EQ(b.tag, "E_Y_PX");
+            EXPECT_EQ(m.coefficients[static_cast<std::size_t>(b.arrays.at(0) - 1)].name, "SHR");
             for (std::int32_t c = 1; c <= 2; ++c)
                 for (std::int32_t r = 1; r <= 3; ++r)
                     a[static_cast<std::size_t>(l.row.at(b.equation) + c - 1)]
@@ -176,6 +175,21 @@ TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
         for (const auto& f : m.simple)
             if (f.subm == b.subm) addSimple(m, l, b, f, a);
     }
+
+    return a;
+}
+
+TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
+{
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
+    ASSERT_OK(err);
+    const Layout l = layoutOf(m);
+    // p_x (6), p_y (2), a_y (2) against E_x (6) and E_y (2).
+    ASSERT_EQ(l.columns, 10);
+    ASSERT_EQ(l.rows, 8);
+    const Matrix a = toyMatrix(m, l);
 
     // The closure: a_y exogenous, shocked by (1, 4); the solution the
     // README states.
@@ -204,6 +218,118 @@ TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
     const EquationRow& ez = m.equations[2];
     EXPECT_EQ(ez.status, 'b');
     EXPECT_EQ(m.variables[static_cast<std::size_t>(ez.backsolved - 1)].name, "f_z");
+}
+
+// The toy's equations collected as a pass collects them: its routine
+// submatrix row by row through pqanz2, its simple ones from their "sf"
+// records through pqcsm2, a_y shocked by (1, 4) and p_x, p_y endogenous.
+// The nonzeros are the endogenous block of the toy's matrix and the
+// right-hand side is its exogenous columns times the shocks.
+class SimulationToyAssembly : public services::testing::RunFixture {};
+
+TEST_F(SimulationToyAssembly, CollectorsGiveTheToysSystem)
+{
+    startRun();
+    enterTempDir();
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
+    ASSERT_OK(err);
+    const Layout l = layoutOf(m);
+    ASSERT_EQ(l.columns, 10);
+    const Matrix a = toyMatrix(m, l);
+
+    tables::Hsinc5& sim = tables::hsinc5();
+    ASSERT_TRUE(sim.ssz.allocate({static_cast<std::int64_t>(l.setSize.size())}, 0));
+    for (std::size_t k = 0; k < l.setSize.size(); ++k) sim.ssz(static_cast<std::int32_t>(k + 1)) = l.setSize[k];
+    ASSERT_TRUE(sim.shenv.allocate({10, 1}, 'n'));
+    ASSERT_TRUE(sim.lhsmap.allocate({10}, 0));
+    ASSERT_TRUE(sim.xshock.allocate({10}, 0.0f));
+    ASSERT_TRUE(sim.xshoc2.allocate({10}, 0.0f));
+    ASSERT_TRUE(sim.xshoc3.allocate({10}, 0.0f));
+    ASSERT_TRUE(sim.cumcol.allocate({8, 1}, 0.0f));
+    ASSERT_TRUE(sim.mstsol.allocate({8, 1, 1}, 0.0f));
+    ASSERT_TRUE(sim.newterr.allocate({8}, 0.0f));
+    for (std::int32_t c = 1; c <= 8; ++c) sim.lhsmap(c) = c;
+    const float shock[2] = {1.0f, 4.0f};
+    for (std::int32_t c = 9; c <= 10; ++c) {
+        sim.shenv(c, 1) = 's';
+        sim.xshock(c) = shock[c - 9];
+    }
+    linear::allmnz2("p", 100, 100, 100, err);
+    ASSERT_OK(err);
+    linear::pqmnz().eqnz = 0;
+
+    // The "sf" records in statement order on a file of their own.
+    const int unit = attachFile(tempPath("toy.sf"), services::FileStatus::New, services::FileAction::ReadWrite,
+                                services::FileForm::Unformatted);
+    ASSERT_NE(unit, 0);
+    for (const auto& b : m.submatrices)
+        for (const auto& f : m.simple)
+            if (b.simple && f.subm == b.subm) {
+                ASSERT_TRUE(tables::writeTypeRecord(unit, "sf", err));
+                ASSERT_TRUE(tables::writeStatementRecord(unit, simpleSubmatrixRecordOf(m, f), err));
+            }
+    services::IoStatus st;
+    ASSERT_TRUE(services::unitFile(unit)->rewind(st));
+
+    linear::AssemblyContext cx;
+    std::int32_t lhs = 0, rhs = 0;
+    for (const auto& b : m.submatrices) {
+        const std::int32_t rowbf = l.row.at(b.equation);
+        const std::int32_t colbf = l.column.at(b.variable);
+        if (!b.simple) {
+            // E_Y_PX as its generated routine would: row c takes SHR(c, r)
+            // on p_x(c, r).
+            for (std::int32_t c = 1; c <= 2; ++c) {
+                std::vector<float> ent;
+                std::vector<std::int32_t> icn;
+                for (std::int32_t r = 1; r <= 3; ++r) {
+                    ent.push_back(static_cast<float>(coefficientValue("SHR", {c, r})));
+                    icn.push_back(component({c, r}, {2, 3}));
+                }
+                std::int32_t count = 3;
+                linear::pqanz2(cx, count, c, ent, icn, rowbf, colbf, lhs, rhs, false, err);
+                ASSERT_OK(err);
+            }
+            continue;
+        }
+        for (const auto& f : m.simple) {
+            if (f.subm != b.subm) continue;
+            // The coefficient of kind "cf" over its argument sets.
+            std::vector<float> values;
+            linear::CoefficientValues coef;
+            if (f.kind == "cf") {
+                const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays.at(0) - 1)];
+                const std::vector<std::int32_t> sizes = l.sizes(c.args);
+                std::vector<std::int32_t> at(sizes.size(), 1);
+                for (std::int32_t k = 0; k < Layout::product(sizes); ++k) {
+                    std::int32_t rest = k;
+                    for (std::size_t d = 0; d < sizes.size(); ++d) {
+                        at[d] = rest % sizes[d] + 1;
+                        rest /= sizes[d];
+                    }
+                    values.push_back(static_cast<float>(coefficientValue(c.name, at)));
+                }
+                coef.values = values.data();
+                for (std::size_t d = 0; d < sizes.size(); ++d) coef.extents[d] = sizes[d];
+            }
+            linear::pqcsm2(cx, "pq", true, unit, ' ', rowbf, colbf, true, coef, false, false, 0, err);
+            ASSERT_OK(err);
+        }
+    }
+
+    Matrix got(8, std::vector<double>(8, 0.0));
+    const linear::Pqmnz& z = linear::pqmnz();
+    for (std::int32_t k = 1; k <= z.eqnz; ++k)
+        got[static_cast<std::size_t>(z.eqrow(k) - 1)][static_cast<std::size_t>(z.eqcol(k) - 1)] += z.eqcoef(k);
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ(got[i][j], a[i][j]) << "row " << i + 1 << ", column " << j + 1;
+        const double b = a[i][8] * shock[0] + a[i][9] * shock[1];
+        EXPECT_EQ(sim.cumcol(static_cast<std::int32_t>(i + 1), 1), static_cast<float>(b)) << "row " << i + 1;
+    }
+    EXPECT_EQ(lhs, 6);
+    EXPECT_EQ(rhs, 0);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// Organising the equations of a pass (pqeqb), called once by the simulating
+// main program after the equation statements: checks the sizes and the
+// condensed-variable counts, brings every nonzero into memory, writes the
+// levels information and the Equations file in the pass that saves them,
+// sorts a complete matrix into column order, reports the Newton error terms
+// when asked and calls the one-pass solver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/core/errmsg.hpp"
+#include "services/seam.hpp"
+
+namespace linear {
+
+// What the main program hands over; the fields marked "solver" only pass
+// through to the one-pass solver.
+struct PqeqbInput {
+    std::string caller = "pq";          // 2 characters
+    char newtan = 'u';                  // Newton action letter
+    std::int32_t newtcount = 0;         // solver, Newton report
+    bool use48 = true;
+    char spare = ' ';                   // solver
+    std::int32_t pass = 1;              // pass within the current calculation
+    std::int32_t npass = 1;             // solver
+    std::int32_t subtry = 1;            // 1: first attempt at the first subinterval
+    bool automaticAccuracy = false;     // pqrcw1 word 1
+    double fracdone = 0.0;              // solver
+    double sublen = 1.0;                // solver
+    bool scaleq = false;                // solver
+    bool redosub = false;               // solver
+    bool ewkrhs = false;                // solver
+    std::int32_t strhnz = 0;            // solver
+    bool svef = false;                  // save the Equations file
+    bool newtonMethod = false;
+    bool complementarityMap = false;    // levels-information test
+    bool mainSwitch = false;            // levels-information test (with cplog1 word 1)
+    bool transpose = false;             // solver
+    std::int32_t lhsnzpiv1 = 0;         // solver
+    std::int32_t prevsum = 0;           // solver
+    std::string keepAdding = "   ";     // solver, 3 characters
+    std::string modify = "     ";       // solver, 5 characters
+    bool likeServ1 = false;             // solver
+    bool likeServ2 = false;             // solver
+    bool delnewt = false;               // delnewtl word 2: report the Newton error terms
+};
+
+// The one-pass solver and the Newton error report, reached through this
+// table until their owners are in the folder; the installer fills them.
+struct OrganiserEntries {
+    services::SeamEntry<void(const PqeqbInput&, bool fmrhsc, services::ErrMsg&)> pqsim{
+        "PQSIM", "E-One-pass solver not installed"};
+    // Reports the Newton error terms of the rows (step, subinterval, "n"
+    // during a Newton correction pass).
+    services::SeamEntry<void(std::int32_t step, std::int32_t subinterval, char newton, services::ErrMsg&)> pqrele{
+        "PQRELE", "E-Newton error report not installed"};
+};
+
+OrganiserEntries& organiserEntries();
+
+void pqeqb(const PqeqbInput& in, services::ErrMsg& err);
+
+}  // namespace linear
