@@ -1,11 +1,9 @@
 // tessaly's first six drivers on data bases that break them, run in this
 // process under the data-program main program:
-// - the assertion at line 218 on a data base whose capital goods are
-//   written empty (every subset still valid), so that SIZE_TRAD + SIZE_CGDS
-//   differs from SIZE_PROD: the run stops, warns or does not test, as
+// - each assertion (lines 207 and 218) on a data base whose sets break it
+//   (every subset still valid): the run stops, warns or does not test, as
 //   "assertions =" says, and keeps the failure file with the values of the
-//   assertion's three coefficients when it tested; the assertion at line
-//   207 likewise on demanders that hold the capital good too;
+//   assertion's three coefficients when it tested;
 // - a data value below its range check's bound: a warning, or the stop
 //   under "range test initial values = yes ;";
 // - a division of 1 by a zero sum in S00050 (every formula carried out);
@@ -14,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,49 +67,88 @@ protected:
     }
 };
 
-class TessalyAssertions : public TessalyErrors {
+// One variant per assertion, each with its sets changed and every subset
+// still valid: empty-CGD writes the capital goods empty, so that
+// SIZE_TRAD + SIZE_CGDS = 7 + 0 differs from SIZE_PROD (8) at line 218;
+// widen-DEM puts the capital good among the demanders (no data array runs
+// over them), so that SIZE_TRAD + SIZE_ENDW = 7 + 4 differs from SIZE_DEMD
+// (12) at line 207.  The failure file keeps the values of the assertion's
+// three coefficients at headers 0001 to 0003.
+struct AssertionCase {
+    const char* variant;
+    int line;
+    const char* routine;
+    std::vector<float> kept;
+    int otherLine;   // the assertion that holds
+};
+
+void PrintTo(const AssertionCase& c, std::ostream* os) { *os << c.variant; }
+
+class TessalyAssertions : public TessalyErrors, public ::testing::WithParamInterface<AssertionCase> {
 protected:
     void SetUp() override
     {
         TessalyErrors::SetUp();
-        dataBase("empty-CGD");
+        dataBase(GetParam().variant);
+    }
+    std::string notHolding() const
+    {
+        return " Assertion at line number " + std::to_string(GetParam().line) + " does not hold. ZQD file is";
+    }
+    void expectValuesKept()
+    {
+        const std::string file = failureFile();
+        ASSERT_NE(file, "") << terminalText();
+        EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+        const char* const headers[] = {"0001", "0002", "0003"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto values = harray::testing::readLabelledRealArray(file, headers[k]);
+            ASSERT_TRUE(values.readable) << headers[k];
+            EXPECT_EQ(values.values, (std::vector<float>{GetParam().kept[k]})) << headers[k];
+        }
     }
 };
 
-TEST_F(TessalyAssertions, StopModeReportsWritesTheValuesAndStops)
+TEST_P(TessalyAssertions, StopModeReportsWritesTheValuesAndStops)
 {
+    const AssertionCase& c = GetParam();
     EXPECT_EQ(runWith("assertions = yes ;"), 1);
     const std::string text = terminalText();
-    EXPECT_TRUE(terminalHas(" %% The assertion at line number 218 does not hold")) << text;
-    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << text;
+    const std::string line = std::to_string(c.line);
+    EXPECT_TRUE(terminalHas(" %% The assertion at line number " + line + " does not hold")) << text;
+    EXPECT_TRUE(terminalHas(notHolding())) << text;
     EXPECT_TRUE(terminalHas("\"tessaly.zqd\".")) << text;
     EXPECT_TRUE(terminalHas("E-Assertion does not hold")) << text;
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find("(ERROR RETURN FROM ROUTINE: S00007)"));
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00007)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)"));
-    EXPECT_FALSE(terminalHas("line number 207 does not hold")) << text;
-    const std::string file = failureFile();
-    ASSERT_NE(file, "") << text;
-    std::vector<std::string> headers = headersOf(file);
-    EXPECT_EQ(headers, (std::vector<std::string>{"0001", "0002", "0003"}));
+    const std::string routine = std::string("(ERROR RETURN FROM ROUTINE: ") + c.routine + ")";
+    ASSERT_NE(text.find(routine), std::string::npos) << text;
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find(routine));
+    EXPECT_LT(text.find(routine), text.find("(ERROR RETURN FROM ROUTINE: M00001)"));
+    EXPECT_FALSE(terminalHas("line number " + std::to_string(c.otherLine) + " does not hold")) << text;
+    expectValuesKept();
 }
 
-TEST_F(TessalyAssertions, WarnModeGoesOnAndKeepsTheFile)
+TEST_P(TessalyAssertions, WarnModeGoesOnAndKeepsTheFile)
 {
     EXPECT_EQ(runWith("assertions = warn ;"), 0) << terminalText();
-    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << terminalText();
+    EXPECT_TRUE(terminalHas(notHolding())) << terminalText();
     EXPECT_FALSE(terminalHas("E-Assertion does not hold")) << terminalText();
     EXPECT_TRUE(terminalHas("WARNING. There have been 1 warnings that an assertion failed.")) << terminalText();
-    const std::string file = failureFile();
-    ASSERT_NE(file, "");
-    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+    expectValuesKept();
 }
 
-TEST_F(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
+TEST_P(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
 {
     EXPECT_EQ(runWith("assertions = no ;"), 0) << terminalText();
     EXPECT_FALSE(terminalHas("does not hold")) << terminalText();
     EXPECT_EQ(failureFile(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, TessalyAssertions,
+                         ::testing::Values(AssertionCase{"empty-CGD", 218, "S00007", {7.0f, 0.0f, 8.0f}, 207},
+                                           AssertionCase{"widen-DEM", 207, "S00004", {7.0f, 4.0f, 12.0f}, 218}),
+                         [](const ::testing::TestParamInfo<AssertionCase>& p) {
+                             return std::string(p.param.variant) == "empty-CGD" ? "line218" : "line207";
+                         });
 
 // VDGA's first value -1/8 (the coefficient of the first range check),
 // below its check's bound 0: by default the range test of initial values
@@ -146,32 +184,6 @@ TEST_F(TessalyErrors, WrongElementLabelStopsTheReadThatChecksIt)
     EXPECT_TRUE(terminalHas("is 'badlabel' but expected")) << text;
     EXPECT_TRUE(terminalHas("  (E:Check-on-read fatal error)")) << text;
     EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQSCRS)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
-}
-
-// widen-DEM: the capital good among the demanders too, DEM (12) still
-// within ALLC and holding FAC and TRD, no data array over it, so that
-// SIZE_TRAD + SIZE_ENDW = 7 + 4 differs from SIZE_DEMD.  The run stops at
-// line 207 with the values of c00002 to c00004 kept.
-TEST_F(TessalyErrors, AssertionAtLine207StopsOnDemandersHoldingTheCapitalGood)
-{
-    dataBase("widen-DEM");
-    EXPECT_EQ(runWith("assertions = yes ;"), 1) << terminalText();
-    const std::string text = terminalText();
-    EXPECT_TRUE(terminalHas(" %% The assertion at line number 207 does not hold")) << text;
-    EXPECT_TRUE(terminalHas(" Assertion at line number 207 does not hold. ZQD file is")) << text;
-    EXPECT_TRUE(terminalHas("\"tessaly.zqd\".")) << text;
-    EXPECT_TRUE(terminalHas("E-Assertion does not hold")) << text;
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find("(ERROR RETURN FROM ROUTINE: S00004)"));
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00004)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
-    const std::string file = failureFile();
-    ASSERT_NE(file, "");
-    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
-    const std::pair<const char*, float> kept[] = {{"0001", 7.0f}, {"0002", 4.0f}, {"0003", 12.0f}};
-    for (const auto& [header, value] : kept) {
-        const auto values = harray::testing::readLabelledRealArray(file, header);
-        ASSERT_TRUE(values.readable) << header;
-        EXPECT_EQ(values.values, (std::vector<float>{value})) << header;   // SIZE_TRAD, SIZE_ENDW, SIZE_DEMD
-    }
 }
 
 // zero-c00061: c00061 zero over the goods of the first region, so that the
