@@ -4,8 +4,8 @@
 // (3, 4, 3) to (140, 65, 8), three margin goods.
 //
 // Each iteration also times a reference in the same run - one plain pass
-// summing every element of the coefficients those formulas name (1 to
-// 173) - and reports "ratio", the formulas' time over the reference's; the
+// summing every element of the coefficients those formulas name - and
+// reports "ratio", the formulas' time over the reference's; the
 // label names the five costliest routines with their share of the time.
 // With --smoke only the smallest rung runs, once (the CTest).
 #include <benchmark/benchmark.h>
@@ -107,8 +107,15 @@ const Named kFormulas[] = {
 constexpr std::size_t kCount = sizeof(kFormulas) / sizeof(kFormulas[0]);
 static_assert(kCount == 151);
 
-// The coefficients the formulas name.
+// The coefficients the formulas name: 2 to 173 but the two integers and
+// the data no formula of these drivers reads.
 constexpr int kNamed = 173;
+bool named(int c)
+{
+    for (int unread : {1, 7, 56, 71, 76, 81, 82, 84, 103, 170, 171, 172, 173})
+        if (c == unread) return false;
+    return c <= kNamed;
+}
 constexpr int kSets = 31, kSubsets = 19;
 constexpr int kMargins = 3;
 
@@ -168,7 +175,7 @@ int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
     std::mt19937 gen(43);
     std::uniform_real_distribution<float> value(0.5f, 2.0f);
     for (int c = 1; c <= kNamed; ++c) {
-        if (c == 7 || c == 82) continue;   // the integer coefficients
+        if (!named(c)) continue;
         auto& a = tessaly::storage().real(c);
         for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = value(gen);
     }
@@ -203,7 +210,7 @@ double referenceSeconds()
     const auto t0 = Clock::now();
     double total = 0;
     for (int c = 1; c <= kNamed; ++c) {
-        if (c == 7 || c == 82) continue;
+        if (!named(c)) continue;
         const auto& a = tessaly::storage().real(c);
         const float* p = a.data();
         for (std::int64_t k = 0; k < a.size(); ++k) total += p[k];
