@@ -177,6 +177,71 @@ struct View {
     return true;
 }
 
+// Variant widen-<NAME>: the set of that name read from the sets file gains
+// the first element of its big set that it lacks.  Every subset it is the
+// small set of must still hold it, and no data array may run over it, so
+// the data base stays whole and only the set's size and membership change.
+[[nodiscard]] bool widenNamedSet(View& v, ErrMsg& err)
+{
+    const std::string& name = v.variant.widenSet;
+    if (name.empty()) return true;
+    const std::string refusal = "E-Variant widen-" + services::lowerAscii(name) + ": ";
+    const auto set = std::find_if(v.m.sets.begin(), v.m.sets.end(),
+                                  [&](const SetRow& s) { return services::upperAscii(s.name) == name; });
+    if (set == v.m.sets.end() || set->kind != SetKind::Read) {
+        kTrace.fail(refusal + "not a set read from a file", err);
+        return false;
+    }
+    for (const auto& slot : v.m.data) {
+        if (slot.role != DataRole::Read) continue;
+        const auto& args = v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)].args;
+        if (std::find(args.begin(), args.end(), set->setno) != args.end()) {
+            kTrace.fail(refusal + "a data array runs over it", err);
+            return false;
+        }
+    }
+    auto& own = v.elements[static_cast<std::size_t>(set->setno - 1)];
+    std::vector<const std::vector<std::string>*> bigs;
+    for (const auto& ss : v.m.subsets)
+        if (ss.small == set->setno) bigs.push_back(&v.elements[static_cast<std::size_t>(ss.big - 1)]);
+    if (bigs.empty()) {
+        kTrace.fail(refusal + "not the small set of a subset", err);
+        return false;
+    }
+    for (const auto& e : *bigs.front()) {
+        if (std::find(own.begin(), own.end(), e) != own.end()) continue;
+        const bool inEvery = std::all_of(bigs.begin(), bigs.end(), [&](const std::vector<std::string>* b) {
+            return std::find(b->begin(), b->end(), e) != b->end();
+        });
+        if (!inEvery) continue;
+        own.push_back(e);
+        return true;
+    }
+    kTrace.fail(refusal + "its big sets hold no element it lacks", err);
+    return false;
+}
+
+// Variant zero-<COEF>: the read real coefficient of that name is 0 at the
+// first element of its last argument (the first region of an array over
+// goods and regions), so that a division by a sum of it meets a zero.
+[[nodiscard]] bool zeroNamedCoefficient(View& v, ErrMsg& err)
+{
+    const std::string& name = v.variant.zeroCoef;
+    if (name.empty()) return true;
+    const auto it = std::find_if(v.arrays.begin(), v.arrays.end(), [&](const OutArray& a) {
+        return services::upperAscii(a.coef->name) == name;
+    });
+    if (it == v.arrays.end() || it->role.integer() || it->dims.empty()) {
+        kTrace.fail("E-Variant zero-" + services::lowerAscii(name) + ": not a real array read with arguments", err);
+        return false;
+    }
+    std::int64_t inner = 1;
+    for (std::size_t k = 0; k + 1 < it->dims.size(); ++k) inner *= it->dims[k];
+    for (std::int64_t k = 0; k < inner && k < static_cast<std::int64_t>(it->values.size()); ++k)
+        it->values[static_cast<std::size_t>(k)] = 0.0;
+    return true;
+}
+
 [[nodiscard]] bool buildView(const SynthOptions& opt, View& v, ErrMsg& err)
 {
     std::string why;
@@ -262,7 +327,7 @@ struct View {
             return false;
         }
     }
-    if (!emptyNamedSet(v, err)) return false;
+    if (!emptyNamedSet(v, err) || !widenNamedSet(v, err)) return false;
     for (const auto& slot : v.m.data) {
         if (slot.role != DataRole::Read) continue;
         OutArray a;
@@ -497,22 +562,22 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
 // when there is neither.
 [[nodiscard]] bool pushBelowRange(View& v)
 {
-    std::vector<std::int32_t> restricted;
-    for (const auto& s : v.m.statements)
-        if (s.kind == StatementKind::Restriction) restricted.push_back(restrictedCoefficient(v.m, s));
     const auto first = [&](const std::function<bool(const OutArray&)>& wanted) {
         return std::find_if(v.arrays.begin(), v.arrays.end(),
                             [&](const OutArray& a) { return !a.values.empty() && wanted(a); });
     };
-    auto it = first([&](const OutArray& a) {
-        return !a.role.integer() &&
-               std::find(restricted.begin(), restricted.end(), a.coef->csno) != restricted.end();
-    });
-    if (it != v.arrays.end()) {
-        it->values[0] = -0.125;
-        return true;
+    // The first check the run makes, so that the failure it reports is the
+    // first one whatever the order of the reads.
+    for (const auto& s : v.m.statements) {
+        if (s.kind != StatementKind::Restriction) continue;
+        const std::int32_t csno = restrictedCoefficient(v.m, s);
+        const auto it = first([&](const OutArray& a) { return !a.role.integer() && a.coef->csno == csno; });
+        if (it != v.arrays.end()) {
+            it->values[0] = -0.125;
+            return true;
+        }
     }
-    it = first([](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param; });
+    const auto it = first([](const OutArray& a) { return a.role.kind == ArrayFill::Kind::Param; });
     if (it == v.arrays.end()) return false;
     it->values[0] = 0.125;
     return true;
@@ -581,6 +646,14 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "no-inputs") return v.noInputs = true, true;
     if (name == "nan") return v.notFinite = 'n', true;
     if (name == "inf") return v.notFinite = 'i', true;
+    const auto setName = [&](std::string& into) {
+        into = services::upperAscii(name.substr(name.find('-') + 1));
+        if (!into.empty() && into.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos)
+            return true;
+        return why = "not a name", false;
+    };
+    if (name.starts_with("widen-")) return setName(v.widenSet);
+    if (name.starts_with("zero-")) return setName(v.zeroCoef);
     if (name.starts_with("empty-")) {
         v.emptyRole = services::upperAscii(name.substr(6));
         if (!v.emptyRole.empty() && v.emptyRole.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
@@ -604,6 +677,7 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     fillOwnValues(v);
     if (v.variant.rangeFail && !pushBelowRange(v))
         return kTrace.fail("E-Variant range-fail needs a range-checked read or a parameter", err);
+    if (!zeroNamedCoefficient(v, err)) return kTrace.trace();
     if (v.variant.noInputs && !zeroFirstSectorInputs(v))
         return kTrace.fail("E-Variant no-inputs needs an array of EVFA, VDFA or VIFA", err);
     if (v.variant.notFinite != ' ' && !putNotFinite(v))

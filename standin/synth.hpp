@@ -48,7 +48,11 @@ struct SynthOptions {
 // subset MRG or GRP empty, or the set of that name read from a file); "range-fail" (the first value of the first
 // read coefficient that a range check tests -1/8, below the bound 0; else
 // the first parameter's first value 1/8, below its range); "badlabel" (the
-// first labelled array's first element label wrong); "no-inputs" (the
+// first labelled array's first element label wrong); "widen-<NAME>" (the
+// set of that name read from the sets file gains the first element of its
+// big set it lacks, every subset still valid); "zero-<COEF>" (the read
+// coefficient of that name 0 at the first element of its last argument);
+// "no-inputs" (the
 // first sector buys nothing at agents' prices in the first region); "nan"
 // and "inf" (the first real array read holds a NaN as its first value, or
 // +Inf as its last: a data base no run may take).
@@ -57,6 +61,8 @@ struct SynthVariant {
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
+    std::string widenSet;    // widen-<NAME>, upper case
+    std::string zeroCoef;    // zero-<COEF>, upper case
 };
 [[nodiscard]] bool parseVariant(const std::string& name, SynthVariant& v, std::string& why);
 

@@ -1,31 +1,28 @@
 // tessaly's first six drivers on data bases that break them, run in this
 // process under the data-program main program:
-// - the assertion at line 218 on a data base whose capital goods are
-//   written empty (every subset still valid), so that SIZE_TRAD + SIZE_CGDS
-//   differs from SIZE_PROD: the run stops, warns or does not test, as
+// - each assertion (lines 207 and 218) on a data base whose sets break it
+//   (every subset still valid): the run stops, warns or does not test, as
 //   "assertions =" says, and keeps the failure file with the values of the
-//   assertion's three coefficients when it tested; the assertion at line
-//   207 likewise on a sets file whose demanders hold the capital good too;
+//   assertion's three coefficients when it tested;
 // - a data value below its range check's bound: a warning, or the stop
 //   under "range test initial values = yes ;";
+// - a division of 1 by a zero sum in S00050 (every formula carried out);
 // - a wrong element label under check-on-read: the read stops the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "driver/genframe.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "harray/headerlist.hpp"
-#include "harray/tests/support/ha_bytes.hpp"
 #include "harray/tests/support/ha_contents.hpp"
-#include "harray/typedio.hpp"
 #include "programs/tessaly/tests/support/snapshot.hpp"
 #include "services/core/text.hpp"
-#include "services/runcontrol.hpp"
-#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -41,13 +38,8 @@ protected:
     // synthdb's variant written over micro's files.
     void dataBase(const std::string& variant)
     {
-        services::testing::ProcessStart start;
-        start.program = ZV_SYNTHDB;
-        start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", variant,
-                      "--out", tempDir()};
-        start.directory = tempDir();
-        const auto r = services::testing::runProcess(start);
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string output;
+        ASSERT_TRUE(tessaly::testing::writeVariant(tempDir(), variant, output)) << output;
     }
     int runWith(const std::string& setting)
     {
@@ -75,55 +67,94 @@ protected:
     }
 };
 
-class TessalyAssertions : public TessalyErrors {
+// One variant per assertion, each with its sets changed and every subset
+// still valid: empty-CGD writes the capital goods empty, so that
+// SIZE_TRAD + SIZE_CGDS = 7 + 0 differs from SIZE_PROD (8) at line 218;
+// widen-DEM puts the capital good among the demanders (no data array runs
+// over them), so that SIZE_TRAD + SIZE_ENDW = 7 + 4 differs from SIZE_DEMD
+// (12) at line 207.  The failure file keeps the values of the assertion's
+// three coefficients at headers 0001 to 0003.
+struct AssertionCase {
+    const char* variant;
+    int line;
+    const char* routine;
+    std::vector<float> kept;
+    int otherLine;   // the assertion that holds
+};
+
+void PrintTo(const AssertionCase& c, std::ostream* os) { *os << c.variant; }
+
+class TessalyAssertions : public TessalyErrors, public ::testing::WithParamInterface<AssertionCase> {
 protected:
     void SetUp() override
     {
         TessalyErrors::SetUp();
-        dataBase("empty-CGD");
+        dataBase(GetParam().variant);
+    }
+    std::string notHolding() const
+    {
+        return " Assertion at line number " + std::to_string(GetParam().line) + " does not hold. ZQD file is";
+    }
+    void expectValuesKept()
+    {
+        const std::string file = failureFile();
+        ASSERT_NE(file, "") << terminalText();
+        EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+        const char* const headers[] = {"0001", "0002", "0003"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto values = harray::testing::readLabelledRealArray(file, headers[k]);
+            ASSERT_TRUE(values.readable) << headers[k];
+            EXPECT_EQ(values.values, (std::vector<float>{GetParam().kept[k]})) << headers[k];
+        }
     }
 };
 
-TEST_F(TessalyAssertions, StopModeReportsWritesTheValuesAndStops)
+TEST_P(TessalyAssertions, StopModeReportsWritesTheValuesAndStops)
 {
+    const AssertionCase& c = GetParam();
     EXPECT_EQ(runWith("assertions = yes ;"), 1);
     const std::string text = terminalText();
-    EXPECT_TRUE(terminalHas(" %% The assertion at line number 218 does not hold")) << text;
-    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << text;
+    const std::string line = std::to_string(c.line);
+    EXPECT_TRUE(terminalHas(" %% The assertion at line number " + line + " does not hold")) << text;
+    EXPECT_TRUE(terminalHas(notHolding())) << text;
     EXPECT_TRUE(terminalHas("\"tessaly.zqd\".")) << text;
     EXPECT_TRUE(terminalHas("E-Assertion does not hold")) << text;
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find("(ERROR RETURN FROM ROUTINE: S00007)"));
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00007)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)"));
-    EXPECT_FALSE(terminalHas("line number 207 does not hold")) << text;
-    const std::string file = failureFile();
-    ASSERT_NE(file, "") << text;
-    std::vector<std::string> headers = headersOf(file);
-    EXPECT_EQ(headers, (std::vector<std::string>{"0001", "0002", "0003"}));
+    const std::string routine = std::string("(ERROR RETURN FROM ROUTINE: ") + c.routine + ")";
+    ASSERT_NE(text.find(routine), std::string::npos) << text;
+    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQASF2)"), text.find(routine));
+    EXPECT_LT(text.find(routine), text.find("(ERROR RETURN FROM ROUTINE: M00001)"));
+    EXPECT_FALSE(terminalHas("line number " + std::to_string(c.otherLine) + " does not hold")) << text;
+    expectValuesKept();
 }
 
-TEST_F(TessalyAssertions, WarnModeGoesOnAndKeepsTheFile)
+TEST_P(TessalyAssertions, WarnModeGoesOnAndKeepsTheFile)
 {
     EXPECT_EQ(runWith("assertions = warn ;"), 0) << terminalText();
-    EXPECT_TRUE(terminalHas(" Assertion at line number 218 does not hold. ZQD file is")) << terminalText();
+    EXPECT_TRUE(terminalHas(notHolding())) << terminalText();
     EXPECT_FALSE(terminalHas("E-Assertion does not hold")) << terminalText();
     EXPECT_TRUE(terminalHas("WARNING. There have been 1 warnings that an assertion failed.")) << terminalText();
-    const std::string file = failureFile();
-    ASSERT_NE(file, "");
-    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
+    expectValuesKept();
 }
 
-TEST_F(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
+TEST_P(TessalyAssertions, NoModeTestsNothingAndLeavesNoFile)
 {
     EXPECT_EQ(runWith("assertions = no ;"), 0) << terminalText();
     EXPECT_FALSE(terminalHas("does not hold")) << terminalText();
     EXPECT_EQ(failureFile(), "");
 }
 
-// EVFA's first value -1/8 (the first array read that a range check tests),
+INSTANTIATE_TEST_SUITE_P(Variants, TessalyAssertions,
+                         ::testing::Values(AssertionCase{"empty-CGD", 218, "S00007", {7.0f, 0.0f, 8.0f}, 207},
+                                           AssertionCase{"widen-DEM", 207, "S00004", {7.0f, 4.0f, 12.0f}, 218}),
+                         [](const ::testing::TestParamInfo<AssertionCase>& p) {
+                             return std::string(p.param.variant) == "empty-CGD" ? "line218" : "line207";
+                         });
+
+// VDGA's first value -1/8 (the coefficient of the first range check),
 // below its check's bound 0: by default the range test of initial values
 // only warns and the run ends well; with "range test initial values = yes"
 // the run stops.  One run per test: a run leaves the context as it found it.
-const std::string kRangeFailure = " %% Test that initial values of EVFA GE 0.0 fails since";
+const std::string kRangeFailure = " %% Test that initial values of VDGA GE 0.0 fails since";
 
 TEST_F(TessalyErrors, RangeCheckFailureOnlyWarnsByDefault)
 {
@@ -155,55 +186,33 @@ TEST_F(TessalyErrors, WrongElementLabelStopsTheReadThatChecksIt)
     EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: PQSCRS)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
 }
 
-// The sets file written again with the capital good among the demanders:
-// DEM (12) still within ALLC and holding FAC and TRD, no data array over
-// it, and SIZE_TRAD + SIZE_ENDW = 7 + 4 differs from SIZE_DEMD.  The run
-// stops at line 207 with the values of c00002 to c00004 kept.
-TEST_F(TessalyErrors, AssertionAtLine207StopsOnDemandersHoldingTheCapitalGood)
+// zero-c00061: c00061 zero over the goods of the first region, so that the
+// sum dividing 1 in EY (S00050) is zero there: with every formula carried
+// out the run stops at S00050's first element, reporting the refused
+// division with its indices and numerator, and leaves its inputs as they
+// were.  (XWCONSHR before it divides 0 by that zero, which the zero-divide
+// rule allows.)
+TEST_F(TessalyErrors, DivisionOfOneByZeroStopsAtS00050)
 {
-    // The file's arrays are read and written through the library, whose
-    // reports need the run control started.
-    services::ErrMsg err;
-    services::zvinitRunControl("tessaly", 1, err);
-    services::zvseha("off", err);
-    ASSERT_FALSE(err.isError());
-    const std::string sets = tempPath("sets.har");
-    const auto contents = harray::testing::readHeaderArrayContents(sets);
-    ASSERT_TRUE(contents.readable);
-    std::vector<std::pair<std::string, std::vector<std::string>>> arrays;
-    for (const std::string& h : contents.headers)
-        arrays.emplace_back(h, harray::testing::readStrings(sets, services::padded(h, 4)));
-    const std::vector<std::string> cgd = harray::testing::readStrings(sets, "CGD ");
-    ASSERT_EQ(cgd.size(), 1u);
-    bool changed = false;
-    for (auto& [h, names] : arrays)
-        if (h == "DEM") names.push_back(cgd[0]), changed = true;
-    ASSERT_TRUE(changed);
-    const std::string rewritten = tempPath("sets-dem.har");
-    const int unit = harray::testing::openUnit(rewritten, true);
-    ASSERT_NE(unit, 0);
-    for (const auto& [h, names] : arrays) {
-        std::vector<std::string> padded;
-        for (const std::string& n : names) padded.push_back(services::padded(n, 12));
-        if (padded.empty()) padded.push_back(services::blanks(12));
-        harray::putcv(unit, services::padded(h, 4), padded, 12, 1, static_cast<std::int32_t>(names.size()), 12,
-                      services::padded("Set " + h, 70), err);
-        ASSERT_FALSE(err.isError()) << err.trimmed();
-    }
-    harray::testing::closeUnit(unit);
-    std::filesystem::rename(rewritten, sets);
-
-    EXPECT_EQ(runWith("assertions = yes ;"), 1) << terminalText();
+    dataBase("zero-c00061");
+    const std::string sets = services::testing::fileBytes(tempPath("sets.har")),
+                      data = services::testing::fileBytes(tempPath("basedata.har"));
+    ASSERT_FALSE(data.empty());
+    std::vector<driver::testing::ProbedPass> passes;
+    EXPECT_EQ(run(tessaly::testing::statementProgram(), LockstepMode::everyFormulaCarriedOut, passes), 1)
+        << terminalText();
     const std::string text = terminalText();
-    EXPECT_TRUE(terminalHas(" %% The assertion at line number 207 does not hold")) << text;
-    EXPECT_TRUE(terminalHas(" Assertion at line number 207 does not hold. ZQD file is")) << text;
-    EXPECT_LT(text.find("(ERROR RETURN FROM ROUTINE: S00004)"), text.find("(ERROR RETURN FROM ROUTINE: M00001)")) << text;
-    const std::string file = failureFile();
-    ASSERT_NE(file, "");
-    EXPECT_EQ(headersOf(file), (std::vector<std::string>{"0001", "0002", "0003"}));
-    const auto values = harray::testing::readLabelledRealArray(file, "0003");
-    ASSERT_TRUE(values.readable);
-    EXPECT_EQ(values.values, (std::vector<float>{12.0f}));   // SIZE_DEMD
+    EXPECT_TRUE(terminalHas("Division of a nonzero by zero when this is not allowed.")) << text;
+    EXPECT_TRUE(terminalHas("E-Unexpected division of nonzero by zero")) << text;
+    EXPECT_TRUE(terminalHas("    nonzero numerator=1.0000000")) << text;
+    EXPECT_TRUE(terminalHas("    index \"i\" from set \"TRD\", value \"trd01\" (element 1)")) << text;
+    EXPECT_TRUE(terminalHas("    index \"r\" from set \"REG\", value \"reg01\" (element 1)")) << text;
+    const auto s50 = text.find("(ERROR RETURN FROM ROUTINE: S00050)");
+    ASSERT_NE(s50, std::string::npos) << text;
+    EXPECT_LT(s50, text.find("(ERROR RETURN FROM ROUTINE: M00003)")) << text;
+    EXPECT_EQ(text.find("ROUTINE: S00051"), std::string::npos) << text;
+    EXPECT_EQ(services::testing::fileBytes(tempPath("sets.har")), sets);
+    EXPECT_EQ(services::testing::fileBytes(tempPath("basedata.har")), data);
 }
 
 }  // namespace

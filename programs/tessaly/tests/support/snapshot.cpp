@@ -5,6 +5,7 @@
 #include "driver/genframe.hpp"
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/storage.hpp"
+#include "services/tests/support/process_runner.hpp"
 
 namespace tessaly::testing {
 
@@ -15,6 +16,17 @@ std::vector<std::int32_t> everyCoefficient()
     std::vector<std::int32_t> all;
     for (std::int32_t c = 1; c <= kNumCoefficients; ++c) all.push_back(c);
     return all;
+}
+
+bool writeVariant(const std::string& dir, const std::string& variant, std::string& output)
+{
+    services::testing::ProcessStart start;
+    start.program = ZV_SYNTHDB;
+    start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", variant, "--out", dir};
+    start.directory = dir;
+    const auto r = services::testing::runProcess(start);
+    output = r.output;
+    return r.exitCode == 0;
 }
 
 PassSnapshot PassSnapshot::of(const driver::testing::ProbedPass& pass) { return {pass.arrays, pass.elements}; }

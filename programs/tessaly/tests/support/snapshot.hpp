@@ -27,6 +27,10 @@ driver::ProgramDescriptor statementProgram();
 // The coefficient numbers 1 to 390, for LockstepProgram's copies.
 std::vector<std::int32_t> everyCoefficient();
 
+// synthdb's variant of tessaly's data base written into `dir` (over the
+// files there); false with synthdb's output in `output` when it fails.
+[[nodiscard]] bool writeVariant(const std::string& dir, const std::string& variant, std::string& output);
+
 struct PassSnapshot {
     std::map<std::int32_t, driver::testing::CopiedArray> arrays;
     std::map<std::int32_t, std::vector<std::string>> elements;
