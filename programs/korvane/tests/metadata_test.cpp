@@ -97,7 +97,7 @@ TEST_F(KorvaneRoutineFacts, EveryRoutineNamesItsStatementLineCoefficientAndItsel
                 continue;
             ASSERT_LT(k, manifest.size());
             const ManifestFormula& m = manifest[k++];
-            char tag[8];
+            char tag[16];
             std::snprintf(tag, sizeof tag, "S%05d", static_cast<int>(k));
             SCOPED_TRACE(std::string(tag) + " " + m.name);
             EXPECT_EQ(row.kind == driver::StatementKind::guardedFormula, m.kind == "fmguard");
