@@ -5,15 +5,17 @@
 // equals use, shares summing to one, the demand system's aggregation, and
 // the stage shares against their closed form, stage t being t times its
 // base).  The base's flows are whole numbers, so identities that only add
-// them hold exactly; those that divide hold to 1e-5 relative.
+// them hold exactly; those that divide hold to 1e-5 relative.  A share
+// whose denominator is zero takes the zero-divide default and is left out
+// of its sum (level2: no own-region trade, a sector that hires nothing).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,8 +135,8 @@ void accounts(const PassValues& v)
         income.exact(at({r}), v(INCOME, {r}), double(v(PRIVEXP, {r})) + v(GOVEXP, {r}) + v(SAVE, {r}));
         gdp.exact(at({r}), v(GDP, {r}), double(v(INCOME, {r})) + v(VDEP, {r}));
         for (std::int32_t j = 1; j <= nj; ++j) {
-            const float p = v(PROFITS, {j, r});
-            profits.bitwise(at({j, r}), p == 0.0f ? 0.0f : p, 0.0f);   // -0 is zero too
+            // VOA less the sum of its costs, equal: +0, not -0.
+            profits.bitwise(at({j, r}), v(PROFITS, {j, r}), 0.0f);
         }
         // The thirteen terms of the surplus, each summed on its own.
         const double terms[] = {
