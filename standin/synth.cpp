@@ -546,8 +546,9 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
         // A stage array is the core array times t at stage t: cumulative, increasing.
         const std::int32_t stages = a.role.kind == ArrayFill::Kind::Stage ? a.dims.back() : 1;
         a.values.clear();
+        const double scale = v.variant.doubled ? 2.0 : 1.0;
         for (std::int32_t t = 1; t <= stages; ++t)
-            for (double x : base) a.values.push_back(x * t);
+            for (double x : base) a.values.push_back(x * t * scale);
         if (!opt.floatMode)
             for (double x : a.values)
                 if (std::fabs(x) > kLargestWhole)
@@ -641,6 +642,7 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     }
     if (name == "dyadic") return v.dyadic = true, true;
     if (name == "level2") return v.level2 = true, true;
+    if (name == "doubled") return v.doubled = true, true;
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;

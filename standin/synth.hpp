@@ -59,6 +59,7 @@ struct SynthOptions {
 struct SynthVariant {
     std::uint64_t seed = 1;
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
+    bool doubled = false;   // every flow of the core, stage arrays included, times two
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
     std::string widenSet;    // widen-<NAME>, upper case

@@ -292,4 +292,24 @@ TEST_F(SynthKorvane, ErrorVariantsChangeOnlyWhatTheyClaim)
     EXPECT_EQ(fileBytes(empty.out + "/basedata.har"), fileBytes(tempPath("micro") + "/basedata.har"));
 }
 
+// doubled, the base of korvane's homogeneity check: every flow of micro,
+// stage arrays included, times two, the parameters as they were; the
+// identities still hold exactly.
+TEST_F(SynthKorvane, DoubledIsMicroWithEveryFlowTimesTwo)
+{
+    const Base micro = written("micro");
+    const Base doubled = written("doubled");
+    ASSERT_TRUE(micro.complete());
+    ASSERT_TRUE(doubled.complete());
+    EXPECT_EQ(doubled.names(), micro.names());
+    for (const auto& name : micro.names()) {
+        SCOPED_TRACE(name);
+        const bool parameter = name == "VERNUM" || name == "TFSUB_A" || name == "TFSUB_B";
+        std::vector<double> want = micro.values(name);
+        if (!parameter)
+            for (double& x : want) x *= 2;
+        EXPECT_EQ(doubled.values(name), want);
+    }
+}
+
 }  // namespace

@@ -22,11 +22,12 @@ void StatementPasses::SetUp()
     setUpProgram("korvane", ZV_SYNTHDB, ZV_KORVANE_MANIFEST, ZV_KORVANE_MAP);
 }
 
-void StatementPasses::writeBase(const std::string& variant)
+void StatementPasses::writeBase(const std::string& variant, const std::vector<std::string>& options)
 {
     services::testing::ProcessStart start;
     start.program = ZV_SYNTHDB;
     start.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", variant, "--out", tempDir()};
+    start.args.insert(start.args.end(), options.begin(), options.end());
     start.directory = tempDir();
     const auto r = services::testing::runProcess(start);
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -30,8 +30,8 @@ protected:
     // The micro base and the record map of the pair beside the test binary.
     void SetUp() override;
     // synthdb's variant `variant` in place of the base (its Command file
-    // written afresh).
-    void writeBase(const std::string& variant);
+    // written afresh), with synthdb's further options (sizes, "--float").
+    void writeBase(const std::string& variant, const std::vector<std::string>& options = {});
     // Runs the passes in `mode`; the exit code and the passes as probed,
     // `copies` copied after each pass's last driver.
     int runPasses(driver::testing::LockstepMode mode, const std::vector<std::int32_t>& copies,

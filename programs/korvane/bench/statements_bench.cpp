@@ -1,0 +1,183 @@
+// korvane's statement passes on synthdb's ladder of data base sizes, (REG,
+// TRD, FAC) from (3, 4, 3) to (140, 65, 8), float mode from (40, 40, 8) on:
+// the drivers and storage run in this process as the statement-pass tests
+// run them, with every read and formula of pass 1 carried out.
+//
+// Per rung, measured in the same run (the machines running this are
+// shared, so only ratios mean anything):
+//   - the wall time of each driver in pass 1, as a ratio to a plain loop
+//     that reads every value of every array the base supplies once;
+//   - the wall time of each of the 127 formula routines, run once more on
+//     the pass's own arrays after its last driver, and the five slowest
+//     named.
+// --smoke runs the smallest rung (CTest does this); the table goes to the
+// standard output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "blocks/pqprei.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/mainprogram.hpp"
+#include "programs/korvane/drivers.hpp"
+#include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/text.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using driver::testing::LockstepMode;
+using driver::testing::ProbedPass;
+
+bool gSmoke = false;
+
+struct Rung {
+    std::int32_t reg, trd, fac;
+    bool floatMode;
+};
+
+constexpr Rung kLadder[] = {
+    {3, 4, 3, false},   {5, 7, 4, false},   {10, 12, 5, false}, {20, 20, 5, false},
+    {40, 40, 8, false}, {40, 40, 8, true},  {80, 57, 8, true},  {140, 65, 8, true},
+};
+
+// The coefficients the base supplies (read by the data statements).
+constexpr std::int32_t kRead[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  16, 17,
+                                  18, 19, 20, 21, 22, 23, 24, 25, 92, 105, 106, 107, 108, 109, 110};
+
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+struct RoutineTime {
+    std::string tag, name;
+    double seconds = 0;
+};
+
+struct Measured {
+    std::array<double, 7> drivers{};
+    double plainLoop = 0;
+    std::vector<RoutineTime> routines;
+    std::string routineFailure;
+};
+
+class KorvaneStatementsBench : public korvane::testing::StatementPasses {
+protected:
+    // The plain loop and the routines, after pass 1's last driver: the
+    // arrays and set sizes are the pass's own.
+    void afterPassOne(Measured& m)
+    {
+        volatile float sink = 0;
+        const auto begin = Clock::now();
+        for (const std::int32_t csno : kRead) {
+            const auto& a = korvane::storage().real(csno);
+            float s = 0;
+            for (std::int64_t k = 0; k < a.size(); ++k) s += a.data()[k];
+            sink = sink + s;
+        }
+        m.plainLoop = seconds(begin);
+
+        // One record group per formula, on a unit of its own for the while.
+        tables::testing::StatementFileBuilder b;
+        for (int g = 0; g < 127; ++g) {
+            std::vector<std::byte> body(4, std::byte{' '});
+            services::putInt32(body, 1);
+            b.raw(body);
+        }
+        const std::string path = tempPath("routines.axs");
+        if (!b.write(path)) return void(m.routineFailure = "no statement file");
+        const int unit =
+            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        std::int32_t& statementUnit = blocks::pqun1()(blocks::un1::kAuxStatement);
+        const std::int32_t kept = statementUnit;
+        statementUnit = unit;
+        int k = 0;
+        for (const driver::DriverTable& d : korvane::driverTables()) {
+            for (const driver::StatementRow& row : d.rows) {
+                if (row.kind != driver::StatementKind::formula && row.kind != driver::StatementKind::guardedFormula)
+                    continue;
+                char tag[16];
+                std::snprintf(tag, sizeof tag, "S%05d", ++k);
+                services::ErrMsg err;
+                const auto start = Clock::now();
+                row.routine(unit, 'y', err);
+                m.routines.push_back({tag, std::string(row.name), seconds(start)});
+                if (err.isError() && m.routineFailure.empty()) m.routineFailure = std::string(tag) + " failed";
+            }
+        }
+        statementUnit = kept;
+    }
+
+    Measured runRung(const Rung& r)
+    {
+        std::vector<std::string> options = {"--reg", std::to_string(r.reg), "--trd", std::to_string(r.trd),
+                                            "--fac", std::to_string(r.fac)};
+        if (r.floatMode) options.push_back("--float");
+        writeBase("micro", options);
+        Measured m;
+        std::vector<driver::DriverEntry> entries(korvane::drivers().begin(), korvane::drivers().end());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            entries[k].run = [this, k, &m](driver::PassArguments& args, services::ErrMsg& err) {
+                const bool passOne = blocks::pqprei().inPreliminaryPass == 0;
+                const auto begin = Clock::now();
+                korvane::drivers()[k].run(args, err);
+                if (passOne) m.drivers[k] += seconds(begin);
+                if (passOne && k + 1 == korvane::drivers().size() && !err.isError()) afterPassOne(m);
+            };
+        }
+        driver::ProgramDescriptor program = korvane::testing::statementProgram();
+        program.drivers = entries;
+        std::vector<ProbedPass> passes;
+        const int code = run(program, LockstepMode::everyFormulaCarriedOut, passes);
+        EXPECT_EQ(code, 0) << terminalText();
+        EXPECT_EQ(m.routineFailure, "");
+        return m;
+    }
+};
+
+TEST_F(KorvaneStatementsBench, Ladder)
+{
+    std::printf("korvane's statement passes, every formula carried out (times in ms; ratios to the plain loop)\n");
+    bool first = true;
+    for (const Rung& r : kLadder) {
+        if (!first) startRun();
+        first = false;
+        const Measured m = runRung(r);
+        std::printf("\nREG %d, TRD %d, FAC %d%s: plain loop over the base's arrays %.3f ms\n", r.reg, r.trd, r.fac,
+                    r.floatMode ? " (float)" : "", m.plainLoop * 1e3);
+        const double loop = std::max(m.plainLoop, 1e-9);
+        for (std::size_t k = 0; k < m.drivers.size(); ++k)
+            std::printf("  M%05zu %10.3f ms  %10.1f x\n", k + 1, m.drivers[k] * 1e3, m.drivers[k] / loop);
+        std::vector<RoutineTime> slowest = m.routines;
+        std::sort(slowest.begin(), slowest.end(),
+                  [](const RoutineTime& a, const RoutineTime& b) { return a.seconds > b.seconds; });
+        if (slowest.size() > 5) slowest.resize(5);
+        std::printf("  slowest routines:\n");
+        for (const RoutineTime& t : slowest)
+            std::printf("    %s %-14s %10.3f ms  %10.1f x\n", t.tag.c_str(), t.name.c_str(), t.seconds * 1e3,
+                        t.seconds / loop);
+        std::fflush(stdout);
+        if (gSmoke || HasFailure()) break;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--smoke") gSmoke = true;
+        else args.push_back(argv[i]);
+    }
+    int nargs = static_cast<int>(args.size());
+    ::testing::InitGoogleTest(&nargs, args.data());
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,370 @@
+// korvane's statement passes on bases that balance: every formula of pass 1
+// carried out on synthdb's micro base, two other seeds, the dyadic base and
+// level2, and the identities of a balanced base checked on the arrays the
+// pass left (income equals spending, zero profit and surplus, margin supply
+// equals use, shares summing to one, the demand system's aggregation, and
+// the stage shares against their closed form, stage t being t times its
+// base).  The base's flows are whole numbers, so identities that only add
+// them hold exactly; those that divide hold to 1e-5 relative.  A share
+// whose denominator is zero takes the zero-divide default and is left out
+// of its sum (level2: no own-region trade, a sector that hires nothing).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "programs/korvane/tests/support/passvalues.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+
+namespace {
+
+using driver::testing::LockstepMode;
+using driver::testing::ProbedPass;
+using korvane::testing::PassValues;
+
+// Coefficient numbers of the model.
+enum : std::int32_t {
+    EVOA = 2, EVFA = 3, SAVE = 4, VDFA = 5, VIFA = 6, VDPA = 7, VIPA = 8, VDGA = 9, VIGA = 10, VKB = 11,
+    VDEP = 12, VXMD = 13, VST = 14, NST = 15, VFM = 16, VIFM = 17, VDFM = 18, VIPM = 19, VDPM = 20, VIGM = 21,
+    VDGM = 22, VIMS = 23, VXWD = 24, VIWS = 25, VFA = 39, VOA = 40, VDM = 41, VIM = 42, VOM = 43, VPA = 44,
+    PRIVEXP = 45, VGA = 46, GOVEXP = 47, INCOME = 48, SHRDFM = 49, SHRDPM = 50, SHRDGM = 51, SHRIFM = 52,
+    SHRIPM = 53, SHRIGM = 54, SHRINP = 55, SHRINPVA = 56, NETINV = 58, GLOBINV = 59, VXWREGION = 61,
+    VXWCOMMOD = 62, VIWREGION = 64, VIWCOMMOD = 65, VXWLD = 66, SVA = 71, MSHRS = 75, CONSHR = 76,
+    REVSHR = 77, GDP = 80, EY = 84, EP = 85, PROFITS = 90, SURPLUS = 91, VTMFSD = 92, VTFSD = 93,
+    VTMPROV = 94, VT = 96, VTMUSE = 97, VTMUSESHR = 98, VTSUPPSHR = 99, VTUSE = 100, VTFSD_MSH = 101,
+    VIWSCOST = 102, FOBSHR = 103, TRNSHR = 104, VFMT = 107, VFMX = 108, VDFMX = 109, VIFMX = 110, SH_OTP = 111,
+    VOTAX_SCT = 112, PO_TAX_SCT = 113, SHR_OUT_SCT = 114, SHR_INT_SCT = 119, SHR_ACT = 120, SHR_GCT1 = 121,
+    SHR_INTACT = 133, SHR_INTGCT1 = 134,
+};
+
+// Set numbers.
+enum : std::int32_t { REG = 1, GRP = 2, TRD = 3, MRG = 4, FAC = 7, IND = 8, ALLC = 10 };
+
+const std::vector<std::int32_t> kCopies = {
+    EVOA, EVFA, SAVE, VDFA, VIFA, VDPA, VIPA, VDGA, VIGA, VKB, VDEP, VXMD, VST, NST, VFM, VIFM, VDFM, VIPM,
+    VDPM, VIGM, VDGM, VIMS, VXWD, VIWS, VFA, VOA, VDM, VIM, VOM, VPA, PRIVEXP, VGA, GOVEXP, INCOME, SHRDFM,
+    SHRDPM, SHRDGM, SHRIFM, SHRIPM, SHRIGM, SHRINP, SHRINPVA, NETINV, GLOBINV, VXWREGION, VXWCOMMOD,
+    VIWREGION, VIWCOMMOD, VXWLD, SVA, MSHRS, CONSHR, REVSHR, GDP, EY, EP, PROFITS, SURPLUS, VTMFSD, VTFSD,
+    VTMPROV, VT, VTMUSE, VTMUSESHR, VTSUPPSHR, VTUSE, VTFSD_MSH, VIWSCOST, FOBSHR, TRNSHR, VFMT, VFMX, VDFMX, VIFMX,
+    SH_OTP, VOTAX_SCT, PO_TAX_SCT, 114, 115, 116, 117, 118, 119, SHR_ACT, 121, 122, 123, 124, 125, 126, 127,
+    128, 129, 130, 131, 132, SHR_INTACT, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145,
+};
+
+// One family of identities: every element checked, the failures counted and
+// the first few kept, so that a broken family says where without flooding.
+class Family {
+public:
+    explicit Family(std::string name) : name_(std::move(name)) {}
+    // actual == expected exactly.
+    void exact(const std::string& where, double actual, double expected)
+    {
+        ++checked_;
+        if (actual != expected) fail(where, actual, expected);
+    }
+    // Within 1e-5 of the larger of |expected| and `scale`.
+    void close(const std::string& where, double actual, double expected, double scale = 1.0)
+    {
+        ++checked_;
+        const double bound = 1e-5 * std::max(std::fabs(expected), scale);
+        if (!(std::fabs(actual - expected) <= bound)) fail(where, actual, expected);
+    }
+    // The same float bits.
+    void bitwise(const std::string& where, float actual, float expected)
+    {
+        ++checked_;
+        if (std::memcmp(&actual, &expected, sizeof actual) != 0) fail(where, actual, expected);
+    }
+    ~Family()
+    {
+        EXPECT_GT(checked_, 0) << name_ << ": nothing checked";
+        EXPECT_EQ(failed_, 0) << name_ << ": " << failed_ << " of " << checked_ << " fail" << first_.str();
+    }
+
+private:
+    void fail(const std::string& where, double actual, double expected)
+    {
+        if (failed_++ < 5) first_ << "\n  at " << where << ": " << actual << " against " << expected;
+    }
+    std::string name_;
+    int checked_ = 0, failed_ = 0;
+    std::ostringstream first_;
+};
+
+std::string at(std::initializer_list<std::int32_t> k)
+{
+    std::string s = "(";
+    for (const auto x : k) s += (s.size() > 1 ? "," : "") + std::to_string(x);
+    return s + ")";
+}
+
+// Sum of f(k) for k = 1..n, in double.
+double total(std::int32_t n, const std::function<double(std::int32_t)>& f)
+{
+    double s = 0.0;
+    for (std::int32_t k = 1; k <= n; ++k) s += f(k);
+    return s;
+}
+
+class KorvaneBalance : public korvane::testing::StatementPasses,
+                       public ::testing::WithParamInterface<const char*> {
+protected:
+    // Pass 1 of the base with every formula carried out.
+    const ProbedPass& passOne(const char* variant)
+    {
+        writeBase(variant);
+        EXPECT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes_), 0) << terminalText();
+        if (passes_.size() != 2u) throw std::runtime_error("no pass 1");
+        return passes_[1];
+    }
+    std::vector<ProbedPass> passes_;
+};
+
+// 1 and 2: national accounts, zero profit and the regional surplus.
+void accounts(const PassValues& v)
+{
+    const std::int32_t nr = v.size(REG), ni = v.size(TRD), nj = v.size(IND), nf = v.size(FAC), nc = v.size(ALLC);
+    Family income("INCOME = PRIVEXP + GOVEXP + SAVE"), gdp("GDP = INCOME + VDEP"),
+        globinv("GLOBINV = sum NETINV = sum SAVE"), profits("PROFITS = 0"), surplus("SURPLUS = 0");
+    for (std::int32_t r = 1; r <= nr; ++r) {
+        income.exact(at({r}), v(INCOME, {r}), double(v(PRIVEXP, {r})) + v(GOVEXP, {r}) + v(SAVE, {r}));
+        gdp.exact(at({r}), v(GDP, {r}), double(v(INCOME, {r})) + v(VDEP, {r}));
+        for (std::int32_t j = 1; j <= nj; ++j) {
+            // VOA less the sum of its costs, equal: +0, not -0.
+            profits.bitwise(at({j, r}), v(PROFITS, {j, r}), 0.0f);
+        }
+        // The thirteen terms of the surplus, each summed on its own.
+        const double terms[] = {
+            total(nf, [&](std::int32_t k) { return v(VOA, {v.map(8, v.map(6, k)), r}); }) - v(VDEP, {r}),
+            total(nc, [&](std::int32_t k) { return double(v(VOM, {k, r})) - v(VOA, {k, r}); }),
+            total(nj, [&](std::int32_t j) {
+                return total(nf, [&](std::int32_t k) { return double(v(VFA, {v.map(6, k), j, r})) - v(VFM, {k, j, r}); });
+            }),
+            total(ni, [&](std::int32_t k) { return double(v(VIPA, {k, r})) - v(VIPM, {k, r}); }),
+            total(ni, [&](std::int32_t k) { return double(v(VDPA, {k, r})) - v(VDPM, {k, r}); }),
+            total(ni, [&](std::int32_t k) { return double(v(VIGA, {k, r})) - v(VIGM, {k, r}); }),
+            total(ni, [&](std::int32_t k) { return double(v(VDGA, {k, r})) - v(VDGM, {k, r}); }),
+            total(nj, [&](std::int32_t j) {
+                return total(ni, [&](std::int32_t k) { return double(v(VIFA, {k, j, r})) - v(VIFM, {k, j, r}); });
+            }),
+            total(nj, [&](std::int32_t j) {
+                return total(ni, [&](std::int32_t k) { return double(v(VDFA, {k, j, r})) - v(VDFM, {k, j, r}); });
+            }),
+            total(nr, [&](std::int32_t s) {
+                return total(ni, [&](std::int32_t k) { return double(v(VXWD, {k, r, s})) - v(VXMD, {k, r, s}); });
+            }),
+            total(nr, [&](std::int32_t s) {
+                return total(ni, [&](std::int32_t k) { return double(v(VIMS, {k, s, r})) - v(VIWS, {k, s, r}); });
+            }),
+            -total(ni, [&](std::int32_t k) { return double(v(VPA, {k, r})) + v(VGA, {k, r}); }),
+            -double(v(SAVE, {r})),
+        };
+        double sum = 0.0;
+        for (double t : terms) sum += t;
+        surplus.exact(at({r}) + " of the terms", sum, 0.0);
+        surplus.exact(at({r}), v(SURPLUS, {r}), 0.0);
+    }
+    const double netinv = total(nr, [&](std::int32_t r) { return v(NETINV, {r}); });
+    globinv.exact("sum NETINV", v(GLOBINV, {}), netinv);
+    globinv.exact("sum SAVE", v(GLOBINV, {}), total(nr, [&](std::int32_t r) { return v(SAVE, {r}); }));
+}
+
+// 3: margins and world trade.
+void tradeAndMargins(const PassValues& v)
+{
+    const std::int32_t nr = v.size(REG), ni = v.size(TRD);
+    Family margins("VT = VTUSE"), exports("VXWLD = sum VXWREGION = sum VXWCOMMOD"),
+        imports("sum VIWREGION = sum VIWCOMMOD");
+    margins.exact("", v(VT, {}), v(VTUSE, {}));
+    exports.exact("regions", v(VXWLD, {}), total(nr, [&](std::int32_t r) { return v(VXWREGION, {r}); }));
+    exports.exact("goods", v(VXWLD, {}), total(ni, [&](std::int32_t i) { return v(VXWCOMMOD, {i}); }));
+    imports.exact("", total(nr, [&](std::int32_t r) { return v(VIWREGION, {r}); }),
+                  total(ni, [&](std::int32_t i) { return v(VIWCOMMOD, {i}); }));
+}
+
+// 4: shares that sum to one.
+void sharesSumToOne(const PassValues& v)
+{
+    const std::int32_t nr = v.size(REG), ni = v.size(TRD), nj = v.size(IND), nf = v.size(FAC),
+                       nm = v.size(MRG), ng = v.size(12), nrg = v.size(GRP);
+    Family domestic("SHRDFM + SHRDPM + SHRDGM = 1"), imported("SHRIFM + SHRIPM + SHRIGM = 1"),
+        conshr("sum CONSHR = 1"), mshrs("sum over r of MSHRS = 1"), revshr("sum over j of REVSHR = 1"),
+        sva("sum SVA = 1 where value added is not 0"), shrinp("sum SHRINP + SHRINPVA = 1"), fob("FOBSHR + TRNSHR = 1 where VIWSCOST is not 0"),
+        supp("sum over r of VTSUPPSHR = 1"), use("sum over (i, r, s) of VTMUSESHR = 1"),
+        msh("sum over m of VTFSD_MSH = 1 where VTFSD > 0"), sct("the six SHR_*_SCT sum to 1 where T is not 0");
+    for (std::int32_t r = 1; r <= nr; ++r) {
+        for (std::int32_t i = 1; i <= ni; ++i) {
+            domestic.close(at({i, r}), total(nj, [&](std::int32_t j) { return v(SHRDFM, {i, j, r}); }) +
+                                           v(SHRDPM, {i, r}) + v(SHRDGM, {i, r}), 1.0);
+            imported.close(at({i, r}), total(nj, [&](std::int32_t j) { return v(SHRIFM, {i, j, r}); }) +
+                                           v(SHRIPM, {i, r}) + v(SHRIGM, {i, r}), 1.0);
+            for (std::int32_t s = 1; s <= nr; ++s) {
+                // Without trade (level2 has no own-region trade) both shares
+                // take the default.
+                if (v(VIWSCOST, {i, r, s}) != 0.0f)
+                    fob.close(at({i, r, s}), double(v(FOBSHR, {i, r, s})) + v(TRNSHR, {i, r, s}), 1.0);
+                if (r == 1)
+                    mshrs.close(at({i, s}), total(nr, [&](std::int32_t q) { return v(MSHRS, {i, q, s}); }), 1.0);
+                if (v(VTFSD, {i, r, s}) > 0.0f)
+                    msh.close(at({i, r, s}), total(nm, [&](std::int32_t m) { return v(VTFSD_MSH, {m, i, r, s}); }), 1.0);
+            }
+        }
+        conshr.close(at({r}), total(ni, [&](std::int32_t i) { return v(CONSHR, {i, r}); }), 1.0);
+        for (std::int32_t i = 1; i <= nf; ++i)
+            revshr.close(at({i, r}), total(nj, [&](std::int32_t j) { return v(REVSHR, {i, j, r}); }), 1.0);
+        for (std::int32_t j = 1; j <= nj; ++j) {
+            // A sector that hires no endowment (level2's capital-goods
+            // sector) has no value-added shares.
+            if (total(nf, [&](std::int32_t k) { return v(VFA, {v.map(6, k), j, r}); }) != 0.0)
+                sva.close(at({j, r}), total(nf, [&](std::int32_t k) { return v(SVA, {k, j, r}); }), 1.0);
+            shrinp.close(at({j, r}),
+                         total(ni, [&](std::int32_t i) { return v(SHRINP, {i, j, r}); }) + v(SHRINPVA, {j, r}), 1.0);
+        }
+    }
+    for (std::int32_t m = 1; m <= nm; ++m) {
+        if (v(VTMPROV, {m}) != 0.0f)
+            supp.close(at({m}), total(nr, [&](std::int32_t r) { return v(VTSUPPSHR, {m, r}); }), 1.0);
+        if (v(VTMUSE, {m}) != 0.0f)
+            use.close(at({m}), total(nr, [&](std::int32_t s) {
+                          return total(nr, [&](std::int32_t r) {
+                              return total(ni, [&](std::int32_t i) { return v(VTMUSESHR, {m, i, r, s}); });
+                          });
+                      }), 1.0);
+    }
+    // The denominator T of the six sector shares, as the model states it.
+    for (std::int32_t r = 1; r <= nrg; ++r) {
+        const std::int32_t q = v.map(1, r);
+        for (std::int32_t j = 1; j <= ng; ++j) {
+            const std::int32_t p = v.map(4, v.map(12, j));
+            const double t = double(v(VOA, {v.map(10, p), q})) - v(VOM, {v.map(10, p), q}) +
+                             total(nf, [&](std::int32_t k) {
+                                 return double(v(VFMX, {k, p, q, v.map(38, 1)})) - v(VFA, {v.map(6, k), p, q});
+                             }) +
+                             total(v.size(21), [&](std::int32_t k) {
+                                 const std::int32_t i = v.map(21, k);
+                                 return double(v(VDFMX, {i, p, q, v.map(40, 1)})) - v(VDFA, {i, p, q}) +
+                                        (double(v(VIFMX, {i, p, q, v.map(40, 1)})) - v(VIFA, {i, p, q}));
+                             });
+            if (t == 0.0) continue;
+            sct.close(at({j, r}), total(6, [&](std::int32_t k) { return v(SHR_OUT_SCT + k - 1, {j, r}); }), 1.0);
+        }
+    }
+}
+
+// 5: the demand system's aggregation.
+void demandSystem(const PassValues& v)
+{
+    const std::int32_t nr = v.size(REG), ni = v.size(TRD);
+    Family engel("sum CONSHR EY = 1"), homogeneity("sum over k of EP + EY = 0"),
+        cournot("sum over i of CONSHR EP + CONSHR = 0");
+    for (std::int32_t r = 1; r <= nr; ++r) {
+        engel.close(at({r}), total(ni, [&](std::int32_t i) { return double(v(CONSHR, {i, r})) * v(EY, {i, r}); }), 1.0);
+        for (std::int32_t i = 1; i <= ni; ++i) {
+            homogeneity.close(at({i, r}),
+                              total(ni, [&](std::int32_t k) { return v(EP, {i, k, r}); }) + v(EY, {i, r}), 0.0);
+            cournot.close(at({i, r}),
+                          total(ni, [&](std::int32_t k) { return double(v(CONSHR, {k, r})) * v(EP, {k, i, r}); }) +
+                              v(CONSHR, {i, r}),
+                          0.0);
+        }
+    }
+}
+
+// 6: the sector and stage shares against their closed forms.  A stage
+// array holds stage t (its position in the stage set) times its base, so a
+// difference of two stages is the base times the difference of positions.
+void closedForms(const PassValues& v)
+{
+    const std::int32_t nrg = v.size(GRP), ni = v.size(TRD), ng = v.size(12), n28 = v.size(28), n21 = v.size(21);
+    Family potax("PO_TAX_SCT = VOTAX_SCT / VOM + 1"), shotp("SH_OTP"), shract("SHR_ACT"), gct("SHR_GCT1 to 12"),
+        intact("SHR_INTACT"), intgct("SHR_INTGCT1 to 12");
+    const auto stage = [&](std::int32_t ss) { return double(v.map(ss, 1)); };
+    for (std::int32_t r = 1; r <= nrg; ++r) {
+        const std::int32_t q = v.map(1, r);
+        for (std::int32_t i = 1; i <= ni; ++i) {
+            const float vom = v(VOM, {v.map(10, v.map(4, i)), q});
+            if (vom != 0.0f) potax.bitwise(at({i, r}), v(PO_TAX_SCT, {i, r}), v(VOTAX_SCT, {i, r}) / vom + 1.0f);
+        }
+        // The twelve traded goods of the group, by their sectors' output.
+        const double output =
+            total(ng, [&](std::int32_t k) { return v(VOM, {v.map(10, v.map(4, v.map(12, k))), q}); });
+        const auto groupFlow = [&](std::int32_t e) {
+            return total(ng, [&](std::int32_t k) { return v(VFM, {e, v.map(4, v.map(12, k)), q}); });
+        };
+        const double otp =
+            total(ng, [&](std::int32_t j) { return total(n28, [&](std::int32_t k) {
+                          return v(VFMT, {v.map(28, k), v.map(4, v.map(12, j)), q});
+                      }); });
+        shotp.close(at({r}), v(SH_OTP, {r}), (1.0 - stage(39)) * otp / output);
+        double intermediate = 0.0;
+        for (std::int32_t m = 1; m <= ng; ++m) {
+            const std::int32_t p = v.map(4, v.map(12, m));
+            intermediate += total(n21, [&](std::int32_t t) {
+                return (1.0 - stage(42)) * (double(v(VDFM, {v.map(21, t), p, q})) + v(VIFM, {v.map(21, t), p, q}));
+            });
+        }
+        intact.close(at({r}), v(SHR_INTACT, {r}), intermediate / output, 1.0);
+        for (std::int32_t j = 1; j <= n28; ++j) {
+            const std::int32_t e = v.map(28, j);
+            shract.close(at({j, r}), v(SHR_ACT, {j, r}), (stage(39) - stage(41)) * groupFlow(e) / output);
+        }
+        // Member g: the sectors of set 34 + g through subset 43 + 3(g - 1),
+        // from one stage to the next (the last back to the first's subset).
+        for (std::int32_t g = 1; g <= 12; ++g) {
+            const std::int32_t set = 34 + g, sectors = 43 + 3 * (g - 1);
+            const std::int32_t from18 = 41 + 3 * (g - 1), to18 = g == 12 ? 38 : 44 + 3 * (g - 1);
+            const std::int32_t from17 = 42 + 3 * (g - 1), to17 = g == 12 ? 40 : 45 + 3 * (g - 1);
+            const std::int32_t n = v.size(set);
+            for (std::int32_t j = 1; j <= n28; ++j) {
+                const std::int32_t e = v.map(28, j);
+                const double flow = total(n, [&](std::int32_t k) { return v(VFM, {e, v.map(sectors, k), q}); });
+                gct.close("member " + std::to_string(g) + " " + at({j, r}), v(SHR_GCT1 + g - 1, {j, r}),
+                          (stage(from18) - stage(to18)) * flow / output);
+            }
+            const double groupOutput =
+                total(n, [&](std::int32_t k) { return v(VOM, {v.map(10, v.map(sectors, k)), q}); });
+            const double inputs = total(n, [&](std::int32_t m) {
+                const std::int32_t p = v.map(sectors, m);
+                return total(n21, [&](std::int32_t t) {
+                    return double(v(VDFM, {v.map(21, t), p, q})) + v(VIFM, {v.map(21, t), p, q});
+                });
+            });
+            intgct.close("member " + std::to_string(g) + " " + at({r}), v(SHR_INTGCT1 + g - 1, {r}),
+                         (stage(from17) - stage(to17)) * inputs / groupOutput);
+        }
+    }
+}
+
+TEST_P(KorvaneBalance, IdentitiesOfTheBalancedBaseHoldOnPassOne)
+{
+    const PassValues v(passOne(GetParam()));
+    ASSERT_FALSE(v.pass().failed);
+    // The stage positions the closed forms take: stage s_t of the stage set
+    // with the base stage first at t + 1, of the other at t.
+    EXPECT_EQ(v.map(39, 1), 1);
+    EXPECT_EQ(v.map(41, 1), 2);
+    EXPECT_EQ(v.map(38, 1), 14);
+    EXPECT_EQ(v.map(42, 1), 1);
+    EXPECT_EQ(v.map(40, 1), 13);
+    accounts(v);
+    tradeAndMargins(v);
+    sharesSumToOne(v);
+    demandSystem(v);
+    closedForms(v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneBalance,
+                         ::testing::Values("micro", "micro-seed2", "micro-seed3", "dyadic", "level2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
