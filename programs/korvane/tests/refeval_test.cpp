@@ -75,8 +75,10 @@ const Routine kRoutines[] = {
 };
 
 // What korvane's formula texts leave to the model: the division kind of
-// each dividing formula, SHRINPVA's loops with j outermost, and the sums'
-// indices that a failure names beside the quantifiers.
+// each dividing formula (the three under a condition that keeps a zero
+// divisor away take the plain quotient), SHRINPVA's loops with j
+// outermost, and the sums' indices that a failure names beside the
+// quantifiers.
 RefRules korvaneRules()
 {
     RefRules r;
@@ -84,6 +86,7 @@ RefRules korvaneRules()
         if ((k >= 29 && k <= 36) || k == 48 || (k >= 51 && k <= 59) || k == 63 || k == 65 || k == 91 || k == 92)
             return DivisionRule::nonzeroByZeroIsError;
         if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return DivisionRule::anyZeroIsError;
+        if (k == 84 || k == 86 || k == 88) return DivisionRule::plain;
         if (k >= 96) return DivisionRule::zeroByZeroTakesValue;
         return DivisionRule::none;
     };
@@ -289,7 +292,7 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 119);
+    EXPECT_EQ(compared, 127);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, KorvaneAgainstReference, ::testing::ValuesIn(kConfigs),
