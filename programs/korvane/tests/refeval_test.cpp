@@ -76,9 +76,9 @@ const Routine kRoutines[] = {
 
 // What korvane's formula texts leave to the model: the division kind of
 // each dividing formula (the three under a condition that keeps a zero
-// divisor away take the plain quotient), SHRINPVA's loops with j
-// outermost, and the sums' indices that a failure names beside the
-// quantifiers.
+// divisor away take the plain quotient) and the sums' indices that a
+// failure names beside the quantifiers.  Loop nests other than the usual
+// one the formula texts state.
 RefRules korvaneRules()
 {
     RefRules r;
@@ -90,7 +90,6 @@ RefRules korvaneRules()
         if (k >= 96) return DivisionRule::zeroByZeroTakesValue;
         return DivisionRule::none;
     };
-    r.loops = [](std::int32_t k) -> std::string { return k == 36 ? "jr" : ""; };
     r.sumIndicesRecorded = true;
     return r;
 }
@@ -270,7 +269,9 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
                 EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
                 EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
             }
+            EXPECT_EQ(e.errorDivNo, want.division);
             EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
             openStatements();   // the failed statement's records stay unread
         } else {
             EXPECT_OK(err);
