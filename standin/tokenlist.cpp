@@ -13,7 +13,9 @@ namespace standin {
 namespace {
 
 // A formula text, as the model states it:
-//   formula  := object "=" expr
+//   formula  := object "=" expr [ "where" expr relation expr ]
+//               [ "loops" index { "," index } ]
+//   relation := ">" | "<" | ">=" | "<=" | "=" | "<>"
 //   object   := name [ "(" arg { "," arg } ")" ]
 //   arg      := index | position | "map" N "(" arg ")"
 //   expr     := term { ("+" | "-") term }
@@ -21,7 +23,10 @@ namespace {
 //   factor   := "-" factor | number | object | "(" expr ")"
 //             | "SUM(" index "in set" N [ "|" index "=" index ] ":" expr ")"
 // A name is a coefficient's name or "c" and its five-digit number; "mapN"
-// applies subset N's mapping.
+// applies subset N's mapping.  An index named twice on the left writes
+// the diagonal.  "where" writes only the elements meeting the condition;
+// "loops" gives the loop nest outermost first where it is not the usual
+// one (last argument outermost): the token list does not show it.
 
 struct Arg {
     bool element = false;
@@ -41,15 +46,42 @@ struct Node {
     std::string condLeft, condRight;
 };
 
+// A condition on the written element: its two sides and the relation's
+// word in the token list.
+struct Condition {
+    std::unique_ptr<Node> left, right;
+    std::string relation;
+};
+
 class Parser {
 public:
     Parser(const Manifest& m, std::string_view text) : m_(m), s_(text) {}
 
-    [[nodiscard]] bool formula(Node& lhs, Node& rhs)
+    [[nodiscard]] bool formula(Node& lhs, Node& rhs, Condition& cond)
     {
         if (!object(lhs)) return false;
         if (!take('=')) return failAt("\"=\" expected after the object");
         if (!expr(rhs)) return false;
+        std::size_t from = at_;
+        if (word() == "where") {
+            cond.left = std::make_unique<Node>();
+            cond.right = std::make_unique<Node>();
+            if (!expr(*cond.left)) return false;
+            if (!relation(cond.relation)) return failAt("relation expected in the condition");
+            if (!expr(*cond.right)) return false;
+            from = at_;
+        }
+        at_ = from;
+        if (word() == "loops") {
+            std::vector<std::string> loops;
+            do {
+                const std::string w = word();
+                if (!isIndex(w) || !namedOnLeft(lhs, w)) return failAt("index of the object expected in loops");
+                loops.push_back(w);
+            } while (take(','));
+        } else {
+            at_ = from;
+        }
         skip();
         if (at_ != s_.size()) return failAt("text after the formula");
         return true;
@@ -58,6 +90,18 @@ public:
     const std::string& fault() const { return fault_; }
 
 private:
+    static bool namedOnLeft(const Node& lhs, const std::string& w)
+    {
+        return std::any_of(lhs.args.begin(), lhs.args.end(), [&](const Arg& a) { return !a.element && a.index == w; });
+    }
+    [[nodiscard]] bool relation(std::string& word)
+    {
+        if (take('=')) word = "EQ";
+        else if (take('>')) word = take('=') ? "GE" : "GT";
+        else if (take('<')) word = take('>') ? "NE" : take('=') ? "LE" : "LT";
+        else return false;
+        return true;
+    }
     void skip()
     {
         while (at_ < s_.size() && s_[at_] == ' ') ++at_;
@@ -222,6 +266,8 @@ private:
     std::string fault_;
 };
 
+void collectIndices(const Node& n, std::vector<std::string>& names);
+
 // Writes the tokens of a parsed formula.
 class Emitter {
 public:
@@ -230,7 +276,7 @@ public:
     {
     }
 
-    [[nodiscard]] bool statement(const Node& lhs, const Node& rhs, bool object)
+    [[nodiscard]] bool statement(const Node& lhs, const Node& rhs, const Condition& cond, bool object)
     {
         // The written coefficient's indices are its quantifiers, each with
         // the set its positions run over.
@@ -246,11 +292,30 @@ public:
                 quantified.push_back(a.index);
             }
         }
+        // A condition goes with the last quantifier whose index it names
+        // (the first when it names none), as the model writes it.
+        std::size_t condAt = 0;
+        if (cond.left) {
+            if (quantified.empty()) return fail("a condition without a quantifier");
+            std::vector<std::string> named;
+            collectIndices(*cond.left, named);
+            collectIndices(*cond.right, named);
+            for (std::size_t k = 0; k < quantified.size(); ++k)
+                if (std::find(named.begin(), named.end(), quantified[k]) != named.end()) condAt = k;
+        }
         put("op", 0, "BFM");
-        for (const auto& q : quantified) {
+        for (std::size_t k = 0; k < quantified.size(); ++k) {
+            const auto& q = quantified[k];
             put("op", 0, "ALL");
             if (!index(q)) return false;
             put("st", sets_[q], "");
+            if (cond.left && k == condAt) {
+                put("op", 0, "BCOND");
+                if (!node(*cond.left)) return false;
+                put("op", 0, cond.relation);
+                if (!node(*cond.right)) return false;
+                put("op", 0, "ECOND");
+            }
         }
         if (object) {
             if (!operand(lhs)) return false;
@@ -390,10 +455,11 @@ std::string where(const StatementRow& s)
     return "bcbc.tsv line " + std::to_string(s.line) + ": ";
 }
 
-[[nodiscard]] bool parse(const Manifest& m, const std::string& text, Node& lhs, Node& rhs, std::string& fault)
+[[nodiscard]] bool parse(const Manifest& m, const std::string& text, Node& lhs, Node& rhs, Condition& cond,
+                         std::string& fault)
 {
     Parser p(m, text);
-    if (p.formula(lhs, rhs)) return true;
+    if (p.formula(lhs, rhs, cond)) return true;
     fault = p.fault();
     return false;
 }
@@ -442,12 +508,17 @@ bool formulaIndexNames(const Manifest& m, std::vector<std::string>& names, std::
     for (const auto& s : m.statements) {
         if (!carriesTokens(s) || s.formula.empty()) continue;
         Node lhs, rhs;
-        if (!parse(m, s.formula, lhs, rhs, fault)) {
+        Condition cond;
+        if (!parse(m, s.formula, lhs, rhs, cond, fault)) {
             fault = where(s) + fault;
             return false;
         }
         collectIndices(lhs, names);
         collectIndices(rhs, names);
+        if (cond.left) {
+            collectIndices(*cond.left, names);
+            collectIndices(*cond.right, names);
+        }
     }
     return true;
 }
@@ -461,7 +532,8 @@ bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm,
         return true;
     }
     Node lhs, rhs;
-    if (!parse(m, s.formula, lhs, rhs, fault)) {
+    Condition cond;
+    if (!parse(m, s.formula, lhs, rhs, cond, fault)) {
         fault = where(s) + fault;
         return false;
     }
@@ -470,7 +542,7 @@ bool statementTokenList(const Manifest& m, const std::vector<std::string>& innm,
         return false;
     }
     Emitter e(m, innm, tokens);
-    if (!e.statement(lhs, rhs, isFormula(s))) {
+    if (!e.statement(lhs, rhs, cond, isFormula(s))) {
         fault = where(s) + e.fault();
         return false;
     }
@@ -481,9 +553,14 @@ bool formulaReads(const Manifest& m, const std::string& formula, std::vector<std
                   std::string& fault)
 {
     Node lhs, rhs;
-    if (!parse(m, formula, lhs, rhs, fault)) return false;
+    Condition cond;
+    if (!parse(m, formula, lhs, rhs, cond, fault)) return false;
     reads.clear();
     collectReads(rhs, reads);
+    if (cond.left) {
+        collectReads(*cond.left, reads);
+        collectReads(*cond.right, reads);
+    }
     std::sort(reads.begin(), reads.end());
     reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
     return true;

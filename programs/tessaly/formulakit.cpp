@@ -1,5 +1,6 @@
 #include "programs/tessaly/formulakit.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "programs/tessaly/storage.hpp"
@@ -690,7 +691,9 @@ private:
         const float c = at(where_);
         switch (cmp_) {
         case Cmp::nonzero: return c != 0.0f;
-        case Cmp::positive: return c > 0.0f;
+        // Quiet: a NaN fails the test without raising the invalid flag,
+        // which the check after the calculation would take for an error.
+        case Cmp::positive: return std::isgreater(c, 0.0f);
         case Cmp::zero: return c == 0.0f;
         }
         return false;

@@ -191,8 +191,8 @@ TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
         for (auto c : reads) list += (list.empty() ? "" : ",") + std::to_string(c);
         EXPECT_EQ(list, r.at("arrays"));
     }
-    // D_EVFA, D_VFA, D_VXWD, APE's diagonal, VTMUSESHR, VTSUPPSHR, VTFSD_MSH twice.
-    EXPECT_EQ(without, (std::vector<std::int32_t>{345, 358, 361, 364, 457, 461, 466, 467}));
+    // Every formula is stated, the conditional ones and APE's diagonal too.
+    EXPECT_EQ(without, std::vector<std::int32_t>{});
 }
 
 // Formula statements at the numbers and lines the program holds, the

@@ -133,8 +133,10 @@ protected:
 TEST_F(TokenLists, EveryListReadsWalksAndPrints)
 {
     // The manifests with formulas, set formulas or assertions.
-    const std::vector<std::string> models = {"darnish",  "ombrel",   "toy-basic", "toy-data",
-                                             "toy-prog", "toy-sets", "toy-sim",   "toy-cp"};
+    // korvane's and tessaly's hold conditions on the written element
+    // ("ALL" ... "BCOND" ... "ECOND") and a diagonal.
+    const std::vector<std::string> models = {"darnish",  "ombrel",  "korvane", "tessaly", "toy-basic",
+                                             "toy-data", "toy-prog", "toy-sets", "toy-sim", "toy-cp"};
     for (const auto& model : models) {
         SCOPED_TRACE(model);
         const Manifest m = loaded(model);
@@ -291,6 +293,8 @@ TEST_F(TokenLists, FaultyFormulasAreRefused)
         {lhs + " = 1 +", "unknown coefficient \"\""},
         {lhs + " = SUM(x in set 1 | x = q: 1)", "index q not bound in the condition"},
         {lhs + " = 1 2", "text after the formula"},
+        {lhs + " = 1 where 1", "relation expected in the condition"},
+        {lhs + " = 1 loops q", "index of the object expected in loops"},
         {lhs + " = " + lhsName, "wrong argument count"},
         {otherLhs + " = 1", "another coefficient"},
     };

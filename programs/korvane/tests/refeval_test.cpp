@@ -75,8 +75,10 @@ const Routine kRoutines[] = {
 };
 
 // What korvane's formula texts leave to the model: the division kind of
-// each dividing formula, SHRINPVA's loops with j outermost, and the sums'
-// indices that a failure names beside the quantifiers.
+// each dividing formula (the three under a condition that keeps a zero
+// divisor away take the plain quotient) and the sums' indices that a
+// failure names beside the quantifiers.  Loop nests other than the usual
+// one the formula texts state.
 RefRules korvaneRules()
 {
     RefRules r;
@@ -84,10 +86,10 @@ RefRules korvaneRules()
         if ((k >= 29 && k <= 36) || k == 48 || (k >= 51 && k <= 59) || k == 63 || k == 65 || k == 91 || k == 92)
             return DivisionRule::nonzeroByZeroIsError;
         if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return DivisionRule::anyZeroIsError;
+        if (k == 84 || k == 86 || k == 88) return DivisionRule::plain;
         if (k >= 96) return DivisionRule::zeroByZeroTakesValue;
         return DivisionRule::none;
     };
-    r.loops = [](std::int32_t k) -> std::string { return k == 36 ? "jr" : ""; };
     r.sumIndicesRecorded = true;
     return r;
 }
@@ -267,7 +269,9 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
                 EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
                 EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
             }
+            EXPECT_EQ(e.errorDivNo, want.division);
             EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
             openStatements();   // the failed statement's records stay unread
         } else {
             EXPECT_OK(err);
@@ -289,7 +293,7 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 119);
+    EXPECT_EQ(compared, 127);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, KorvaneAgainstReference, ::testing::ValuesIn(kConfigs),

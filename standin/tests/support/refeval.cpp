@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -37,7 +38,14 @@ struct Node {
     std::int32_t set = 0;
     bool conditional = false;
     IndexExpr condLeft, condRight;
+    int division = 0;            // div: its number in the formula, from 1 in reading order
 };
+
+// A condition on the written element: left relation right, tested as an
+// exact single-precision comparison (every relation but "<>" fails for a
+// NaN; "<>" fails only for equal values).
+enum class Relation { gt, lt, ge, le, eq, ne };
+
 
 struct ParsedFormula {
     std::int32_t written = 0;
@@ -45,6 +53,10 @@ struct ParsedFormula {
     std::unique_ptr<Node> rhs;
     std::vector<RefIndex> quantifiers;   // in the written coefficient's argument order
     std::string loops;                   // outermost to innermost
+    std::unique_ptr<Node> condLeft, condRight;   // "where": null without a condition
+    Relation relation = Relation::gt;
+    std::string condIndices;             // the quantifiers the condition names
+    std::size_t condLevel = 0;           // the loop depth at which all of them are bound
     int divisions = 0;
     std::vector<std::int32_t> reads;     // coefficients on the right, in order of appearance
 };
@@ -126,7 +138,7 @@ std::vector<Token> tokenize(const std::string& s, std::string& fault)
             while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
             out.push_back({Token::number, s.substr(k, e - k)});
             k = e;
-        } else if (std::string_view("()+-*/=:|,").find(static_cast<char>(c)) != std::string_view::npos) {
+        } else if (std::string_view("()+-*/=:|,<>").find(static_cast<char>(c)) != std::string_view::npos) {
             out.push_back({Token::punct, std::string(1, static_cast<char>(c))});
             ++k;
         } else {
@@ -163,13 +175,36 @@ public:
             if (x.var == 0) continue;
             const std::int32_t set =
                 x.maps.empty() ? args[d] : ev_.subsets()[static_cast<std::size_t>(x.maps.back() - 1)].small;
-            if (setOf(x.var) != 0) return fail(std::string("index ") + x.var + " twice on the left");
+            // An index named twice on the left writes the diagonal: it
+            // quantifies once.
+            if (setOf(x.var) != 0) {
+                if (setOf(x.var) != set) return fail(std::string("index ") + x.var + " over two sets on the left");
+                continue;
+            }
             bound_.push_back({std::string(1, x.var), set, 0});
             f_.quantifiers.push_back({std::string(1, x.var), set, 0});
         }
         checkPlaces(csno, f_.lhs);
         f_.rhs = expr();
         if (!f_.rhs) return false;
+        if (word("where")) {
+            f_.condLeft = expr();
+            if (!f_.condLeft || !relation(f_.relation)) return false;
+            f_.condRight = expr();
+            if (!f_.condRight) return false;
+            names(*f_.condLeft, f_.condIndices);
+            names(*f_.condRight, f_.condIndices);
+        }
+        if (word("loops")) {
+            do {
+                if (t_[p_].type != Token::ident || t_[p_].text.size() != 1 || setOf(t_[p_].text[0]) == 0)
+                    return fail("expected a quantified index");
+                f_.loops += t_[p_++].text;
+            } while (is(",") && ++p_);
+            if (f_.loops.size() != f_.quantifiers.size()) return fail("loops name every quantifier once");
+            for (const RefIndex& q : f_.quantifiers)
+                if (f_.loops.find(q.name) == std::string::npos) return fail("loops name every quantifier once");
+        }
         if (t_[p_].type != Token::end) return fail("text after the formula");
         return true;
     }
@@ -185,6 +220,49 @@ private:
         return false;
     }
     bool is(const char* punct) const { return t_[p_].type == Token::punct && t_[p_].text == punct; }
+    bool word(const char* w)
+    {
+        if (t_[p_].type != Token::ident || t_[p_].text != w) return false;
+        ++p_;
+        return true;
+    }
+    bool relation(Relation& r)
+    {
+        const bool lt = is("<"), gt = is(">");
+        if (is("=")) {
+            ++p_;
+            r = Relation::eq;
+            return true;
+        }
+        if (!lt && !gt) return fail("expected a relation");
+        ++p_;
+        if (lt && is(">")) {
+            ++p_;
+            r = Relation::ne;
+        } else if (is("=")) {
+            ++p_;
+            r = lt ? Relation::le : Relation::ge;
+        } else {
+            r = lt ? Relation::lt : Relation::gt;
+        }
+        return true;
+    }
+    // The quantifier letters an expression names, each once.
+    void names(const Node& n, std::string& out) const
+    {
+        auto add = [&](const IndexExpr& x) {
+            if (x.var == 0 || out.find(x.var) != std::string::npos) return;
+            for (const RefIndex& q : f_.quantifiers)
+                if (q.name[0] == x.var) out += x.var;
+        };
+        for (const IndexExpr& x : n.args) add(x);
+        if (n.conditional) {
+            add(n.condLeft);
+            add(n.condRight);
+        }
+        if (n.l) names(*n.l, out);
+        if (n.r) names(*n.r, out);
+    }
     bool expect(const char* punct)
     {
         if (!is(punct)) return fail(std::string("expected '") + punct + "'");
@@ -303,7 +381,7 @@ private:
         while (left && t_[p_].type == Token::punct && (t_[p_].text[0] == op1 || t_[p_].text[0] == op2)) {
             auto n = std::make_unique<Node>();
             n->kind = t_[p_++].text[0] == op1 ? k1 : k2;
-            if (n->kind == Kind::div) ++f_.divisions;
+            if (n->kind == Kind::div) n->division = ++f_.divisions;
             n->l = std::move(left);
             n->r = (this->*next)();
             if (!n->r) return nullptr;
@@ -452,6 +530,9 @@ private:
 
     void loop(std::size_t level)
     {
+        // The condition is tested as soon as the loops of the indices it
+        // names have run: once per value of those indices.
+        if (f_.condLeft && level == f_.condLevel && !holds()) return;
         if (level == f_.loops.size()) {
             const float v = eval(*f_.rhs);
             const std::int64_t off = offset(f_.written, f_.lhs);
@@ -469,9 +550,27 @@ private:
         }
     }
 
-    float divide(float a, float b)
+    // Quiet comparisons: a NaN fails the test without raising the invalid
+    // flag, which the routine under comparison would find set.
+    bool holds()
     {
-        if (b != 0.0f) return a / b;   // a NaN divisor is not zero
+        const float a = eval(*f_.condLeft);
+        const float b = eval(*f_.condRight);
+        switch (f_.relation) {
+        case Relation::gt: return std::isgreater(a, b);
+        case Relation::lt: return std::isless(a, b);
+        case Relation::ge: return std::isgreaterequal(a, b);
+        case Relation::le: return std::islessequal(a, b);
+        case Relation::eq: return a == b;
+        case Relation::ne: return !(a == b);
+        }
+        return false;
+    }
+
+    float divide(float a, float b, int number)
+    {
+        if (b != 0.0f || rule_ == DivisionRule::plain) return a / b;   // a NaN divisor is not zero
+        division_ = number;
         const bool zero = a == 0.0f;   // a NaN numerator is not zero
         switch (rule_) {
         case DivisionRule::zeroByZeroTakesValue:
@@ -491,6 +590,7 @@ private:
             return failed(4, a, b);
         case DivisionRule::anyZeroIsError:
         case DivisionRule::none:
+        case DivisionRule::plain:
             break;
         }
         return failed(2, a, b);
@@ -505,6 +605,7 @@ private:
             out_.zeroByZeroError = code == 3;
             out_.numerator = a;
             out_.divisor = b;
+            out_.division = division_;
             out_.indices = f_.quantifiers;
             if (sumIndices_) out_.indices.insert(out_.indices.end(), sums_.begin(), sums_.end());
             for (RefIndex& q : out_.indices) q.value = env_[static_cast<std::size_t>(q.name[0] - 'a')];
@@ -549,7 +650,7 @@ private:
         }
         case Kind::div: {
             const float a = eval(*n.l);
-            return divide(a, eval(*n.r));
+            return divide(a, eval(*n.r), n.division);
         }
         case Kind::sum: {
             float total = 0.0f;
@@ -575,6 +676,7 @@ private:
     DivisionRule rule_;
     bool sumIndices_;
     std::vector<RefIndex> sums_;   // the sums around the present term, outermost first
+    int division_ = 0;             // the number of the division being taken
     RefModel& m_;
     float zdzval_, ndzval_;
     RefOutcome& out_;
@@ -593,8 +695,7 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
     if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, coef, fault) ||
         !readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, subs, fault) ||
         !readTable(dir + "/sets.tsv", {"setno", "kind", "size"}, sets, fault) ||
-        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "passed", "formula"}, bcbc,
-                   fault))
+        !readTable(dir + "/bcbc.tsv", {"kind", "ref", "ig", "line", "arrays", "written", "formula"}, bcbc, fault))
         return false;
     const auto rowFault = [&](const standin::TsvTable& t, const standin::TsvRow& r, const std::string& what) {
         fault = t.file + " line " + std::to_string(r.line) + ": " + what;
@@ -623,15 +724,19 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
         setSizes_.push_back(size);
         fixedSets_.push_back(standin::field(sets, r, "kind") == "fixed");
     }
+    std::int32_t routine = 0;
     for (const auto& r : bcbc.rows) {
-        // Formulas, those carried out only in the first pass among them.
+        // Formulas, those carried out only in the first pass among them;
+        // assertions and set formulas have routines of their own, which
+        // count in the routine numbers.
         const std::string kind = standin::field(bcbc, r, "kind");
+        if (kind == "assert" || kind == "setfm") ++routine;
         if (kind != "fm" && kind != "fmguard") continue;
         RefFormula f;
-        f.routine = static_cast<std::int32_t>(formulas_.size()) + 1;
+        f.routine = ++routine;
         if (!intField(bcbc, r, "ig", f.ig) || !intField(bcbc, r, "line", f.line) ||
             !intField(bcbc, r, "written", f.written) || !intList(standin::field(bcbc, r, "arrays"), f.read) ||
-            !intList(standin::field(bcbc, r, "passed"), f.passed))
+            (bcbc.column("passed") >= 0 && !intList(standin::field(bcbc, r, "passed"), f.passed)))
             return rowFault(bcbc, r, "bad formula row");
         f.name = standin::field(bcbc, r, "ref");
         f.text = standin::field(bcbc, r, "formula");
@@ -650,16 +755,28 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
         Parser parser(std::move(tokens), *this, *p);
         if (!parser.formula()) return rowFault(bcbc, r, parser.fault());
         if (p->written != f.written) return rowFault(bcbc, r, "formula writes another coefficient than its row");
-        if (p->divisions != (f.rule == DivisionRule::none ? 0 : 1))
+        if ((p->divisions == 0) != (f.rule == DivisionRule::none))
             return rowFault(bcbc, r, "divisions differ from the formula's zero-divide variant");
         for (const std::string& m : parser.mismatches) mismatches_.push_back(tag(f.routine) + ": " + m);
-        if (rules.loops) p->loops = rules.loops(f.routine);
+        if (p->loops.empty() && rules.loops) p->loops = rules.loops(f.routine);
         if (p->loops.empty())
             for (auto it = p->quantifiers.rbegin(); it != p->quantifiers.rend(); ++it) p->loops += it->name;
+        while (p->condLeft && p->condLevel < p->loops.size() &&
+               std::any_of(p->condIndices.begin(), p->condIndices.end(), [&](char c) {
+                   return p->loops.find(c, 0) >= p->condLevel;
+               }))
+            ++p->condLevel;
         formulas_.push_back(std::move(f));
         parsed_.push_back(std::move(p));
     }
     return true;
+}
+
+std::size_t RefEvaluator::slot(std::int32_t routine) const
+{
+    for (std::size_t k = 0; k < formulas_.size(); ++k)
+        if (formulas_[k].routine == routine) return k;
+    return formulas_.size();
 }
 
 std::int64_t RefEvaluator::arraySize(const RefModel& m, std::int32_t csno) const
@@ -674,7 +791,7 @@ std::int64_t RefEvaluator::arraySize(const RefModel& m, std::int32_t csno) const
 
 std::vector<std::int32_t> RefEvaluator::reads(std::int32_t routine) const
 {
-    std::vector<std::int32_t> r = parsed_[static_cast<std::size_t>(routine - 1)]->reads;
+    std::vector<std::int32_t> r = parsed_[slot(routine)]->reads;
     std::sort(r.begin(), r.end());
     r.erase(std::unique(r.begin(), r.end()), r.end());
     return r;
@@ -682,14 +799,14 @@ std::vector<std::int32_t> RefEvaluator::reads(std::int32_t routine) const
 
 std::vector<RefIndex> RefEvaluator::quantifiers(std::int32_t routine) const
 {
-    return parsed_[static_cast<std::size_t>(routine - 1)]->quantifiers;
+    return parsed_[slot(routine)]->quantifiers;
 }
 
 RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzval, float ndzval) const
 {
     RefOutcome out;
-    const std::size_t k = static_cast<std::size_t>(routine - 1);
-    if (!parsed_[k]->rhs) {
+    const std::size_t k = slot(routine);
+    if (k >= parsed_.size() || !parsed_[k]->rhs) {
         out.fault = "no formula stated for " + tag(routine);
         return out;
     }

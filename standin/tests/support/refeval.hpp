@@ -10,7 +10,10 @@
 //   - inside a SUM a summand a - b + c ... is applied to the running total
 //     t as ((t + a) - b) + c, a parenthesised group formed first;
 //   - a unary minus flips the sign; a copy keeps the bits;
-//   - the one division of a dividing formula under its zero-divide
+//   - a condition on the written element ("where"), an exact comparison,
+//     tested as soon as the loops of the indices it names have run;
+//     elements failing it are not written;
+//   - the divisions of a dividing formula under its zero-divide
 //     variant: zero over zero takes zdzval and is counted, or (in the
 //     formulas where it means bad data) takes 1 and records the first case
 //     in loop order; a nonzero over zero takes ndzval and is counted.
@@ -45,9 +48,11 @@ struct RefModel {
 //   nonzeroByZeroIsError   zdzval counted, a nonzero over zero takes 1 and
 //                          the first is recorded (error 4);
 //   anyZeroIsError         every zero divisor takes 1, the first recorded
-//                          (error 2).
+//                          (error 2);
+//   plain                  the quotient as it comes (a condition keeps a
+//                          zero divisor away), nothing counted.
 // A NaN divisor is not zero; a NaN numerator is nonzero.
-enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError, nonzeroByZeroIsError, anyZeroIsError };
+enum class DivisionRule { none, zeroByZeroTakesValue, zeroByZeroIsError, nonzeroByZeroIsError, anyZeroIsError, plain };
 
 struct RefIndex {
     std::string name;        // the index's letter in the formula
@@ -63,6 +68,7 @@ struct RefOutcome {
     std::int32_t errorCode = 0;       // the recorded error: 3, 4 or 2 as the rule says, 0 for none
     float numerator = 0.0f;           // of the first such case
     float divisor = 0.0f;
+    std::int32_t division = 0;        // its division, numbered from 1 in reading order
     std::vector<RefIndex> indices;    // the formula's indices at that case (and the sums' around the
                                       // division, where the model's rules record them)
     std::string fault;                // an index out of range: the model is wrong, not the formula
@@ -70,7 +76,7 @@ struct RefOutcome {
 
 // One formula row of the manifest.
 struct RefFormula {
-    std::int32_t routine = 0;         // 1 for s00001
+    std::int32_t routine = 0;         // 1 for s00001: formulas, assertions and set formulas in order
     std::int32_t ig = 0;
     std::int32_t line = 0;
     std::string name;                 // the coefficient written, by its name in the model
@@ -152,6 +158,8 @@ public:
     const std::vector<std::string>& mismatches() const { return mismatches_; }
 
 private:
+    std::size_t slot(std::int32_t routine) const;   // its place in formulas_, formulas_.size() for none
+
     std::vector<RefFormula> formulas_;
     std::vector<RefCoefficient> coefficients_;
     std::vector<RefSubset> subsets_;

@@ -1,0 +1,347 @@
+// tessaly's formula routines against the reference evaluator of the
+// formulas as the model's manifest states them: on configurations of set
+// sizes (empty sets among them), random injective subset mappings (never
+// the identity, so that a wrong subset shows) and data (dense, sparse,
+// zeros, signed zeros and NaN), every routine whose formula the manifest
+// states writes its coefficient bit for bit as the evaluator does, records
+// the same first failure (error code, division, indices, operands) and
+// reports the same zero-divide counts.  The arrays a formula does not name
+// hold NaN while it runs.  The size formulas, assertions and the set
+// formula of the first driver state no formula text and are left to their
+// own tests.
+#include "standin/tests/support/refeval.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "programs/tessaly/routines.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "statements/aritherror.hpp"
+#include "statements/seams.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using standin::testing::DivisionRule;
+using standin::testing::RefEvaluator;
+using standin::testing::RefModel;
+using standin::testing::RefOutcome;
+using standin::testing::RefRules;
+using Routine = void (*)(int, char, ErrMsg&);
+
+constexpr int kSets = 31;
+constexpr int kSubsets = 19;
+constexpr int kSlots = 8;   // mapping slots per subset: small sets of at most 8
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// s00009 to s00154; index k - 9 for routine k.
+const Routine kRoutines[] = {
+    tessaly::s00009, tessaly::s00010, tessaly::s00011, tessaly::s00012, tessaly::s00013, tessaly::s00014,
+    tessaly::s00015, tessaly::s00016, tessaly::s00017, tessaly::s00018, tessaly::s00019, tessaly::s00020,
+    tessaly::s00021, tessaly::s00022, tessaly::s00023, tessaly::s00024, tessaly::s00025, tessaly::s00026,
+    tessaly::s00027, tessaly::s00028, tessaly::s00029, tessaly::s00030, tessaly::s00031, tessaly::s00032,
+    tessaly::s00033, tessaly::s00034, tessaly::s00035, tessaly::s00036, tessaly::s00037, tessaly::s00038,
+    tessaly::s00039, tessaly::s00040, tessaly::s00041, tessaly::s00042, tessaly::s00043, tessaly::s00044,
+    tessaly::s00045, tessaly::s00046, tessaly::s00047, tessaly::s00048, tessaly::s00049, tessaly::s00050,
+    tessaly::s00051, tessaly::s00052, tessaly::s00053, tessaly::s00054, tessaly::s00055, tessaly::s00056,
+    tessaly::s00057, tessaly::s00058, tessaly::s00059, tessaly::s00060, tessaly::s00061, tessaly::s00062,
+    tessaly::s00063, tessaly::s00064, tessaly::s00065, tessaly::s00066, tessaly::s00067, tessaly::s00068,
+    tessaly::s00069, tessaly::s00070, tessaly::s00071, tessaly::s00072, tessaly::s00073, tessaly::s00074,
+    tessaly::s00075, tessaly::s00076, tessaly::s00077, tessaly::s00078, tessaly::s00079, tessaly::s00080,
+    tessaly::s00081, tessaly::s00082, tessaly::s00083, tessaly::s00084, tessaly::s00085, tessaly::s00086,
+    tessaly::s00087, tessaly::s00088, tessaly::s00089, tessaly::s00090, tessaly::s00091, tessaly::s00092,
+    tessaly::s00093, tessaly::s00094, tessaly::s00095, tessaly::s00096, tessaly::s00097, tessaly::s00098,
+    tessaly::s00099, tessaly::s00100, tessaly::s00101, tessaly::s00102, tessaly::s00103, tessaly::s00104,
+    tessaly::s00105, tessaly::s00106, tessaly::s00107, tessaly::s00108, tessaly::s00109, tessaly::s00110,
+    tessaly::s00111, tessaly::s00112, tessaly::s00113, tessaly::s00114, tessaly::s00115, tessaly::s00116,
+    tessaly::s00117, tessaly::s00118, tessaly::s00119, tessaly::s00120, tessaly::s00121, tessaly::s00122,
+    tessaly::s00123, tessaly::s00124, tessaly::s00125, tessaly::s00126, tessaly::s00127, tessaly::s00128,
+    tessaly::s00129, tessaly::s00130, tessaly::s00131, tessaly::s00132, tessaly::s00133, tessaly::s00134,
+    tessaly::s00135, tessaly::s00136, tessaly::s00137, tessaly::s00138, tessaly::s00139, tessaly::s00140,
+    tessaly::s00141, tessaly::s00142, tessaly::s00143, tessaly::s00144, tessaly::s00145, tessaly::s00146,
+    tessaly::s00147, tessaly::s00148, tessaly::s00149, tessaly::s00150, tessaly::s00151, tessaly::s00152,
+    tessaly::s00153, tessaly::s00154,
+};
+
+// What tessaly's formula texts leave to the model: its divisions take the
+// zero-divide rule (zero over zero takes zdzval and is counted, a nonzero
+// over zero is error 4) but for the seven shares of the last driver, where
+// every zero divisor is error 2; a failure records the quantifiers in the
+// written coefficient's argument order, then the sums around the division.
+RefRules tessalyRules()
+{
+    static const std::vector<int> dividing = {
+        43,  45,  46,  49,  50,  53,  54,  56,  57,  59,  60,  61,  62,  68,  69,  70,  71,  73,  74,  76,
+        77,  78,  79,  80,  82,  85,  86,  87,  88,  92,  93,  94,  95,  96,  97,  99,  100, 101, 102, 114,
+        126, 127, 129, 133, 134, 135, 137, 139, 140, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154};
+    RefRules r;
+    r.division = [](std::int32_t k) {
+        if (k >= 148 && k <= 154) return DivisionRule::anyZeroIsError;
+        if (std::find(dividing.begin(), dividing.end(), k) != dividing.end()) return DivisionRule::nonzeroByZeroIsError;
+        return DivisionRule::none;
+    };
+    r.sumIndicesRecorded = true;
+    return r;
+}
+
+std::string manifestDir()
+{
+    return (std::filesystem::path(ZV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+            "standin/manifests/tessaly")
+        .string();
+}
+
+struct Config {
+    const char* name;
+    unsigned seed;
+    int emptySets;       // 0: none empty; 1: sets 3, 4, 11, 12 and 14 empty
+    double zeros;        // share of data elements set to zero
+    bool signsAndNaN;    // -0.0 for some zeros, a NaN here and there
+};
+
+const Config kConfigs[] = {
+    {"dense", 1, 0, 0.0, false},
+    {"sparse", 2, 0, 0.6, false},
+    {"zeros", 3, 0, 1.0, false},
+    {"emptysets", 4, 1, 0.2, false},
+    {"signsnan", 5, 0, 0.3, true},
+    // Mostly zero: zero divisors under nonzero numerators at scattered
+    // elements, so that the loop order decides which failure is recorded.
+    {"zerodivisors", 6, 0, 0.8, false},
+    {"zerodivisorsnan", 7, 0, 0.7, true},
+    {"zerodivisors3", 8, 0, 0.75, false},
+};
+
+class TessalyAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(manifestDir() + "/bcbc.tsv")) GTEST_SKIP() << "no tessaly manifest in this tree";
+        std::string fault;
+        ASSERT_TRUE(ev_.load(manifestDir(), tessalyRules(), fault)) << fault;
+        RunFixture::SetUp();
+        startRun();
+        const Config& c = GetParam();
+        std::mt19937 rng(c.seed);
+        std::vector<std::int32_t> sizes(kSets);
+        for (int s = 1; s <= kSets; ++s) {
+            const std::int32_t fixed = ev_.manifestSetSizes()[static_cast<std::size_t>(s - 1)];
+            sizes[static_cast<std::size_t>(s - 1)] =
+                ev_.fixedSets()[static_cast<std::size_t>(s - 1)] ? fixed : 1 + static_cast<int>(rng() % 3);
+        }
+        if (c.emptySets != 0)
+            for (int s : {3, 4, 11, 12, 14}) sizes[static_cast<std::size_t>(s - 1)] = 0;
+        // Every big set larger than its small sets (a fixed one at least as
+        // large), so that a mapping can be injective and still not the
+        // identity.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& sub : ev_.subsets()) {
+                auto& big = sizes[static_cast<std::size_t>(sub.big - 1)];
+                const std::int32_t small = sizes[static_cast<std::size_t>(sub.small - 1)];
+                const bool fixed = ev_.fixedSets()[static_cast<std::size_t>(sub.big - 1)];
+                if (!fixed && big <= small && small > 0) {
+                    big = small + 1;
+                    grew = true;
+                }
+            }
+        }
+        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
+        blocks::pqincf() = {1, 0.0f};
+        blocks::pqbas1().ispqprog = 1;
+        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
+                                                     std::int32_t& len, ErrMsg&) {
+            const std::string name = "e" + std::to_string(a.positions[0]);
+            text = services::padded(name, 80);
+            len = static_cast<std::int32_t>(name.size());
+        };
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        ASSERT_OK(err);
+        auto& r = tables::hsinc5();
+        for (int k = 1; k <= kSubsets; ++k) {
+            const auto& sub = ev_.subsets()[static_cast<std::size_t>(k - 1)];
+            r.ssltsn(k) = sub.small;
+            r.ssmpst(k) = (k - 1) * kSlots + 1;
+            const int small = r.ssz(sub.small), big = r.ssz(sub.big);
+            ASSERT_LE(small, kSlots);
+            ASSERT_LE(small, big);
+            // A random injection, drawn again while it is the identity.
+            std::vector<std::int32_t> pick(static_cast<std::size_t>(big));
+            for (int x = 0; x < big; ++x) pick[static_cast<std::size_t>(x)] = x + 1;
+            for (int tries = 0; tries < 20; ++tries) {
+                std::shuffle(pick.begin(), pick.end(), rng);
+                bool identity = true;
+                for (int x = 0; x < small; ++x) identity = identity && pick[static_cast<std::size_t>(x)] == x + 1;
+                if (!identity || big == 1) break;
+            }
+            for (int x = 1; x <= kSlots; ++x)
+                tables::hsinc6().ssmp(r.ssmpst(k) + x - 1) = x <= small ? pick[static_cast<std::size_t>(x - 1)] : 1;
+        }
+        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
+            tessaly::storage().ssal1c(k, r.mmnst, r.ssz, err);
+            ASSERT_OK(err);
+            auto& i = tessaly::storage().integer(k);
+            for (std::int64_t e = 0; e < i.size(); ++e) i.data()[e] = static_cast<std::int32_t>(rng() % 4);
+            auto& a = tessaly::storage().real(k);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(rng);
+        }
+        auto& h1 = tables::hsinc1();
+        h1.zdzval = 0.125f;
+        h1.ndzval = 0.375f;
+        h1.echo1 = true;
+        openStatements();
+    }
+
+    // A data value of the configuration: every bit of the mantissa used and
+    // magnitudes from 1/1024 to 1024, so that the order of the operations
+    // shows in the last bits; of either sign.
+    float value(std::mt19937& rng) const
+    {
+        const Config& c = GetParam();
+        const double u = static_cast<double>(rng() % 1000) / 1000.0;
+        if (u < c.zeros) return c.signsAndNaN && rng() % 2 ? -0.0f : 0.0f;
+        if (c.signsAndNaN && rng() % 50 == 0) return kNaN;
+        const float mantissa = 1.0f + static_cast<float>(rng() % (1u << 23)) / static_cast<float>(1u << 23);
+        const float v = std::ldexp(mantissa, static_cast<int>(rng() % 21) - 10);
+        return rng() % 4 == 0 ? -v : v;
+    }
+
+    void openStatements()
+    {
+        tables::testing::StatementFileBuilder b;
+        for (int g = 0; g < 200; ++g) {
+            std::vector<std::byte> body(4, std::byte{' '});
+            services::putInt32(body, 1);
+            b.raw(body);
+        }
+        const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
+        ASSERT_TRUE(b.write(path));
+        const int unit =
+            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        unit_ = unit;
+    }
+
+    RefModel model() const
+    {
+        RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int k = 1; k <= kSubsets; ++k) {
+            const int small = r.ssz(r.ssltsn(k));
+            for (int x = 1; x <= small; ++x)
+                m.maps[static_cast<std::size_t>(k)].push_back(tables::hsinc6().ssmp(r.ssmpst(k) + x - 1));
+        }
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
+            const auto& a = tessaly::storage().real(k);
+            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+
+    bool saidSince(std::size_t from, const std::string& piece) const
+    {
+        for (std::size_t k = from; k < terminal().size(); ++k)
+            if (terminal()[k].find(piece) != std::string::npos) return true;
+        return false;
+    }
+
+    RefEvaluator ev_;
+    int unit_ = 0;
+    int files_ = 0;
+};
+
+TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
+{
+    int compared = 0;
+    for (const auto& f : ev_.formulas()) {
+        if (f.text.empty()) continue;
+        SCOPED_TRACE("s" + std::to_string(100000 + f.routine).substr(1) + ": " + f.text);
+        // The arrays the formula does not name hold NaN while it runs.
+        std::vector<std::vector<float>> saved(tessaly::kNumCoefficients + 1);
+        const std::vector<std::int32_t> reads = ev_.reads(f.routine);
+        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
+            if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
+            auto& a = tessaly::storage().real(k);
+            saved[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = kNaN;
+        }
+        RefModel m = model();
+        const RefOutcome want = ev_.evaluate(f.routine, m, tables::hsinc1().zdzval, tables::hsinc1().ndzval);
+        ASSERT_EQ(want.fault, "");
+        const std::size_t from = terminal().size();
+        ErrMsg err;
+        ASSERT_GE(f.routine, 9);
+        kRoutines[f.routine - 9](unit_, 'y', err);
+
+        const auto& got = tessaly::storage().real(f.written);
+        const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
+        ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
+        if (!ref.empty()) {
+            EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
+                << "c" << f.written << " differs";
+        }
+        if (want.errorCode != 0) {
+            EXPECT_TRUE(err.isError());
+            const auto& e = statements::aritherror();
+            ASSERT_EQ(e.numActiveInd, static_cast<std::int32_t>(want.indices.size()));
+            for (std::size_t k = 0; k < want.indices.size(); ++k) {
+                EXPECT_EQ(services::trimmed(e.errorIndName[k]), want.indices[k].name);
+                EXPECT_EQ(e.errorIndSetNo[k], want.indices[k].set);
+                EXPECT_EQ(e.errorIndVal[k], want.indices[k].value);
+            }
+            EXPECT_EQ(e.errorDivNo, want.division);
+            EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
+            openStatements();   // the failed statement's records stay unread
+        } else {
+            EXPECT_OK(err);
+            if (want.zeroByZero > 0) {
+                EXPECT_TRUE(saidSince(from, "(Number of ZERO DIVIDED BY ZERO operations was " +
+                                                std::to_string(want.zeroByZero) + ".)"));
+            }
+            if (want.nonzeroByZero > 0) {
+                EXPECT_TRUE(saidSince(from, "Number of NONZERO DIVIDED BY ZERO operations was " +
+                                                std::to_string(want.nonzeroByZero) + "."));
+            }
+            if (want.zeroByZero == 0 && want.nonzeroByZero == 0) {
+                EXPECT_FALSE(saidSince(from, "DIVIDED BY ZERO"));
+            }
+        }
+        for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
+            auto& s = saved[static_cast<std::size_t>(k)];
+            if (!s.empty()) std::memcpy(tessaly::storage().real(k).data(), s.data(), s.size() * sizeof(float));
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 146);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, TessalyAgainstReference, ::testing::ValuesIn(kConfigs),
+                         [](const ::testing::TestParamInfo<Config>& i) { return std::string(i.param.name); });
+
+}  // namespace
