@@ -48,6 +48,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
+// Two copies of an array byte for byte (an empty one has no data to compare).
+bool sameBytes(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 // The condensation rows of drivers 7 to 11, in the order they run.
 std::vector<driver::StatementRow> condensationRows()
 {
@@ -193,10 +199,7 @@ TEST_F(TessalyCondensation, EveryRoutineWritesItsOwnAndReadsOnlyWhatItsRowNames)
         // Nothing but its own coefficient changed, and every element of it written.
         for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
             if (c == row.written) continue;
-            const auto now = copy(c);
-            EXPECT_EQ(std::memcmp(now.data(), data[static_cast<std::size_t>(c - 1)].data(), now.size() * sizeof(float)),
-                      0)
-                << "coefficient " << c;
+            EXPECT_TRUE(sameBytes(copy(c), data[static_cast<std::size_t>(c - 1)])) << "coefficient " << c;
         }
         const auto first = copy(row.written);
         // The same bits with every coefficient its row does not name changed.
@@ -208,7 +211,7 @@ TEST_F(TessalyCondensation, EveryRoutineWritesItsOwnAndReadsOnlyWhatItsRowNames)
         }
         ASSERT_OK(run(row.routine));
         const auto second = copy(row.written);
-        EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+        EXPECT_TRUE(sameBytes(first, second));
     }
 }
 
@@ -421,10 +424,10 @@ TEST_F(TessalyCondensation, OnlyTheFixedElementOfSetTwentyEightIsRead)
                 c(171, m, q, r, 3) += 1.0f;
             }
     const auto other = results();
-    EXPECT_EQ(std::memcmp(before.data(), other.data(), before.size() * sizeof(float)), 0);
+    EXPECT_TRUE(sameBytes(before, other));
     for (int m = 1; m <= 9; ++m) c(171, m, 6, 2, 2) += 1.0f;
     const auto atW = results();
-    EXPECT_NE(std::memcmp(before.data(), atW.data(), before.size() * sizeof(float)), 0);
+    EXPECT_FALSE(sameBytes(before, atW));
 }
 
 // With set 31 empty subset 18 has no first element: the routine stops
