@@ -49,15 +49,15 @@ struct SynthOptions {
 // read coefficient that a range check tests -1/8, below the bound 0; else
 // the first parameter's first value 1/8, below its range); "badlabel" (the
 // first labelled array's first element label wrong); "no-inputs" (the
-// first sector buys nothing at agents' prices in the first region);
-// "no-government-1" (the first region's government buys nothing, its
-// purchases going to the region's households: GOVEXP 0 there); "nan"
+// first sector buys nothing at agents' prices in the first region); "nan"
 // and "inf" (the first real array read holds a NaN as its first value, or
 // +Inf as its last: a data base no run may take).
 struct SynthVariant {
     std::uint64_t seed = 1;
+    // "no-government-1": the first region's government buys nothing, its
+    // purchases going to that region's households (GOVEXP 0 there).
+    bool firstRegionNoGovernment = false;
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
-    bool firstRegionNoGovernment = false;   // no-government-1
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
 };
