@@ -528,6 +528,7 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     co.floatMode = opt.floatMode;
     co.level2 = v.variant.level2;
     co.noTaxes = opt.noTaxes;
+    co.firstRegionNoGovernment = v.variant.firstRegionNoGovernment;
     co.demands = v.demands;
     Core<std::int64_t> ints;
     Core<double> reals;
@@ -646,6 +647,7 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "range-fail") return v.rangeFail = true, true;
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;
+    if (name == "no-government-1") return v.firstRegionNoGovernment = true, true;
     if (name == "nan") return v.notFinite = 'n', true;
     if (name == "inf") return v.notFinite = 'i', true;
     const auto setName = [&](std::string& into) {

@@ -58,6 +58,9 @@ struct SynthOptions {
 // +Inf as its last: a data base no run may take).
 struct SynthVariant {
     std::uint64_t seed = 1;
+    // "no-government-1": the first region's government buys nothing, its
+    // purchases going to that region's households (GOVEXP 0 there).
+    bool firstRegionNoGovernment = false;
     bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
     bool doubled = false;   // every flow of the core, stage arrays included, times two
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf

@@ -324,8 +324,12 @@ public:
                 }
                 VIPM(i, s) = parts[static_cast<std::size_t>(nj_)];
                 VIGM(i, s) = parts[static_cast<std::size_t>(nj_ + 1)];
+                if (opt_.firstRegionNoGovernment && s == 0) {
+                    VIPM(i, s) += VIGM(i, s);
+                    VIGM(i, s) = T{0};
+                }
                 VIPA(i, s) = VIPM(i, s) + tax(1, i + s);
-                VIGA(i, s) = VIGM(i, s) + tax(1, i + s + 1);
+                VIGA(i, s) = VIGM(i, s) + (opt_.firstRegionNoGovernment && s == 0 ? T{0} : tax(1, i + s + 1));
             }
         // 4. and 5. Domestic intermediate use and endowments.
         for (std::int32_t r = 0; r < nr_; ++r)
@@ -367,8 +371,13 @@ public:
                 if (err.isError()) return;
                 VDPM(i, r) = parts[0];
                 VDGM(i, r) = parts[1];
+                const bool noGovernment = opt_.firstRegionNoGovernment && r == 0;
+                if (noGovernment) {
+                    VDPM(i, r) = q;
+                    VDGM(i, r) = T{0};
+                }
                 VDPA(i, r) = VDPM(i, r) + tax(1, i + r);
-                VDGA(i, r) = VDGM(i, r) + tax(1, i + r + 1);
+                VDGA(i, r) = VDGM(i, r) + (noGovernment ? T{0} : tax(1, i + r + 1));
             }
         // 8. Investment.
         for (std::int32_t r = 0; r < nr_; ++r) {

@@ -147,6 +147,9 @@ struct CoreOptions {
     bool level2 = false;      // realistic zeros: no own-region trade, no endowments of CGD, some zero taxes
     bool noTaxes = false;     // every wedge 0
     CoreDemands demands;
+    // The first region's government buys nothing: what it would buy goes to
+    // that region's households (GOVEXP 0 there, the accounts still balanced).
+    bool firstRegionNoGovernment = false;
 };
 
 template <class T>

@@ -387,6 +387,348 @@ const StatementRow kM00006[] = {
     driver::rangeCheck(29), driver::rangeCheck(78), driver::rangeCheck(85),
 };
 
+// The coefficients each condensation formula reads, in increasing number.
+constexpr std::int32_t kCd_25[] = {25};
+constexpr std::int32_t kCd_27[] = {27};
+constexpr std::int32_t kCd_34[] = {34};
+constexpr std::int32_t kCd_40[] = {40};
+constexpr std::int32_t kCd_46[] = {46};
+constexpr std::int32_t kCd_48[] = {48};
+constexpr std::int32_t kCd_52[] = {52};
+constexpr std::int32_t kCd_75[] = {75};
+constexpr std::int32_t kCd_77[] = {77};
+constexpr std::int32_t kCd_83[] = {83};
+constexpr std::int32_t kCd_91[] = {91};
+constexpr std::int32_t kCd_164[] = {164};
+constexpr std::int32_t kCd_26_360[] = {26, 360};
+constexpr std::int32_t kCd_27_29[] = {27, 29};
+constexpr std::int32_t kCd_27_157[] = {27, 157};
+constexpr std::int32_t kCd_28_52[] = {28, 52};
+constexpr std::int32_t kCd_30_71[] = {30, 71};
+constexpr std::int32_t kCd_30_157[] = {30, 157};
+constexpr std::int32_t kCd_31_157[] = {31, 157};
+constexpr std::int32_t kCd_34_35[] = {34, 35};
+constexpr std::int32_t kCd_36_68[] = {36, 68};
+constexpr std::int32_t kCd_36_69[] = {36, 69};
+constexpr std::int32_t kCd_40_157[] = {40, 157};
+constexpr std::int32_t kCd_43_68[] = {43, 68};
+constexpr std::int32_t kCd_46_71[] = {46, 71};
+constexpr std::int32_t kCd_46_157[] = {46, 157};
+constexpr std::int32_t kCd_48_71[] = {48, 71};
+constexpr std::int32_t kCd_48_76[] = {48, 76};
+constexpr std::int32_t kCd_48_157[] = {48, 157};
+constexpr std::int32_t kCd_54_360[] = {54, 360};
+constexpr std::int32_t kCd_64_68[] = {64, 68};
+constexpr std::int32_t kCd_64_69[] = {64, 69};
+constexpr std::int32_t kCd_71_121[] = {71, 121};
+constexpr std::int32_t kCd_71_124[] = {71, 124};
+constexpr std::int32_t kCd_73_157[] = {73, 157};
+constexpr std::int32_t kCd_76_124[] = {76, 124};
+constexpr std::int32_t kCd_83_360[] = {83, 360};
+constexpr std::int32_t kCd_85_157[] = {85, 157};
+constexpr std::int32_t kCd_94_97[] = {94, 97};
+constexpr std::int32_t kCd_164_165[] = {164, 165};
+constexpr std::int32_t kCd_19_20_157[] = {19, 20, 157};
+constexpr std::int32_t kCd_26_94_97[] = {26, 94, 97};
+constexpr std::int32_t kCd_27_34_63[] = {27, 34, 63};
+constexpr std::int32_t kCd_27_63_175[] = {27, 63, 175};
+constexpr std::int32_t kCd_27_157_241[] = {27, 157, 241};
+constexpr std::int32_t kCd_36_68_174[] = {36, 68, 174};
+constexpr std::int32_t kCd_43_56_69[] = {43, 56, 69};
+constexpr std::int32_t kCd_43_68_157[] = {43, 68, 157};
+constexpr std::int32_t kCd_46_71_157[] = {46, 71, 157};
+constexpr std::int32_t kCd_48_50_157[] = {48, 50, 157};
+constexpr std::int32_t kCd_48_71_157[] = {48, 71, 157};
+constexpr std::int32_t kCd_48_76_157[] = {48, 76, 157};
+constexpr std::int32_t kCd_48_157_244[] = {48, 157, 244};
+constexpr std::int32_t kCd_54_94_97[] = {54, 94, 97};
+constexpr std::int32_t kCd_71_170_171[] = {71, 170, 171};
+constexpr std::int32_t kCd_76_170_171[] = {76, 170, 171};
+constexpr std::int32_t kCd_83_94_97[] = {83, 94, 97};
+constexpr std::int32_t kCd_27_29_157_158[] = {27, 29, 157, 158};
+constexpr std::int32_t kCd_30_34_63_72[] = {30, 34, 63, 72};
+constexpr std::int32_t kCd_31_46_71_157[] = {31, 46, 71, 157};
+constexpr std::int32_t kCd_43_56_69_157[] = {43, 56, 69, 157};
+constexpr std::int32_t kCd_43_68_157_182[] = {43, 68, 157, 182};
+constexpr std::int32_t kCd_43_68_157_188[] = {43, 68, 157, 188};
+constexpr std::int32_t kCd_46_56_71_72[] = {46, 56, 71, 72};
+constexpr std::int32_t kCd_46_71_157_208[] = {46, 71, 157, 208};
+constexpr std::int32_t kCd_46_71_157_213[] = {46, 71, 157, 213};
+constexpr std::int32_t kCd_46_71_157_214[] = {46, 71, 157, 214};
+constexpr std::int32_t kCd_46_71_157_215[] = {46, 71, 157, 215};
+constexpr std::int32_t kCd_48_71_73_157[] = {48, 71, 73, 157};
+constexpr std::int32_t kCd_48_71_75_76[] = {48, 71, 75, 76};
+constexpr std::int32_t kCd_48_71_76_264[] = {48, 71, 76, 264};
+constexpr std::int32_t kCd_48_71_157_210[] = {48, 71, 157, 210};
+constexpr std::int32_t kCd_48_71_157_243[] = {48, 71, 157, 243};
+constexpr std::int32_t kCd_48_71_157_245[] = {48, 71, 157, 245};
+constexpr std::int32_t kCd_48_71_157_246[] = {48, 71, 157, 246};
+constexpr std::int32_t kCd_48_71_157_259[] = {48, 71, 157, 259};
+constexpr std::int32_t kCd_48_71_157_260[] = {48, 71, 157, 260};
+constexpr std::int32_t kCd_71_75_76_124[] = {71, 75, 76, 124};
+constexpr std::int32_t kCd_71_76_124_264[] = {71, 76, 124, 264};
+constexpr std::int32_t kCd_30_34_63_71_72[] = {30, 34, 63, 71, 72};
+constexpr std::int32_t kCd_34_35_40_56_63[] = {34, 35, 40, 56, 63};
+constexpr std::int32_t kCd_45_46_56_71_72[] = {45, 46, 56, 71, 72};
+constexpr std::int32_t kCd_46_56_71_72_157[] = {46, 56, 71, 72, 157};
+constexpr std::int32_t kCd_48_71_75_76_157[] = {48, 71, 75, 76, 157};
+constexpr std::int32_t kCd_48_71_76_157_264[] = {48, 71, 76, 157, 264};
+constexpr std::int32_t kCd_71_75_76_170_171[] = {71, 75, 76, 170, 171};
+constexpr std::int32_t kCd_71_76_170_171_264[] = {71, 76, 170, 171, 264};
+constexpr std::int32_t kCd_30_48_71_75_76_157[] = {30, 48, 71, 75, 76, 157};
+constexpr std::int32_t kCd_34_35_39_40_56_63[] = {34, 35, 39, 40, 56, 63};
+constexpr std::int32_t kCd_34_35_40_56_63_157[] = {34, 35, 40, 56, 63, 157};
+constexpr std::int32_t kCd_46_56_71_72_157_180[] = {46, 56, 71, 72, 157, 180};
+constexpr std::int32_t kCd_48_71_75_76_157_266[] = {48, 71, 75, 76, 157, 266};
+constexpr std::int32_t kCd_48_71_76_157_264_267[] = {48, 71, 76, 157, 264, 267};
+constexpr std::int32_t kCd_48_71_76_157_264_268[] = {48, 71, 76, 157, 264, 268};
+constexpr std::int32_t kCd_56_63_71_72_121_123[] = {56, 63, 71, 72, 121, 123};
+constexpr std::int32_t kCd_40_46_56_63_71_72_157[] = {40, 46, 56, 63, 71, 72, 157};
+constexpr std::int32_t kCd_43_46_56_71_72_157_181[] = {43, 46, 56, 71, 72, 157, 181};
+constexpr std::int32_t kCd_56_63_71_72_121_122_123[] = {56, 63, 71, 72, 121, 122, 123};
+constexpr std::int32_t kCd_40_43_46_56_63_71_72_157[] = {40, 43, 46, 56, 63, 71, 72, 157};
+constexpr std::int32_t kCd_39_40_42_43_45_46_50_52_54_157[] = {39, 40, 42, 43, 45, 46, 50, 52, 54, 157};
+constexpr std::int32_t kCd_39_40_42_43_45_46_48_50_52_54_157[] = {39, 40, 42, 43, 45, 46, 48, 50, 52, 54, 157};
+constexpr std::int32_t kCd_24_31_39_40_42_43_45_46_48_50_52_54_140_157[] = {24, 31, 39, 40, 42, 43, 45, 46, 48, 50, 52, 54, 140, 157};
+
+// Statement j (0 to 216): number 972 + 2j, routine s(155 + j), coefficient C(174 + j).
+// Driver 7: C00174 to C00223, the household, government and investment blocks.
+const StatementRow kM00007[] = {
+    formula(972, "C00174", &s00155, kCd_34, 174),
+    formula(974, "C00175", &s00156, kCd_34_35, 175),
+    formula(976, "C00176", &s00157, kCd_34_35, 176),
+    formula(978, "C00177", &s00158, kCd_34_35_39_40_56_63, 177),
+    formula(980, "C00178", &s00159, kCd_34_35_40_56_63, 178),
+    formula(982, "C00179", &s00160, kCd_40, 179),
+    formula(984, "C00180", &s00161, kCd_34_35_40_56_63_157, 180),
+    formula(986, "C00181", &s00162, kCd_34_35_40_56_63_157, 181),
+    formula(988, "C00182", &s00163, kCd_24_31_39_40_42_43_45_46_48_50_52_54_140_157, 182),
+    formula(990, "C00183", &s00164, kCd_40_157, 183),
+    formula(992, "C00184", &s00165, kCd_34_35_40_56_63_157, 184),
+    formula(994, "C00185", &s00166, kCd_34_35_40_56_63_157, 185),
+    formula(996, "C00186", &s00167, kCd_40_157, 186),
+    formula(998, "C00187", &s00168, kCd_40_157, 187),
+    formula(1000, "C00188", &s00169, kCd_39_40_42_43_45_46_48_50_52_54_157, 188),
+    formula(1002, "C00189", &s00170, kCd_39_40_42_43_45_46_50_52_54_157, 189),
+    formula(1004, "C00190", &s00171, kCd_64_68, 190),
+    formula(1006, "C00191", &s00172, kCd_64_68, 191),
+    formula(1008, "C00192", &s00173, kCd_64_69, 192),
+    formula(1010, "C00193", &s00174, kCd_36_68_174, 193),
+    formula(1012, "C00194", &s00175, kCd_36_68, 194),
+    formula(1014, "C00195", &s00176, kCd_36_69, 195),
+    formula(1016, "C00196", &s00177, kCd_36_69, 196),
+    formula(1018, "C00197", &s00178, kCd_43_68, 197),
+    formula(1020, "C00198", &s00179, kCd_43_68, 198),
+    formula(1022, "C00199", &s00180, kCd_43_56_69, 199),
+    formula(1024, "C00200", &s00181, kCd_43_68_157_182, 200),
+    formula(1026, "C00201", &s00182, kCd_43_68_157, 201),
+    formula(1028, "C00202", &s00183, kCd_43_56_69_157, 202),
+    formula(1030, "C00203", &s00184, kCd_43_68_157, 203),
+    formula(1032, "C00204", &s00185, kCd_43_68_157, 204),
+    formula(1034, "C00205", &s00186, kCd_43_56_69_157, 205),
+    formula(1036, "C00206", &s00187, kCd_43_68_157_188, 206),
+    formula(1038, "C00207", &s00188, kCd_77, 207),
+    formula(1040, "C00208", &s00189, kCd_31_157, 208),
+    formula(1042, "C00209", &s00190, kCd_31_157, 209),
+    formula(1044, "C00210", &s00191, kCd_73_157, 210),
+    formula(1046, "C00211", &s00192, kCd_73_157, 211),
+    formula(1048, "C00212", &s00193, kCd_77, 212),
+    formula(1050, "C00213", &s00194, kCd_30_157, 213),
+    formula(1052, "C00214", &s00195, kCd_30_157, 214),
+    formula(1054, "C00215", &s00196, kCd_30_157, 215),
+    formula(1056, "C00216", &s00197, kCd_19_20_157, 216),
+    formula(1058, "C00217", &s00198, kCd_19_20_157, 217),
+    formula(1060, "C00218", &s00199, kCd_19_20_157, 218),
+    formula(1062, "C00219", &s00200, kCd_19_20_157, 219),
+    formula(1064, "C00220", &s00201, kCd_19_20_157, 220),
+    formula(1066, "C00221", &s00202, kCd_19_20_157, 221),
+    formula(1068, "C00222", &s00203, kCd_30_71, 222),
+    formula(1070, "C00223", &s00204, kCd_30_71, 223),
+};
+
+// Driver 8: C00224 to C00273.
+const StatementRow kM00008[] = {
+    formula(1072, "C00224", &s00205, kCd_30_71, 224),
+    formula(1074, "C00225", &s00206, kCd_30_34_63_71_72, 225),
+    formula(1076, "C00226", &s00207, kCd_30_34_63_71_72, 226),
+    formula(1078, "C00227", &s00208, kCd_30_34_63_72, 227),
+    formula(1080, "C00228", &s00209, kCd_30_34_63_72, 228),
+    formula(1082, "C00229", &s00210, kCd_30_34_63_71_72, 229),
+    formula(1084, "C00230", &s00211, kCd_30_34_63_71_72, 230),
+    formula(1086, "C00231", &s00212, kCd_45_46_56_71_72, 231),
+    formula(1088, "C00232", &s00213, kCd_46_56_71_72, 232),
+    formula(1090, "C00233", &s00214, kCd_46_71, 233),
+    formula(1092, "C00234", &s00215, kCd_46, 234),
+    formula(1094, "C00235", &s00216, kCd_46_71, 235),
+    formula(1096, "C00236", &s00217, kCd_46_71, 236),
+    formula(1098, "C00237", &s00218, kCd_46_71, 237),
+    formula(1100, "C00238", &s00219, kCd_56_63_71_72_121_123, 238),
+    formula(1102, "C00239", &s00220, kCd_56_63_71_72_121_122_123, 239),
+    formula(1104, "C00240", &s00221, kCd_71_121, 240),
+    formula(1106, "C00241", &s00222, kCd_46_56_71_72_157_180, 241),
+    formula(1108, "C00242", &s00223, kCd_43_46_56_71_72_157_181, 242),
+    formula(1110, "C00243", &s00224, kCd_46_71_157, 243),
+    formula(1112, "C00244", &s00225, kCd_46_157, 244),
+    formula(1114, "C00245", &s00226, kCd_31_46_71_157, 245),
+    formula(1116, "C00246", &s00227, kCd_46_71_157_208, 246),
+    formula(1118, "C00247", &s00228, kCd_46_71_157_213, 247),
+    formula(1120, "C00248", &s00229, kCd_46_71_157_214, 248),
+    formula(1122, "C00249", &s00230, kCd_46_71_157_215, 249),
+    formula(1124, "C00250", &s00231, kCd_46_56_71_72_157, 250),
+    formula(1126, "C00251", &s00232, kCd_46_56_71_72_157, 251),
+    formula(1128, "C00252", &s00233, kCd_46_71_157, 252),
+    formula(1130, "C00253", &s00234, kCd_46_157, 253),
+    formula(1132, "C00254", &s00235, kCd_46_157, 254),
+    formula(1134, "C00255", &s00236, kCd_46_71_157, 255),
+    formula(1136, "C00256", &s00237, kCd_46_71_157, 256),
+    formula(1138, "C00257", &s00238, kCd_46_71_157, 257),
+    formula(1140, "C00258", &s00239, kCd_46_157, 258),
+    formula(1142, "C00259", &s00240, kCd_46_71_157, 259),
+    formula(1144, "C00260", &s00241, kCd_46_71_157, 260),
+    formula(1146, "C00261", &s00242, kCd_46_71_157, 261),
+    formula(1148, "C00262", &s00243, kCd_40_46_56_63_71_72_157, 262),
+    formula(1150, "C00263", &s00244, kCd_40_43_46_56_63_71_72_157, 263),
+    formula(1152, "C00264", &s00245, kCd_75, 264),
+    formula(1154, "C00265", &s00246, kCd_77, 265),
+    formula(1156, "C00266", &s00247, kCd_30_157, 266),
+    formula(1158, "C00267", &s00248, kCd_30_157, 267),
+    formula(1160, "C00268", &s00249, kCd_30_157, 268),
+    formula(1162, "C00269", &s00250, kCd_30_157, 269),
+    formula(1164, "C00270", &s00251, kCd_30_157, 270),
+    formula(1166, "C00271", &s00252, kCd_30_157, 271),
+    formula(1168, "C00272", &s00253, kCd_48, 272),
+    formula(1170, "C00273", &s00254, kCd_48_71, 273),
+};
+
+// Driver 9: C00274 to C00323.
+const StatementRow kM00009[] = {
+    formula(1172, "C00274", &s00255, kCd_48, 274),
+    formula(1174, "C00275", &s00256, kCd_48_71_75_76, 275),
+    formula(1176, "C00276", &s00257, kCd_48_71, 276),
+    formula(1178, "C00277", &s00258, kCd_48_71, 277),
+    formula(1180, "C00278", &s00259, kCd_48_71_75_76, 278),
+    formula(1182, "C00279", &s00260, kCd_48_76, 279),
+    formula(1184, "C00280", &s00261, kCd_48_76, 280),
+    formula(1186, "C00281", &s00262, kCd_48_71_76_264, 281),
+    formula(1188, "C00282", &s00263, kCd_48_71_76_264, 282),
+    formula(1190, "C00283", &s00264, kCd_48_71_75_76, 283),
+    formula(1192, "C00284", &s00265, kCd_71_124, 284),
+    formula(1194, "C00285", &s00266, kCd_71_75_76_124, 285),
+    formula(1196, "C00286", &s00267, kCd_76_124, 286),
+    formula(1198, "C00287", &s00268, kCd_71_76_124_264, 287),
+    formula(1200, "C00288", &s00269, kCd_48_71_157_243, 288),
+    formula(1202, "C00289", &s00270, kCd_48_157_244, 289),
+    formula(1204, "C00290", &s00271, kCd_48_71_75_76_157, 290),
+    formula(1206, "C00291", &s00272, kCd_48_71_157_245, 291),
+    formula(1208, "C00292", &s00273, kCd_48_71_157_246, 292),
+    formula(1210, "C00293", &s00274, kCd_48_71_73_157, 293),
+    formula(1212, "C00294", &s00275, kCd_48_71_157_210, 294),
+    formula(1214, "C00295", &s00276, kCd_48_71_75_76_157_266, 295),
+    formula(1216, "C00296", &s00277, kCd_48_71_76_157_264_267, 296),
+    formula(1218, "C00297", &s00278, kCd_48_71_76_157_264_268, 297),
+    formula(1220, "C00298", &s00279, kCd_30_48_71_75_76_157, 298),
+    formula(1222, "C00299", &s00280, kCd_48_71_157, 299),
+    formula(1224, "C00300", &s00281, kCd_48_157, 300),
+    formula(1226, "C00301", &s00282, kCd_48_71_75_76_157, 301),
+    formula(1228, "C00302", &s00283, kCd_48_157, 302),
+    formula(1230, "C00303", &s00284, kCd_48_71_157, 303),
+    formula(1232, "C00304", &s00285, kCd_48_71_157, 304),
+    formula(1234, "C00305", &s00286, kCd_48_71_75_76_157, 305),
+    formula(1236, "C00306", &s00287, kCd_48_71_76_157_264, 306),
+    formula(1238, "C00307", &s00288, kCd_48_71_76_157_264, 307),
+    formula(1240, "C00308", &s00289, kCd_48_71_75_76_157, 308),
+    formula(1242, "C00309", &s00290, kCd_48_157, 309),
+    formula(1244, "C00310", &s00291, kCd_48_71_157, 310),
+    formula(1246, "C00311", &s00292, kCd_48_71_75_76_157, 311),
+    formula(1248, "C00312", &s00293, kCd_48_76_157, 312),
+    formula(1250, "C00313", &s00294, kCd_48_71_76_157_264, 313),
+    formula(1252, "C00314", &s00295, kCd_48_71_157_259, 314),
+    formula(1254, "C00315", &s00296, kCd_48_71_157_260, 315),
+    formula(1256, "C00316", &s00297, kCd_48_71_157, 316),
+    formula(1258, "C00317", &s00298, kCd_48_71_157, 317),
+    formula(1260, "C00318", &s00299, kCd_48_71_75_76_157, 318),
+    formula(1262, "C00319", &s00300, kCd_48_71_76_157_264, 319),
+    formula(1264, "C00320", &s00301, kCd_48_71_76_157_264, 320),
+    formula(1266, "C00321", &s00302, kCd_48_71_75_76_157, 321),
+    formula(1268, "C00322", &s00303, kCd_48_50_157, 322),
+    formula(1270, "C00323", &s00304, kCd_48_71_157, 323),
+};
+
+// Driver 10: C00324 to C00373.
+const StatementRow kM00010[] = {
+    formula(1272, "C00324", &s00305, kCd_48_71_75_76_157, 324),
+    formula(1274, "C00325", &s00306, kCd_48_76_157, 325),
+    formula(1276, "C00326", &s00307, kCd_48_71_76_157_264, 326),
+    formula(1278, "C00327", &s00308, kCd_71_170_171, 327),
+    formula(1280, "C00328", &s00309, kCd_71_75_76_170_171, 328),
+    formula(1282, "C00329", &s00310, kCd_76_170_171, 329),
+    formula(1284, "C00330", &s00311, kCd_71_76_170_171_264, 330),
+    formula(1286, "C00331", &s00312, kCd_71_170_171, 331),
+    formula(1288, "C00332", &s00313, kCd_71_75_76_170_171, 332),
+    formula(1290, "C00333", &s00314, kCd_76_170_171, 333),
+    formula(1292, "C00334", &s00315, kCd_71_76_170_171_264, 334),
+    formula(1294, "C00335", &s00316, kCd_52, 335),
+    formula(1296, "C00336", &s00317, kCd_28_52, 336),
+    formula(1298, "C00337", &s00318, kCd_27, 337),
+    formula(1300, "C00338", &s00319, kCd_27, 338),
+    formula(1302, "C00339", &s00320, kCd_27_63_175, 339),
+    formula(1304, "C00340", &s00321, kCd_27, 340),
+    formula(1306, "C00341", &s00322, kCd_27_34_63, 341),
+    formula(1308, "C00342", &s00323, kCd_27_29, 342),
+    formula(1310, "C00343", &s00324, kCd_27, 343),
+    formula(1312, "C00344", &s00325, kCd_27, 344),
+    formula(1314, "C00345", &s00326, kCd_27, 345),
+    formula(1316, "C00346", &s00327, kCd_27_157_241, 346),
+    formula(1318, "C00347", &s00328, kCd_27_157, 347),
+    formula(1320, "C00348", &s00329, kCd_27_157, 348),
+    formula(1322, "C00349", &s00330, kCd_27_157, 349),
+    formula(1324, "C00350", &s00331, kCd_27_29_157_158, 350),
+    formula(1326, "C00351", &s00332, kCd_164_165, 351),
+    formula(1328, "C00352", &s00333, kCd_164, 352),
+    formula(1330, "C00353", &s00334, kCd_164, 353),
+    formula(1332, "C00354", &s00335, kCd_164, 354),
+    formula(1334, "C00355", &s00336, kCd_83, 355),
+    formula(1336, "C00356", &s00337, kCd_91, 356),
+    formula(1338, "C00357", &s00338, kCd_91, 357),
+    formula(1340, "C00358", &s00339, kCd_91, 358),
+    formula(1342, "C00359", &s00340, kCd_91, 359),
+    formula(1344, "C00360", &s00341, kCd_94_97, 360),
+    formula(1346, "C00361", &s00342, kCd_85_157, 361),
+    formula(1348, "C00362", &s00343, kCd_85_157, 362),
+    formula(1350, "C00363", &s00344, kCd_85_157, 363),
+    formula(1352, "C00364", &s00345, kCd_85_157, 364),
+    formula(1354, "C00365", &s00346, kCd_85_157, 365),
+    formula(1356, "C00366", &s00347, kCd_85_157, 366),
+    formula(1358, "C00367", &s00348, kCd_85_157, 367),
+    formula(1360, "C00368", &s00349, kCd_85_157, 368),
+    formula(1362, "C00369", &s00350, kCd_83_94_97, 369),
+    formula(1364, "C00370", &s00351, kCd_83_360, 370),
+    formula(1366, "C00371", &s00352, kCd_83_94_97, 371),
+    formula(1368, "C00372", &s00353, kCd_25, 372),
+    formula(1370, "C00373", &s00354, kCd_54_94_97, 373),
+};
+
+// Driver 11: C00374 to C00390.
+const StatementRow kM00011[] = {
+    formula(1372, "C00374", &s00355, kCd_54_360, 374),
+    formula(1374, "C00375", &s00356, kCd_54_360, 375),
+    formula(1376, "C00376", &s00357, kCd_54_360, 376),
+    formula(1378, "C00377", &s00358, kCd_54_94_97, 377),
+    formula(1380, "C00378", &s00359, kCd_26_94_97, 378),
+    formula(1382, "C00379", &s00360, kCd_26_360, 379),
+    formula(1384, "C00380", &s00361, kCd_26_360, 380),
+    formula(1386, "C00381", &s00362, kCd_26_360, 381),
+    formula(1388, "C00382", &s00363, kCd_26_94_97, 382),
+    formula(1390, "C00383", &s00364, kCd_26_94_97, 383),
+    formula(1392, "C00384", &s00365, kCd_26_360, 384),
+    formula(1394, "C00385", &s00366, kCd_26_360, 385),
+    formula(1396, "C00386", &s00367, kCd_26_360, 386),
+    formula(1398, "C00387", &s00368, kCd_26_94_97, 387),
+    formula(1400, "C00388", &s00369, kCd_26_94_97, 388),
+    formula(1402, "C00389", &s00370, kCd_26_360, 389),
+    formula(1404, "C00390", &s00371, kCd_26_94_97, 390),
+};
+
 const std::array<driver::DriverTable, kStatementDrivers> kTables{{
     {"M00001", kM00001},
     {"M00002", kM00002},
@@ -394,6 +736,11 @@ const std::array<driver::DriverTable, kStatementDrivers> kTables{{
     {"M00004", kM00004},
     {"M00005", kM00005},
     {"M00006", kM00006},
+    {"M00007", kM00007},
+    {"M00008", kM00008},
+    {"M00009", kM00009},
+    {"M00010", kM00010},
+    {"M00011", kM00011},
 }};
 
 using Drivers = driver::TableDrivers<kTables, &storage>;
@@ -408,6 +755,11 @@ void m00003(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<2
 void m00004(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<3>(args, err); }
 void m00005(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<4>(args, err); }
 void m00006(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<5>(args, err); }
+void m00007(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<6>(args, err); }
+void m00008(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<7>(args, err); }
+void m00009(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<8>(args, err); }
+void m00010(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<9>(args, err); }
+void m00011(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<10>(args, err); }
 
 const std::array<driver::DriverEntry, kStatementDrivers>& drivers() { return Drivers::entries(); }
 

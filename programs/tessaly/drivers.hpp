@@ -1,8 +1,10 @@
-// tessaly's first six statement drivers, m00001 to m00006 (the statements
-// written in the model file itself: sets, subsets, reads and writes, the
-// size formulas, the two assertions, the set formula, the 146 model
-// formulas and the range checks), each a table of its statements in model
-// order run by the statement engine.
+// tessaly's eleven statement drivers, each a table of its statements in
+// model order run by the statement engine: m00001 to m00006 carry out the
+// statements written in the model file itself (sets, subsets, reads and
+// writes, the size formulas, the two assertions, the set formula, the 146
+// model formulas and the range checks), m00007 to m00011 the 217 formulas
+// of the coefficients introduced while condensing the model (50, 50, 50,
+// 50 and 17 statements).
 #pragma once
 
 #include <array>
@@ -12,7 +14,7 @@
 
 namespace tessaly {
 
-inline constexpr std::size_t kStatementDrivers = 6;
+inline constexpr std::size_t kStatementDrivers = 11;
 
 // The drivers' tables, for the tests that compare them with the model.
 const std::array<driver::DriverTable, kStatementDrivers>& driverTables();
@@ -23,6 +25,11 @@ void m00003(driver::PassArguments& args, services::ErrMsg& err);
 void m00004(driver::PassArguments& args, services::ErrMsg& err);
 void m00005(driver::PassArguments& args, services::ErrMsg& err);
 void m00006(driver::PassArguments& args, services::ErrMsg& err);
+void m00007(driver::PassArguments& args, services::ErrMsg& err);
+void m00008(driver::PassArguments& args, services::ErrMsg& err);
+void m00009(driver::PassArguments& args, services::ErrMsg& err);
+void m00010(driver::PassArguments& args, services::ErrMsg& err);
+void m00011(driver::PassArguments& args, services::ErrMsg& err);
 
 // The driver list, in the order the main program calls them.
 const std::array<driver::DriverEntry, kStatementDrivers>& drivers();

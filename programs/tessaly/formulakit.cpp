@@ -24,8 +24,11 @@ SubsetSets subsetSets(std::int32_t subset)
     case 6: return {2, 8};
     case 7: return {8, 9};
     case 9: return {7, 9};
+    case 10: return {10, 6};
     case 11: return {11, 6};
     case 12: return {12, 6};
+    case 13: return {13, 7};
+    case 18: return {31, 28};
     default: return {};
     }
 }

@@ -1,14 +1,18 @@
-// tessaly's first six drivers as tables: the statement totals of the model
-// file, each driver's own counts, the guarded formulas and assertions, the
+// tessaly's drivers as tables: the statement totals of the model file,
+// each driver's own counts, the guarded formulas and assertions, the
 // declarations (every coefficient once, 171 to 173 in the fifth driver),
-// and the subsets with their small sets.
+// the subsets with their small sets, and the plan of the condensation
+// formulas of drivers 7 to 11.
 #include "programs/tessaly/drivers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "driver/tests/support/genmanifest.hpp"
+#include "programs/tessaly/routines.hpp"
 #include "programs/tessaly/storage.hpp"
 
 namespace {
@@ -30,7 +34,8 @@ TEST(TessalyDrivers, TotalsOfTheModelFile)
     EXPECT_EQ(t.count.at(StatementKind::set), 31);
     EXPECT_EQ(t.count.at(StatementKind::subset), 19);
     EXPECT_EQ(t.count.at(StatementKind::data), 52);
-    EXPECT_EQ(t.count.at(StatementKind::formula) + t.count.at(StatementKind::guardedFormula), 151);
+    // 151 formulas of the model file, 217 introduced while condensing it.
+    EXPECT_EQ(t.count.at(StatementKind::formula) + t.count.at(StatementKind::guardedFormula), 151 + 217);
     EXPECT_EQ(t.count.at(StatementKind::guardedFormula), 12);
     EXPECT_EQ(t.count.at(StatementKind::assertion), 2);
     EXPECT_EQ(t.count.at(StatementKind::setFormula), 1);
@@ -55,6 +60,8 @@ TEST(TessalyDrivers, EachDriversCounts)
     const Row expected[] = {
         {14, 5, 0, 14, 14, 387, 0}, {12, 38, 0, 0, 0, 0, 0}, {10, 40, 0, 0, 0, 0, 0},
         {8, 34, 8, 0, 0, 0, 0},     {4, 22, 4, 17, 3, 3, 0}, {4, 0, 0, 0, 2, 0, 23},
+        {0, 50, 0, 0, 0, 0, 0},     {0, 50, 0, 0, 0, 0, 0},  {0, 50, 0, 0, 0, 0, 0},
+        {0, 50, 0, 0, 0, 0, 0},     {0, 17, 0, 0, 0, 0, 0},
     };
     const auto& tables = tessaly::driverTables();
     for (std::size_t d = 0; d < tables.size(); ++d) {
@@ -102,6 +109,43 @@ TEST(TessalyDrivers, FirstDriverRoutinesSubsetsAndGuards)
         {1, 3},  {2, 4},   {3, 2},   {4, 5},   {5, 6},   {6, 2},   {7, 8},   {8, 5},   {9, 7},   {10, 10},
         {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 27}, {16, 29}, {17, 30}, {18, 31}, {19, 30}};
     EXPECT_EQ(subsets, expected);
+}
+
+// Drivers 7 to 11 hold nothing but the condensation formulas, without a
+// guard: statement j (0 to 216, across the five) is number 972 + 2j, runs
+// s(155 + j) and writes C(174 + j), the tags and counts as the plan
+// gives them.
+TEST(TessalyDrivers, CondensationPlan)
+{
+    const auto& tables = tessaly::driverTables();
+    const driver::RoutineFn routines[] = {&tessaly::s00155, &tessaly::s00204, &tessaly::s00205, &tessaly::s00254,
+                                          &tessaly::s00255, &tessaly::s00304, &tessaly::s00305, &tessaly::s00354,
+                                          &tessaly::s00355, &tessaly::s00371};
+    const char* tags[] = {"M00007", "M00008", "M00009", "M00010", "M00011"};
+    const std::size_t sizes[] = {50, 50, 50, 50, 17};
+    std::int32_t j = 0;
+    for (std::size_t d = 6; d < 11; ++d) {
+        SCOPED_TRACE(tables[d].tag);
+        EXPECT_EQ(tables[d].tag, tags[d - 6]);
+        ASSERT_EQ(tables[d].rows.size(), sizes[d - 6]);
+        // The first and the last routine of each driver.
+        EXPECT_EQ(tables[d].rows.front().routine, routines[2 * (d - 6)]);
+        EXPECT_EQ(tables[d].rows.back().routine, routines[2 * (d - 6) + 1]);
+        for (const StatementRow& r : tables[d].rows) {
+            EXPECT_EQ(r.kind, StatementKind::formula);
+            EXPECT_EQ(r.number, 972 + 2 * j);
+            EXPECT_EQ(r.written, 174 + j);
+            char name[16];
+            std::snprintf(name, sizeof name, "C%05d", static_cast<int>(174 + j));
+            EXPECT_EQ(r.name, name);
+            ASSERT_FALSE(r.arrays.empty());
+            // Only coefficients computed before it, in increasing number.
+            EXPECT_LT(r.arrays.back(), r.written);
+            EXPECT_TRUE(std::is_sorted(r.arrays.begin(), r.arrays.end()));
+            ++j;
+        }
+    }
+    EXPECT_EQ(j, 217);
 }
 
 // The tables and the storage shapes against the model's manifest: kinds,

@@ -1,4 +1,4 @@
-// tessaly's first six drivers in lockstep with its Auxiliary Statement
+// tessaly's eleven drivers in lockstep with its Auxiliary Statement
 // file: the drivers run in this process under the data-program main
 // program on the micro data base, and after each pass every statement must
 // have read exactly the records the record map gives it, leaving the file
@@ -65,7 +65,8 @@ std::size_t countOf(const std::string& text, const std::string& piece)
 
 // With every formula carried out and echo on, pass 1 announces the 151
 // formulas and the two assertions (the guarded ones too: it is the first
-// pass of the run) in model order; the set formula is announced once, in
+// pass of the run) in model order, then the 217 condensation formulas from
+// C00174 to C00390; the set formula is announced once, in
 // the preliminary pass, and both assertions hold on the balanced data.
 TEST_F(TessalyLockstep, PassOneAnnouncesEveryFormulaAndBothAssertionsInModelOrder)
 {
@@ -99,7 +100,9 @@ TEST_F(TessalyLockstep, PassOneAnnouncesEveryFormulaAndBothAssertionsInModelOrde
         if (body.starts_with("Formula for ") || body.starts_with("Assertion at line number ")) seen.push_back(body);
     }
     expected.erase(std::remove(expected.begin(), expected.end(), "Formula for set 'ENDWS_COMM'"), expected.end());
-    EXPECT_EQ(expected.size(), 153u);
+    EXPECT_EQ(expected.size(), 153u + 217u);
+    EXPECT_EQ(expected[153], "Formula for 'C00174'");
+    EXPECT_EQ(expected.back(), "Formula for 'C00390'");
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(text.find("does not hold"), std::string::npos) << text;
 }
