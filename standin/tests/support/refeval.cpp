@@ -136,6 +136,12 @@ std::vector<Token> tokenize(const std::string& s, std::string& fault)
         } else if (std::isdigit(c)) {
             std::size_t e = k;
             while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
+            // A constant with a decimal part (0.01) is a single-precision
+            // literal; whole numbers also serve as positions.
+            if (e + 1 < s.size() && s[e] == '.' && std::isdigit(static_cast<unsigned char>(s[e + 1]))) {
+                ++e;
+                while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
+            }
             out.push_back({Token::number, s.substr(k, e - k)});
             k = e;
         } else if (std::string_view("()+-*/=:|,<>").find(static_cast<char>(c)) != std::string_view::npos) {
@@ -272,6 +278,7 @@ private:
     bool number(std::int32_t& v)
     {
         if (t_[p_].type != Token::number) return fail("expected a number");
+        if (t_[p_].text.find('.') != std::string::npos) return fail("expected a whole number");
         v = std::atoi(t_[p_++].text.c_str());
         return true;
     }
@@ -406,10 +413,8 @@ private:
     {
         auto n = std::make_unique<Node>();
         if (t_[p_].type == Token::number) {
-            std::int32_t v = 0;
-            number(v);
             n->kind = Kind::number;
-            n->value = static_cast<float>(v);
+            n->value = std::strtof(t_[p_++].text.c_str(), nullptr);
             return n;
         }
         if (is("(")) {
@@ -734,7 +739,9 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
         if (kind != "fm" && kind != "fmguard") continue;
         RefFormula f;
         f.routine = ++routine;
-        if (!intField(bcbc, r, "ig", f.ig) || !intField(bcbc, r, "line", f.line) ||
+        // Formulas the model compiler introduced have no line of the model file.
+        const bool noLine = standin::field(bcbc, r, "line").empty();
+        if (!intField(bcbc, r, "ig", f.ig) || (!noLine && !intField(bcbc, r, "line", f.line)) ||
             !intField(bcbc, r, "written", f.written) || !intList(standin::field(bcbc, r, "arrays"), f.read) ||
             (bcbc.column("passed") >= 0 && !intList(standin::field(bcbc, r, "passed"), f.passed)))
             return rowFault(bcbc, r, "bad formula row");
