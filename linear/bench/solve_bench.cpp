@@ -103,13 +103,15 @@ double matvecSeconds(const Triplets& t)
     return best;
 }
 
-void perColumn(benchmark::State& state, double columns)
+using Clock = std::chrono::steady_clock;
+
+// Per column: seconds, and the same as a multiple of one product A x.
+void perColumn(benchmark::State& state, double columns, double seconds)
 {
+    const double perCol = seconds / std::max<double>(1.0, static_cast<double>(state.iterations())) / columns;
     state.counters["columns"] = columns;
-    state.counters["s_per_column"] =
-        benchmark::Counter(columns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // The ratio to the reference is read from s_per_column / ref_matvec_s.
-    state.counters["ref_matvec_s"] = g_pass->matvecSeconds;
+    state.counters["us_per_column"] = perCol * 1e6;
+    state.counters["matvecs_per_column"] = perCol / g_pass->matvecSeconds;
 }
 
 // The whole chain: pqs3c with refinement and equation checks.
@@ -121,10 +123,12 @@ void BM_SolveChain(benchmark::State& state)
     blocks::pqpf1()(16) = 1;
     blocks::pqpf1()(11) = 0;
     std::vector<float> cum(p.b0.begin(), p.b0.begin() + static_cast<std::ptrdiff_t>((nsubto + 1) * p.t.n));
+    double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         std::copy_n(p.b0.begin(), cum.size(), cum.begin());
         state.ResumeTiming();
+        const auto t0 = Clock::now();
         linear::Pqs3cArgs a;
         a.mmnrow = p.t.n;
         a.totrow = p.t.n;
@@ -134,9 +138,10 @@ void BM_SolveChain(benchmark::State& state)
         a.solve = {&p.lhs, p.work(), {&p.cntl, &p.icntl, &p.info, &p.error}};
         services::ErrMsg err;
         linear::pqs3c(a, err);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         if (err.isError()) state.SkipWithError("pqs3c failed");
     }
-    perColumn(state, nsubto + 1);
+    perColumn(state, nsubto + 1, seconds);
 }
 
 // The solves alone: one MA48C a column.
@@ -144,29 +149,38 @@ void BM_Solves(benchmark::State& state)
 {
     Pass& p = *g_pass;
     std::vector<float> x(static_cast<std::size_t>(p.t.n));
+    double seconds = 0.0;
     for (auto _ : state) {
         std::copy_n(p.b0.begin(), p.t.n, p.itrfar.begin());
+        const auto t0 = Clock::now();
         linear::ma48c(p.t.n, p.t.n, false, 2, p.lhs.mmnz48, p.lhs.eqcoef, p.lhs.eqrow, p.lhs.keep, p.cntl, p.icntl,
                       p.itrfar.data(), x.data(), p.error, p.simrw.data(), p.iww.data(), p.info);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         benchmark::DoNotOptimize(x.data());
     }
-    perColumn(state, 1);
+    perColumn(state, 1, seconds);
 }
 
-// The residual check in reporting mode.
+// The residual check in reporting mode, on a solution (nothing to warn).
 void BM_Residuals(benchmark::State& state)
 {
     Pass& p = *g_pass;
-    std::vector<float> x(p.b0.begin(), p.b0.begin() + p.t.n);
-    std::copy_n(p.b0.begin() + p.t.n, p.t.n, p.rhs.begin());
+    std::vector<float> x(static_cast<std::size_t>(p.t.n));
+    std::copy_n(p.b0.begin(), p.t.n, p.rhs.begin());
+    std::copy_n(p.b0.begin(), p.t.n, p.itrfar.begin());
+    linear::ma48c(p.t.n, p.t.n, false, 2, p.lhs.mmnz48, p.lhs.eqcoef, p.lhs.eqrow, p.lhs.keep, p.cntl, p.icntl,
+                  p.itrfar.data(), x.data(), p.error, p.simrw.data(), p.iww.data(), p.info);
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         linear::ResidualCheck c{&p.lhs, 1, "Cumulative solution", p.rhs, x, p.itrefr, p.itrfdr, p.itrfar, p.simrw,
                                 p.iww, 0};
         services::ErrMsg err;
         linear::xqrsid(c, err);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         benchmark::DoNotOptimize(p.itrefr.data());
     }
-    perColumn(state, 1);
+    perColumn(state, 1, seconds);
 }
 
 // The accuracy warnings' scan of every component (none lost figures).
@@ -174,12 +188,15 @@ void BM_Warnings(benchmark::State& state)
 {
     Pass& p = *g_pass;
     std::vector<float> x(p.b0.begin(), p.b0.begin() + p.t.n);
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         services::ErrMsg err;
         linear::refinementWarnings("Cumulative solution", x, x, err);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         benchmark::DoNotOptimize(err);
     }
-    perColumn(state, 1);
+    perColumn(state, 1, seconds);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "blocks/newtr.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "modelaccess/storage.hpp"
+#include "modelaccess/tests/support/modelkit.hpp"
+#include "tables/runtables.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -245,6 +247,61 @@ TEST_F(SolHelperTest, UnexpectedAction)
     services::ErrMsg err;
     pqspdv("x", 0, {}, {}, err);
     EXPECT_EQ(services::trimmed(err.text()), "E-Unexpected ACTION");
+}
+
+}  // namespace
+}  // namespace linear
+
+namespace linear {
+namespace {
+
+class ResultsToStorageTest : public modelaccess::testing::ModelKitFixture {};
+
+// The kit's variables: vc (c, 3 components), vb (b, 6), vB (B, 2: counted,
+// never taken), vs (s), vo (o).
+TEST_F(ResultsToStorageTest, TakesTheVariablesOfTheAction)
+{
+    storage.allocateAll();
+    const auto& t1 = tables::hsinc1();
+    std::vector<char> vcstat;
+    for (std::int32_t v = 1; v <= t1.numvc; ++v) vcstat.push_back(t1.vcstat(v));
+    std::vector<float> source(12);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);
+    auto values = [](const services::FArray<float>& a) {
+        return std::vector<float>(a.data(), a.data() + a.size());
+    };
+    for (const char* action : {"c", "b"}) {
+        SCOPED_TRACE(action);
+        for (std::int32_t v : {kit.vc, kit.vb, kit.vB}) std::fill_n(storage.variable(v).data(), storage.variable(v).size(), 0.0f);
+        services::ErrMsg err;
+        pqspdv(action, t1.numvc, vcstat, source, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(values(storage.variable(kit.vc)), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+        EXPECT_EQ(values(storage.variable(kit.vb)),
+                  std::string(action) == "b" ? (std::vector<float>{4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f})
+                                             : std::vector<float>(6, 0.0f));
+        EXPECT_EQ(values(storage.variable(kit.vB)), std::vector<float>(2, 0.0f));
+    }
+}
+
+// A coefficient's values and its updated values into a vector.
+TEST_F(ResultsToStorageTest, CoefficientCopies)
+{
+    storage.allocateAll();
+    storage.numberAll();
+    std::vector<float> out(8, 0.0f);
+    std::vector<std::int32_t> ints(1, 0);
+    services::ErrMsg err;
+    pqctri(kit.upd, out, 2, ints, 1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(out, (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 0.0f}));
+    std::fill(out.begin(), out.end(), 0.0f);
+    pqutv(kit.upd, out, 1, err);
+    ASSERT_OK(err);
+    const auto& u = storage.update(kit.upd);
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 6), std::vector<float>(u.data(), u.data() + 6));
+    pqctri(9999, out, 1, ints, 1, err);
+    EXPECT_TRUE(err.isError());
 }
 
 }  // namespace
