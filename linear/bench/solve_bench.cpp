@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,38 +52,54 @@ struct Pass {
 
 Pass* g_pass = nullptr;
 
+// Analysis and factorisation with the plain forms, the arrays enlarged to
+// the length a routine reports it needs until both succeed.
 bool factorise(Pass& p)
 {
     const Triplets& t = p.t;
-    const std::int32_t la = 12 * t.ne() + 20 * t.n;
-    p.eqcoef.assign(static_cast<std::size_t>(la), 0.0f);
-    p.eqrow.assign(static_cast<std::size_t>(la), 0);
-    p.eqcol.assign(static_cast<std::size_t>(la), 0);
-    std::copy(t.val.begin(), t.val.end(), p.eqcoef.begin());
-    std::copy(t.row.begin(), t.row.end(), p.eqrow.begin());
-    std::copy(t.col.begin(), t.col.end(), p.eqcol.begin());
-    p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    std::int64_t la = 6 * static_cast<std::int64_t>(t.ne()) + 20 * t.n;
     linear::ma48i(p.cntl, p.icntl);
-    std::vector<std::int32_t> iw(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
-    float rinfo = 0.0f;
-    linear::ma48a(t.n, t.n, t.ne(), 1, la, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(), p.cntl,
-                  p.icntl, iw.data(), p.info, rinfo);
-    if (p.info(1) != 0) return false;
-    std::vector<float> w(static_cast<std::size_t>(t.n));
-    std::vector<std::int32_t> iwb(static_cast<std::size_t>(4 * t.n));
-    linear::ma48b(t.n, t.n, t.ne(), 1, la, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(), p.cntl,
-                  p.icntl, w.data(), iwb.data(), p.info, rinfo);
-    if (p.info(1) != 0) return false;
-    p.lhs = linear::LhsStore{t.n, 1, 1, 0, p.eqcoef.data(), la, p.eqrow.data(), la, p.eqcol.data(), la, la,
-                             p.keep.data(), 1, 0};
-    const auto n = static_cast<std::size_t>(t.n);
-    for (auto* v : {&p.rhs, &p.itrefy, &p.itrefr, &p.itrfar, &p.simrw, &p.acc}) v->assign(n, 0.0f);
-    p.itrfdr.assign(n, 0.0);
-    p.iww.assign(9 * n, 0);
-    linear::testing::Generator g(7);
-    p.b0.resize(4 * n);
-    for (float& v : p.b0) v = g.value();
-    return true;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (la > 2000000000) return false;
+        const auto size = static_cast<std::size_t>(la);
+        p.eqcoef.assign(size, 0.0f);
+        p.eqrow.assign(size, 0);
+        p.eqcol.assign(size, 0);
+        std::copy(t.val.begin(), t.val.end(), p.eqcoef.begin());
+        std::copy(t.row.begin(), t.row.end(), p.eqrow.begin());
+        std::copy(t.col.begin(), t.col.end(), p.eqcol.begin());
+        p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+        std::vector<std::int32_t> iw(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
+        float rinfo = 0.0f;
+        const auto la32 = static_cast<std::int32_t>(la);
+        linear::ma48a(t.n, t.n, t.ne(), 1, la32, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(),
+                      p.cntl, p.icntl, iw.data(), p.info, rinfo);
+        if (p.info(1) == -3) {
+            la = std::max<std::int64_t>(2 * la, 3 * static_cast<std::int64_t>(p.info(3)) / 2);
+            continue;
+        }
+        if (p.info(1) != 0) return false;
+        std::vector<float> w(static_cast<std::size_t>(t.n));
+        std::vector<std::int32_t> iwb(static_cast<std::size_t>(4 * t.n));
+        linear::ma48b(t.n, t.n, t.ne(), 1, la32, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(), p.cntl,
+                      p.icntl, w.data(), iwb.data(), p.info, rinfo);
+        if (p.info(1) == -3) {
+            la = std::max<std::int64_t>(2 * la, 3 * static_cast<std::int64_t>(p.info(4)) / 2);
+            continue;
+        }
+        if (p.info(1) != 0) return false;
+        p.lhs = linear::LhsStore{t.n, 1, 1, 0, p.eqcoef.data(), la32, p.eqrow.data(), la32, p.eqcol.data(), la32, la32,
+                                 p.keep.data(), 1, 0};
+        const auto n = static_cast<std::size_t>(t.n);
+        for (auto* v : {&p.rhs, &p.itrefy, &p.itrefr, &p.itrfar, &p.simrw, &p.acc}) v->assign(n, 0.0f);
+        p.itrfdr.assign(n, 0.0);
+        p.iww.assign(9 * n, 0);
+        linear::testing::Generator g(7);
+        p.b0.resize(4 * n);
+        for (float& v : p.b0) v = g.value();
+        return true;
+    }
+    return false;
 }
 
 // The reference: one product A x over the triplets, in double precision.
@@ -223,7 +240,10 @@ int main(int argc, char** argv)
     static Pass pass;
     linear::testing::Generator g(2026);
     pass.t = smoke ? g.cge(4, 25) : g.cge(10, 5000);
-    if (!factorise(pass)) return 1;
+    if (!factorise(pass)) {
+        std::fprintf(stderr, "The matrix of %d rows could not be factorised (INFO(1) = %d).\n", pass.t.n, pass.info(1));
+        return 1;
+    }
     pass.matvecSeconds = matvecSeconds(pass.t);
     g_pass = &pass;
     // One condensed variable holds every column (the warnings walk the table).

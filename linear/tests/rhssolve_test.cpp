@@ -318,6 +318,39 @@ TEST_F(RhsSolveTest, ColumnsSlicesAndTimeLines)
     }
 }
 
+// With refinement and equation warnings off each column still gets its own
+// first solve; with warnings off there is no check and no time line for it.
+TEST_F(RhsSolveTest, RefinementAndWarningsOff)
+{
+    Generator g(41);
+    const Triplets t = g.cge(2, 4);
+    scalarVariables(std::string(static_cast<std::size_t>(t.n), 'c'));
+    blocks::pqpf1()(11) = 1;
+    blocks::pqpf1()(15) = 0;
+    blocks::pqpf1()(16) = 0;
+    for (int use48 : {1, 0}) {
+        SCOPED_TRACE(use48);
+        Factorised f;
+        if (use48) factorise48(t, false, f);
+        else factorise28(t, f);
+        std::vector<float> b = columnsOf(t, 1, t.n, 21);
+        const std::vector<float> b0 = b;
+        Pqs3cArgs a;
+        a.mmnrow = t.n;
+        a.totrow = t.n;
+        a.cumcol = b.data();
+        a.solve = f.context();
+        clearOutput();
+        services::ErrMsg err;
+        pqs3c(a, err);
+        EXPECT_OK(err);
+        EXPECT_LT(relativeError(oracle(t, b0.data()), b.data()), 1e-4);
+        EXPECT_EQ(ma28blocks().noiter, 0);
+        EXPECT_TRUE(terminalHas(" [CPU time for MA48C/MA28I is"));
+        EXPECT_FALSE(terminalHas("solution accuracy check"));
+    }
+}
+
 // The residual rule: how a new (sum, largest) pair against the last one
 // counts, and that the count passing 1 ends the refinement.
 TEST(RefinementRule, FailuresToDecrease)
