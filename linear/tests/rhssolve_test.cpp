@@ -427,6 +427,44 @@ TEST_F(RhsSolveTest, RefinementStopsOnAZeroResidualAndAtTheLimit)
     EXPECT_LE(ma28blocks().noiter, 2);
 }
 
+// Refinement against a matrix that differs from the factorised one by a
+// factor: with 3A the residuals grow at once and the iterate is refused, X
+// staying the first solution; with A/2 they fall every time and MAXIT
+// corrections are accepted.
+TEST_F(RhsSolveTest, RefusedIterateAndTheCorrectionLimit)
+{
+    Generator g(5);
+    const Triplets t = g.cge(2, 3);
+    scalarVariables(std::string(static_cast<std::size_t>(t.n), 'c'));
+    std::vector<float> b0(static_cast<std::size_t>(t.n));
+    Generator gb(6);
+    for (float& v : b0) v = gb.value();
+    const std::vector<double> first = oracle(t, b0.data());   // solves A x = -b0
+    for (float factor : {3.0f, 0.5f}) {
+        SCOPED_TRACE(factor);
+        Factorised f;
+        factorise28(t, f);
+        for (std::int32_t k = 0; k < f.lhs.nz; ++k) f.eqcoef[at(f.lhs.valueStart + k)] *= factor;
+        std::vector<float> x(b0.size());
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = f.rhs[i] = -b0[i];
+        M4828iArgs m;
+        m.caller = "pqhs";
+        m.lhs = &f.lhs;
+        m.work = f.work();
+        m.x = x;
+        m.label = "Cumulative solution";
+        m.refine = 1;
+        services::ErrMsg err;
+        m4828i(m, err);
+        EXPECT_FALSE(err.isError());
+        const std::int32_t maxit = ma28blocks().maxit;
+        EXPECT_EQ(ma28blocks().noiter, factor > 1.0f ? 0 : maxit);
+        // 3A: the first solve; A/2: nearly twice it (the fixed point 2 x).
+        const double scale = factor > 1.0f ? 1.0 : 2.0 - std::ldexp(1.0, -maxit);
+        for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], scale * first[i], 1e-4 * (1.0 + std::fabs(first[i])));
+    }
+}
+
 // The accuracy warnings: the figures lost, the type and size thresholds,
 // the 10-line limit and the switches that lift them.
 TEST_F(RhsSolveTest, AccuracyWarningsThresholdsAndLimit)
