@@ -19,6 +19,7 @@
 #include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/ma48solve.hpp"
+#include "linear/pqmnz.hpp"
 #include "linear/refine.hpp"
 #include "linear/residuals.hpp"
 #include "linear/rhssolve.hpp"
@@ -35,8 +36,7 @@ using linear::testing::Triplets;
 
 struct Pass {
     Triplets t;
-    std::vector<float> eqcoef;
-    std::vector<std::int32_t> eqrow, eqcol, keep;
+    std::vector<std::int32_t> keep;
     linear::LhsStore lhs;
     std::vector<float> rhs, itrefy, itrefr, itrfar, simrw, acc, b0;
     std::vector<double> itrfdr;
@@ -52,54 +52,43 @@ struct Pass {
 
 Pass* g_pass = nullptr;
 
-// Analysis and factorisation with the plain forms, the arrays enlarged to
-// the length a routine reports it needs until both succeed.
+// Analysis and factorisation as a pass makes them: the growing forms on the
+// nonzero arrays, started at 2 NE + N entries.
 bool factorise(Pass& p)
 {
     const Triplets& t = p.t;
-    std::int64_t la = 6 * static_cast<std::int64_t>(t.ne()) + 20 * t.n;
     linear::ma48i(p.cntl, p.icntl);
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        if (la > 2000000000) return false;
-        const auto size = static_cast<std::size_t>(la);
-        p.eqcoef.assign(size, 0.0f);
-        p.eqrow.assign(size, 0);
-        p.eqcol.assign(size, 0);
-        std::copy(t.val.begin(), t.val.end(), p.eqcoef.begin());
-        std::copy(t.row.begin(), t.row.end(), p.eqrow.begin());
-        std::copy(t.col.begin(), t.col.end(), p.eqcol.begin());
-        p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
-        std::vector<std::int32_t> iw(static_cast<std::size_t>(6 * t.m + 3 * t.n), 0);
-        float rinfo = 0.0f;
-        const auto la32 = static_cast<std::int32_t>(la);
-        linear::ma48a(t.n, t.n, t.ne(), 1, la32, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(),
-                      p.cntl, p.icntl, iw.data(), p.info, rinfo);
-        if (p.info(1) == -3) {
-            la = std::max<std::int64_t>(2 * la, 3 * static_cast<std::int64_t>(p.info(3)) / 2);
-            continue;
-        }
-        if (p.info(1) != 0) return false;
-        std::vector<float> w(static_cast<std::size_t>(t.n));
-        std::vector<std::int32_t> iwb(static_cast<std::size_t>(4 * t.n));
-        linear::ma48b(t.n, t.n, t.ne(), 1, la32, p.eqcoef.data(), p.eqrow.data(), p.eqcol.data(), p.keep.data(), p.cntl,
-                      p.icntl, w.data(), iwb.data(), p.info, rinfo);
-        if (p.info(1) == -3) {
-            la = std::max<std::int64_t>(2 * la, 3 * static_cast<std::int64_t>(p.info(4)) / 2);
-            continue;
-        }
-        if (p.info(1) != 0) return false;
-        p.lhs = linear::LhsStore{t.n, 1, 1, 0, p.eqcoef.data(), la32, p.eqrow.data(), la32, p.eqcol.data(), la32, la32,
-                                 p.keep.data(), 1, 0};
-        const auto n = static_cast<std::size_t>(t.n);
-        for (auto* v : {&p.rhs, &p.itrefy, &p.itrefr, &p.itrfar, &p.simrw, &p.acc}) v->assign(n, 0.0f);
-        p.itrfdr.assign(n, 0.0);
-        p.iww.assign(9 * n, 0);
-        linear::testing::Generator g(7);
-        p.b0.resize(4 * n);
-        for (float& v : p.b0) v = g.value();
-        return true;
-    }
-    return false;
+    linear::Pqmnz& z = linear::pqmnz();
+    services::ErrMsg err;
+    const std::int32_t start = 2 * t.ne() + t.n;
+    linear::allmnz2("p", start, start, start, err);
+    if (err.isError()) return false;
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::copy(t.row.begin(), t.row.end(), z.eqrow.data());
+    std::copy(t.col.begin(), t.col.end(), z.eqcol.data());
+    p.keep.assign(static_cast<std::size_t>(t.m + 8 * t.n + 10), 0);
+    std::vector<std::int32_t> iw(9 * static_cast<std::size_t>(t.n), 0);
+    std::vector<float> w(4 * static_cast<std::size_t>(t.n), 0.0f);
+    float rinfo = 0.0f;
+    linear::ma48ag(t.m, t.n, t.ne(), 1, p.keep.data(), p.cntl, p.icntl, iw.data(), p.info, rinfo, 400,
+                   services::pqdebg().debg.data(), err);
+    if (err.isError() || p.info(1) < 0) return false;
+    std::copy(t.val.begin(), t.val.end(), z.eqcoef.data());
+    std::int32_t job = 1;
+    linear::ma48bg(t.m, t.n, t.ne(), job, z.eqcol.data(), p.keep.data(), p.cntl, p.icntl, w.data(), iw.data(), p.info,
+                   rinfo, 400, services::pqdebg().debg.data(), err);
+    if (err.isError() || p.info(1) < 0) return false;
+    // The arrays no longer move: the solves read them where they are.
+    p.lhs = linear::LhsStore{t.n, 1, 1, 0, z.eqcoef.data(), z.eqcoef.size(), z.eqrow.data(), z.eqrow.size(),
+                             z.eqcol.data(), z.eqcol.size(), std::min(z.eqcoef.size(), z.eqrow.size()), p.keep.data(), 1, 0};
+    const auto n = static_cast<std::size_t>(t.n);
+    for (auto* v : {&p.rhs, &p.itrefy, &p.itrefr, &p.itrfar, &p.simrw, &p.acc}) v->assign(n, 0.0f);
+    p.itrfdr.assign(n, 0.0);
+    p.iww.assign(9 * n, 0);
+    linear::testing::Generator g(7);
+    p.b0.resize(4 * n);
+    for (float& v : p.b0) v = g.value();
+    return true;
 }
 
 // The reference: one product A x over the triplets, in double precision.
