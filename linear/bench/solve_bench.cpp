@@ -5,7 +5,8 @@
 // given as a ratio to one product A x of the same matrix (triplets summed in
 // double precision), measured in the same run.
 //
-// --smoke runs a small matrix once (CTest does this).
+// --smoke runs a small matrix once (CTest does this); --cge=R,C another
+// size of the family (R regions, C commodities: 4 R C + R + 4 rows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -210,9 +211,12 @@ void BM_Warnings(benchmark::State& state)
 int main(int argc, char** argv)
 {
     bool smoke = false;
+    int regions = 10, commodities = 5000;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--smoke") smoke = true;
+        const std::string arg = argv[i];
+        if (arg == "--smoke") smoke = true;
+        else if (arg.rfind("--cge=", 0) == 0 && std::sscanf(arg.c_str() + 6, "%d,%d", &regions, &commodities) == 2) continue;
         else args.push_back(argv[i]);
     }
     services::ErrMsg err;
@@ -228,7 +232,7 @@ int main(int argc, char** argv)
 
     static Pass pass;
     linear::testing::Generator g(2026);
-    pass.t = smoke ? g.cge(4, 25) : g.cge(10, 5000);
+    pass.t = smoke ? g.cge(4, 25) : g.cge(regions, commodities);
     if (!factorise(pass)) {
         std::fprintf(stderr, "The matrix of %d rows could not be factorised (INFO(1) = %d).\n", pass.t.n, pass.info(1));
         return 1;
