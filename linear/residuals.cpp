@@ -77,10 +77,10 @@ void residualsOf(const ResidualCheck& c, const Unscale& unscale)
 
 // The row is judged: a nonzero right-hand side, or a term whose solution
 // value exceeds 1E-5.
-bool judged(const ResidualCheck& c, std::int32_t i) { return c.rhs[at(i)] != 0.0f || c.simrw[at(i)] > 1.0e-5f; }
+[[nodiscard]] bool judged(const ResidualCheck& c, std::int32_t i) { return c.rhs[at(i)] != 0.0f || c.simrw[at(i)] > 1.0e-5f; }
 
 // Not satisfied very accurately, by the size s of the equation's terms.
-bool inaccurate(float r, float s)
+[[nodiscard]] bool inaccurate(float r, float s)
 {
     if (s >= 1.0f) return r >= s / 50.0f;
     if (s >= 0.01f) return r >= s / 10.0f;
