@@ -47,38 +47,50 @@ std::string lineOf(std::string_view text)
 
 void vbdsce(const MethodSummary& summary, ErrMsg& err)
 {
+    constexpr RoutineTrace kTrace{"VBDSCE"};
+    constexpr std::size_t kMethodLine = 100;
     VerbalDescription& vd = verbal_description();
     if (vd.numdes < vd.mmdesc) {
-        std::string line = "[Solution method is " + trimmed(summary.method) + "." + " Steps = ";
-        for (std::int32_t k = 0; k < summary.nmstsl && k < static_cast<std::int32_t>(summary.steps.size()); ++k) {
-            if (k > 0) line += ",";
-            line += std::to_string(summary.steps[static_cast<std::size_t>(k)]);
+        // The name up to its last non-blank character (one blank when blank).
+        const std::string_view name = summary.method.substr(0, std::min(summary.method.size(), sigLen(summary.method)));
+        std::string line = "[Solution method is " + std::string(name) + ".";
+        if (name.size() == 8 && equalTrimmedNoCase(name, "johansen")) {
+            line += "]";
+        } else {
+            line += " Steps = ";
+            for (std::int32_t k = 0; k < summary.nmstsl && k < static_cast<std::int32_t>(summary.steps.size()); ++k) {
+                if (k > 0) line += ",";
+                line += std::to_string(summary.steps[static_cast<std::size_t>(k)]);
+            }
+            if (summary.automaticAccuracy) line += ". Automatic accuracy.]";
+            else if (summary.subintervals != 1) line += ". " + std::to_string(summary.subintervals) + " subintervals.]";
+            else line += ".]";
         }
-        if (summary.automaticAccuracy) line += ". Automatic accuracy.]";
-        else if (summary.subintervals == 1) line += ".]";
-        else line += ". " + std::to_string(summary.subintervals) + " subintervals.]";
-        line = padded(line, 100);
-        vd.desc[static_cast<std::size_t>(vd.numdes)] = lineOf(line);
+        vd.desc[static_cast<std::size_t>(vd.numdes)] = lineOf(padded(line, kMethodLine));
         ++vd.numdes;
     }
 
     int commandFile = 0;
     zvcmdf(commandFile, err);
-    if (err.isError()) {
-        RoutineTrace{"VBDSCE"}.trace();
-        return;
-    }
+    if (kTrace.failed(err)) return;
     if (!commandFile) return;
     const std::string& name = zvbas1().cmdfil;
-    const std::string text = "[CMF file: " + trimmed(name) + "]";
-    const std::int32_t needed = (static_cast<std::int32_t>(sigLen(name)) + 11) / kDescLineLength + 1;
+    const std::size_t m = sigLen(name);
+    const std::int32_t needed = (static_cast<std::int32_t>(m) + 11) / kDescLineLength + 1;
     if (vd.numdes + needed > vd.mmdesc) return;
+    // "[CMF file: " and the name, the name continued a whole line at a time.
+    const std::string text = "[CMF file: " + name.substr(0, m);
     for (std::int32_t k = 0; k < needed; ++k) {
         const std::size_t from = static_cast<std::size_t>(k) * kDescLineLength;
-        vd.desc[static_cast<std::size_t>(vd.numdes)] =
+        vd.desc[static_cast<std::size_t>(vd.numdes + k)] =
             lineOf(from < text.size() ? std::string_view(text).substr(from) : std::string_view());
-        ++vd.numdes;
     }
+    // "]" after the last non-blank character of the last line, when the
+    // line has room for it.
+    std::string& last = vd.desc[static_cast<std::size_t>(vd.numdes + needed - 1)];
+    const std::size_t end = sigLen(last);
+    if (end < last.size()) last[end] = ']';
+    vd.numdes += needed;
 }
 
 void vbdsc(const MethodSummary& summary, ErrMsg& err)

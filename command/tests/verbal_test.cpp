@@ -1,4 +1,5 @@
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,68 @@ TEST_F(Verbal, CommandFileNameOnlyWhenThereIsRoomForAllOfIt)
         EXPECT_EQ(verbal_description().numdes, length == 146 ? 4 : 2);
         if (length == 146) {
             EXPECT_EQ(descLines()[2], "[CMF file: " + std::string(68, 'n'));
+        }
+    }
+}
+
+// The method line as the description readers append it.
+TEST_F(Verbal, MethodLines)
+{
+    const std::array<std::int32_t, 3> s246{2, 4, 6};
+    const std::array<std::int32_t, 2> s35{3, 5};
+    const std::array<std::int32_t, 1> s2{2};
+    struct Case {
+        const char* method;
+        std::int32_t nmstsl;
+        std::span<const std::int32_t> steps;
+        std::int32_t subintervals;
+        int automatic;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"Johansen", 1, s2, 1, 0, "[Solution method is Johansen.]"},
+        {"johansen  ", 1, s2, 3, 1, "[Solution method is johansen.]"},
+        {"johansen2", 1, s2, 1, 0, "[Solution method is johansen2. Steps = 2.]"},
+        {"euler", 3, s246, 1, 0, "[Solution method is euler. Steps = 2,4,6.]"},
+        {"gragg", 2, s35, 1, 1, "[Solution method is gragg. Steps = 3,5. Automatic accuracy.]"},
+        {"midpoint", 1, s2, 4, 0, "[Solution method is midpoint. Steps = 2. 4 subintervals.]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetUp();
+        ASSERT_OK(load({"verbal description = a ;"}));
+        services::zvscmf(0);
+        MethodSummary m;
+        m.method = c.method;
+        m.nmstsl = c.nmstsl;
+        m.steps = c.steps;
+        m.subintervals = c.subintervals;
+        m.automaticAccuracy = c.automatic;
+        ErrMsg err;
+        xqvdcf(m, err);
+        ASSERT_OK(err);
+        ASSERT_EQ(descLines().size(), 2u);
+        EXPECT_EQ(descLines()[1], c.line);
+    }
+}
+
+// A Command-file name whose "[CMF file: " form and "]" exactly fill a line
+// takes one line; one character more takes a second.
+TEST_F(Verbal, CommandFileNameFillingALine)
+{
+    for (const int length : {67, 68}) {
+        SCOPED_TRACE(length);
+        SetUp();
+        const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'n') + ".cmf";
+        ASSERT_OK(fromCommandFile({"verbal description =", "first ;"}, name));
+        if (length == 67) {
+            ASSERT_EQ(verbal_description().numdes, 3);
+            EXPECT_EQ(descLines()[2], "[CMF file: " + name + "]");
+            EXPECT_EQ(descLines()[2].size(), 79u);
+        } else {
+            ASSERT_EQ(verbal_description().numdes, 4);
+            EXPECT_EQ(descLines()[2], "[CMF file: " + name);
+            EXPECT_EQ(descLines()[3], " ]");   // after the one blank that counts as a blank line's text
         }
     }
 }
