@@ -629,7 +629,9 @@ bool RefEvaluator::load(const std::string& dir, const RefRules& rules, std::stri
         if (kind != "fm" && kind != "fmguard") continue;
         RefFormula f;
         f.routine = static_cast<std::int32_t>(formulas_.size()) + 1;
-        if (!intField(bcbc, r, "ig", f.ig) || !intField(bcbc, r, "line", f.line) ||
+        // A formula introduced during condensation has no line in the model file.
+        const bool noLine = standin::field(bcbc, r, "line").empty();
+        if (!intField(bcbc, r, "ig", f.ig) || (!noLine && !intField(bcbc, r, "line", f.line)) ||
             !intField(bcbc, r, "written", f.written) || !intList(standin::field(bcbc, r, "arrays"), f.read) ||
             !intList(standin::field(bcbc, r, "passed"), f.passed))
             return rowFault(bcbc, r, "bad formula row");
