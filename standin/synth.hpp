@@ -49,12 +49,15 @@ struct SynthOptions {
 // read coefficient that a range check tests -1/8, below the bound 0; else
 // the first parameter's first value 1/8, below its range); "badlabel" (the
 // first labelled array's first element label wrong); "no-inputs" (the
-// first sector buys nothing at agents' prices in the first region); "nan"
+// first sector buys nothing at agents' prices in the first region);
+// "no-government" (the government of the first region buys nothing:
+// every array of core role VDGA, VIGA, VDGM or VIGM 0 there); "nan"
 // and "inf" (the first real array read holds a NaN as its first value, or
 // +Inf as its last: a data base no run may take).
 struct SynthVariant {
     std::uint64_t seed = 1;
-    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
+    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false,
+         noGovernment = false;
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;
 };

@@ -39,7 +39,7 @@ using Routine = void (*)(int, char, ErrMsg&);
 
 constexpr int kSets = 61;
 constexpr int kSubsets = 76;
-constexpr int kSlots = 8;
+constexpr int kSlots = 16;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool negativeZero(float x) { return x == 0.0f && std::signbit(x); }
@@ -478,6 +478,93 @@ TEST_F(KorvaneCondensation, CoincidingStagesLeaveTheAddedTermsAlone)
     for (float v : values(307)) EXPECT_EQ(v, 0.0f);
     for (int j = 1; j <= 2; ++j)
         for (int i = 1; i <= 2; ++i) EXPECT_EQ(c(304, j, i), 0.0f + c(238, j, i));
+}
+
+// ---- The group tables of the families ------------------------------------
+
+// One element of every result (all sets of one element but the stages, set
+// 17 of 40 positions, and the sectors, set 8 of 12), each subset naming a
+// position of its own: stage subset s picks stage s - 38, sector subset a
+// picks sector (a - 40) / 3.  The stage arrays grow with stage t and sector
+// b (VIFMX t(1000 + b), VDFMX t(2000 + b)), VOM holds its sector's number
+// and each earlier result its own number, so that a wrong set, subset or
+// earlier result in one family row changes that row's value.
+TEST_F(KorvaneCondensation, FamilyRowsReadTheirOwnSetsSubsetsAndEarlierResults)
+{
+    for (int s = 1; s <= kSets; ++s) size(s, 1);
+    size(17, 40);
+    size(8, 12);
+    size(10, 12);
+    for (int s = 1; s <= kSubsets; ++s) map(s, {1});
+    std::vector<std::int32_t> identity;
+    for (int k = 1; k <= 12; ++k) identity.push_back(k);
+    {
+        auto& r = tables::hsinc5();
+        r.ssltsn(10) = 8;
+        r.ssmpst(10) = 9 * kSlots + 1;
+        for (int k = 0; k < 12; ++k) tables::hsinc6().ssmp(r.ssmpst(10) + k) = k + 1;
+    }
+    for (int s = 40; s <= 76; ++s) map(s, {s - 38});
+    for (int a = 43; a <= 76; a += 3) map(a, {(a - 40) / 3});
+    allocateAll();
+    const float kF = 0.25f;
+    for (int b = 1; b <= 12; ++b) {
+        c(43, b, 1) = static_cast<float>(b);
+        c(74, 1, b, 1) = kF;
+        c(87, 1, b, 1) = 1.0f;
+        c(37, b) = 1.0f;
+        for (int t = 1; t <= 40; ++t) {
+            c(110, 1, b, 1, t) = static_cast<float>(t * (1000 + b));
+            c(109, 1, b, 1, t) = static_cast<float>(t * (2000 + b));
+        }
+    }
+    c(31, 1) = 1.0f;
+    for (int k = 133; k <= 145; ++k) fill(k, static_cast<float>(k));
+    auto X = [](int subset, int sector) { return static_cast<float>((subset - 38) * (1000 + sector)); };
+    auto Y = [](int subset, int sector) { return static_cast<float>((subset - 38) * (2000 + sector)); };
+
+    struct Group {
+        int set, a, p, q;
+    };
+    std::vector<Group> groups;
+    for (int g = 0; g < 12; ++g) groups.push_back({35 + g, 43 + 3 * g, 42 + 3 * g, g == 11 ? 40 : 45 + 3 * g});
+    const float w = 1.0f - kF;
+    auto check = [&](int n, float expected) {
+        SCOPED_TRACE("s00" + std::to_string(n));
+        ASSERT_OK(run(n));
+        EXPECT_EQ(c(n + 18, 1, 1), expected);
+    };
+    for (int g = 0; g < 12; ++g) {
+        const Group& G = groups[static_cast<std::size_t>(g)];
+        const int b = (G.a - 40) / 3;
+        SCOPED_TRACE("group over S" + std::to_string(G.set));
+        // The five forms, s00154 on.
+        const int five = 154 + 5 * g;
+        if (five <= 213) check(five, w * (X(G.q, b) - X(G.p, b)));
+        if (five + 1 <= 213) check(five + 1, w * (X(G.p, b) - X(G.q, b)));
+        if (five + 2 <= 213) check(five + 2, X(G.q, b));
+        if (five + 3 <= 213) check(five + 3, Y(G.q, b));
+        if (five + 4 <= 213) {
+            ASSERT_OK(run(five + 4));
+            EXPECT_EQ(c(five + 4 + 18, 1), 100.0f * static_cast<float>(b)) << five + 4;
+        }
+        // The E/F pairs, s00220 on, added to form A's and form B's results.
+        fill(172 + 5 * g, static_cast<float>(172 + 5 * g));
+        fill(173 + 5 * g, static_cast<float>(173 + 5 * g));
+        const float d = Y(G.p, b) - Y(G.q, b);
+        check(220 + 2 * g, d * kF + static_cast<float>(172 + 5 * g));
+        check(221 + 2 * g, -(d * kF) + static_cast<float>(173 + 5 * g));
+        // The stage shapes, blocks C, D, E, A, B from s00285.
+        const float diff = -(X(G.p, b) - X(G.q, b)) - (Y(G.p, b) - Y(G.q, b));
+        const int block = 285 + 5 * g;
+        fill(238 + 2 * g, static_cast<float>(238 + 2 * g));
+        fill(239 + 2 * g, static_cast<float>(239 + 2 * g));
+        check(block, diff + (static_cast<float>(134 + g) * 100.0f) * static_cast<float>(b));
+        check(block + 1, -(diff * w) + static_cast<float>(238 + 2 * g));
+        check(block + 2, -(diff * kF) + static_cast<float>(239 + 2 * g));
+        check(block + 3, diff);
+        check(block + 4, -diff);
+    }
 }
 
 }  // namespace
