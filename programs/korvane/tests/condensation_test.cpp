@@ -480,6 +480,81 @@ TEST_F(KorvaneCondensation, CoincidingStagesLeaveTheAddedTermsAlone)
         for (int i = 1; i <= 2; ++i) EXPECT_EQ(c(304, j, i), 0.0f + c(238, j, i));
 }
 
+// ---- The single formulas, operand by operand ---------------------------------
+
+// Every set of one element and every array a value of its own, 1 + c/64
+// for coefficient c: each single formula's value written out from the
+// model's formula, step by step, so that an operand read in another's
+// place, a sign or a missing term changes it.
+TEST_F(KorvaneCondensation, SingleFormulasOperandByOperand)
+{
+    for (int s = 1; s <= kSets; ++s) size(s, 1);
+    for (int s = 1; s <= kSubsets; ++s) map(s, {1});
+    allocateAll();
+    for (int k = 1; k <= korvane::kNumCoefficients; ++k) fill(k, 1.0f + static_cast<float>(k) / 64.0f);
+    auto V = [](int k) { return 1.0f + static_cast<float>(k) / 64.0f; };
+    const float b = -(V(6) - V(17)) - (V(5) - V(18));       // the bracket over the flows
+    const float b2 = -(V(110) - V(6)) - (V(109) - V(5));    // and over the stages
+    const float dF = V(39) - V(16), dS = V(108) - V(39);
+    const float qI = -((V(10) - V(21)) * V(46)) / V(47), qD = -((V(9) - V(22)) * V(46)) / V(47);
+    struct Case {
+        int n;
+        float expected;
+    };
+    const Case cases[] = {
+        {128, -((0.0f - V(13)) + ((((0.0f + V(5)) - V(18)) - V(20)) - V(22)))},
+        {129, -(((0.0f - V(17)) - V(19)) - V(21))},
+        {130, ((0.0f - V(6)) - V(8)) + V(147)},
+        {147, (((0.0f - ((V(6) - V(17)) * V(31)) * (1.0f - V(74))) - V(9)) - V(7)) + V(151)},
+        {148, ((0.0f + (V(6) - V(17)) * (V(31) - V(31) * V(74))) - V(10)) + V(148)},
+        {149, -(((0.0f + (V(31) * V(17)) * (1.0f - V(74))) - (1.0f - V(74)) * (V(31) * V(110))) + (0.0f + V(18)))},
+        {150, -((0.0f + (1.0f - (V(31) - V(31) * V(74))) * V(17)) + (V(31) - V(31) * V(74)) * V(110))},
+        {216, (0.0f + (V(5) - V(18)) * (V(31) - (1.0f - V(74)) * V(31))) + V(165)},
+        {217, (0.0f - ((V(5) - V(18)) * V(31)) * V(74)) + V(166)},
+        {218, (0.0f + (V(18) - V(109)) * (V(31) - (1.0f - V(74)) * V(31))) + V(167)},
+        {244, 0.0f - dF * V(86)},
+        {245, (0.0f - ((dF * V(86)) * V(33)) * V(71)) + (((dF * V(86)) * V(33)) - V(39))},
+        {246, (0.0f + ((dF * V(86)) * V(33)) * V(71)) - (dF * V(86)) * (V(33) - 1.0f)},
+        {247, -((0.0f + V(86) * V(107)) - V(86) * V(108))},
+        {248, -((0.0f + ((V(86) * V(107)) * V(33)) * V(71)) - ((V(86) * V(108)) * V(33)) * V(71))},
+        {250, 0.0f - dS * V(86)},
+        {251, (0.0f - ((dS * V(86)) * V(33)) * V(71)) + (V(39) + (dS * V(86)) * V(33))},
+        {252, (0.0f + ((dS * V(86)) * V(33)) * V(71)) - (dS * V(86)) * (V(33) - 1.0f)},
+        {253, -((0.0f + V(86) * V(108)) - V(86) * V(39))},
+        {254, -((0.0f + ((V(86) * V(108)) * V(33)) * V(71)) - ((V(86) * V(39)) * V(33)) * V(71))},
+        {265, (0.0f + ((V(52) * V(87)) * V(37)) * (1.0f - V(74))) + V(163)},
+        {268, (0.0f + ((V(49) * V(87)) * V(37)) * V(74)) + V(233)},
+        {269, (0.0f + b * V(87)) + V(262)},
+        {270, (0.0f - ((b * V(87)) * V(37)) * (1.0f - V(74))) + V(234)},
+        {272, (0.0f + (b * V(87)) * V(37)) + V(262) * V(37)},
+        {273, (0.0f - b * V(87)) - V(262)},
+        {274, (0.0f + b2 * V(87)) + ((((V(113) * 100.0f) * V(43)) - (V(40) - V(43))) + V(268))},
+        {275, (0.0f + (b2 * V(87)) * V(37)) + V(268) * V(37)},
+        {276, (0.0f - b2 * V(87)) - V(268)},
+        {278, 0.0f + (b2 * V(87)) * V(37)},
+        {280, (0.0f + (-(V(17) - V(110)) - (V(18) - V(109))) * V(87)) + (V(133) * 100.0f) * V(43)},
+        {281, (0.0f - (((-(V(17) - V(110)) - (V(18) - V(109))) * V(87)) * V(37)) * (1.0f - V(74))) + V(236)},
+        {345, (0.0f + (V(46) * V(46)) / V(47)) + 0.0f * V(46)},
+        {349, (0.0f + qI * (1.0f - V(73))) + ((1.0f - V(73)) * ((V(10) - V(21)) * (1.0f - V(31))) + V(288))},
+        {350, (0.0f + qI * V(73)) + ((V(31) + (1.0f - V(31)) * V(73)) * (V(10) - V(21)) + V(289))},
+        {352, (0.0f + qD * (1.0f - V(73))) + ((V(31) + (1.0f - V(73)) * (1.0f - V(31))) * (V(9) - V(22)) + V(367))},
+        {353, (0.0f + qD * V(73)) + (((1.0f - V(31)) * (V(9) - V(22))) * V(73) + V(368))},
+        {354, (0.0f - (V(9) - V(22))) + V(369)},
+        {356, (0.0f - V(44) * V(85)) - V(44)},
+        {359, (0.0f - (V(7) - V(20)) * V(85)) - (V(7) - V(20)) * V(31)},
+        {361, (0.0f - (V(8) - V(19)) * (1.0f - V(84))) + V(376)},
+        {362, ((0.0f - (V(8) - V(19)) * V(85)) + V(377)) - (V(8) - V(19)) * V(31)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("s00" + std::to_string(k.n));
+        ASSERT_OK(run(k.n));
+        const auto& a = korvane::storage().real(k.n + 18);
+        ASSERT_GE(a.size(), 1);
+        EXPECT_EQ(a.data()[0], k.expected);
+        fill(k.n + 18, V(k.n + 18));   // later formulas read it as it was
+    }
+}
+
 // ---- The group tables of the families ------------------------------------
 
 // One element of every result (all sets of one element but the stages, set
