@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -552,6 +553,41 @@ TEST_F(KorvaneCondensation, SingleFormulasOperandByOperand)
         ASSERT_GE(a.size(), 1);
         EXPECT_EQ(a.data()[0], k.expected);
         fill(k.n + 18, V(k.n + 18));   // later formulas read it as it was
+    }
+}
+
+// ---- Scaling ------------------------------------------------------------------
+
+// Doubling every value flow (the shares, elasticities, dummies and tax rates
+// kept) scales each result exactly: doubling is exact in binary floating
+// point and commutes with every sum, difference, product and quotient the
+// formulas make.  The ten results that multiply only shares are unchanged
+// bit for bit; every other doubles.
+TEST_F(KorvaneCondensation, DoublingTheFlowsScalesEachResultByItsDegree)
+{
+    const int flows[] = {5,  6,  7,  8,  9,  10, 13, 15, 16, 17, 18,  19,  20,  21, 22,
+                         23, 24, 25, 39, 40, 43, 44, 45, 46, 47, 107, 108, 109, 110};
+    const std::vector<int> shares{150, 158, 163, 164, 232, 233, 283, 284, 285, 286};
+    dense();
+    std::vector<std::vector<float>> once;
+    for (int n = kFirst; n <= 363; ++n) {
+        ASSERT_OK(run(n)) << n;
+        once.push_back(values(n + 18));
+    }
+    for (int c : flows) {
+        auto& a = korvane::storage().real(c);
+        for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] *= 2.0f;
+    }
+    for (int n = kFirst; n <= 363; ++n) {
+        SCOPED_TRACE("C00" + std::to_string(n + 18));
+        ASSERT_OK(run(n));
+        const std::vector<float> now = values(n + 18);
+        const std::vector<float>& was = once[static_cast<std::size_t>(n - kFirst)];
+        const bool share = std::find(shares.begin(), shares.end(), n + 18) != shares.end();
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            const float want = share ? was[k] : 2.0f * was[k];
+            ASSERT_EQ(std::memcmp(&now[k], &want, sizeof want), 0) << k << ": " << was[k] << " -> " << now[k];
+        }
     }
 }
 
