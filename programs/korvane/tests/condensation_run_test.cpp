@@ -135,6 +135,99 @@ TEST_P(KorvaneCondensationRelations, HoldToRounding)
     }
 }
 
+// Closed forms on the stage arrays, stage t worth t times its flow (VIFMX
+// t VIFM, VDFMX t VDFM): form C is the current stage times the group's
+// flows, C00169 and C00170 the same over the traded group, forms D and
+// C00171 100 times the group's output, and the stage shapes A and B the
+// change between the two stages, -(t_P - t_Q)(VIFM + VDFM), weighted.
+TEST_P(KorvaneCondensationRelations, ClosedFormsOnTheStageArrays)
+{
+    writeBase(GetParam());
+    std::vector<std::int32_t> wanted{17, 18, 37, 43, 87, 169, 170, 171};
+    for (std::int32_t c = 172; c <= 231; ++c) wanted.push_back(c);
+    for (std::int32_t c = 303; c <= 362; ++c) wanted.push_back(c);
+    std::vector<ProbedPass> passes;
+    ASSERT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, wanted, passes), 0) << terminalText();
+    copies_ = passes[1].arrays;
+    const auto& maps = passes[1].subsets;
+    auto m = [&](int subset, int x) { return maps.at(subset).at(static_cast<std::size_t>(x - 1)); };
+    auto size = [&](int subset) { return static_cast<int>(maps.at(subset).size()); };
+    const auto& flowShape = copies_.at(17).extents;   // S3, S8, S1
+    auto flow = [&](int c, int a, int b, int r) {
+        const auto& v = at(c);
+        return v[static_cast<std::size_t>((a - 1) + flowShape[0] * ((b - 1) + flowShape[1] * (r - 1)))];
+    };
+    const auto& resultShape = copies_.at(172).extents;   // S21, S2
+    const int s21 = static_cast<int>(resultShape[0]), s2 = static_cast<int>(resultShape[1]);
+    auto result = [&](int c, int j, int i) { return at(c)[static_cast<std::size_t>((j - 1) + s21 * (i - 1))]; };
+    auto vom = [&](int v, int r) { return at(43)[static_cast<std::size_t>((v - 1) + copies_.at(43).extents[0] * (r - 1))]; };
+
+    for (int i = 1; i <= s2; ++i) {
+        const int r = m(1, i);
+        // C00171 and the form D results.
+        double out = 0;
+        for (int k = 1; k <= size(12); ++k) out += vom(m(10, m(4, m(12, k))), r);
+        EXPECT_TRUE(near(at(171)[static_cast<std::size_t>(i - 1)], static_cast<float>(100 * out), 0.0f)) << i;
+        for (int g = 0; g < 12; ++g) {
+            const int five = 154 + 5 * g, a = 43 + 3 * g, q = g == 11 ? 40 : 45 + 3 * g;
+            if (five + 4 <= 213) {
+                double o = 0;
+                for (int k = 1; k <= size(a); ++k) o += vom(m(10, m(a, k)), r);
+                EXPECT_TRUE(near(at(five + 22)[static_cast<std::size_t>(i - 1)], static_cast<float>(100 * o), 0.0f))
+                    << "form D of group " << g;
+            }
+            for (int j = 1; j <= s21; ++j) {
+                const int c = m(21, j);
+                double imports = 0, domestic = 0;
+                for (int k = 1; k <= size(a); ++k) {
+                    imports += flow(17, c, m(a, k), r);
+                    domestic += flow(18, c, m(a, k), r);
+                }
+                const int t = m(q, 1);
+                if (five + 2 <= 213) {
+                    EXPECT_TRUE(near(result(five + 20, j, i), static_cast<float>(t * imports), 0.0f)) << g;
+                }
+                if (five + 3 <= 213) {
+                    EXPECT_TRUE(near(result(five + 21, j, i), static_cast<float>(t * domestic), 0.0f)) << g;
+                }
+            }
+        }
+        // C00169 and C00170 at the stage of subset 42.
+        for (int j = 1; j <= s21; ++j) {
+            double imports = 0, domestic = 0;
+            for (int k = 1; k <= size(12); ++k) {
+                imports += flow(17, m(21, j), m(4, m(12, k)), r);
+                domestic += flow(18, m(21, j), m(4, m(12, k)), r);
+            }
+            EXPECT_TRUE(near(result(169, j, i), static_cast<float>(m(42, 1) * imports), 0.0f));
+            EXPECT_TRUE(near(result(170, j, i), static_cast<float>(m(42, 1) * domestic), 0.0f));
+        }
+    }
+    // The stage shapes A and B of the twelve groups: for i in S2, j in the
+    // group, SUM over k in S21 of DIFF x D_VFA (x ESUBT for A; B negated).
+    for (int g = 0; g < 12; ++g) {
+        const int block = 285 + 5 * g, M = 43 + 3 * g, P = 42 + 3 * g, Q = g == 11 ? 40 : 45 + 3 * g;
+        const auto& shape = copies_.at(block + 21).extents;   // shape A's result: the group, S2
+        const double change = -(m(P, 1) - m(Q, 1));
+        for (int i = 1; i <= static_cast<int>(shape[1]); ++i)
+            for (int j = 1; j <= static_cast<int>(shape[0]); ++j) {
+                const int b = m(M, j), cc = m(1, i);
+                double A = 0, B = 0, scale = 0;
+                for (int k = 1; k <= s21; ++k) {
+                    const int a = m(21, k);
+                    const double diff = change * (flow(17, a, b, cc) + flow(18, a, b, cc));
+                    const double dvfa = flow(87, a, b, cc);
+                    A += diff * dvfa * at(37)[static_cast<std::size_t>(b - 1)];
+                    B -= diff * dvfa;
+                    scale += std::fabs(diff * dvfa);
+                }
+                const std::size_t e = static_cast<std::size_t>((j - 1) + shape[0] * (i - 1));
+                EXPECT_TRUE(near(at(block + 21)[e], static_cast<float>(A), static_cast<float>(scale))) << g;
+                EXPECT_TRUE(near(at(block + 22)[e], static_cast<float>(B), static_cast<float>(scale))) << g;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneCondensationRelations,
                          ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
