@@ -465,6 +465,40 @@ TEST_F(KorvaneCondensation, AnEmptyFixedStageSubsetIsAnInternalErrorNamingIt)
     for (float v : values(167)) EXPECT_EQ(v, 3.0f);
 }
 
+// An array not allocated, or smaller than its sets, stops the routine
+// before it computes, whichever family it belongs to; skipped, it reads
+// past its records and checks nothing.
+TEST_F(KorvaneCondensation, ArraysThatDoNotFitStopTheRoutineBeforeItComputes)
+{
+    struct Case {
+        int n, array;
+        const char* message;
+    };
+    const Case cases[] = {
+        {149, 110, "E-Coefficient 110 is not allocated"},  {154, 74, "E-Coefficient 74 is not allocated"},
+        {286, 109, "E-Coefficient 109 is not allocated"}, {345, 47, "E-Coefficient 47 is not allocated"},
+        {362, 377, "E-Coefficient 377 is not allocated"}, {274, 113, "E-Coefficient 113 is not allocated"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.n);
+        SetUp();
+        dense();
+        korvane::storage().real(k.array).deallocate();
+        fill(k.n + 18, 3.0f);
+        EXPECT_OK(run(k.n, 'n'));
+        const std::size_t from = terminal().size();
+        ASSERT_TRUE(run(k.n).isError());
+        EXPECT_TRUE(said(from, k.message)) << terminal().back();
+        for (float v : values(k.n + 18)) EXPECT_EQ(v, 3.0f);
+    }
+    // Set 3 grown after the arrays were allocated.
+    SetUp();
+    size(3, 3);
+    const std::size_t from = terminal().size();
+    ASSERT_TRUE(run(345).isError());
+    EXPECT_TRUE(said(from, "smaller than its sets"));
+}
+
 // Stages that coincide (P = Q): the changes vanish, shapes A and B give 0,
 // C, D and E their added terms.
 TEST_F(KorvaneCondensation, CoincidingStagesLeaveTheAddedTermsAlone)
