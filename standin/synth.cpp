@@ -611,6 +611,28 @@ void makeCoreValues(const SynthOptions& opt, View& v, ErrMsg& err)
     return any;
 }
 
+// no-government: the government of the first region buys nothing.  Every
+// array filled from VDGA, VIGA, VDGM or VIGM is 0 where its region is the
+// first; the rest stays, so the data base no longer balances there.  False
+// when no array is filled so.
+[[nodiscard]] bool zeroFirstRegionGovernment(View& v)
+{
+    bool any = false;
+    for (auto& a : v.arrays) {
+        const std::string& core = a.role.coreName;
+        const bool government = core == "VDGA" || core == "VIGA" || core == "VDGM" || core == "VIGM";
+        if ((a.role.kind != ArrayFill::Kind::Core && a.role.kind != ArrayFill::Kind::Stage) || !government) continue;
+        const auto& roles = coreArrayRoles().find(core)->second;
+        const auto region = static_cast<std::size_t>(std::find(roles.begin(), roles.end(), "REG") - roles.begin());
+        std::vector<std::int64_t> stride(a.dims.size(), 1);
+        for (std::size_t d = 1; d < a.dims.size(); ++d) stride[d] = stride[d - 1] * a.dims[d - 1];
+        for (std::size_t k = 0; k < a.values.size(); ++k)
+            if (static_cast<std::int64_t>(k) / stride[region] % a.dims[region] == 0) a.values[k] = 0.0;
+        any = true;
+    }
+    return any;
+}
+
 // nan, inf: the first real array read gets a NaN as its first value, or
 // +Inf as its last.  False when no real array is read.
 bool putNotFinite(View& v)
@@ -648,6 +670,7 @@ bool parseVariant(const std::string& name, SynthVariant& v, std::string& why)
     if (name == "badlabel") return v.badLabel = true, true;
     if (name == "no-inputs") return v.noInputs = true, true;
     if (name == "no-government-1") return v.firstRegionNoGovernment = true, true;
+    if (name == "no-government") return v.noGovernment = true, true;
     if (name == "nan") return v.notFinite = 'n', true;
     if (name == "inf") return v.notFinite = 'i', true;
     const auto setName = [&](std::string& into) {
@@ -684,6 +707,8 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
     if (!zeroNamedCoefficient(v, err)) return kTrace.trace();
     if (v.variant.noInputs && !zeroFirstSectorInputs(v))
         return kTrace.fail("E-Variant no-inputs needs an array of EVFA, VDFA or VIFA", err);
+    if (v.variant.noGovernment && !zeroFirstRegionGovernment(v))
+        return kTrace.fail("E-Variant no-government needs an array of VDGA, VIGA, VDGM or VIGM", err);
     if (v.variant.notFinite != ' ' && !putNotFinite(v))
         return kTrace.fail("E-Variants nan and inf need a real array", err);
     // Sizes that meet and are equal make index slips invisible: say so.

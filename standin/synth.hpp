@@ -52,8 +52,11 @@ struct SynthOptions {
 // set of that name read from the sets file gains the first element of its
 // big set it lacks, every subset still valid); "zero-<COEF>" (the read
 // coefficient of that name 0 at the first element of its last argument);
-// "no-inputs" (the
-// first sector buys nothing at agents' prices in the first region); "nan"
+// "no-inputs" (the first sector buys nothing at agents' prices in the first
+// region); "no-government" (the government of the first region buys
+// nothing: every array of core role VDGA, VIGA, VDGM or VIGM 0 there, the
+// base unbalanced); "no-government-1" (the same purchases moved to that
+// region's households, the base still balanced); "nan"
 // and "inf" (the first real array read holds a NaN as its first value, or
 // +Inf as its last: a data base no run may take).
 struct SynthVariant {
@@ -61,7 +64,8 @@ struct SynthVariant {
     // "no-government-1": the first region's government buys nothing, its
     // purchases going to that region's households (GOVEXP 0 there).
     bool firstRegionNoGovernment = false;
-    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false;
+    bool dyadic = false, level2 = false, rangeFail = false, badLabel = false, noInputs = false,
+         noGovernment = false;
     bool doubled = false;   // every flow of the core, stage arrays included, times two
     char notFinite = ' ';   // 'n' NaN, 'i' +Inf
     std::string emptyRole;

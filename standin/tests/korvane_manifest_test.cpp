@@ -83,7 +83,8 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
         {"coefficients in NUCS", nucs, 381},
         {"NUMST", head.numst, 61},
         {"NUMSS", head.numss, 76},
-        {"NUMFM", head.numfm, 127},
+        {"NUMFM", head.numfm, 363},
+        {"NUMIG", head.numig, 1342},
         {"NUMRD", head.numrd, 31},
         {"NUMWR", head.numwr, 43},
         {"NUMFL", head.numfl, 3},
@@ -94,7 +95,7 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
         {"reads", kinds["rd"], 31},
         {"writes", kinds["wr"], 43},
         {"displays", kinds["ds"], 1},
-        {"formulas", kinds["fm"], 127},
+        {"formulas", kinds["fm"], 363},
         {"zero-divide defaults", kinds["zd"], 6},
         {"range checks", kinds["cv"], 2},
     };
@@ -120,15 +121,18 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
     EXPECT_EQ(reads, expected);
     for (std::int32_t k = 1; k <= head.numwr; ++k) EXPECT_EQ(h5.wrfln(k), 3) << "write " << k;
 
-    // The last two statements are the range checks, of VST and VTMFSD.
-    EXPECT_EQ(h5.igtp(head.numig - 1), "cv");
-    EXPECT_EQ(h5.igtp(head.numig), "cv");
+    // The range checks of VST and VTMFSD close m00007 (statements 867 and
+    // 868); the condensation formulas follow from 872, the last at 1342.
+    EXPECT_EQ(h5.igtp(867), "cv");
+    EXPECT_EQ(h5.igtp(868), "cv");
+    EXPECT_EQ(h5.igtp(872), "fm");
+    EXPECT_EQ(h5.igtp(head.numig), "fm");
 }
 
 // The statement rows as the drivers hold them: 26 runs of declarations, 38
-// formulas carried out only in the first pass, 341 statements with records
-// (50 in each driver but the last), and each formula's arrays passed: what
-// it reads and the one it writes, in increasing number.
+// formulas carried out only in the first pass, 577 statements with records
+// (50 in each driver but m00007 and m00012), and each formula's arrays
+// passed: what it reads and the one it writes, in increasing number.
 TEST_F(KorvaneManifestTest, StatementRowsPerDriver)
 {
     std::map<std::string, int> withRecords;
@@ -151,7 +155,7 @@ TEST_F(KorvaneManifestTest, StatementRowsPerDriver)
         EXPECT_EQ(r.at("passed"), list) << r.at("ig");
     }
     EXPECT_EQ(runs, 26);
-    EXPECT_EQ(formulas, 127);
+    EXPECT_EQ(formulas, 363);
     EXPECT_EQ(guarded, 38);
     EXPECT_EQ(withRecords, (std::map<std::string, int>{{"M00001", 50},
                                                        {"M00002", 50},
@@ -159,14 +163,20 @@ TEST_F(KorvaneManifestTest, StatementRowsPerDriver)
                                                        {"M00004", 50},
                                                        {"M00005", 50},
                                                        {"M00006", 50},
-                                                       {"M00007", 41}}));
+                                                       {"M00007", 41},
+                                                       {"M00008", 50},
+                                                       {"M00009", 50},
+                                                       {"M00010", 50},
+                                                       {"M00011", 50},
+                                                       {"M00012", 36}}));
 }
 
 // The formula column: the left side is the written coefficient, and the
 // coefficients the text names on its right are exactly those the row says
 // the formula reads (the arrays its routine is passed, less the one it
 // writes).  The formulas under a condition and the diagonal of APE, which
-// the column cannot state yet, are the only rows without one.
+// the column cannot state yet, and the formulas introduced during
+// condensation are the only rows without one.
 TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
 {
     standin::Manifest m;
@@ -191,8 +201,12 @@ TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
         for (auto c : reads) list += (list.empty() ? "" : ",") + std::to_string(c);
         EXPECT_EQ(list, r.at("arrays"));
     }
-    // Every formula is stated, the conditional ones and APE's diagonal too.
-    EXPECT_EQ(without, std::vector<std::int32_t>{});
+    // The 236 formulas introduced during condensation (statements 872 to
+    // 1342) are not stated yet; every other formula is, the conditional
+    // ones and APE's diagonal too.
+    std::vector<std::int32_t> expected;
+    for (std::int32_t ig = 872; ig <= 1342; ig += 2) expected.push_back(ig);
+    EXPECT_EQ(without, expected);
 }
 
 // Formula statements at the numbers and lines the program holds, the
@@ -225,6 +239,13 @@ TEST_F(KorvaneManifestTest, FormulaStatements)
         EXPECT_EQ(h5.igtp(a.ig), "fm");
         EXPECT_EQ(h5.iglno(a.ig), a.line);
         EXPECT_EQ(firstEntry[a.ig], a.written);
+    }
+    // The formulas introduced during condensation: routine n writes
+    // C(n + 18) as statement 2n + 616.
+    for (std::int32_t n = 128; n <= 363; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(h5.igtp(2 * n + 616), "fm");
+        EXPECT_EQ(firstEntry[2 * n + 616], n + 18);
     }
 }
 

@@ -815,6 +815,39 @@ TEST_F(Synth, DarnishErrorVariantsChangeExactlyWhatTheyClaim)
     }
 }
 
+// korvane's no-government zeroes the government's purchases (VDGA, VIGA,
+// VDGM, VIGM, goods by region) in the first region and nothing else.
+TEST_F(Synth, KorvaneNoGovernmentZeroesTheFirstRegionsGovernment)
+{
+    const auto korvane = [&](const std::string& variant, ErrMsg& err) {
+        SynthOptions o = options(variant, "k-" + variant);
+        o.program = "korvane";
+        o.manifest = std::string(ZV_MANIFEST_DIR) + "/korvane";
+        return written(o, err);
+    };
+    ErrMsg err;
+    const auto micro = korvane("micro", err);
+    ASSERT_OK(err);
+    // The check that reads the files back finds the first region's imports
+    // no longer clear: the base is unbalanced there, as it should be.
+    const auto idle = korvane("no-government", err);
+    EXPECT_TRUE(err.trimmed().starts_with("E-Check failed: import clearing")) << err.trimmed();
+    EXPECT_EQ(differingArrays(micro, idle), (std::vector<std::string>{"VDGA", "VDGM", "VIGA", "VIGM"}));
+    for (const char* name : {"VDGA", "VDGM", "VIGA", "VIGM"}) {
+        const auto& was = micro.at(name);
+        const auto& now = idle.at(name);
+        ASSERT_EQ(was.size(), now.size());
+        const std::size_t goods = was.size() / 5;   // goods by the five regions of micro
+        ASSERT_EQ(was.size() % 5, 0u) << name;
+        for (std::size_t k = 0; k < was.size(); ++k) {
+            EXPECT_EQ(now[k], k < goods ? 0.0 : was[k]) << name << " at " << k;
+            if (k < goods) {
+                EXPECT_GT(was[k], 0.0) << name << " at " << k;
+            }
+        }
+    }
+}
+
 // From the smallest data base to the largest: every identity holds, exactly
 // in integer mode and to 1e-5 in float mode.
 TEST_F(Synth, LadderOfSizesPassesTheCheck)

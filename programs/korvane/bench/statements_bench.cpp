@@ -7,7 +7,7 @@
 // shared, so only ratios mean anything):
 //   - the wall time of each driver in pass 1, as a ratio to a plain loop
 //     that reads every value of every array the base supplies once;
-//   - the wall time of each of the 127 formula routines, run once more on
+//   - the wall time of each of the 363 formula routines, run once more on
 //     the pass's own arrays after its last driver, and the five slowest
 //     named.
 // --smoke runs the smallest rung (CTest does this); the table goes to the
@@ -62,7 +62,7 @@ struct RoutineTime {
 };
 
 struct Measured {
-    std::array<double, 7> drivers{};
+    std::array<double, 12> drivers{};   // m00001 to m00012
     double plainLoop = 0;
     std::vector<RoutineTime> routines;
     std::string routineFailure;
@@ -86,7 +86,7 @@ protected:
 
         // One record group per formula, on a unit of its own for the while.
         tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 127; ++g) {
+        for (int g = 0; g < 363; ++g) {
             std::vector<std::byte> body(4, std::byte{' '});
             services::putInt32(body, 1);
             b.raw(body);

@@ -1,5 +1,5 @@
 // korvane's driver tables and storage shapes against the model's manifest,
-// the statement totals of the seven drivers, and where the zero-divide
+// the statement totals of the twelve drivers, and where the zero-divide
 // defaults, the first-pass guards and the range checks stand.
 #include "programs/korvane/drivers.hpp"
 
@@ -29,18 +29,20 @@ TEST(KorvaneDrivers, TablesAndShapesMatchTheManifest)
 
 // Per driver: sets, subsets, declarations, data statements, zero-divide
 // defaults, formulas (of them guarded) and range checks; 50 statements with
-// records in each but the last, which has 41.
+// records in each but m00007, which has 41, and m00012, which has 36.
 TEST(KorvaneDrivers, StatementTotalsPerDriver)
 {
     struct Totals {
         int set, subset, declared, runs, data, zd, formulas, guarded, range;
     };
+    const auto& tables = korvane::driverTables();
     const Totals expected[] = {
         {11, 11, 196, 9, 15, 0, 13, 2, 0}, {0, 0, 0, 0, 13, 1, 37, 1, 0},   {3, 0, 27, 1, 5, 1, 42, 0, 0},
         {24, 26, 134, 8, 0, 0, 0, 0, 0},   {13, 8, 24, 8, 18, 4, 11, 11, 0}, {9, 25, 0, 0, 8, 0, 8, 8, 0},
-        {1, 6, 0, 0, 16, 0, 16, 16, 2},
+        {1, 6, 0, 0, 16, 0, 16, 16, 2},    {0, 0, 0, 0, 0, 0, 50, 0, 0},    {0, 0, 0, 0, 0, 0, 50, 0, 0},
+        {0, 0, 0, 0, 0, 0, 50, 0, 0},      {0, 0, 0, 0, 0, 0, 50, 0, 0},    {0, 0, 0, 0, 0, 0, 36, 0, 0},
     };
-    const auto& tables = korvane::driverTables();
+    ASSERT_EQ(tables.size(), std::size(expected));
     int withRecords = 0;
     for (std::size_t d = 0; d < tables.size(); ++d) {
         SCOPED_TRACE(std::string(tables[d].tag));
@@ -74,10 +76,10 @@ TEST(KorvaneDrivers, StatementTotalsPerDriver)
         EXPECT_EQ(t.guarded, e.guarded);
         EXPECT_EQ(t.range, e.range);
         const int records = t.set + t.subset + t.data + t.formulas + t.range;
-        EXPECT_EQ(records, d + 1 < tables.size() ? 50 : 41);
+        EXPECT_EQ(records, d == 6 ? 41 : d == 11 ? 36 : 50);
         withRecords += records;
     }
-    EXPECT_EQ(withRecords, 341);
+    EXPECT_EQ(withRecords, 577);
 
     // Every coefficient declared once, every subset and statement number met once.
     const auto t = driver::testing::tallyStatements(tables);
@@ -85,7 +87,7 @@ TEST(KorvaneDrivers, StatementTotalsPerDriver)
     EXPECT_EQ(t.declaredIn.size(), 381u);
     EXPECT_EQ(t.subsets.size(), 76u);
     EXPECT_EQ(*t.subsets.rbegin(), 76);
-    EXPECT_EQ(t.formulas.size(), 127u);
+    EXPECT_EQ(t.formulas.size(), 363u);
 }
 
 // The defaults in force at each dividing formula decide its zero divisions:
@@ -164,9 +166,10 @@ TEST_F(KorvaneDefaults, StoredOutsideThePostSimulationPassesTwoAndThree)
         {"post-simulation pass 3", 0, 0, 1, false},
     };
     // What each driver leaves in zdzval and ndzval when it stores them.
-    const float expectedZdz[] = {7.0f, 0.0f, 0.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f};
-    const float expectedNdz[] = {7.0f, 7.0f, 7.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f};
+    const float expectedZdz[] = {7.0f, 0.0f, 0.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f};
+    const float expectedNdz[] = {7.0f, 7.0f, 7.0f, 7.0f, 1.0E-6f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f, 7.0f};
     const auto& tables = korvane::driverTables();
+    ASSERT_EQ(tables.size(), std::size(expectedZdz));
     for (const Case& c : cases) {
         for (std::size_t d = 0; d < tables.size(); ++d) {
             SCOPED_TRACE(std::string(c.what) + " " + std::string(tables[d].tag));

@@ -1,9 +1,9 @@
-// korvane's seven drivers in lockstep with the Auxiliary Statement file
+// korvane's twelve drivers in lockstep with the Auxiliary Statement file
 // written from the model's manifest: the drivers and the storage run as a
 // data program in this process (start-up, the preliminary pass, sizing,
 // pass 1, the normal end) on synthdb's bases, and after each pass every
 // statement must have read exactly the records the record map gives it,
-// leaving the file at the end of m00007's last statement.  Once with every
+// leaving the file at the end of m00012's last statement.  Once with every
 // statement skipped, once as the run selects them, and once with every read
 // and formula of pass 1 carried out.
 #include <gtest/gtest.h>

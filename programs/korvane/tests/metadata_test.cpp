@@ -1,4 +1,4 @@
-// What each of korvane's 127 formula routines says about itself, against the
+// What each of korvane's 363 formula routines says about itself, against the
 // model's manifest: the statement number and the ZQD line an arithmetic
 // error report and the warnings name, the coefficient named there, and the
 // routine's own name in the error trace.  The driver tables are compared
@@ -57,7 +57,7 @@ std::vector<ManifestFormula> manifestFormulas()
             return std::string();
         };
         if (at("kind") != "fm" && at("kind") != "fmguard") continue;
-        out.push_back({std::stoi(at("ig")), std::stoi(at("line")), at("ref"), at("kind")});
+        out.push_back({std::stoi(at("ig")), at("line").empty() ? 0 : std::stoi(at("line")), at("ref"), at("kind")});
     }
     return out;
 }
@@ -73,7 +73,7 @@ protected:
         for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) korvane::storage().real(c).deallocate();
         // One record group per formula on the Statement file.
         tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 127; ++g) {
+        for (int g = 0; g < 363; ++g) {
             std::vector<std::byte> body(4, std::byte{' '});
             services::putInt32(body, 1);
             b.raw(body);
@@ -89,7 +89,7 @@ protected:
 TEST_F(KorvaneRoutineFacts, EveryRoutineNamesItsStatementLineCoefficientAndItself)
 {
     const std::vector<ManifestFormula> manifest = manifestFormulas();
-    ASSERT_EQ(manifest.size(), 127u);
+    ASSERT_EQ(manifest.size(), 363u);
     std::size_t k = 0;
     for (const driver::DriverTable& d : korvane::driverTables()) {
         for (const driver::StatementRow& row : d.rows) {
@@ -109,7 +109,10 @@ TEST_F(KorvaneRoutineFacts, EveryRoutineNamesItsStatementLineCoefficientAndItsel
             EXPECT_EQ(e.currentIGNO, m.ig);
             EXPECT_EQ(e.currentIGTP, "fm");
             EXPECT_EQ(services::trimmed(e.currentAction), "formula for coefficient \"" + m.name + "\"");
-            EXPECT_EQ(services::trimmed(e.currentAction2), "at line " + std::to_string(m.line) + " in the ZQD file");
+            // A formula the model compiler introduced has no line of the model file.
+            EXPECT_EQ(services::trimmed(e.currentAction2),
+                      m.line == 0 ? "introduced during condensation"
+                                  : "at line " + std::to_string(m.line) + " in the ZQD file");
             // Carried out with no storage: the internal error under its own name.
             const std::size_t from = terminal().size();
             ErrMsg fail;
@@ -121,7 +124,7 @@ TEST_F(KorvaneRoutineFacts, EveryRoutineNamesItsStatementLineCoefficientAndItsel
             EXPECT_TRUE(named) << terminalText();
         }
     }
-    EXPECT_EQ(k, 127u);
+    EXPECT_EQ(k, 363u);
 }
 
 }  // namespace
