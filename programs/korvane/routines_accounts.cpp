@@ -248,9 +248,12 @@ void s00035(int u, char d, ErrMsg& e)
     routine(divides({"S00035", 290, 973, "SHRINP"}), u, d, e, {39, 55}, [&](Divisions& div) {
         const auto SHRINP = view<3>(55);
         const auto VFA = view<3>(39);
+        // The same sum for every i: formed once, the same bits; and not at
+        // all without an i, so that no problem of its arithmetic is reported
+        // for a formula that computes nothing.
+        if (n(3) == 0) return;
         for (std::int32_t r = 1; r <= n(1); ++r)
             for (std::int32_t j = 1; j <= n(8); ++j) {
-                // The same sum for every i: formed once, the same bits.
                 const float total = sum(n(9), [&](int k) { return VFA(k, j, r); });
                 for (std::int32_t i = 1; i <= n(3); ++i)
                     SHRINP(i, j, r) = div.strict(VFA(mp(7, i), j, r), total, {{"i", 3, i}, {"j", 8, j}, {"r", 1, r}});

@@ -105,6 +105,9 @@ void stageShare(const S& s, int unit, char doSkip, ErrMsg& err, int x, int over,
                 const auto X = view<2>(x);
                 const auto VOM = view<2>(kVOM);
                 const auto VFMX = view<4>(kVFMX);
+                // The output is formed once for all c, so not at all without a
+                // c: a formula without elements does no arithmetic.
+                if (n(28) == 0) return;
                 for (std::int32_t r = 1; r <= n(2); ++r) {
                     const std::int32_t q = mp(1, r);
                     const float output = groupOutput(VOM, q);   // the same for every c
@@ -228,6 +231,7 @@ void s00102(int u, char d, ErrMsg& e)
                 const auto X = view<2>(120);
                 const auto VOM = view<2>(kVOM);
                 const auto VFMX = view<4>(kVFMX);
+                if (n(28) == 0) return;   // no element: no output formed, as for SHR_GCT
                 for (std::int32_t r = 1; r <= n(2); ++r) {
                     const std::int32_t q = mp(1, r);
                     const float output = groupOutput(VOM, q);

@@ -866,6 +866,39 @@ TEST_F(KorvaneRoutines, StageSharesTakeTheirMembersPositions)
     }
 }
 
+TEST_F(KorvaneRoutines, AShareWithoutElementsFormsNoDenominator)
+{
+    // A denominator formed once for all elements of an inner loop must not be
+    // formed when that loop is empty: the formula then does no arithmetic,
+    // and a sum that overflows would be reported as a problem of a statement
+    // that computes nothing.  The sums here overflow: 3e38 + 3e38.
+    fill(43, 3.0e38f);   // VOM: the group's output over set 12
+    fill(39, 3.0e38f);   // VFA: SHRINP's total over set 9
+    struct Case {
+        Routine routine;
+        int emptySet;
+        int written;
+    };
+    const Case cases[] = {
+        {korvane::s00035, 3, 55},    // SHRINP, i over set 3
+        {korvane::s00102, 28, 120},  // SHR_ACT, j over set 28
+        {korvane::s00103, 28, 121},  // SHR_GCT1
+        {korvane::s00114, 28, 132},  // SHR_GCT12
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("writes c" + std::to_string(k.written));
+        size(k.emptySet, 0);
+        const std::size_t from = terminal().size();
+        EXPECT_OK(run(k.routine));
+        EXPECT_FALSE(saidSince(from, "arithmetic overflow")) << terminalText();
+        size(k.emptySet, 2);
+    }
+    // With an element the same sum is formed, and its overflow reported.
+    const std::size_t from = terminal().size();
+    EXPECT_TRUE(run(korvane::s00103).isError());
+    EXPECT_TRUE(saidSince(from, "arithmetic overflow")) << terminalText();
+}
+
 // ---- Unsafe forms ----------------------------------------------------------------------
 
 struct UnsafeCase {
