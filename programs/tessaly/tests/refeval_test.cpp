@@ -188,6 +188,7 @@ protected:
         startRun();
         const Config& c = GetParam();
         std::mt19937 rng(c.seed);
+        fresh_.seed(c.seed + 100);
         std::vector<std::int32_t> sizes(kSets);
         for (int s = 1; s <= kSets; ++s) {
             const std::int32_t fixed = ev_.manifestSetSizes()[static_cast<std::size_t>(s - 1)];
@@ -319,6 +320,7 @@ protected:
     }
 
     RefEvaluator ev_;
+    std::mt19937 fresh_{0};   // the operands drawn again before each formula
     int unit_ = 0;
     int files_ = 0;
 };
@@ -332,6 +334,14 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
         // The arrays the formula does not name hold NaN while it runs.
         std::vector<std::vector<float>> saved(tessaly::kNumCoefficients + 1);
         const std::vector<std::int32_t> reads = ev_.reads(f.routine);
+        // The condensation formulas' operands drawn afresh: an earlier
+        // formula may leave one at 1.0 (a share, a scale), where a
+        // regrouped product keeps its bits.
+        for (std::int32_t k : reads) {
+            if (k == f.written || f.routine < 155) continue;
+            auto& a = tessaly::storage().real(k);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(fresh_);
+        }
         for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
             if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
             auto& a = tessaly::storage().real(k);
