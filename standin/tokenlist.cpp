@@ -23,7 +23,8 @@ namespace {
 //   factor   := "-" factor | number | object | "(" expr ")"
 //             | "SUM(" index "in set" N [ "|" index "=" index ] ":" expr ")"
 // A name is a coefficient's name or "c" and its five-digit number; "mapN"
-// applies subset N's mapping.  An index named twice on the left writes
+// applies subset N's mapping.  An index is a lower-case letter with at most
+// one more character, or a longer name of its own ("XX01").  An index named twice on the left writes
 // the diagonal.  "where" writes only the elements meeting the condition;
 // "loops" gives the loop nest outermost first where it is not the usual
 // one (last argument outermost): the token list does not show it.
@@ -137,7 +138,17 @@ private:
         n = std::stoi(w);
         return true;
     }
-    [[nodiscard]] bool isIndex(const std::string& w) { return !w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0; }
+    [[nodiscard]] bool isIndex(const std::string& w)
+    {
+        return (!w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0) || isLongIndex(w);
+    }
+    // The model compiler's own index names ("XX01"): an upper-case letter,
+    // then letters and digits, three to eight characters.
+    [[nodiscard]] static bool isLongIndex(const std::string& w)
+    {
+        return w.size() >= 3 && w.size() <= 8 && std::isupper(static_cast<unsigned char>(w[0])) != 0 &&
+               std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    }
 
     std::int32_t coefficient(const std::string& w)
     {

@@ -53,7 +53,7 @@ constexpr int kSubsets = 19;
 constexpr int kSlots = 8;   // mapping slots per subset: small sets of at most 8
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// s00009 to s00154; index k - 9 for routine k.
+// s00009 to s00371; index k - 9 for routine k.
 const Routine kRoutines[] = {
     tessaly::s00009, tessaly::s00010, tessaly::s00011, tessaly::s00012, tessaly::s00013, tessaly::s00014,
     tessaly::s00015, tessaly::s00016, tessaly::s00017, tessaly::s00018, tessaly::s00019, tessaly::s00020,
@@ -80,6 +80,44 @@ const Routine kRoutines[] = {
     tessaly::s00141, tessaly::s00142, tessaly::s00143, tessaly::s00144, tessaly::s00145, tessaly::s00146,
     tessaly::s00147, tessaly::s00148, tessaly::s00149, tessaly::s00150, tessaly::s00151, tessaly::s00152,
     tessaly::s00153, tessaly::s00154,
+    // The condensation formulas.
+    tessaly::s00155, tessaly::s00156, tessaly::s00157, tessaly::s00158, tessaly::s00159, tessaly::s00160,
+    tessaly::s00161, tessaly::s00162, tessaly::s00163, tessaly::s00164, tessaly::s00165, tessaly::s00166,
+    tessaly::s00167, tessaly::s00168, tessaly::s00169, tessaly::s00170, tessaly::s00171, tessaly::s00172,
+    tessaly::s00173, tessaly::s00174, tessaly::s00175, tessaly::s00176, tessaly::s00177, tessaly::s00178,
+    tessaly::s00179, tessaly::s00180, tessaly::s00181, tessaly::s00182, tessaly::s00183, tessaly::s00184,
+    tessaly::s00185, tessaly::s00186, tessaly::s00187, tessaly::s00188, tessaly::s00189, tessaly::s00190,
+    tessaly::s00191, tessaly::s00192, tessaly::s00193, tessaly::s00194, tessaly::s00195, tessaly::s00196,
+    tessaly::s00197, tessaly::s00198, tessaly::s00199, tessaly::s00200, tessaly::s00201, tessaly::s00202,
+    tessaly::s00203, tessaly::s00204, tessaly::s00205, tessaly::s00206, tessaly::s00207, tessaly::s00208,
+    tessaly::s00209, tessaly::s00210, tessaly::s00211, tessaly::s00212, tessaly::s00213, tessaly::s00214,
+    tessaly::s00215, tessaly::s00216, tessaly::s00217, tessaly::s00218, tessaly::s00219, tessaly::s00220,
+    tessaly::s00221, tessaly::s00222, tessaly::s00223, tessaly::s00224, tessaly::s00225, tessaly::s00226,
+    tessaly::s00227, tessaly::s00228, tessaly::s00229, tessaly::s00230, tessaly::s00231, tessaly::s00232,
+    tessaly::s00233, tessaly::s00234, tessaly::s00235, tessaly::s00236, tessaly::s00237, tessaly::s00238,
+    tessaly::s00239, tessaly::s00240, tessaly::s00241, tessaly::s00242, tessaly::s00243, tessaly::s00244,
+    tessaly::s00245, tessaly::s00246, tessaly::s00247, tessaly::s00248, tessaly::s00249, tessaly::s00250,
+    tessaly::s00251, tessaly::s00252, tessaly::s00253, tessaly::s00254, tessaly::s00255, tessaly::s00256,
+    tessaly::s00257, tessaly::s00258, tessaly::s00259, tessaly::s00260, tessaly::s00261, tessaly::s00262,
+    tessaly::s00263, tessaly::s00264, tessaly::s00265, tessaly::s00266, tessaly::s00267, tessaly::s00268,
+    tessaly::s00269, tessaly::s00270, tessaly::s00271, tessaly::s00272, tessaly::s00273, tessaly::s00274,
+    tessaly::s00275, tessaly::s00276, tessaly::s00277, tessaly::s00278, tessaly::s00279, tessaly::s00280,
+    tessaly::s00281, tessaly::s00282, tessaly::s00283, tessaly::s00284, tessaly::s00285, tessaly::s00286,
+    tessaly::s00287, tessaly::s00288, tessaly::s00289, tessaly::s00290, tessaly::s00291, tessaly::s00292,
+    tessaly::s00293, tessaly::s00294, tessaly::s00295, tessaly::s00296, tessaly::s00297, tessaly::s00298,
+    tessaly::s00299, tessaly::s00300, tessaly::s00301, tessaly::s00302, tessaly::s00303, tessaly::s00304,
+    tessaly::s00305, tessaly::s00306, tessaly::s00307, tessaly::s00308, tessaly::s00309, tessaly::s00310,
+    tessaly::s00311, tessaly::s00312, tessaly::s00313, tessaly::s00314, tessaly::s00315, tessaly::s00316,
+    tessaly::s00317, tessaly::s00318, tessaly::s00319, tessaly::s00320, tessaly::s00321, tessaly::s00322,
+    tessaly::s00323, tessaly::s00324, tessaly::s00325, tessaly::s00326, tessaly::s00327, tessaly::s00328,
+    tessaly::s00329, tessaly::s00330, tessaly::s00331, tessaly::s00332, tessaly::s00333, tessaly::s00334,
+    tessaly::s00335, tessaly::s00336, tessaly::s00337, tessaly::s00338, tessaly::s00339, tessaly::s00340,
+    tessaly::s00341, tessaly::s00342, tessaly::s00343, tessaly::s00344, tessaly::s00345, tessaly::s00346,
+    tessaly::s00347, tessaly::s00348, tessaly::s00349, tessaly::s00350, tessaly::s00351, tessaly::s00352,
+    tessaly::s00353, tessaly::s00354, tessaly::s00355, tessaly::s00356, tessaly::s00357, tessaly::s00358,
+    tessaly::s00359, tessaly::s00360, tessaly::s00361, tessaly::s00362, tessaly::s00363, tessaly::s00364,
+    tessaly::s00365, tessaly::s00366, tessaly::s00367, tessaly::s00368, tessaly::s00369, tessaly::s00370,
+    tessaly::s00371,
 };
 
 // What tessaly's formula texts leave to the model: its divisions take the
@@ -96,6 +134,10 @@ RefRules tessalyRules()
     RefRules r;
     r.division = [](std::int32_t k) {
         if (k >= 148 && k <= 154) return DivisionRule::anyZeroIsError;
+        // The condensation formulas divide only by a region's c00035, where
+        // every zero divisor means bad data.
+        if (k == 156 || k == 157 || k == 158 || k == 159 || k == 161 || k == 162 || k == 165 || k == 166)
+            return DivisionRule::anyZeroIsError;
         if (std::find(dividing.begin(), dividing.end(), k) != dividing.end()) return DivisionRule::nonzeroByZeroIsError;
         return DivisionRule::none;
     };
@@ -113,7 +155,8 @@ std::string manifestDir()
 struct Config {
     const char* name;
     unsigned seed;
-    int emptySets;       // 0: none empty; 1: sets 3, 4, 11, 12 and 14 empty
+    int emptySets;       // 0: none empty; 1: sets 3, 4, 11, 12 and 14 empty; 2: sets 1, 2, 3, 6,
+                         // 7, 10, 11 and 13 empty
     double zeros;        // share of data elements set to zero
     bool signsAndNaN;    // -0.0 for some zeros, a NaN here and there
 };
@@ -129,6 +172,9 @@ const Config kConfigs[] = {
     {"zerodivisors", 6, 0, 0.8, false},
     {"zerodivisorsnan", 7, 0, 0.7, true},
     {"zerodivisors3", 8, 0, 0.75, false},
+    // The sets the condensation formulas sum over, empty: the two forms of
+    // a negated sum differ in the sign of the zero they give.
+    {"emptycondensation", 9, 2, 0.2, true},
 };
 
 class TessalyAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
@@ -142,14 +188,17 @@ protected:
         startRun();
         const Config& c = GetParam();
         std::mt19937 rng(c.seed);
+        fresh_.seed(c.seed + 100);
         std::vector<std::int32_t> sizes(kSets);
         for (int s = 1; s <= kSets; ++s) {
             const std::int32_t fixed = ev_.manifestSetSizes()[static_cast<std::size_t>(s - 1)];
             sizes[static_cast<std::size_t>(s - 1)] =
-                ev_.fixedSets()[static_cast<std::size_t>(s - 1)] ? fixed : 1 + static_cast<int>(rng() % 3);
+                ev_.fixedSets()[static_cast<std::size_t>(s - 1)] ? fixed : 1 + static_cast<int>(rng() % 5);
         }
-        if (c.emptySets != 0)
+        if (c.emptySets == 1)
             for (int s : {3, 4, 11, 12, 14}) sizes[static_cast<std::size_t>(s - 1)] = 0;
+        if (c.emptySets == 2)
+            for (int s : {1, 2, 3, 6, 7, 10, 11, 13}) sizes[static_cast<std::size_t>(s - 1)] = 0;
         // Every big set larger than its small sets (a fixed one at least as
         // large), so that a mapping can be injective and still not the
         // identity.
@@ -230,7 +279,7 @@ protected:
     void openStatements()
     {
         tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 200; ++g) {
+        for (int g = 0; g < 500; ++g) {
             std::vector<std::byte> body(4, std::byte{' '});
             services::putInt32(body, 1);
             b.raw(body);
@@ -271,6 +320,7 @@ protected:
     }
 
     RefEvaluator ev_;
+    std::mt19937 fresh_{0};   // the operands drawn again before each formula
     int unit_ = 0;
     int files_ = 0;
 };
@@ -280,11 +330,18 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
     int compared = 0;
     for (const auto& f : ev_.formulas()) {
         if (f.text.empty()) continue;
-        if (f.routine > 154) continue;   // the condensation formulas are not in this table yet
         SCOPED_TRACE("s" + std::to_string(100000 + f.routine).substr(1) + ": " + f.text);
         // The arrays the formula does not name hold NaN while it runs.
         std::vector<std::vector<float>> saved(tessaly::kNumCoefficients + 1);
         const std::vector<std::int32_t> reads = ev_.reads(f.routine);
+        // The condensation formulas' operands drawn afresh: an earlier
+        // formula may leave one at 1.0 (a share, a scale), where a
+        // regrouped product keeps its bits.
+        for (std::int32_t k : reads) {
+            if (k == f.written || f.routine < 155) continue;
+            auto& a = tessaly::storage().real(k);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(fresh_);
+        }
         for (int k = 1; k <= tessaly::kNumCoefficients; ++k) {
             if (k == f.written || std::find(reads.begin(), reads.end(), k) != reads.end()) continue;
             auto& a = tessaly::storage().real(k);
@@ -302,9 +359,17 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
         const auto& got = tessaly::storage().real(f.written);
         const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
         ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
-        if (!ref.empty()) {
-            EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
-                << "c" << f.written << " differs";
+        // Bit for bit, the sign of a zero included; only a NaN whose sign
+        // came from two NaN operands (which one an operation passes on is
+        // the compiler's choice of operand order) matches any NaN.
+        for (std::size_t e = 0; e < ref.size(); ++e) {
+            const bool same = std::memcmp(&got.data()[e], &ref[e], sizeof(float)) == 0 ||
+                              (std::isnan(got.data()[e]) && std::isnan(ref[e]));
+            if (!same) {
+                ADD_FAILURE() << "c" << f.written << " differs at element " << e + 1 << ": " << got.data()[e]
+                              << " against " << ref[e];
+                break;
+            }
         }
         if (want.errorCode != 0) {
             EXPECT_TRUE(err.isError());
@@ -339,7 +404,22 @@ TEST_P(TessalyAgainstReference, EveryStatedFormulaBitForBit)
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 146);
+    EXPECT_EQ(compared, 146 + 217);
+}
+
+// Every index place of the stated formulas receives a position of its
+// argument's set: a subset whose big set the manifest gets wrong (subset 13
+// maps the shares' set into the sectors, not the regions) shows here.
+TEST(TessalyFormulaTexts, EveryIndexFitsItsArgument)
+{
+    if (!std::filesystem::exists(manifestDir() + "/bcbc.tsv")) GTEST_SKIP() << "no tessaly manifest in this tree";
+    RefEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(manifestDir(), tessalyRules(), fault)) << fault;
+    EXPECT_EQ(ev.mismatches(), std::vector<std::string>{});
+    int stated = 0;
+    for (const auto& f : ev.formulas()) stated += f.text.empty() ? 0 : 1;
+    EXPECT_EQ(stated, 146 + 217);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, TessalyAgainstReference, ::testing::ValuesIn(kConfigs),

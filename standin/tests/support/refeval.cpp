@@ -35,6 +35,7 @@ struct Node {
     std::vector<IndexExpr> args;
     std::unique_ptr<Node> l, r;
     char var = 0;                // SUM
+    std::string name;            // SUM: its index as written
     std::int32_t set = 0;
     bool conditional = false;
     IndexExpr condLeft, condRight;
@@ -59,7 +60,27 @@ struct ParsedFormula {
     std::size_t condLevel = 0;           // the loop depth at which all of them are bound
     int divisions = 0;
     std::vector<std::int32_t> reads;     // coefficients on the right, in order of appearance
+    // Index names longer than a letter (the model compiler's "XX01"), each
+    // bound under a stand-in upper-case letter, in order of first use.
+    std::vector<std::string> longNames;
 };
+
+namespace {
+
+// A long index name: an upper-case letter, then letters and digits, three
+// characters at least ("XX01"); never a coefficient's place.
+bool isLongIndex(const std::string& w)
+{
+    if (w.size() < 3 || w.size() > 8 || !std::isupper(static_cast<unsigned char>(w[0]))) return false;
+    for (char c : w)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The environment slot of an index letter or stand-in.
+std::size_t envSlot(char var) { return static_cast<unsigned char>(var) & 0x7f; }
+
+}  // namespace
 
 namespace {
 
@@ -225,6 +246,20 @@ private:
         if (fault_.empty()) fault_ = what + " at token " + std::to_string(p_) + " '" + t_[p_].text + "'";
         return false;
     }
+    // The letter an index token binds under: itself, or the stand-in of a
+    // long name; 0 when the token names no index.
+    char indexLetter(const Token& t)
+    {
+        if (t.type != Token::ident) return 0;
+        if (t.text.size() == 1 && std::islower(static_cast<unsigned char>(t.text[0]))) return t.text[0];
+        if (!isLongIndex(t.text)) return 0;
+        auto& names = f_.longNames;
+        const auto at = std::find(names.begin(), names.end(), t.text);
+        if (at != names.end()) return static_cast<char>('A' + (at - names.begin()));
+        if (names.size() >= 26) return 0;
+        names.push_back(t.text);
+        return static_cast<char>('A' + names.size() - 1);
+    }
     bool is(const char* punct) const { return t_[p_].type == Token::punct && t_[p_].text == punct; }
     bool word(const char* w)
     {
@@ -318,9 +353,9 @@ private:
         }
         if (t_[p_].type == Token::number) {
             if (!number(x.position)) return false;
-        } else if (t_[p_].type == Token::ident && t_[p_].text.size() == 1 &&
-                   std::islower(static_cast<unsigned char>(t_[p_].text[0]))) {
-            x.var = t_[p_++].text[0];
+        } else if (const char v = indexLetter(t_[p_]); v != 0) {
+            x.var = v;
+            ++p_;
         } else {
             return fail("expected an index");
         }
@@ -428,13 +463,16 @@ private:
             ++p_;
             n->kind = Kind::sum;
             if (!expect("(")) return nullptr;
-            if (t_[p_].type != Token::ident || t_[p_].text.size() != 1) return fail("expected a sum index"), nullptr;
-            n->var = t_[p_++].text[0];
+            n->var = indexLetter(t_[p_]);
+            if (n->var == 0) return fail("expected a sum index"), nullptr;
+            ++p_;
             if (t_[p_].text != "in" || t_[p_ + 1].text != "set") return fail("expected 'in set'"), nullptr;
             p_ += 2;
             if (!number(n->set)) return nullptr;
             if (setOf(n->var) != 0) return fail("sum index already bound"), nullptr;
             bound_.push_back({std::string(1, n->var), n->set, 0});
+            n->name = n->var >= 'A' && n->var <= 'Z' ? f_.longNames[static_cast<std::size_t>(n->var - 'A')]
+                                                      : std::string(1, n->var);
             if (is("|")) {
                 ++p_;
                 n->conditional = true;
@@ -494,7 +532,7 @@ private:
 
     std::int32_t position(const IndexExpr& x)
     {
-        std::int32_t v = x.var != 0 ? env_[static_cast<std::size_t>(x.var - 'a')] : x.position;
+        std::int32_t v = x.var != 0 ? env_[envSlot(x.var)] : x.position;
         for (auto it = x.maps.rbegin(); it != x.maps.rend(); ++it) {
             if (static_cast<std::size_t>(*it) >= m_.maps.size()) {
                 fault("no mapping for subset " + std::to_string(*it));
@@ -550,7 +588,7 @@ private:
             if (q.name[0] == var) set = q.set;
         const std::int64_t n = size(set);
         for (std::int32_t k = 1; k <= n; ++k) {
-            env_[static_cast<std::size_t>(var - 'a')] = k;
+            env_[envSlot(var)] = k;
             loop(level + 1);
         }
     }
@@ -612,8 +650,8 @@ private:
             out_.divisor = b;
             out_.division = division_;
             out_.indices = f_.quantifiers;
+            for (RefIndex& q : out_.indices) q.value = env_[envSlot(q.name[0])];
             if (sumIndices_) out_.indices.insert(out_.indices.end(), sums_.begin(), sums_.end());
-            for (RefIndex& q : out_.indices) q.value = env_[static_cast<std::size_t>(q.name[0] - 'a')];
         }
         return 1.0f;
     }
@@ -627,7 +665,27 @@ private:
             const float r = eval(*n.r);
             return n.kind == Kind::add ? total + r : total - r;
         }
+        // A summand with a leading minus is subtracted whole: the sign of
+        // a NaN result is the one the subtraction gives.
+        if (leadingMinus(n)) return total - unsignedValue(n);
         return total + eval(n);
+    }
+
+    // Whether a term starts with a minus that negates all of it: -t, or a
+    // product or quotient chain whose first factor is -t.
+    static bool leadingMinus(const Node& n)
+    {
+        if (n.kind == Kind::neg) return true;
+        return (n.kind == Kind::mul || n.kind == Kind::div) && !n.l->grouped && leadingMinus(*n.l);
+    }
+
+    // The value of such a term without its leading minus.
+    float unsignedValue(const Node& n)
+    {
+        if (n.kind == Kind::neg) return eval(*n.l);
+        const float a = unsignedValue(*n.l);
+        const float b = eval(*n.r);
+        return n.kind == Kind::mul ? a * b : divide(a, b, n.division);
     }
 
     float eval(const Node& n)
@@ -659,12 +717,13 @@ private:
         }
         case Kind::sum: {
             float total = 0.0f;
-            auto& slot = env_[static_cast<std::size_t>(n.var - 'a')];
+            auto& slot = env_[envSlot(n.var)];
             const std::int32_t saved = slot;
             const std::int64_t count = size(n.set);
-            sums_.push_back({std::string(1, n.var), n.set, 0});
+            sums_.push_back({n.name, n.set, 0});
             for (std::int32_t k = 1; k <= count; ++k) {
                 slot = k;
+                sums_.back().value = k;
                 if (n.conditional && position(n.condLeft) != position(n.condRight)) continue;
                 total = apply(total, *n.l);
             }
@@ -685,7 +744,7 @@ private:
     RefModel& m_;
     float zdzval_, ndzval_;
     RefOutcome& out_;
-    std::array<std::int32_t, 26> env_{};
+    std::array<std::int32_t, 128> env_{};
 };
 
 }  // namespace
