@@ -137,7 +137,22 @@ private:
         n = std::stoi(w);
         return true;
     }
-    [[nodiscard]] bool isIndex(const std::string& w) { return !w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0; }
+    [[nodiscard]] bool isIndex(const std::string& w)
+    {
+        return (!w.empty() && w.size() <= 2 && std::islower(static_cast<unsigned char>(w[0])) != 0) || isLongIndex(w);
+    }
+
+    // A longer index name, as the model compiler gives the sums it
+    // introduces (XX01): capitals and digits, a capital first, at most 12,
+    // which no coefficient takes as an argument name.
+    [[nodiscard]] static bool isLongIndex(const std::string& w)
+    {
+        return w.size() > 2 && w.size() <= 12 && std::isupper(static_cast<unsigned char>(w[0])) != 0 &&
+               std::all_of(w.begin(), w.end(), [](char c) {
+                   return std::isupper(static_cast<unsigned char>(c)) != 0 ||
+                          std::isdigit(static_cast<unsigned char>(c)) != 0;
+               });
+    }
 
     std::int32_t coefficient(const std::string& w)
     {

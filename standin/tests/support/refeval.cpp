@@ -58,6 +58,9 @@ struct ParsedFormula {
     std::string condIndices;             // the quantifiers the condition names
     std::size_t condLevel = 0;           // the loop depth at which all of them are bound
     int divisions = 0;
+    // A sum index with a longer name (XX01, the name a failure records)
+    // runs in a free letter's slot; the record shows the name.
+    std::vector<std::pair<char, std::string>> longNames;
     std::vector<std::int32_t> reads;     // coefficients on the right, in order of appearance
 };
 
@@ -283,6 +286,34 @@ private:
         return true;
     }
 
+    // The slot of a longer index name a sum binds, 0 when none does.
+    char longSlot(const std::string& name) const
+    {
+        for (const auto& [slot, n] : f_.longNames)
+            if (n == name && setOf(slot) != 0) return slot;
+        return 0;
+    }
+
+    // A free letter for a longer sum index name (a letter, then letters and
+    // digits, at most 12): one the formula names nowhere.
+    char newLongSlot(const std::string& name)
+    {
+        if (name.size() > 12 || std::isalpha(static_cast<unsigned char>(name[0])) == 0 ||
+            !std::all_of(name.begin(), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            return 0;
+        for (char c = 'z'; c >= 'a'; --c) {
+            const bool used = std::any_of(t_.begin(), t_.end(), [&](const Token& t) {
+                return t.type == Token::ident && t.text.size() == 1 && t.text[0] == c;
+            }) || std::any_of(f_.longNames.begin(), f_.longNames.end(), [&](const auto& l) { return l.first == c; });
+            if (!used) {
+                f_.longNames.emplace_back(c, name);
+                return c;
+            }
+        }
+        return 0;
+    }
+
     std::int32_t setOf(char var) const
     {
         for (const RefIndex& b : bound_)
@@ -321,6 +352,8 @@ private:
         } else if (t_[p_].type == Token::ident && t_[p_].text.size() == 1 &&
                    std::islower(static_cast<unsigned char>(t_[p_].text[0]))) {
             x.var = t_[p_++].text[0];
+        } else if (t_[p_].type == Token::ident && longSlot(t_[p_].text) != 0) {
+            x.var = longSlot(t_[p_++].text);
         } else {
             return fail("expected an index");
         }
@@ -428,8 +461,14 @@ private:
             ++p_;
             n->kind = Kind::sum;
             if (!expect("(")) return nullptr;
-            if (t_[p_].type != Token::ident || t_[p_].text.size() != 1) return fail("expected a sum index"), nullptr;
-            n->var = t_[p_++].text[0];
+            if (t_[p_].type != Token::ident) return fail("expected a sum index"), nullptr;
+            if (t_[p_].text.size() == 1) {
+                n->var = t_[p_++].text[0];
+            } else if (n->var = newLongSlot(t_[p_].text); n->var != 0) {
+                ++p_;
+            } else {
+                return fail("expected a sum index"), nullptr;
+            }
             if (t_[p_].text != "in" || t_[p_ + 1].text != "set") return fail("expected 'in set'"), nullptr;
             p_ += 2;
             if (!number(n->set)) return nullptr;
@@ -614,6 +653,9 @@ private:
             out_.indices = f_.quantifiers;
             if (sumIndices_) out_.indices.insert(out_.indices.end(), sums_.begin(), sums_.end());
             for (RefIndex& q : out_.indices) q.value = env_[static_cast<std::size_t>(q.name[0] - 'a')];
+            for (RefIndex& q : out_.indices)
+                for (const auto& [slot, name] : f_.longNames)
+                    if (q.name.size() == 1 && q.name[0] == slot) q.name = name;
         }
         return 1.0f;
     }
@@ -627,7 +669,18 @@ private:
             const float r = eval(*n.r);
             return n.kind == Kind::add ? total + r : total - r;
         }
+        if (n.kind == Kind::neg) return subtracted(total, n);
         return total + eval(n);
+    }
+
+    // A negated summand is subtracted from the running total, not added
+    // negated: t - x keeps the sign of a NaN x where t + (-x) would flip it,
+    // and a sum of such summands over an empty set or of cancelling terms
+    // stays +0 (the running subtraction), unlike -(SUM(...)), which gives -0.
+    float subtracted(float total, const Node& n)
+    {
+        const float x = eval(*n.l);
+        return total - x;
     }
 
     float eval(const Node& n)
