@@ -174,9 +174,7 @@ TEST_F(KorvaneManifestTest, StatementRowsPerDriver)
 // The formula column: the left side is the written coefficient, and the
 // coefficients the text names on its right are exactly those the row says
 // the formula reads (the arrays its routine is passed, less the one it
-// writes).  The formulas under a condition and the diagonal of APE, which
-// the column cannot state yet, and the formulas introduced during
-// condensation are the only rows without one.
+// writes).
 TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
 {
     standin::Manifest m;
@@ -201,11 +199,9 @@ TEST_F(KorvaneManifestTest, FormulaColumnNamesWhatEachFormulaReads)
         for (auto c : reads) list += (list.empty() ? "" : ",") + std::to_string(c);
         EXPECT_EQ(list, r.at("arrays"));
     }
-    // The 236 formulas introduced during condensation (statements 872 to
-    // 1342) are not stated yet; every other formula is, the conditional
-    // ones and APE's diagonal too.
-    std::vector<std::int32_t> expected;
-    for (std::int32_t ig = 872; ig <= 1342; ig += 2) expected.push_back(ig);
+    // Every formula is stated: the conditional ones, APE's diagonal and the
+    // 236 introduced during condensation too.
+    const std::vector<std::int32_t> expected;
     EXPECT_EQ(without, expected);
 }
 

@@ -1,8 +1,10 @@
 // korvane's formula routines against the reference evaluator of the
 // formulas as the model's manifest states them: on configurations of set
-// sizes (empty sets among them), mappings and data (dense, sparse, zeros,
-// signed zeros and NaN), every routine whose formula the manifest states
-// writes its coefficient bit for bit as the evaluator does, records the
+// sizes (empty sets among them), mappings (every stage picker on one
+// position among them) and data (dense, sparse, zeros, signed zeros, NaN,
+// infinities, a zero divisor c00047 at chosen regions), every routine
+// whose formula the manifest states (all 363) writes its coefficient bit
+// for bit as the evaluator does, records the
 // same first failure and reports the same zero-divide counts.  The arrays a
 // formula does not name hold NaN while it runs.
 #include "standin/tests/support/refeval.hpp"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +51,7 @@ constexpr int kSets = 61;
 constexpr int kSubsets = 76;
 constexpr int kSlots = 4;   // mapping slots per subset: small sets of at most 4
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 const Routine kRoutines[] = {
     korvane::s00001, korvane::s00002, korvane::s00003, korvane::s00004, korvane::s00005, korvane::s00006,
@@ -71,7 +75,46 @@ const Routine kRoutines[] = {
     korvane::s00109, korvane::s00110, korvane::s00111, korvane::s00112, korvane::s00113, korvane::s00114,
     korvane::s00115, korvane::s00116, korvane::s00117, korvane::s00118, korvane::s00119, korvane::s00120,
     korvane::s00121, korvane::s00122, korvane::s00123, korvane::s00124, korvane::s00125, korvane::s00126,
-    korvane::s00127,
+    korvane::s00127, korvane::s00128, korvane::s00129, korvane::s00130, korvane::s00131, korvane::s00132,
+    korvane::s00133, korvane::s00134, korvane::s00135, korvane::s00136, korvane::s00137, korvane::s00138,
+    korvane::s00139, korvane::s00140, korvane::s00141, korvane::s00142, korvane::s00143, korvane::s00144,
+    korvane::s00145, korvane::s00146, korvane::s00147, korvane::s00148, korvane::s00149, korvane::s00150,
+    korvane::s00151, korvane::s00152, korvane::s00153, korvane::s00154, korvane::s00155, korvane::s00156,
+    korvane::s00157, korvane::s00158, korvane::s00159, korvane::s00160, korvane::s00161, korvane::s00162,
+    korvane::s00163, korvane::s00164, korvane::s00165, korvane::s00166, korvane::s00167, korvane::s00168,
+    korvane::s00169, korvane::s00170, korvane::s00171, korvane::s00172, korvane::s00173, korvane::s00174,
+    korvane::s00175, korvane::s00176, korvane::s00177, korvane::s00178, korvane::s00179, korvane::s00180,
+    korvane::s00181, korvane::s00182, korvane::s00183, korvane::s00184, korvane::s00185, korvane::s00186,
+    korvane::s00187, korvane::s00188, korvane::s00189, korvane::s00190, korvane::s00191, korvane::s00192,
+    korvane::s00193, korvane::s00194, korvane::s00195, korvane::s00196, korvane::s00197, korvane::s00198,
+    korvane::s00199, korvane::s00200, korvane::s00201, korvane::s00202, korvane::s00203, korvane::s00204,
+    korvane::s00205, korvane::s00206, korvane::s00207, korvane::s00208, korvane::s00209, korvane::s00210,
+    korvane::s00211, korvane::s00212, korvane::s00213, korvane::s00214, korvane::s00215, korvane::s00216,
+    korvane::s00217, korvane::s00218, korvane::s00219, korvane::s00220, korvane::s00221, korvane::s00222,
+    korvane::s00223, korvane::s00224, korvane::s00225, korvane::s00226, korvane::s00227, korvane::s00228,
+    korvane::s00229, korvane::s00230, korvane::s00231, korvane::s00232, korvane::s00233, korvane::s00234,
+    korvane::s00235, korvane::s00236, korvane::s00237, korvane::s00238, korvane::s00239, korvane::s00240,
+    korvane::s00241, korvane::s00242, korvane::s00243, korvane::s00244, korvane::s00245, korvane::s00246,
+    korvane::s00247, korvane::s00248, korvane::s00249, korvane::s00250, korvane::s00251, korvane::s00252,
+    korvane::s00253, korvane::s00254, korvane::s00255, korvane::s00256, korvane::s00257, korvane::s00258,
+    korvane::s00259, korvane::s00260, korvane::s00261, korvane::s00262, korvane::s00263, korvane::s00264,
+    korvane::s00265, korvane::s00266, korvane::s00267, korvane::s00268, korvane::s00269, korvane::s00270,
+    korvane::s00271, korvane::s00272, korvane::s00273, korvane::s00274, korvane::s00275, korvane::s00276,
+    korvane::s00277, korvane::s00278, korvane::s00279, korvane::s00280, korvane::s00281, korvane::s00282,
+    korvane::s00283, korvane::s00284, korvane::s00285, korvane::s00286, korvane::s00287, korvane::s00288,
+    korvane::s00289, korvane::s00290, korvane::s00291, korvane::s00292, korvane::s00293, korvane::s00294,
+    korvane::s00295, korvane::s00296, korvane::s00297, korvane::s00298, korvane::s00299, korvane::s00300,
+    korvane::s00301, korvane::s00302, korvane::s00303, korvane::s00304, korvane::s00305, korvane::s00306,
+    korvane::s00307, korvane::s00308, korvane::s00309, korvane::s00310, korvane::s00311, korvane::s00312,
+    korvane::s00313, korvane::s00314, korvane::s00315, korvane::s00316, korvane::s00317, korvane::s00318,
+    korvane::s00319, korvane::s00320, korvane::s00321, korvane::s00322, korvane::s00323, korvane::s00324,
+    korvane::s00325, korvane::s00326, korvane::s00327, korvane::s00328, korvane::s00329, korvane::s00330,
+    korvane::s00331, korvane::s00332, korvane::s00333, korvane::s00334, korvane::s00335, korvane::s00336,
+    korvane::s00337, korvane::s00338, korvane::s00339, korvane::s00340, korvane::s00341, korvane::s00342,
+    korvane::s00343, korvane::s00344, korvane::s00345, korvane::s00346, korvane::s00347, korvane::s00348,
+    korvane::s00349, korvane::s00350, korvane::s00351, korvane::s00352, korvane::s00353, korvane::s00354,
+    korvane::s00355, korvane::s00356, korvane::s00357, korvane::s00358, korvane::s00359, korvane::s00360,
+    korvane::s00361, korvane::s00362, korvane::s00363,
 };
 
 // What korvane's formula texts leave to the model: the division kind of
@@ -87,7 +130,10 @@ RefRules korvaneRules()
             return DivisionRule::nonzeroByZeroIsError;
         if (k == 83 || k == 85 || k == 89 || k == 93 || k == 95) return DivisionRule::anyZeroIsError;
         if (k == 84 || k == 86 || k == 88) return DivisionRule::plain;
-        if (k >= 96) return DivisionRule::zeroByZeroTakesValue;
+        if (k >= 96 && k <= 127) return DivisionRule::zeroByZeroTakesValue;
+        // The condensation formulas that divide by c00047: every zero
+        // divisor is an error.
+        if (k == 345 || k == 347 || k == 349 || k == 350 || k == 352 || k == 353) return DivisionRule::anyZeroIsError;
         return DivisionRule::none;
     };
     r.sumIndicesRecorded = true;
@@ -107,6 +153,9 @@ struct Config {
     int emptySets;       // 0: none empty; 1: sets 4, 11, 12, 24 and 35 empty
     double zeros;        // share of data elements set to zero
     bool signsAndNaN;    // -0.0 for some zeros, a NaN here and there
+    bool infinities = false;     // an infinity of either sign here and there: the neutral terms turn NaN
+    bool samePickers = false;    // every subset's first element the same position: the stage pickers coincide
+    bool zeroGovexp = false;     // c00047 zero (+0 and -0) at the second and third regions
 };
 
 const Config kConfigs[] = {
@@ -115,6 +164,9 @@ const Config kConfigs[] = {
     {"zeros", 3, 0, 1.0, false},
     {"emptysets", 4, 1, 0.2, false},
     {"signsnan", 5, 0, 0.3, true},
+    {"infinite", 6, 0, 0.2, true, true},
+    {"samepickers", 7, 0, 0.1, false, false, true},
+    {"zerogovexp", 8, 0, 0.1, false, false, false, true},
 };
 
 class KorvaneAgainstReference : public services::testing::RunFixture, public ::testing::WithParamInterface<Config> {
@@ -132,6 +184,7 @@ protected:
         for (int s = 1; s <= kSets; ++s) sizes[static_cast<std::size_t>(s - 1)] = 1 + static_cast<int>(rng() % 3);
         sizes[17 - 1] = 3;   // the stage sets hold every fixed position
         sizes[18 - 1] = 3;
+        if (c.zeroGovexp) sizes[1 - 1] = 3;   // regions beyond the zero ones
         if (c.emptySets != 0)
             for (int s : {4, 11, 12, 24, 35}) sizes[static_cast<std::size_t>(s - 1)] = 0;
         driver::testing::installShapeModel(korvane::shapeTable(), sizes);
@@ -155,12 +208,18 @@ protected:
             const int big = r.ssz(sub.big);
             for (int x = 1; x <= kSlots; ++x)
                 tables::hsinc6().ssmp(r.ssmpst(k) + x - 1) = big > 0 ? 1 + static_cast<int>(rng() % big) : 1;
+            if (c.samePickers) tables::hsinc6().ssmp(r.ssmpst(k)) = 1;
         }
         for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
             korvane::storage().ssal1c(k, r.mmnst, r.ssz, err);
             ASSERT_OK(err);
             auto& a = korvane::storage().real(k);
             for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = value(rng);
+        }
+        if (c.zeroGovexp) {
+            auto& govexp = korvane::storage().real(47);
+            if (govexp.size() >= 2) govexp.data()[1] = 0.0f;
+            if (govexp.size() >= 3) govexp.data()[2] = -0.0f;
         }
         auto& h1 = tables::hsinc1();
         h1.zdzval = 0.125f;
@@ -178,6 +237,7 @@ protected:
         const double u = static_cast<double>(rng() % 1000) / 1000.0;
         if (u < c.zeros) return c.signsAndNaN && rng() % 2 ? -0.0f : 0.0f;
         if (c.signsAndNaN && rng() % 50 == 0) return kNaN;
+        if (c.infinities && rng() % 30 == 0) return rng() % 2 ? kInf : -kInf;
         const float mantissa = 1.0f + static_cast<float>(rng() % (1u << 23)) / static_cast<float>(1u << 23);
         const float v = std::ldexp(mantissa, static_cast<int>(rng() % 21) - 10);
         return rng() % 4 == 0 ? -v : v;
@@ -186,7 +246,7 @@ protected:
     void openStatements()
     {
         tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < 200; ++g) {
+        for (int g = 0; g < 400; ++g) {
             std::vector<std::byte> body(4, std::byte{' '});
             services::putInt32(body, 1);
             b.raw(body);
@@ -249,6 +309,8 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         RefModel m = model();
         const RefOutcome want = ev_.evaluate(f.routine, m, tables::hsinc1().zdzval, tables::hsinc1().ndzval);
         ASSERT_EQ(want.fault, "");
+        // The evaluator's own invalid operations are not the routine's.
+        std::feclearexcept(FE_ALL_EXCEPT);
         const std::size_t from = terminal().size();
         ErrMsg err;
         kRoutines[f.routine - 1](unit_, 'y', err);
@@ -256,9 +318,20 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         const auto& got = korvane::storage().real(f.written);
         const auto& ref = m.arrays[static_cast<std::size_t>(f.written)];
         ASSERT_EQ(static_cast<std::size_t>(got.size()), ref.size());
-        if (!ref.empty()) {
+        if (!ref.empty() && !GetParam().infinities && !GetParam().signsAndNaN) {
             EXPECT_EQ(std::memcmp(got.data(), ref.data(), ref.size() * sizeof(float)), 0)
                 << "c" << f.written << " differs";
+        } else {
+            // A NaN result carries the sign and payload of whichever NaN
+            // operand the compiled code takes first (or of the invalid
+            // operation an infinite operand makes), and the operands of an
+            // addition may be taken in either order: a NaN matches any NaN,
+            // every other element its bits, zeros' signs included.
+            for (std::size_t k = 0; k < ref.size(); ++k) {
+                const bool bothNaN = std::isnan(got.data()[k]) && std::isnan(ref[k]);
+                EXPECT_TRUE(bothNaN || std::memcmp(got.data() + k, &ref[k], sizeof(float)) == 0)
+                    << "c" << f.written << " differs at " << k << ": " << got.data()[k] << " for " << ref[k];
+            }
         }
         if (want.errorCode != 0) {
             EXPECT_TRUE(err.isError());
@@ -273,8 +346,14 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
             EXPECT_EQ(std::memcmp(&e.errorRVal1, &want.numerator, sizeof(float)), 0);
             EXPECT_EQ(std::memcmp(&e.errorRVal2, &want.divisor, sizeof(float)), 0);
             openStatements();   // the failed statement's records stay unread
+        } else if (GetParam().infinities && err.isError()) {
+            // An invalid operation from an infinite operand stops the
+            // statement after its elements are stored; its records stay unread.
+            openStatements();
         } else {
-            EXPECT_OK(err);
+            if (!GetParam().infinities) {
+                EXPECT_OK(err);
+            }
             if (want.zeroByZero > 0) {
                 EXPECT_TRUE(saidSince(from, "(Number of ZERO DIVIDED BY ZERO operations was " +
                                                 std::to_string(want.zeroByZero) + ".)"));
@@ -293,7 +372,7 @@ TEST_P(KorvaneAgainstReference, EveryStatedFormulaBitForBit)
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 127);
+    EXPECT_EQ(compared, 363);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, KorvaneAgainstReference, ::testing::ValuesIn(kConfigs),

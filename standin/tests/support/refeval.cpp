@@ -672,11 +672,13 @@ private:
     }
 
     // Whether a term starts with a minus that negates all of it: -t, or a
-    // product or quotient chain whose first factor is -t.
+    // product chain whose first factor is -t.  A quotient keeps its minus in
+    // the dividend: a refused division's quotient 1 replaces the whole
+    // quotient, whatever sign the dividend had.
     static bool leadingMinus(const Node& n)
     {
         if (n.kind == Kind::neg) return true;
-        return (n.kind == Kind::mul || n.kind == Kind::div) && !n.l->grouped && leadingMinus(*n.l);
+        return n.kind == Kind::mul && !n.l->grouped && leadingMinus(*n.l);
     }
 
     // The value of such a term without its leading minus.

@@ -8,7 +8,10 @@
 //   - every SUM from +0.0f, its index in increasing position order; a
 //     nested SUM formed whole, then added to the enclosing total;
 //   - inside a SUM a summand a - b + c ... is applied to the running total
-//     t as ((t + a) - b) + c, a parenthesised group formed first;
+//     t as ((t + a) - b) + c, a parenthesised group formed first; a
+//     leading -x is subtracted, t - x (so SUM(k in set N: -x) from +0 is
+//     the running subtraction, +0 where -(SUM(...)) gives -0);
+//   - a sum index may have a longer name (XX01), recorded as written;
 //   - a unary minus flips the sign; a copy keeps the bits;
 //   - a condition on the written element ("where"), an exact comparison,
 //     tested as soon as the loops of the indices it names have run;
