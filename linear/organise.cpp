@@ -19,6 +19,7 @@
 #include "blocks/pqun1.hpp"
 #include "harray/typedio.hpp"
 #include "linear/memnz.hpp"
+#include "linear/newtonerror.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -192,7 +193,17 @@ void pqeqb(const PqeqbInput& in, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
     if (in.delnewt || (in.newtonMethod && !h.pgdsim)) {
-        organiserEntries().pqrele(blocks::pqpf1()(3), blocks::pqpf1()(1), in.newtan == 'n' ? 'n' : ' ', err);
+        tables::Hsinc5& sim = tables::hsinc5();
+        PqreleArgs r;
+        r.step = blocks::pqpf1()(3);
+        r.subint = blocks::pqpf1()(1);
+        r.newtonPass = in.newtan == 'n' ? "n" : " ";
+        r.numcvc = h.numcvc;
+        r.cvcnam = whole(h.cvcnam);
+        r.cvcncp = whole(h.cvcncp);
+        r.newterr = whole(sim.newterr);
+        r.totrow = h.totrow;
+        pqrele(r, err);
         if (kTrace.failed(err)) return;
     }
     if (!h.pgdsim || blocks::newtrptlog()(5) != 0 || blocks::pqpf1()(13) != 0) return;

@@ -47,15 +47,11 @@ struct PqeqbInput {
     bool delnewt = false;               // delnewtl word 2: report the Newton error terms
 };
 
-// The one-pass solver and the Newton error report, reached through this
-// table until their owners are in the folder; the installer fills them.
+// The one-pass solver, reached through this table until it is in the
+// folder; the installer fills it.
 struct OrganiserEntries {
     services::SeamEntry<void(const PqeqbInput&, bool fmrhsc, services::ErrMsg&)> pqsim{
         "PQSIM", "E-One-pass solver not installed"};
-    // Reports the Newton error terms of the rows (step, subinterval, "n"
-    // during a Newton correction pass).
-    services::SeamEntry<void(std::int32_t step, std::int32_t subinterval, char newton, services::ErrMsg&)> pqrele{
-        "PQRELE", "E-Newton error report not installed"};
 };
 
 OrganiserEntries& organiserEntries();

@@ -2,6 +2,7 @@
 // from the shocked columns, the row and column counts of the condensed
 // system and the first checks of the equation organiser.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,9 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/cplog1.hpp"
 #include "blocks/e2wk.hpp"
+#include "blocks/pqun1.hpp"
+#include "harray/typedio.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "blocks/newtr.hpp"
 #include "blocks/nwnz.hpp"
+#include "blocks/pqpf1.hpp"
+#include "modelaccess/storage.hpp"
+#include "services/core/text.hpp"
+#include "tables/runtables.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "blocks/pqnzbg.hpp"
 #include "closure/shockfile.hpp"
 #include "linear/condensed.hpp"
 #include "linear/install.hpp"
@@ -131,6 +142,56 @@ TEST_F(MemNzTest, ArraysGetRoomForTheFactorisation)
     EXPECT_EQ(pqmnz().mmnz1, 1000);
     EXPECT_EQ(pqmnz().mmnz2, 1000);
     EXPECT_EQ(rows().size(), 1000u);
+}
+
+// With the nonzero arrays shared through work files, the new sizes are
+// at least the largest each array ever had (pqnzbg), the same for all
+// three with MA48; sizes equal to those are allocated exactly, and the
+// largest sizes follow what was allocated.
+TEST_F(MemNzTest, SharedArraysKeepTheLargestSizes)
+{
+    struct Case {
+        const char* name;
+        std::int32_t room;                 // nonzeros in memory (1000 collected)
+        bool use48;
+        std::array<std::int32_t, 3> big;   // pqnzbg words 1 to 3 before
+        std::array<std::int32_t, 3> sizes; // MMNZ, MMNZ1, MMNZ2 after
+        std::array<std::int32_t, 3> bigAfter;
+    };
+    const Case cases[] = {
+        {"FileMa48LargerBefore", 600, true, {3000, 3000, 3000}, {3000, 3000, 3000}, {3000, 3000, 3000}},
+        // Word 3 decides the size, but the smallest word differs: headroom.
+        {"FileMa48ThirdDecides", 600, true, {2000, 2000, 3000}, {3300, 3300, 3300}, {3300, 3300, 3300}},
+        {"FileMa48NothingBefore", 600, true, {0, 0, 0}, {2530, 2530, 2530}, {2530, 2530, 2530}},
+        {"FileMa28EachItsOwn", 600, false, {3000, 3100, 2400}, {3000, 3100, 2400}, {3000, 3100, 2400}},
+        {"MemoryEachAtLeastNeeded", 2000, true, {3000, 3200, 2000}, {3000, 3200, 2300}, {3000, 3200, 2300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        err = ErrMsg{};
+        arrays(c.room);
+        collect(1000, c.room);
+        blocks::pqmemwf().nzshm = 1;
+        blocks::Pqnzbg& big = blocks::pqnzbg();
+        for (std::int32_t w = 1; w <= 3; ++w) big(w) = c.big[static_cast<std::size_t>(w - 1)];
+        PqcmnzInput in;
+        in.pgdsim = true;
+        in.use48 = c.use48;
+        in.totrow = 300;
+        blocks::E2wk e;
+        e.unit = cx.e2kUnit;
+        e.wanted = 1;
+        pqcmnz(in, e, err);
+        blocks::pqmemwf().nzshm = 0;
+        ASSERT_OK(err);
+        EXPECT_EQ((std::array<std::int32_t, 3>{pqmnz().mmnz, pqmnz().mmnz1, pqmnz().mmnz2}), c.sizes);
+        EXPECT_EQ((std::array<std::int32_t, 3>{big(1), big(2), big(3)}), c.bigAfter);
+        std::vector<std::int32_t> sorted = rows();
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, range(1, 1000));
+        for (std::int32_t w = 1; w <= 3; ++w) big(w) = 0;
+    }
 }
 
 // 2 EQNZ + TOTROW past the largest integer stops with the three lines,
@@ -346,6 +407,81 @@ TEST_F(RhsTest, FirstPassFormsTheSecondCalculationsRightHandSide)
     EXPECT_EQ(sim.mstsol(2, 1, 2), 6.0f);
 }
 
+// The three Newton modes: "u" uses the pass's shocks, "c" adds the
+// Newton shock 1 to them, "n" keeps the Newton shock alone, also for the
+// second calculation.  "c" at the first pass of two calculations stops
+// after this pass's right-hand side is formed.
+TEST_F(RhsTest, NewtonModes)
+{
+    // Variable a (5 components, 3 and 5 shocked by 2 and 3) and
+    // $del_Newton (column 6, total shock 7 on the file).
+    matrix({{{1, 9.0f}}, {}, {{3, 1.5f}, {7, -1.0f}}, {}, {{2, 4.0f}}, {{9, 0.5f}}});
+    tables::Hsinc5& sim = tables::hsinc5();
+    sim.nsubto = 0;
+    ASSERT_TRUE(sim.shock.allocate({4}, 0.0f));
+    const std::vector<float> total{2.0f, 3.0f, 7.0f, 0.0f};
+    const std::vector<std::int32_t> shcomp{2, 1}, shlst{3, 5}, exo{2, 1}, exlst{3, 5}, endo{3, 0}, endlst{1, 2, 4};
+    const int swk = attachFile(tempPath("swk"), services::FileStatus::New, services::FileAction::ReadWrite,
+                               services::FileForm::Unformatted);
+    closure::ShockFileContent content;
+    content.variables = 2;
+    content.shock = total;
+    content.total = 3;
+    content.exogenous = {exo, 2, exlst};
+    content.endogenous = {endo, 3, endlst};
+    content.shocked = {shcomp, 2, shlst};
+    closure::writeShockFile(swk, content, err);
+    ASSERT_OK(err);
+
+    const std::vector<std::string> names{services::padded("a", 15), services::padded("$del_Newton", 15)};
+    const std::vector<char> kinds{'c', 'c'};
+    const std::vector<std::int32_t> ncp{5, 1};
+    auto input = [&](char newtan, std::int32_t calculations) {
+        Pqsim1Input in;
+        in.fmrhsc = false;
+        in.position.calculations = calculations;
+        in.position.calculationSteps = {1, 1, 1};
+        in.variables = {2, names, kinds, shcomp};
+        in.ncp = ncp;
+        in.shlst = shlst;
+        in.tshock = 3;
+        in.swkUnit = swk;
+        in.totrow = kRows;
+        in.totcol = kColumns;
+        in.newtan = newtan;
+        return in;
+    };
+    struct Mode {
+        char newtan;
+        float row2, row3, row7, row9;
+    };
+    for (const Mode& m : {Mode{'u', 12.0f, 3.0f, -2.0f, 3.5f}, Mode{'c', 12.0f, 3.0f, -2.0f, 0.5f},
+                          Mode{'n', 0.0f, 0.0f, 0.0f, 0.5f}}) {
+        SCOPED_TRACE(std::string(1, m.newtan));
+        pqsim1(input(m.newtan, 1), err);
+        ASSERT_OK(err);
+        EXPECT_EQ(sim.cumcol(2, 1), m.row2);
+        EXPECT_EQ(sim.cumcol(3, 1), m.row3);
+        EXPECT_EQ(sim.cumcol(7, 1), m.row7);
+        EXPECT_EQ(sim.cumcol(9, 1), m.row9);
+        EXPECT_EQ(sim.cumcol(1, 1), 0.0f);
+    }
+
+    // Two calculations: "n" gives the second the Newton column alone.
+    pqsim1(input('n', 2), err);
+    ASSERT_OK(err);
+    EXPECT_EQ(sim.mstsol(9, 1, 2), 0.5f);
+    EXPECT_EQ(sim.mstsol(2, 1, 2), 0.0f);
+    EXPECT_EQ(sim.mstsol(3, 1, 2), 0.0f);
+
+    sim.cumcol(9, 1) = 0.0f;
+    pqsim1(input('c', 2), err);
+    EXPECT_EQ(err.trimmed(), "E-NEWTAN should not be c here");
+    EXPECT_TRUE(services::zvbas1().zvinternalerroroccurred);
+    EXPECT_EQ(sim.cumcol(9, 1), 0.5f);
+    EXPECT_EQ(sim.cumcol(2, 1), 12.0f);
+}
+
 // Row and column counts of the condensed system.
 struct CountCase {
     const char* name;
@@ -540,6 +676,126 @@ TEST_F(OrganiserTest, RunThatDoesNotSimulateReturnsWithoutSolving)
     pqeqb(in, err);
     ASSERT_OK(err);
     EXPECT_EQ(solved, 0);
+}
+
+// The first attempt at the first pass writes the levels information of
+// every variable to the Solution file of a solving run; a complementarity
+// run whose main switch is on writes none.
+TEST_F(OrganiserTest, FirstPassWritesTheLevelsInformation)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    ErrMsg err;
+    h.vcstat.deallocate();   // the table's own allocator makes it
+    tables::allvc(3, err);
+    tables::allcs(1, err);
+    ASSERT_OK(err);
+    h.numvc = 3;
+    const char statuses[] = "ccb";
+    for (std::int32_t v = 1; v <= 3; ++v) h.vcstat(v) = statuses[v - 1];
+    h.vcnam(1) = services::padded("p", 15);
+    h.vcnam(2) = services::padded("x", 15);
+    h.vcnam(3) = services::padded("q", 15);
+    h.csnam(1) = services::padded("LEVP", 12);
+    h.csdif(1) = 1;
+    h.vclev(1) = 1;    // its own levels coefficient
+    h.vclev(2) = 0;    // linear
+    h.vclev(3) = -1;   // ORIG_LEV
+    h.vclevc(3) = services::padded("100", 16);
+    h.docbc = 1;
+    h.fmrhsc = 1;
+    h.pgdsim = true;
+    blocks::nwnz()(3) = 1;
+    for (const bool complementarityMain : {false, true}) {
+        SCOPED_TRACE(complementarityMain ? "complementarity" : "plain");
+        const std::string path = tempPath(complementarityMain ? "cp.sl4" : "plain.sl4");
+        const int unit = harray::testing::openUnit(path, true);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(12) = unit;
+        blocks::cplog1().word1 = complementarityMain ? 1 : 0;
+        PqeqbInput in;
+        in.complementarityMap = complementarityMain;
+        in.mainSwitch = complementarityMain;
+        pqeqb(in, err);
+        blocks::cplog1().word1 = 0;
+        ASSERT_OK(err);
+        harray::testing::closeUnit(unit);
+
+        const int back = harray::testing::openUnit(path, false);
+        std::vector<std::string> strings(3, std::string(80, ' '));
+        std::string longName(70, ' ');
+        std::int32_t n = 0, w = 0;
+        ErrMsg read;
+        harray::getcvn(back, "VCLE", strings, 80, 1, n, w, longName, read);
+        harray::testing::closeUnit(back);
+        if (complementarityMain) {
+            EXPECT_TRUE(read.isError());
+            continue;
+        }
+        ASSERT_OK(read);
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(w, 24);
+        EXPECT_EQ(strings[0].substr(0, 24), " lv p               LEVP");
+        EXPECT_EQ(strings[1].substr(0, 5), " ln x");
+        EXPECT_EQ(strings[2].substr(0, 24), " ol q               100 ");
+    }
+    blocks::pqun1()(12) = 0;
+}
+
+// Asked for them, the organiser reports the Newton error terms from the
+// condensed-variable tables and NEWTERR before it hands the pass on; a
+// Newton correction pass says so in the heading.
+TEST_F(OrganiserTest, ReportsTheNewtonErrorTerms)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    h.docbc = 1;
+    h.fmrhsc = 1;
+    h.pgdsim = false;
+    h.totrow = 3;
+    ASSERT_TRUE(h.cvcnam.allocate({2}, services::blanks(15)));
+    services::assign(h.cvcnam(1), "p");
+    services::assign(h.cvcnam(2), "$DEL_NEWTON");
+    ASSERT_TRUE(h.cvcncp.allocate({2}, 1));
+    h.cvcncp(1) = 4;
+    tables::Hsinc5& sim = tables::hsinc5();
+    ASSERT_TRUE(sim.newterr.allocate({3}, 0.0f));
+    sim.newterr(1) = 0.25f;
+    sim.newterr(2) = -2.0f;
+    sim.newterr(3) = 0.75f;
+    blocks::newtr().minError = 1.0f;
+    modelaccess::StorageProcedures p;
+    p.zveqn1 = [](std::int32_t row, std::string& text, std::int32_t& length, ErrMsg&) {
+        const std::string name = "E_" + std::to_string(row);
+        services::assign(text, name);
+        length = static_cast<std::int32_t>(name.size());
+    };
+    modelaccess::setStorageProcedures(p);
+    blocks::pqpf1()(3) = 2;
+    for (const char newtan : {'u', 'n'}) {
+        clearOutput();
+        PqeqbInput in;
+        in.pass = 2;
+        in.delnewt = true;
+        in.newtan = newtan;
+        ErrMsg err;
+        pqeqb(in, err);
+        ASSERT_OK(err);
+        EXPECT_TRUE(terminalHas(newtan == 'n' ? " Newton error terms (as at the start of this Newton correction step)."
+                                              : " Newton error terms (as at the start of this simulation step)."))
+            << terminalText();
+        EXPECT_TRUE(terminalHas(" Newton error = -2.0000000 in equation E_2.")) << terminalText();
+        EXPECT_FALSE(terminalHas("in equation E_3."));
+        EXPECT_TRUE(terminalHas(" Sum of absolute values of the del_Newton terms is 3.0000000.")) << terminalText();
+        EXPECT_EQ(solved, 0);
+    }
+    // Not asked, and no Newton method: nothing is reported.
+    clearOutput();
+    PqeqbInput quiet;
+    quiet.pass = 2;
+    ErrMsg err;
+    pqeqb(quiet, err);
+    ASSERT_OK(err);
+    EXPECT_FALSE(terminalHas("Newton error")) << terminalText();
+    modelaccess::setStorageProcedures({});
 }
 
 }  // namespace

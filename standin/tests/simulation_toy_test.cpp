@@ -3,6 +3,7 @@
 // and "sf" descriptions state them, evaluated on the toy's data, must make
 // that solution the only one under its closure.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,7 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/colsort.hpp"
+#include "blocks/closurelists.hpp"
+#include "blocks/pqpf1.hpp"
 #include "linear/generated.hpp"
+#include "linear/controls.hpp"
+#include "linear/lhs.hpp"
+#include "linear/ma48a.hpp"
+#include "linear/ma48b.hpp"
+#include "linear/rhs.hpp"
+#include "linear/rhssolve.hpp"
+#include "modelaccess/storage.hpp"
+#include "services/core/text.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/recfile.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -225,7 +237,99 @@ TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
 // records through pqcsm2, a_y shocked by (1, 4) and p_x, p_y endogenous.
 // The nonzeros are the endogenous block of the toy's matrix and the
 // right-hand side is its exogenous columns times the shocks.
-class SimulationToyAssembly : public services::testing::RunFixture {};
+class SimulationToyAssembly : public services::testing::RunFixture {
+protected:
+    static constexpr float kShock[2] = {1.0f, 4.0f};
+
+    // Collects the toy's equations into the nonzero arrays: with direct
+    // formation the endogenous block with the right-hand side in CUMCOL,
+    // without it the complete matrix (all ten columns).
+    void collect(const Manifest& m, const Layout& l, bool direct, std::int32_t& lhs, std::int32_t& rhs)
+    {
+        ErrMsg err;
+        const float* shock = kShock;
+        tables::Hsinc5& sim = tables::hsinc5();
+        ASSERT_TRUE(sim.ssz.allocate({static_cast<std::int64_t>(l.setSize.size())}, 0));
+        for (std::size_t k = 0; k < l.setSize.size(); ++k) sim.ssz(static_cast<std::int32_t>(k + 1)) = l.setSize[k];
+        ASSERT_TRUE(sim.shenv.allocate({10, 1}, 'n'));
+        ASSERT_TRUE(sim.lhsmap.allocate({10}, 0));
+        ASSERT_TRUE(sim.xshock.allocate({10}, 0.0f));
+        ASSERT_TRUE(sim.xshoc2.allocate({10}, 0.0f));
+        ASSERT_TRUE(sim.xshoc3.allocate({10}, 0.0f));
+        ASSERT_TRUE(sim.cumcol.allocate({8, 1}, 0.0f));
+        ASSERT_TRUE(sim.mstsol.allocate({8, 1, 1}, 0.0f));
+        ASSERT_TRUE(sim.newterr.allocate({8}, 0.0f));
+        for (std::int32_t c = 1; c <= 8; ++c) sim.lhsmap(c) = c;
+        for (std::int32_t c = 9; c <= 10; ++c) {
+            sim.shenv(c, 1) = 's';
+            sim.xshock(c) = shock[c - 9];
+        }
+        linear::allmnz2("p", 100, 100, 100, err);
+        ASSERT_OK(err);
+        linear::pqmnz().eqnz = 0;
+
+        // The "sf" records in statement order on a file of their own.
+        const int unit = attachFile(tempPath("toy.sf"), services::FileStatus::New, services::FileAction::ReadWrite,
+                                    services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        for (const auto& b : m.submatrices)
+            for (const auto& f : m.simple)
+                if (b.simple && f.subm == b.subm) {
+                    ASSERT_TRUE(tables::writeTypeRecord(unit, "sf", err));
+                    ASSERT_TRUE(tables::writeStatementRecord(unit, simpleSubmatrixRecordOf(m, f), err));
+                }
+        services::IoStatus st;
+        ASSERT_TRUE(services::unitFile(unit)->rewind(st));
+
+        linear::AssemblyContext cx;
+        cx.direct = direct;
+        lhs = 0;
+        rhs = 0;
+        for (const auto& b : m.submatrices) {
+            const std::int32_t rowbf = l.row.at(b.equation);
+            const std::int32_t colbf = l.column.at(b.variable);
+            if (!b.simple) {
+                // E_Y_PX as its generated routine would: row c takes SHR(c, r)
+                // on p_x(c, r).
+                for (std::int32_t c = 1; c <= 2; ++c) {
+                    std::vector<float> ent;
+                    std::vector<std::int32_t> icn;
+                    for (std::int32_t r = 1; r <= 3; ++r) {
+                        ent.push_back(static_cast<float>(coefficientValue("SHR", {c, r})));
+                        icn.push_back(component({c, r}, {2, 3}));
+                    }
+                    std::int32_t count = 3;
+                    linear::pqanz2(cx, count, c, ent, icn, rowbf, colbf, lhs, rhs, false, err);
+                    ASSERT_OK(err);
+                }
+                continue;
+            }
+            for (const auto& f : m.simple) {
+                if (f.subm != b.subm) continue;
+                // The coefficient of kind "cf" over its argument sets.
+                std::vector<float> values;
+                linear::CoefficientValues coef;
+                if (f.kind == "cf") {
+                    const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays.at(0) - 1)];
+                    const std::vector<std::int32_t> sizes = l.sizes(c.args);
+                    std::vector<std::int32_t> at(sizes.size(), 1);
+                    for (std::int32_t k = 0; k < Layout::product(sizes); ++k) {
+                        std::int32_t rest = k;
+                        for (std::size_t d = 0; d < sizes.size(); ++d) {
+                            at[d] = rest % sizes[d] + 1;
+                            rest /= sizes[d];
+                        }
+                        values.push_back(static_cast<float>(coefficientValue(c.name, at)));
+                    }
+                    coef.values = values.data();
+                    for (std::size_t d = 0; d < sizes.size(); ++d) coef.extents[d] = sizes[d];
+                }
+                linear::pqcsm2(cx, "pq", true, unit, ' ', rowbf, colbf, true, coef, false, false, 0, err);
+                ASSERT_OK(err);
+            }
+        }
+    }
+};
 
 TEST_F(SimulationToyAssembly, CollectorsGiveTheToysSystem)
 {
@@ -238,86 +342,11 @@ TEST_F(SimulationToyAssembly, CollectorsGiveTheToysSystem)
     const Layout l = layoutOf(m);
     ASSERT_EQ(l.columns, 10);
     const Matrix a = toyMatrix(m, l);
-
-    tables::Hsinc5& sim = tables::hsinc5();
-    ASSERT_TRUE(sim.ssz.allocate({static_cast<std::int64_t>(l.setSize.size())}, 0));
-    for (std::size_t k = 0; k < l.setSize.size(); ++k) sim.ssz(static_cast<std::int32_t>(k + 1)) = l.setSize[k];
-    ASSERT_TRUE(sim.shenv.allocate({10, 1}, 'n'));
-    ASSERT_TRUE(sim.lhsmap.allocate({10}, 0));
-    ASSERT_TRUE(sim.xshock.allocate({10}, 0.0f));
-    ASSERT_TRUE(sim.xshoc2.allocate({10}, 0.0f));
-    ASSERT_TRUE(sim.xshoc3.allocate({10}, 0.0f));
-    ASSERT_TRUE(sim.cumcol.allocate({8, 1}, 0.0f));
-    ASSERT_TRUE(sim.mstsol.allocate({8, 1, 1}, 0.0f));
-    ASSERT_TRUE(sim.newterr.allocate({8}, 0.0f));
-    for (std::int32_t c = 1; c <= 8; ++c) sim.lhsmap(c) = c;
-    const float shock[2] = {1.0f, 4.0f};
-    for (std::int32_t c = 9; c <= 10; ++c) {
-        sim.shenv(c, 1) = 's';
-        sim.xshock(c) = shock[c - 9];
-    }
-    linear::allmnz2("p", 100, 100, 100, err);
-    ASSERT_OK(err);
-    linear::pqmnz().eqnz = 0;
-
-    // The "sf" records in statement order on a file of their own.
-    const int unit = attachFile(tempPath("toy.sf"), services::FileStatus::New, services::FileAction::ReadWrite,
-                                services::FileForm::Unformatted);
-    ASSERT_NE(unit, 0);
-    for (const auto& b : m.submatrices)
-        for (const auto& f : m.simple)
-            if (b.simple && f.subm == b.subm) {
-                ASSERT_TRUE(tables::writeTypeRecord(unit, "sf", err));
-                ASSERT_TRUE(tables::writeStatementRecord(unit, simpleSubmatrixRecordOf(m, f), err));
-            }
-    services::IoStatus st;
-    ASSERT_TRUE(services::unitFile(unit)->rewind(st));
-
-    linear::AssemblyContext cx;
     std::int32_t lhs = 0, rhs = 0;
-    for (const auto& b : m.submatrices) {
-        const std::int32_t rowbf = l.row.at(b.equation);
-        const std::int32_t colbf = l.column.at(b.variable);
-        if (!b.simple) {
-            // E_Y_PX as its generated routine would: row c takes SHR(c, r)
-            // on p_x(c, r).
-            for (std::int32_t c = 1; c <= 2; ++c) {
-                std::vector<float> ent;
-                std::vector<std::int32_t> icn;
-                for (std::int32_t r = 1; r <= 3; ++r) {
-                    ent.push_back(static_cast<float>(coefficientValue("SHR", {c, r})));
-                    icn.push_back(component({c, r}, {2, 3}));
-                }
-                std::int32_t count = 3;
-                linear::pqanz2(cx, count, c, ent, icn, rowbf, colbf, lhs, rhs, false, err);
-                ASSERT_OK(err);
-            }
-            continue;
-        }
-        for (const auto& f : m.simple) {
-            if (f.subm != b.subm) continue;
-            // The coefficient of kind "cf" over its argument sets.
-            std::vector<float> values;
-            linear::CoefficientValues coef;
-            if (f.kind == "cf") {
-                const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays.at(0) - 1)];
-                const std::vector<std::int32_t> sizes = l.sizes(c.args);
-                std::vector<std::int32_t> at(sizes.size(), 1);
-                for (std::int32_t k = 0; k < Layout::product(sizes); ++k) {
-                    std::int32_t rest = k;
-                    for (std::size_t d = 0; d < sizes.size(); ++d) {
-                        at[d] = rest % sizes[d] + 1;
-                        rest /= sizes[d];
-                    }
-                    values.push_back(static_cast<float>(coefficientValue(c.name, at)));
-                }
-                coef.values = values.data();
-                for (std::size_t d = 0; d < sizes.size(); ++d) coef.extents[d] = sizes[d];
-            }
-            linear::pqcsm2(cx, "pq", true, unit, ' ', rowbf, colbf, true, coef, false, false, 0, err);
-            ASSERT_OK(err);
-        }
-    }
+    collect(m, l, true, lhs, rhs);
+    ASSERT_FALSE(HasFatalFailure());
+    const float* shock = kShock;
+    const tables::Hsinc5& sim = tables::hsinc5();
 
     Matrix got(8, std::vector<double>(8, 0.0));
     const linear::Pqmnz& z = linear::pqmnz();
@@ -330,6 +359,148 @@ TEST_F(SimulationToyAssembly, CollectorsGiveTheToysSystem)
     }
     EXPECT_EQ(lhs, 6);
     EXPECT_EQ(rhs, 0);
+}
+
+// The whole pass on the toy: its complete matrix collected through pqanz2
+// and pqcsm2 and sorted by column, the right-hand side formed from the
+// shocked columns, the left-hand side formed from the endogenous ones,
+// factorised with MA48 and solved with refinement and equation checks.
+// The solution is the toy's stated one (p_x = 2, 6, 2, 6, 2, 6 and
+// p_y = 1, 2 for a_y shocked by 1 and 4) and the dense solution of the
+// collected system; every equation holds, so no warning is given.
+TEST_F(SimulationToyAssembly, PassSolvesToTheToysSolution)
+{
+    startRun();
+    enterTempDir();
+    Manifest m;
+    ErrMsg err;
+    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
+    ASSERT_OK(err);
+    const Layout l = layoutOf(m);
+    ASSERT_EQ(l.columns, 10);
+    ASSERT_EQ(l.rows, 8);
+    tables::Hsinc1& h = tables::hsinc1();
+    h.totrow = 8;
+    h.totcol = 10;
+    std::int32_t lhs = 0, rhs = 0;
+    collect(m, l, false, lhs, rhs);
+    ASSERT_FALSE(HasFatalFailure());
+    linear::Pqmnz& z = linear::pqmnz();
+    tables::Hsinc5& sim = tables::hsinc5();
+    // Every nonzero of the toy's matrix, the exogenous columns' included.
+    const Matrix toy = toyMatrix(m, l);
+    std::int32_t all = 0, endogenousOnly = 0;
+    for (const auto& row : toy)
+        for (std::size_t j = 0; j < row.size(); ++j)
+            if (row[j] != 0.0) {
+                ++all;
+                if (j < 8) ++endogenousOnly;
+            }
+    EXPECT_EQ(z.eqnz, all);
+
+    // Sorted by column as the organiser sorts a complete matrix.
+    ASSERT_TRUE(sim.colptr.allocate({11}, 0));
+    auxfiles::mc20a<float>(10, z.eqnz, {z.eqcoef.data(), static_cast<std::size_t>(z.eqnz)},
+                           {z.eqrow.data(), static_cast<std::size_t>(z.eqnz)},
+                           {sim.colptr.data(), static_cast<std::size_t>(sim.colptr.size())},
+                           {z.eqcol.data(), static_cast<std::size_t>(z.eqnz)}, 0);
+    sim.colptr(11) = z.eqnz + 1;
+
+    // The right-hand side: a_y (columns 9 and 10) times its shocks.
+    linear::pqstrh(kShock, 2, 8, 10, 1, 1, err);
+    ASSERT_OK(err);
+
+    // p_x (6) and p_y (2) wholly endogenous, a_y (2) exogenous.
+    ASSERT_TRUE(h.cvcncp.allocate({3}, 0));
+    ASSERT_TRUE(h.endcmp.allocate({3}, 0));
+    const std::int32_t ncp[3] = {6, 2, 2}, endogenous[3] = {6, 2, 0};
+    for (std::int32_t v = 1; v <= 3; ++v) {
+        h.cvcncp(v) = ncp[v - 1];
+        h.endcmp(v) = endogenous[v - 1];
+    }
+    h.numcvc = 3;
+    ASSERT_TRUE(h.cvcnam.allocate({3}, services::blanks(15)));
+    ASSERT_TRUE(h.cvctp.allocate({3}, 'p'));
+    sim.mmncol = 10;
+    ASSERT_TRUE(sim.endlst.allocate({1}, 0));
+    blocks::closureListLengths().tndlst = 0;
+    ASSERT_TRUE(sim.iww.allocate({9 * 8}, 0));
+    std::int32_t nz = 0;
+    linear::xqflhm("pq", nz, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(nz, endogenousOnly);
+
+    // The left-hand side as formed, and the dense solution of A x = -b.
+    Matrix lhsDense(8, std::vector<double>(8, 0.0));
+    for (std::int32_t k = 1; k <= nz; ++k)
+        lhsDense[static_cast<std::size_t>(z.eqrow(k) - 1)][static_cast<std::size_t>(z.eqcol(k) - 1)] += z.eqcoef(k);
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ(lhsDense[i][j], toy[i][j]) << "row " << i + 1 << ", column " << j + 1;
+        const double b = toy[i][8] * kShock[0] + toy[i][9] * kShock[1];
+        EXPECT_EQ(sim.cumcol(static_cast<std::int32_t>(i + 1), 1), static_cast<float>(b)) << "row " << i + 1;
+    }
+    std::vector<double> minusB(8);
+    for (std::int32_t i = 1; i <= 8; ++i) minusB[static_cast<std::size_t>(i - 1)] = -sim.cumcol(i, 1);
+    std::vector<double> dense;
+    ASSERT_TRUE(solve(lhsDense, minusB, dense));
+
+    // MA48 factors of the left-hand side.
+    const std::int32_t la = 20 * nz + 200;
+    std::vector<float> a(static_cast<std::size_t>(la), 0.0f);
+    std::vector<std::int32_t> irn(static_cast<std::size_t>(la), 0), jcn(static_cast<std::size_t>(la), 0);
+    for (std::int32_t k = 1; k <= nz; ++k) {
+        a[static_cast<std::size_t>(k - 1)] = z.eqcoef(k);
+        irn[static_cast<std::size_t>(k - 1)] = z.eqrow(k);
+        jcn[static_cast<std::size_t>(k - 1)] = z.eqcol(k);
+    }
+    linear::Ma48Cntl cntl;
+    linear::Ma48Icntl icntl;
+    linear::Ma48Info info;
+    std::array<float, 3> error{};
+    linear::ma48i(cntl, icntl);
+    std::vector<std::int32_t> keep(8 + 8 * 8 + 10, 0), iw(6 * 8 + 3 * 8, 0), iwb(4 * 8, 0);
+    std::vector<float> w(8, 0.0f);
+    float rinfo = 0.0f;
+    linear::ma48a(8, 8, nz, 1, la, a.data(), irn.data(), jcn.data(), keep.data(), cntl, icntl, iw.data(), info, rinfo);
+    ASSERT_EQ(info(1), 0);
+    linear::ma48b(8, 8, nz, 1, la, a.data(), irn.data(), jcn.data(), keep.data(), cntl, icntl, w.data(), iwb.data(),
+                  info, rinfo);
+    ASSERT_EQ(info(1), 0);
+
+    // The solve with refinement and equation checks on.
+    blocks::pqpf1()(11) = 0;
+    blocks::pqpf1()(15) = 1;
+    blocks::pqpf1()(16) = 1;
+    modelaccess::StorageProcedures procedures;
+    procedures.zveqn1 = [](std::int32_t row, std::string& text, std::int32_t& length, ErrMsg&) {
+        const std::string name = "E_toy(" + std::to_string(row) + ")";
+        services::assign(text, name);
+        length = static_cast<std::int32_t>(name.size());
+    };
+    modelaccess::setStorageProcedures(procedures);
+    std::vector<float> work[6];
+    for (auto& v : work) v.assign(8, 0.0f);
+    std::vector<double> itrfdr(8, 0.0);
+    std::vector<std::int32_t> iww(9 * 8, 0);
+    const linear::LhsStore store{8, 1, 1, 0, a.data(), la, irn.data(), la, jcn.data(), la, la, keep.data(), 1, 0};
+    linear::Pqs3cArgs args;
+    args.mmnrow = 8;
+    args.totrow = 8;
+    args.cumcol = sim.cumcol.data();
+    args.solve = {&store,
+                  {work[0], work[1], work[2], work[3], itrfdr, work[4], iww, work[5]},
+                  {&cntl, &icntl, &info, &error}};
+    linear::pqs3c(args, err);
+    modelaccess::setStorageProcedures({});
+    ASSERT_OK(err);
+    EXPECT_FALSE(terminalHas("Warning")) << terminalText();
+
+    const double stated[8] = {2, 6, 2, 6, 2, 6, 1, 2};
+    for (std::int32_t j = 1; j <= 8; ++j) {
+        const double x = sim.cumcol(j, 1);
+        EXPECT_NEAR(x, stated[j - 1], 1e-5) << "column " << j;
+        EXPECT_NEAR(x, dense[static_cast<std::size_t>(j - 1)], 1e-5) << "column " << j;
+    }
 }
 
 }  // namespace
