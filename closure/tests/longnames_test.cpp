@@ -62,5 +62,42 @@ TEST_F(LongNames, ClosureStatementNameBeyondTheWordRoom)
     }
 }
 
+TEST_F(LongNames, ShockStatementNameBeyondTheWordRoom)
+{
+    ShockModel model;
+    model.system = system();
+    model.kinds = kit.variableKinds;
+    model.variables = kit.count();
+    model.vcNames = kit.names;
+    model.vcLevel = kit.vcLevel;
+    model.vcLevelText = kit.vcLevelText;
+    model.coefficients = static_cast<std::int32_t>(kit.csNames.size());
+    model.userCoefficients = Kit::kUserCoefficients;
+    model.csNames = kit.csNames;
+    model.csCalculated = kit.csCalculated;
+    model.csPostsim = kit.csPostsim;
+    model.csArgCounts = kit.csArgCounts;
+    model.csArgStart = kit.csArgStart;
+    model.csArgSets = kit.csArgSets;
+    const V exo{6, 3, 1, 4, 4, 3}, exList;   // every component exogenous
+    for (const std::size_t prefix : {60u, 100u}) {
+        SCOPED_TRACE(prefix);
+        clearOutput();
+        ErrMsg err = load({"shock " + std::string(prefix, '_') + "p(COM,REGX) = 1 2 3 4 ;"});
+        ASSERT_OK(err);
+        services::zvscmf(1);
+        services::zvsrec(0);
+        V counts(6, 0), list(Kit::kColumns, 0), comp(30, 0);
+        std::vector<float> shock(40, 0.0f);
+        ShockResult result;
+        result.counts = counts;
+        result.list = list;
+        result.shock = shock;
+        cmchsh(model, {exo, exList, 0}, {}, comp, result, err);
+        EXPECT_EQ(err.trimmed(), "E-Unexpected input in non-recovery mode") << terminalText();
+        EXPECT_FALSE(services::zvbas1().zvinternalerroroccurred) << terminalText();
+    }
+}
+
 }  // namespace
 }  // namespace closure
