@@ -203,7 +203,9 @@ void cmgas(std::int32_t statement, std::int32_t& position, const SetNames& sets,
     constexpr RoutineTrace kTrace{"CMGAS"};
     const command::Zvcm& store = command::zvcm();
     const std::int32_t length = store.cmen(statement) - store.start(statement) + 1;
-    std::string word(80, ' ');
+    // The word is read whole: its '(' may stand after a name longer than
+    // any variable's, which the caller then refuses as unknown.
+    std::string word(static_cast<std::size_t>(std::max<std::int32_t>(80, length)), ' ');
     std::int32_t end = 0;
     command::cmgnwc(word, statement, position, 0, end, err);
     if (kTrace.failed(err)) return;
