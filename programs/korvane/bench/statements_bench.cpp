@@ -9,7 +9,12 @@
 //     that reads every value of every array the base supplies once;
 //   - the wall time of each of the 363 formula routines, run once more on
 //     the pass's own arrays after its last driver, and the five slowest
-//     named.
+//     named;
+//   - the routines whose cost grows with the square of set 7 (the factor
+//     and stage sums of s00245 to s00252 and the B and C forms of the four
+//     endowment groups, whose factors stay inside their sums), each time
+//     also gathered into one table across the rungs, so their growth along
+//     the ladder shows.
 // --smoke runs the smallest rung (CTest does this); the table goes to the
 // standard output.
 #include <gtest/gtest.h>
@@ -26,6 +31,7 @@
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
 #include "programs/korvane/drivers.hpp"
+#include "programs/korvane/routines.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
@@ -54,6 +60,20 @@ constexpr Rung kLadder[] = {
 constexpr std::int32_t kRead[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  16, 17,
                                   18, 19, 20, 21, 22, 23, 24, 25, 92, 105, 106, 107, 108, 109, 110};
 
+// The routines quadratic in set 7.
+struct Quadratic {
+    driver::RoutineFn routine;
+    const char* tag;
+};
+constexpr Quadratic kQuadratic[] = {
+    {&korvane::s00245, "S00245"}, {&korvane::s00246, "S00246"}, {&korvane::s00248, "S00248"},
+    {&korvane::s00249, "S00249"}, {&korvane::s00251, "S00251"}, {&korvane::s00252, "S00252"},
+    {&korvane::s00254, "S00254"}, {&korvane::s00255, "S00255"}, {&korvane::s00257, "S00257"},
+    {&korvane::s00258, "S00258"}, {&korvane::s00260, "S00260"}, {&korvane::s00261, "S00261"},
+    {&korvane::s00263, "S00263"}, {&korvane::s00264, "S00264"},
+};
+constexpr std::size_t kQuadraticCount = sizeof(kQuadratic) / sizeof(kQuadratic[0]);
+
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 struct RoutineTime {
@@ -65,6 +85,8 @@ struct Measured {
     std::array<double, 12> drivers{};   // m00001 to m00012
     double plainLoop = 0;
     std::vector<RoutineTime> routines;
+    std::array<double, kQuadraticCount> quadratic{};
+    std::array<std::string, kQuadraticCount> quadraticName{};
     std::string routineFailure;
 };
 
@@ -109,6 +131,11 @@ protected:
                 const auto start = Clock::now();
                 row.routine(unit, 'y', err);
                 m.routines.push_back({tag, std::string(row.name), seconds(start)});
+                for (std::size_t q = 0; q < kQuadraticCount; ++q) {
+                    if (row.routine != kQuadratic[q].routine) continue;
+                    m.quadratic[q] = m.routines.back().seconds;
+                    m.quadraticName[q] = std::string(row.name);
+                }
                 if (err.isError() && m.routineFailure.empty()) m.routineFailure = std::string(tag) + " failed";
             }
         }
@@ -146,6 +173,7 @@ TEST_F(KorvaneStatementsBench, Ladder)
 {
     std::printf("korvane's statement passes, every formula carried out (times in ms; ratios to the plain loop)\n");
     bool first = true;
+    std::vector<std::pair<const Rung*, Measured>> done;
     for (const Rung& r : kLadder) {
         if (!first) startRun();
         first = false;
@@ -163,9 +191,30 @@ TEST_F(KorvaneStatementsBench, Ladder)
         for (const RoutineTime& t : slowest)
             std::printf("    %s %-14s %10.3f ms  %10.1f x\n", t.tag.c_str(), t.name.c_str(), t.seconds * 1e3,
                         t.seconds / loop);
+        std::printf("  quadratic in set 7:\n");
+        for (std::size_t q = 0; q < kQuadraticCount; ++q)
+            std::printf("    %s %-14s %10.3f ms  %10.1f x\n", kQuadratic[q].tag, m.quadraticName[q].c_str(),
+                        m.quadratic[q] * 1e3, m.quadratic[q] / loop);
         std::fflush(stdout);
+        for (std::size_t q = 0; q < kQuadraticCount; ++q)
+            EXPECT_NE(m.quadraticName[q], "") << kQuadratic[q].tag << " is in no driver's table";
+        done.emplace_back(&r, m);
         if (gSmoke || HasFailure()) break;
     }
+    // The quadratic routines along the ladder, in ms per rung.
+    std::printf("\nquadratic in set 7 along the ladder (ms; columns REG/TRD/FAC, f = float mode)\n  %-8s", "");
+    for (const auto& [r, m] : done) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%d/%d/%d%s", r->reg, r->trd, r->fac, r->floatMode ? "f" : "");
+        std::printf(" %11s", head);
+    }
+    std::printf("\n");
+    for (std::size_t q = 0; q < kQuadraticCount; ++q) {
+        std::printf("  %-8s", kQuadratic[q].tag);
+        for (const auto& [r, m] : done) std::printf(" %11.3f", m.quadratic[q] * 1e3);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace

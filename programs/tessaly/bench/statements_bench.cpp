@@ -1,12 +1,18 @@
-// tessaly's 151 formula routines (the five set sizes of the first driver
-// and the 146 model formulas) run in model order on storage filled at the
-// shapes of synthdb's ladder of data base sizes, (REG, TRD, FAC) from
-// (3, 4, 3) to (140, 65, 8), three margin goods.
-//
-// Each iteration also times a reference in the same run - one plain pass
-// summing every element of the coefficients those formulas name - and
-// reports "ratio", the formulas' time over the reference's; the
-// label names the five costliest routines with their share of the time.
+// tessaly's formula routines on storage filled at the shapes of synthdb's
+// ladder of data base sizes, (REG, TRD, FAC) from (3, 4, 3) to (140, 65, 8),
+// three margin goods, in two benchmarks:
+//   - BM_TessalyFormulas: the 151 of drivers m00001 to m00005 (the five set
+//     sizes of the first driver and the 146 model formulas);
+//   - BM_TessalyCondensation: the 217 condensation routines s00155 to
+//     s00371 of drivers m00007 to m00011.
+// Both run in model order. Each iteration also times a reference in the
+// same run - one plain pass summing every element of the coefficients
+// those formulas read or write - and reports "ratio", the formulas' time
+// over the reference's; the label names the costliest routines with their
+// share of the time. The condensation benchmark also reports the shares of
+// the two families expected to cost most: "share_3211", the routines over
+// the (3, 2, 1, 1)-shaped arrays (s00341, s00350 to s00371), and
+// "share_xx01", the sums over XX01 (s00156 to s00166).
 // With --smoke only the smallest rung runs, once (the CTest).
 #include <benchmark/benchmark.h>
 
@@ -24,6 +30,7 @@
 #include "blocks/pqincf.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/tests/support/genmodel.hpp"
+#include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/firstdriver.hpp"
 #include "programs/tessaly/routines.hpp"
 #include "programs/tessaly/storage.hpp"
@@ -117,6 +124,8 @@ bool named(int c)
     return c <= kNamed;
 }
 constexpr int kSets = 31, kSubsets = 19;
+// Record groups in the statement file: enough for either benchmark.
+constexpr std::size_t kGroups = kCount + 217;
 constexpr int kMargins = 3;
 
 std::string benchPath(const std::string& what)
@@ -128,7 +137,7 @@ std::string benchPath(const std::string& what)
 
 // A fresh run holding tessaly's storage at one rung: set sizes by the sets'
 // roles, subsets mapped onto spread positions of their big sets, values in
-// [0.5, 2] (no division meets a zero), and a statement file of one record
+// [0.5, 2] in every coefficient (no division meets a zero), and a statement file of one record
 // per formula; the unit of that file, 0 when the run could not be made.
 int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
 {
@@ -147,14 +156,14 @@ int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
     // REG TRD MRG NMRG CGD FAC IND DEM ALLC ENDWS_COMM ENDWS_REST CAP REGR
     // TRDB, then the later sets by role, the stage sets and their pickers.
     const std::vector<std::int32_t> sizes = {
-        reg, trd, kMargins, trd - kMargins, 1, fac, trd + 1, trd + fac, trd + fac + 1, inUse, fac - inUse, 1, reg,
+        reg, trd, kMargins, trd - kMargins, 1, fac, trd + 1, trd + fac, trd + fac + 1, inUse, fac - inUse, 1, trd + 1,
         trd, reg, trd, fac, reg, trd, trd + 1, reg, trd, fac, reg, trd, trd + 1, 2, 3, trd, 1, 1};
     if (static_cast<int>(sizes.size()) != kSets) return 0;
     driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
     blocks::pqincf() = {1, 0.0f};
     blocks::pqbas1().ispqprog = 1;
     const std::pair<int, int> subsets[] = {{3, 2}, {4, 2}, {2, 7}, {5, 7}, {6, 8},   {2, 8},   {8, 9},
-                                           {5, 9}, {7, 9}, {10, 6}, {11, 6}, {12, 6}, {13, 1}, {14, 7},
+                                           {5, 9}, {7, 9}, {10, 6}, {11, 6}, {12, 6}, {13, 7}, {14, 7},
                                            {27, 28}, {29, 2}, {30, 28}, {31, 28}, {30, 27}};
     const std::int32_t slots = *std::max_element(sizes.begin(), sizes.end());
     tables::allss("p", kSubsets, err);
@@ -174,8 +183,7 @@ int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
     if (err.isError()) return 0;
     std::mt19937 gen(43);
     std::uniform_real_distribution<float> value(0.5f, 2.0f);
-    for (int c = 1; c <= kNamed; ++c) {
-        if (!named(c)) continue;
+    for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
         auto& a = tessaly::storage().real(c);
         for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = value(gen);
     }
@@ -184,7 +192,7 @@ int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
     h1.ndzval = 0.0f;
     h1.echo1 = false;
     tables::testing::StatementFileBuilder b;
-    for (std::size_t g = 0; g < kCount; ++g) {
+    for (std::size_t g = 0; g < kGroups; ++g) {
         std::vector<std::byte> body(4, std::byte{' '});
         services::putInt32(body, 1);
         b.raw(body);
@@ -205,18 +213,58 @@ int prepare(std::int32_t reg, std::int32_t trd, std::int32_t fac)
     return unit;
 }
 
-double referenceSeconds()
+// One plain pass summing every element of the coefficients `csnos`.
+double referenceSeconds(const std::vector<int>& csnos)
 {
     const auto t0 = Clock::now();
     double total = 0;
-    for (int c = 1; c <= kNamed; ++c) {
-        if (!named(c)) continue;
+    for (const int c : csnos) {
         const auto& a = tessaly::storage().real(c);
         const float* p = a.data();
         for (std::int64_t k = 0; k < a.size(); ++k) total += p[k];
     }
     benchmark::DoNotOptimize(total);
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::vector<int> firstCsnos()
+{
+    std::vector<int> csnos;
+    for (int c = 1; c <= kNamed; ++c)
+        if (named(c)) csnos.push_back(c);
+    return csnos;
+}
+
+// The condensation rows of drivers m00007 to m00011 in the order they run.
+std::vector<const driver::StatementRow*> condensationRows()
+{
+    std::vector<const driver::StatementRow*> rows;
+    const auto& t = tessaly::driverTables();
+    for (std::size_t d = 6; d < t.size(); ++d)
+        for (const auto& row : t[d].rows)
+            if (row.routine != nullptr && (row.kind == driver::StatementKind::formula ||
+                                           row.kind == driver::StatementKind::guardedFormula))
+                rows.push_back(&row);
+    return rows;
+}
+
+// The label: the `shown` costliest of `each` by tag, with their share.
+std::string costliest(const std::vector<double>& each, double seconds, std::size_t shown,
+                      const std::vector<std::string>& tags)
+{
+    std::vector<std::size_t> order(each.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    shown = std::min(shown, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return each[a] > each[b]; });
+    std::string label = "costliest:";
+    for (std::size_t k = 0; k < shown; ++k) {
+        char share[48];
+        std::snprintf(share, sizeof share, " %s %.1f%%", tags[order[k]].c_str(),
+                      seconds > 0 ? 100.0 * each[order[k]] / seconds : 0.0);
+        label += share;
+    }
+    return label;
 }
 
 void BM_TessalyFormulas(benchmark::State& state)
@@ -251,23 +299,80 @@ void BM_TessalyFormulas(benchmark::State& state)
             state.SkipWithError(("a formula failed: " + err.trimmed()).c_str());
             return;
         }
-        reference += referenceSeconds();
+        reference += referenceSeconds(firstCsnos());
     }
-    std::vector<std::size_t> order(kCount);
-    for (std::size_t k = 0; k < kCount; ++k) order[k] = k;
-    std::partial_sort(order.begin(), order.begin() + 5, order.end(),
-                      [&](std::size_t a, std::size_t b) { return each[a] > each[b]; });
-    std::string label = "costliest:";
-    for (std::size_t k = 0; k < 5; ++k) {
-        char share[32];
-        std::snprintf(share, sizeof share, " %s %.0f%%", kFormulas[order[k]].tag,
-                      seconds > 0 ? 100.0 * each[order[k]] / seconds : 0.0);
-        label += share;
-    }
-    state.SetLabel(label);
+    std::vector<std::string> tags;
+    for (const auto& f : kFormulas) tags.emplace_back(f.tag);
+    state.SetLabel(costliest(each, seconds, 5, tags));
     const auto n = static_cast<double>(state.iterations());
     state.counters["ms_per_pass"] = seconds / n * 1e3;
     state.counters["ratio"] = reference > 0 ? seconds / reference : 0.0;
+}
+
+void BM_TessalyCondensation(benchmark::State& state)
+{
+    const auto rows = condensationRows();
+    if (rows.size() != 217 || rows.front()->routine != &tessaly::s00155 || rows.back()->routine != &tessaly::s00371) {
+        state.SkipWithError("the condensation rows are not s00155 to s00371");
+        return;
+    }
+    // The coefficients those routines read or write, each once.
+    std::vector<int> csnos;
+    for (const auto* row : rows) {
+        csnos.insert(csnos.end(), row->arrays.begin(), row->arrays.end());
+        csnos.push_back(row->written);
+    }
+    std::sort(csnos.begin(), csnos.end());
+    csnos.erase(std::unique(csnos.begin(), csnos.end()), csnos.end());
+    const int unit = prepare(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
+                             static_cast<std::int32_t>(state.range(2)));
+    if (unit == 0) {
+        state.SkipWithError("the run could not be prepared");
+        return;
+    }
+    struct Closing {
+        int unit;
+        ~Closing()
+        {
+            services::IoStatus st;
+            (void)services::closeUnit(unit, false, st);
+        }
+    } closing{unit};
+    std::vector<double> each(rows.size(), 0.0);
+    double seconds = 0, reference = 0;
+    for (auto _ : state) {
+        ErrMsg err;
+        services::zvrew(unit, err);
+        for (std::size_t k = 0; k < rows.size() && !err.isError(); ++k) {
+            const auto t0 = Clock::now();
+            rows[k]->routine(unit, 'y', err);
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            each[k] += t;
+            seconds += t;
+        }
+        if (err.isError()) {
+            state.SkipWithError(("a condensation routine failed: " + err.trimmed()).c_str());
+            return;
+        }
+        reference += referenceSeconds(csnos);
+    }
+    // Row k runs s00155 + k.
+    std::vector<std::string> tags;
+    double shaped = 0, xx01 = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int number = 155 + static_cast<int>(k);
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "S%05d", number);
+        tags.emplace_back(tag);
+        if (number == 341 || number >= 350) shaped += each[k];
+        if (number >= 156 && number <= 166) xx01 += each[k];
+    }
+    state.SetLabel(costliest(each, seconds, 8, tags));
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ms_per_pass"] = seconds / n * 1e3;
+    state.counters["ratio"] = reference > 0 ? seconds / reference : 0.0;
+    state.counters["share_3211"] = seconds > 0 ? shaped / seconds : 0.0;
+    state.counters["share_xx01"] = seconds > 0 ? xx01 / seconds : 0.0;
 }
 
 }  // namespace
@@ -280,15 +385,16 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "--smoke") smoke = true;
         else args.push_back(argv[i]);
     }
-    auto* b = benchmark::RegisterBenchmark("BM_TessalyFormulas", BM_TessalyFormulas)
-                  ->ArgNames({"reg", "trd", "fac"})
-                  ->Unit(benchmark::kMillisecond);
-    if (smoke) {
-        b->Args({3, 4, 3})->Iterations(1);
-    } else {
-        for (const auto& rung : std::vector<std::vector<std::int64_t>>{
-                 {3, 4, 3}, {5, 7, 4}, {10, 12, 5}, {20, 20, 5}, {40, 40, 8}, {80, 57, 8}, {140, 65, 8}})
-            b->Args(rung);
+    for (auto* b : {benchmark::RegisterBenchmark("BM_TessalyFormulas", BM_TessalyFormulas),
+                    benchmark::RegisterBenchmark("BM_TessalyCondensation", BM_TessalyCondensation)}) {
+        b->ArgNames({"reg", "trd", "fac"})->Unit(benchmark::kMillisecond);
+        if (smoke) {
+            b->Args({3, 4, 3})->Iterations(1);
+        } else {
+            for (const auto& rung : std::vector<std::vector<std::int64_t>>{
+                     {3, 4, 3}, {5, 7, 4}, {10, 12, 5}, {20, 20, 5}, {40, 40, 8}, {80, 57, 8}, {140, 65, 8}})
+                b->Args(rung);
+        }
     }
     int nargs = static_cast<int>(args.size());
     benchmark::Initialize(&nargs, args.data());
