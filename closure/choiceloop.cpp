@@ -459,20 +459,7 @@ void chssl(const ChoiceModel& m, std::string_view s1, std::string_view s2, const
     std::fill(result.counts.begin(), result.counts.begin() + m.count, 0);
     quit = false;
 
-    ChoiceSpace space;
-    space.model = &m;
-    space.s1 = s1;
-    space.s2 = s2;
-    space.candidateMap = candidateMap;
-    space.chosenMap = chosenMap;
-    space.candidateCounts = candidates.counts;
-    space.chosenCounts = result.counts;
-    space.offsets = std::span<const std::int32_t>(result.list).first(static_cast<std::size_t>(m.count));
-    space.numbers = result.list;
-    space.numbersStart = m.count;
-    space.numbersName = result.roomName;
-    space.width = std::min(width, 80);
-    space.order = order;
+    ChoiceSpace space = dialogSpace(m, s1, s2, candidateMap, chosenMap, candidates, result, width, order);
 
     // 3.
     while (true) {

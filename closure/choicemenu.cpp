@@ -358,20 +358,7 @@ void chss(std::string_view s1, std::string_view s2, std::string_view offered, co
                 result.list[at(v)] = static_cast<std::int32_t>(off);
                 off += m.components[at(v)];
             }
-            ChoiceSpace space;
-            space.model = &m;
-            space.s1 = s1;
-            space.s2 = s2;
-            space.candidateMap = candidateMap;
-            space.chosenMap = chosenMap;
-            space.candidateCounts = candidates.counts;
-            space.chosenCounts = result.counts;
-            space.offsets = std::span<const std::int32_t>(result.list).first(static_cast<std::size_t>(m.count));
-            space.numbers = result.list;
-            space.numbersStart = m.count;
-            space.numbersName = result.roomName;
-            space.width = std::min(width, 80);
-            space.order = order;
+            ChoiceSpace space = dialogSpace(m, s1, s2, candidateMap, chosenMap, candidates, result, width, order);
             bool ok = false;
             if (choice == 'L') {
                 bool quit = false;

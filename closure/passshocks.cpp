@@ -267,30 +267,6 @@ namespace {
 
 constexpr RoutineTrace kPqprs{"PQPRS"};
 
-// The header echo off for the pass, put back as it was.
-class EchoOff {
-public:
-    explicit EchoOff(ErrMsg& err)
-    {
-        services::zveha(saved_, err);
-        if (err.isError()) return;
-        services::zvseha("off", err);
-        active_ = !err.isError();
-    }
-    ~EchoOff()
-    {
-        if (!active_) return;
-        ErrMsg ignore;
-        services::zvseha(saved_, ignore);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    std::string saved_ = services::blanks(5);
-    bool active_ = false;
-};
-
 // Walks a component list over the condensed variables and calls
 // mark(column) for each listed component, and value(column, position) with
 // the component's place among all listed components when wanted.  Counts
@@ -375,7 +351,7 @@ void pqprs(const PassShockRequest& rq, const PassShockTables& t, PassShockArrays
     const RoutineTrace& kTrace = kPqprs;
     // 1.
     const std::string_view header = shocksInUseHeader();
-    const EchoOff quiet(err);
+    const services::HeaderEchoOff quiet(err);
     if (kTrace.failed(err)) return;
     // 2.
     FArray<char>& shenv = *a.shenv;

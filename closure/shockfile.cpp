@@ -20,30 +20,6 @@ namespace {
 
 constexpr std::string_view kLabel = "    ";
 
-// The header echo switched off for the lists and put back as it was.
-class EchoOff {
-public:
-    explicit EchoOff(ErrMsg& err)
-    {
-        services::zveha(saved_, err);
-        if (err.isError()) return;
-        services::zvseha("off", err);
-        active_ = !err.isError();
-    }
-    ~EchoOff()
-    {
-        if (!active_) return;
-        ErrMsg ignore;
-        services::zvseha(saved_, ignore);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    std::string saved_ = services::blanks(5);
-    bool active_ = false;
-};
-
 [[nodiscard]] bool writeTag(int unit, std::string_view tag, const RoutineTrace& trace, ErrMsg& err)
 {
     harray::detail::RecOut rec;
@@ -80,7 +56,7 @@ void writeShockFile(int unit, const ShockFileContent& c, ErrMsg& err)
     if (!writeTag(unit, kTotalShocksHeader, kTrace, err)) return;
     if (!writeValues(unit, c.shock, c.total, kTrace, err)) return;
     {
-        const EchoOff quiet(err);
+        const services::HeaderEchoOff quiet(err);
         if (kTrace.failed(err)) return;
         if (!writeList(unit, kExogenousListHeader, c.variables, c.exogenous, kTrace, err)) return;
         if (!writeList(unit, kEndogenousListHeader, c.variables, c.endogenous, kTrace, err)) return;
@@ -130,7 +106,7 @@ void readShockList(int unit, std::string_view header, std::int32_t variables, st
 {
     services::zvrew(unit, err);
     if (caller.failed(err)) return;
-    const EchoOff quiet(err);
+    const services::HeaderEchoOff quiet(err);
     if (caller.failed(err)) return;
     auxfiles::rptrd(unit, header, "ha", variables, ncp, counts, length, list, "MMLIST", err);
     if (err.isError()) return caller.trace();

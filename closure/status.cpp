@@ -432,4 +432,25 @@ void cmchss(const StatusStatements& st, const ChoiceModel& m, const ListView& ca
     if (kTrace.failed(err)) return;
 }
 
+ChoiceSpace dialogSpace(const ChoiceModel& m, std::string_view s1, std::string_view s2, std::span<char> candidateMap,
+                        std::span<char> chosenMap, const ListView& candidates, ListOut& result, std::int32_t width,
+                        OrderList* order)
+{
+    ChoiceSpace space;
+    space.model = &m;
+    space.s1 = s1;
+    space.s2 = s2;
+    space.candidateMap = candidateMap;
+    space.chosenMap = chosenMap;
+    space.candidateCounts = candidates.counts;
+    space.chosenCounts = result.counts;
+    space.offsets = std::span<const std::int32_t>(result.list).first(static_cast<std::size_t>(m.count));
+    space.numbers = result.list;
+    space.numbersStart = m.count;
+    space.numbersName = result.roomName;
+    space.width = std::min(width, 80);
+    space.order = order;
+    return space;
+}
+
 }  // namespace closure

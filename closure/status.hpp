@@ -35,7 +35,7 @@ struct ChoiceModel {
     std::span<const std::int32_t> components;    // NCP
     std::span<const std::int32_t> argCounts;     // per variable
     std::span<const std::int32_t> argSets;       // variable after variable
-    bool setInfo = false;                        // set specifications can be read
+    bool setInfo = false;                        // lists of argument sets can be read
     SetNames setNames;
     bool subsetInfo = false;                     // argument lists can be turned into components
     SetTables sets;
@@ -92,6 +92,12 @@ struct ChoiceSpace {
     std::int32_t width = 80;
     OrderList* order = nullptr;                  // null: no order list asked for
 };
+
+// The choice space of a terminal dialog writing into `result`: its list
+// holds the variables' map offsets first, then the typed numbers.
+ChoiceSpace dialogSpace(const ChoiceModel& m, std::string_view s1, std::string_view s2, std::span<char> candidateMap,
+                        std::span<char> chosenMap, const ListView& candidates, ListOut& result, std::int32_t width,
+                        OrderList* order);
 
 // cai1v2 with the variables and maps of a choice space, for a name typed at
 // the terminal: primary names only, components by number, no statement

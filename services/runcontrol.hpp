@@ -131,4 +131,30 @@ void zvclog(int& value);
 // Integers 49 and 50 (the start date) and flag 8 are left to the caller.
 void zvinitRunControl(std::string_view programKind, std::int32_t programVersion, ErrMsg& err);
 
+// The header echo switched off for a stretch of work and put back as it
+// was when the guard goes out of scope (a failure to read or switch it is
+// left in err; nothing is put back then).
+class HeaderEchoOff {
+public:
+    explicit HeaderEchoOff(ErrMsg& err)
+    {
+        zveha(saved_, err);
+        if (err.isError()) return;
+        zvseha("off", err);
+        active_ = !err.isError();
+    }
+    ~HeaderEchoOff()
+    {
+        if (!active_) return;
+        ErrMsg ignore;
+        zvseha(saved_, ignore);
+    }
+    HeaderEchoOff(const HeaderEchoOff&) = delete;
+    HeaderEchoOff& operator=(const HeaderEchoOff&) = delete;
+
+private:
+    std::string saved_ = std::string(5, ' ');
+    bool active_ = false;
+};
+
 }  // namespace services

@@ -1,5 +1,5 @@
 // The component status statements over the toy model's condensed
-// variables: the defaults, the items, "%" words, set specifications,
+// variables: the defaults, the items, "%" words, lists of argument sets,
 // argument lists, the subtotal's description, and what is refused.
 #include <cstdint>
 #include <string>
@@ -123,7 +123,7 @@ TEST_F(ToyKitStatus, ItemsAndStatements)
         {{key + " %All ;"}, {6, 2, 1, 3, 0, 0, 0}, {1, 3}, {}},
         {{key + " %MACRO ;"}, {0, 0, 1, 0, 0, 0, 0}, {}, {}},
         {{key + " %scalar p 2 5 ;"}, {2, 0, 1, 0, 0, 0, 0}, {2, 5}, {}},
-        // Set specifications: the variables over exactly those sets.
+        // Lists of argument sets: the variables over exactly those sets.
         {{key + " (REG) ;"}, {0, 2, 0, 3, 0, 0, 0}, {1, 3}, {}},
         {{key + " (COM, REG) ;"}, {6, 0, 0, 0, 0, 0, 0}, {}, {}},
         // An argument list: the components it selects.
@@ -189,7 +189,7 @@ TEST_F(ToyKitStatus, Refusals)
     EXPECT_EQ(run({key + " %macro ;"}, key, 'n').trimmed(), "E-No macros chosen");
     EXPECT_TRUE(terminalHas(" There are no macro variables available for selection.")) << terminalText();
 
-    // Without the set tables a set specification or an argument list
+    // Without the set tables a list of argument sets or an argument list
     // cannot be read.
     model.setInfo = false;
     EXPECT_EQ(run({key + " (REG) ;"}, key, 'n').trimmed(), "E-Set or variable info not available");
