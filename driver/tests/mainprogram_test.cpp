@@ -15,7 +15,9 @@
 #include "driver/mainprogram.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
+#include "tables/simarrays.hpp"
 #include "tables/tests/support/smallmodel.hpp"
+#include "tables/tests/support/upperservices_double.hpp"
 
 namespace driver {
 namespace {
@@ -254,19 +256,21 @@ TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
 
 // The end of the run: convergence warnings only with automatic accuracy
 // or several subintervals, the accuracy verdict only when the accuracy
-// was found too low; neither in a data program's one subinterval.
+// was found too low; neither in a data program's one subinterval.  The
+// convergence warning outlasts the range totals as the run's message.
 TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 {
     struct Case {
         std::int32_t automatic, subintervals, tooLow;
+        bool convergence;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, 1, 0, {}},   // every data program
-        {1, 1, 0, {"pqwmve"}},
-        {0, 2, 0, {"pqwmve"}},
-        {0, 1, 1, {"pqface veryend"}},
-        {1, 3, 1, {"pqwmve", "pqface veryend"}},
+        {0, 1, 0, false, {}},   // every data program
+        {1, 1, 0, true, {}},
+        {0, 2, 0, true, {}},
+        {0, 1, 1, false, {"pqface veryend"}},
+        {1, 3, 1, true, {"pqface veryend"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow));
@@ -274,9 +278,17 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
         blocks::pqrcw1().automaticAccuracy = c.automatic;
         blocks::pqpf1()(2) = c.subintervals;
         blocks::pqlowacc().accuracyTooLow = c.tooLow;
+        // One column with results, reported in subinterval 2.
+        tables::testing::SmallModel model;
+        tables::testing::UpperServicesDouble upper;
+        model.variable("u", {}, 'b');
+        ErrMsg err;
+        tables::allmv(1, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        tables::hsinc5().tbcol = 1;
+        tables::hsinc5().mvsint(1) = 2;
         MainRun run;
         Failure failure = Failure::callee;
-        ErrMsg err;
 
         // Without the entries a run that needs one stops with an internal error.
         setRunEntries({});
@@ -288,14 +300,15 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 
         std::vector<std::string> calls;
         RunEntries entries;
-        entries.pqwmve = [&calls](ErrMsg&) { calls.push_back("pqwmve"); };
         entries.pqface = [&calls](std::string_view action, ErrMsg&) {
             calls.push_back("pqface " + std::string(action));
         };
         setRunEntries(entries);
+        clearOutput();
         err = ErrMsg();
         endOfRunWarnings(run, failure, err);
-        EXPECT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(err.trimmed(), c.convergence ? "W-Convergence problems" : "");
+        EXPECT_EQ(terminalHas("  %% u in subinterval number 2."), c.convergence);
         EXPECT_EQ(calls, c.calls);
     }
 }
