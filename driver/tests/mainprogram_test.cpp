@@ -14,6 +14,7 @@
 #include "blocks/pqrcw1.hpp"
 #include "driver/mainprogram.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
 #include "tables/simarrays.hpp"
 #include "tables/tests/support/smallmodel.hpp"
@@ -311,6 +312,40 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
         EXPECT_EQ(terminalHas("  %% u in subinterval number 2."), c.convergence);
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// With memory sharing the statistics live on their work file: the end of
+// the run brings them back for the warning and moves them out again.
+TEST_F(MainProgramSteps, EndOfRunConvergenceWarningReadsSharedStatistics)
+{
+    blocks::pqrcw1().automaticAccuracy = 1;
+    tables::testing::SmallModel model;
+    tables::testing::UpperServicesDouble upper;
+    model.variable("u", {}, 'b');
+    model.variable("v", {}, 'b');
+    auto& w = blocks::pqmemwf();
+    w.mvwkun = attachFile(tempPath("mv.wk"), services::FileStatus::Replace, services::FileAction::ReadWrite,
+                          services::FileForm::Unformatted);
+    w.usemvwk = 1;
+    auto& h = tables::hsinc5();
+    h.tnummv = h.tbcol = 2;
+    ErrMsg err;
+    tables::allmv(2, err);
+    h.mvsint(2) = 3;
+    sets::pqwdmv(err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_FALSE(h.mvsint.allocated());
+
+    RunEntries entries;
+    entries.pqface = [](std::string_view, ErrMsg&) {};
+    setRunEntries(entries);
+    Failure failure = Failure::callee;
+    MainRun run;
+    endOfRunWarnings(run, failure, err);
+    EXPECT_EQ(err.trimmed(), "W-Convergence problems");
+    EXPECT_TRUE(terminalHas("  %% v in subinterval number 3."));
+    EXPECT_FALSE(terminalHas("  %% u in subinterval number 3."));
+    EXPECT_FALSE(h.mvsint.allocated());
 }
 
 }  // namespace
