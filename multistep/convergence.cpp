@@ -80,7 +80,8 @@ ConvergenceStatistics runConvergenceStatistics()
 ResultsList runResultsList()
 {
     tables::Hsinc1& m = tables::hsinc1();
-    return {view(m.bvcncp).first(static_cast<std::size_t>(std::max(0, m.numbvc)))};
+    const std::span<std::int32_t> all = view(m.bvcncp);
+    return {all.first(std::min(all.size(), static_cast<std::size_t>(std::max(0, m.numbvc))))};
 }
 
 void pqsmv(std::span<const float> fulsol, const PassPosition& at, const ConvergenceStatistics& stats)

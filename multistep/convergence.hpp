@@ -38,7 +38,9 @@ struct ConvergenceStatistics {
     std::span<char> diverged;             // MVXTPC: 'b' when this subinterval's solutions diverged
 };
 
-// The run's statistics (hsinc5: TBCOL, MVMAXC ... MVXTPC).
+// The run's statistics (hsinc5: TBCOL, MVMAXC ... MVXTPC).  With memory
+// sharing they are on their work file between uses: bring them back
+// (sets::pqarmv) before taking this view.
 ConvergenceStatistics runConvergenceStatistics();
 
 // The results list: the number of components of each variable with
