@@ -49,6 +49,7 @@
 #include "harray/headersearch.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
+#include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
 #include "results/install.hpp"
@@ -72,6 +73,7 @@
 #include "services/sysconst.hpp"
 #include "sets/elementfile.hpp"
 #include "sets/install.hpp"
+#include "sets/memsharing.hpp"
 #include "statements/compiler.hpp"
 #include "statements/install.hpp"
 #include "statements/selection.hpp"
@@ -1199,13 +1201,26 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
 void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
 {
     const auto& entries = entryTable();
+    ErrMsg convergence;
     if (blocks::pqrcw1().automaticAccuracy != 0 || blocks::pqpf1()(2) > 1) {
-        if (!entryInstalled(entries.pqwmve, "PQWMVE (convergence warnings)", failure, err)) return;
-        entries.pqwmve(err);
+        const bool shared = blocks::pqmemwf().usemvwk != 0;
+        if (shared) {
+            sets::pqarmv(true, err);
+            if (calleeFailed(err, failure)) return;
+        }
+        multistep::pqwmve(multistep::runResultsList(), multistep::runConvergenceStatistics(), convergence);
+        err = convergence;
         if (calleeFailed(err, failure)) return;
+        if (shared) {
+            sets::pqwdmv(err);
+            if (calleeFailed(err, failure)) return;
+        }
     }
     results::pqerwa(err);
     if (calleeFailed(err, failure)) return;
+    // The range totals start from a clean message: the convergence warning
+    // stays the run's final word.
+    if (err.blank()) err = convergence;
     if (blocks::pqlowacc().accuracyTooLow != 0) {
         if (!entryInstalled(entries.pqface, "PQFACE (accuracy verdict)", failure, err)) return;
         entries.pqface("veryend", err);

@@ -133,10 +133,6 @@ struct RunEntries {
     // A servant reads its master's Job Info file; action "psp1" gives the
     // master's post-simulation pass switch.
     std::function<void(std::string_view action, std::int32_t& value, services::ErrMsg& err)> pqrjsl;
-    // The components with convergence problems, at the end of the run (the
-    // statistics brought back from their work file, and moved out again,
-    // when they are shared).
-    std::function<void(services::ErrMsg& err)> pqwmve;
     // The accuracy verdict at the end of the run (action "veryend").
     std::function<void(std::string_view action, services::ErrMsg& err)> pqface;
     // A servant's reason for stopping, in its Master Stop file ("fatal").

@@ -14,8 +14,11 @@
 #include "blocks/pqrcw1.hpp"
 #include "driver/mainprogram.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
+#include "tables/simarrays.hpp"
 #include "tables/tests/support/smallmodel.hpp"
+#include "tables/tests/support/upperservices_double.hpp"
 
 namespace driver {
 namespace {
@@ -254,19 +257,21 @@ TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
 
 // The end of the run: convergence warnings only with automatic accuracy
 // or several subintervals, the accuracy verdict only when the accuracy
-// was found too low; neither in a data program's one subinterval.
+// was found too low; neither in a data program's one subinterval.  The
+// convergence warning outlasts the range totals as the run's message.
 TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 {
     struct Case {
         std::int32_t automatic, subintervals, tooLow;
+        bool convergence;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, 1, 0, {}},   // every data program
-        {1, 1, 0, {"pqwmve"}},
-        {0, 2, 0, {"pqwmve"}},
-        {0, 1, 1, {"pqface veryend"}},
-        {1, 3, 1, {"pqwmve", "pqface veryend"}},
+        {0, 1, 0, false, {}},   // every data program
+        {1, 1, 0, true, {}},
+        {0, 2, 0, true, {}},
+        {0, 1, 1, false, {"pqface veryend"}},
+        {1, 3, 1, true, {"pqface veryend"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow));
@@ -274,9 +279,17 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
         blocks::pqrcw1().automaticAccuracy = c.automatic;
         blocks::pqpf1()(2) = c.subintervals;
         blocks::pqlowacc().accuracyTooLow = c.tooLow;
+        // One column with results, reported in subinterval 2.
+        tables::testing::SmallModel model;
+        tables::testing::UpperServicesDouble upper;
+        model.variable("u", {}, 'b');
+        ErrMsg err;
+        tables::allmv(1, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        tables::hsinc5().tbcol = 1;
+        tables::hsinc5().mvsint(1) = 2;
         MainRun run;
         Failure failure = Failure::callee;
-        ErrMsg err;
 
         // Without the entries a run that needs one stops with an internal error.
         setRunEntries({});
@@ -288,16 +301,51 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 
         std::vector<std::string> calls;
         RunEntries entries;
-        entries.pqwmve = [&calls](ErrMsg&) { calls.push_back("pqwmve"); };
         entries.pqface = [&calls](std::string_view action, ErrMsg&) {
             calls.push_back("pqface " + std::string(action));
         };
         setRunEntries(entries);
+        clearOutput();
         err = ErrMsg();
         endOfRunWarnings(run, failure, err);
-        EXPECT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(err.trimmed(), c.convergence ? "W-Convergence problems" : "");
+        EXPECT_EQ(terminalHas("  %% u in subinterval number 2."), c.convergence);
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// With memory sharing the statistics live on their work file: the end of
+// the run brings them back for the warning and moves them out again.
+TEST_F(MainProgramSteps, EndOfRunConvergenceWarningReadsSharedStatistics)
+{
+    blocks::pqrcw1().automaticAccuracy = 1;
+    tables::testing::SmallModel model;
+    tables::testing::UpperServicesDouble upper;
+    model.variable("u", {}, 'b');
+    model.variable("v", {}, 'b');
+    auto& w = blocks::pqmemwf();
+    w.mvwkun = attachFile(tempPath("mv.wk"), services::FileStatus::Replace, services::FileAction::ReadWrite,
+                          services::FileForm::Unformatted);
+    w.usemvwk = 1;
+    auto& h = tables::hsinc5();
+    h.tnummv = h.tbcol = 2;
+    ErrMsg err;
+    tables::allmv(2, err);
+    h.mvsint(2) = 3;
+    sets::pqwdmv(err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    ASSERT_FALSE(h.mvsint.allocated());
+
+    RunEntries entries;
+    entries.pqface = [](std::string_view, ErrMsg&) {};
+    setRunEntries(entries);
+    Failure failure = Failure::callee;
+    MainRun run;
+    endOfRunWarnings(run, failure, err);
+    EXPECT_EQ(err.trimmed(), "W-Convergence problems");
+    EXPECT_TRUE(terminalHas("  %% v in subinterval number 3."));
+    EXPECT_FALSE(terminalHas("  %% u in subinterval number 3."));
+    EXPECT_FALSE(h.mvsint.allocated());
 }
 
 }  // namespace
