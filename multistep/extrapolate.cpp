@@ -57,7 +57,7 @@ const std::array<std::string, kAgreementCodes>& paddedMeanings()
 // 10 to an integer power in single precision, as a real raised to an
 // integer power is evaluated: repeated squaring, and the reciprocal of the
 // positive power for a negative one.
-float tenTo(std::int32_t k)
+float tenToByPowers(std::int32_t k)
 {
     std::int32_t e = k < 0 ? -k : k;
     float base = 10.0f;
@@ -68,6 +68,20 @@ float tenTo(std::int32_t k)
         e >>= 1;
     }
     return k < 0 ? 1.0f / acc : acc;
+}
+
+// The same powers from a table made once: the figure count asks for a few
+// of them for every value of a column.
+float tenTo(std::int32_t k)
+{
+    constexpr std::int32_t kTabled = 40;
+    static const std::array<float, 2 * kTabled + 1> table = [] {
+        std::array<float, 2 * kTabled + 1> t{};
+        for (std::int32_t i = -kTabled; i <= kTabled; ++i) t[static_cast<std::size_t>(i + kTabled)] = tenToByPowers(i);
+        return t;
+    }();
+    if (k < -kTabled || k > kTabled) return tenToByPowers(k);
+    return table[static_cast<std::size_t>(k + kTabled)];
 }
 
 bool isEuler(std::string_view method) { return equalTrimmed(method, "euler"); }
@@ -209,8 +223,10 @@ void pqtds(std::int32_t solutions, std::int32_t s1, std::int32_t s2, std::int32_
 
     // Exceptions already pending belong to someone else: only those the
     // counting raises are reported here, and the flags stay as they are.
+    // The grading runs once per value of a column of millions: the names'
+    // buffer is made once, not per call.
+    static std::string names = blanks(128);
     int pendingBefore = 0;
-    std::string names = blanks(128);
     zvaprb(0, pendingBefore, names, err);
     countAgreements(e, machf, kind, grade.figs, grade.xfigs, err);
     if (err.isError()) return kTrace.trace();

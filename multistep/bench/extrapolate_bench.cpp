@@ -1,0 +1,155 @@
+// The grading of three multi-step solutions (pqtds) and the extrapolation
+// with its fallbacks (pqrex1) over 2 million values, each beside a plain
+// loop over the same values in the same run: the three pairwise
+// extrapolations alone, rounded to float and summed.  "ratio" is the
+// routine's time over the plain loop's.  --smoke runs 2,000 values once
+// (CTest does this).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "multistep/extrapolate.hpp"
+#include "services/core/context.hpp"
+#include "services/core/platform.hpp"
+#include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
+#include "tables/runtables.hpp"
+
+namespace {
+
+using services::ErrMsg;
+using Clock = std::chrono::steady_clock;
+
+std::int64_t g_values = 2'000'000;
+bool g_smoke = false;
+
+struct Triple {
+    float x1, x2, x3;
+};
+
+// Solutions of the form X + K/a with noise of a few units in the sixth
+// figure and now and then a divergent or oscillating one, so that every
+// branch of the grading is taken.
+std::vector<Triple> solutions(std::int64_t n)
+{
+    std::mt19937 gen(12345);
+    std::uniform_real_distribution<float> level(-100.0f, 100.0f);
+    std::uniform_real_distribution<float> noise(-1.0e-5f, 1.0e-5f);
+    std::vector<Triple> v(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        const float x = level(gen);
+        const float k = level(gen) * 0.01f;
+        Triple t{x + k, x + k / 2.0f + noise(gen) * x, x + k / 4.0f + noise(gen) * x};
+        if (i % 7 == 0) t.x3 = t.x2 - 2.0f * (t.x2 - t.x1);
+        if (i % 11 == 0) t = {x * 1.0e-9f, -x * 2.0e-9f, x * 1.0e-9f};
+        v[static_cast<std::size_t>(i)] = t;
+    }
+    return v;
+}
+
+double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The reference: the pairwise extrapolations of steps 1, 2, 4 (Euler).
+[[gnu::noinline]] double plainPass(const std::vector<Triple>& v)
+{
+    double sum = 0.0;
+    for (const Triple& t : v) {
+        const auto e12 = static_cast<float>(2.0 * t.x2 - 1.0 * t.x1);
+        const auto e23 = static_cast<float>(2.0 * t.x3 - 1.0 * t.x2);
+        const auto e13 = static_cast<float>(4.0 / 3.0 * t.x3 - 1.0 / 3.0 * t.x1);
+        sum += e12 + e23 + e13;
+    }
+    return sum;
+}
+
+void start()
+{
+    services::resetRunContext();
+    ErrMsg err;
+    services::zvinitRunControl("PQPROG", 41000, err);
+    services::setTerminalSink([](std::string_view) { return true; });
+    tables::Hsinc1& h = tables::hsinc1();
+    h.method = services::padded("euler", 6);
+    h.machf = 6;
+    h.reqf = 4;
+}
+
+void Grading(benchmark::State& state)
+{
+    start();
+    const std::vector<Triple> v = solutions(g_values);
+    double mine = 0.0, reference = 0.0;
+    std::int64_t usable = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ErrMsg err;
+        multistep::Grade g;
+        for (const Triple& t : v) {
+            multistep::pqtds(3, 1, 2, 4, t.x1, t.x2, t.x3, "euler ", 6, 4, g, 'p', err);
+            usable += g.code <= 8 ? 1 : 0;
+        }
+        if (err.isError()) state.SkipWithError("pqtds failed");
+        mine += seconds(t0);
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(plainPass(v));
+        reference += seconds(t0);
+    }
+    benchmark::DoNotOptimize(usable);
+    state.counters["ratio"] = mine / reference;
+    state.counters["ns/value"] = mine * 1.0e9 / (static_cast<double>(g_values) * static_cast<double>(state.iterations()));
+}
+
+void Extrapolation(benchmark::State& state)
+{
+    start();
+    const std::vector<Triple> v = solutions(g_values);
+    const std::array<std::int32_t, 3> steps{1, 2, 4};
+    double mine = 0.0, reference = 0.0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ErrMsg err;
+        double sum = 0.0;
+        for (const Triple& t : v) {
+            double xext = 0.0;
+            multistep::pqrex1(3, steps, t.x1, t.x2, t.x3, xext, err);
+            sum += xext;
+        }
+        benchmark::DoNotOptimize(sum);
+        if (err.isError()) state.SkipWithError("pqrex1 failed");
+        mine += seconds(t0);
+        t0 = Clock::now();
+        benchmark::DoNotOptimize(plainPass(v));
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / reference;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--smoke") {
+            g_smoke = true;
+            g_values = 2000;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    for (auto* b : {benchmark::RegisterBenchmark("Grading/pqtds", Grading),
+                    benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation)}) {
+        b->Unit(benchmark::kMillisecond);
+        if (g_smoke) b->Iterations(1);
+    }
+    int nargs = static_cast<int>(args.size());
+    benchmark::Initialize(&nargs, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
