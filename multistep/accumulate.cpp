@@ -32,6 +32,18 @@ ComponentNamer componentNamer(const ResultVariables& variables, const closure::S
     };
 }
 
+// The exception flags after one combined component: a problem is reported
+// with the component's name and remembered, and the column goes on.
+[[nodiscard]] bool componentChecked(std::int32_t variable, std::int32_t component, const ComponentNamer& namer,
+                                    bool& problem, const RoutineTrace& trace, ErrMsg& err)
+{
+    int found = 0;
+    zvapsc(0, variable, component, "while combining multistep solutions", "for", namer, found, err);
+    if (trace.failed(err)) return false;
+    if (found != 0) problem = true;
+    return true;
+}
+
 }  // namespace
 
 ResultVariables runResultVariables()
@@ -139,10 +151,7 @@ void pqcbsl(const PassPosition& position, const ResultVariables& variables, cons
                     before = old;
                 }
 
-                int found = 0;
-                zvapsc(0, v, component, "while combining multistep solutions", "for", namer, found, err);
-                if (kTrace.failed(err)) return;
-                if (found != 0) problem = true;
+                if (!componentChecked(v, component, namer, problem, kTrace, err)) return;
                 if (type != 'p') continue;
                 if (col == 1 && !warned) {
                     pqwnch(name, t, x, warned, v, component, variables, sets, err);
@@ -193,10 +202,7 @@ void pqcbs2(std::int32_t subinterval, const ResultVariables& variables, const cl
                 default:
                     return kTrace.internal("E-Unexpected variable type", err);
                 }
-                int found = 0;
-                zvapsc(0, v, component, "while combining multistep solutions", "for", namer, found, err);
-                if (kTrace.failed(err)) return;
-                if (found != 0) problem = true;
+                if (!componentChecked(v, component, namer, problem, kTrace, err)) return;
             }
         }
         if (problem) return kTrace.fail("E-Arithmetic problem encountered during routine PQCBS2", err);

@@ -238,37 +238,73 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
     constexpr std::array<std::int32_t, 7> kByNumber{};
     std::string line;
     line.reserve(kLineWidth + 8);
+    // Under debug switch 193 the shocked components of condensed variables
+    // are reported too, without being counted.
+    const bool withShocked = pqdebg()(193) != 0;
+    std::int32_t modelVariable = 0;
+    std::int32_t condensed = 0;
+    std::int32_t shockUsed = 0;
     for (std::int32_t j = 1; j <= m.numbvc; ++j) {
         const std::int32_t components = m.bvcncp(j);
         const std::int32_t retained = report.retained.counts[static_cast<std::size_t>(j - 1)];
-        const bool all = retained == components;
+        const bool allRetained = retained == components;
+        const std::int32_t listEnd = allRetained ? listUsed : listUsed + std::max(retained, 0);
         const std::int64_t first = position;
         position += components;
-        if (retained <= 0) continue;
         const char kind = m.bvctp(j);
 
-        if (writing) {
-            std::int32_t length = 0;
-            tables::pqcvac("vb", j, true, 0, kByNumber, ",", false, name, length, err);
-            if (kTrace.failed(err)) return;
-            const std::string heading(trimmedView(name));
-            std::int32_t v = 1;
-            while (v <= m.numvc && !equalTrimmed(m.vcnam(v), m.bvcnam(j))) ++v;
-            if (v > m.numvc) return kTrace.internal("E-Problem finding label", err);
-            if (!writeXacLine(unit, " ", kTrace, err)) return;
-            const std::string title = " -->  Variable " + heading + " " + std::string(trimmedView(m.vclb(v)));
-            if (!writeXacLine(unit, title, kTrace, err)) return;
+        // The variable's place among the model's variables and, when it is
+        // condensed, its shocked components in pointer form.
+        do {
+            ++modelVariable;
+        } while (modelVariable < m.numvc && m.vcstat(modelVariable) != 'c' && m.vcstat(modelVariable) != 'b');
+        const bool isCondensed = modelVariable <= m.numvc && m.vcstat(modelVariable) == 'c';
+        std::int32_t shocked = 0;
+        bool allShocked = false;
+        std::int32_t shockEnd = shockUsed;
+        if (isCondensed) {
+            ++condensed;
+            shocked = m.shcomp(condensed);
+            allShocked = shocked == m.cvcncp(condensed);
+            if (!allShocked) shockEnd = shockUsed + std::max(shocked, 0);
+        }
+        const bool anyShocked = withShocked && isCondensed && shocked > 0;
+        if (retained <= 0 && !anyShocked) {
+            if (isCondensed && !allShocked) shockUsed = shockEnd;
+            continue;
         }
 
-        for (std::int32_t taken = 0; taken < retained; ++taken) {
-            std::int32_t component = taken + 1;
-            if (!all) {
-                if (listUsed >= static_cast<std::int32_t>(report.retained.list.size()))
-                    return kTrace.internal("E-Expect DoThisComponent true here", err);
-                component = report.retained.list[static_cast<std::size_t>(listUsed++)];
-                if (component < 1 || component > components)
-                    return kTrace.internal("E-Expect DoThisComponent true here", err);
+        bool headed = false;
+        for (std::int32_t component = 1; component <= components; ++component) {
+            bool isRetained = allRetained;
+            if (!allRetained && listUsed < listEnd && static_cast<std::size_t>(listUsed) < report.retained.list.size() &&
+                report.retained.list[static_cast<std::size_t>(listUsed)] == component) {
+                isRetained = true;
+                ++listUsed;
             }
+            bool isShocked = isCondensed && allShocked;
+            if (withShocked && isCondensed && !allShocked && shockUsed < shockEnd &&
+                static_cast<std::size_t>(shockUsed) < report.shockedList.size() &&
+                report.shockedList[static_cast<std::size_t>(shockUsed)] == component) {
+                isShocked = true;
+                ++shockUsed;
+            }
+            if (!isRetained && !(withShocked && isShocked)) continue;
+
+            if (writing && !headed) {
+                headed = true;
+                std::int32_t length = 0;
+                tables::pqcvac("vb", j, true, 0, kByNumber, ",", false, name, length, err);
+                if (kTrace.failed(err)) return;
+                const std::string heading(trimmedView(name));
+                std::int32_t v = 1;
+                while (v <= m.numvc && !equalTrimmed(m.vcnam(v), m.bvcnam(j))) ++v;
+                if (v > m.numvc) return kTrace.internal("E-Problem finding label", err);
+                if (!writeXacLine(unit, " ", kTrace, err)) return;
+                const std::string title = " -->  Variable " + heading + " " + std::string(trimmedView(m.vclb(v)));
+                if (!writeXacLine(unit, title, kTrace, err)) return;
+            }
+
             const std::int64_t i = first + component;
             const float x1 = mstsol(i, col, 1);
             const float x2 = mstsol(i, col, 2);
@@ -278,14 +314,16 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
                 pqtds(3, report.steps[0], report.steps[1], report.steps[2], x1, x2, x3, m.method, machf, reqf, grade,
                       kind, err);
                 if (kTrace.failed(err)) return;
-                const auto slot = static_cast<std::size_t>(grade.code - 1);
-                ++codeCounts[slot];
-                leastFigures[slot] = std::min(leastFigures[slot], grade.figs);
-                if (grade.figs >= 0) ++figures[static_cast<std::size_t>(grade.figs)];
-                ++extrapolatedFigures[static_cast<std::size_t>(grade.xfigs)];
+                if (isRetained) {
+                    const auto slot = static_cast<std::size_t>(grade.code - 1);
+                    ++codeCounts[slot];
+                    leastFigures[slot] = std::min(leastFigures[slot], grade.figs);
+                    if (grade.figs >= 0) ++figures[static_cast<std::size_t>(grade.figs)];
+                    ++extrapolatedFigures[static_cast<std::size_t>(grade.xfigs)];
+                }
                 if (keepRecords) {
                     if (grade.code == 18 && grade.figs == 0) mvxtpc(i) = 'b';
-                    updateAccuracyRecord(vnfga(i), report.subinterval, machf, grade);
+                    if (isRetained) updateAccuracyRecord(vnfga(i), report.subinterval, machf, grade);
                 }
             }
             if (!writing) continue;
@@ -318,6 +356,8 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
             }
             if (!writeXacLine(unit, trimmedView(line), kTrace, err)) return;
         }
+        if (listUsed != listEnd) return kTrace.internal("E-Expect DoThisComponent true here", err);
+        shockUsed = shockEnd;
     }
     tsteqi(listUsed, report.retained.listLength, "E 1 250", err);
     if (kTrace.checkFailed(err)) return;

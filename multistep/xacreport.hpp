@@ -62,6 +62,10 @@ struct ColumnReport {
     const FArray<float>* mstsol = nullptr;  // MBNCOL by MMSBT + 1 by DMSTSL
     std::span<const float> extrapolated;    // the column's extrapolated values
     XacRetained retained;
+    // SHLST(1 .. TSHLST): the shocked components of the partly shocked
+    // condensed variables (SHCOMP gives the counts); read only under debug
+    // switch 193, which reports shocked components as well, uncounted.
+    std::span<const std::int32_t> shockedList;
 };
 
 // The report of one column of the extrapolation pass.  With three

@@ -304,6 +304,35 @@ TEST_F(XacReportTest, TakesOnlyTheRetainedComponents)
     EXPECT_TRUE(terminalHas("A fatal error has occurred"));
 }
 
+TEST_F(XacReportTest, ShockedComponentsAreReportedUncountedUnderTheirDebugSwitch)
+{
+    tables::Hsinc1& m = tables::hsinc1();
+    m.cvcncp(1) = 2;
+    m.cvcncp(2) = 1;
+    m.shcomp(1) = 1;   // x(r1) shocked
+    m.shcomp(2) = 0;
+    const std::vector<std::int32_t> shocked{1};
+    report.shockedList = shocked;
+    counts = {1, 0, 1};
+    list = {2};
+    report.retained = {counts, list, 1};
+    const int unit = openXac();
+    for (const int debug : {0, 193}) {
+        SCOPED_TRACE(debug);
+        services::pqdebg()(193) = debug;
+        const std::size_t before = unitLines(unit).size();
+        ASSERT_OK(run());
+        const Lines got = unitLines(unit);
+        Lines names;
+        for (std::size_t k = before; k < got.size(); ++k) {
+            if (got[k].find("E+0") != std::string::npos) names.push_back(got[k].substr(0, 7));
+        }
+        EXPECT_EQ(names, debug == 0 ? (Lines{" x(r2) ", " z     "}) : (Lines{" x(r1) ", " x(r2) ", " z     "}));
+        EXPECT_EQ(mainCodes[2], 1) << "x(r1) is not counted";
+        EXPECT_EQ(mainCodes[17], 1);
+    }
+}
+
 TEST_F(XacReportTest, RefusesAnUnknownMethod)
 {
     tables::hsinc1().method = services::padded("rk4", 6);
