@@ -5,6 +5,7 @@
 
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
+#include "services/core/fpflags.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -64,8 +65,8 @@ float tenToByPowers(std::int32_t k)
     float acc = 1.0f;
     while (e > 0) {
         if ((e & 1) != 0) acc *= base;
-        base *= base;
         e >>= 1;
+        if (e > 0) base *= base;   // no square beyond the last one used
     }
     return k < 0 ? 1.0f / acc : acc;
 }
@@ -74,8 +75,11 @@ float tenToByPowers(std::int32_t k)
 // of them for every value of a column.
 float tenTo(std::int32_t k)
 {
-    constexpr std::int32_t kTabled = 40;
+    constexpr std::int32_t kTabled = 20;
     static const std::array<float, 2 * kTabled + 1> table = [] {
+        // Made on the first call, which may come between the grading's two
+        // reads of the flags: whatever the powers raise is not kept.
+        const FpFlagsKept kept;
         std::array<float, 2 * kTabled + 1> t{};
         for (std::int32_t i = -kTabled; i <= kTabled; ++i) t[static_cast<std::size_t>(i + kTabled)] = tenToByPowers(i);
         return t;
@@ -357,6 +361,7 @@ std::int32_t combineAgreementCodes(std::int32_t previous, std::int32_t current)
 
 void updateAccuracyRecord(std::string& record, std::int32_t subinterval, std::int32_t machf, const Grade& grade)
 {
+    if (record.size() < 6) record.resize(6, ' ');
     if (subinterval == 1) {
         record[0] = recordChar(machf);
         record[1] = recordChar(grade.figs < 0 ? machf : grade.figs);

@@ -9,6 +9,7 @@
 #include "closure/install.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
@@ -391,6 +392,14 @@ TEST_F(SummaryTest, KeepsItsLinesByKind)
 
     r.keptKind = "x";
     EXPECT_EQ(summarise(r).trimmed(), "E-Unexpected FormAccSumType:x");
+}
+
+TEST_F(SummaryTest, KeepingTheLinesSurvivesEveryFailedAllocation)
+{
+    SummaryRequest r;
+    r.keepLines = true;
+    const auto made = services::testing::sweepAllocationFailures([] {}, [&] { return summarise(r); });
+    EXPECT_GE(made, 1);
 }
 
 TEST_F(SummaryTest, RefusesTablesOfOtherSizes)
