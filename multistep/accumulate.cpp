@@ -1,9 +1,11 @@
 #include "multistep/accumulate.hpp"
 
+#include <cfenv>
 #include <cmath>
 #include <string>
 
 #include "services/arith.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
@@ -77,6 +79,10 @@ void pqwnch(std::string_view name, double base, double value, bool& warned, std:
             err.set("W-Should " + std::string(name) + " be a Change variable?");
         }
     }
+    // Called for every percentage-change component of the cumulative
+    // column: testing the flags is cheap, clearing them is not, so the full
+    // check (which clears them) runs only when one it reports is raised.
+    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) == 0 && !zvbas1().intarithproblem) return;
     zvaprw("while checking solutions in subroutine PQWNCH", " ", err);
     if (err.isError()) kTrace.trace();
 }

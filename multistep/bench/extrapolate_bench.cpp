@@ -1,9 +1,10 @@
 // The grading of three multi-step solutions (pqtds) and the extrapolation
 // with its fallbacks (pqrex1) over 2 million values, each beside a plain
 // loop over the same values in the same run: the three pairwise
-// extrapolations alone, rounded to float and summed.  "ratio" is the
-// routine's time over the plain loop's.  --smoke runs 2,000 values once
-// (CTest does this).
+// extrapolations alone, rounded to float and summed.  The accumulation of
+// a pass (pqcbsl, Euler, percentage changes) over 2 million components
+// beside the plain compounding loop.  "ratio" is the routine's time over
+// the plain loop's.  --smoke runs 2,000 values once (CTest does this).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "multistep/accumulate.hpp"
 #include "multistep/extrapolate.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -128,6 +130,57 @@ void Extrapolation(benchmark::State& state)
     state.counters["ratio"] = mine / reference;
 }
 
+// One variable of 2 million percentage-change components, pass 2 of an
+// Euler calculation on the cumulative column.
+void Accumulation(benchmark::State& state)
+{
+    start();
+    const auto n = static_cast<std::int32_t>(g_values);
+    services::FArray<float> mstsol, fulsol, lstsol, cpmsol;
+    if (!mstsol.allocate({n + 1, 1, 1}, 1.0f) || !fulsol.allocate({n + 1}, 0.5f) || !lstsol.allocate({1, 1}, 0.0f) ||
+        !cpmsol.allocate({1}, 0.0f)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const std::vector<std::int32_t> counts{n};
+    const std::vector<char> types{'p'};
+    const std::vector<std::string> names{services::padded("x", 15)};
+    const std::vector<std::int32_t> argCounts{1};
+    const std::vector<std::int32_t> setNumbers{1};
+    const std::vector<std::int32_t> sizes{n};
+    const std::vector<char> states{'u'};
+    const std::vector<std::int32_t> offsets{1};
+    const std::vector<std::string> setNames{services::padded("BIG", 12)};
+    const multistep::ResultVariables variables{1, counts, types, {1, names, argCounts, setNumbers}};
+    const closure::SetTables sets{sizes, states, offsets, setNames, {}};
+    multistep::MultiStepArrays arrays{&mstsol, &fulsol, &lstsol, &cpmsol};
+    multistep::PassPosition position;
+    position.method = "euler ";
+    position.pass = 2;
+    position.passCounter = 2;
+    position.steps = 4;
+    std::int32_t tbcol = n;
+    std::int32_t scpvoc = 0;
+    std::vector<float> plain(static_cast<std::size_t>(n), 1.0f);
+    double mine = 0.0, reference = 0.0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        ErrMsg err;
+        multistep::pqcbsl(position, variables, sets, arrays, tbcol, scpvoc, err);
+        if (err.isError()) state.SkipWithError("pqcbsl failed");
+        mine += seconds(t0);
+        t0 = Clock::now();
+        const float* x = fulsol.data();
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            plain[i] = static_cast<float>(double(plain[i]) + x[i] + double(x[i]) * plain[i] / 100.0);
+        }
+        benchmark::DoNotOptimize(plain.data());
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / reference;
+    state.counters["ns/value"] = mine * 1.0e9 / (static_cast<double>(g_values) * static_cast<double>(state.iterations()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -143,7 +196,8 @@ int main(int argc, char** argv)
         }
     }
     for (auto* b : {benchmark::RegisterBenchmark("Grading/pqtds", Grading),
-                    benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation)}) {
+                    benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation),
+                    benchmark::RegisterBenchmark("Accumulation/pqcbsl", Accumulation)}) {
         b->Unit(benchmark::kMillisecond);
         if (g_smoke) b->Iterations(1);
     }

@@ -226,6 +226,20 @@ TEST_F(AccumulateTest, WarnsOfAChangeVariableOncePerVariableAndPass)
     }
 }
 
+TEST_F(AccumulateTest, TheWarningCheckReportsAPendingProblem)
+{
+    bool warned = true;
+    ErrMsg err;
+    multistep::pqwnch("x              ", 1.0, 1.0, warned, 1, 1, variables(), setTables(), err);
+    EXPECT_OK(err);
+    std::feraiseexcept(FE_DIVBYZERO);
+    multistep::pqwnch("x              ", 1.0, 1.0, warned, 1, 1, variables(), setTables(), err);
+    EXPECT_TRUE(err.startsWith("E-Arithmetic problem -")) << err.trimmed();
+    EXPECT_NE(err.trimmed().find("division by zero"), std::string::npos);
+    EXPECT_TRUE(terminalHas("while checking solutions in subroutine PQWNCH"));
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0) << "the check clears what it reports";
+}
+
 TEST_F(AccumulateTest, AVariableOfAnotherTypeIsNotCombined)
 {
     types[1] = 'q';
