@@ -1,6 +1,7 @@
 #include "multistep/xacreport.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "services/core/context.hpp"
@@ -179,6 +180,10 @@ void pqexsl(const ColumnReport& report, CodeCounts& mainCodes, FigureCounts& mai
     const bool print = report.column == 1 || pqdebg()(164) != 0;
     const bool writing = report.xacOpen && print;
     const int unit = report.xacUnit;
+    // One calculation has nothing to extrapolate: the pass takes it over
+    // before any report.
+    if (report.calculations != 2 && report.calculations != 3)
+        return kTrace.unexpected("NMSTSL: ", std::to_string(report.calculations), err);
     if (report.calculations == 2 && !writing) return;
 
     const std::int32_t machf = zvbnf1("machf", err);

@@ -334,10 +334,13 @@ TEST_F(XacReportTest, ShockedComponentsAreReportedUncountedUnderTheirDebugSwitch
     }
 }
 
-TEST_F(XacReportTest, RefusesAnUnknownMethod)
+TEST_F(XacReportTest, RefusesAnUnknownMethodOrASingleCalculation)
 {
     tables::hsinc1().method = services::padded("rk4", 6);
     EXPECT_EQ(run().trimmed(), "E-Unexpected method");
+    tables::hsinc1().method = services::padded("euler", 6);
+    report.calculations = 1;
+    EXPECT_EQ(run().trimmed(), "E-Unexpected NMSTSL: 1");
 }
 
 // ---- pqwexs ----
