@@ -87,7 +87,7 @@ void pqwnch(std::string_view name, double base, double value, bool& warned, std:
     if (err.isError()) kTrace.trace();
 }
 
-void pqcbsl(const PassPosition& position, const ResultVariables& variables, const closure::SetTables& sets,
+void pqcbsl(const CombiningPass& position, const ResultVariables& variables, const closure::SetTables& sets,
             MultiStepArrays& arrays, std::int32_t& tbcol, std::int32_t& scpvoc, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"PQCBSL"};

@@ -44,7 +44,7 @@ struct ResultVariables {
 ResultVariables runResultVariables();
 
 // Where the pass stands.
-struct PassPosition {
+struct CombiningPass {
     std::string_view method;           // METHOD: "euler", "midpt" or "gragg"
     std::int32_t pass = 1;             // the pass number (block pqpf1 word 3)
     std::int32_t passCounter = 1;      // the main program's count of passes, 1 in the first
@@ -72,7 +72,7 @@ MultiStepArrays runMultiStepArrays();
 // number of components.  scpvoc (SCPVOC) is set once a percentage change
 // reaches -100.  A percentage-change variable whose compounding term
 // dominates gets one change-variable warning per pass ("W-" message).
-void pqcbsl(const PassPosition& position, const ResultVariables& variables, const closure::SetTables& sets,
+void pqcbsl(const CombiningPass& position, const ResultVariables& variables, const closure::SetTables& sets,
             MultiStepArrays& arrays, std::int32_t& tbcol, std::int32_t& scpvoc, ErrMsg& err);
 
 // Warns, once while warned is clear, when the compounding of base and value

@@ -154,7 +154,7 @@ void Accumulation(benchmark::State& state)
     const multistep::ResultVariables variables{1, counts, types, {1, names, argCounts, setNumbers}};
     const closure::SetTables sets{sizes, states, offsets, setNames, {}};
     multistep::MultiStepArrays arrays{&mstsol, &fulsol, &lstsol, &cpmsol};
-    multistep::PassPosition position;
+    multistep::CombiningPass position;
     position.method = "euler ";
     position.pass = 2;
     position.passCounter = 2;

@@ -16,7 +16,7 @@
 namespace {
 
 using multistep::MultiStepArrays;
-using multistep::PassPosition;
+using multistep::CombiningPass;
 using multistep::pqcbs2;
 using multistep::pqcbsl;
 using multistep::ResultVariables;
@@ -50,7 +50,7 @@ protected:
                 const char* method = "euler ", std::int32_t steps = 2, std::int32_t calculation = 1)
     {
         for (std::size_t i = 0; i < solution.size(); ++i) fulsol(static_cast<std::int64_t>(i + 1)) = solution[i];
-        PassPosition p;
+        CombiningPass p;
         p.method = method;
         p.pass = number;
         p.passCounter = counter;
@@ -158,7 +158,7 @@ TEST_F(AccumulateTest, CpmsolGivesTheBaseUnderCprdos)
     EXPECT_OK(pass(1, 1, 1, {10.0f, 0.0f, 0.0f, 0.0f}));
     cpmsol(1) = 50.0f;
     fulsol(1) = 10.0f;
-    PassPosition p;
+    CombiningPass p;
     p.method = "euler ";
     p.pass = 2;
     p.passCounter = 2;
