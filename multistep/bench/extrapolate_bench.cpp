@@ -4,7 +4,10 @@
 // extrapolations alone, rounded to float and summed.  The accumulation of
 // a pass (pqcbsl, Euler, percentage changes) over 2 million components
 // beside the plain compounding loop.  "ratio" is the routine's time over
-// the plain loop's.  --smoke runs 2,000 values once (CTest does this).
+// the plain loop's.  The report of one cumulative column of 2 million
+// components (pqexsl, every component XAC-retained) with the XAC file and
+// without it, beside a plain write of lines of the same length.
+// --smoke runs 2,000 values once (CTest does this).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +18,15 @@
 
 #include "multistep/accumulate.hpp"
 #include "multistep/extrapolate.hpp"
+#include "multistep/xacreport.hpp"
+#include "closure/install.hpp"
+#include "tables/tests/support/smallmodel.hpp"
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include "services/fileopen.hpp"
+#include "services/fileclose.hpp"
+#include "services/units.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
 #include "services/core/text.hpp"
@@ -181,6 +193,84 @@ void Accumulation(benchmark::State& state)
     state.counters["ns/value"] = mine * 1.0e9 / (static_cast<double>(g_values) * static_cast<double>(state.iterations()));
 }
 
+// One condensed variable over a set of 2 million elements whose names are
+// not known, Euler steps 1, 2 and 4.
+void Report(benchmark::State& state)
+{
+    start();
+    closure::install();
+    const bool withFile = state.range(0) != 0;
+    const auto n = static_cast<std::int32_t>(g_values);
+    tables::testing::SmallModel model;
+    const std::int32_t big = model.set("BIG", {}, n);
+    (void)model.variable("x", {big}, 'c');
+    tables::Hsinc1& m = tables::hsinc1();
+    m.bvctp(1) = 'p';
+    m.vclb(1) = services::padded("Prices", 80);
+    const std::vector<Triple> v = solutions(g_values);
+    services::FArray<float> mstsol;
+    services::FArray<char> mvxtpc;
+    services::FArray<std::string> vnfga;
+    if (!mstsol.allocate({n + 1, 1, 3}, 0.0f) || !mvxtpc.allocate({n + 1}, ' ') ||
+        !vnfga.allocate({n + 1}, std::string(6, ' '))) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::vector<float> extrapolated(static_cast<std::size_t>(n), 0.0f);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const Triple& t = v[static_cast<std::size_t>(i - 1)];
+        mstsol(i, 1, 1) = t.x1;
+        mstsol(i, 1, 2) = t.x2;
+        mstsol(i, 1, 3) = t.x3;
+        extrapolated[static_cast<std::size_t>(i - 1)] = t.x3;
+    }
+    const std::vector<std::int32_t> counts{n};
+    multistep::ColumnReport report;
+    report.steps = {1, 2, 4};
+    report.subintervals = 2;
+    report.mstsol = &mstsol;
+    report.extrapolated = extrapolated;
+    report.retained = {counts, {}, 0};
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("multistep-bench-" + std::to_string(::getpid()) + ".xac")).string();
+    const std::string plainPath = path + ".plain";
+    double mine = 0.0, reference = 0.0;
+    for (auto _ : state) {
+        ErrMsg err;
+        int unit = 0;
+        if (withFile) {
+            services::zvuni2("new", unit, "XACBEN", err);
+            std::string full = services::padded(path, 512);
+            int opened = 0;
+            services::opflpn(unit, full, "new", "formatted", opened, err);
+            if (err.isError() || opened == 0) {
+                state.SkipWithError("cannot open the XAC file");
+                return;
+            }
+            report.xacUnit = unit;
+            report.xacOpen = true;
+        }
+        multistep::CodeCounts codes{};
+        multistep::FigureCounts figures{};
+        auto t0 = Clock::now();
+        multistep::pqexsl(report, codes, figures, mvxtpc, vnfga, err);
+        if (withFile) services::clseq(unit, "keep", err);
+        mine += seconds(t0);
+        if (err.isError()) state.SkipWithError("pqexsl failed");
+        if (withFile) services::zvunit("end", unit, err);
+        t0 = Clock::now();
+        std::FILE* f = std::fopen(plainPath.c_str(), "w");
+        const std::string line(100, 'x');
+        for (std::int32_t i = 0; i < n; ++i) std::fputs((line + "\n").c_str(), f);
+        std::fclose(f);
+        reference += seconds(t0);
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(plainPath);
+    state.counters["ratio"] = mine / reference;
+    state.counters["ns/value"] = mine * 1.0e9 / (static_cast<double>(g_values) * static_cast<double>(state.iterations()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -197,7 +287,9 @@ int main(int argc, char** argv)
     }
     for (auto* b : {benchmark::RegisterBenchmark("Grading/pqtds", Grading),
                     benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation),
-                    benchmark::RegisterBenchmark("Accumulation/pqcbsl", Accumulation)}) {
+                    benchmark::RegisterBenchmark("Accumulation/pqcbsl", Accumulation),
+                    benchmark::RegisterBenchmark("Report/pqexsl/file", Report)->Arg(1),
+                    benchmark::RegisterBenchmark("Report/pqexsl/nofile", Report)->Arg(0)}) {
         b->Unit(benchmark::kMillisecond);
         if (g_smoke) b->Iterations(1);
     }
