@@ -218,7 +218,7 @@ bool StateTest::elementPart(std::int64_t k, ErrMsg& err)
 {
     std::string text = services::blanks(128);
     std::int32_t length = 0;
-    closure::zvcta2(c_.variable, c_.componentMap[at(k)], c_.tables.objects, c_.tables.sets, ",", true, text, length,
+    closure::zvcta2(c_.variable, c_.componentMap[at(k)], c_.tables.objects, c_.tables.sets, ",", false, text, length,
                     err);
     if (kTrace.failed(err)) return false;
     const std::size_t name = services::sigLen(c_.tables.objects.names[at(c_.variable)]);
