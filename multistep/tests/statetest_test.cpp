@@ -484,7 +484,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "E-Expect no shock in approx run to lower-bound-diff", false},
         AccFault{"expression_too_short", [](Model& m) { m.cvcncp[1] = 1; }, "E-CVCNCP problem", true},
         AccFault{"map_outside_the_variable", [](Model& m) { m.map[1] = 3; }, "E-CVCNCP problem", true},
-        AccFault{"more_shocks_than_columns", [](Model& m) { m.tshock = 7 * 2 - 1; }, "E--TYPE: 1  POSITION: 130", false}),
+        AccFault{"more_shocks_than_columns", [](Model& m) {
+                     // Every column but one is shocked already: two more cannot be.
+                     m.tshock = m.mmshk = 7 * 2 - 1;
+                     (void)m.shock.allocate({m.mmshk}, 1.0f);
+                 },
+                 "E--TYPE: 1  POSITION: 130", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --------------------------------------------- "end-subint", "end", "rep-states"
