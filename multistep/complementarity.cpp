@@ -283,11 +283,12 @@ void pqcpms(std::int32_t& result, const CoefficientSizes& c, ErrMsg& err)
     std::int64_t largest = 1;
     for (std::int32_t i = 1; i <= t.numcp; ++i) {
         std::int64_t sum = 0, n = 0;
-        std::vector<CpRow> rows{CpRow::VariableLevels, CpRow::ExpressionLevels};
-        if (lowerIsCoefficient(t, i)) rows.push_back(CpRow::LowerBound);
-        if (upperIsCoefficient(t, i)) rows.push_back(CpRow::UpperBound);
-        for (CpRow r : rows) {
-            if (!values(cpint(t, i, r), n)) return;
+        const std::array<bool, 4> counted{true, true, lowerIsCoefficient(t, i), upperIsCoefficient(t, i)};
+        constexpr std::array<CpRow, 4> kRows{CpRow::VariableLevels, CpRow::ExpressionLevels, CpRow::LowerBound,
+                                             CpRow::UpperBound};
+        for (std::size_t r = 0; r < kRows.size(); ++r) {
+            if (!counted[r]) continue;
+            if (!values(cpint(t, i, kRows[r]), n)) return;
             sum += n;
         }
         largest = std::max(largest, sum);

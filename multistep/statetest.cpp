@@ -273,13 +273,14 @@ bool StateTest::checkTables(ErrMsg& err)
 
     // "acc" marks columns of these variables and changes their counts.
     const std::int64_t room = static_cast<std::int64_t>(std::min(c_.shocks.bgset1.size(), c_.shocks.sbset1.size()));
-    std::vector<std::int32_t> touched{c_.variable, c_.expression, c_.dummy};
+    std::array<std::int32_t, 7> touched{c_.variable, c_.expression, c_.dummy};
+    std::size_t used = 3;
     for (const CpBound* b : bounds) {
         if (b == nullptr) continue;
-        if (b->difference != 0) touched.push_back(b->difference);
-        if (b->isVariable && b->boundVariable > 0) touched.push_back(b->boundVariable);
+        if (b->difference != 0) touched[used++] = b->difference;
+        if (b->isVariable && b->boundVariable > 0) touched[used++] = b->boundVariable;
     }
-    for (std::int32_t v : touched) {
+    for (std::int32_t v : std::span<const std::int32_t>(touched.data(), used)) {
         const bool inside = column(v, t.cvcncp[at(v)]) <= room && t.colbfc[at(v)] >= 0 &&
                             static_cast<std::size_t>(v) <= std::min({t.excmp.size(), t.endcmp.size(), t.shcomp.size()});
         if (!inside) {

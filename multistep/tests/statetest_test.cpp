@@ -593,6 +593,56 @@ TEST_F(StateTestTest, RepStatesListsThePreStates)
     EXPECT_TRUE(terminalHas(" Complementarity CP1(c2): Pre-step state is 2."));
 }
 
+// A complementarity without arguments: one component, no element part.
+TEST_F(StateTestTest, ScalarComplementarityHasNoElementPart)
+{
+    Model m(1);
+    m.sizes.clear();
+    m.argCounts.assign(7, 0);
+    m.xPre = {1.0f}, m.xPost = {-1.0f};
+    ErrMsg err;
+    pqcps1(m.call("end-step"), err);
+    ASSERT_OK(err);
+    EXPECT_TRUE(terminalHas(" [Complementarity CP1:")) << terminalText();
+}
+
+// One sweep over two complementarities: the count of changed components
+// is shared, and the redo decision waits for the last one.
+TEST_F(StateTestTest, RedoDecisionAfterTheLastComplementarityOfTheSweep)
+{
+    Model first(1), second(1);
+    first.xPre = {1.0f}, first.xPost = {-1.0f};   // changes at half the step
+    second.xPre = {1.0f}, second.xPost = {2.0f};
+    blocks::cplog2().word1 = 1;                    // a redone step
+    auto c1 = first.call("end-step");
+    c1.number = 1, c1.count = 2;
+    auto c2 = second.call("end-step");
+    c2.number = 2, c2.count = 2;
+    ErrMsg err;
+    pqcps1(c1, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(blocks::cplog2().word1, 1);          // not decided yet
+    pqcps1(c2, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(blocks::cplog2().word1, 0);          // the change in the first stands
+    EXPECT_EQ(multistep::stateSweep().changed, 1);
+}
+
+TEST_F(StateTestTest, SummaryOfBothBoundsCountsEveryTransition)
+{
+    Model m(3, 'B');
+    m.xPre = {5.0f, 5.0f, 5.0f};
+    m.xPost = {-1.0f, 5.0f, 20.0f};
+    ErrMsg err;
+    pqcps1(m.call("acc"), err);
+    ASSERT_OK(err);
+    for (const char* line : {"  [Are 0 changing from state 1 to state 2, and", "       0 changing from state 1 to state 3.]",
+                             "  [Are 1 changing from state 2 to state 1, and", "       1 changing from state 2 to state 3.]",
+                             "  [Numbers remaining unchanged in states 1,2 and 3 are", "    0, 1 and 0 respectively.]",
+                             "  [Total numbers in post-sim states 1,2 and 3 are", "    1, 1 and 1 respectively.]"})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+}
+
 TEST_F(StateTestTest, UnknownActionIsAnInternalError)
 {
     Model m(1);
