@@ -8,6 +8,7 @@
 #include "command/cmfaccess.hpp"
 #include "command/tests/support/cmf_fixture.hpp"
 #include "services/core/text.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "tables/runtables.hpp"
 
@@ -186,6 +187,19 @@ TEST_F(ComplementarityTest, ToleranceMessagesShowTheStatement)
     err.clear();
     multistep::pqcpbt(true, err);
     EXPECT_TRUE(terminalHas(" Complementarity tolerance for complementarity CP_low has already been set.")) << terminalText();
+}
+
+TEST_F(ComplementarityTest, ToleranceAllocationSweep)
+{
+    tables3();
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] { ASSERT_OK(load({"complementarity tolerance = 0.01 ;"})); },
+        [&] {
+            ErrMsg err;
+            multistep::pqcpbt(true, err);
+            return err;
+        });
+    EXPECT_GE(made, 1);
 }
 
 TEST_F(ComplementarityTest, WithoutCommandFileEveryToleranceIsTheDefault)

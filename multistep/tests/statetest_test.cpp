@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "blocks/cplog5.hpp"
 #include "blocks/cplog9.hpp"
 #include "services/core/context.hpp"
+#include "services/tests/support/allocation_sweep.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
@@ -361,6 +363,28 @@ INSTANTIATE_TEST_SUITE_P(
         AccCase{"state3_percentage", 'B', 'p', 'c', false, 4.0f, 0.0f, 12.0f, 0.0f, 1, 150.0f},
         AccCase{"state3_percentage_already_there", 'B', 'p', 'c', false, 10.0f, -1.0f, 12.0f, 0.0f, 1, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every allocation of "acc" with a shock array to grow, failed in turn:
+// each failure is the memory error, reported before the tables change.
+TEST_F(StateTestTest, AccAllocationSweep)
+{
+    std::optional<Model> m;
+    const auto made = services::testing::sweepAllocationFailures(
+        [&] {
+            m.emplace(4);
+            (void)m->shock.allocate({4}, 0.0f);
+            m->mmshk = 4;
+            m->xPre = m->xPost = {1.0f, 1.0f, 1.0f, 1.0f};
+        },
+        [&] {
+            const Expected before = expectedOf(*m);
+            ErrMsg err;
+            pqcps1(m->call("acc"), err);
+            if (err.isError()) expectSame(*m, before);
+            return err;
+        });
+    EXPECT_GE(made, 3);
+}
 
 // Many components in mixed states, the variable's components mapped out
 // of order and old shocks on both sides of the new ones: the one-pass
