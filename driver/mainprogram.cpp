@@ -51,6 +51,7 @@
 #include "harray/typedio.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
+#include "multistep/servants.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
@@ -1181,17 +1182,10 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     // 6: a servant tells its master why it stopped, and that it has
     // finished.  The run's message stays the one that ended it.
     if (blocks::mslave().isslave != 0) {
-        const auto& entries = entryTable();
         ErrMsg stop;
-        if (entries.pqcmsf)
-            entries.pqcmsf("fatal", stop);
-        else
-            kPqprog.internal(missingEntry("PQCMSF (servant stop file)"), stop);
-        ErrMsg finished;
-        if (entries.writeslavefinishedfile)
-            entries.writeslavefinishedfile(finished);
-        else
-            kPqprog.internal(missingEntry("WRITESLAVEFINISHEDFILE"), finished);
+        multistep::pqcmsf("fatal", err, stop);
+        ErrMsg finished = err;
+        multistep::writeslavefinishedfile(finished);
     }
     services::zvstop(err);
 }
@@ -1250,10 +1244,7 @@ void normalEnd(MainRun& run, ErrMsg err)
     }
     // 12: a servant's Finished file, and its time.
     if (servant) {
-        const auto& entries = entryTable();
-        if (!entryInstalled(entries.writeslavefinishedfile, "WRITESLAVEFINISHEDFILE", failure, err))
-            errorExit(run, failure, err);
-        entries.writeslavefinishedfile(err);
+        multistep::writeslavefinishedfile(err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
         const auto& zb = services::zvbas1();
         const std::string lead =

@@ -139,10 +139,6 @@ struct RunEntries {
     std::function<void(services::ErrMsg& err)> pqwmve;
     // The accuracy verdict at the end of the run (action "veryend").
     std::function<void(std::string_view action, services::ErrMsg& err)> pqface;
-    // A servant's reason for stopping, in its Master Stop file ("fatal").
-    std::function<void(std::string_view reason, services::ErrMsg& err)> pqcmsf;
-    // A servant's Finished file.
-    std::function<void(services::ErrMsg& err)> writeslavefinishedfile;
 };
 void setRunEntries(RunEntries entries);
 RunEntries& runEntries();
