@@ -51,6 +51,7 @@
 #include "harray/typedio.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
+#include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
@@ -786,12 +787,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 void servantPostsimSwitch(MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave == 0) return;
-    auto& entries = entryTable();
-    if (!entryInstalled(entries.pqrjsl, "PQRJSL (servant job file)", failure, err)) return;
-    std::int32_t pass1 = run.dopostsimpass1;
-    entries.pqrjsl("psp1", pass1, err);
+    multistep::ServantJob job;
+    multistep::pqrjsl("psp1", job, err);
     if (calleeFailed(err, failure)) return;
-    run.dopostsimpass1 = pass1;
+    run.dopostsimpass1 = job.psp1;
     if (run.dopostsimpass1 != 0) run.extraPass = 1;
 }
 
