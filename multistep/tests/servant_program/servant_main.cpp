@@ -4,6 +4,8 @@
 //
 //   normal      works "load=" milliseconds (default 0), testing its stop
 //               file between slices, writes its output and Finished file
+//   compute     does the fixed work of "work=" million steps (the
+//               servants' benchmark), then its output and Finished file
 //   early       Finished at once
 //   outrange    works, then Master Stop "outrange" and Finished
 //   stopfinish  Master Stop "outrange" and Finished at once
@@ -26,6 +28,7 @@
 
 #include "blocks/mslave.hpp"
 #include "multistep/servants.hpp"
+#include "multistep/tests/support/servant_load.hpp"
 #include "services/core/text.hpp"
 
 using services::ErrMsg;
@@ -97,6 +100,12 @@ int main(int argc, char** argv)
         return e.isError() ? 2 : 0;
     };
     if (scenario == "early" || scenario == "echo") return finish();
+    if (scenario == "compute") {
+        const double x = multistep::testing::servantLoad(std::atol(wordValue(words, "work=").c_str()));
+        std::ofstream out(services::trimmed(ms.thisslaveoutputfile));
+        out << "MSTS " << x << "\n";
+        return finish();
+    }
     if (scenario == "crash") std::abort();
     if (scenario == "nofinish") return 0;
     if (scenario == "stubborn") {
