@@ -402,6 +402,30 @@ void masterslavefilenames(std::string_view solutionFile, ErrMsg& err)
 
 // ---- The master's directories ----
 
+void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterSetUp"};
+    auto& ms = mslave();
+    if (calculations < 2 || calculations > 3 || ms.numberslaves < 1 || ms.numberslaves > 2)
+        return kTrace.internal("E-Unexpected servant set-up", err);
+    if (calculations == 2 && ms.numberslaves == 2) {
+        say(" [Will only use one servant since only doing 2 %t.]", "multi-step calculations", 0);
+        ms.numberslaves = 1;
+    }
+    const int down = pqdebg()(145) != 0 ? 1 : 0;
+    ms.dokmstslbyslave = {0, 0, 0};
+    ms.slavekmstsl = {0, 0, 0};
+    for (int j = 0; j < ms.numberslaves; ++j) {
+        const int k = calculations - j - down;
+        ms.dokmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
+        ms.slavekmstsl[static_cast<std::size_t>(k - 1)] = k;
+    }
+    masterslavefilenames(solutionFile, err);
+    if (kTrace.failed(err)) return;
+    masterPrepareServantDirectories(err);
+    (void)kTrace.failed(err);
+}
+
 void masterPrepareServantDirectories(ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"MasterPrepareServantDirectories"};

@@ -55,6 +55,12 @@ void masterslavefilenames(std::string_view solutionFile, ErrMsg& err);
 
 // ---- The master's directories ----
 
+// Start-up of a master doing `calculations` multi-step calculations (2 or
+// 3): which calculations the servants do (one servant does the last, two
+// do 2 and 3; debug switch 145 moves them one calculation down), the
+// names, and the directories of the used slots.
+void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMsg& err);
+
 // Makes (mode 0700), or takes over as a leftover, the directory of every
 // used slot and holds it locked for the run.  Nothing is started when one
 // cannot be used: the run stops naming it.

@@ -61,6 +61,35 @@ TEST(ServantNames, ProtocolNames)
 
 class ServantDirectories : public testing::ServantFixture {};
 
+struct PlanCase {
+    std::int32_t calculations, servants, debug145;
+    std::array<std::int32_t, 3> slots;
+    bool onlyOne;
+};
+
+TEST_F(ServantDirectories, CalculationsGivenToServants)
+{
+    for (const PlanCase& c : {PlanCase{3, 2, 0, {0, 1, 1}, false}, PlanCase{3, 1, 0, {0, 0, 1}, false},
+                              PlanCase{2, 1, 0, {0, 1, 0}, false}, PlanCase{2, 2, 0, {0, 1, 0}, true},
+                              PlanCase{3, 2, 1, {1, 1, 0}, false}, PlanCase{2, 1, 1, {1, 0, 0}, false}}) {
+        SCOPED_TRACE(std::to_string(c.calculations) + " calculations, " + std::to_string(c.servants) +
+                     " servants, switch 145 " + std::to_string(c.debug145));
+        masterEndServants();
+        clearOutput();
+        mslave().ismaster = 1;
+        mslave().numberslaves = c.servants;
+        services::pqdebg()(145) = c.debug145;
+        ErrMsg err;
+        masterSetUp(c.calculations, "sim.sl4", err);
+        ASSERT_OK(err);
+        EXPECT_EQ(mslave().dokmstslbyslave, c.slots);
+        EXPECT_EQ(terminalHas("[Will only use one servant since only doing 2 multi-step calculations.]"), c.onlyOne);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(fs::is_directory("sim-ms" + std::to_string(k)), c.slots[static_cast<std::size_t>(k - 1)] != 0);
+        services::pqdebg()(145) = 0;
+    }
+}
+
 TEST_F(ServantDirectories, NamesOfEverySlotAreFormed)
 {
     becomeMaster({2});
