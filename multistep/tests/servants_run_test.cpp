@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "services/core/text.hpp"
 #include "services/jobs.hpp"
 #include "services/runcontrol.hpp"
+#include "services/stop.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 
 namespace multistep {
@@ -178,9 +180,36 @@ TEST_F(ServantRuns, MasterErrorStopsAndReapsBothAndRemovesTheDirectories)
     master({2, 3});
     ASSERT_OK(start(2, "waitstop"));
     ASSERT_OK(start(3, "stubborn"));
-    masterEndServants();
+    // The run's one way out reaches the servants first.
+    const int code = expectExit([] {
+        ErrMsg err;
+        err.set("E-Stopping on an error of the master");
+        services::zvstop(err);
+    });
+    EXPECT_EQ(code, 1);
     EXPECT_FALSE(fs::exists("sim-ms2"));
     EXPECT_FALSE(fs::exists("sim-ms3"));
+}
+
+// A servant whose master has gone without stopping it stops at its next
+// test of the stop file, and finishes.
+TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
+{
+    ASSERT_EQ(::mkdir("orphan", 0700), 0);
+    std::int64_t thread = 0, pid = 0;
+    std::string reason;
+    ASSERT_EQ(services::zvlaunchjob({ZV_TEST_SERVANT, "-servant2=orphan", "scenario=orphan"}, thread, pid, reason), 0)
+        << reason;
+    std::int32_t status = 0;
+    while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(services::jobEndText(status), "exit status 0");
+    bool finished = false;
+    for (int i = 0; i < 1000 && !finished; ++i) {
+        finished = fs::exists("orphan/servant-finished.ms0");
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(fs::exists("orphan/servant-output"));
 }
 
 TEST_F(ServantRuns, OddWordsArriveWhole)

@@ -16,6 +16,9 @@
 //   waitstop    works until told to stop, then Finished
 //   stubborn    ignores the stop file and termination requests
 //   echo        writes each of its words on a line of its log, then Finished
+//   orphan      plays a master that dies: starts itself as the servant of
+//               the same slot on "waitstop", waits for its Running file
+//               and ends without stopping it
 //
 // Its log ("servant-log.ms0") names the slot and the scenario.
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "multistep/servants.hpp"
 #include "multistep/tests/support/servant_load.hpp"
 #include "services/core/text.hpp"
+#include "services/jobs.hpp"
 
 using services::ErrMsg;
 
@@ -81,6 +85,17 @@ int main(int argc, char** argv)
         }
     }
     if (k < 1 || k > 3 || scenario == "norunning") return 3;
+    if (scenario == "orphan") {
+        std::int64_t thread = 0, pid = 0;
+        std::string reason;
+        if (services::zvlaunchjob({argv[0], "-servant" + std::to_string(k) + "=" + dir, "scenario=waitstop"}, thread,
+                                  pid, reason) != 0)
+            return 4;
+        const std::string running = dir + "/servant-running.ms0";
+        for (int i = 0; i < 1000 && !std::ifstream(running); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 0;
+    }
     const long load = std::atol(wordValue(words, "load=").c_str());
 
     ErrMsg err;
