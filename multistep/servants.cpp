@@ -582,6 +582,9 @@ void pqstsl(int k, bool aa, bool tr, ErrMsg& err)
     }
     auto& ms = mslave();
     const auto slotIndex = static_cast<std::size_t>(k - 1);
+    // The slot's servant of an earlier subinterval is gone before its pid
+    // is given up for the new one.
+    stopAndReap(k);
     std::string reason;
     slot(k).reaped = false;
     slot(k).waitStatus = 0;
