@@ -354,7 +354,7 @@ void formNames(std::string_view dir, blocks::ServantFileNames& n, ErrMsg& err)
         std::string* name;
         std::string_view file;
     };
-    const std::array<Entry, 20> table{{
+    const std::array<Entry, 19> table{{
         {&n.cmffile, "servant-cmf.cmf"},
         {&n.xsfile, "servant-xs"},
         {&n.xtfile, "servant-xt"},
@@ -374,10 +374,8 @@ void formNames(std::string_view dir, blocks::ServantFileNames& n, ErrMsg& err)
         {&n.iwkfile, trimmedView(ms.slaveiwkshortname)},
         {&n.ensfile, trimmedView(ms.slaveensshortname)},
         {&n.pnsfile, trimmedView(ms.slavepnsshortname)},
-        {&n.workdir, ""},
     }};
     for (const Entry& e : table) {
-        if (e.file.empty()) continue;
         *e.name = join(dir, e.file, err);
         if (kTrace.failed(err)) return;
     }
@@ -433,9 +431,9 @@ void masterPrepareServantDirectories(ErrMsg& err)
         if (!used(k) || slot(k).dirFd >= 0) continue;
         const std::string dir = trimmed(names(k).workdir);
         const bool made = ::mkdir(dir.c_str(), 0700) == 0;
-        const int made_errno = errno;
-        if (!made && made_errno != EEXIST) {
-            reportUnusableDirectory(dir, "it cannot be made (" + std::generic_category().message(made_errno) + ")");
+        const int makeErrno = errno;
+        if (!made && makeErrno != EEXIST) {
+            reportUnusableDirectory(dir, "it cannot be made (" + std::generic_category().message(makeErrno) + ")");
             return kTrace.fail("E-Cannot make servant directory", err);
         }
         const int fd = openDirectory(dir);
