@@ -159,6 +159,27 @@ TEST_F(ServantRuns, MasterStopThenFinishedAlwaysGivesTheRedo)
     }
 }
 
+// Two servants that both meet a range failure: each is reported and its
+// log appended, and the master redoes the subinterval once.
+TEST_F(ServantRuns, TwoOutrangesGiveOneRedo)
+{
+    master({2, 3});
+    const int log = openTextUnit("master.log", 132);
+    ErrMsg err;
+    services::zvslog(1, log, "b", err);
+    ASSERT_OK(err);
+    ASSERT_OK(start(2, "stopfinish"));
+    ASSERT_OK(start(3, "stopfinish"));
+    EXPECT_OK(wait(3, true));
+    EXPECT_TRUE(stop.stop);
+    EXPECT_EQ(services::trimmed(stop.jumpTo), "8260");
+    EXPECT_TRUE(terminalHas("Servant running KMSTSL=2 has encountered"));
+    EXPECT_TRUE(terminalHas("Servant running KMSTSL=3 has encountered"));
+    int appended = 0;
+    for (const std::string& line : unitLines(log)) appended += line.rfind("servant ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(appended, 2);
+}
+
 TEST_F(ServantRuns, RedoStopsTheRunningServantsAndWaits)
 {
     master({2, 3});
