@@ -245,18 +245,14 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     }
     shared(mw.usesimwk, mw.simwkun, mw.simwkop);
 
-    // Servant directories: emptied of their files (never following links)
-    // and removed, without any shell; only those this run made, never a
-    // directory of the user's that the servant control happens to name.
+    // Servant directories: each servant still running is stopped and
+    // reaped, then its directory is emptied of the protocol's files and
+    // removed, never through a shell nor a link.
     Mslave& ms = mslave();
-    if (ms.ismaster != 0 && !c.failed && pqdebg()(124) == 0 && runFileServices().servantDirectory) {
+    if (ms.ismaster != 0 && !c.failed && pqdebg()(124) == 0 && runFileServices().masterdeleteslaveworkfiles) {
         for (int k = 1; k <= 3; ++k) {
-            if (ms.dokmstslbyslave[static_cast<std::size_t>(k - 1)] == 0) continue;
-            const std::string dir = trimmed(runFileServices().servantDirectory(k));
-            if (isBlank(dir) || !madeByThisRun(dir)) continue;
-            c.step([&](ErrMsg& e) { zvdfld(dir, e); });
-            std::error_code ec;
-            std::filesystem::remove(dir, ec);
+            if (ms.dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0)
+                runFileServices().masterdeleteslaveworkfiles(k);
         }
     }
 

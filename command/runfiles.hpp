@@ -39,9 +39,9 @@ struct RunFileServices {
     // (action "tto4b" or "ttoha").
     std::function<void(std::string_view action, int fromUnit, int toUnit, std::string_view header, ErrMsg& err)>
         zvdt4b;
-    // The directory of the servant that carried out multi-step calculation
-    // k (1 to 3), made by the servant processes; blank when there is none.
-    std::function<std::string(int k)> servantDirectory;
+    // Ends the servant of multi-step calculation k (1 to 3), if it still
+    // runs, and removes its directory (the multi-step control's).
+    std::function<void(int k)> masterdeleteslaveworkfiles;
 };
 void setRunFileServices(RunFileServices services);
 RunFileServices& runFileServices();

@@ -52,6 +52,8 @@
 #include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
+#include "multistep/servantjob.hpp"
+#include "multistep/servants.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
@@ -787,12 +789,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 void servantPostsimSwitch(MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (blocks::mslave().isslave == 0) return;
-    auto& entries = entryTable();
-    if (!entryInstalled(entries.pqrjsl, "PQRJSL (servant job file)", failure, err)) return;
-    std::int32_t pass1 = run.dopostsimpass1;
-    entries.pqrjsl("psp1", pass1, err);
+    multistep::ServantJob job;
+    multistep::pqrjsl("psp1", job, err);
     if (calleeFailed(err, failure)) return;
-    run.dopostsimpass1 = pass1;
+    run.dopostsimpass1 = job.psp1;
     if (run.dopostsimpass1 != 0) run.extraPass = 1;
 }
 
@@ -1183,17 +1183,10 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     // 6: a servant tells its master why it stopped, and that it has
     // finished.  The run's message stays the one that ended it.
     if (blocks::mslave().isslave != 0) {
-        const auto& entries = entryTable();
         ErrMsg stop;
-        if (entries.pqcmsf)
-            entries.pqcmsf("fatal", stop);
-        else
-            kPqprog.internal(missingEntry("PQCMSF (servant stop file)"), stop);
-        ErrMsg finished;
-        if (entries.writeslavefinishedfile)
-            entries.writeslavefinishedfile(finished);
-        else
-            kPqprog.internal(missingEntry("WRITESLAVEFINISHEDFILE"), finished);
+        multistep::pqcmsf("fatal", err, stop);
+        ErrMsg finished = err;
+        multistep::writeslavefinishedfile(finished);
     }
     services::zvstop(err);
 }
@@ -1265,10 +1258,7 @@ void normalEnd(MainRun& run, ErrMsg err)
     }
     // 12: a servant's Finished file, and its time.
     if (servant) {
-        const auto& entries = entryTable();
-        if (!entryInstalled(entries.writeslavefinishedfile, "WRITESLAVEFINISHEDFILE", failure, err))
-            errorExit(run, failure, err);
-        entries.writeslavefinishedfile(err);
+        multistep::writeslavefinishedfile(err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
         const auto& zb = services::zvbas1();
         const std::string lead =

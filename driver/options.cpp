@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "multistep/servants.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/output.hpp"
@@ -13,12 +14,6 @@ namespace driver {
 using services::ErrMsg;
 
 namespace {
-
-ServantEntries& servantTable()
-{
-    static ServantEntries entries;
-    return entries;
-}
 
 // One option word taken apart: the key (lower case when the word held
 // "=", else exactly as typed) and the value after the first "=".
@@ -67,9 +62,7 @@ void servantWord(std::string_view word, const OptionWord& w, OptionSettings& s, 
     if (!w.hasValue) return err.set(R"(E-Expect "=" after -servantx on command line)");
     s.servant = k - '0';
     s.servantWorkDir = w.value;
-    auto& entries = servantTable();
-    if (!entries.becomeServant) return err.set("E-Servant set-up not available");
-    entries.becomeServant(s.servant, s.servantWorkDir, err);
+    multistep::becomeServant(s.servant, s.servantWorkDir, err);
 }
 
 // Sets the option's variable unless the program kind makes it inert.
@@ -192,8 +185,6 @@ OptionEffect optionEffect(std::string_view key, ProgramKind kind)
     return OptionEffect::apply;
 }
 
-void setServantEntries(ServantEntries entries) { servantTable() = std::move(entries); }
-ServantEntries& servantEntries() { return servantTable(); }
 
 void readOptionWords(const std::vector<std::string>& words, bool cmfOnCommandLine, ProgramKind kind,
                      OptionSettings& settings, std::vector<std::string>& left, ErrMsg& err)

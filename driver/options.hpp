@@ -85,15 +85,6 @@ inline constexpr std::array<OptionKindRule, 7> kOptionKindRules{{
 
 OptionEffect optionEffect(std::string_view key, ProgramKind kind);
 
-// The servant set-up a servant word starts at once (its file names in the
-// work directory, its Running file, no-recovery mode).  The servant
-// naming belongs to the multi-step control's servant module; until its
-// owner installs the entry a servant word is refused as an internal error.
-struct ServantEntries {
-    std::function<void(std::int32_t k, std::string_view workDir, services::ErrMsg& err)> becomeServant;
-};
-void setServantEntries(ServantEntries entries);
-ServantEntries& servantEntries();
 
 // Reads the option words (the words the start-up service left, in order).
 // cmfOnCommandLine: "-cmf" named the Command file.  On return `left` holds

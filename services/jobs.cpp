@@ -1,13 +1,21 @@
 #include "services/jobs.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
@@ -25,6 +33,12 @@ SleepHook& sleepHook()
 }
 
 const bool sleepHookReset = registerReset([] { sleepHook() = nullptr; });
+
+std::function<void()>& runningJobsStop()
+{
+    static std::function<void()> stop;
+    return stop;
+}
 
 // Puts a found name into the caller's text (512 characters when the caller
 // gave none); false, with the text blank, when there is no name or it does
@@ -136,5 +150,148 @@ void zvsleep(std::int32_t milliseconds)
 }
 
 void setSleepHook(SleepHook hook) { sleepHook() = std::move(hook); }
+
+void zvdirexists(std::string_view name, int& known, int& exists)
+{
+    known = 1;
+    exists = 0;
+    const std::string_view significant = name.substr(0, sigLen(name));
+    if (significant.empty() || isBlank(significant)) return;
+    struct stat sb {};
+    if (::stat(std::string(significant).c_str(), &sb) == 0 && S_ISDIR(sb.st_mode)) exists = 1;
+}
+
+void mem_stat(MemStatus& status)
+{
+    // In 64 bits throughout: a machine's memory passes 2 GiB long since.
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long free = ::sysconf(_SC_AVPHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    status.totalPhysical = pages > 0 && size > 0 ? static_cast<std::int64_t>(pages) * size : 0;
+    status.availablePhysical = free > 0 && size > 0 ? static_cast<std::int64_t>(free) * size : 0;
+}
+
+std::int64_t zvgetphysicalram()
+{
+    MemStatus status;
+    mem_stat(status);
+    return status.totalPhysical;
+}
+
+std::int32_t getnumlogicalproc()
+{
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 && n < INT32_MAX ? static_cast<std::int32_t>(n) : 1;
+}
+
+void zvgetenvwin32(std::string_view variable, std::string& value, std::int32_t& length, int& ok)
+{
+    ErrMsg shown;
+    zvto1("Calling ZVGetEnvWin32", "", 0, shown);
+    if (value.empty()) value = blanks(512);
+    const std::string name(trimmedView(variable));
+    const char* found = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (found == nullptr || std::strlen(found) > value.size()) {
+        assign(value, "?");
+        length = 1;
+        ok = 0;
+        return;
+    }
+    assign(value, found);
+    length = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::strlen(found)));
+    ok = 1;
+}
+
+std::int32_t winexecwait() { return 0; }
+
+std::int32_t zvlaunchjob(const std::vector<std::string>& argv, std::int64_t& threadHandle,
+                         std::int64_t& processHandle, std::string& reason)
+{
+    threadHandle = 0;
+    processHandle = 0;
+    reason.clear();
+    if (argv.empty() || argv.front().empty() || argv.front().front() != '/') {
+        reason = "the program is not named by an absolute path";
+        return -1;
+    }
+    std::vector<char*> words;
+    words.reserve(argv.size() + 1);
+    for (const std::string& w : argv) words.push_back(const_cast<char*>(w.c_str()));
+    words.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (int rc = posix_spawn_file_actions_init(&actions); rc != 0) {
+        reason = std::generic_category().message(rc);
+        return -1;
+    }
+    // The job's terminal lines go to its log; what it reads comes from its
+    // files.  Its error output stays this process's, so a crash shows.
+    int rc = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    // No environment of its own: the job sees this process's, as a program
+    // started by the user would.
+    if (rc == 0) rc = posix_spawn(&pid, words.front(), &actions, nullptr, words.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        reason = std::generic_category().message(rc);
+        return -1;
+    }
+    processHandle = pid;
+    return 0;
+}
+
+std::int32_t zvisjobdone(std::int64_t /*threadHandle*/, std::int64_t processHandle, std::int32_t waitMilliseconds,
+                         std::int32_t& status)
+{
+    status = 0;
+    if (processHandle <= 0) {
+        status = -1;
+        return 1;
+    }
+    const auto pid = static_cast<pid_t>(processHandle);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int ws = 0;
+        pid_t got = 0;
+        do {
+            got = ::waitpid(pid, &ws, WNOHANG);
+        } while (got < 0 && errno == EINTR);
+        if (got == pid) {
+            status = ws;
+            return 1;
+        }
+        if (got < 0) {
+            status = -1;
+            return 1;
+        }
+        if (attempt == 0) zvsleep(waitMilliseconds);
+    }
+    return 0;
+}
+
+std::string jobEndText(std::int32_t status)
+{
+    if (status < 0) return "an unknown status";
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = ::strsignal(sig);
+        return "signal " + std::to_string(sig) + (name != nullptr ? std::string(" (") + name + ")" : std::string());
+    }
+    return "wait status " + std::to_string(status);
+}
+
+void zvsignaljob(std::int64_t processHandle, bool kill)
+{
+    if (processHandle <= 0) return;
+    (void)::kill(static_cast<pid_t>(processHandle), kill ? SIGKILL : SIGTERM);
+}
+
+void setRunningJobsStop(std::function<void()> stop) { runningJobsStop() = std::move(stop); }
+
+void stopRunningJobs()
+{
+    if (runningJobsStop()) runningJobsStop()();
+}
 
 }  // namespace services

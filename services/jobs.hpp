@@ -1,6 +1,8 @@
 // Operating-system job services: the current directory, the full path of
 // the running program, the operating system's version, the existence of a
-// file and a pause in whole seconds.
+// file or a directory, a pause in whole seconds, the machine's memory and
+// processors, and background jobs: started from an argument vector (never
+// a shell line) and watched by their process id.
 //
 // Logical outputs are int, set to 1 or 0.  Output texts are std::string
 // whose size the caller chose; a name that does not fit that size is
@@ -11,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/core/errmsg.hpp"
 
@@ -47,5 +50,62 @@ void zvsleep(std::int32_t milliseconds);
 // fresh run (resetRunContext) restores it too.
 using SleepHook = std::function<void(std::int32_t seconds)>;
 void setSleepHook(SleepHook hook);
+
+// known is always 1; exists is 1 when the name, up to its last non-blank
+// character, is a directory (a link to one counts, as for every other use
+// of the name).
+void zvdirexists(std::string_view name, int& known, int& exists);
+
+// The machine's memory in bytes, total and not in use.
+struct MemStatus {
+    std::int64_t totalPhysical = 0;
+    std::int64_t availablePhysical = 0;
+};
+void mem_stat(MemStatus& status);
+// The total physical memory in bytes (0 when the system cannot tell).
+std::int64_t zvgetphysicalram();
+// The number of processors on line (at least 1).
+std::int32_t getnumlogicalproc();
+
+// The value of an environment variable: "?", length 1 and ok 0 when it is
+// not set or does not fit the caller's text (an empty text is given 512
+// characters first); a blank value and length 1 when it is set but empty.
+// Prints "Calling ZVGetEnvWin32" first.
+void zvgetenvwin32(std::string_view variable, std::string& value, std::int32_t& length, int& ok);
+
+// Always 0: a job is never waited for in the foreground.
+std::int32_t winexecwait();
+
+// Starts a background job: argv[0] is the program, used as given (an
+// absolute path; no search of PATH), the other words reach it one by one,
+// whatever characters they hold.  Its standard input and output are
+// /dev/null, its error output is this process's; it stays in this
+// process's group, so that a terminal interrupt reaches it too.  Result 0
+// with processHandle the job's process id, or -1 (handles 0) when the job
+// could not be started; the system's reason is then in `reason`.
+// threadHandle is always 0.
+std::int32_t zvlaunchjob(const std::vector<std::string>& argv, std::int64_t& threadHandle,
+                         std::int64_t& processHandle, std::string& reason);
+
+// Whether the job has ended: waits up to waitMilliseconds (in whole
+// seconds, as zvsleep) and reaps it when it has.  Result 1 with status its
+// wait status (as waitpid gives it) when it ended now; 1 with status -1
+// when there is no such child of this process (already reaped, or never
+// ours); 0 while it runs.
+std::int32_t zvisjobdone(std::int64_t threadHandle, std::int64_t processHandle, std::int32_t waitMilliseconds,
+                         std::int32_t& status);
+
+// How a job ended, for a report: "exit status 3", "signal 9 (Killed)", or
+// "an unknown status" for -1.
+std::string jobEndText(std::int32_t status);
+
+// Sends the job a termination request (SIGTERM) or a kill (SIGKILL).
+void zvsignaljob(std::int64_t processHandle, bool kill);
+
+// Stops the background jobs a run still has, on every way out: the run's
+// stop operation calls the entry first.  The folder that starts jobs
+// installs it; without one there is nothing to stop.
+void setRunningJobsStop(std::function<void()> stop);
+void stopRunningJobs();
 
 }  // namespace services

@@ -10,6 +10,7 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
+#include "services/jobs.hpp"
 #include "services/linewriter.hpp"
 #include "services/runcontrol.hpp"
 #include "services/stagedfiles.hpp"
@@ -205,6 +206,9 @@ void zvstop(ErrMsg err)
     zvistp(stopping);
     if (stopping != 0) exitProcess(exitCodeFor(err, zvbas1().zvinternalerroroccurred));
     zvsstp(1);
+    // Background jobs of the run (servants) end before the run does, on
+    // every way out, so that none is left running without its master.
+    stopRunningJobs();
 
     std::string policy = blanks(1);
     std::string occurred = blanks(1);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,30 +164,32 @@ TEST_F(CloseMainTest, RunStoppedAfterClosureDeletesSolutionFile)
     EXPECT_FALSE(exists("sim.sl4"));
 }
 
-// The close-down empties and removes the servant directories this run made,
-// and never touches a directory it did not make, whatever the servant
-// control names.
-TEST_F(CloseMainTest, OnlyServantDirectoriesThisRunMadeAreEmptiedAndRemoved)
+// The close-down hands the servant directories of the used slots to the
+// multi-step control, which stops their servants and removes them; debug
+// switch 124 keeps them, and a run that is no master has none.
+TEST_F(CloseMainTest, ServantDirectoriesOfUsedSlotsAreHandedToTheirOwner)
 {
-    ErrMsg err;
-    services::zvmkdir(tempPath("servant1"), err);
-    ASSERT_OK(err);
-    writeTextFile(tempPath("servant1/servant-log.ms0"), {"log"});
-    // A user's directory, given by a wrong or stale name, made by the user.
-    fs::create_directory(tempPath("results"));
-    writeTextFile(tempPath("results/keep.har"), {"precious"});
-    services::zvmkdir(tempPath("results"), err);   // an existing one is accepted
-    ASSERT_OK(err);
-
-    mslave().ismaster = 1;
-    mslave().dokmstslbyslave = {1, 1, 0};
-    RunFileServices sv;
-    sv.servantDirectory = [this](int k) { return tempPath(k == 1 ? "servant1" : "results"); };
-    setRunFileServices(sv);
-    pqcmf(simulation(), err);
-    EXPECT_OK(err);
-    EXPECT_FALSE(exists(tempPath("servant1")));
-    EXPECT_EQ(readTextFile(tempPath("results/keep.har")), Lines{"precious"});
+    struct Case {
+        const char* name;
+        std::int32_t ismaster;
+        std::int32_t debug124;
+        std::vector<int> removed;
+    };
+    for (const Case& c : {Case{"master", 1, 0, {1, 3}}, Case{"kept for debugging", 1, 1, {}},
+                          Case{"no master", 0, 0, {}}}) {
+        std::vector<int> removed;
+        mslave().ismaster = c.ismaster;
+        mslave().dokmstslbyslave = {1, 0, 1};
+        services::pqdebg()(124) = c.debug124;
+        RunFileServices sv;
+        sv.masterdeleteslaveworkfiles = [&removed](int k) { removed.push_back(k); };
+        setRunFileServices(sv);
+        ErrMsg err;
+        pqcmf(simulation(), err);
+        EXPECT_OK(err);
+        EXPECT_EQ(removed, c.removed) << c.name;
+        services::pqdebg()(124) = 0;
+    }
 }
 
 }  // namespace

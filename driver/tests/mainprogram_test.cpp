@@ -3,6 +3,7 @@
 // the sizing after the preliminary pass, the start of the subinterval
 // loop, and the servant and accuracy steps a data program passes by.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqrcw1.hpp"
 #include "driver/mainprogram.hpp"
+#include "multistep/servantjob.hpp"
+#include "multistep/servants.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
@@ -223,7 +226,7 @@ TEST_F(MainProgramSteps, ServantDropsDisplaysAtAllSteps)
 }
 
 // Step 63 reads the master's Job Info file only in a servant: a data
-// program (never a servant) needs no reader installed.
+// program (never a servant) opens none.
 TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
 {
     MainRun run;
@@ -234,23 +237,21 @@ TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
     EXPECT_EQ(run.dopostsimpass1, 0);
     EXPECT_EQ(run.extraPass, 0);
 
-    blocks::mslave().isslave = 1;
+    // A servant reads its master's switch from its Job Info file.
+    enterTempDir();
+    ASSERT_EQ(::mkdir("sim-ms2", 0700), 0);
+    multistep::becomeServant(2, "sim-ms2", err);
+    ASSERT_FALSE(err.isError()) << err.text();
     servantPostsimSwitch(run, failure, err);
-    EXPECT_TRUE(err.startsWith("E-Run entry PQRJSL (servant job file) not installed")) << err.text();
-    EXPECT_EQ(failure, Failure::internal);
-
-    std::string asked;
-    RunEntries entries;
-    entries.pqrjsl = [&asked](std::string_view action, std::int32_t& value, ErrMsg&) {
-        asked = action;
-        value = 1;
-    };
-    setRunEntries(entries);
+    EXPECT_EQ(err.trimmed(), "E-Unable to open Slave Job file");
+    multistep::ServantJob job;
+    job.psp1 = 1;
     err = ErrMsg();
+    multistep::writeServantJob(blocks::mslave().thisslavejobinfofile, job, err);
+    ASSERT_FALSE(err.isError()) << err.text();
     failure = Failure::callee;
     servantPostsimSwitch(run, failure, err);
     EXPECT_FALSE(err.isError()) << err.text();
-    EXPECT_EQ(asked, "psp1");
     EXPECT_EQ(run.dopostsimpass1, 1);
     EXPECT_EQ(run.extraPass, 1);
 }

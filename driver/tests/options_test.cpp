@@ -1,10 +1,13 @@
 // The command-line option words of the model programs, with the words a
 // data program takes differently.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "blocks/mslave.hpp"
 #include "driver/options.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -21,12 +24,6 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
-        setServantEntries({});
-    }
-    void TearDown() override
-    {
-        setServantEntries({});
-        RunFixture::TearDown();
     }
     ErrMsg read(const Words& words, bool cmf = true, ProgramKind kind = ProgramKind::data)
     {
@@ -123,18 +120,19 @@ TEST_F(OptionWords, DataProgramLeavesInertWordsUnset)
 
 TEST_F(OptionWords, ServantWordStartsTheServantAndKeepsItsRedirection)
 {
-    std::int32_t servant = 0;
-    std::string dir;
-    setServantEntries({[&](std::int32_t k, std::string_view d, ErrMsg&) {
-        servant = k;
-        dir = std::string(d);
-    }});
-    // Accepted without "-cmf" because the first word is a servant word.
-    ASSERT_OK(read({"-Servant2=/work/s2", "2>", "errors.txt"}, false));
-    EXPECT_EQ(servant, 2);
-    EXPECT_EQ(dir, "/work/s2");
+    enterTempDir();
+    ASSERT_EQ(::mkdir("s2", 0700), 0);
+    // Accepted without "-cmf" because the first word is a servant word; the
+    // servant announces itself at once with its Running file.
+    ASSERT_OK(read({"-Servant2=s2", "2>", "errors.txt"}, false));
+    EXPECT_EQ(settings.servant, 2);
+    EXPECT_EQ(settings.servantWorkDir, "s2");
+    EXPECT_EQ(blocks::mslave().isslave, 1);
+    EXPECT_EQ(blocks::mslave().thisslavekmstsl, 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file("s2/servant-running.ms0"));
     EXPECT_EQ(left, (Words{"2>", "errors.txt"}));
     // Anything else left over is refused, servant or not.
+    ASSERT_EQ(::mkdir("d", 0700), 0);
     EXPECT_EQ(read({"-servant1=d", "3>", "x"}, false).trimmed(), "E-Found unknown options on command line");
 }
 

@@ -120,5 +120,129 @@ TEST_F(Jobs, SleepIsInWholeSeconds)
     EXPECT_EQ(asked, (std::vector<std::int32_t>{1, 1, 2, 12}));
 }
 
+TEST_F(Jobs, DirectoryTestAndMachine)
+{
+    const std::string dir = tempDir();
+    std::ofstream(dir + "/file") << "x";
+    std::filesystem::create_directory(dir + "/sub");
+    struct Case {
+        std::string name;
+        int exists;
+    };
+    for (const Case& c : {Case{dir + "/sub", 1}, Case{dir + "/sub   ", 1}, Case{dir + "/file", 0},
+                          Case{dir + "/none", 0}, Case{"   ", 0}}) {
+        int known = -1, exists = -1;
+        zvdirexists(c.name, known, exists);
+        EXPECT_EQ(known, 1);
+        EXPECT_EQ(exists, c.exists) << c.name;
+    }
+    // The memory is counted in 64 bits: a machine of more than 2 GiB keeps
+    // its size.
+    MemStatus m;
+    mem_stat(m);
+    EXPECT_GT(m.totalPhysical, std::int64_t{1} << 27);
+    EXPECT_EQ(zvgetphysicalram(), m.totalPhysical);
+    EXPECT_LE(m.availablePhysical, m.totalPhysical);
+    EXPECT_GE(getnumlogicalproc(), 1);
+    EXPECT_EQ(winexecwait(), 0);
+}
+
+TEST_F(Jobs, EnvironmentValues)
+{
+    ::setenv("ZV_JOBS_TEST_VALUE", "abc", 1);
+    ::setenv("ZV_JOBS_TEST_EMPTY", "", 1);
+    ::unsetenv("ZV_JOBS_TEST_NONE");
+    struct Case {
+        std::string variable;
+        std::size_t field;
+        std::string value;
+        std::int32_t length;
+        int ok;
+    };
+    for (const Case& c : {Case{"ZV_JOBS_TEST_VALUE", 8, "abc", 3, 1}, Case{"ZV_JOBS_TEST_EMPTY", 8, "", 1, 1},
+                          Case{"ZV_JOBS_TEST_NONE", 8, "?", 1, 0}, Case{"ZV_JOBS_TEST_VALUE", 2, "?", 1, 0}}) {
+        std::string value = blanks(c.field);
+        std::int32_t length = -1;
+        int ok = -1;
+        zvgetenvwin32(c.variable, value, length, ok);
+        EXPECT_EQ(c.value.empty() ? std::string(isBlank(value) ? "" : "?") : trimmed(value), c.value) << c.variable;
+        EXPECT_EQ(length, c.length) << c.variable;
+        EXPECT_EQ(ok, c.ok) << c.variable;
+    }
+    EXPECT_TRUE(terminalHas("Calling ZVGetEnvWin32"));
+}
+
+// A job waited for to its end; the status that waitpid gave.
+std::int32_t waitForJob(std::int64_t pid)
+{
+    std::int32_t status = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (zvisjobdone(0, pid, 0, status) == 1) return status;
+        ::usleep(5000);
+    }
+    ADD_FAILURE() << "job " << pid << " did not end";
+    return -2;
+}
+
+TEST_F(Jobs, LaunchedWordsArriveWhole)
+{
+    // Each argument reaches the job as one word: nothing a shell would act
+    // on is acted on.
+    const std::string odd = tempDir() + "/a;b $(x) 'q\" \n`y` &";
+    std::int64_t thread = -1, pid = -1;
+    std::string reason;
+    ASSERT_EQ(zvlaunchjob({"/usr/bin/touch", odd}, thread, pid, reason), 0) << reason;
+    EXPECT_EQ(thread, 0);
+    EXPECT_GT(pid, 0);
+    const std::int32_t status = waitForJob(pid);
+    EXPECT_EQ(jobEndText(status), "exit status 0");
+    EXPECT_TRUE(std::filesystem::exists(odd));
+    std::size_t made = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tempDir())) {
+        (void)e;
+        ++made;
+    }
+    EXPECT_EQ(made, 1u);
+    // Reaped once: a second test knows it only as not ours.
+    std::int32_t again = 0;
+    EXPECT_EQ(zvisjobdone(0, pid, 0, again), 1);
+    EXPECT_EQ(again, -1);
+    EXPECT_EQ(jobEndText(again), "an unknown status");
+}
+
+TEST_F(Jobs, LaunchFailuresAndEndings)
+{
+    std::int64_t thread = -1, pid = -1;
+    std::string reason;
+    // No search of PATH, and a program that is not there is no job.
+    EXPECT_EQ(zvlaunchjob({"touch", "x"}, thread, pid, reason), -1);
+    EXPECT_EQ(pid, 0);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(zvlaunchjob({tempDir() + "/missing"}, thread, pid, reason), -1);
+    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(zvlaunchjob({}, thread, pid, reason), -1);
+
+    ASSERT_EQ(zvlaunchjob({"/bin/false"}, thread, pid, reason), 0) << reason;
+    EXPECT_EQ(jobEndText(waitForJob(pid)), "exit status 1");
+
+    // A running job is reported running; a termination request ends it.
+    ASSERT_EQ(zvlaunchjob({"/bin/sleep", "30"}, thread, pid, reason), 0) << reason;
+    std::int32_t status = 0;
+    EXPECT_EQ(zvisjobdone(0, pid, 300, status), 0);
+    zvsignaljob(pid, false);
+    EXPECT_EQ(jobEndText(waitForJob(pid)), "signal 15 (Terminated)");
+}
+
+TEST_F(Jobs, RunningJobsStopIsCalledWhenInstalled)
+{
+    stopRunningJobs();  // nothing installed: nothing to do
+    int calls = 0;
+    setRunningJobsStop([&calls] { ++calls; });
+    stopRunningJobs();
+    setRunningJobsStop({});
+    stopRunningJobs();
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace services

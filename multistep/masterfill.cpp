@@ -1,0 +1,263 @@
+#include "multistep/masterfill.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "blocks/mslave.hpp"
+#include "blocks/pqtpei.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "command/runfiles.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/typedio.hpp"
+#include "multistep/servantjob.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/filenames.hpp"
+#include "services/fsys.hpp"
+#include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
+#include "services/units.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+
+namespace multistep {
+
+using namespace services;
+
+namespace {
+
+constexpr RoutineTrace kTrace{"PQWFSL"};
+
+// Copies a file into a servant directory: under a temporary name first,
+// renamed into place when complete, so the servant never reads a part.
+void copyInto(const std::string& from, const std::string& to, ErrMsg& err)
+{
+    const std::string temporary = to + ".tmp";
+    zvcpfl(from, temporary, err);
+    if (kTrace.failed(err)) return;
+    if (std::rename(temporary.c_str(), to.c_str()) != 0) {
+        (void)std::remove(temporary.c_str());
+        return kTrace.fail("E-Unable to copy file", err);
+    }
+}
+
+// Closes one of the master's files, copies it, and opens it again on the
+// same channel.
+void copyReopening(const MasterFile& f, std::string_view form, std::string_view status, const std::string& to,
+                   std::string_view reopenFailure, ErrMsg& err)
+{
+    clseq(f.unit, "keep", err);
+    if (kTrace.failed(err)) return;
+    copyInto(trimmed(f.name), to, err);
+    if (err.isError()) return;
+    int opened = 0;
+    opflpn(f.unit, trimmedView(f.name), status, form, opened, err);
+    if (kTrace.failed(err)) return;
+    if (opened == 0) kTrace.fail(reopenFailure, err);
+}
+
+std::string auxSuffix(std::string_view caller, std::string_view pqKind, std::string_view hsKind, ErrMsg& err)
+{
+    std::string suffix = blanks(8);
+    int length = 0;
+    zvsuf(caller == "pq" ? pqKind : hsKind, suffix, length, err);
+    return trimmed(suffix);
+}
+
+// The sets the servant takes instead of working them out.
+void writeSetFile(const std::string& name, ErrMsg& err)
+{
+    const auto& h = tables::hsinc5();
+    const auto& h1 = tables::hsinc1();
+    const auto& stel = tables::hsinc3().stel;
+    const auto& ssmp = tables::hsinc6().ssmp;
+    const std::int32_t elements = blocks::pqtpei().namesInUse;
+    const std::int32_t maps = blocks::pqtpsi().nssmp;
+    if (h.ssz.size() < h.numst || h.elad.size() < h.numst || stel.size() < elements || ssmp.size() < maps ||
+        h.ssios.size() < h.numss || h.ssmpst.size() < h.numss + 1 || h1.rdtxor.size() < h1.numrd ||
+        h1.rdlnm.size() < h1.numrd)
+        return kTrace.internal("E-Set tables smaller than their counts", err);
+    int unit = 0;
+    zvuni2("new", unit, std::string_view("SLAVESETINFO"), err);
+    if (kTrace.failed(err)) return;
+    int opened = 0;
+    command::opnres(unit, name, "header", opened, err);
+    if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Set file");
+    if (!kTrace.checkFailed(err)) {
+        auto ints = [&](std::string_view header, const std::int32_t* v, std::int32_t n, std::string_view longName) {
+            if (err.isError()) return;
+            const std::int32_t rows = std::max(1, n);
+            std::vector<std::int32_t> copy(static_cast<std::size_t>(rows), 0);
+            std::copy_n(v, n, copy.begin());
+            harray::putim(unit, header, copy, rows, 1, rows, 1, longName, err);
+        };
+        ints("SSZ", h.ssz.data(), h.numst, "SSZ - set sizes");
+        ints("ELAD", h.elad.data(), h.numst, "ELAD");
+        if (!err.isError()) {
+            std::vector<std::string> names(stel.data(), stel.data() + elements);
+            if (names.empty()) names.push_back(blanks(12));
+            harray::putcv(unit, "STEL", names, 12, 1, static_cast<std::int32_t>(names.size()), 12, "STEL", err);
+        }
+        ints("SSMP", ssmp.data(), maps, "SSMAP");
+        ints("SSIO", h.ssios.data(), h.numss, "SSIOS");
+        ints("SSMS", h.ssmpst.data(), h.numss + 1, "SSMPST");
+        if (!err.isError()) {
+            std::vector<std::string> orders, longNames;
+            for (std::int32_t i = 0; i < std::max(1, h1.numrd); ++i) {
+                orders.emplace_back(1, i < h1.numrd ? h1.rdtxor.data()[i] : ' ');
+                longNames.push_back(i < h1.numrd ? padded(h1.rdlnm.data()[i], 70) : blanks(70));
+            }
+            const auto n = static_cast<std::int32_t>(orders.size());
+            harray::putcv(unit, "RDTX", orders, 1, 1, n, 1, "RDTXOR", err);
+            if (!err.isError()) harray::putcv(unit, "RDLN", longNames, 70, 1, n, 70, "RDLNM", err);
+        }
+        if (kTrace.failed(err)) {
+            ErrMsg closing;
+            clseq(unit, "delete", closing);
+        } else {
+            harray::clnwhf(unit, "keep", err);
+            IoStatus io;
+            if (!kTrace.failed(err) && !commitStagedFile(name, io)) {
+                reportStagedRenameFailure(name, io, err);
+                kTrace.trace();
+            }
+        }
+    }
+    ErrMsg freeing;
+    zvunit("end", unit, freeing);
+}
+
+// The servant's Shock Work file: a copy of the master's in its one layout,
+// with the pivot threshold after it ("UVAL").
+void writeShockWork(const MasterFiles& f, const std::string& to, ErrMsg& err)
+{
+    const std::string temporary = to + ".tmp";
+    clseq(f.swk.unit, "keep", err);
+    if (kTrace.failed(err)) return;
+    zvcpfl(trimmed(f.swk.name), temporary, err);
+    if (kTrace.failed(err)) return;
+    int opened = 0;
+    opflpn(f.swk.unit, trimmedView(f.swk.name), "wro", "unformatted", opened, err);
+    if (!err.isError() && opened == 0) err.set("E-Could not reopen Shock Work file");
+    if (kTrace.checkFailed(err)) return;
+    int unit = 0;
+    zvuni2("new", unit, std::string_view("SLAVESWK"), err);
+    if (kTrace.failed(err)) return;
+    opflpn(unit, temporary, "wro", "header", opened, err);
+    if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Top-Solution file");
+    if (!kTrace.checkFailed(err)) {
+        int positioned = 0;
+        endseq(unit, "header", positioned, err);
+        const std::array<float, 1> u{f.pivotThreshold};
+        if (!kTrace.failed(err)) harray::putrm(unit, "UVAL", u, 1, 1, 1, 1, "UMA28", err);
+        (void)kTrace.failed(err);
+        ErrMsg closing = err;
+        clseq(unit, "keep", closing);
+        if (!err.isError()) err = closing;
+    }
+    ErrMsg freeing;
+    zvunit("end", unit, freeing);
+    if (err.isError()) {
+        (void)std::remove(temporary.c_str());
+        return;
+    }
+    if (std::rename(temporary.c_str(), to.c_str()) != 0) kTrace.fail("E-Unable to open Slave Top-Solution file", err);
+}
+
+void fillSlot(const MasterFiles& f, int k, ErrMsg& err)
+{
+    const auto& n = blocks::mslave().slave[static_cast<std::size_t>(k - 1)];
+    // 1. SLC copy.
+    if (!f.slc.inUse) return kTrace.internal("E-Expect SLCOP to be true", err);
+    copyReopening(f.slc, "header", "wro", trimmed(n.slcinfofile), "E-Could not reopen SLC file", err);
+    if (err.isError()) return;
+    int positioned = 0;
+    endseq(f.slc.unit, "header", positioned, err);
+    if (kTrace.failed(err)) return;
+    if (positioned == 0) return kTrace.fail("E-Could not go to end of SLC file", err);
+    // 2. Slave Set file.
+    writeSetFile(trimmed(n.setinfofile), err);
+    if (err.isError()) return;
+    // 3. Shock Work file.
+    writeShockWork(f, trimmed(n.swkfile), err);
+    if (err.isError()) return;
+    // 4. Command file.
+    copyInto(trimmed(f.commandFile), trimmed(n.cmffile), err);
+    if (err.isError()) return;
+    // 5, 6. Auxiliary files.
+    if (f.caller != "pq" && f.caller != "hs") return kTrace.internal("E-Unexpected CALLER: " + f.caller, err);
+    const std::string axs = auxSuffix(f.caller, "axs", "hss", err);
+    const std::string axt = auxSuffix(f.caller, "axt", "hst", err);
+    if (kTrace.failed(err)) return;
+    const std::string stem = trimmed(f.auxStem);
+    copyReopening({true, f.axsUnit, stem + axs}, "unformatted", "old", trimmed(n.xsfile) + axs,
+                  "E-Could not reopen AXS/HSS file", err);
+    if (err.isError()) return;
+    copyReopening({true, f.axtUnit, stem + axt}, "unformatted", "old", trimmed(n.xtfile) + axt,
+                  "E-Could not reopen AXT/HST file", err);
+    if (err.isError()) return;
+    // 7. Job Info file.
+    ServantJob job;
+    job.mcmf = padded(f.commandFile, 512);
+    job.lnz1 = f.usesMa48 && f.reusePivots ? f.lhsNonzeros1 : 0;
+    job.nzbg = f.nonzeroSizes;
+    job.us48 = f.usesMa48 ? 1 : 0;
+    job.ksint = f.ksint;
+    job.ksinta = f.ksinta;
+    job.fractions = f.fractions;
+    job.cpda = f.complementarity ? 1 : 0;
+    job.psp1 = f.postsimPass1 ? 1 : 0;
+    job.p2l2 = f.pivots2Valid ? 1 : 0;
+    const auto& h = tables::hsinc5();
+    const auto& src = k == 1 ? h.cumcol : h.mstsol;
+    const std::int64_t declRows = k == 1 ? h.cumcol.extent(1) : h.dim1Mstsol;
+    const std::int64_t declCols = h.mmsbt + 1;
+    const std::int64_t offset = k == 1 ? 0 : declRows * declCols * (k - 1);
+    const std::int32_t totrow = tables::hsinc1().totrow;
+    job.mstsRows = totrow;
+    job.mstsCols = h.nsubto + 1;
+    if (totrow > declRows || offset + declRows * declCols > src.size())
+        return kTrace.internal("E-Unexpected size of first-step results", err);
+    job.msts.resize(static_cast<std::size_t>(job.mstsRows) * static_cast<std::size_t>(job.mstsCols));
+    for (std::int32_t c = 0; c < job.mstsCols; ++c)
+        for (std::int32_t r = 0; r < job.mstsRows; ++r)
+            job.msts[static_cast<std::size_t>(c) * job.mstsRows + r] = src.data()[offset + c * declRows + r];
+    writeServantJob(trimmed(n.jobinfofile), job, err);
+    if (kTrace.failed(err)) return;
+    // 8. Work files.
+    if (f.sbt.inUse) {
+        std::string sbtName = blanks(512);
+        zvchsf(trimmedView(f.swk.name), ".swk", ".sbt", sbtName, err);
+        if (kTrace.failed(err)) return;
+        copyReopening({true, f.sbt.unit, trimmed(sbtName)}, "unformatted", "old", trimmed(n.sbtfile),
+                      "E-Could not reopen SBT file", err);
+        if (err.isError()) return;
+    }
+    copyReopening(f.pwk, "unformatted", "wro", trimmed(n.pwkfile), "E-Could not reopen PWK file", err);
+    if (err.isError()) return;
+    if (f.iwk.inUse) copyReopening(f.iwk, "unformatted", "wro", trimmed(n.iwkfile), "E-Could not reopen IWK file", err);
+    if (err.isError()) return;
+    if (f.ens.inUse) copyReopening(f.ens, "unformatted", "wro", trimmed(n.ensfile), "E-Could not reopen ENS file", err);
+    if (err.isError()) return;
+    if (f.pns.inUse) copyReopening(f.pns, "unformatted", "wro", trimmed(n.pnsfile), "E-Could not reopen PNS file", err);
+}
+
+}  // namespace
+
+void pqwfsl(const MasterFiles& files, ErrMsg& err)
+{
+    int echo = 0;
+    zvefo(echo, err);
+    zvsefo(0);
+    for (int k = 1; k <= 3 && !err.isError(); ++k) {
+        if (blocks::mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] == 0) continue;
+        fillSlot(files, k, err);
+    }
+    zvsefo(echo);
+}
+
+}  // namespace multistep

@@ -1,0 +1,869 @@
+#include "multistep/servants.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "blocks/mslave.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/datetime.hpp"
+#include "services/errors.hpp"
+#include "services/filenames.hpp"
+#include "services/jobs.hpp"
+#include "services/logfile.hpp"
+#include "services/output.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/stagedfiles.hpp"
+#include "services/units.hpp"
+
+namespace multistep {
+
+using namespace services;
+using blocks::mslave;
+
+namespace {
+
+constexpr std::string_view kOutputName = "servant-output";
+constexpr std::string_view kNonzeroWorkName = "zvxxx.w5k";
+constexpr std::string_view kRunningName = "servant-running.ms0";
+constexpr std::string_view kFinishedName = "servant-finished.ms0";
+constexpr std::string_view kStopName = "servant-stop";
+constexpr std::string_view kMasterStopName = "master-stop";
+constexpr std::string_view kLogName = "servant-log.ms0";
+
+// Polls of a servant's process when it is to end: a servant that has
+// written its Finished file ends within moments; one told to stop needs
+// at most a pass.
+constexpr int kReapPolls = 10;
+constexpr int kTermPolls = 5;
+
+// What the master knows of each slot beyond the shared block: its
+// directory held open and locked, and its process once reaped.
+struct SlotState {
+    int dirFd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool reaped = false;
+    std::int32_t waitStatus = 0;
+};
+
+struct ServantState {
+    std::array<SlotState, 3> slots{};
+    ServantLaunch launch;
+    // In a servant: its directory, held open, and the master's process.
+    int ownDirFd = -1;
+    pid_t parent = 0;
+};
+
+ServantState& state()
+{
+    static ServantState s;
+    return s;
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0) (void)::close(fd);
+    fd = -1;
+}
+
+const bool stateReset = registerReset([] {
+    ServantState& s = state();
+    for (SlotState& slot : s.slots) closeFd(slot.dirFd);
+    closeFd(s.ownDirFd);
+    s = ServantState{};
+});
+
+SlotState& slot(int k) { return state().slots[static_cast<std::size_t>(k - 1)]; }
+blocks::ServantFileNames& names(int k) { return mslave().slave[static_cast<std::size_t>(k - 1)]; }
+std::int32_t& doing(int k) { return mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)]; }
+bool used(int k) { return mslave().dokmstslbyslave[static_cast<std::size_t>(k - 1)] != 0; }
+
+void say(std::string_view fmt, std::string_view text, std::int32_t i)
+{
+    ErrMsg shown;
+    zvto1(fmt, text, i, shown);
+}
+
+std::string stamp()
+{
+    std::string s = blanks(40);
+    ErrMsg e;
+    zvtdc(s, e);
+    return trimmed(s);
+}
+
+std::string join(std::string_view dir, std::string_view name, ErrMsg& err)
+{
+    std::string full = blanks(512);
+    zvflfn(trimmedView(dir), name, full, err);
+    return full;
+}
+
+// ---- Files in a directory held open ----
+
+// Whether a regular file of that name is in the directory (a link there
+// is nobody's file of the protocol).
+bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
+{
+    struct stat sb {};
+    const int rc = dirFd >= 0 ? ::fstatat(dirFd, std::string(name).c_str(), &sb, AT_SYMLINK_NOFOLLOW)
+                              : ::lstat(trimmed(fullName).c_str(), &sb);
+    return rc == 0 && S_ISREG(sb.st_mode);
+}
+
+// The first line of a protocol file: false when there is no such file, it
+// is not a regular file of this user's, or it cannot be read.
+[[nodiscard]] bool readFirstLine(int dirFd, std::string_view fullName, std::string_view name, std::string& line)
+{
+    const int fd = dirFd >= 0 ? ::openat(dirFd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                              : ::open(trimmed(fullName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_uid != ::geteuid()) {
+        (void)::close(fd);
+        return false;
+    }
+    std::array<char, 512> buf{};
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, buf.data(), buf.size());
+    } while (got < 0 && errno == EINTR);
+    (void)::close(fd);
+    if (got < 0) return false;
+    line.assign(buf.data(), static_cast<std::size_t>(got));
+    if (const auto nl = line.find('\n'); nl != std::string::npos) line.resize(nl);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// Writes a one-line file for the other side: under a temporary name,
+// renamed into place once complete.  Its own message: false on failure.
+[[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line)
+{
+    const std::string path = trimmed(fullName);
+    ErrMsg e;
+    int unit = 0;
+    zvuni2("new", unit, std::string_view("SERVANTLINE"), e);
+    if (e.isError()) return false;
+    OpenRequest request;
+    request.path = path;
+    request.form = FileForm::Formatted;
+    request.status = FileStatus::Staged;
+    request.action = FileAction::Write;
+    IoStatus st;
+    bool ok = openUnit(unit, request, st);
+    if (ok) {
+        RecordFile* f = unitFile(unit);
+        ok = f != nullptr && f->writeLine(line, st);
+        IoStatus closing;
+        ok = closeUnit(unit, true, closing) && ok;
+        if (ok) ok = commitStagedFile(path, st);
+        if (!ok) discardStagedFile(path);
+    }
+    ErrMsg freeing;
+    zvunit("end", unit, freeing);
+    return ok;
+}
+
+// Unlinks the protocol names of a directory held open; other names stay.
+void unlinkProtocolNames(int dirFd)
+{
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (d == nullptr) {
+        (void)::close(listFd);
+        return;
+    }
+    std::vector<std::string> doomed;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (isProtocolName(n)) doomed.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const std::string& n : doomed) (void)::unlinkat(dirFd, n.c_str(), 0);
+}
+
+// Whether the directory open on fd is fit for the protocol: the user's
+// own, no group or other access; with onlyProtocol, holding nothing but
+// protocol names.  `why` says what is wrong.
+[[nodiscard]] bool directoryFit(int fd, bool onlyProtocol, std::string& why)
+{
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+        why = "it is not a directory";
+        return false;
+    }
+    if (sb.st_uid != ::geteuid()) {
+        why = "it belongs to another user";
+        return false;
+    }
+    if ((sb.st_mode & 077) != 0) {
+        why = "others have access to it";
+        return false;
+    }
+    if (!onlyProtocol) return true;
+    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (d == nullptr) {
+        if (listFd >= 0) (void)::close(listFd);
+        why = "it cannot be read";
+        return false;
+    }
+    bool fit = true;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        if (!isProtocolName(n)) {
+            why = "it holds the file \"" + std::string(n) + "\"";
+            fit = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return fit;
+}
+
+// Opens a directory without following a final link.
+int openDirectory(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void reportUnusableDirectory(const std::string& dir, const std::string& why)
+{
+    say("\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
+    say("    since %t.", why, 0);
+    say("    Remove or rename it, or choose another Solution file name.", "", 0);
+}
+
+// ---- Processes ----
+
+// Reaps slot k's servant when it has ended, waiting up to `polls` whole
+// seconds; true once it has ended (or there is none).
+bool reap(int k, int polls)
+{
+    SlotState& s = slot(k);
+    const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+    if (pid <= 0 || s.reaped) return true;
+    for (int i = 0;; ++i) {
+        std::int32_t status = 0;
+        if (zvisjobdone(0, pid, 0, status) == 1) {
+            s.reaped = true;
+            s.waitStatus = status;
+            return true;
+        }
+        if (i >= polls) return false;
+        zvsleep(1000);
+    }
+}
+
+// Stops slot k's servant if it still runs, and reaps it: its Servant Stop
+// file first, then a termination request, then a kill.  Bounded: a kill
+// cannot be refused.
+void stopAndReap(int k)
+{
+    const std::int64_t pid = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+    if (pid <= 0 || slot(k).reaped) return;
+    if (!reap(k, 0)) {
+        (void)writeLineFile(names(k).stopfile, "slave-stop");
+        if (!reap(k, kReapPolls)) {
+            zvsignaljob(pid, false);
+            if (!reap(k, kTermPolls)) {
+                zvsignaljob(pid, true);
+                while (!reap(k, 1)) {
+                }
+            }
+        }
+    }
+    doing(k) = 0;
+}
+
+bool hasEnded(int k)
+{
+    if (!mslave().masteruseszvisjobdone) return false;
+    return reap(k, 0) && mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)] > 0;
+}
+
+std::string endText(int k) { return jobEndText(slot(k).waitStatus); }
+
+}  // namespace
+
+// ---- Names ----
+
+bool isProtocolName(std::string_view name)
+{
+    auto isOrTemp = [name](std::string_view base) {
+        return name == base || (name.size() > base.size() && name.substr(0, base.size()) == base &&
+                                name[base.size()] == '.');
+    };
+    return (name.size() > 8 && name.substr(0, 8) == "servant-") || isOrTemp(kMasterStopName) ||
+           isOrTemp(kNonzeroWorkName);
+}
+
+std::string servantDirectoryName(std::string_view solutionFile, int k)
+{
+    std::string_view name = stripTrailing(solutionFile);
+    if (const auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    std::string dir(name);
+    dir += "-ms";
+    dir += static_cast<char>('0' + k);
+    for (char& c : dir) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '+' || c == '-' || c == '@';
+        if (!plain) c = '@';
+    }
+    return dir;
+}
+
+void slaveshortnames(ErrMsg& err)
+{
+    (void)err;
+    auto& ms = mslave();
+    const std::string out(kOutputName);
+    assign(ms.slaveswkshortname, out + ".swk");
+    assign(ms.slavepwkshortname, out + ".pwk");
+    assign(ms.slavesbtshortname, out + ".sbt");
+    assign(ms.slavebcvshortname, out + ".bcv");
+    assign(ms.slaveiwkshortname, out + ".iwk");
+    assign(ms.slaveensshortname, out + ".en0");
+    assign(ms.slavepnsshortname, out + ".pn0");
+    assign(ms.slavepqmnzworkshortname, kNonzeroWorkName);
+}
+
+namespace {
+
+// The names of every file of a servant directory.
+void formNames(std::string_view dir, blocks::ServantFileNames& n, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterSlaveFileNames"};
+    auto& ms = mslave();
+    assign(n.workdir, dir);
+    struct Entry {
+        std::string* name;
+        std::string_view file;
+    };
+    const std::array<Entry, 19> table{{
+        {&n.cmffile, "servant-cmf.cmf"},
+        {&n.xsfile, "servant-xs"},
+        {&n.xtfile, "servant-xt"},
+        {&n.setinfofile, "servant-set.ms0"},
+        {&n.slcinfofile, "servant-slc.ms0"},
+        {&n.jobinfofile, "servant-job.ms0"},
+        {&n.logfile, kLogName},
+        {&n.outputfile, kOutputName},
+        {&n.stopfile, kStopName},
+        {&n.masterstopfile, kMasterStopName},
+        {&n.finishedfile, kFinishedName},
+        {&n.runningfile, kRunningName},
+        {&n.swkfile, trimmedView(ms.slaveswkshortname)},
+        {&n.pwkfile, trimmedView(ms.slavepwkshortname)},
+        {&n.sbtfile, trimmedView(ms.slavesbtshortname)},
+        {&n.bcvfile, trimmedView(ms.slavebcvshortname)},
+        {&n.iwkfile, trimmedView(ms.slaveiwkshortname)},
+        {&n.ensfile, trimmedView(ms.slaveensshortname)},
+        {&n.pnsfile, trimmedView(ms.slavepnsshortname)},
+    }};
+    for (const Entry& e : table) {
+        *e.name = join(dir, e.file, err);
+        if (kTrace.failed(err)) return;
+    }
+}
+
+}  // namespace
+
+void masterslavefilenames(std::string_view solutionFile, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterSlaveFileNames"};
+    auto& ms = mslave();
+    // The job service answers for a real process here, so the master asks
+    // it on every system; debug switch 204 leaves the files alone to tell.
+    if (pqdebg()(204) != 0) ms.masteruseszvisjobdone = 0;
+    slaveshortnames(err);
+    if (kTrace.failed(err)) return;
+    for (int k = 1; k <= 3; ++k) {
+        formNames(servantDirectoryName(solutionFile, k), names(k), err);
+        if (err.isError()) return;
+    }
+}
+
+// ---- The master's directories ----
+
+void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterSetUp"};
+    auto& ms = mslave();
+    if (calculations < 2 || calculations > 3 || ms.numberslaves < 1 || ms.numberslaves > 2)
+        return kTrace.internal("E-Unexpected servant set-up", err);
+    if (calculations == 2 && ms.numberslaves == 2) {
+        say(" [Will only use one servant since only doing 2 %t.]", "multi-step calculations", 0);
+        ms.numberslaves = 1;
+    }
+    const int down = pqdebg()(145) != 0 ? 1 : 0;
+    ms.dokmstslbyslave = {0, 0, 0};
+    ms.slavekmstsl = {0, 0, 0};
+    for (int j = 0; j < ms.numberslaves; ++j) {
+        const int k = calculations - j - down;
+        ms.dokmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
+        ms.slavekmstsl[static_cast<std::size_t>(k - 1)] = k;
+    }
+    masterslavefilenames(solutionFile, err);
+    if (kTrace.failed(err)) return;
+    masterPrepareServantDirectories(err);
+    (void)kTrace.failed(err);
+}
+
+void masterPrepareServantDirectories(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterPrepareServantDirectories"};
+    for (int k = 1; k <= 3; ++k) {
+        if (!used(k) || slot(k).dirFd >= 0) continue;
+        const std::string dir = trimmed(names(k).workdir);
+        const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+        const int makeErrno = errno;
+        if (!made && makeErrno != EEXIST) {
+            reportUnusableDirectory(dir, "it cannot be made (" + std::generic_category().message(makeErrno) + ")");
+            return kTrace.fail("E-Cannot make servant directory", err);
+        }
+        const int fd = openDirectory(dir);
+        if (fd < 0) {
+            const int e = errno;
+            reportUnusableDirectory(dir, e == ELOOP || e == ENOTDIR ? std::string("it is not a directory")
+                                                                     : std::generic_category().message(e));
+            return kTrace.fail("E-Cannot use servant directory", err);
+        }
+        std::string why;
+        // A directory just made is empty; one found must be an earlier
+        // run's leftover, with nothing of the user's in it.
+        if (!directoryFit(fd, !made, why)) {
+            (void)::close(fd);
+            reportUnusableDirectory(dir, why);
+            return kTrace.fail("E-Cannot use servant directory", err);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            (void)::close(fd);
+            reportUnusableDirectory(dir, "another run is using it");
+            return kTrace.fail("E-Servant directory in use by another run", err);
+        }
+        struct stat sb {};
+        (void)::fstat(fd, &sb);
+        SlotState& s = slot(k);
+        s.dirFd = fd;
+        s.dev = sb.st_dev;
+        s.ino = sb.st_ino;
+    }
+}
+
+void masterEmptyServantDirectory(int k, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"MasterEmptyServantDirectory"};
+    const SlotState& s = slot(k);
+    if (s.dirFd < 0) return kTrace.internal("E-Servant directory not prepared", err);
+    unlinkProtocolNames(s.dirFd);
+}
+
+void masterdeleteslaveworkfiles(int k)
+{
+    stopAndReap(k);
+    SlotState& s = slot(k);
+    if (s.dirFd < 0) return;
+    unlinkProtocolNames(s.dirFd);
+    // Removed by name only while the name still leads to the directory
+    // held: never another directory put in its place.
+    const std::string dir = trimmed(names(k).workdir);
+    struct stat sb {};
+    if (::lstat(dir.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_dev == s.dev && sb.st_ino == s.ino)
+        (void)::rmdir(dir.c_str());
+    closeFd(s.dirFd);
+}
+
+void masterEndServants()
+{
+    if (mslave().ismaster == 0) return;
+    for (int k = 1; k <= 3; ++k) stopAndReap(k);
+    if (pqdebg()(124) != 0) {
+        for (SlotState& s : state().slots) closeFd(s.dirFd);
+        return;
+    }
+    for (int k = 1; k <= 3; ++k) masterdeleteslaveworkfiles(k);
+}
+
+// ---- One-line files ----
+
+void isslavejobrunning(int k, bool& running, ErrMsg& /*err*/)
+{
+    running = existsIn(slot(k).dirFd, names(k).runningfile, kRunningName);
+}
+
+void zvisslavejobfinished(int k, bool& finished, ErrMsg& /*err*/)
+{
+    // Debug switch 143 asks the job service alone.
+    if (pqdebg()(143) != 0) {
+        finished = reap(k, 0) && mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)] > 0;
+        return;
+    }
+    finished = existsIn(slot(k).dirFd, names(k).finishedfile, kFinishedName);
+}
+
+void writeslaverunningfile(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"WriteSlaveRunningFile"};
+    if (!writeLineFile(mslave().thisslaverunningfile, "Running"))
+        kTrace.fail("E-Could not open Servant Running file", err);
+}
+
+void writeslavefinishedfile(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"WriteSlaveFinishedFile"};
+    if (!writeLineFile(mslave().thisslavefinishedfile, "Finished") && !err.isError())
+        kTrace.fail("E-Could not open Servant Finished file", err);
+}
+
+// ---- Master: starting ----
+
+void setServantLaunch(ServantLaunch launch) { state().launch = std::move(launch); }
+
+std::int64_t servantProcess(int k)
+{
+    return slot(k).reaped ? 0 : mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+}
+
+std::vector<std::string> servantArguments(int k, bool aa, bool tr, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSTSL"};
+    std::string program = state().launch.program;
+    if (program.empty()) {
+        program = blanks(4096);
+        int found = 0, relative = 0;
+        zvgetprogrampathname(program, found, relative);
+        if (found == 0) {
+            kTrace.internal("E-Expect to know full path name of program", err);
+            return {};
+        }
+        program = trimmed(program);
+    }
+    std::vector<std::string> argv{program,
+                                  "-servant" + std::to_string(k) + "=" + trimmed(names(k).workdir)};
+    if (aa) argv.emplace_back("-aa");
+    if (tr) argv.emplace_back("-tr");
+    for (const std::string& w : state().launch.extraWords) argv.push_back(w);
+    return argv;
+}
+
+void pqstsl(int k, bool aa, bool tr, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSTSL"};
+    const std::vector<std::string> argv = servantArguments(k, aa, tr, err);
+    if (kTrace.failed(err)) return;
+    if (pqdebg()(205) != 0) {
+        say(" [Before starting servant to do multi-step calculation %i ,", "", k);
+        say("\n   master started waiting %t.]", stamp(), 0);
+    }
+    zvsleep(2000);
+    if (pqdebg()(202) != 0) {
+        std::string line;
+        for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
+        ErrMsg shown;
+        zvto2(" Command for starting servant doing multi-step %t %i is:", "\n  %t", "calculation", line, k, 0,
+              shown);
+    }
+    auto& ms = mslave();
+    const auto slotIndex = static_cast<std::size_t>(k - 1);
+    // The slot's servant of an earlier subinterval is gone before its pid
+    // is given up for the new one.
+    stopAndReap(k);
+    std::string reason;
+    slot(k).reaped = false;
+    slot(k).waitStatus = 0;
+    if (zvlaunchjob(argv, ms.slavethreadhandle[slotIndex], ms.slaveprocesshandle[slotIndex], reason) != 0) {
+        say(" \\%\\% Did not launch servant to do multi-step calculation %i.", "", k);
+        say("    (%t)", reason, 0);
+        return kTrace.fail("E-Unable to launch servant job", err);
+    }
+    say(" [Servant to do multi-step calculation %i started %t.]", stamp(), k);
+    for (int tries = 0; tries < 101; ++tries) {
+        zvsleep(2000);
+        bool running = false;
+        isslavejobrunning(k, running, err);
+        if (running) {
+            if (pqdebg()(205) != 0) {
+                ErrMsg shown;
+                zvto2(" [After starting servant to do multi-step calculation %i ,",
+                      "\n   master stopped waiting %t. (NumReTries=%i.)]", "", stamp(), k, tries, shown);
+            }
+            return;
+        }
+        // A servant that has ended without its Running file never will.
+        if (reap(k, 0)) break;
+    }
+    say("\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
+    if (slot(k).reaped) say("    (It ended with %t.)", endText(k), 0);
+    say("\n    did not start running.\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+    stopAndReap(k);
+    kTrace.fail("E-Servant did not start running", err);
+}
+
+// ---- Master: watching ----
+
+void pqcssf(int k, ErrMsg& /*err*/)
+{
+    // Best effort: a servant not told finishes its calculation normally.
+    (void)writeLineFile(names(k).stopfile, "slave-stop");
+}
+
+void pqaslf(int k, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQASLF"};
+    if (mslave().ismaster == 0) return kTrace.internal("E-Non-master should not call this routine", err);
+    // The servant's log is complete only once its process has ended.
+    (void)reap(k, kReapPolls);
+    std::string letter = blanks(1);
+    int logUnit = 0;
+    zvlog(letter, logUnit, err);
+    if (kTrace.failed(err)) return;
+    if (letter == "n" || logUnit == 0) return;
+    say("Appending servant log from KMSTSL=%i to master log file", "", k);
+    say("\n &&& SERVANT LOG && Begin servant log file for %t %i.\n", "multi-step calculation number", k);
+    zvaptf(logUnit, trimmed(names(k).logfile), err);
+    if (kTrace.failed(err)) return;
+    say("\n &&& SERVANT LOG && End of servant log file for %t %i.\n", "multi-step calculation number", k);
+}
+
+void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
+            ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQMSSE"};
+    if (mslave().ismaster == 0) return kTrace.internal("E-Non-master should not call this routine", err);
+    bool fatal = false;
+    for (int k = 1; k <= 3; ++k) {
+        if (doing(k) == 0) continue;
+        std::string line;
+        if (!existsIn(slot(k).dirFd, names(k).masterstopfile, kMasterStopName)) continue;
+        stop.stop = true;
+        if (!readFirstLine(slot(k).dirFd, names(k).masterstopfile, kMasterStopName, line))
+            return kTrace.internal("E-Unable to open Master Stop file", err);
+        line = padded(line, 70);
+        if (trimmedView(line) == "outrange") {
+            say("\n \\%\\% Servant running KMSTSL=%i has encountered \n%t", "     Coefficient out of range, so must stop.",
+                k);
+            if (!fatal) assign(stop.reason, "outrange");
+        } else if (line.front() == 'E') {
+            say("\n \\%\\% Servant running KMSTSL=%i has had fatal error\n%t\n", "    so must stop.", k);
+            fatal = true;
+            assign(stop.reason, "fatal");
+        } else {
+            return kTrace.internal("E-Unexpected word in stop file:  " + trimmed(line), err);
+        }
+        pqaslf(k, err);
+        if (kTrace.failed(err)) return;
+        doing(k) = 0;
+        for (int j = 1; j <= 3; ++j) {
+            if (doing(j) == 0) continue;
+            say("Master telling servant %i to stop ASAP", "", j);
+            pqcssf(j, err);
+        }
+    }
+    if (fatal) return kTrace.fail("E-Stopping because a servant has stopped with fatal error", err);
+    if (!stop.stop) return;
+    if (trimmedView(stop.reason) != "outrange")
+        return kTrace.internal("E-Unexpected StopReason:" + trimmed(stop.reason), err);
+    if (!autoAccuracy) return kTrace.internal("E-Expect AUTAC0 true here", err);
+    accept1 = false;
+    accept2 = false;
+    assign(stop.jumpTo, "8260");
+}
+
+namespace {
+
+// One poll of the stop files; a stop found is copied to the caller's.
+void pollStops(bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2, ErrMsg& err)
+{
+    MasterStop now;
+    pqmsse(3, autoAccuracy, now, accept1, accept2, err);
+    if (now.stop) {
+        stop.stop = true;
+        stop.reason = now.reason;
+        stop.jumpTo = now.jumpTo;
+    }
+}
+
+}  // namespace
+
+void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop, bool& accept1, bool& accept2,
+            ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQMWSF"};
+    for (int k = 1; k <= n && k <= 3; ++k) {
+        if (doing(k) == 0) continue;
+        int withoutRunning = 0;
+        bool waited = false;
+        std::int32_t y = 0, d = 0, s = 0;
+        for (;;) {
+            pollStops(autoAccuracy, stop, accept1, accept2, err);
+            if (kTrace.failed(err)) return;
+            if (doing(k) == 0) break;
+            bool finished = false;
+            zvisslavejobfinished(k, finished, err);
+            if (finished) {
+                // An "outrange" written just before the Finished file
+                // would otherwise be lost, and the redo become a failure.
+                pollStops(autoAccuracy, stop, accept1, accept2, err);
+                if (kTrace.failed(err)) return;
+                break;
+            }
+            if (!waited) {
+                waited = true;
+                say(" [Waiting for multi-step calculation %i to finish.]", "", k);
+                say(" [Started waiting %t ]", stamp(), 0);
+                if (reportTime) zvielaps(y, d, s, err);
+            }
+            if (hasEnded(k)) {
+                // It may have finished in the moment between the tests.
+                zvisslavejobfinished(k, finished, err);
+                pollStops(autoAccuracy, stop, accept1, accept2, err);
+                if (kTrace.failed(err)) return;
+                if (doing(k) == 0 || finished) break;
+                say("\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
+                say("    ended with %t", endText(k), 0);
+                say("    has terminated abnormally.\n    %t", "Perhaps the servant met a run-time error: see its log.",
+                    0);
+                return kTrace.internal("E-Servant job has terminated abnormally", err);
+            }
+            bool running = false;
+            isslavejobrunning(k, running, err);
+            if (!running && ++withoutRunning >= 11) {
+                say("\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
+                say("    actually run.\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+                return kTrace.internal("E-Servant job did not actually run", err);
+            }
+            zvsleep(1000);
+        }
+        if (doing(k) != 0) {
+            doing(k) = 0;
+            if (!waited) {
+                say(" [Servant doing multi-step calculation %i has already %t.]", "finished", k);
+            } else {
+                say(" [Waiting finished %t ]", stamp(), 0);
+                if (reportTime) {
+                    ErrMsg shown;
+                    zvrelaps(" Elapsed time for this wait is:", " ", " ", " ", y, d, s, shown);
+                }
+            }
+            pqaslf(k, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+}
+
+void masterStopServantsForRedo(std::int32_t n, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
+                               ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQMWSF"};
+    say(" [Master about to redo subint. Waiting for servants to finish.]", "", 0);
+    for (int k = 1; k <= 3; ++k) {
+        if (doing(k) == 0) continue;
+        say(" [Master telling servant doing multi-step calculation %i %t.", "to stop ASAP", k);
+        pqcssf(k, err);
+    }
+    pqmwsf(n, autoAccuracy, true, stop, accept1, accept2, err);
+    (void)kTrace.failed(err);
+}
+
+// ---- Servant side ----
+
+void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"BecomeServant"};
+    auto& ms = mslave();
+    ms.isslave = 1;
+    ms.thisslavekmstsl = k;
+    assign(ms.thisslaveworkdir, trimmedView(workDir));
+    const std::string dir = trimmed(workDir);
+    ServantState& s = state();
+    closeFd(s.ownDirFd);
+    s.ownDirFd = openDirectory(dir);
+    std::string why = "it is not a directory";
+    if (s.ownDirFd < 0 || !directoryFit(s.ownDirFd, false, why)) {
+        reportUnusableDirectory(dir, why);
+        return kTrace.fail("E-Cannot use servant directory", err);
+    }
+    s.parent = ::getppid();
+    slaveshortnames(err);
+    if (kTrace.failed(err)) return;
+    blocks::ServantFileNames n;
+    formNames(dir, n, err);
+    if (kTrace.failed(err)) return;
+    ms.thisslavecmffile = n.cmffile;
+    ms.thisslavexsfile = n.xsfile;
+    ms.thisslavextfile = n.xtfile;
+    ms.thisslavesetinfofile = n.setinfofile;
+    ms.thisslaveslcinfofile = n.slcinfofile;
+    ms.thisslavejobinfofile = n.jobinfofile;
+    ms.thisslavelogfile = n.logfile;
+    ms.thisslaveoutputfile = n.outputfile;
+    ms.thisslavestopfile = n.stopfile;
+    ms.thisslavemasterstopfile = n.masterstopfile;
+    ms.thisslavefinishedfile = n.finishedfile;
+    ms.thisslaverunningfile = n.runningfile;
+    ms.thisslaveswkfile = n.swkfile;
+    ms.thisslavepwkfile = n.pwkfile;
+    ms.thisslavesbtfile = n.sbtfile;
+    ms.thisslaveiwkfile = n.iwkfile;
+    ms.thisslaveensfile = n.ensfile;
+    ms.thisslavepnsfile = n.pnsfile;
+    ms.thisslavepqmnzworkfile = join(dir, kNonzeroWorkName, err);
+    if (kTrace.failed(err)) return;
+    writeslaverunningfile(err);
+    if (kTrace.failed(err)) return;
+    say(" [Servant Running file created %t.]", stamp(), 0);
+    auto& b = zvbas1();
+    assign(b.cmdfil, trimmedView(ms.thisslavecmffile));
+    b.cmfcml = true;
+    zvsrec(0);
+}
+
+void pqslst(bool& stop, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSLST"};
+    stop = false;
+    const auto& ms = mslave();
+    if (ms.isslave == 0) return kTrace.internal("E-Non-servant should not call this routine", err);
+    const ServantState& s = state();
+    if (existsIn(s.ownDirFd, ms.thisslavestopfile, kStopName)) {
+        stop = true;
+        if (s.ownDirFd >= 0) (void)::unlinkat(s.ownDirFd, std::string(kStopName).c_str(), 0);
+        else (void)::unlink(trimmed(ms.thisslavestopfile).c_str());
+        say(" [Servant running KMSTSL=%i has been told to stop by %t", "the master program.]", ms.thisslavekmstsl);
+        return;
+    }
+    // A servant whose master has gone would compute for nobody.
+    if (s.parent != 0 && ::getppid() != s.parent) {
+        stop = true;
+        say(" [Servant running KMSTSL=%i stops since %t", "its master program has ended.]", ms.thisslavekmstsl);
+    }
+}
+
+void pqcmsf(std::string_view reason, const ErrMsg& message, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQCMSF"};
+    std::string line;
+    if (reason == "fatal") line = std::string(message.text());
+    else if (reason == "outrange") line = "outrange";
+    else return kTrace.internal("E-Unexpected StopReason: " + std::string(reason), err);
+    // A Master Stop file that cannot be made is not reported: the master
+    // learns from the Finished file that this servant ended.
+    (void)writeLineFile(mslave().thisslavemasterstopfile, line);
+}
+
+}  // namespace multistep

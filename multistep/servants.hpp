@@ -1,0 +1,147 @@
+// Master and servant processes: a master hands whole multi-step
+// calculations of a subinterval to servants, copies of this program, one
+// per slot k = 1..3 (the number of the calculation), each in a directory
+// of its own.  They share nothing but the files of that directory; each
+// side learns what the other did by a file's existence, and the master
+// also watches each servant's process.
+//
+// Safety of the directory.  Its name comes from the Solution file's, so
+// it may name something of the user's.  The master uses an existing path
+// only when it is a leftover of an earlier run: a real directory (no
+// link), the user's own, without group or other access, holding only the
+// protocol's names; otherwise the run stops before any servant starts,
+// naming it.  The master holds each directory open (never following a
+// link) under an exclusive lock for the run, so a second run with the same
+// Solution name stops instead of sharing it; emptying and removal unlink
+// only protocol names through that descriptor.  A servant checks its
+// directory the same way.
+//
+// Every file one side writes for the other (all but the servant's log) is
+// written under a temporary name and renamed into place when complete
+// (the unit layer's staged open kind), so no reader sees a part-written
+// file.  Waits are whole-second sleeps (services::zvsleep), and each wait
+// also tests the servant's process: a servant that died ends the wait at
+// once with the reason, never a wait for ever.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+#include "services/core/text.hpp"
+
+namespace multistep {
+
+using services::ErrMsg;
+
+// ---- Names ----
+
+// The directory of slot k (1..3) for a Solution file: its short name (after
+// the last "/") less its last four characters, "-ms" and k; blanks and
+// every character outside letters, digits and "._+-@" become "@".
+std::string servantDirectoryName(std::string_view solutionFile, int k);
+// Whether a name in a servant directory is one the protocol uses (or the
+// temporary form of one): only such names are ever unlinked there.
+[[nodiscard]] bool isProtocolName(std::string_view name);
+
+// The seven work-file short names ("servant-output" with the work-file
+// suffixes) and the nonzero-array work file's name "zvxxx.w5k".
+void slaveshortnames(ErrMsg& err);
+// Master, once at start-up: the short names, and for k = 1..3 the
+// directory and the names of every exchange file, used slot or not.
+void masterslavefilenames(std::string_view solutionFile, ErrMsg& err);
+
+// ---- The master's directories ----
+
+// Start-up of a master doing `calculations` multi-step calculations (2 or
+// 3): which calculations the servants do (one servant does the last, two
+// do 2 and 3; debug switch 145 moves them one calculation down), the
+// names, and the directories of the used slots.
+void masterSetUp(std::int32_t calculations, std::string_view solutionFile, ErrMsg& err);
+
+// Makes (mode 0700), or takes over as a leftover, the directory of every
+// used slot and holds it locked for the run.  Nothing is started when one
+// cannot be used: the run stops naming it.
+void masterPrepareServantDirectories(ErrMsg& err);
+// Unlinks the protocol files of slot k's directory (before each start).
+void masterEmptyServantDirectory(int k, ErrMsg& err);
+// End of the run for slot k: stops and reaps its servant if it still
+// runs, empties the directory and removes it, and lets it go.  Errors are
+// ignored (the run is ending).
+void masterdeleteslaveworkfiles(int k);
+// Every way out of a master: stops and reaps every servant still running
+// (Servant Stop file, a bounded wait on the process, a termination
+// request, a kill), then, unless debug switch 124 keeps them, removes the
+// directories.  Installed as the run's stop of running jobs.
+void masterEndServants();
+
+// ---- Both sides: the protocol's one-line files ----
+
+// Whether slot k's Running (Finished) file exists.
+void isslavejobrunning(int k, bool& running, ErrMsg& err);
+void zvisslavejobfinished(int k, bool& finished, ErrMsg& err);
+// Servant: its Running file ("Running") and its Finished file
+// ("Finished"); the latter with a message of its own, so that it can be
+// written after a fatal error without losing the caller's message.
+void writeslaverunningfile(ErrMsg& err);
+void writeslavefinishedfile(ErrMsg& err);
+
+// ---- Master: starting and watching servants ----
+
+// Starts the servant of slot k (argv: this program's absolute path,
+// "-servant<k>=<dir>", "-aa" and "-tr" when asked) and returns when its
+// Running file exists; a servant that ends before it ends the wait at once.
+void pqstsl(int k, bool aa, bool tr, ErrMsg& err);
+
+struct MasterStop {
+    bool stop = false;              // a Master Stop file was found
+    std::string reason = services::blanks(70);
+    std::string jumpTo = services::blanks(10);  // "8260": redo the subinterval
+};
+// Reads the Master Stop files of the running servants and reacts; the
+// acceptance flags are set false on "outrange".
+void pqmsse(std::int32_t calculations, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
+            ErrMsg& err);
+// Waits until every started servant of slots 1..n has finished.
+void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop, bool& accept1, bool& accept2,
+            ErrMsg& err);
+// Tells the servant of slot k to stop (best effort: its own message).
+void pqcssf(int k, ErrMsg& err);
+// Appends the log of slot k to the master's log, once its process has
+// ended (a bounded wait); nothing without a log.
+void pqaslf(int k, ErrMsg& err);
+// Before a redo of the subinterval: tells every running servant to stop
+// and waits for all of them.
+void masterStopServantsForRedo(std::int32_t n, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
+                               ErrMsg& err);
+
+// ---- Servant side ----
+
+// The set-up a "-servant<k>=<dir>" word starts: the servant's names in its
+// directory (checked as the master checks it), its Running file, its
+// Command file "servant-cmf.cmf" as if named on the command line.
+void becomeServant(std::int32_t k, std::string_view workDir, ErrMsg& err);
+// Whether the master told this servant to stop (its Servant Stop file,
+// deleted when found), or the master has gone.
+void pqslst(bool& stop, ErrMsg& err);
+// Writes the Master Stop file: "outrange", or (reason "fatal") the
+// caller's message.  A file that cannot be made is not reported.
+void pqcmsf(std::string_view reason, const ErrMsg& message, ErrMsg& err);
+
+// ---- Tests ----
+
+// The program a master starts as its servants and words added after the
+// standard ones; an empty program restores this program's own path.
+struct ServantLaunch {
+    std::string program;
+    std::vector<std::string> extraWords;
+};
+void setServantLaunch(ServantLaunch launch);
+// The argument vector pqstsl would start slot k with.
+std::vector<std::string> servantArguments(int k, bool aa, bool tr, ErrMsg& err);
+// The process id of slot k's servant (0 when none runs).
+std::int64_t servantProcess(int k);
+
+}  // namespace multistep

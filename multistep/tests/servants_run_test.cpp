@@ -1,0 +1,269 @@
+// The master's side against real servant processes: the test servant
+// (tests/servant_program) is started through pqstsl and scripted by its
+// scenario word.  Every scenario must end with the protocol's message and
+// leave no servant process behind, reaped or running.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "blocks/mslave.hpp"
+#include "multistep/servants.hpp"
+#include "multistep/tests/support/servant_fixture.hpp"
+#include "services/core/text.hpp"
+#include "services/jobs.hpp"
+#include "services/runcontrol.hpp"
+#include "services/stop.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+
+namespace multistep {
+namespace {
+
+namespace fs = std::filesystem;
+using blocks::mslave;
+
+class ServantRuns : public testing::ServantFixture {
+protected:
+    void SetUp() override
+    {
+        ServantFixture::SetUp();
+        // A master's second is 20 ms here: the waits keep their counts.
+        services::setSleepHook([](std::int32_t s) { std::this_thread::sleep_for(std::chrono::milliseconds(20 * s)); });
+    }
+    void TearDown() override
+    {
+        ServantFixture::TearDown();
+        expectNoServantLeft();
+    }
+    void master(const std::vector<int>& slots)
+    {
+        becomeMaster(slots);
+        ErrMsg err;
+        masterPrepareServantDirectories(err);
+        ASSERT_OK(err);
+    }
+    // Starts slot k's servant on a scenario.
+    ErrMsg start(int k, const std::string& scenario, std::vector<std::string> more = {})
+    {
+        more.insert(more.begin(), "scenario=" + scenario);
+        setServantLaunch({ZV_TEST_SERVANT, more});
+        ErrMsg err;
+        masterEmptyServantDirectory(k, err);
+        pids.push_back(servantProcess(k));
+        pqstsl(k, false, false, err);
+        pids.back() = mslave().slaveprocesshandle[static_cast<std::size_t>(k - 1)];
+        if (!err.isError()) mslave().doingkmstslbyslave[static_cast<std::size_t>(k - 1)] = 1;
+        return err;
+    }
+    ErrMsg wait(int n = 3, bool autoAccuracy = true)
+    {
+        ErrMsg err;
+        pqmwsf(n, autoAccuracy, false, stop, accept1, accept2, err);
+        return err;
+    }
+    // No child of this process is left, neither a zombie nor running, and
+    // none of the servants started lives on elsewhere.
+    void expectNoServantLeft()
+    {
+        int status = 0;
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+        for (std::int64_t pid : pids) {
+            if (pid > 0) {
+                EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "servant " << pid << " still runs";
+            }
+        }
+    }
+    std::vector<std::int64_t> pids;
+    MasterStop stop;
+    bool accept1 = true, accept2 = true;
+};
+
+TEST_F(ServantRuns, NormalServantFinishesAndIsReaped)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "normal", {"load=200"}));
+    ASSERT_OK(start(3, "early"));
+    EXPECT_TRUE(terminalHas("[Servant to do multi-step calculation 2 started at "));
+    EXPECT_OK(wait());
+    EXPECT_FALSE(stop.stop);
+    EXPECT_EQ(mslave().doingkmstslbyslave, (std::array<std::int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(firstLine("sim-ms2/servant-output"), "MSTS");
+    EXPECT_TRUE(terminalHas("[Servant doing multi-step calculation 3 has already finished.]")) << terminalText();
+    EXPECT_EQ(servantProcess(2), 0);
+    EXPECT_EQ(servantProcess(3), 0);
+    // The close-down removes both directories.
+    masterEndServants();
+    EXPECT_FALSE(fs::exists("sim-ms2"));
+    EXPECT_FALSE(fs::exists("sim-ms3"));
+}
+
+struct EndCase {
+    const char* scenario;
+    bool started;
+    std::string message;
+    std::string shown;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.scenario; }
+
+class ServantEnds : public ServantRuns, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ServantEnds, EndsWithTheProtocolMessage)
+{
+    const EndCase& c = GetParam();
+    master({3});
+    const ErrMsg started = start(3, c.scenario);
+    if (!c.started) {
+        EXPECT_EQ(started.trimmed(), c.message);
+    } else {
+        ASSERT_OK(started);
+        EXPECT_EQ(wait(3, true).trimmed(), c.message);
+    }
+    EXPECT_TRUE(terminalHas(c.shown)) << terminalText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, ServantEnds,
+    ::testing::Values(
+        EndCase{"norunning", false, "E-Servant did not start running", "(It ended with exit status 3.)"},
+        EndCase{"crash", true, "E-Servant job has terminated abnormally", "ended with signal 6"},
+        EndCase{"nofinish", true, "E-Servant job has terminated abnormally", "ended with exit status 0"},
+        EndCase{"fatal", true, "E-Stopping because a servant has stopped with fatal error",
+                "Servant running KMSTSL=3 has had fatal error"},
+        EndCase{"outrange", true, "", "Servant running KMSTSL=3 has encountered"}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.scenario); });
+
+TEST_F(ServantRuns, MasterStopThenFinishedAlwaysGivesTheRedo)
+{
+    master({2});
+    services::setSleepHook([](std::int32_t s) { std::this_thread::sleep_for(std::chrono::milliseconds(5 * s)); });
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_OK(start(2, "stopfinish"));
+        stop = MasterStop{};
+        accept1 = accept2 = true;
+        ASSERT_OK(wait(2, true));
+        ASSERT_TRUE(stop.stop);
+        ASSERT_EQ(services::trimmed(stop.jumpTo), "8260");
+        ASSERT_FALSE(accept1);
+    }
+}
+
+// Two servants that both meet a range failure: each is reported and its
+// log appended, and the master redoes the subinterval once.
+TEST_F(ServantRuns, TwoOutrangesGiveOneRedo)
+{
+    master({2, 3});
+    const int log = openTextUnit("master.log", 132);
+    ErrMsg err;
+    services::zvslog(1, log, "b", err);
+    ASSERT_OK(err);
+    ASSERT_OK(start(2, "stopfinish"));
+    ASSERT_OK(start(3, "stopfinish"));
+    EXPECT_OK(wait(3, true));
+    EXPECT_TRUE(stop.stop);
+    EXPECT_EQ(services::trimmed(stop.jumpTo), "8260");
+    EXPECT_TRUE(terminalHas("Servant running KMSTSL=2 has encountered"));
+    EXPECT_TRUE(terminalHas("Servant running KMSTSL=3 has encountered"));
+    int appended = 0;
+    for (const std::string& line : unitLines(log)) appended += line.rfind("servant ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(appended, 2);
+}
+
+TEST_F(ServantRuns, RedoStopsTheRunningServantsAndWaits)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "waitstop"));
+    ASSERT_OK(start(3, "waitstop"));
+    ErrMsg err;
+    masterStopServantsForRedo(3, true, stop, accept1, accept2, err);
+    EXPECT_OK(err);
+    EXPECT_TRUE(terminalHas("[Master telling servant doing multi-step calculation 3 to stop ASAP."));
+    EXPECT_EQ(mslave().doingkmstslbyslave, (std::array<std::int32_t, 3>{0, 0, 0}));
+    EXPECT_FALSE(fs::exists("sim-ms2/servant-output"));
+}
+
+// A master that stops on an error while two servants run stops and reaps
+// both, one that acts on its stop file and one that refuses every request
+// but the kill, and removes the directories.
+TEST_F(ServantRuns, MasterErrorStopsAndReapsBothAndRemovesTheDirectories)
+{
+    master({2, 3});
+    ASSERT_OK(start(2, "waitstop"));
+    ASSERT_OK(start(3, "stubborn"));
+    // The run's one way out reaches the servants first.
+    const int code = expectExit([] {
+        ErrMsg err;
+        err.set("E-Stopping on an error of the master");
+        services::zvstop(err);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(fs::exists("sim-ms2"));
+    EXPECT_FALSE(fs::exists("sim-ms3"));
+}
+
+// A servant whose master has gone without stopping it stops at its next
+// test of the stop file, and finishes.
+TEST_F(ServantRuns, AServantWhoseMasterHasGoneStops)
+{
+    ASSERT_EQ(::mkdir("orphan", 0700), 0);
+    std::int64_t thread = 0, pid = 0;
+    std::string reason;
+    ASSERT_EQ(services::zvlaunchjob({ZV_TEST_SERVANT, "-servant2=orphan", "scenario=orphan"}, thread, pid, reason), 0)
+        << reason;
+    std::int32_t status = 0;
+    while (services::zvisjobdone(0, pid, 0, status) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(services::jobEndText(status), "exit status 0");
+    bool finished = false;
+    for (int i = 0; i < 1000 && !finished; ++i) {
+        finished = fs::exists("orphan/servant-finished.ms0");
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(fs::exists("orphan/servant-output"));
+}
+
+TEST_F(ServantRuns, OddWordsArriveWhole)
+{
+    master({2});
+    const std::string odd = "a;b $(x) 'q\" \n`y` & | > z";
+    ASSERT_OK(start(2, "echo", {odd}));
+    EXPECT_OK(wait(2));
+    const services::testing::Lines log = readTextFile("sim-ms2/servant-log.ms0");
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[1], "-servant2=sim-ms2");
+    EXPECT_EQ(log[2], "scenario=echo");
+    EXPECT_EQ(log[3] + "\n" + log[4], odd);
+}
+
+TEST_F(ServantRuns, TheLogIsAppendedOnlyWhenThereIsOne)
+{
+    master({2});
+    ASSERT_OK(start(2, "early"));
+    EXPECT_OK(wait(2));
+    EXPECT_FALSE(terminalHas("Appending servant log"));
+
+    const int log = openTextUnit("master.log", 132);
+    ErrMsg err;
+    services::zvslog(1, log, "b", err);
+    ASSERT_OK(err);
+    ASSERT_OK(start(2, "early"));
+    EXPECT_OK(wait(2));
+    EXPECT_TRUE(terminalHas("Appending servant log from KMSTSL=2 to master log file"));
+    bool found = false;
+    for (const std::string& line : unitLines(log)) found = found || line == "servant 2 scenario early";
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace multistep
