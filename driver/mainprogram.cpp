@@ -51,6 +51,7 @@
 #include "harray/typedio.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
+#include "results/facenumbers.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
@@ -1207,8 +1208,10 @@ void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
     results::pqerwa(err);
     if (calleeFailed(err, failure)) return;
     if (blocks::pqlowacc().accuracyTooLow != 0) {
-        if (!entryInstalled(entries.pqface, "PQFACE (accuracy verdict)", failure, err)) return;
-        entries.pqface("veryend", err);
+        results::FaceCall call;
+        call.when = "veryend";
+        call.nmstsl = blocks::pqpf1()(7);
+        results::pqface(call, err);
         (void)calleeFailed(err, failure);
     }
 }

@@ -137,8 +137,6 @@ struct RunEntries {
     // statistics brought back from their work file, and moved out again,
     // when they are shared).
     std::function<void(services::ErrMsg& err)> pqwmve;
-    // The accuracy verdict at the end of the run (action "veryend").
-    std::function<void(std::string_view action, services::ErrMsg& err)> pqface;
     // A servant's reason for stopping, in its Master Stop file ("fatal").
     std::function<void(std::string_view reason, services::ErrMsg& err)> pqcmsf;
     // A servant's Finished file.

@@ -254,49 +254,58 @@ TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
 
 // The end of the run: convergence warnings only with automatic accuracy
 // or several subintervals, the accuracy verdict only when the accuracy
-// was found too low; neither in a data program's one subinterval.
+// was found too low; neither in a data program's one subinterval.  The
+// verdict ends a run of three multi-step calculations with its fatal error.
 TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 {
     struct Case {
-        std::int32_t automatic, subintervals, tooLow;
+        std::int32_t automatic, subintervals, tooLow, calculations;
         std::vector<std::string> calls;
+        bool fatal;
     };
     const Case cases[] = {
-        {0, 1, 0, {}},   // every data program
-        {1, 1, 0, {"pqwmve"}},
-        {0, 2, 0, {"pqwmve"}},
-        {0, 1, 1, {"pqface veryend"}},
-        {1, 3, 1, {"pqwmve", "pqface veryend"}},
+        {0, 1, 0, 3, {}, false},   // every data program
+        {1, 1, 0, 3, {"pqwmve"}, false},
+        {0, 2, 0, 3, {"pqwmve"}, false},
+        {0, 1, 1, 3, {}, true},
+        {0, 1, 1, 1, {}, false},
+        {1, 3, 1, 3, {"pqwmve"}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow));
+        SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow) +
+                     std::to_string(c.calculations));
         startRun();
         blocks::pqrcw1().automaticAccuracy = c.automatic;
         blocks::pqpf1()(2) = c.subintervals;
+        blocks::pqpf1()(7) = c.calculations;
         blocks::pqlowacc().accuracyTooLow = c.tooLow;
         MainRun run;
         Failure failure = Failure::callee;
         ErrMsg err;
 
-        // Without the entries a run that needs one stops with an internal error.
+        // Without the entry a run that needs it stops with an internal error.
         setRunEntries({});
         endOfRunWarnings(run, failure, err);
-        EXPECT_EQ(err.isError(), !c.calls.empty()) << err.text();
-        if (err.isError()) {
+        EXPECT_EQ(err.isError(), !c.calls.empty() || c.fatal) << err.text();
+        if (!c.calls.empty()) {
             EXPECT_EQ(failure, Failure::internal);
         }
 
         std::vector<std::string> calls;
         RunEntries entries;
         entries.pqwmve = [&calls](ErrMsg&) { calls.push_back("pqwmve"); };
-        entries.pqface = [&calls](std::string_view action, ErrMsg&) {
-            calls.push_back("pqface " + std::string(action));
-        };
         setRunEntries(entries);
+        failure = Failure::callee;
         err = ErrMsg();
+        clearOutput();
         endOfRunWarnings(run, failure, err);
-        EXPECT_FALSE(err.isError()) << err.text();
         EXPECT_EQ(calls, c.calls);
+        if (c.fatal) {
+            EXPECT_EQ(err.text().substr(0, 18), "E-Accuracy too low");
+            EXPECT_TRUE(terminalHas("  was too low at the end of the final subinterval.")) << terminalText();
+        } else {
+            EXPECT_FALSE(err.isError()) << err.text();
+        }
     }
 }
 
