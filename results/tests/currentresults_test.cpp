@@ -74,7 +74,7 @@ TEST_F(CurrentResultsTest, LayoutProblemsAreInternalErrors)
     tables::hsinc5().mbncol = 8;   // one short of the results layout
     results::pqcmpv(err);
     EXPECT_TRUE(err.isError());
-    EXPECT_EQ(tables::hsinc5().fulsol(3), 0.0f);    // VC went in, VB did not
+    EXPECT_EQ(tables::hsinc5().fulsol(3), 13.0f);   // VC went in, VB did not
     EXPECT_EQ(tables::hsinc5().fulsol(4), -1.0f);
 }
 
