@@ -51,6 +51,7 @@
 #include "harray/typedio.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
+#include "results/coefficientfiles.hpp"
 #include "results/facenumbers.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
@@ -1049,9 +1050,12 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         return;
     // 25: the coefficient-value file of the first pass.
     if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
-        auto& entries = entryTable();
-        if (!entryInstalled(entries.pqwacv, "PQWACV (CVL file)", failure, err)) return;
-        entries.pqwacv(run, err);
+        results::CoefficientFileCall call;
+        call.nucs = run.nucs;
+        call.echo = tables::hsinc1().echo1;
+        call.firstPass = true;
+        call.wrcvl = true;
+        results::pqwacv(call, err);
         if (calleeFailed(err, failure)) return;
     }
     // 27.

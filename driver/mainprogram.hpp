@@ -123,13 +123,11 @@ struct SubtotalChoice {
 SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
 
 // What the run reaches through entries its owners' folders fill later:
-// the coefficient-value (CVL) file of the statement pass, the servant's
-// exchange with its master, and the end-of-run reports of a run over
-// several subintervals or with automatic accuracy.  A step that needs an
-// entry not installed stops with an internal error naming it; a data
-// program takes none of these steps but the CVL file.
+// the servant's exchange with its master and the end-of-run reports of a
+// run over several subintervals or with automatic accuracy.  A step that
+// needs an entry not installed stops with an internal error naming it; a
+// data program takes none of these steps.
 struct RunEntries {
-    std::function<void(const MainRun& run, services::ErrMsg& err)> pqwacv;
     // A servant reads its master's Job Info file; action "psp1" gives the
     // master's post-simulation pass switch.
     std::function<void(std::string_view action, std::int32_t& value, services::ErrMsg& err)> pqrjsl;

@@ -1,0 +1,367 @@
+#include "results/coefficientfiles.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "blocks/cplog1.hpp"
+#include "blocks/pqpostsim1.hpp"
+#include "blocks/pqslc1.hpp"
+#include "blocks/pqslc2.hpp"
+#include "blocks/pqtpsi.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/typedio.hpp"
+#include "modelaccess/writer.hpp"
+#include "services/core/memory.hpp"
+#include "services/core/text.hpp"
+#include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/fileopen.hpp"
+#include "services/fsys.hpp"
+#include "services/numtext.hpp"
+#include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+
+namespace results {
+
+using namespace services;
+
+namespace {
+
+constexpr RoutineTrace kPqwacv{"PQWACV"};
+constexpr std::int32_t kLayoutVersion = 6;
+
+template <class T>
+[[nodiscard]] std::span<const T> firstOf(const FArray<T>& a, std::int64_t n)
+{
+    return {a.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size()))};
+}
+
+// The description part's writes, all on one unit; the first failure stops
+// the rest.
+class Description {
+public:
+    Description(int unit, ErrMsg& err) : unit_(unit), err_(err) {}
+
+    // An r x 1 integer matrix of the first r entries.
+    [[nodiscard]] bool ints(std::string_view header, const FArray<std::int32_t>& a, std::int32_t r, std::string_view longName)
+    {
+        if (r > a.size()) return tooShort(header);
+        return ints(header, firstOf(a, r), longName);
+    }
+    [[nodiscard]] bool ints(std::string_view header, std::span<const std::int32_t> v, std::string_view longName)
+    {
+        const auto r = static_cast<std::int32_t>(v.size());
+        const std::int32_t zero[1] = {0};
+        harray::putim(unit_, header, r > 0 ? v : std::span<const std::int32_t>(zero), std::max(1, r), 1, r, 1,
+                      padded(longName, 70), err_);
+        return !kPqwacv.failed(err_);
+    }
+    // n strings of the given length.
+    [[nodiscard]] bool texts(std::string_view header, const FArray<std::string>& a, std::int32_t length, std::int32_t n,
+                             std::string_view longName)
+    {
+        if (n > a.size()) return tooShort(header);
+        return texts(header, std::span<const std::string>(a.data(), static_cast<std::size_t>(std::max(0, n))), length,
+                     longName);
+    }
+    [[nodiscard]] bool texts(std::string_view header, std::span<const std::string> v, std::int32_t length,
+                             std::string_view longName)
+    {
+        const std::string one = blanks(static_cast<std::size_t>(length));
+        const auto n = static_cast<std::int32_t>(v.size());
+        harray::putcv(unit_, header, n > 0 ? v : std::span<const std::string>(&one, 1), length, 1, n, length,
+                      padded(longName, 70), err_);
+        return !kPqwacv.failed(err_);
+    }
+    // n one-character letters.
+    [[nodiscard]] bool letters(std::string_view header, const FArray<char>& a, std::int32_t n, std::string_view longName)
+    {
+        if (n > a.size()) return tooShort(header);
+        std::vector<std::string> v;
+        if (!tryAllocate(v, std::max(0, n), std::string(1, ' '))) {
+            kPqwacv.noMemory(err_);
+            return false;
+        }
+        for (std::int32_t i = 1; i <= n; ++i) v[static_cast<std::size_t>(i - 1)][0] = a(i);
+        return texts(header, v, 1, longName);
+    }
+
+private:
+    [[nodiscard]] bool tooShort(std::string_view header)
+    {
+        kPqwacv.internal("E-Table shorter than its count for header " + std::string(header), err_);
+        return false;
+    }
+
+    int unit_;
+    ErrMsg& err_;
+};
+
+// Set and subset headers, "SZUB" to "SSPS".
+[[nodiscard]] bool writeSetHeaders(Description& d)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    const std::int32_t nst = t.numst;
+    const std::int32_t nss = t.numss;
+    std::int32_t elements = 0;
+    for (std::int32_t s = 1; s <= nst; ++s)
+        if (t.stelst(s) == 'k') elements = std::max(elements, t.elad(s) + t.ssz(s) - 1);
+    const std::int32_t mappings = blocks::pqtpsi().nssmp;
+    if (!d.ints("SZUB", t.szub, nst, "SZUB") || !d.ints("SSZ ", t.ssz, nst, "SSZ - set sizes") ||
+        !d.ints("SIST", t.stist, nst, "STIST - intertemporal set start positions") ||
+        !d.texts("STNM", t.stnm, 12, nst, "STNM - set names") ||
+        !d.letters("STTP", t.sttp, nst, "STTP - set types: i (intertemporal) or n (non-intertemporal)") ||
+        !d.texts("STIM", t.stistm, 6, nst, "STISTM - intertemporal set element stems") ||
+        !d.letters("ELST", t.stelst, nst, "STELST") || !d.texts("STLB", t.stlb, 80, nst, "STLB") ||
+        !d.ints("ELAD", t.elad, nst, "ELAD") || !d.texts("STEL", tables::hsinc3().stel, 12, elements, "STEL") ||
+        !d.ints("SSMP", tables::hsinc6().ssmp, mappings, "SSMAP") || !d.ints("SSIO", t.ssios, nss, "SSIOS") ||
+        !d.ints("SSMS", t.ssmpst, nss + 1, "SSMPST") || !d.ints("SSLS", t.ssltsn, nss, "SSLTSN") ||
+        !d.ints("SSBS", t.ssbgsn, nss, "SSBGSN") || !d.letters("STPS", t.stpostsim, nst, "STPOSTSIM") ||
+        !d.letters("SSPS", t.sspostsim, nss, "SSPOSTSIM"))
+        return false;
+    return true;
+}
+
+// Read, statement and coefficient headers, "RDTX" to "CSCL", for the first
+// `last` coefficients.
+[[nodiscard]] bool writeCoefficientTables(Description& d, std::int32_t last)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    std::int64_t arguments = 0;
+    for (std::int32_t c = 1; c <= last; ++c) arguments += m.csnind(c);
+    const std::int32_t lcnh[1] = {last};
+    return d.letters("RDTX", m.rdtxor, m.numrd, "RDTXOR") && d.texts("RDLN", m.rdlnm, 70, m.numrd, "RDLNM") &&
+           d.ints("LCNH", lcnh, "Last coefficient number which may be here") &&
+           d.texts("CSNM", m.csnam, 12, last, "CSNAM") && d.ints("CSNI", m.csnind, last, "CSNIND") &&
+           d.ints("CSSN", m.csstn, static_cast<std::int32_t>(arguments), "CSSTN") &&
+           d.texts("CSLB", m.cslb, 80, last, "CSLB") && d.letters("CSTP", m.cstp, last, "CSTP") &&
+           d.ints("CSMD", m.csmpdm, last, "CSMPDM") && d.ints("CSMC", m.csmpcd, last, "CSMPCD") &&
+           d.letters("CSPS", m.cspostsim, last, "CSPOSTSIM") &&
+           d.letters("IGPS", tables::hsinc5().igpostsim, tables::hsinc5().numig, "IGPOSTSIM") &&
+           d.letters("CSCL", m.cscalc, m.numcs, "CSCALC");
+}
+
+// Which coefficients get an array in this call.
+struct Selection {
+    bool skipPostsim = false;      // CSPOSTSIM 'y' left out
+    bool onlyPostsim = false;      // CSPOSTSIM 'n' left out
+};
+
+[[nodiscard]] bool selected(std::int32_t c, const Selection& s)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    if (s.skipPostsim && m.cspostsim(c) == 'y') return false;
+    if (s.onlyPostsim && m.cspostsim(c) == 'n') return false;
+    return m.cscalc(c) != 'n';
+}
+
+}  // namespace
+
+bool numberHeader(std::int32_t number, std::string& header)
+{
+    if (number < 1 || number > 9999) return false;
+    header.clear();
+    return editInt(number, IntEdit{4, 4}, header);
+}
+
+bool letteredHeader(std::int32_t number, std::string& header)
+{
+    if (number < 1) return false;
+    const std::int32_t q = number / 1000;
+    char letter;
+    if (q <= 6)
+        letter = static_cast<char>(85 + q);
+    else if (q <= 23)
+        letter = static_cast<char>(58 + q);
+    else if (q == 24)
+        letter = 'T';
+    else
+        return false;
+    std::string digits;
+    if (!editInt(number % 1000, IntEdit{3, 3}, digits)) return false;
+    header = std::string(1, letter) + digits;
+    return true;
+}
+
+std::string coefficientLongName(std::string_view name, std::string_view label, CoefficientNameForm form)
+{
+    std::string part(trimmedView(name));
+    if (form == CoefficientNameForm::updated) part = "[Updated] " + part;
+    if (form == CoefficientNameForm::postsim) part += " [Postsim]";
+    return padded(part + " " + std::string(label), 70);
+}
+
+void pqwacv(const CoefficientFileCall& call, ErrMsg& err)
+{
+    err.clear();
+    const std::string_view stssact = trimmedView(call.stssact);
+    const std::string_view acttp = trimmedView(call.acttp);
+    if (stssact != "all" && stssact != "notstss" && stssact != "juststss" && stssact != "none")
+        return kPqwacv.unexpected("STSSACT:", call.stssact, err);
+    if (acttp != "slc" && acttp != "udctmp" && acttp != "udc" && acttp != "avc")
+        return kPqwacv.unexpected("ACTTP: ", call.acttp, err);
+    const bool slc = acttp == "slc";
+    const bool udctmp = acttp == "udctmp";
+    const auto& post = blocks::pqpostsim1();
+    const bool pass1 = post.postsimPass1 != 0;
+    const bool pass3 = post.postsimPass3 != 0;
+    auto& slcBlock = blocks::pqslc1();
+
+    // The file of this call.
+    int unit = 0;
+    bool cvl = false;
+    if (slc) {
+        if (blocks::cplog1().word1 != 0) return;
+        if (call.wrcvl) {
+            // The CVL file stands on the SLC file's channel; it is never
+            // produced with an SLC file.
+            cvl = true;
+            unit = slcBlock.unit;
+            std::string name = blanks(512);
+            int status = 0;
+            if (!inquireUnitFileName(unit, name, status)) return kPqwacv.internal("E-CVL file not open", err);
+            zvto1(R"(CVL (Coefficient Values) file [for DRAVELIN] is\n   %t)", name, 0, err);
+        } else if (slcBlock.open != 0) {
+            unit = slcBlock.unit;
+        } else {
+            return;
+        }
+    } else if (acttp == "udc") {
+        unit = call.udcUnit;
+    } else if (acttp == "avc") {
+        unit = call.avcUnit;
+    }
+    if (kPqwacv.failed(err)) return;
+
+    const tables::Hsinc1& m = tables::hsinc1();
+    const std::int32_t last = (slc || call.systemInitiated) ? m.numcs : std::min(call.nucs, m.numcs);
+    const bool lettered = slc && !cvl && pass1;
+    Selection selection;
+    selection.skipPostsim = call.firstPass || pass1 || udctmp;
+    selection.onlyPostsim = pass3;
+    const bool writesArrays =
+        !(acttp == "avc" && pass1) && !(stssact == "juststss" && !pass3 && !udctmp);
+    // A coefficient whose number gives no header stops the call before
+    // the first header is written.
+    if (writesArrays) {
+        for (std::int32_t c = 1; c <= last; ++c) {
+            if (!selected(c, selection)) continue;
+            std::string header;
+            if (lettered ? letteredHeader(c, header) : numberHeader(c, header)) continue;
+            if (lettered) return kPqwacv.internal("E-Not enough headers", err);
+            return kPqwacv.fail("E-Coefficient " + std::string(trimmedView(m.csnam(c))) + " is number " +
+                                    std::to_string(c) + ": no header above 9999",
+                                err);
+        }
+    }
+
+    if (udctmp) {
+        std::string name(trimmedView(call.udcName));
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".udc") == 0) name.resize(name.size() - 4);
+        name += ".uc" + std::to_string(call.calculation + 4);
+        zvuni2("new", unit, std::string_view("UDCTUN"), err);
+        if (kPqwacv.failed(err)) return;
+        int recl = 0, opened = 0;
+        opseq(unit, name, "new", "unformatted", 0, recl, opened, err);
+        if (err.isError() || opened == 0) {
+            ErrMsg ignored;
+            zvunit("end", unit, ignored);
+            return kPqwacv.fail("E-Could not open temporary UDC file", err);
+        }
+    }
+
+    if (call.echo) {
+        if (udctmp)
+            zvto(R"(\n (Writing Coefficient values to temporary UDC file.)\n)", err);
+        else if (cvl)
+            zvto(R"(\n (Writing the Coefficient Values (CVL) file.))", err);
+        else if (slc)
+            zvto(stssact == "juststss" ? R"(\n (Completing the Solution Coefficients (SLC) file.))"
+                                       : R"(\n (Writing the Solution Coefficients (SLC) file.))",
+                 err);
+        else if (acttp == "udc")
+            zvto1(R"(\n (Writing post-simulation values of all %t.)\n)", "Coefficients to UDC file", 0, err);
+        if (kPqwacv.failed(err)) return;
+    }
+
+    {
+        HeaderEchoOff echoOff(err);
+        if (kPqwacv.failed(err)) return;
+        Description d(unit, err);
+        const bool description = !udctmp && stssact != "none";
+        bool tables = description;
+        if (description) {
+            const std::int32_t version[1] = {kLayoutVersion};
+            if (stssact != "juststss" && !d.ints("VRNO", version, "SLC version number")) return;
+            if (stssact != "notstss" && !writeSetHeaders(d)) return;
+            if (stssact == "juststss") tables = false;
+        }
+        if (tables && !writeCoefficientTables(d, last)) return;
+        if (writesArrays) {
+            for (std::int32_t c = 1; c <= last; ++c) {
+                if (!selected(c, selection)) continue;
+                if (m.csow(c) != 0) return kPqwacv.internal("E-CSCALC,CSOW mismatch", err);
+                std::string header;
+                if (!(lettered ? letteredHeader(c, header) : numberHeader(c, header)))
+                    return kPqwacv.internal("E-Not enough headers", err);
+                const CoefficientNameForm form = lettered ? CoefficientNameForm::updated
+                                                 : m.cspostsim(c) == 'y' ? CoefficientNameForm::postsim
+                                                                         : CoefficientNameForm::plain;
+                const std::int32_t asReal = (m.cstp(c) != 'i' || m.csnind(c) > 2) ? 1 : 0;
+                modelaccess::pqwcvv(call.caller, "cs", c, "har", unit, header,
+                                    coefficientLongName(m.csnam(c), m.cslb(c), form), 0, asReal, err);
+                if (kPqwacv.failed(err)) return;
+            }
+        }
+    }
+    if (kPqwacv.failed(err)) return;
+
+    // Finishing.
+    if (udctmp || cvl) {
+        if (cvl) {
+            zvfnrp("cvl file", unit, err);
+            if (kPqwacv.failed(err)) return;
+        }
+        harray::clnwhf(unit, "keep", err);
+        if (kPqwacv.failed(err)) return;
+        zvunit("end", unit, err);
+        if (kPqwacv.failed(err)) return;
+        if (cvl) {
+            slcBlock.open = 0;
+            slcBlock.unit = 0;
+        }
+        return;
+    }
+    const bool finishing = pass3 || (pass1 && !call.dopostsimpass3);
+    if (slc && call.numcp == 0) {
+        if (call.firstPass && !call.dopostsimpass1) slcBlock.complete = 1;
+        if (finishing) {
+            if (blocks::pqslc2().noSlcWanted == 0) {
+                zvfnrp("SLC file", unit, err);
+                if (kPqwacv.failed(err)) return;
+                harray::clnwhf(unit, "keep", err);
+                if (kPqwacv.failed(err)) return;
+                slcBlock.complete = 1;
+            } else {
+                zvto("Closing and deleting new SLC file", err);
+                if (kPqwacv.failed(err)) return;
+                clseq(unit, "delete", err);
+                if (kPqwacv.failed(err)) return;
+            }
+            slcBlock.open = 0;
+        }
+    } else if (acttp == "udc" && finishing) {
+        zvfnrp("UDC file", unit, err);
+        if (kPqwacv.failed(err)) return;
+        harray::clnwhf(unit, "keep", err);
+        if (kPqwacv.failed(err)) return;
+    }
+}
+
+}  // namespace results
