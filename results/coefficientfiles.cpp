@@ -10,7 +10,9 @@
 #include "blocks/pqslc1.hpp"
 #include "blocks/pqslc2.hpp"
 #include "blocks/pqtpsi.hpp"
+#include "harray/checkedread.hpp"
 #include "harray/headerlist.hpp"
+#include "harray/realwrite.hpp"
 #include "harray/typedio.hpp"
 #include "modelaccess/writer.hpp"
 #include "services/core/memory.hpp"
@@ -20,6 +22,7 @@
 #include "services/filenames.hpp"
 #include "services/fileopen.hpp"
 #include "services/fsys.hpp"
+#include "services/arith.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -364,4 +367,194 @@ void pqwacv(const CoefficientFileCall& call, ErrMsg& err)
     }
 }
 
+namespace {
+
+constexpr RoutineTrace kPqwavc{"PQWAVC"};
+
+// Opens an existing file on a new unit; false (unit released) when it does
+// not open.
+[[nodiscard]] bool reopen(std::string_view description, std::string_view name, std::string_view failure, int& unit,
+                          ErrMsg& err)
+{
+    unit = 0;
+    zvuni2("new", unit, description, err);
+    if (kPqwavc.failed(err)) return false;
+    int recl = 0, opened = 0;
+    opseq(unit, trimmedView(name), "old", "unformatted", 0, recl, opened, err);
+    if (err.isError() || opened == 0) {
+        ErrMsg ignored;
+        zvunit("end", unit, ignored);
+        kPqwavc.fail(failure, err);
+        return false;
+    }
+    return true;
+}
+
+void release(int& unit)
+{
+    if (unit == 0) return;
+    ErrMsg ignored;
+    clseq(unit, "keep", ignored);
+    zvunit("end", unit, ignored);
+    unit = 0;
+}
+
+// The argument sets' sizes of a coefficient (1 beyond its arguments) and
+// its labelling for the AVC file's arrays.
+struct ArgumentSets {
+    harray::Sizes7 sizes = harray::kOnes7;
+    std::array<std::string, 7> names;
+    std::array<std::string, 7> status;
+    harray::Sizes7 elements{};
+    harray::Sizes7 positions{};
+};
+
+[[nodiscard]] ArgumentSets argumentSets(std::int32_t c)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    const tables::Hsinc5& t = tables::hsinc5();
+    ArgumentSets a;
+    for (std::size_t k = 0; k < 7; ++k) {
+        a.names[k] = blanks(12);
+        a.status[k] = " ";
+    }
+    for (std::int32_t k = 0; k < std::min(m.csnind(c), 7); ++k) {
+        const std::int32_t s = m.csstn(m.csstnp(c) + k);
+        const auto i = static_cast<std::size_t>(k);
+        a.sizes[i] = t.ssz(s);
+        a.names[i] = t.stnm(s);
+        a.status[i] = std::string(1, t.stelst(s));
+        a.positions[i] = t.elad(s);
+    }
+    return a;
+}
+
+[[nodiscard]] std::int64_t valueCount(const harray::Sizes7& s)
+{
+    std::int64_t n = 1;
+    for (std::int32_t d : s) n *= std::max(d, 0);
+    return n;
+}
+
+}  // namespace
+
+void pqwavc(std::string_view udcName, int avcUnit, std::string_view slcName, std::int32_t nucs, ErrMsg& err)
+{
+    err.clear();
+    zvaprw("before calling subroutine PQWAVC", " ", err);
+    if (kPqwavc.failed(err)) return;
+    const tables::Hsinc1& m = tables::hsinc1();
+    const std::int32_t last = std::min(nucs, m.numcs);
+    const auto written = [&](std::int32_t c) {
+        return m.csow(c) == 0 && m.cspostsim(c) != 'y' && m.cscalc(c) != 'n';
+    };
+    // A coefficient that no four-digit header can name stops the file
+    // before its first array.
+    for (std::int32_t c = 1; c <= last; ++c) {
+        std::string header;
+        if (written(c) && !numberHeader(c, header))
+            return kPqwavc.fail("E-Coefficient " + std::string(trimmedView(m.csnam(c))) + " is number " +
+                                    std::to_string(c) + ": no header above 9999",
+                                err);
+    }
+    HeaderEchoOff echoOff(err);
+    if (kPqwavc.failed(err)) return;
+    zvto1(R"(\n (Writing Average values of all %t.)\n)", "Coefficients to AVC file", 0, err);
+    if (kPqwavc.failed(err)) return;
+    int slc = 0, udc = 0;
+    if (!reopen("TMPUN1", slcName, "E-Unable to reopen SLC file", slc, err)) return;
+    if (!reopen("TMPUN2", udcName, "E-Unable to reopen UDC file", udc, err)) return release(slc);
+
+    const tables::Hsinc3& names = tables::hsinc3();
+    std::vector<float> before, after;
+    std::vector<std::int32_t> integers;
+    bool arithmetic = false;
+    for (std::int32_t c = 1; c <= last && !err.isError(); ++c) {
+        if (!written(c)) continue;
+        std::string header;
+        (void)numberHeader(c, header);   // checked above
+        const ArgumentSets a = argumentSets(c);
+        const std::int64_t n = valueCount(a.sizes);
+        const std::string longName = padded(std::string(m.csnam(c)) + "  (Average values)", 70);
+        std::string found = blanks(70);
+        const char type = m.cstp(c);
+        // An integer coefficient of at most two arguments is an integer
+        // matrix on the SLC file; one of more arguments stands there as
+        // reals and is copied the same way, never averaged.
+        if (type == 'i' && m.csnind(c) <= 2) {
+            if (!tryAllocate(integers, std::max<std::int64_t>(1, n), 0)) {
+                kPqwavc.noMemory(err);
+                break;
+            }
+            harray::getisc(slc, header, integers, a.sizes[0], a.sizes[1], 1, 1, a.sizes[0], a.sizes[1], found, err);
+            if (!err.isError())
+                harray::putim(avcUnit, header, integers, a.sizes[0], a.sizes[1], a.sizes[0], a.sizes[1], longName, err);
+            if (err.isError()) kPqwavc.trace();
+            continue;
+        }
+        if (type != 'r' && type != 'i') {
+            kPqwavc.unexpected("CSTP: ", std::string(1, type), err);
+            break;
+        }
+        if (!tryAllocate(before, std::max<std::int64_t>(1, n), 0.0f) ||
+            !tryAllocate(after, std::max<std::int64_t>(1, n), 0.0f)) {
+            kPqwavc.noMemory(err);
+            break;
+        }
+        harray::Sizes7 sizes = harray::kOnes7;
+        harray::gtrvad(slc, header, before, "SLC", 1, sizes, 7, found, 0, err);
+        if (kPqwavc.failed(err)) break;
+        if (sizes != a.sizes) {
+            kPqwavc.fail("E-RDSZ() and N() differ", err);
+            break;
+        }
+        if (type == 'r') {
+            harray::gtrvad(udc, header, after, "UDC", 1, sizes, 7, found, 0, err);
+            if (kPqwavc.failed(err)) break;
+            if (sizes != a.sizes) {
+                kPqwavc.fail("E-RDSZ() and N() differ", err);
+                break;
+            }
+            for (std::int64_t i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                before[k] = static_cast<float>(0.5 * (static_cast<double>(before[k]) + static_cast<double>(after[k])));
+            }
+        }
+        harray::Labelling lab;
+        lab.labelling = true;
+        lab.argCountIsDims = true;
+        lab.acdim = m.csnind(c);
+        lab.coefName = m.csnam(c);
+        lab.setInfo = true;
+        lab.stname = a.names;
+        lab.stelst = a.status;
+        lab.eltNumbers = a.elements;
+        lab.elad = a.positions;
+        lab.mmel = static_cast<std::int32_t>(std::max<std::int64_t>(1, names.stel.size()));
+        lab.stel = std::span<const std::string>(names.stel.data(), static_cast<std::size_t>(names.stel.size()));
+        harray::Sizes7 dims = a.sizes;
+        for (std::int32_t& d : dims) d = std::max(d, 1);
+        harray::put7re(avcUnit, header, harray::RealBlock{before, dims, harray::kOnes7, a.sizes}, lab, longName, false,
+                       err);
+        if (kPqwavc.failed(err)) break;
+        int problem = 0;
+        zvapw2(" The problem occurred while extrapolating",
+               "\\n  to find updated values of coefficient \"" + std::string(trimmedView(m.csnam(c))) + "\".", 0,
+               problem, err);
+        if (kPqwavc.failed(err)) break;
+        if (problem != 0) arithmetic = true;
+    }
+    release(slc);
+    release(udc);
+    if (err.isError()) return;
+    zvfnrp("AVC file", avcUnit, err);
+    if (kPqwavc.failed(err)) return;
+    harray::clnwhf(avcUnit, "keep", err);
+    if (kPqwavc.failed(err)) return;
+    if (arithmetic) return kPqwavc.fail("E-Arithmetic problem encountered during routine PQWAVC", err);
+    zvaprw("while updating coefficients in subroutine PQWAVC", " ", err);
+    if (kPqwavc.failed(err)) return;
+}
+
 }  // namespace results
+

@@ -8,6 +8,7 @@
 
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqslc1.hpp"
+#include "harray/tests/support/ha_contents.hpp"
 #include "modelaccess/tests/support/modelkit.hpp"
 #include "results/tests/support/headerlisting.hpp"
 #include "services/core/text.hpp"
@@ -230,6 +231,55 @@ TEST_F(CoefficientFilesTest, UdcFileStopsAtTheModelsOwnCoefficients)
         const std::vector<std::string> own{"0001", "0002", "0003", "0004"};
         EXPECT_EQ(arrays, systemInitiated ? all : own);
     }
+}
+
+// Averages of the pre-simulation (SLC) and updated (UDC) values: 1.0 and
+// 3.0 give 2.0; integer coefficients are copied from the SLC file, the
+// one of three arguments as the reals it is there; a coefficient that is
+// not calculated has no array on any of the three files.
+TEST_F(CoefficientFilesTest, AvcFileAveragesRealsAndCopiesIntegers)
+{
+    auto& m = tables::hsinc1();
+    m.cscalc(kit.upd) = 'n';
+    const auto fill = [&](float real, std::int32_t integer) {
+        for (std::int32_t c : {kit.scalar, kit.r3}) storage.real(c).fill(real);
+        for (std::int32_t c : {kit.map, kit.i2, kit.i3}) storage.integer(c).fill(integer);
+    };
+    fill(1.0f, 5);
+    blocks::pqslc1().unit = newHarFile("run.slc");
+    blocks::pqslc1().open = 1;
+    results::CoefficientFileCall call;
+    call.firstPass = true;
+    ErrMsg err;
+    results::pqwacv(call, err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(blocks::pqslc1().unit);
+
+    fill(3.0f, 9);
+    call.acttp = "udc";
+    call.udcUnit = newHarFile("run.udc");
+    results::pqwacv(call, err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(call.udcUnit);
+
+    const int avc = newHarFile("run.avc");
+    results::pqwavc(tempPath("run.udc"), avc, tempPath("run.slc"), m.numcs, err);
+    ASSERT_OK(err) << terminalText();
+    std::vector<std::string> names;
+    for (const HeaderLayout& h : results::testing::listHeaderLayout(tempPath("run.avc"))) {
+        names.push_back(h.name);
+        if (h.name == "0002") {
+            EXPECT_EQ(h.longName, "R3            (Average values)");
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"0001", "0002", "0003", "0004", "0005", "0008"}));
+    const auto r3 = harray::testing::readLabelledRealArray(tempPath("run.avc"), "0002");
+    ASSERT_TRUE(r3.readable);
+    EXPECT_EQ(r3.values, std::vector<float>(24, 2.0f));
+    EXPECT_EQ(r3.position(1, "r2"), 2);
+    const auto i3 = harray::testing::readLabelledRealArray(tempPath("run.avc"), "0005");
+    ASSERT_TRUE(i3.readable);
+    EXPECT_EQ(i3.values, std::vector<float>(18, 5.0f));
 }
 
 }  // namespace
