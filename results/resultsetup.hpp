@@ -1,0 +1,41 @@
+// Pieces of the set-up of a simulation's results: the argument table of
+// the result variables and, for policy closure analysis, the shocks that
+// mark how the closure differs from that of a base file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "services/core/errmsg.hpp"
+
+namespace results {
+
+using services::ErrMsg;
+
+// Fills BVCNIN and BVCSTN for the variables of status c and b, in variable
+// order, their argument sets taken from VCSTN at the running offset of all
+// earlier variables' arguments.  More than DBVCSN entries is an internal
+// error.
+void pqbvc1(ErrMsg& err);
+
+// The shocks of policy closure analysis, over the condensed components
+// (one letter each, current and base closure: 'y' exogenous, 's' shocked,
+// 'n' endogenous).  By (current, base): (s, n) 222, (s, s) 333, (s, y) the
+// current shock, (y, n) 111, (y, s) the base file's shock; every other
+// component unshocked.  The shock values of each closure are given in
+// shocked-component order.
+struct PolicyShocks {
+    std::vector<float> shock;           // SHOCK(1 .. TSHOCK)
+    std::vector<std::int32_t> counts;   // SHCOMP per condensed variable
+    std::vector<std::int32_t> list;     // SHLST(1 .. TSHLST)
+};
+
+// Counts the new shocks first, so that the caller can make room for them
+// before anything is copied.  A map or shock list shorter than the
+// components need is an internal error.
+void policyShocks(std::span<const std::int32_t> cvcncp, std::span<const char> current, std::span<const char> base,
+                  std::span<const float> currentShocks, std::span<const float> baseShocks, PolicyShocks& out,
+                  ErrMsg& err);
+
+}  // namespace results
