@@ -40,7 +40,7 @@ struct CoefficientFileCall {
     std::string_view stssact = "all";    // "all", "notstss", "juststss", "none"
     std::string_view acttp = "slc";      // "slc", "udc", "avc", "udctmp"
     int udcUnit = 0;
-    std::string_view udcName;            // full name of the UDC file
+    std::string_view udcName{};          // full name of the UDC file
     int avcUnit = 0;
     std::int32_t calculation = 1;        // multi-step calculation (names the "udctmp" file)
     std::int32_t nucs = 0;               // the model's own coefficients

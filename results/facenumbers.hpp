@@ -28,15 +28,15 @@ using services::ErrMsg;
 // numbers, 'v' the variables' only.  The counts are indexed by figures
 // from 0 and need at least machf + 1 elements.
 struct FaceCall {
-    std::string_view when;
+    std::string_view when{};
     char caseLetter = 'b';
     std::int32_t nmstsl = 1;              // multi-step calculations of the run
     std::int32_t automaticAccuracy = 0;   // block pqrcw1 word 1
     std::int32_t subinterval = 1;
     std::int32_t subintervals = 1;
     std::int32_t figureBound = 20;
-    std::span<const std::int32_t> dataCounts;
-    std::span<const std::int32_t> variableCounts;
+    std::span<const std::int32_t> dataCounts{};
+    std::span<const std::int32_t> variableCounts{};
 };
 
 // Prints the face numbers of a run of three multi-step calculations

@@ -23,12 +23,12 @@ struct UpdateCall {
     std::int32_t record = 0;          // the coefficient's DWKPOS entry
     std::int32_t pass = 1;            // this pass of the multi-step calculation
     std::int32_t steps = 1;           // steps of the calculation
-    std::string_view method;          // "gragg", "midpt"; any other word is Euler
+    std::string_view method{};       // "gragg", "midpt"; any other word is Euler
     harray::Sizes7 declared = harray::kOnes7;
     harray::Sizes7 extents = harray::kOnes7;
-    std::span<const float> values;    // x, the current values
-    std::span<float> update;          // in: the change d; out: the new value
-    std::span<float> work;            // receives y, the values before the previous step
+    std::span<const float> values{}; // x, the current values
+    std::span<float> update{};       // in: the change d; out: the new value
+    std::span<float> work{};         // receives y, the values before the previous step
     std::int32_t readSwitch = 1;      // the generated code passes 1
     char kind = 'c';                  // 'p' percentage-change product, 'c' change
 };

@@ -1,10 +1,19 @@
 #include "results/coefficientwork.hpp"
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqslc1.hpp"
+#include "harray/typedio.hpp"
 #include "modelaccess/tests/support/modelkit.hpp"
+#include "results/coefficientfiles.hpp"
+#include "results/tests/support/headerlisting.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fsys.hpp"
 #include "results/updates.hpp"
 #include "services/recfile.hpp"
 #include "services/sysconst.hpp"
@@ -86,6 +95,100 @@ TEST_F(DataWorkTest, InterpreterValuesComeFromTheCoefficientMemory)
     mem.drcmem = first + 3;
     results::pqwdwk(call, err);
     EXPECT_TRUE(err.startsWith("E-RCMEM size error")) << err.text();
+}
+
+}  // namespace
+
+namespace {
+
+class CoefficientMoveTest : public modelaccess::testing::ModelKitFixture {
+protected:
+    void SetUp() override
+    {
+        ModelKitFixture::SetUp();
+        auto& m = tables::hsinc1();
+        for (std::int32_t c = 1; c <= m.numcs; ++c) m.cscalc(c) = 'y';
+        storage.allocateAll();
+        storage.numberAll();
+    }
+    std::vector<float> r3() { return {storage.real(kit.r3).begin(), storage.real(kit.r3).end()}; }
+    std::vector<std::int32_t> i3() { return {storage.integer(kit.i3).begin(), storage.integer(kit.i3).end()}; }
+};
+
+// Out to the Update Work file and back: every value as it was, the
+// integer coefficient of three arguments too; the file is gone after the
+// read.
+TEST_F(CoefficientMoveTest, UpdateWorkFileRoundTrip)
+{
+    const std::vector<float> before = r3();
+    const std::vector<std::int32_t> ints = i3();
+    std::int32_t open = 0;
+    const std::string name = tempPath("run.uwk");
+    results::CoefficientMove out{"pq", 'w', 'u', 0, name, 1, 0, false, &open};
+    ErrMsg err;
+    results::pqrwcv(out, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(open, 1);
+    storage.real(kit.r3).fill(0.0f);
+    storage.integer(kit.i3).fill(0);
+    // The reader is handed the unit the writer took.
+    int uw = 0;
+    for (int u = 51; u <= 50 + static_cast<int>(services::zvbas1().units.size()); ++u) {
+        std::string path = services::blanks(512);
+        int status = 0;
+        if (services::inquireUnitFileName(u, path, status) && services::trimmed(path) == name) uw = u;
+    }
+    ASSERT_NE(uw, 0);
+    results::CoefficientMove back{"pq", 'r', 'u', uw, name, 1, 0, false, &open};
+    results::pqrwcv(back, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(r3(), before);
+    EXPECT_EQ(i3(), ints);
+    EXPECT_EQ(open, 0);
+    EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// Pre-simulation values from this run's SLC file: a coefficient the file
+// lacks keeps its storage; afterwards the file stands at its end, so that
+// a header written next follows every header already there.
+TEST_F(CoefficientMoveTest, SlcReadBackSkipsWhatTheFileLacksAndKeepsItsEnd)
+{
+    tables::hsinc1().cscalc(kit.r3) = 'n';
+    blocks::pqslc1().unit = newHarFile("run.slc");
+    blocks::pqslc1().open = 1;
+    results::CoefficientFileCall call;
+    call.firstPass = true;
+    ErrMsg err;
+    results::pqwacv(call, err);
+    ASSERT_OK(err) << terminalText();
+    storage.real(kit.r3).fill(-1.0f);
+    storage.real(kit.upd).fill(-1.0f);
+    results::CoefficientMove back{"pq", 'r', 'b', blocks::pqslc1().unit, "", 1, 0, false, nullptr};
+    results::pqrwcv(back, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(r3(), std::vector<float>(24, -1.0f));
+    EXPECT_EQ(storage.real(kit.upd)(1, 1), 1.0f);
+    EXPECT_TRUE(terminalHas(" (Reading pre-sim values from the current SLC file.)")) << terminalText();
+
+    const std::int32_t one[1] = {1};
+    harray::putim(blocks::pqslc1().unit, "XTRA", one, 1, 1, 1, 1, services::padded("appended", 70), err);
+    ASSERT_OK(err);
+    closeFile(blocks::pqslc1().unit);
+    const auto layout = results::testing::listHeaderLayout(tempPath("run.slc"));
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(layout.back().name, "XTRA");
+    EXPECT_EQ(layout[layout.size() - 2].name, "0008");
+}
+
+TEST_F(CoefficientMoveTest, WrongCallsAreInternalErrors)
+{
+    ErrMsg err;
+    results::pqrwcv({"pq", 'x', 'u'}, err);
+    EXPECT_TRUE(err.startsWith("E-Unexpected ACT")) << err.text();
+    results::pqrwcv({"pq", 'w', 'x'}, err);
+    EXPECT_TRUE(err.startsWith("E-Unexpected CFHTP")) << err.text();
+    results::pqrwcv({"pq", 'w', 'b', 0, "", 1}, err);
+    EXPECT_TRUE(err.startsWith("E-Should not be called here")) << err.text();
 }
 
 }  // namespace
