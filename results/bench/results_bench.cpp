@@ -35,13 +35,13 @@
 #include "results/cndwork.hpp"
 #include "results/solutionresults.hpp"
 #include "results/subtotalfiles.hpp"
+#include "results/tests/support/resultsfixture.hpp"
 #include "results/updates.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
-#include "services/recfile.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "services/units.hpp"
@@ -183,15 +183,8 @@ void GraggUpdate(benchmark::State& state)
     ErrMsg err;
     const std::int32_t length = services::zvbnf1("mmrdr", err);
     const std::string path = tempName(".dwk");
-    int unit = 0;
-    services::zvunit("new", unit, err);
-    services::OpenRequest request;
-    request.path = path;
-    request.access = services::FileAccess::Direct;
-    request.status = services::FileStatus::Replace;
-    request.recl = 4 * length;
-    services::IoStatus st;
-    if (!services::openUnit(unit, request, st)) {
+    const int unit = results::testing::openDataWorkFile(path, length);
+    if (unit == 0) {
         state.SkipWithError("open");
         return;
     }

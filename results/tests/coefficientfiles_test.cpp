@@ -10,6 +10,7 @@
 #include "blocks/pqslc1.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "modelaccess/tests/support/modelkit.hpp"
+#include "results/tests/support/resultsfixture.hpp"
 #include "results/tests/support/headerlisting.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
@@ -57,20 +58,8 @@ TEST(CoefficientHeaders, LongNamesHaveThreeForms)
     EXPECT_EQ(results::coefficientLongName(name, std::string(80, 'x'), CoefficientNameForm::plain).size(), 70u);
 }
 
-class CoefficientFilesTest : public modelaccess::testing::ModelKitFixture {
+class CoefficientFilesTest : public results::testing::CoefficientFilesFixture {
 protected:
-    void SetUp() override
-    {
-        ModelKitFixture::SetUp();
-        auto& m = tables::hsinc1();
-        for (std::int32_t c = 1; c <= m.numcs; ++c) {
-            m.cscalc(c) = 'y';
-            m.cslb(c) = services::padded("label of " + services::trimmed(m.csnam(c)), 80);
-        }
-        storage.allocateAll();
-        storage.numberAll();
-    }
-
     // The CVL file of a run that does no simulation, on the SLC channel.
     std::string writeCvl(ErrMsg& err)
     {
@@ -246,14 +235,12 @@ TEST_F(CoefficientFilesTest, AvcFileAveragesRealsAndCopiesIntegers)
         for (std::int32_t c : {kit.map, kit.i2, kit.i3}) storage.integer(c).fill(integer);
     };
     fill(1.0f, 5);
-    blocks::pqslc1().unit = newHarFile("run.slc");
-    blocks::pqslc1().open = 1;
-    results::CoefficientFileCall call;
-    call.firstPass = true;
     ErrMsg err;
-    results::pqwacv(call, err);
+    (void)writeFirstPassSlc("run.slc", err);
     ASSERT_OK(err) << terminalText();
     closeFile(blocks::pqslc1().unit);
+    results::CoefficientFileCall call;
+    call.firstPass = true;
 
     fill(3.0f, 9);
     call.acttp = "udc";

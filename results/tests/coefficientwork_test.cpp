@@ -11,6 +11,7 @@
 #include "modelaccess/tests/support/modelkit.hpp"
 #include "results/coefficientfiles.hpp"
 #include "results/tests/support/headerlisting.hpp"
+#include "results/tests/support/resultsfixture.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fsys.hpp"
@@ -33,15 +34,8 @@ protected:
         storage.allocateAll();
         storage.numberAll();
         ErrMsg err;
-        const std::int32_t length = services::zvbnf1("mmrdr", err);
-        services::zvunit("new", dwk_, err);
-        services::OpenRequest request;
-        request.path = tempPath("run.dwk");
-        request.access = services::FileAccess::Direct;
-        request.status = services::FileStatus::Replace;
-        request.recl = 4 * length;
-        services::IoStatus st;
-        ASSERT_TRUE(services::openUnit(dwk_, request, st)) << st.message;
+        dwk_ = results::testing::openDataWorkFile(tempPath("run.dwk"), services::zvbnf1("mmrdr", err));
+        ASSERT_NE(dwk_, 0);
         tables::hsinc1().dwkpos(kit.r3) = 1;
         tables::hsinc1().dwkpos(kit.upd) = 5;
     }
@@ -101,16 +95,8 @@ TEST_F(DataWorkTest, InterpreterValuesComeFromTheCoefficientMemory)
 
 namespace {
 
-class CoefficientMoveTest : public modelaccess::testing::ModelKitFixture {
+class CoefficientMoveTest : public results::testing::CoefficientFilesFixture {
 protected:
-    void SetUp() override
-    {
-        ModelKitFixture::SetUp();
-        auto& m = tables::hsinc1();
-        for (std::int32_t c = 1; c <= m.numcs; ++c) m.cscalc(c) = 'y';
-        storage.allocateAll();
-        storage.numberAll();
-    }
     std::vector<float> r3() { return {storage.real(kit.r3).begin(), storage.real(kit.r3).end()}; }
     std::vector<std::int32_t> i3() { return {storage.integer(kit.i3).begin(), storage.integer(kit.i3).end()}; }
 };
@@ -154,12 +140,8 @@ TEST_F(CoefficientMoveTest, UpdateWorkFileRoundTrip)
 TEST_F(CoefficientMoveTest, SlcReadBackSkipsWhatTheFileLacksAndKeepsItsEnd)
 {
     tables::hsinc1().cscalc(kit.r3) = 'n';
-    blocks::pqslc1().unit = newHarFile("run.slc");
-    blocks::pqslc1().open = 1;
-    results::CoefficientFileCall call;
-    call.firstPass = true;
     ErrMsg err;
-    results::pqwacv(call, err);
+    (void)writeFirstPassSlc("run.slc", err);
     ASSERT_OK(err) << terminalText();
     storage.real(kit.r3).fill(-1.0f);
     storage.real(kit.upd).fill(-1.0f);

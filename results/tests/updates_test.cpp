@@ -10,6 +10,7 @@
 #include "harray/realrecords.hpp"
 #include "services/core/context.hpp"
 #include "services/recfile.hpp"
+#include "results/tests/support/resultsfixture.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "services/units.hpp"
 
@@ -24,15 +25,8 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
-        ErrMsg err;
-        services::zvunit("new", unit_, err);
-        services::OpenRequest request;
-        request.path = tempPath("run.dwk");
-        request.access = services::FileAccess::Direct;
-        request.status = services::FileStatus::Replace;
-        request.recl = 4 * 40;
-        services::IoStatus st;
-        ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
+        unit_ = results::testing::openDataWorkFile(tempPath("run.dwk"), 40);
+        ASSERT_NE(unit_, 0);
     }
 
     // The values before the previous step, as the Data Work file keeps them.
