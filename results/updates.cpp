@@ -2,9 +2,20 @@
 
 #include <algorithm>
 
+#include "blocks/cplog1.hpp"
+#include "blocks/cplog7.hpp"
+#include "harray/arraycomments.hpp"
 #include "harray/checkedread.hpp"
+#include "harray/creation.hpp"
+#include "harray/headersearch.hpp"
+#include "harray/statementfiles.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/recfile.hpp"
+#include "tables/runtables.hpp"
 
 namespace results {
 
@@ -102,4 +113,134 @@ void pqrlut(std::span<const char> rdtxor, std::span<const std::int32_t> rdfln, s
         if (length > 0) length = 16 * length + 1;
 }
 
+namespace {
+
+constexpr RoutineTrace kPqocuf{"PQOCUF"};
+constexpr RoutineTrace kSkip1ha{"SKIP1HA"};
+
+// Reads the next header and its data-type records; `back` the records to
+// step back over to stand before the header again.
+[[nodiscard]] bool nextHeader(int unit, std::string& header, std::int32_t& back, bool& atEnd,
+                              const RoutineTrace& trace, ErrMsg& err)
+{
+    header = blanks(40);
+    std::int32_t found = 0, end = 0;
+    harray::getnextheaderon4bfile(unit, 0, found, header, back, end, err);
+    if (trace.failed(err)) return false;
+    atEnd = end != 0 || found == 0;
+    if (!atEnd) back += 1;   // the header record itself
+    return true;
+}
+
+[[nodiscard]] bool stepBack(int unit, std::int32_t records, const RoutineTrace& trace, ErrMsg& err)
+{
+    services::RecordFile* file = services::unitFile(unit);
+    if (file == nullptr) {
+        trace.internal("E-Unit not open", err);
+        return false;
+    }
+    services::IoStatus st;
+    for (std::int32_t i = 0; i < records; ++i) {
+        if (!file->backspace(st)) {
+            trace.fail("E-" + st.message, err);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Stands the file after its first `arrays` header arrays whose header does
+// not begin with "XX" (at its end when it has no more).
+[[nodiscard]] bool afterDataArrays(int unit, std::int32_t arrays, ErrMsg& err)
+{
+    std::int32_t seen = 0;
+    for (;;) {
+        std::string header;
+        std::int32_t back = 0;
+        bool atEnd = false;
+        if (!nextHeader(unit, header, back, atEnd, kPqocuf, err)) return false;
+        if (atEnd) return true;
+        if (header.compare(0, 2, "XX") == 0) continue;
+        if (seen == arrays) return stepBack(unit, back, kPqocuf, err);
+        ++seen;
+    }
+}
+
+[[nodiscard]] bool oldOrWuv(const std::string& type)
+{
+    const std::string_view t = trimmedView(type);
+    return t == "old" || t == "wuv";
+}
+
+}  // namespace
+
+void skip1ha(int unit, std::string& header, ErrMsg& err)
+{
+    err.clear();
+    std::int32_t back = 0;
+    bool atEnd = false;
+    if (!nextHeader(unit, header, back, atEnd, kSkip1ha, err)) return;
+    if (atEnd) {
+        header = blanks(40);
+        return;
+    }
+    std::string next;
+    if (!nextHeader(unit, next, back, atEnd, kSkip1ha, err)) return;
+    if (!atEnd && !stepBack(unit, back, kSkip1ha, err)) return;
+}
+
+void pqocuf(const UpdateFilesCall& call, ErrMsg& err)
+{
+    err.clear();
+    const tables::Hsinc5& t = tables::hsinc5();
+    const std::int32_t k = call.slot;
+    const std::int32_t numfl = t.numfl;
+    bool textFiles = false;
+    for (std::int32_t f = 1; f <= numfl; ++f)
+        if (t.flsm(f) != 0 && t.flfm(f) == 't' && oldOrWuv(t.fltyp(f))) textFiles = true;
+    const bool extra = (k == 2 && (call.flagA || call.formulaInitial || textFiles)) ||
+                       ((call.flagB || textFiles) && ((k >= 5 && k <= 7) || ((k == 3 || k == 4) && call.flagC)));
+    if (extra) {
+        tstlei(numfl + 1, t.mmnfl, "E 1 430", err);
+        if (kPqocuf.checkFailed(err)) return;
+    }
+    const bool approximate = blocks::cplog1().keepIntermediate != 0;
+    const bool noAccurateRun = blocks::cplog7().noAccurateRun != 0;
+    for (std::int32_t f = 1; f <= numfl + (extra ? 1 : 0); ++f) {
+        const bool extraFile = f == numfl + 1;
+        if (!extraFile && !(t.flsm(f) != 0 && oldOrWuv(t.fltyp(f)) && t.flfm(f) == 'h' &&
+                            (t.fludst(f) == 'y' || trimmedView(t.fltyp(f)) == "wuv")))
+            continue;
+        if ((k == 3 || k == 4) && !call.flagC) continue;
+        const std::int32_t slot = extraFile && k == 2 ? 5 : k;
+        harray::pqcfn(f, slot, err);
+        if (kPqocuf.failed(err)) return;
+        const std::string name(trimmedView(t.afn(f, slot)));
+        int opened = 0;
+        if (!extraFile && slot == 2) {
+            opflpn(call.unit, name, "wro", "header", opened, err);
+            if (err.isError() || opened == 0) return kPqocuf.fail("E-WRO header file not opened", err);
+            if (approximate && noAccurateRun) {
+                if (!afterDataArrays(call.unit, t.flntru(f), err)) return;
+            } else {
+                int positioned = 0;
+                endseq(call.unit, "header", positioned, err);
+                if (err.isError() || positioned == 0) return kPqocuf.fail("E-ENDSEQ failed", err);
+            }
+        } else {
+            opflpn(call.unit, name, "new", "header", opened, err);
+            if (err.isError() || opened == 0) return kPqocuf.fail("E-Unable to open a header update file", err);
+        }
+        if (slot == 2 && (!approximate || noAccurateRun)) {
+            harray::wrcref(call.unit, call.identity, "header", err);
+            if (!err.isError())
+                harray::pqwhs(call.unit, "header", call.identity, 0, call.solutions, call.steps, call.method, err);
+            if (kPqocuf.failed(err)) return;
+        }
+        clseq(call.unit, "keep", err);
+        if (kPqocuf.failed(err)) return;
+    }
+}
+
 }  // namespace results
+

@@ -1,11 +1,12 @@
-// Per-step updates of the data: the rule of the solution method that turns
-// the change an update statement computed into the coefficient's new value,
-// and the line length each data file's text version needs for reads in
-// spreadsheet order.
+// Per-step updates of the data: the files that receive each step's updated
+// data, the rule of the solution method that turns the change an update
+// statement computed into the coefficient's new value, and the line length
+// each data file's text version needs for reads in spreadsheet order.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "harray/realrecords.hpp"
@@ -45,5 +46,33 @@ void pquda(const UpdateCall& call, ErrMsg& err);
 // flrls has NUMFL entries, 0 for a file no such read reads.
 void pqrlut(std::span<const char> rdtxor, std::span<const std::int32_t> rdfln, std::span<const std::int32_t> rddrls,
             std::span<std::int32_t> flrls, ErrMsg& err);
+
+// The update files of one pass.  `slot` is the version: 2 the final
+// updated file (4 + the calculation when the run extrapolates), 3 and 4
+// the intermediate versions after odd and even passes.  Flags A, B and C
+// are the model's program flags (tenth, eleventh and thirteenth of
+// "BPNF").
+struct UpdateFilesCall {
+    int unit = 0;                         // the update channel
+    std::int32_t slot = 2;
+    std::string_view identity{};          // the program identity text of the creation records
+    bool flagA = false, flagB = false, flagC = false;
+    bool formulaInitial = false;          // the updated formula-initial file is wanted
+    std::int32_t solutions = 1;           // multi-step calculations, for the history
+    std::span<const std::int32_t> steps{};
+    std::string_view method{};
+};
+
+// Creates the pass's update files, or opens the existing final updated
+// files at their end (in a complementarity approximate run with no
+// accurate run after it, after their first FLNTRU data arrays, so that
+// what the update statements write replaces the rest), with creation
+// records and history on the final version.
+void pqocuf(const UpdateFilesCall& call, ErrMsg& err);
+
+// Skips one whole header array from the file's position and returns its
+// header (blank at the end of the file); the file stands before the next
+// header.
+void skip1ha(int unit, std::string& header, ErrMsg& err);
 
 }  // namespace results
