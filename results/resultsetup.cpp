@@ -1,7 +1,24 @@
 #include "results/resultsetup.hpp"
 
+#include <string>
+
+#include "auxfiles/labelrecords.hpp"
+#include "auxfiles/modelid.hpp"
+#include "auxfiles/pointerlists.hpp"
+#include "auxfiles/setheaders.hpp"
+#include "auxfiles/varinfo.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/sharedblock.hpp"
+#include "blocks/verbal_description.hpp"
+#include "harray/core/records.hpp"
+#include "harray/splitarrays.hpp"
+#include "harray/typedio.hpp"
+#include "services/core/context.hpp"
 #include "services/core/memory.hpp"
+#include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/runcontrol.hpp"
+#include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
 
 namespace results {
@@ -89,4 +106,233 @@ void policyShocks(std::span<const std::int32_t> cvcncp, std::span<const char> cu
     }
 }
 
+std::vector<std::int32_t> startPositions(std::span<const std::int32_t> counts)
+{
+    std::vector<std::int32_t> out(counts.size(), 0);
+    std::int32_t next = 1;
+    for (std::size_t v = 0; v < counts.size(); ++v) {
+        if (counts[v] <= 0) continue;
+        out[v] = next;
+        next += counts[v];
+    }
+    return out;
+}
+
+namespace {
+
+constexpr RoutineTrace kPqssim{"PQSSIM"};
+
+// The one-time flag of the top.
+struct SolutionTopWritten {
+    bool done = false;
+};
+
+template <class T>
+[[nodiscard]] std::span<const T> firstOf(const FArray<T>& a, std::int64_t n)
+{
+    return {a.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size()))};
+}
+
+// Header Array writes of the top, on one unit; the first failure stops
+// the rest.
+class TopWriter {
+public:
+    TopWriter(int unit, bool ha, ErrMsg& err) : unit_(unit), ha_(ha), err_(err) {}
+
+    [[nodiscard]] bool ints(std::string_view header, std::span<const std::int32_t> v, std::string_view longName)
+    {
+        const std::int32_t zero[1] = {0};
+        const auto n = static_cast<std::int32_t>(v.size());
+        harray::putim(unit_, header, n > 0 ? v : std::span<const std::int32_t>(zero), std::max(1, n), 1, n, 1,
+                      padded(longName, 70), err_);
+        return !kPqssim.failed(err_);
+    }
+    [[nodiscard]] bool reals(std::string_view header, std::span<const float> v, std::string_view longName)
+    {
+        const float zero[1] = {0.0f};
+        const auto n = static_cast<std::int32_t>(v.size());
+        harray::putrm(unit_, header, n > 0 ? v : std::span<const float>(zero), std::max(1, n), 1, n, 1,
+                      padded(longName, 70), err_);
+        return !kPqssim.failed(err_);
+    }
+    [[nodiscard]] bool texts(std::string_view header, std::span<const std::string> v, std::int32_t length,
+                             std::string_view longName)
+    {
+        const std::string one = blanks(static_cast<std::size_t>(length));
+        const auto n = static_cast<std::int32_t>(v.size());
+        harray::putcv(unit_, header, n > 0 ? v : std::span<const std::string>(&one, 1), length, 1, n, length,
+                      padded(longName, 70), err_);
+        return !kPqssim.failed(err_);
+    }
+    [[nodiscard]] bool list(std::string_view header, const ComponentList& l, std::string_view longName)
+    {
+        auxfiles::wrptr(unit_, header, ha_ ? "ha" : "4b", longName, static_cast<std::int32_t>(l.counts.size()),
+                        l.counts, static_cast<std::int32_t>(l.list.size()), l.list, err_);
+        return !kPqssim.failed(err_);
+    }
+    // "4b": a header record, then one labelled record of the values.
+    [[nodiscard]] bool labelledRecord(std::string_view header, const harray::detail::RecOut& rec)
+    {
+        auxfiles::writeHeaderRecord(unit_, header, err_);
+        if (kPqssim.failed(err_)) return false;
+        if (!harray::detail::writeRec(unit_, rec, err_)) {
+            kPqssim.report(err_);
+            return false;
+        }
+        return true;
+    }
+
+    int unit() const { return unit_; }
+    bool ha() const { return ha_; }
+
+private:
+    int unit_;
+    bool ha_;
+    ErrMsg& err_;
+};
+
+[[nodiscard]] std::vector<std::string> letters(std::span<const char> v, bool substitutedAsS)
+{
+    std::vector<std::string> out;
+    out.reserve(v.size());
+    for (char c : v) out.emplace_back(1, substitutedAsS && c == 'B' ? 's' : c);
+    return out;
+}
+
+[[nodiscard]] bool writeTop(TopWriter& w, const SolutionTop& top, ErrMsg& err)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    const std::int32_t numvc = m.numvc;
+    const auto& vd = blocks::verbal_description();
+    std::vector<std::string> status, types;
+    try {
+        status = letters(firstOf(m.vcstat, numvc), true);
+        types = letters(firstOf(m.vctp, numvc), false);
+    } catch (const std::bad_alloc&) {
+        kPqssim.noMemory(err);
+        return false;
+    }
+    if (!w.texts("VCNM", firstOf(m.vcnam, numvc), 15, "VCNAM(NUMVC) - names of all the variables") ||
+        !w.ints("VCNI", firstOf(m.vcnind, numvc), "VCNIND(NUMVC) - how many arguments each variable has") ||
+        !w.ints("VCSP", firstOf(m.vcstnp, numvc), "VCSTNP(NUMVC) - pointers into VCSTN array for each variable") ||
+        !w.ints("VCSN", firstOf(m.vcstn, m.nvcstn), "VCSTN(NVCSTN) - set numbers arguments range over var1,var2 etc") ||
+        !w.texts("VCS0", status, 1, "VCSTAT(NUMVC) - c=condensed b=backsolved o=omitted s=subbed out") ||
+        !w.texts("VCT0", types, 1, "VCTP(NUMVC) p=%-change, c=change") ||
+        !w.texts("VCL0", firstOf(m.vclb, numvc), 80, "VCLB(NUMVC) - Labelling information for variables"))
+        return false;
+    const std::string_view type = w.ha() ? "ha" : "4b";
+    auxfiles::wmodel(w.unit(), type, m.model, m.vers, m.modid, err);
+    if (kPqssim.failed(err)) return false;
+    const std::span<const std::string> lines(vd.desc.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                                                 vd.numdes, 0, static_cast<std::int64_t>(vd.desc.size()))));
+    if (w.ha()) {
+        if (!w.texts("VDSC", lines, blocks::kDescLineLength, "Verbal description of this simulation")) return false;
+    } else {
+        auxfiles::writeHeaderRecord(w.unit(), "VDSC", err);
+        if (!err.isError())
+            harray::wr1c1b(w.unit(), lines, blocks::kDescLineLength, 1, static_cast<std::int32_t>(lines.size()),
+                           zvbnf1("mmrlch", err), "    ", err);
+        if (kPqssim.failed(err)) return false;
+    }
+    auxfiles::wrvars(w.unit(), type, 'b', firstOf(m.bvcnam, m.numbvc), m.numbvc, firstOf(m.bvcncp, m.numbvc), err);
+    if (kPqssim.failed(err)) return false;
+    if (!w.list("OREX", top.exogenous, "Exogenous components (condensed+backsolved)") ||
+        !w.list("ORND", top.endogenous, "Endogenous components (condensed+backsolved)"))
+        return false;
+    const float u[1] = {blocks::pqpf1().pivotThreshold};
+    if (w.ha()) {
+        if (!w.reals("UVAL", u, "Value of Harwell U parameter")) return false;
+    } else {
+        harray::detail::RecOut rec;
+        rec.text("    ", 4).f32(u[0]);
+        if (!w.labelledRecord("UVAL", rec)) return false;
+    }
+    if (!w.list("SHCK", top.shocked, "Shocked components (condensed+backsolved)")) return false;
+    if (w.ha()) {
+        const std::vector<std::int32_t> pshk = startPositions(top.shocked.counts);
+        if (!w.ints("PSHK", pshk, "Start pos of shocks for vars [header VARS] in shocks [header SHOC]") ||
+            !w.reals("SHOC", top.shocks, "Shock values (nonzero ones only)"))
+            return false;
+    } else {
+        // The shock values follow the shocked list without a label of their own.
+        harray::wr1r1b(w.unit(), top.shocks, 1, static_cast<std::int32_t>(top.shocks.size()), zvbnf1("mmrlr", err),
+                       "    ", err);
+        if (kPqssim.failed(err)) return false;
+    }
+    const std::string cina[2] = {top.cumulativeOnly ? "y" : "b", "n"};
+    if (w.ha()) {
+        if (!w.texts("CINA", cina, 1, "Cumulative answer (b=cum+subtotals, y=cum only) and Indiv col answer")) return false;
+    } else {
+        harray::detail::RecOut rec;
+        rec.text("    ", 4).text(cina[0], 1).text(cina[1], 1);
+        if (!w.labelledRecord("CINA", rec)) return false;
+    }
+    if (!w.list("CMND", top.retained, "Cumulatively-retained endogenous components (condensed+backsolved)")) return false;
+    const std::vector<std::int32_t> pcum = startPositions(top.retained.counts);
+    if (!w.ints("PCUM", pcum, "Start pos of results for vars [header VARS] in cum've or subtot sols")) return false;
+    if (top.closureAnalysis) {
+        std::int64_t ncum = 0;
+        for (std::int32_t c : top.retained.counts) ncum += c;
+        std::vector<float> zeros;
+        if (!tryAllocate(zeros, ncum, 0.0f)) {
+            kPqssim.noMemory(err);
+            return false;
+        }
+        if (!w.reals("CUMS", zeros, "Cumulative solution (cum-retained endogenous components only)")) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool writeSets(TopWriter& w, ErrMsg& err)
+{
+    const tables::Hsinc5& t = tables::hsinc5();
+    const std::string_view type = w.ha() ? "ha" : "4b";
+    HeaderEchoOff echoOff(err);
+    if (kPqssim.failed(err)) return false;
+    auxfiles::wrsts(w.unit(), type, false, false, err);
+    if (kPqssim.failed(err)) return false;
+    if (!w.ints("SIST", firstOf(t.stist, t.numst), "STIST - intertemporal set start positions") ||
+        !w.texts("STIM", firstOf(t.stistm, t.numst), 6, "STISTM - intertemporal set element stems"))
+        return false;
+    auxfiles::wrstel(w.unit(), type, false, false, true, err);
+    if (!err.isError()) auxfiles::wrssmp(w.unit(), type, false, false, err);
+    return !kPqssim.failed(err);
+}
+
+}  // namespace
+
+void writeSolutionTop(std::string_view action, const SolutionTop& top, ErrMsg& err)
+{
+    err.clear();
+    const std::string_view a = trimmedView(action);
+    if (a != "all" && a != "notstss" && a != "juststss") return kPqssim.unexpected("ACTION:", action, err);
+    const bool ha = trimmedView(zvbas1().programslfilewritetype) != "4b";
+    TopWriter w(top.unit, ha, err);
+    tables::Hsinc1& m = tables::hsinc1();
+    if (a != "juststss") {
+        for (const ComponentList* l : {&top.exogenous, &top.endogenous, &top.shocked, &top.retained})
+            if (l->counts.size() != static_cast<std::size_t>(m.numbvc))
+                return kPqssim.internal("E-Component list not over the result variables", err);
+        auto& once = blocks::sharedBlock<SolutionTopWritten>();
+        if (once.done) return kPqssim.internal("E-Top of Solution file written twice", err);
+        once.done = true;
+        if (!writeTop(w, top, err)) return;
+    }
+    if (a != "notstss" && !writeSets(w, err)) return;
+    if (a == "juststss") return;
+    auxfiles::pqwcva("b", top.unit, ha ? "ha" : "4b", false, err);
+    if (kPqssim.failed(err)) return;
+    // The submatrices a later pass may skip: a condensed variable with no
+    // endogenous and no shocked component, and every variable that is not
+    // condensed.
+    std::int32_t j = 0;
+    for (std::int32_t v = 1; v <= m.numvc; ++v) {
+        const char s = m.vcstat(v);
+        const bool result = s == 'c' || s == 'b';
+        const std::size_t k = result ? static_cast<std::size_t>(j++) : 0;
+        m.smnd(v) = s == 'c' && (top.endogenous.counts[k] > 0 || top.shocked.counts[k] > 0) ? 'y' : 'n';
+    }
+}
+
 }  // namespace results
+

@@ -1,11 +1,15 @@
 // Pieces of the set-up of a simulation's results: the argument table of
-// the result variables and, for policy closure analysis, the shocks that
-// mark how the closure differs from that of a base file.
+// the result variables, the top of the Solution file and, for policy
+// closure analysis, the shocks that mark how the closure differs from that
+// of a base file.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
+
+#include "results/cndwork.hpp"
 
 #include "services/core/errmsg.hpp"
 
@@ -38,4 +42,28 @@ void policyShocks(std::span<const std::int32_t> cvcncp, std::span<const char> cu
                   std::span<const float> currentShocks, std::span<const float> baseShocks, PolicyShocks& out,
                   ErrMsg& err);
 
+// Where each variable's entries start in a vector that holds the listed
+// ones of every variable one after another: running from 1 over the
+// variables with a positive count, 0 for the others (PSHK, PCUM).
+[[nodiscard]] std::vector<std::int32_t> startPositions(std::span<const std::int32_t> counts);
+
+// What the top of the Solution file records of a simulation: the four
+// component lists over the result variables (NUMBVC counts each), the
+// shock values in shocked-component order, and the first letter of CINA.
+struct SolutionTop {
+    int unit = 0;
+    ComponentList exogenous, endogenous, shocked, retained;
+    std::span<const float> shocks{};
+    bool cumulativeOnly = true;          // CINA "y": no subtotals and SSL "n"
+    bool closureAnalysis = false;        // CUMS of zeros after PCUM
+};
+
+// Writes the top ("all", "notstss": VCNM to PCUM, CUMS in closure
+// analysis), then the set and subset headers ("all", "juststss") and the
+// result variables' arguments ("all", "notstss"), in the Solution file's
+// write type; sets SMND for the passes that follow.  A second top in one
+// run is an internal error.
+void writeSolutionTop(std::string_view action, const SolutionTop& top, ErrMsg& err);
+
 }  // namespace results
+
