@@ -7,16 +7,21 @@
 #include "auxfiles/pointerlists.hpp"
 #include "auxfiles/setheaders.hpp"
 #include "auxfiles/varinfo.hpp"
+#include "blocks/pqlg1.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/pqun1.hpp"
 #include "blocks/sharedblock.hpp"
 #include "blocks/verbal_description.hpp"
 #include "harray/core/records.hpp"
+#include "harray/headerlist.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
+#include "services/output.hpp"
+#include "services/units.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
@@ -332,6 +337,27 @@ void writeSolutionTop(std::string_view action, const SolutionTop& top, ErrMsg& e
         const std::size_t k = result ? static_cast<std::size_t>(j++) : 0;
         m.smnd(v) = s == 'c' && (top.endogenous.counts[k] > 0 || top.shocked.counts[k] > 0) ? 'y' : 'n';
     }
+}
+
+void endClosureAnalysis(std::string_view mode, ErrMsg& err)
+{
+    err.clear();
+    const int unit = blocks::pqun1()(12);
+    TopWriter w(unit, true, err);
+    const std::string y[1] = {"y"};
+    if (!w.texts("ANCL", y, 1, "This is an analyse-closure Solution file")) return;
+    harray::clnwhf(unit, "keep", err);
+    if (kPqssim.failed(err)) return;
+    blocks::pqlg1()(blocks::lg1::kSolutionOpen) = 0;
+    blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+    zvto1(R"(\n \%\% Have now completed the %t case.)", "\"simulation = " + std::string(trimmedView(mode)) + " ;\"", 0,
+          err);
+    if (!err.isError()) zvto(R"(\n  Are about to end with a fatal error.)", err);
+    if (!err.isError())
+        zvto2c(R"(\n  You should be able to load the SL4 and SLC %t.\n%t)", R"(\x)", "files into DRAVELIN",
+               " Good luck with sorting out your closure problem!", err);
+    if (kPqssim.failed(err)) return;
+    kPqssim.fail("E-Solution contains closure and zero endogenous values", err);
 }
 
 }  // namespace results

@@ -65,5 +65,10 @@ struct SolutionTop {
 // run is an internal error.
 void writeSolutionTop(std::string_view action, const SolutionTop& top, ErrMsg& err);
 
+// The end of a closure-analysis run ("analyse-closure" or
+// "policy-closure-analyse"): "ANCL" closes the Solution file, which is
+// kept as complete, and the run ends with its error.
+void endClosureAnalysis(std::string_view mode, ErrMsg& err);
+
 }  // namespace results
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auxfiles/labelrecords.hpp"
+#include "blocks/pqlg1.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/subtotals.hpp"
@@ -364,6 +365,9 @@ void pqcmst(const ResultsWrite& w, ErrMsg& err)
         if (nstot > 1 && !putInts(unit, "STNL", listLengths, nstot, 1, "Number in LIST arrays for all subtotals", err))
             return;
     }
+    // Only now does the Solution file hold its results: the closing of
+    // the run's files keeps it from here on.
+    blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
 }
 
 }  // namespace results

@@ -37,7 +37,8 @@ struct ResultsWrite {
 
 // Writes the results, in the Solution file's write type (module zvbas1),
 // at the file's position; sets TCNDR.  The cumulative solution always comes
-// after every group of columns.
+// after every group of columns, and only then is the file marked complete
+// (block pqlg1 word 21).
 void pqcmst(const ResultsWrite& w, ErrMsg& err);
 
 }  // namespace results

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqlg1.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "closure/subtotals.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
@@ -184,6 +185,8 @@ TEST_F(PqcmstTest, EveryGroupingEndsWithTheCumulativeSolution)
         ASSERT_OK(err);
         harray::testing::closeUnit(write_.sbtUnit);
         harray::testing::closeUnit(write_.ensUnit);
+        EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionComplete), 1);
+        blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 0;
         ASSERT_EQ(n.size(), static_cast<std::size_t>(2 + 3 * c.groups + 2 + (c.nsubto > 1 ? 1 : 0)));
         EXPECT_EQ(n[n.size() - (c.nsubto > 1 ? 4 : 3)], results::groupHeader(c.groups, 'S'));
         EXPECT_EQ(n[n.size() - (c.nsubto > 1 ? 3 : 2)], "CUMS");
@@ -255,6 +258,7 @@ TEST_F(PqcmstTest, WrongFilesAreInternalErrors)
     ErrMsg err;
     (void)writeResults(err);
     EXPECT_TRUE(err.startsWith("E-Unexepcted SubtNoRead (ENSUN)")) << err.text();
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionComplete), 0);   // an incomplete file is not kept
 
     write_.ssl = 'x';
     results::pqcmst(write_, err);

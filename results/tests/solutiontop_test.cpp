@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqun1.hpp"
 #include "harray/typedio.hpp"
 #include "modelaccess/tests/support/modelkit.hpp"
 #include "results/tests/support/headerlisting.hpp"
@@ -118,6 +120,34 @@ TEST_F(SolutionTopTest, LabelledRecordTop)
     EXPECT_NE(bytes.find("SHCK"), std::string::npos);
     EXPECT_LT(bytes.find("VCNM"), bytes.find("UVAL"));
     EXPECT_LT(bytes.find("UVAL"), bytes.find("CINA"));
+}
+
+// Closure analysis: CUMS holds zeros right after PCUM, ANCL is the last
+// header, and the file is kept complete while the run ends with the
+// Part's error.
+TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
+{
+    const int unit = newHarFile("run.sl4");
+    blocks::pqun1()(12) = unit;
+    blocks::pqlg1()(blocks::lg1::kSolutionOpen) = 1;
+    results::SolutionTop t = top(unit);
+    t.closureAnalysis = true;
+    ErrMsg err;
+    results::writeSolutionTop("all", t, err);
+    ASSERT_OK(err) << terminalText();
+    results::endClosureAnalysis("analyse-closure", err);
+    EXPECT_TRUE(err.startsWith("E-Solution contains closure and zero endogenous values")) << err.text();
+    EXPECT_TRUE(terminalHas(R"( %% Have now completed the "simulation = analyse-closure ;" case.)")) << terminalText();
+    EXPECT_TRUE(terminalHas("  You should be able to load the SL4 and SLC files into DRAVELIN.")) << terminalText();
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionComplete), 1);
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionOpen), 0);
+    const auto layout = results::testing::listHeaderLayout(tempPath("run.sl4"));
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(layout.back(), (HeaderLayout{"ANCL", "1C", {1, 1}, "This is an analyse-closure Solution file"}));
+    const auto pcum = std::find_if(layout.begin(), layout.end(), [](const HeaderLayout& h) { return h.name == "PCUM"; });
+    ASSERT_NE(pcum, layout.end());
+    EXPECT_EQ(*(pcum + 1),
+              (HeaderLayout{"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"}));
 }
 
 }  // namespace
