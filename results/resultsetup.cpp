@@ -1,5 +1,6 @@
 #include "results/resultsetup.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "auxfiles/labelrecords.hpp"
@@ -358,6 +359,42 @@ void endClosureAnalysis(std::string_view mode, ErrMsg& err)
                " Good luck with sorting out your closure problem!", err);
     if (kPqssim.failed(err)) return;
     kPqssim.fail("E-Solution contains closure and zero endogenous values", err);
+}
+
+std::vector<std::int32_t> resultVariableCounts(std::span<const std::int32_t> condensedCounts, BacksolvedCount backsolved)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    std::vector<std::int32_t> out;
+    std::size_t k = 0;
+    std::int32_t j = 0;
+    for (std::int32_t v = 1; v <= m.numvc; ++v) {
+        const char s = m.vcstat(v);
+        if (s != 'c' && s != 'b') continue;
+        ++j;
+        if (s == 'c')
+            out.push_back(k < condensedCounts.size() ? condensedCounts[k++] : 0);
+        else
+            out.push_back(backsolved == BacksolvedCount::all ? m.bvcncp(j) : 0);
+    }
+    return out;
+}
+
+void defaultXacRetained(const ComponentList& endogenous, std::vector<std::int32_t>& counts,
+                        std::vector<std::int32_t>& list, ErrMsg& err)
+{
+    err.clear();
+    if (!tryAllocate(counts, static_cast<std::int64_t>(endogenous.counts.size()), 0) ||
+        !tryAllocate(list, static_cast<std::int64_t>(endogenous.list.size()), 0))
+        return kPqssim.noMemory(err);
+    std::copy(endogenous.counts.begin(), endogenous.counts.end(), counts.begin());
+    std::copy(endogenous.list.begin(), endogenous.list.end(), list.begin());
+    std::int64_t chosen = 0;
+    for (std::int32_t c : counts) chosen += c;
+    // The number reported is the number chosen, not that of all the
+    // components of the result variables.
+    zvto1(R"(\n  Total number (of components) chosen to\n   be XAC-retained is %i.\n)", " ",
+          static_cast<std::int32_t>(std::min<std::int64_t>(chosen, INT32_MAX)), err);
+    if (kPqssim.failed(err)) return;
 }
 
 }  // namespace results

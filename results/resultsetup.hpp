@@ -70,5 +70,19 @@ void writeSolutionTop(std::string_view action, const SolutionTop& top, ErrMsg& e
 // kept as complete, and the run ends with its error.
 void endClosureAnalysis(std::string_view mode, ErrMsg& err);
 
+// A closure list of the condensed variables (one count each) over the
+// result variables, in variable order: a condensed variable keeps its
+// count, a backsolved one gets `backsolved(its components)` (0 for the
+// exogenous and shocked lists, all for the endogenous one).  The listed
+// entries stay as they are, since a backsolved variable lists none.
+enum class BacksolvedCount { none, all };
+[[nodiscard]] std::vector<std::int32_t> resultVariableCounts(std::span<const std::int32_t> condensedCounts,
+                                                             BacksolvedCount backsolved);
+
+// The XAC-retained components when nothing chooses them: the endogenous
+// list, with the number of components so chosen reported.
+void defaultXacRetained(const ComponentList& endogenous, std::vector<std::int32_t>& counts,
+                        std::vector<std::int32_t>& list, ErrMsg& err);
+
 }  // namespace results
 

@@ -150,4 +150,24 @@ TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
               (HeaderLayout{"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"}));
 }
 
+// VC (condensed, 3) and VB (backsolved, 6): the backsolved variable is
+// wholly endogenous and never exogenous or shocked.
+TEST_F(SolutionTopTest, ClosureCountsOverTheResultVariables)
+{
+    const Ints condensed{2};
+    EXPECT_EQ(results::resultVariableCounts(condensed, results::BacksolvedCount::all), (Ints{2, 6}));
+    EXPECT_EQ(results::resultVariableCounts(condensed, results::BacksolvedCount::none), (Ints{2, 0}));
+}
+
+TEST_F(SolutionTopTest, DefaultXacRetainedReportsTheNumberChosen)
+{
+    Ints counts, list;
+    ErrMsg err;
+    results::defaultXacRetained({endoCounts_, endoList_}, counts, list, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(counts, endoCounts_);
+    EXPECT_EQ(list, endoList_);
+    EXPECT_TRUE(terminalHas("   be XAC-retained is 8.")) << terminalText();
+}
+
 }  // namespace
