@@ -15,6 +15,7 @@
 #include "harray/realwrite.hpp"
 #include "harray/typedio.hpp"
 #include "modelaccess/writer.hpp"
+#include "results/core/arraywrites.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -59,11 +60,7 @@ public:
     }
     [[nodiscard]] bool ints(std::string_view header, std::span<const std::int32_t> v, std::string_view longName)
     {
-        const auto r = static_cast<std::int32_t>(v.size());
-        const std::int32_t zero[1] = {0};
-        harray::putim(unit_, header, r > 0 ? v : std::span<const std::int32_t>(zero), std::max(1, r), 1, r, 1,
-                      padded(longName, 70), err_);
-        return !kPqwacv.failed(err_);
+        return core::writeIntColumn(unit_, header, v, longName, kPqwacv, err_);
     }
     // n strings of the given length.
     [[nodiscard]] bool texts(std::string_view header, const FArray<std::string>& a, std::int32_t length, std::int32_t n,
@@ -76,11 +73,7 @@ public:
     [[nodiscard]] bool texts(std::string_view header, std::span<const std::string> v, std::int32_t length,
                              std::string_view longName)
     {
-        const std::string one = blanks(static_cast<std::size_t>(length));
-        const auto n = static_cast<std::int32_t>(v.size());
-        harray::putcv(unit_, header, n > 0 ? v : std::span<const std::string>(&one, 1), length, 1, n, length,
-                      padded(longName, 70), err_);
-        return !kPqwacv.failed(err_);
+        return core::writeTexts(unit_, header, v, length, longName, kPqwacv, err_);
     }
     // n one-character letters.
     [[nodiscard]] bool letters(std::string_view header, const FArray<char>& a, std::int32_t n, std::string_view longName)

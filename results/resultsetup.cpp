@@ -17,6 +17,7 @@
 #include "harray/headerlist.hpp"
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
+#include "results/core/arraywrites.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -147,28 +148,16 @@ public:
 
     [[nodiscard]] bool ints(std::string_view header, std::span<const std::int32_t> v, std::string_view longName)
     {
-        const std::int32_t zero[1] = {0};
-        const auto n = static_cast<std::int32_t>(v.size());
-        harray::putim(unit_, header, n > 0 ? v : std::span<const std::int32_t>(zero), std::max(1, n), 1, n, 1,
-                      padded(longName, 70), err_);
-        return !kPqssim.failed(err_);
+        return core::writeIntColumn(unit_, header, v, longName, kPqssim, err_);
     }
     [[nodiscard]] bool reals(std::string_view header, std::span<const float> v, std::string_view longName)
     {
-        const float zero[1] = {0.0f};
-        const auto n = static_cast<std::int32_t>(v.size());
-        harray::putrm(unit_, header, n > 0 ? v : std::span<const float>(zero), std::max(1, n), 1, n, 1,
-                      padded(longName, 70), err_);
-        return !kPqssim.failed(err_);
+        return core::writeRealColumn(unit_, header, v, longName, kPqssim, err_);
     }
     [[nodiscard]] bool texts(std::string_view header, std::span<const std::string> v, std::int32_t length,
                              std::string_view longName)
     {
-        const std::string one = blanks(static_cast<std::size_t>(length));
-        const auto n = static_cast<std::int32_t>(v.size());
-        harray::putcv(unit_, header, n > 0 ? v : std::span<const std::string>(&one, 1), length, 1, n, length,
-                      padded(longName, 70), err_);
-        return !kPqssim.failed(err_);
+        return core::writeTexts(unit_, header, v, length, longName, kPqssim, err_);
     }
     [[nodiscard]] bool list(std::string_view header, const ComponentList& l, std::string_view longName)
     {

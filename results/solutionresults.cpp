@@ -12,6 +12,7 @@
 #include "harray/splitarrays.hpp"
 #include "harray/typedio.hpp"
 #include "results/cndwork.hpp"
+#include "results/core/arraywrites.hpp"
 #include "results/subtotalfiles.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
@@ -156,19 +157,13 @@ void appendRetained(const Context& c, std::span<const float> results, std::vecto
 [[nodiscard]] bool putInts(int unit, std::string_view header, std::span<const std::int32_t> v, std::int32_t rows,
                            std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    const std::int32_t zero[1] = {0};
-    harray::putim(unit, header, v.empty() ? std::span<const std::int32_t>(zero) : v, std::max(1, rows),
-                  std::max(1, cols), rows, cols, padded(longName, 70), err);
-    return !kTrace.failed(err);
+    return core::writeIntMatrix(unit, header, v, rows, cols, longName, kTrace, err);
 }
 
 [[nodiscard]] bool putReals(int unit, std::string_view header, std::span<const float> v, std::int32_t rows,
                             std::int32_t cols, std::string_view longName, ErrMsg& err)
 {
-    const float zero[1] = {0.0f};
-    harray::putrm(unit, header, v.empty() ? std::span<const float>(zero) : v, std::max(1, rows), std::max(1, cols),
-                  rows, cols, padded(longName, 70), err);
-    return !kTrace.failed(err);
+    return core::writeRealMatrix(unit, header, v, rows, cols, longName, kTrace, err);
 }
 
 // Labelled-record pieces.
