@@ -54,6 +54,8 @@
 #include "multistep/runswitches.hpp"
 #include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
+#include "results/coefficientfiles.hpp"
+#include "results/facenumbers.hpp"
 #include "results/install.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
@@ -124,24 +126,6 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
-}
-
-RunEntries& entryTable()
-{
-    static RunEntries entries;
-    return entries;
-}
-
-// An entry of the run table that a step needs; one not installed is an
-// internal error naming it.
-std::string missingEntry(std::string_view name) { return "E-Run entry " + std::string(name) + " not installed"; }
-
-template <class Entry>
-[[nodiscard]] bool entryInstalled(const Entry& entry, std::string_view name, Failure& failure, ErrMsg& err)
-{
-    if (entry) return true;
-    internalFound(missingEntry(name), failure, err);
-    return false;
 }
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
@@ -1050,9 +1034,12 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         return;
     // 25: the coefficient-value file of the first pass.
     if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
-        auto& entries = entryTable();
-        if (!entryInstalled(entries.pqwacv, "PQWACV (CVL file)", failure, err)) return;
-        entries.pqwacv(run, err);
+        results::CoefficientFileCall call;
+        call.nucs = run.nucs;
+        call.echo = tables::hsinc1().echo1;
+        call.firstPass = true;
+        call.wrcvl = true;
+        results::pqwacv(call, err);
         if (calleeFailed(err, failure)) return;
     }
     // 27.
@@ -1068,8 +1055,6 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
 
 }  // namespace
 
-void setRunEntries(RunEntries entries) { entryTable() = std::move(entries); }
-RunEntries& runEntries() { return entryTable(); }
 
 void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
 {
@@ -1193,7 +1178,6 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
 
 void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
 {
-    const auto& entries = entryTable();
     ErrMsg convergence;
     if (blocks::pqrcw1().automaticAccuracy != 0 || blocks::pqpf1()(2) > 1) {
         const bool shared = blocks::pqmemwf().usemvwk != 0;
@@ -1215,8 +1199,10 @@ void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
     // stays the run's final word.
     if (err.blank()) err = convergence;
     if (blocks::pqlowacc().accuracyTooLow != 0) {
-        if (!entryInstalled(entries.pqface, "PQFACE (accuracy verdict)", failure, err)) return;
-        entries.pqface("veryend", err);
+        results::FaceCall call;
+        call.when = "veryend";
+        call.nmstsl = blocks::pqpf1()(7);
+        results::pqface(call, err);
         (void)calleeFailed(err, failure);
     }
 }

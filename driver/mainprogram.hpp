@@ -122,19 +122,6 @@ struct SubtotalChoice {
 };
 SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
 
-// What the run reaches through entries its owners' folders fill later:
-// the coefficient-value (CVL) file of the statement pass and the accuracy
-// verdict at the end of the run.  A step that needs an entry not installed
-// stops with an internal error naming it; a data program takes none of
-// these steps but the CVL file.
-struct RunEntries {
-    std::function<void(const MainRun& run, services::ErrMsg& err)> pqwacv;
-    // The accuracy verdict at the end of the run (action "veryend").
-    std::function<void(std::string_view action, services::ErrMsg& err)> pqface;
-};
-void setRunEntries(RunEntries entries);
-RunEntries& runEntries();
-
 // Step 20: a servant clears the request for displays at all steps, saying
 // so (and whether its terminal writes at all steps stay).
 void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);

@@ -35,11 +35,6 @@ protected:
         RunFixture::SetUp();
         startRun();
     }
-    void TearDown() override
-    {
-        setRunEntries({});
-        RunFixture::TearDown();
-    }
 };
 
 // The figures the options chose are kept within 0 .. machf (6).
@@ -259,26 +254,29 @@ TEST_F(MainProgramSteps, ServantPostsimSwitchOnlyInAServant)
 // The end of the run: convergence warnings only with automatic accuracy
 // or several subintervals, the accuracy verdict only when the accuracy
 // was found too low; neither in a data program's one subinterval.  The
-// convergence warning outlasts the range totals as the run's message.
+// convergence warning outlasts the range totals as the run's message; the
+// verdict ends a run of three multi-step calculations with its fatal error.
 TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
 {
     struct Case {
-        std::int32_t automatic, subintervals, tooLow;
-        bool convergence;
-        std::vector<std::string> calls;
+        std::int32_t automatic, subintervals, tooLow, calculations;
+        bool convergence, fatal;
     };
     const Case cases[] = {
-        {0, 1, 0, false, {}},   // every data program
-        {1, 1, 0, true, {}},
-        {0, 2, 0, true, {}},
-        {0, 1, 1, false, {"pqface veryend"}},
-        {1, 3, 1, true, {"pqface veryend"}},
+        {0, 1, 0, 3, false, false},   // every data program
+        {1, 1, 0, 3, true, false},
+        {0, 2, 0, 3, true, false},
+        {0, 1, 1, 3, false, true},
+        {0, 1, 1, 1, false, false},
+        {1, 3, 1, 3, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow));
+        SCOPED_TRACE(std::to_string(c.automatic) + std::to_string(c.subintervals) + std::to_string(c.tooLow) +
+                     std::to_string(c.calculations));
         startRun();
         blocks::pqrcw1().automaticAccuracy = c.automatic;
         blocks::pqpf1()(2) = c.subintervals;
+        blocks::pqpf1()(7) = c.calculations;
         blocks::pqlowacc().accuracyTooLow = c.tooLow;
         // One column with results, reported in subinterval 2.
         tables::testing::SmallModel model;
@@ -291,27 +289,15 @@ TEST_F(MainProgramSteps, EndOfRunWarningsFollowTheirConditions)
         tables::hsinc5().mvsint(1) = 2;
         MainRun run;
         Failure failure = Failure::callee;
-
-        // Without the entries a run that needs one stops with an internal error.
-        setRunEntries({});
-        endOfRunWarnings(run, failure, err);
-        EXPECT_EQ(err.isError(), !c.calls.empty()) << err.text();
-        if (err.isError()) {
-            EXPECT_EQ(failure, Failure::internal);
-        }
-
-        std::vector<std::string> calls;
-        RunEntries entries;
-        entries.pqface = [&calls](std::string_view action, ErrMsg&) {
-            calls.push_back("pqface " + std::string(action));
-        };
-        setRunEntries(entries);
         clearOutput();
-        err = ErrMsg();
         endOfRunWarnings(run, failure, err);
-        EXPECT_EQ(err.trimmed(), c.convergence ? "W-Convergence problems" : "");
         EXPECT_EQ(terminalHas("  %% u in subinterval number 2."), c.convergence);
-        EXPECT_EQ(calls, c.calls);
+        if (c.fatal) {
+            EXPECT_EQ(err.text().substr(0, 18), "E-Accuracy too low");
+            EXPECT_TRUE(terminalHas("  was too low at the end of the final subinterval.")) << terminalText();
+        } else {
+            EXPECT_EQ(err.trimmed(), c.convergence ? "W-Convergence problems" : "");
+        }
     }
 }
 
@@ -337,9 +323,6 @@ TEST_F(MainProgramSteps, EndOfRunConvergenceWarningReadsSharedStatistics)
     ASSERT_FALSE(err.isError()) << err.text();
     ASSERT_FALSE(h.mvsint.allocated());
 
-    RunEntries entries;
-    entries.pqface = [](std::string_view, ErrMsg&) {};
-    setRunEntries(entries);
     Failure failure = Failure::callee;
     MainRun run;
     endOfRunWarnings(run, failure, err);

@@ -1,0 +1,173 @@
+#include "results/resultsetup.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqun1.hpp"
+#include "harray/typedio.hpp"
+#include "modelaccess/tests/support/modelkit.hpp"
+#include "results/tests/support/headerlisting.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "tables/runtables.hpp"
+
+namespace {
+
+using results::testing::HeaderLayout;
+using services::ErrMsg;
+using Ints = std::vector<std::int32_t>;
+
+TEST(SolutionTop, StartPositionsRunOverTheListedVariables)
+{
+    EXPECT_EQ(results::startPositions(Ints{0, 2, 0, 3, 1}), (Ints{0, 1, 0, 3, 6}));
+    EXPECT_EQ(results::startPositions(Ints{}), Ints{});
+}
+
+// The kit's result variables VC (c, 3 components) and VB (b, 6): VC's
+// component 2 exogenous and shocked, the rest endogenous; all endogenous
+// components cumulatively retained.
+class SolutionTopTest : public modelaccess::testing::ModelKitFixture {
+protected:
+    results::SolutionTop top(int unit)
+    {
+        results::SolutionTop t;
+        t.unit = unit;
+        t.exogenous = {exoCounts_, exoList_};
+        t.endogenous = {endoCounts_, endoList_};
+        t.shocked = {exoCounts_, exoList_};
+        t.retained = {endoCounts_, endoList_};
+        t.shocks = shocks_;
+        return t;
+    }
+    std::vector<std::string> names(const std::string& path)
+    {
+        std::vector<std::string> out;
+        for (const HeaderLayout& h : results::testing::listHeaderLayout(path)) out.push_back(h.name);
+        return out;
+    }
+    const Ints exoCounts_{1, 0}, exoList_{2}, endoCounts_{2, 6}, endoList_{1, 3};
+    const std::vector<float> shocks_{0.5f};
+};
+
+TEST_F(SolutionTopTest, HeaderArrayTopInItsOrder)
+{
+    const int unit = newHarFile("run.sl4");
+    ErrMsg err;
+    results::writeSolutionTop("all", top(unit), err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(unit);
+    const std::vector<std::string> n = names(tempPath("run.sl4"));
+    const std::vector<std::string> head{"VCNM", "VCNI", "VCSP", "VCSN", "VCS0", "VCT0", "VCL0", "MODL", "VDSC", "VARS",
+                                       "VNCP", "OREX", "OREL", "ORND", "ORNL", "UVAL", "SHCK", "SHCL", "PSHK", "SHOC",
+                                       "CINA", "CMND", "CMNL", "PCUM", "STNM"};
+    ASSERT_GE(n.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    EXPECT_EQ(n.back(), "VCST");
+
+    const int in = openHarFile(tempPath("run.sl4"));
+    std::vector<std::int32_t> pshk(2, -1), pcum(2, -1);
+    std::vector<std::string> status(5, " ");
+    std::string longName = services::blanks(70);
+    harray::getisc(in, "PSHK", pshk, 2, 1, 1, 1, 2, 1, longName, err);
+    harray::getisc(in, "PCUM", pcum, 2, 1, 1, 1, 2, 1, longName, err);
+    harray::getcvc(in, "VCS0", status, 1, 1, 5, 1, longName, err);
+    closeFile(in);
+    ASSERT_OK(err);
+    EXPECT_EQ(pshk, (Ints{1, 0}));
+    EXPECT_EQ(pcum, (Ints{1, 3}));
+    EXPECT_EQ(status, (std::vector<std::string>{"c", "b", "s", "s", "o"}));   // B written as s
+    EXPECT_EQ(tables::hsinc1().smnd(kit.vc), 'y');
+    EXPECT_EQ(tables::hsinc1().smnd(kit.vb), 'n');
+
+    // A second top in the same run.
+    results::writeSolutionTop("notstss", top(unit), err);
+    EXPECT_TRUE(err.startsWith("E-Top of Solution file written twice")) << err.text();
+}
+
+TEST_F(SolutionTopTest, WithoutTheSetsAndTheSetsAlone)
+{
+    const int unit = newHarFile("run.sl4");
+    ErrMsg err;
+    results::writeSolutionTop("notstss", top(unit), err);
+    ASSERT_OK(err) << terminalText();
+    results::writeSolutionTop("juststss", top(unit), err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(unit);
+    const std::vector<std::string> n = names(tempPath("run.sl4"));
+    const auto at = [&](const std::string& h) { return std::find(n.begin(), n.end(), h) - n.begin(); };
+    EXPECT_LT(at("PCUM"), at("VCNA"));
+    EXPECT_LT(at("VCST"), at("STNM"));
+    EXPECT_LT(at("STNM"), at("SSMP"));
+}
+
+// The labelled-record form: no PSHK, and the shock values follow the
+// shocked list without a label of their own.
+TEST_F(SolutionTopTest, LabelledRecordTop)
+{
+    services::zvbas1().programslfilewritetype = "4b";
+    const int unit = newHarFile("run.sl4");
+    ErrMsg err;
+    results::writeSolutionTop("all", top(unit), err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(unit);
+    const std::string bytes = readFileBytes(tempPath("run.sl4"));
+    EXPECT_EQ(bytes.find("PSHK"), std::string::npos);
+    EXPECT_EQ(bytes.find("SHOC"), std::string::npos);
+    EXPECT_NE(bytes.find("SHCK"), std::string::npos);
+    EXPECT_LT(bytes.find("VCNM"), bytes.find("UVAL"));
+    EXPECT_LT(bytes.find("UVAL"), bytes.find("CINA"));
+}
+
+// Closure analysis: CUMS holds zeros right after PCUM, ANCL is the last
+// header, and the file is kept complete while the run ends with the
+// Part's error.
+TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
+{
+    const int unit = newHarFile("run.sl4");
+    blocks::pqun1()(12) = unit;
+    blocks::pqlg1()(blocks::lg1::kSolutionOpen) = 1;
+    results::SolutionTop t = top(unit);
+    t.closureAnalysis = true;
+    ErrMsg err;
+    results::writeSolutionTop("all", t, err);
+    ASSERT_OK(err) << terminalText();
+    results::endClosureAnalysis("analyse-closure", err);
+    EXPECT_TRUE(err.startsWith("E-Solution contains closure and zero endogenous values")) << err.text();
+    EXPECT_TRUE(terminalHas(R"( %% Have now completed the "simulation = analyse-closure ;" case.)")) << terminalText();
+    EXPECT_TRUE(terminalHas("  You should be able to load the SL4 and SLC files into DRAVELIN.")) << terminalText();
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionComplete), 1);
+    EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kSolutionOpen), 0);
+    const auto layout = results::testing::listHeaderLayout(tempPath("run.sl4"));
+    ASSERT_FALSE(layout.empty());
+    EXPECT_EQ(layout.back(), (HeaderLayout{"ANCL", "1C", {1, 1}, "This is an analyse-closure Solution file"}));
+    const auto pcum = std::find_if(layout.begin(), layout.end(), [](const HeaderLayout& h) { return h.name == "PCUM"; });
+    ASSERT_NE(pcum, layout.end());
+    EXPECT_EQ(*(pcum + 1),
+              (HeaderLayout{"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"}));
+}
+
+// VC (condensed, 3) and VB (backsolved, 6): the backsolved variable is
+// wholly endogenous and never exogenous or shocked.
+TEST_F(SolutionTopTest, ClosureCountsOverTheResultVariables)
+{
+    const Ints condensed{2};
+    EXPECT_EQ(results::resultVariableCounts(condensed, results::BacksolvedCount::all), (Ints{2, 6}));
+    EXPECT_EQ(results::resultVariableCounts(condensed, results::BacksolvedCount::none), (Ints{2, 0}));
+}
+
+TEST_F(SolutionTopTest, DefaultXacRetainedReportsTheNumberChosen)
+{
+    Ints counts, list;
+    ErrMsg err;
+    results::defaultXacRetained({endoCounts_, endoList_}, counts, list, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(counts, endoCounts_);
+    EXPECT_EQ(list, endoList_);
+    EXPECT_TRUE(terminalHas("   be XAC-retained is 8.")) << terminalText();
+}
+
+}  // namespace
