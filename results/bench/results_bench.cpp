@@ -14,8 +14,14 @@
 // one coefficient, the values before the previous step read from the Data
 // Work file.  The reference reads the same bytes with plain read().
 //
+// CoefficientValuesOutAndBack: `values` values in 200 real coefficients of
+// the interpreter's coefficient memory written to an Update Work file and
+// read back (pqrwcv twice).  The reference writes and reads the same
+// arrays with the Header Array routines called directly.
+//
 // Sizes are flags: --components=2000000 --subtotals=100 --values=20000000
-// (the defaults); the smoke run makes them small.
+// --coefficient-values=50000000 (the defaults); the smoke run makes them
+// small.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -32,7 +38,10 @@
 #include "closure/subtotals.hpp"
 #include "harray/install.hpp"
 #include "harray/realrecords.hpp"
+#include "harray/checkedread.hpp"
+#include "harray/realwrite.hpp"
 #include "results/cndwork.hpp"
+#include "results/coefficientwork.hpp"
 #include "results/solutionresults.hpp"
 #include "results/subtotalfiles.hpp"
 #include "results/tests/support/resultsfixture.hpp"
@@ -42,10 +51,12 @@
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
+#include "services/fsys.hpp"
 #include "services/runcontrol.hpp"
 #include "services/sysconst.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
+#include "tables/stores.hpp"
 
 namespace {
 
@@ -55,6 +66,8 @@ using Clock = std::chrono::steady_clock;
 std::int64_t gComponents = 2000000;
 std::int32_t gSubtotals = 100;
 std::int64_t gValues = 20000000;
+std::int64_t gCoefficientValues = 50000000;
+constexpr std::int32_t kCoefficients = 200;
 constexpr std::int32_t kVariables = 1000;
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
@@ -210,6 +223,83 @@ void GraggUpdate(benchmark::State& state)
 }
 BENCHMARK(GraggUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+void CoefficientValuesOutAndBack(benchmark::State& state)
+{
+    startRun();
+    ErrMsg err;
+    const auto per = static_cast<std::int32_t>(gCoefficientValues / kCoefficients);
+    tables::allst("p", 2, err);
+    tables::allcs(kCoefficients, err);
+    tables::allcss(kCoefficients, err);
+    tables::allrcm("p", per * kCoefficients, err);
+    tables::allicm("p", 1, err);
+    if (err.isError()) {
+        state.SkipWithError(std::string(err.trimmed()).c_str());
+        return;
+    }
+    auto& t = tables::hsinc5();
+    auto& m = tables::hsinc1();
+    t.numst = 1;
+    t.ssz(1) = per;
+    m.numcs = kCoefficients;
+    for (std::int32_t c = 1; c <= kCoefficients; ++c) {
+        m.csnam(c) = services::padded("C" + std::to_string(c), 12);
+        m.csnind(c) = 1;
+        m.csstnp(c) = c;
+        m.csstn(c) = 1;
+        m.cstp(c) = 'r';
+        m.csow(c) = 0;
+        m.cspostsim(c) = 'n';
+        m.cscalc(c) = 'y';
+        m.cswkst(c) = 1 + (c - 1) * per;
+    }
+    auto& mem = tables::hsinc4();
+    for (std::int64_t i = 1; i <= mem.rcmem.size(); ++i) mem.rcmem(i) = static_cast<float>(i % 1000);
+    const std::string path = tempName(".uwk"), ref = tempName(".ref");
+    std::int32_t open = 0;
+    const harray::Sizes7 sizes{per, 1, 1, 1, 1, 1, 1};
+    double mine = 0, reference = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        results::CoefficientMove out{"hs", 'w', 'u', 0, path, 1, 0, false, &open};
+        results::pqrwcv(out, err);
+        int unit = 0;
+        for (int u = 51; u <= 50 + static_cast<int>(services::zvbas1().units.size()) && !err.isError(); ++u) {
+            std::string name = services::blanks(512);
+            int status = 0;
+            if (services::inquireUnitFileName(u, name, status) && services::trimmed(name) == path) unit = u;
+        }
+        results::CoefficientMove back{"hs", 'r', 'u', unit, path, 1, 0, false, &open};
+        if (!err.isError()) results::pqrwcv(back, err);
+        mine += seconds(t0);
+        if (err.isError()) {
+            state.SkipWithError(std::string(err.trimmed()).c_str());
+            break;
+        }
+        t0 = Clock::now();
+        const int direct = openSequential(ref, "new", "header");
+        for (std::int32_t c = 1; c <= kCoefficients && !err.isError(); ++c) {
+            std::string header = std::to_string(10000 + c).substr(1);
+            const std::span<const float> v(mem.rcmem.data() + (c - 1) * per, static_cast<std::size_t>(per));
+            harray::put7r(direct, header, harray::RealBlock{v, sizes, harray::kOnes7, sizes}, "x", false, err);
+        }
+        services::zvrew(direct, err);
+        for (std::int32_t c = 1; c <= kCoefficients && !err.isError(); ++c) {
+            std::string header = std::to_string(10000 + c).substr(1);
+            harray::Sizes7 found = harray::kOnes7;
+            std::string longName = services::blanks(70);
+            const std::span<float> v(mem.rcmem.data() + (c - 1) * per, static_cast<std::size_t>(per));
+            harray::gtrvad(direct, header, v, "RCMEM", 1, found, 7, longName, 0, err);
+        }
+        closeUnit(direct);
+        std::filesystem::remove(ref);
+        reference += seconds(t0);
+    }
+    state.counters["ratio"] = mine / std::max(reference, 1e-9);
+}
+BENCHMARK(CoefficientValuesOutAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +310,7 @@ int main(int argc, char** argv)
         if (a.rfind("--components=", 0) == 0) gComponents = std::atoll(a.c_str() + 13);
         else if (a.rfind("--subtotals=", 0) == 0) gSubtotals = std::atoi(a.c_str() + 12);
         else if (a.rfind("--values=", 0) == 0) gValues = std::atoll(a.c_str() + 9);
+        else if (a.rfind("--coefficient-values=", 0) == 0) gCoefficientValues = std::atoll(a.c_str() + 21);
         else rest.push_back(argv[i]);
     }
     int n = static_cast<int>(rest.size());

@@ -1,0 +1,38 @@
+// The set-up of a simulation's results (pqssim), once per run when the
+// closure and the shocks are known: the result variables' argument table,
+// their closure counts, the cumulatively-retained and XAC-retained
+// components chosen by the Command file's statements, the verbal
+// description, the top of the Solution file and the condensation work
+// file; in closure analysis a complete Solution file of zero results and
+// the end of the run.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "closure/status.hpp"
+#include "command/verbal.hpp"
+#include "services/core/errmsg.hpp"
+
+namespace results {
+
+using services::ErrMsg;
+
+struct SimulationSetUp {
+    std::string_view action = "all";        // "all", "notstss", "juststss"
+    char ssl = 'n';
+    int solutionUnit = 0;
+    closure::ListView exogenous;             // over the condensed variables: EXCMP, TEXLST, EXLST
+    closure::ListView endogenous;            // ENDCMP, TNDLST, ENDLST
+    closure::ListView shocked;               // SHCOMP, TSHLST, SHLST
+    std::span<const float> shocks{};         // SHOCK(1 .. TSHOCK)
+    std::int32_t mmlist = 1;
+    std::int32_t mmcomp = 1;
+    command::MethodSummary method;           // for the verbal description; nmstsl decides the XAC list
+    std::string_view analysis{};             // "analyse-closure", "policy-closure-analyse", or blank
+};
+
+void pqssim(const SimulationSetUp& s, ErrMsg& err);
+
+}  // namespace results
