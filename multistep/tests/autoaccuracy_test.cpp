@@ -12,6 +12,8 @@
 #include "closure/install.hpp"
 #include "multistep/convergence.hpp"
 #include "multistep/xacreport.hpp"
+#include "results/subtotalfiles.hpp"
+#include "services/errors.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
@@ -318,6 +320,53 @@ TEST_F(AutoAccuracyTest, ForcedRejectionsKeepTheLengthWithinTheSimulation)
     }
 }
 
+// With subtotals kept, an accepted subinterval moves the ENS totals to
+// PNS, marked with this subinterval, and PNDSOL ends holding the full
+// solution's totals; a rejected one leaves both files alone.
+TEST_F(AutoAccuracyTest, AcceptedTotalsMoveToTheSubtotalWorkFile)
+{
+    using services::FileAction;
+    using services::FileForm;
+    using services::FileStatus;
+    const int ens = attachFile(tempPath("run.en0"), FileStatus::New, FileAction::ReadWrite, FileForm::Unformatted);
+    const int pns = attachFile(tempPath("run.pn0"), FileStatus::New, FileAction::ReadWrite, FileForm::Unformatted);
+    ASSERT_NE(ens, 0);
+    ASSERT_NE(pns, 0);
+    const services::RoutineTrace trace{"TEST"};
+    ErrMsg err;
+    const std::vector<float> subtotal{0.5f, 0.25f, 0.125f};
+    const std::vector<float> full{7.0f, 8.0f, 9.0f};
+    results::writeTotalsGroup(ens, 1, -1, subtotal, trace, err);
+    results::writeTotalsGroup(ens, 0, -1, full, trace, err);
+    ASSERT_OK(err);
+    check.subtotals = 1;
+    check.ensUnit = ens;
+    check.pnsUnit = pns;
+    check.ensOpen = check.pnsOpen = true;
+
+    check.figures = 7;
+    ASSERT_OK(run());
+    EXPECT_EQ(verdict.accepted, 0);
+    EXPECT_EQ(services::unitFile(pns)->size(), 0) << "nothing moves for a rejected attempt";
+
+    check.figures = 4;
+    at = {3, 4, 0.5, 0.25, 0.75};
+    ASSERT_OK(run());
+    EXPECT_EQ(verdict.accepted, 1);
+    EXPECT_EQ(previous, full);
+    services::zvrew(pns, err);
+    ASSERT_OK(err);
+    for (const std::int32_t expected : {1, 0}) {
+        std::int32_t number = -1, subinterval = -1, count = 0;
+        std::vector<float> values(3);
+        results::readTotalsGroup(pns, true, number, subinterval, values, count, trace, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(number, expected);
+        EXPECT_EQ(subinterval, 3);
+        EXPECT_EQ(values, expected == 1 ? subtotal : full);
+    }
+}
+
 // The AAL file: one line per accepted subinterval, appended.
 TEST_F(AutoAccuracyTest, AcceptedSubintervalsAppendToTheAalFile)
 {
@@ -449,7 +498,9 @@ TEST_F(XacRedoTest, RedoingSubinterval2KeepsSubinterval1AndEndsWithTheNote)
         const Lines before = unitLines(unit);
         const std::size_t heading = firstWith(before, " for SUBINTERVAL number 2.");
         ASSERT_LT(heading, before.size());
-        if (subtotals != 0) ASSERT_EQ(before[heading + 1], "       SUBTOTAL number 1.");
+        if (subtotals != 0) {
+            ASSERT_EQ(before[heading + 1], "       SUBTOTAL number 1.") << "the first of subinterval 2's headings";
+        }
         ASSERT_OK(reject(2)) << terminalText();
         const Lines after = unitLines(unit);
         ASSERT_GE(after.size(), afterFirst.size() + 1);
