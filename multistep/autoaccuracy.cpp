@@ -108,6 +108,15 @@ std::int64_t countsFrom(std::span<const std::int32_t> counts, std::int32_t from,
     return !kTrace.failed(err);
 }
 
+// Closes the AAL file and gives its unit back on the way out of a
+// failure, which is the error reported.
+void dropAal(int unit)
+{
+    ErrMsg ignored;
+    services::clfile(unit, "keep", ignored);
+    services::zvunit("end", unit, ignored);
+}
+
 // The line of an accepted subinterval on the AAL file, which is opened and
 // closed around it so that it is complete after every subinterval.
 [[nodiscard]] bool openAal(int& unit, std::string& time, ErrMsg& err)
@@ -125,9 +134,7 @@ std::int64_t countsFrom(std::span<const std::int32_t> counts, std::int32_t from,
     int positioned = 0;
     services::endseq(unit, "formatted", positioned, err);
     if (err.isError() || positioned == 0) {
-        ErrMsg ignored;
-        services::clfile(unit, "keep", ignored);
-        services::zvunit("end", unit, ignored);
+        dropAal(unit);
         if (err.isError()) return !kTrace.failed(err);
         return kTrace.failFalse("E-Could not go to end of AAL file", err);
     }
@@ -142,9 +149,7 @@ std::int64_t countsFrom(std::span<const std::int32_t> counts, std::int32_t from,
     services::zvtog("f", unit, " Subinterval %i. Completed %r percent. %t", R"(\x)", R"(\x)", time, "", "", subinterval, 0,
                     percent, 0.0f, err);
     if (err.isError()) {
-        ErrMsg ignored;
-        services::clfile(unit, "keep", ignored);
-        services::zvunit("end", unit, ignored);
+        dropAal(unit);
         return !kTrace.failed(err);
     }
     services::clfile(unit, "keep", err);
@@ -312,11 +317,7 @@ void pqacok(const AccuracyCheck& check, RunPosition& at, AccuracyTestOptions& te
         services::zvto(" (Now have completed the whole simulation.)", err);
     }
     if (err.isError()) {
-        if (logging) {
-            ErrMsg ignored;
-            services::clfile(aalUnit, "keep", ignored);
-            services::zvunit("end", aalUnit, ignored);
-        }
+        if (logging) dropAal(aalUnit);
         return kTrace.trace();
     }
     if (logging && !writeAal(aalUnit, at.subinterval, percent, time, err)) return;
