@@ -23,9 +23,9 @@ std::span<const T> whole(const FArray<T>& a)
     return {a.data(), static_cast<std::size_t>(a.size())};
 }
 
-// The component's name with its elements, for the arithmetic reports and
-// the change-variable warning.
-ComponentNamer componentNamer(const ResultVariables& variables, const closure::SetTables& sets)
+}  // namespace
+
+ComponentNamer resultComponentNamer(const ResultVariables& variables, const closure::SetTables& sets)
 {
     return [&variables, &sets](int variable, std::int64_t component, std::string& text, ErrMsg& err) {
         std::int32_t length = 0;
@@ -34,19 +34,15 @@ ComponentNamer componentNamer(const ResultVariables& variables, const closure::S
     };
 }
 
-// The exception flags after one combined component: a problem is reported
-// with the component's name and remembered, and the column goes on.
-[[nodiscard]] bool componentChecked(std::int32_t variable, std::int32_t component, const ComponentNamer& namer,
-                                    bool& problem, const RoutineTrace& trace, ErrMsg& err)
+bool componentChecked(std::string_view description, std::int32_t variable, std::int32_t component,
+                      const ComponentNamer& namer, bool& problem, const services::RoutineTrace& trace, ErrMsg& err)
 {
     int found = 0;
-    zvapsc(0, variable, component, "while combining multistep solutions", "for", namer, found, err);
+    zvapsc(0, variable, component, description, "for", namer, found, err);
     if (trace.failed(err)) return false;
     if (found != 0) problem = true;
     return true;
 }
-
-}  // namespace
 
 ResultVariables runResultVariables()
 {
@@ -71,7 +67,7 @@ void pqwnch(std::string_view name, double base, double value, bool& warned, std:
             zvto1(R"x(\n \%\%WARNING. Should "%t" be a "Variable (Change)" in the QUENDIL file?)x", name, 0, err);
             if (kTrace.failed(err)) return;
             std::string text = blanks(128);
-            componentNamer(variables, sets)(variable, component, text, err);
+            resultComponentNamer(variables, sets)(variable, component, text, err);
             if (kTrace.failed(err)) return;
             zvto1(R"(\n  [Warning generated from results for %t.])", text, 0, err);
             if (kTrace.failed(err)) return;
@@ -114,7 +110,7 @@ void pqcbsl(const CombiningPass& position, const ResultVariables& variables, con
         }
     } else {
         const bool lastPass = position.pass > position.steps;
-        const ComponentNamer namer = componentNamer(variables, sets);
+        const ComponentNamer namer = resultComponentNamer(variables, sets);
         bool problem = false;
         std::int32_t i = 0;
         for (std::int32_t v = 1; v <= variables.count; ++v) {
@@ -157,7 +153,9 @@ void pqcbsl(const CombiningPass& position, const ResultVariables& variables, con
                     before = old;
                 }
 
-                if (!componentChecked(v, component, namer, problem, kTrace, err)) return;
+                if (!componentChecked("while combining multistep solutions", v, component, namer, problem, kTrace,
+                                      err))
+                    return;
                 if (type != 'p') continue;
                 if (col == 1 && !warned) {
                     pqwnch(name, t, x, warned, v, component, variables, sets, err);
@@ -184,7 +182,7 @@ void pqcbs2(std::int32_t subinterval, const ResultVariables& variables, const cl
     if (subinterval == 1) {
         for (std::size_t i = 0; i < n; ++i) accumulated[i] = extrapolated[i];
     } else {
-        const ComponentNamer namer = componentNamer(variables, sets);
+        const ComponentNamer namer = resultComponentNamer(variables, sets);
         bool problem = false;
         std::size_t i = 0;
         for (std::int32_t v = 1; v <= variables.count; ++v) {
@@ -208,7 +206,9 @@ void pqcbs2(std::int32_t subinterval, const ResultVariables& variables, const cl
                 default:
                     return kTrace.internal("E-Unexpected variable type", err);
                 }
-                if (!componentChecked(v, component, namer, problem, kTrace, err)) return;
+                if (!componentChecked("while combining multistep solutions", v, component, namer, problem, kTrace,
+                                      err))
+                    return;
             }
         }
         if (problem) return kTrace.fail("E-Arithmetic problem encountered during routine PQCBS2", err);

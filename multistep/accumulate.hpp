@@ -23,7 +23,9 @@
 #include <string_view>
 
 #include "closure/componenttext.hpp"
+#include "services/arith.hpp"
 #include "services/core/errmsg.hpp"
+#include "services/errors.hpp"
 #include "services/core/farray.hpp"
 
 namespace multistep {
@@ -42,6 +44,17 @@ struct ResultVariables {
 
 // The run's (module hsinc1).
 ResultVariables runResultVariables();
+
+// The name of a component of a variable with results ("x(a,b)"), for the
+// arithmetic reports and warnings.
+services::ComponentNamer resultComponentNamer(const ResultVariables& variables, const closure::SetTables& sets);
+
+// The exception flags after one component of a column: a problem is
+// reported under `description` with the component's name and remembered in
+// `problem`, so that the column goes on; false when the report failed.
+[[nodiscard]] bool componentChecked(std::string_view description, std::int32_t variable, std::int32_t component,
+                                    const services::ComponentNamer& namer, bool& problem,
+                                    const services::RoutineTrace& trace, ErrMsg& err);
 
 // Where the pass stands.
 struct CombiningPass {

@@ -14,6 +14,7 @@
 #include "services/linewriter.hpp"
 #include "services/numtext.hpp"
 #include "services/output.hpp"
+#include "services/runcontrol.hpp"
 #include "services/units.hpp"
 #include "tables/runtables.hpp"
 
@@ -96,6 +97,9 @@ void rdcndwk(std::string_view header, std::vector<std::int32_t>& counts, std::ve
     if (m.numbvc < 1 || m.bvcncp.size() < m.numbvc)
         return kTrace.internal("E-Result variables not set up", err);
     if (!tryAllocate(counts, m.numbvc, 0) || !tryAllocate(list, std::max(1, expected), 0)) return kTrace.noMemory(err);
+    // A work file of the program's own: its reads are not echoed.
+    HeaderEchoOff echoOff(err);
+    if (kTrace.failed(err)) return;
     int unit = 0;
     if (!openCnd("old", unit, kTrace, err)) return;
     const std::span<const std::int32_t> components(m.bvcncp.data(), static_cast<std::size_t>(m.numbvc));
