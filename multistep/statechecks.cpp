@@ -566,9 +566,9 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     call.tables.numcvc = t1.numcvc;
     call.tables.cvcncp = whole(t1.cvcncp);
     call.tables.colbfc = whole(t1.colbfc);
-    call.tables.excmp = wholeMutable(m.excmp);
-    call.tables.endcmp = wholeMutable(m.endcmp);
-    call.tables.shcomp = wholeMutable(m.shcomp);
+    call.tables.excmp = rq_.lists->excmp;
+    call.tables.endcmp = rq_.lists->endcmp;
+    call.tables.shcomp = rq_.lists->shcomp;
     call.tables.objects = closure::runCondensedVariables();
     call.tables.sets = closure::runSetTables();
     call.shocks.bgset1 = wholeMutable(t5.bgset1);
@@ -745,13 +745,11 @@ void StateChecks::run(ErrMsg& err)
     // CPINT comes from the Auxiliary Table file: its numbers are checked
     // against the tables before any is used as an index.
     if (!checkComplementarities(c, t1.numcs, t1.numvc, kTrace, err)) return;
-    if (action_ == Action::Acc && (rq_.lists == nullptr || rq_.shock == nullptr || rq_.mmshk == nullptr ||
-                                   rq_.tshock == nullptr))
+    if (rq_.lists == nullptr || rq_.shock == nullptr || rq_.mmshk == nullptr || rq_.tshock == nullptr)
         return kTrace.internal("E-Closure lists not given", err);
     // 3.
     if (action_ == Action::Acc || (action_ == Action::EndStep && rq_.step == 1)) {
         const ClosureLists* l = rq_.lists;
-        if (l == nullptr) return kTrace.internal("E-Closure lists not given", err);
         const std::span<const std::int32_t> ncp = whole(t1.cvcncp);
         closure::ssltc('x', 'n', l->excmp, l->exlst.first(static_cast<std::size_t>(l->texlst)), ncp, t1.totcol,
                        t1.numcvc, wholeMutable(t5.bgset1), 1, err);
