@@ -457,3 +457,58 @@ TEST_F(StateChecksTest, ElementOrderError)
 }
 
 }  // namespace
+
+namespace {
+
+// What the end of a subinterval does after a state problem: shorten the
+// subinterval under automatic accuracy, else stop or warn.
+struct ProblemCase {
+    const char* name;
+    bool automaticAccuracy, approxRun;
+    int fatal;
+    const char* message;
+    const char* line;
+};
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.name; }
+
+class EndSubintProblems : public StateChecksTest, public ::testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(EndSubintProblems, ShortenStopOrWarn)
+{
+    const ProblemCase& c = GetParam();
+    build();
+    blocks::cplog6().stateBoundErrorsFatal = c.fatal;
+    // CP1's c2 ends the subinterval below its lower bound.
+    std::fill(levelsBefore.begin(), levelsBefore.begin() + 3, 1.0f);
+    std::fill(levelsBefore.begin() + 6, levelsBefore.begin() + 12, 5.0f);
+    std::fill(levelsBefore.begin() + 18, levelsBefore.begin() + 24, 10.0f);
+    levelsAfter = levelsBefore;
+    levelsAfter[1] = -1.0f;
+    values(ub2, std::vector<float>(6, 10.0f), {});
+    StateCheckRequest rq = request("end-subint");
+    rq.automaticAccuracy = c.automaticAccuracy;
+    rq.approxRun = c.approxRun;
+    ok = 1;
+    ErrMsg err;
+    multistep::pqcpsc(rq, err);
+    EXPECT_EQ(err.trimmed(), c.message) << terminalText();
+    EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+    EXPECT_EQ(ok, c.automaticAccuracy ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndSubintProblems,
+    ::testing::Values(
+        ProblemCase{"automaticAccuracy", true, true, 1, "W-At least one post-sim state not very accurate",
+                    " [Because of errors reported earlier, will reduce subinterval length.]"},
+        ProblemCase{"accurateFatal", false, true, 1, "E-Problem with accurate simulation",
+                    "     with the accurate complementarity simulation."},
+        ProblemCase{"accurateWarning", false, true, 0, "W-Problem with accurate simulation",
+                    " %%WARNING. Not stopping despite errors noted earlier"},
+        ProblemCase{"noApproxFatal", false, false, 1, "E-Need to do approx and accurate runs",
+                    " %% Stopping because of state changes reported earlier."},
+        ProblemCase{"noApproxWarning", false, false, 0, "W-Need to do approx and accurate runs",
+                    "%%WARNING Not stopping despite state changes noted earlier"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
