@@ -40,18 +40,7 @@ constexpr RoutineTrace kTrace{"PQCPSC"};
 constexpr std::int32_t kMaxSets = 7;      // arguments of a coefficient
 constexpr std::int32_t kSlcSets = 6;      // the SLC array keeps one more for "$CPINFO"
 
-enum class Action { Acc, EndStep, EndSubint, End, RepStates, Unknown };
-
-Action actionOf(std::string_view word)
-{
-    const std::string_view w = services::stripTrailing(word);
-    if (w == "acc") return Action::Acc;
-    if (w == "end-step") return Action::EndStep;
-    if (w == "end-subint") return Action::EndSubint;
-    if (w == "end") return Action::End;
-    if (w == "rep-states") return Action::RepStates;
-    return Action::Unknown;
-}
+using Action = CpAction;
 
 std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
@@ -774,7 +763,7 @@ void StateChecks::run(ErrMsg& err)
 
 void pqcpsc(const StateCheckRequest& rq, ErrMsg& err)
 {
-    const Action action = actionOf(rq.action);
+    const Action action = cpAction(rq.action);
     if (action == Action::Unknown) return kTrace.internal("E-Unexpected ACTION", err);
     StateChecks(rq, action).run(err);
 }
