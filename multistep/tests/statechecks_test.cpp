@@ -512,3 +512,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// CPINT comes from the Auxiliary Table file: a variable number outside the
+// table stops the checks before it is used.
+TEST_F(StateChecksTest, CpintOutsideItsTableIsRefused)
+{
+    build();
+    tables::hscomp().cpint(3, 2) = 99;
+    ErrMsg err;
+    multistep::pqcpsc(request("end-step", 2), err);
+    EXPECT_TRUE(err.startsWith("E-Unexpected CPINT value 99")) << err.trimmed();
+}
+
+// After a singular step: the pre-step states of every complementarity,
+// framed by the explanation, and no error of its own.
+TEST_F(StateChecksTest, RepStatesListsThePreStepStates)
+{
+    build();
+    values(xlev, {1.0f, -1.0f, 1.0f}, {});
+    values(ylev, std::vector<float>(6, 5.0f), {});
+    values(ub2, std::vector<float>(6, 10.0f), {});
+    ErrMsg err;
+    multistep::pqcpsc(request("rep-states", 2), err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    for (const char* line : {" In order to analyse this singularity problem, you may need",
+                             " End of pre-step state information which you may need",
+                             " ** Earlier fatal error because LHS matrix is singular.",
+                             "  order to find the start of this very long error message. **"})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+}
+
+}  // namespace
