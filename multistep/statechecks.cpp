@@ -188,7 +188,9 @@ bool StateChecks::allocateStates(ErrMsg& err)
         }
         total += m.cvcncp(cv);
     }
-    if (!c.cpcst.allocate({std::max<std::int64_t>(total, 1)}, '2')) {
+    // No state yet: "end-subint" before any "acc" is an internal error of
+    // the state test rather than a comparison with a made-up state.
+    if (!c.cpcst.allocate({std::max<std::int64_t>(total, 1)}, ' ')) {
         kTrace.noMemory(err);
         return false;
     }

@@ -485,6 +485,10 @@ TEST_P(EndSubintProblems, ShortenStopOrWarn)
     levelsAfter = levelsBefore;
     levelsAfter[1] = -1.0f;
     values(ub2, std::vector<float>(6, 10.0f), {});
+    // The states the approximate run reached: all between the bounds.
+    auto& cp = tables::hscomp();
+    ASSERT_TRUE(cp.cpcst.allocate({9}, std::int32_t{'2'}));
+    cp.dcpcst = 9;
     StateCheckRequest rq = request("end-subint");
     rq.automaticAccuracy = c.automaticAccuracy;
     rq.approxRun = c.approxRun;
@@ -542,6 +546,48 @@ TEST_F(StateChecksTest, RepStatesListsThePreStepStates)
                              " ** Earlier fatal error because LHS matrix is singular.",
                              "  order to find the start of this very long error message. **"})
         EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+}
+
+}  // namespace
+
+namespace {
+
+// CPCST is made by the first call of a run and keeps each complementarity's
+// states at the same places in every later call: "acc" fills them, and an
+// "end-subint" with no states yet is an internal error, never a comparison
+// with a state nobody found.
+TEST_F(StateChecksTest, StatesKeptAcrossCalls)
+{
+    build();
+    std::fill(levelsBefore.begin(), levelsBefore.begin() + 3, 1.0f);
+    std::fill(levelsBefore.begin() + 6, levelsBefore.begin() + 12, 5.0f);
+    std::fill(levelsBefore.begin() + 18, levelsBefore.begin() + 24, 10.0f);
+    levelsAfter = levelsBefore;
+    values(ub2, std::vector<float>(6, 10.0f), std::vector<float>(6, 10.0f));
+    ErrMsg err;
+    multistep::pqcpsc(request("end-subint"), err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected APRPST value");
+
+    err.clear();
+    swk = attachFile(tempPath("run.swk"), services::FileStatus::New, services::FileAction::ReadWrite,
+                     services::FileForm::Unformatted);
+    closure::ShockFileContent c;
+    c.variables = tables::hsinc1().numcvc;
+    c.exogenous = {exo, 0, {}};
+    c.endogenous = {endo, 0, {}};
+    c.shocked = {shcomp, 0, {}};
+    closure::writeShockFile(swk, c, err);
+    ASSERT_OK(err);
+    // x at its lower bound for c2 before the subinterval.
+    levelsBefore[1] = -1.0f;
+    values(xlev, {0.0f, 0.0f, 0.0f}, {1.0f, -1.0f, 1.0f});
+    values(ylev, std::vector<float>(6, 5.0f), std::vector<float>(6, 5.0f));
+    multistep::pqcpsc(request("acc"), err);
+    ASSERT_OK(err) << terminalText();
+    const auto& cp = tables::hscomp();
+    ASSERT_EQ(cp.dcpcst, 9);
+    std::vector<std::int32_t> states(cp.cpcst.data(), cp.cpcst.data() + 9);
+    EXPECT_EQ(states, (std::vector<std::int32_t>{'2', '1', '2', '2', '2', '2', '2', '2', '2'}));
 }
 
 }  // namespace
