@@ -204,13 +204,13 @@ void pqcpsi(int unit, std::int32_t variables, std::span<const std::int32_t> coun
     const std::int32_t n = std::min<std::int32_t>(variables, static_cast<std::int32_t>(std::min(counts.size(), kinds.size())));
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t shocked = counts[static_cast<std::size_t>(i)];
+        const char kind = kinds[static_cast<std::size_t>(i)];
+        if (kind != 'p' && kind != 'c' && kind != 'n') return kPqcpsi.fail("E-Cannot shock this type of variable", err);
         if (shocked <= 0) continue;
         if (handled + shocked > count) {
             handled += shocked;
             break;
         }
-        const char kind = kinds[static_cast<std::size_t>(i)];
-        if (kind != 'p' && kind != 'c' && kind != 'n') return kPqcpsi.fail("E-Cannot shock this type of variable", err);
         for (std::int32_t k = 0; k < shocked; ++k) {
             float& v = values[static_cast<std::size_t>(handled + k)];
             const double x = v;

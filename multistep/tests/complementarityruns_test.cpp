@@ -282,7 +282,7 @@ TEST_F(CpRunsTest, RedoReportsAndRestartsTheNonzeroFileAndTheEquationsFile)
 
 class CpsiTest : public CpRunsTest {
 protected:
-    // Variables: p (2 shocked), c (1), n (1), a fourth of type "x" unshocked.
+    // Variables: p (2 shocked), c (1), n (1), a fourth of type "c" unshocked.
     void writeShocks(std::vector<float> values)
     {
         unit = attachFile(tempPath("s" + std::to_string(files++) + ".swk"), services::FileStatus::New,
@@ -301,7 +301,7 @@ protected:
         ASSERT_OK(err);
     }
     std::vector<std::int32_t> counts{2, 1, 1, 0}, zeros{0, 0, 0, 0};
-    std::vector<char> kinds{'p', 'c', 'n', 'x'};
+    std::vector<char> kinds{'p', 'c', 'n', 'c'};
     std::vector<float> shock, values = std::vector<float>(8, -9.0f);
     std::int32_t tshock = 0;
     int unit = 0, files = 0;
@@ -342,15 +342,18 @@ TEST_F(CpsiTest, TypeAndCountErrors)
 {
     writeShocks({10.0f, -100.0f, 3.0f, 7.0f});
     ErrMsg err;
-    kinds[1] = 'x';
-    multistep::pqcpsi(unit, 4, counts, kinds, values, tshock, 0.0, 1.0, err);
-    EXPECT_EQ(err.trimmed(), "E-Cannot shock this type of variable");
+    // Any other type letter stops, the variable shocked or not.
+    for (const std::size_t v : {std::size_t{1}, std::size_t{3}}) {
+        kinds[v] = 'x';
+        err.clear();
+        multistep::pqcpsi(unit, 4, counts, kinds, values, tshock, 0.0, 1.0, err);
+        EXPECT_EQ(err.trimmed(), "E-Cannot shock this type of variable");
+        kinds[v] = 'c';
+    }
 
     // Counts that want more values than the file holds are stopped before
     // any value past those read is touched.
-    kinds[1] = 'c';
     counts = {2, 1, 1, 3};
-    kinds[3] = 'c';
     values.assign(4, 0.0f);
     err.clear();
     multistep::pqcpsi(unit, 4, counts, kinds, values, tshock, 0.0, 1.0, err);
