@@ -40,6 +40,17 @@ std::string_view cpcharField(const tables::Hscomp& t, std::int32_t i, std::size_
 
 }  // namespace
 
+CpAction cpAction(std::string_view word)
+{
+    const std::string_view w = services::stripTrailing(word);
+    if (w == "acc") return CpAction::Acc;
+    if (w == "end-step") return CpAction::EndStep;
+    if (w == "end-subint") return CpAction::EndSubint;
+    if (w == "end") return CpAction::End;
+    if (w == "rep-states") return CpAction::RepStates;
+    return CpAction::Unknown;
+}
+
 std::int32_t cpint(const tables::Hscomp& t, std::int32_t i, CpRow row) { return t.cpint(static_cast<int>(row), i); }
 
 char cpBoundKind(const tables::Hscomp& t, std::int32_t i) { return cpcharAt(t, i, 1); }

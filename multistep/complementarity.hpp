@@ -36,6 +36,11 @@ enum class CpRow : int {
     UpperDifference = 11,   // variable: upper-bound difference, 0 when none
 };
 
+// The action word of the state checks and of the state test of one
+// complementarity (trailing blanks ignored); Unknown for any other word.
+enum class CpAction { Acc, EndStep, EndSubint, End, RepStates, Unknown };
+CpAction cpAction(std::string_view word);
+
 // CPINT(row, i).
 std::int32_t cpint(const tables::Hscomp& t, std::int32_t i, CpRow row);
 

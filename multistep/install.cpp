@@ -1,6 +1,8 @@
 #include "multistep/install.hpp"
 
+#include "closure/shockservices.hpp"
 #include "command/runfiles.hpp"
+#include "multistep/complementarityruns.hpp"
 #include "multistep/servants.hpp"
 #include "services/jobs.hpp"
 
@@ -12,6 +14,9 @@ void install()
     // the run's stop ends any servant still running, on every way out.
     command::runFileServices().masterdeleteslaveworkfiles = masterdeleteslaveworkfiles;
     services::setRunningJobsStop(masterEndServants);
+    // The shocks of a subinterval, partitioned for the check of shocked
+    // results and the complementarity runs.
+    closure::shockServices().pqcpsi = pqcpsi;
 }
 
 }  // namespace multistep

@@ -28,18 +28,7 @@ namespace {
 
 constexpr RoutineTrace kTrace{"PQCPS1"};
 
-enum class Action { Acc, EndStep, EndSubint, End, RepStates, Unknown };
-
-Action actionOf(std::string_view word)
-{
-    const std::string_view w = services::stripTrailing(word);
-    if (w == "acc") return Action::Acc;
-    if (w == "end-step") return Action::EndStep;
-    if (w == "end-subint") return Action::EndSubint;
-    if (w == "end") return Action::End;
-    if (w == "rep-states") return Action::RepStates;
-    return Action::Unknown;
-}
+using Action = CpAction;
 
 std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
@@ -682,7 +671,7 @@ bool StateTest::redoDecision(ErrMsg& err) const
 
 void pqcps1(const StateTestCall& call, ErrMsg& err)
 {
-    const Action action = actionOf(call.action);
+    const Action action = cpAction(call.action);
     if (action == Action::Unknown) return kTrace.internal("E-Unexpected ACTION", err);
     StateTest(call, action).run(err);
 }
