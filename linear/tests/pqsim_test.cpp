@@ -1,0 +1,398 @@
+// The one-pass solve over several passes: the reuse decisions of the pivot
+// work file, the fallbacks and restarts, each pass's solution checked
+// against the dense oracle.
+#include "linear/pqsim.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "blocks/orsng.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpiv2lh2.hpp"
+#include "linear/pivotfile.hpp"
+#include "linear/pqmnz.hpp"
+#include "linear/tests/support/passes.hpp"
+#include "services/core/context.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "tables/runtables.hpp"
+
+namespace linear {
+namespace {
+
+using testing::bandedSystem;
+using testing::perturbed;
+using testing::rhsFor;
+using testing::Triplets;
+
+constexpr double kTolerance = 1e-4;
+
+// The KEEP of the last analysis: permuted row of a row, permuted position
+// of a column, and the block of a permuted position.
+struct Pivots {
+    std::int32_t n;
+    std::vector<std::int32_t> keep;
+    std::vector<std::int32_t> colPos;   // permuted position of column c
+    std::vector<std::int32_t> blockOf;  // block of permuted position p
+    std::vector<bool> triangular;       // by block
+    explicit Pivots(std::int32_t order) : n(order)
+    {
+        const tables::Hsinc5& h = tables::hsinc5();
+        keep.assign(h.ikeep1.data(), h.ikeep1.data() + h.ikeep1.size());
+        colPos.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (std::int32_t j = 1; j <= n; ++j) colPos[static_cast<std::size_t>(K(n + j))] = j;
+        blockOf.assign(static_cast<std::size_t>(n) + 1, 0);
+        triangular.assign(static_cast<std::size_t>(n) + 1, false);
+        std::int32_t s = 0;
+        for (std::int32_t b = 1; b <= K(6 * n + 5); ++b) {
+            const std::int32_t size = K(6 * n + 3 * b);
+            triangular[static_cast<std::size_t>(b)] = K(6 * n + 1 + 3 * b) < 0;
+            for (std::int32_t r = s + 1; r <= s + size; ++r) blockOf[static_cast<std::size_t>(r)] = b;
+            s += size;
+        }
+    }
+    std::int32_t K(std::int32_t i) const { return keep[static_cast<std::size_t>(i - 1)]; }
+    std::int32_t prow(std::int32_t r) const { return K(r); }
+    std::int32_t pcol(std::int32_t c) const { return colPos[static_cast<std::size_t>(c)]; }
+    std::int32_t blocks() const { return K(6 * n + 5); }
+    // A (row, column) not in t whose place relative to the blocks is `where`
+    // ("above", "below", "in" a non-triangular block, "tri-below": below
+    // the diagonal of a triangular block); {0, 0} when there is none.
+    std::pair<std::int32_t, std::int32_t> find(const Triplets& t, const std::string& where) const
+    {
+        std::vector<std::vector<bool>> present(static_cast<std::size_t>(n) + 1, std::vector<bool>(static_cast<std::size_t>(n) + 1));
+        for (std::int32_t k = 0; k < t.ne(); ++k)
+            present[static_cast<std::size_t>(t.row[static_cast<std::size_t>(k)])][static_cast<std::size_t>(t.col[static_cast<std::size_t>(k)])] = true;
+        for (std::int32_t r = 1; r <= n; ++r)
+            for (std::int32_t c = 1; c <= n; ++c) {
+                if (present[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) continue;
+                const std::int32_t i = prow(r), j = pcol(c);
+                const std::int32_t bi = blockOf[static_cast<std::size_t>(i)], bj = blockOf[static_cast<std::size_t>(j)];
+                const bool tri = triangular[static_cast<std::size_t>(bi)];
+                if (where == "above" && bj > bi) return {r, c};
+                if (where == "below" && bj < bi) return {r, c};
+                if (where == "in" && bi == bj && !tri && i != j) return {r, c};
+                if (where == "tri-below" && bi == bj && tri && j < i) return {r, c};
+            }
+        return {0, 0};
+    }
+};
+
+// Two diagonal blocks that are not triangular, coupled one way, and a
+// triangular tail: every kind of new entry has a place.
+Triplets blockedSystem()
+{
+    Triplets t;
+    t.m = t.n = 9;
+    // Block A: rows/columns 1..3, a cycle.
+    t.add(1, 1, 4.0f);
+    t.add(2, 1, 1.0f);
+    t.add(2, 2, 5.0f);
+    t.add(3, 2, 1.5f);
+    t.add(3, 3, 6.0f);
+    t.add(1, 3, 0.7f);
+    // Block B: rows/columns 4..6, a cycle, coupled to A.
+    t.add(4, 4, 3.0f);
+    t.add(5, 4, 0.5f);
+    t.add(5, 5, 4.5f);
+    t.add(6, 5, 0.9f);
+    t.add(6, 6, 5.5f);
+    t.add(4, 6, 0.4f);
+    t.add(4, 1, 0.8f);
+    // Triangular tail: 7..9 depend on the blocks and each other downwards.
+    t.add(7, 7, 2.0f);
+    t.add(8, 8, 2.5f);
+    t.add(9, 9, 3.5f);
+    t.add(8, 7, 0.6f);
+    t.add(9, 8, 0.3f);
+    t.add(7, 2, 0.2f);
+    t.add(9, 5, 0.1f);
+    return t;
+}
+
+class PqsimTest : public testing::PassFixture {
+protected:
+    // Runs a pass and checks its solution against the oracle.
+    services::ErrMsg solveAndCheck(const Triplets& t, std::int32_t pass, PqsimArgs* given = nullptr)
+    {
+        PqsimArgs a = given != nullptr ? *given : args(pass);
+        a.pass = pass;
+        const std::vector<float> b = rhsFor(t.n, 7 + static_cast<std::uint64_t>(pass));
+        services::ErrMsg err = runPass(t, b, a);
+        if (!err.isError()) {
+            EXPECT_LT(mismatch(oracle(t, b), solution()), kTolerance) << "pass " << pass;
+        }
+        if (given != nullptr) *given = a;
+        return err;
+    }
+};
+
+TEST_F(PqsimTest, IdenticalPatternIsRefactorisedWithoutAnalysis)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_EQ(record().job, 1);
+    EXPECT_EQ(pqsimState().pivath, "PIV1");
+    EXPECT_EQ(pqsimState().lhsath, "LH1 ");
+    for (std::int32_t pass = 2; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        clearOutput();
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.01 * pass), pass));
+        EXPECT_FALSE(record().freshAnalysis);
+        EXPECT_TRUE(record().reused);
+        EXPECT_EQ(record().job, 2);
+        EXPECT_TRUE(terminalHas(" (Calculating the LU decomposition reusing pivots.)"));
+        EXPECT_FALSE(terminalHas(" [Calling MA48AG.]"));
+    }
+}
+
+TEST_F(PqsimTest, SubsetOfTheKeptPatternIsReusedWithZeros)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    Triplets fewer = t;
+    // Drop an off-diagonal coupling: the kept pattern holds it as a zero.
+    for (std::size_t k = 0; k < fewer.row.size(); ++k)
+        if (fewer.row[k] == 4 && fewer.col[k] == 1) {
+            fewer.row.erase(fewer.row.begin() + static_cast<std::ptrdiff_t>(k));
+            fewer.col.erase(fewer.col.begin() + static_cast<std::ptrdiff_t>(k));
+            fewer.val.erase(fewer.val.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    ASSERT_OK(solveAndCheck(fewer, 2));
+    EXPECT_TRUE(record().reused);
+    EXPECT_EQ(record().lhsnz, t.ne());
+    EXPECT_EQ(pqsimState().lhsnzpivot, t.ne());
+}
+
+// A new entry: the decision by the modify setting and where it lies.
+TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
+{
+    struct Case {
+        const char* name;
+        std::string where;
+        std::string modify;
+        bool fresh;
+        std::int32_t job;        // the job given to MA48B
+        std::int32_t jobAfter;   // the caller's JOB afterwards
+        const char* line;        // a line the pass prints
+    };
+    const std::vector<Case> cases = {
+        {"AboveWithModifyNo", "above", "no   ", true, 1, 1, "(Unable to reuse pivots - more LHS entries this time)"},
+        {"AboveModified", "above", "yes  ", false, 2, 2, "Are 1 \"new\" entries above the diagonal blocks."},
+        {"AboveOnlyAbove", "above", "above", false, 2, 2, "Are 1 \"new\" entries above the diagonal blocks."},
+        {"InBlockPartialReuse", "in", "yes  ", false, 81, 1, " [Calling MA48B with JOB=1 - partial reuse of pivots]"},
+        {"InBlockRefusedUnderAbove", "in", "above", true, 1, 1, "(Unable to reuse pivots - more LHS entries this time)"},
+        {"BelowTheBlocks", "below", "yes  ", true, 1, 1, "(Unable to reuse pivots - more LHS entries this time)"},
+        {"BelowTheDiagonalOfATriangularBlock", "tri-below", "yes  ", true, 1, 1,
+         "  block number %i would be no longer triangular.]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        services::pqdebg()(94) = 1;   // the JCN map checked after every modification
+        const Triplets t = blockedSystem();
+        startPasses(t.n, 40 * t.ne() + 200);
+        PqsimArgs a = args(1);
+        a.modify = c.modify;
+        ASSERT_OK(solveAndCheck(t, 1, &a));
+        const Pivots piv(t.n);
+        const auto [r, col] = piv.find(t, c.where);
+        ASSERT_NE(r, 0) << "no place " << c.where;
+        Triplets more = t;
+        more.add(r, col, 0.25f);
+        clearOutput();
+        a.pass = 2;
+        ASSERT_OK(solveAndCheck(more, 2, &a));
+        EXPECT_EQ(record().freshAnalysis, c.fresh);
+        EXPECT_EQ(record().job, c.job);
+        EXPECT_EQ(record().jobAfter, c.jobAfter);
+        if (std::string(c.line).find("%i") == std::string::npos) {
+            EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        } else {
+            EXPECT_TRUE(terminalHas("would be no longer triangular.]")) << terminalText();
+        }
+        // A third pass with the same pattern reuses whatever was kept.
+        clearOutput();
+        a.pass = 3;
+        ASSERT_OK(solveAndCheck(perturbed(more, 0.02), 3, &a));
+        EXPECT_TRUE(record().reused);
+        EXPECT_EQ(record().job, 2);
+    }
+}
+
+TEST_F(PqsimTest, MoreEntriesWithoutKeepAddingOrModifying)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    PqsimArgs a = args(1);
+    a.modify = "no   ";
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    const Pivots piv(t.n);
+    const auto [r, c] = piv.find(t, "above");
+    Triplets more = t;
+    more.add(r, c, 0.5f);
+    clearOutput();
+    ASSERT_OK(solveAndCheck(more, 2, &a));
+    EXPECT_TRUE(terminalHas("(Unable to reuse pivots - more LHS entries this time)"));
+    EXPECT_TRUE(record().freshAnalysis);
+}
+
+TEST_F(PqsimTest, KeepAddingAnalysesTheUnion)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 40 * t.ne() + 100);
+    PqsimArgs a = args(1);
+    a.keepAdding = "yes";
+    a.modify = "no   ";
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    const Pivots piv(t.n);
+    const auto [r, c] = piv.find(t, "below");
+    Triplets more = t;
+    more.add(r, c, 0.5f);
+    clearOutput();
+    ASSERT_OK(solveAndCheck(more, 2, &a));
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_EQ(record().lhsnz, t.ne() + 1);
+    // The next pass, back to the first pattern, is a subset of the union.
+    clearOutput();
+    ASSERT_OK(solveAndCheck(t, 3, &a));
+    EXPECT_TRUE(record().reused);
+    EXPECT_EQ(record().lhsnz, t.ne() + 1);
+}
+
+TEST_F(PqsimTest, ReuseOffAnalysesEveryPass)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100, true, false);
+    for (std::int32_t pass = 1; pass <= 2; ++pass) {
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.01 * pass), pass));
+        EXPECT_TRUE(record().freshAnalysis);
+        EXPECT_FALSE(record().reused);
+    }
+}
+
+// DEBG(38) pretends the reuse failed: the pass falls back to a fresh
+// analysis and still solves.
+TEST_F(PqsimTest, FailedReuseFallsBackToAFreshAnalysis)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    const std::vector<float> first = solution();
+    services::pqdebg()(38) = 1;
+    clearOutput();
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.03), 2));
+    EXPECT_TRUE(record().fellBack);
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_TRUE(terminalHas(" (For information only - reusing pivots unsuccessful. INFO(1) = -7.)"));
+}
+
+TEST_F(PqsimTest, Ma28ReusesItsPivotsWithTheKeptCopy)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 40 * t.ne() + 200);
+    PqsimArgs a = args(1);
+    a.use48 = false;
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    EXPECT_TRUE(record().freshAnalysis);
+    a.pass = 2;
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.02), 2, &a));
+    EXPECT_TRUE(record().reused);
+    EXPECT_FALSE(record().freshAnalysis);
+}
+
+// Without refinement and equation warnings MA28 keeps no copy, so it never
+// reuses: MA28B would read the entries' positions from nothing.
+TEST_F(PqsimTest, Ma28WithoutTheCopyAnalysesAfresh)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 40 * t.ne() + 200, true, true, false, false);
+    PqsimArgs a = args(1);
+    a.use48 = false;
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    a.pass = 2;
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.02), 2, &a));
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_FALSE(record().reused);
+}
+
+TEST_F(PqsimTest, Ma28TooSmallWithoutCopyGivesTheAdvice)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    startPasses(t.n, 2 * t.ne(), true, true, false, false);
+    PqsimArgs a = args(1);
+    a.use48 = false;
+    const services::ErrMsg err = runPass(t, rhsFor(t.n, 3), a);
+    EXPECT_EQ(err.trimmed(), "E-Must increase MMNZ or MMNZ1") << terminalText();
+    EXPECT_TRUE(terminalHas("    Use \"start with MMNZ\" and \"start with MMNZ1\""));
+}
+
+TEST_F(PqsimTest, Ma28TooSmallWithCopyEnlargesAndRedoes)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 2 * t.ne());
+    PqsimArgs a = args(1);
+    a.use48 = false;
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    EXPECT_GE(record().restarts, 1);
+    EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+}
+
+TEST_F(PqsimTest, TransposedAndScaledSolveMatchTheOracle)
+{
+    const Triplets t = blockedSystem();
+    for (int use48 : {1, 0}) {
+        SCOPED_TRACE(use48);
+        freshRun();
+        startPasses(t.n, 40 * t.ne() + 200);
+        PqsimArgs a = args(1);
+        a.use48 = use48 != 0;
+        a.scaleq = true;
+        ASSERT_OK(solveAndCheck(t, 1, &a));
+        a.pass = 2;
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.05), 2, &a));
+    }
+}
+
+TEST(VariationWarning, ByTheSumOfThePreviousPass)
+{
+    struct Case {
+        float s, prev;
+        bool due;
+    };
+    for (const Case& c : {Case{2.0f, 1.0f, false}, Case{2.001f, 1.0f, true}, Case{0.5f, 1.0f, false},
+                          Case{0.499f, 1.0f, true}, Case{1.0f, 0.0f, true}, Case{0.0f, 0.0f, false}}) {
+        SCOPED_TRACE(std::to_string(c.s) + " after " + std::to_string(c.prev));
+        EXPECT_EQ(variationWarningDue(c.s, c.prev), c.due);
+    }
+}
+
+TEST_F(PqsimTest, VariationWarningAndNewtonReport)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    PqsimArgs a = args(1);
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    a.prevsum = a.prevsum / 10.0f;   // as though the previous pass were much smaller
+    a.pass = 2;
+    clearOutput();
+    const services::ErrMsg err = solveAndCheck(t, 2, &a);
+    EXPECT_EQ(err.trimmed(), "W-Variation in solutions between passes");
+    EXPECT_TRUE(terminalHas("  and the previous pass may indicate nonconvergence of the solutions."));
+    a.newtan = 'n';
+    a.pass = 3;
+    a.prevsum = a.prevsum / 10.0f;
+    clearOutput();
+    ASSERT_OK(solveAndCheck(t, 3, &a));
+    EXPECT_EQ(a.newtcount, 1);
+    EXPECT_TRUE(terminalHas(" The norm of this Newton correction vector is ")) << terminalText();
+}
+
+}  // namespace
+}  // namespace linear
