@@ -102,6 +102,39 @@ bool arraysReady(std::int32_t n)
 
 }  // namespace
 
+void solveWithFactors(const FactorPlace& f, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    tables::Hsinc5& h5 = tables::hsinc5();
+    blocks::Pqpf1& pf = blocks::pqpf1();
+    const std::int32_t n = tables::hsinc1().totrow;
+    LhsStore lhs{n, f.lhscst, f.lhsrst, f.nz, z.eqcoef.data(), z.mmnz1, z.eqrow.data(), z.mmnz, z.eqcol.data(),
+                 z.mmnz2, z.mmnz48, h5.ikeep1.data(), f.use48 ? 1 : 0, f.transpose ? 1 : 0};
+    std::array<float, 3> error{};
+    const auto span = [&](services::FArray<float>& a) { return std::span<float>(a.data(), static_cast<std::size_t>(n)); };
+    SolveWork work{span(h5.rhs), span(h5.itrefy), span(h5.itrefr), span(h5.itrfar),
+                   {h5.itrfdr.data(), static_cast<std::size_t>(n)}, span(h5.simrw), whole(h5.iww),
+                   span(h5.itrefaccwarnvalues)};
+    Pqs3cArgs s;
+    s.mmnrow = h5.mmnrow;
+    s.totrow = n;
+    s.cumcol = h5.cumcol.data();
+    s.pass = f.pass;
+    s.kmstsl = pf(6);
+    s.nmstsl = pf(7);
+    s.mbncol = h5.dim1Mstsol;
+    s.mstsol = h5.mstsol.allocated() ? h5.mstsol.data() : nullptr;
+    s.nsubto = h5.nsubto;
+    s.mmsbt = h5.mmsbt;
+    s.scaleq = f.scaleq ? 1 : 0;
+    if (f.scaleq) {
+        s.rscal = {h5.rscal.data(), static_cast<std::size_t>(n)};
+        s.cscal = {h5.cscal.data(), static_cast<std::size_t>(n)};
+    }
+    s.solve = SolveContext{&lhs, work, {f.cntl, f.icntl, f.info, &error}};
+    pqs3c(s, err);
+}
+
 bool variationWarningDue(float s, float prevsum) { return 0.5f * prevsum > s || s > 2.0f * prevsum; }
 
 Pqsim& pqsimState()
@@ -1002,32 +1035,11 @@ void Pqsim::solve(ErrMsg& err)
     const auto t0 = Clock::now();
     const bool laterFirstPass = a_->pass == 1 && (kmstsl == 2 || kmstsl == 3);
     if (!laterFirstPass) {
-        LhsStore lhs{n, lhscst_, lhsrst_, a_->use48 ? lhsnz_ : z.mmnz1 + 1 - lhscst_, z.eqcoef.data(), z.mmnz1,
-                     z.eqrow.data(), z.mmnz, z.eqcol.data(), z.mmnz2, z.mmnz48, h5.ikeep1.data(), a_->use48 ? 1 : 0,
-                     a_->transpose ? 1 : 0};
-        std::array<float, 3> error{};
-        const auto span = [&](services::FArray<float>& a) { return std::span<float>(a.data(), static_cast<std::size_t>(n)); };
-        SolveWork work{span(h5.rhs), span(h5.itrefy), span(h5.itrefr), span(h5.itrfar),
-                       {h5.itrfdr.data(), static_cast<std::size_t>(n)}, span(h5.simrw),
-                       whole(h5.iww), span(h5.itrefaccwarnvalues)};
-        Pqs3cArgs s;
-        s.mmnrow = h5.mmnrow;
-        s.totrow = n;
-        s.cumcol = h5.cumcol.data();
-        s.pass = a_->pass;
-        s.kmstsl = kmstsl;
-        s.nmstsl = pf(7);
-        s.mbncol = h5.dim1Mstsol;
-        s.mstsol = h5.mstsol.allocated() ? h5.mstsol.data() : nullptr;
-        s.nsubto = h5.nsubto;
-        s.mmsbt = h5.mmsbt;
-        s.scaleq = a_->scaleq ? 1 : 0;
-        if (a_->scaleq) {
-            s.rscal = {h5.rscal.data(), static_cast<std::size_t>(n)};
-            s.cscal = {h5.cscal.data(), static_cast<std::size_t>(n)};
-        }
-        s.solve = SolveContext{&lhs, work, {&cntl_, &icntl_, &info_, &error}};
-        pqs3c(s, err);
+        FactorPlace f{a_->use48, a_->transpose, a_->scaleq, lhscst_, lhsrst_,
+                      a_->use48 ? lhsnz_ : z.mmnz1 + 1 - lhscst_, a_->pass, &cntl_, &icntl_, &info_};
+        last.place = f;
+        last.lunz = a_->use48 ? info_(4) : ma28blocks().idisp[1];
+        solveWithFactors(f, err);
         if (kTrace.failed(err)) return;
     }
     last.solveSeconds += since(t0);

@@ -55,6 +55,18 @@ struct PqsimArgs {
     std::int32_t tshock = 0;               // TSHOCK
 };
 
+// Where the factors of the pass lie, for the solves of all columns.
+struct FactorPlace {
+    bool use48 = true;
+    bool transpose = false;
+    bool scaleq = false;
+    std::int32_t lhscst = 1, lhsrst = 1;   // MA28: the kept copy's starts
+    std::int32_t nz = 0;                   // MA48: entries; MA28: the copy's length
+    std::int32_t pass = 1;
+    Ma48Cntl* cntl = nullptr;
+    Ma48Icntl* icntl = nullptr;
+    Ma48Info* info = nullptr;
+};
 // What one pass did, for the tests and the benchmark (not read by the
 // solve itself).
 struct PassRecord {
@@ -68,6 +80,8 @@ struct PassRecord {
     std::int32_t lhsnz = 0;         // entries factorised
     double reuseSeconds = 0, refactorSeconds = 0, analysisSeconds = 0, pivotIoSeconds = 0, solveSeconds = 0;
     std::int64_t pivotFileBytes = 0;
+    std::int32_t lunz = 0;          // factor entries (MA48 INFO(4), MA28 IDISP(2))
+    FactorPlace place;              // where the factors of the pass lie
 };
 
 class Pqsim {
@@ -127,6 +141,9 @@ private:
     void solve(services::ErrMsg& err);
     void endOfCall(services::ErrMsg& err);
 };
+
+// Solves every right-hand-side column in CUMCOL in place (pqs3c).
+void solveWithFactors(const FactorPlace& f, services::ErrMsg& err);
 
 // The run's solve state.
 Pqsim& pqsimState();
