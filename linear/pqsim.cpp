@@ -25,8 +25,10 @@
 #include "blocks/pqsin1.hpp"
 #include "blocks/pqun1.hpp"
 #include "blocks/e2wk.hpp"
+#include "harray/recordgroups.hpp"
 #include "linear/lhs.hpp"
 #include "linear/lhsscale.hpp"
+#include "linear/lufile.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/ma28.hpp"
 #include "linear/ma48b.hpp"
@@ -46,6 +48,7 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
+#include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
 #include "tables/runtables.hpp"
@@ -1020,6 +1023,165 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     return Next::Solve;
 }
 
+
+// ---- LU file in the solve (9.116) ----------------------------------------
+
+void Pqsim::luCompatibility(ErrMsg& err)
+{
+    const int unit = blocks::pqun1()(kLuInUseUnitWord);
+    std::string buffer(4, ' ');
+    std::int32_t found = 0;
+    harray::psfils(unit, "MA48", buffer, found, err);
+    if (kTrace.failed(err)) return;
+    if (found != 0) {
+        if (!a_->use48) {
+            services::zvto(R"(\n \%\% Old LU file comes from MA48. So please remove\n "M28 = yes ;" from your Command file and rerun this.)",
+                           err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-LU from MA48 but asked to use MA28", err);
+        }
+    } else {
+        harray::psfils(unit, "MA28", buffer, found, err);
+        if (kTrace.failed(err)) return;
+        if (found == 0) return kTrace.fail("E-LU file problem", err);
+        if (a_->use48) {
+            services::zvto(R"(\n \%\% Old LU file comes from MA28. So please add\n "M28 = yes ;" to your Command file and rerun this.)",
+                           err);
+            if (kTrace.failed(err)) return;
+            return kTrace.fail("E-LU from MA28 but asked to use MA48", err);
+        }
+    }
+    harray::psfils(unit, "SCAL", buffer, found, err);
+    if (kTrace.failed(err)) return;
+    if (found != 0 && !a_->scaleq) {
+        if (!kTrace.print(R"(\n (Will scale the equations since this was done when producing the LU file.)\n)", err))
+            return;
+    } else if (found == 0 && a_->scaleq) {
+        if (!kTrace.print(R"(\n (Will not scale the equations since this happened when producing the LU file.)\n)", err))
+            return;
+    }
+    a_->scaleq = found != 0;
+}
+
+Pqsim::Next Pqsim::luTake(ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    blocks::Pqpf1& pf = blocks::pqpf1();
+    const std::int32_t n = tables::hsinc1().totrow;
+    const int unit = blocks::pqun1()(kLuInUseUnitWord);
+    if (pf(1) > 1 || pf(6) != 1) {
+        kTrace.internal("E-USELU should not be true", err);
+        return Next::Stop;
+    }
+    if (pf(17) == 0) {
+        kTrace.internal("E-Expect USOEBC true for XQRNLU", err);
+        return Next::Stop;
+    }
+    bool luse48 = false;
+    std::int32_t size = 0;
+    xqrnlu(unit, luse48, size, err);
+    if (kTrace.failed(err)) return Next::Stop;
+    Xqnz2& least = xqnz2();
+    std::int32_t nwmnz = 0, nwmnz1 = 0;
+    if (luse48) {
+        if (size > z.mmnz || size > z.mmnz1) nwmnz = nwmnz1 = size;
+        least(1) = std::max(least(1), size);
+        least(2) = std::max(least(2), size);
+    } else {
+        const std::int32_t copies = z.mmnz1 + 1 - lhscst_;
+        if (copies != z.mmnz + 1 - lhsrst_) {
+            kTrace.internal("E-LHSRST,LHSCST,MMNZ/1 problem", err);
+            return Next::Stop;
+        }
+        const std::int64_t need = static_cast<std::int64_t>(size) + copies;
+        if (need >= z.mmnz1 && need < 2147483647LL) {
+            nwmnz1 = static_cast<std::int32_t>(need) + 1;
+            nwmnz = z.mmnz;
+        }
+        least(2) = least(3) = std::max<std::int32_t>(least(2), static_cast<std::int32_t>(std::min<std::int64_t>(need, 2147483647LL)));
+    }
+    if (debug(129) && z.numnwalnz <= 1) {
+        services::zvto1("PQSIM. Reading LU. Forcing new allocation. NUMNWALNZ=%i.", " ", z.numnwalnz, err);
+        if (kTrace.failed(err)) return Next::Stop;
+        nwmnz1 = z.mmnz1;
+        nwmnz = z.mmnz;
+    }
+    if (nwmnz1 > 0) {
+        // No left-hand side to carry: the pass reads the file again.
+        allmnz("e", std::max(nwmnz, z.mmnz), std::max(nwmnz1, z.mmnz1), err);
+        if (kTrace.failed(err)) return Next::Stop;
+        ++blocks::nwnz()(3);
+        ++z.numnwalnz;
+        services::zvto1(R"(\n (Redoing simulation with MMNZ allocation number %i.)\n)", " ", z.numnwalnz, err);
+        if (kTrace.failed(err)) return Next::Stop;
+        blocks::nwnz()(4) = 1;
+        ++last.restarts;
+        return Next::Restart;
+    }
+    XqrluArgs r;
+    r.unit = unit;
+    r.n = n;
+    r.lhsStart = a_->use48 ? 1 : lhscst_;
+    r.nz = prepared_ ? lhsnz_ : z.eqnz;
+    xqrlu(r, err);
+    if (kTrace.failed(err)) return Next::Stop;
+    if (r.luse48 != a_->use48) {
+        kTrace.internal("E-Expect LUSE48=USE48", err);
+        return Next::Stop;
+    }
+    if (r.scaled != a_->scaleq) {
+        kTrace.internal("E-Expect LSCLEQ=SCALEQ", err);
+        return Next::Stop;
+    }
+    ma28blocks().idisp = r.idisp;
+    lhsnz_ = r.nz;
+    info_(4) = r.idisp[1];
+    usedlu = true;
+    if (!a_->automaticAccuracy) {
+        services::clseq(unit, "keep", err);
+        if (kTrace.failed(err)) return Next::Stop;
+        blocks::pqlg1()(16) = 0;
+    }
+    const int pwkUnit = blocks::pqun1()(25);
+    if (a_->use48 && pf(14) != 0) {
+        services::zvrew(pwkUnit, err);
+        if (kTrace.failed(err)) return Next::Stop;
+        for (std::string_view tag : {pwk::kLh1, pwk::kPiv1, pwk::kLh2})
+            if (!pwk::writeTag(pwkUnit, tag, kTrace, err)) return Next::Stop;
+        blocks::pqpiv2lh2().valid = 0;
+    } else if (!a_->use48 && (pf(14) != 0 || a_->automaticAccuracy)) {
+        writeMa28Pivots(err);
+        if (err.isError()) return Next::Stop;
+    }
+    return Next::Solve;
+}
+
+void Pqsim::luSave(ErrMsg& err)
+{
+    const int unit = blocks::pqun1()(blocks::un1::kNewLu);
+    tables::Hsinc5& h5 = tables::hsinc5();
+    const std::int32_t n = tables::hsinc1().totrow;
+    XqwluArgs w;
+    w.unit = unit;
+    w.use48 = a_->use48;
+    w.u = blocks::pqpf1().pivotThreshold;
+    w.n = n;
+    w.idisp = ma28blocks().idisp;
+    if (a_->use48) w.idisp[1] = info_(4);
+    w.scaled = a_->scaleq;
+    if (a_->scaleq) {
+        w.rscal = {h5.rscal.data(), static_cast<std::size_t>(n)};
+        w.cscal = {h5.cscal.data(), static_cast<std::size_t>(n)};
+    }
+    blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 0;
+    xqwlu(w, err);
+    if (kTrace.failed(err)) return;
+    services::zviefn(0, unit, " New LU file is", err);
+    if (kTrace.failed(err)) return;
+    services::clseq(unit, "keep", err);
+    if (kTrace.failed(err)) return;
+}
+
 Pqsim::Next Pqsim::factorise(ErrMsg& err) { return a_->use48 ? factoriseMa48(err) : factoriseMa28(err); }
 
 // ---- solve and checks (9.118) --------------------------------------------
@@ -1131,6 +1293,10 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         pivotMarks(err);
         if (err.isError()) return;
         const std::int32_t kmstsl = pf(6);
+        if (a.pass == 1 && kmstsl == 1 && pf(1) <= 1 && blocks::pqlg1()(16) != 0) {
+            luCompatibility(err);
+            if (err.isError()) return;
+        }
         if (a.pass == 1 && (kmstsl == 2 || kmstsl == 3)) {
             // The first-pass solutions of this calculation were found with
             // the factors of calculation 1.
@@ -1156,14 +1322,18 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         formRhs(err);
         if (err.isError()) return;
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;
-        const bool luInUse = blocks::pqlg1()(16) != 0;
+        const bool luInUse = runFirstPass && blocks::pqlg1()(16) != 0;
         if (runFirstPass) usedlu = false;
-        if (runFirstPass && luInUse)
-            return kTrace.internal("E-LU file in use: taking the decomposition from it is not built", err);
-        if (a.pass == 1 && kmstsl == 1 && a.redosub)
+        if (a.pass == 1 && kmstsl == 1 && a.redosub && !luInUse)
             return kTrace.internal("E-First-pass factors of a redone subinterval: reading them is not built", err);
-        prepareLhs(err);
-        if (err.isError()) return;
+        const bool formLhs = !luInUse || pf(15) != 0 || pf(16) != 0;
+        if (formLhs) {
+            prepareLhs(err);
+            if (err.isError()) return;
+        } else {
+            lhscst_ = a.use48 ? 1 : pqmnz().mmnz1 + 1;
+            lhsrst_ = a.use48 ? 1 : pqmnz().mmnz + 1;
+        }
         if (a.automaticAccuracy && blocks::cplog4().automaticAccuracy != 0) {
             services::zvtog("t", 0, R"( [Completed %r percent of the whole sim. Subint %i will do %r.])", R"(\x)", R"(\x)",
                             " ", " ", " ", pf(1), 0, static_cast<float>(100.0 * a.fracdone),
@@ -1178,6 +1348,12 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
             if (kTrace.failed(err)) return;
         }
         Next next = Next::Factorise;
+        if (luInUse) {
+            next = luTake(err);
+            if (next == Next::Stop) return;
+            if (next == Next::Restart) continue;
+            break;
+        }
         // Restart point: the factorisation, after a failed reuse or with the
         // modified equations of a singular matrix.
         for (int tries = 0; next == Next::Factorise; ++tries) {
@@ -1189,6 +1365,10 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         break;
     }
     last.lhsnz = lhsnz_;
+    if (a.pass == 1 && pf(6) == 1 && pf(1) <= 1 && blocks::pqlg1()(blocks::lg1::kNewLuOpen) != 0) {
+        luSave(err);
+        if (err.isError()) return;
+    }
     solve(err);
     if (err.isError()) return;
     endOfCall(err);

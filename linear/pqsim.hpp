@@ -138,12 +138,19 @@ private:
     Next enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCopy, services::ErrMsg& err);
     Next singular(services::ErrMsg& err);
     void writeMa28Pivots(services::ErrMsg& err);
+    void luCompatibility(services::ErrMsg& err);
+    Next luTake(services::ErrMsg& err);
+    void luSave(services::ErrMsg& err);
     void solve(services::ErrMsg& err);
     void endOfCall(services::ErrMsg& err);
 };
 
 // Solves every right-hand-side column in CUMCOL in place (pqs3c).
 void solveWithFactors(const FactorPlace& f, services::ErrMsg& err);
+
+// The channel of the LU file whose decomposition a run uses (the closure
+// driver leaves it open with pqlg1 word 16 set).
+inline constexpr int kLuInUseUnitWord = 14;
 
 // The run's solve state.
 Pqsim& pqsimState();

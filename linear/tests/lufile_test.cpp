@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqun1.hpp"
 #include "closure/environment.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "linear/ma28.hpp"
@@ -269,6 +272,58 @@ TEST_F(LuFileTest, UnknownActionAndPivotsOfMa48)
     err.clear();
     xqrlu(r, err);
     EXPECT_EQ(err.trimmed(), "E-cannot read pivots from MA48 LU file");
+}
+
+// The first pass of one run saves an LU file; the first pass of the next
+// takes its decomposition from it and solves the same system alike; a run
+// with the other solver is told to change it.
+TEST_F(LuFileTest, SavedByOneRunUsedByTheNext)
+{
+    for (const char* form : {"ha", "4b"})
+        for (bool use48 : {true, false})
+            for (bool scale : {false, true}) {
+                SCOPED_TRACE(std::string(form) + (use48 ? " MA48" : " MA28") + (scale ? " scaled" : ""));
+                freshRun();
+                t = system12();
+                startPasses(t.n, 40 * t.ne() + 200, use48);
+                const std::string path = tempPath(std::string("run") + form + (use48 ? "48" : "28") + (scale ? "s" : "") + ".lu4");
+                const int save = openLu(path, form);
+                blocks::pqun1()(blocks::un1::kNewLu) = save;
+                blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
+                PqsimArgs a = args(1, 1);
+                a.use48 = use48;
+                a.scaleq = scale;
+                b = rhsFor(t.n, 11);
+                ASSERT_OK(runPass(t, b, a));
+                EXPECT_TRUE(terminalHas(" New LU file is"));
+                EXPECT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), 0);
+                const std::vector<float> first = solution();
+
+                for (bool sameSolver : {true, false}) {
+                    freshRun();
+                    startPasses(t.n, 40 * t.ne() + 200, use48);
+                    services::zvbas1().programenvfilewritetype = form;
+                    const int use = harray::testing::openUnit(path, false, std::string(form) == "ha");
+                    blocks::pqun1()(kLuInUseUnitWord) = use;
+                    blocks::pqlg1()(16) = 1;
+                    blocks::pqpf1()(17) = 1;
+                    PqsimArgs again = args(1, 1);
+                    again.use48 = sameSolver ? use48 : !use48;
+                    again.scaleq = false;   // taken from the file
+                    const services::ErrMsg err = runPass(t, b, again);
+                    if (!sameSolver) {
+                        EXPECT_EQ(err.trimmed(), use48 ? "E-LU from MA48 but asked to use MA28"
+                                                       : "E-LU from MA28 but asked to use MA48");
+                        harray::testing::closeUnit(use);
+                        continue;
+                    }
+                    ASSERT_OK(err);
+                    EXPECT_EQ(again.scaleq, scale);
+                    EXPECT_FALSE(record().freshAnalysis);
+                    EXPECT_TRUE(pqsimState().usedlu);
+                    EXPECT_EQ(solution(), first);
+                }
+            }
 }
 
 }  // namespace
