@@ -91,11 +91,11 @@ bool readLh(int unit, std::string_view lhsath, std::span<std::int32_t> rows, std
     if (!rewindTo(unit, lhsath, trace, err)) return false;
     std::string buffer(4, ' ');
     std::int32_t total = 0;
-    harray::rd1i1b(unit, rows.first(static_cast<std::size_t>(nz)), 1, total, kLabel, buffer, err);
+    harray::rd1i1b(unit, rows, 1, total, kLabel, buffer, err);
     if (trace.failed(err)) return false;
     services::tsteqi(total, nz, "E 1 642", err);
     if (trace.checkFailed(err)) return false;
-    harray::rd1i1b(unit, colptr.first(static_cast<std::size_t>(n)), 1, total, kLabel, buffer, err);
+    harray::rd1i1b(unit, colptr, 1, total, kLabel, buffer, err);
     if (trace.failed(err)) return false;
     services::tsteqi(total, n, "E 1 643", err);
     return !trace.checkFailed(err);

@@ -62,8 +62,8 @@ std::int32_t otherRecordLimit();
 [[nodiscard]] bool writeLhBody(int unit, std::string_view lhsath, std::span<const std::int32_t> rows,
                                std::span<const std::int32_t> colptr, const services::RoutineTrace& trace,
                                services::ErrMsg& err);
-// Rewinds, positions at lhsath and reads the rows (count must be nz,
-// "E 1 642") and the column starts (count n, "E 1 643").
+// Rewinds, positions at lhsath and reads the rows (room: the span; the
+// count must be nz, "E 1 642") and the column starts (count n, "E 1 643").
 [[nodiscard]] bool readLh(int unit, std::string_view lhsath, std::span<std::int32_t> rows, std::int32_t nz,
                           std::span<std::int32_t> colptr, std::int32_t n, const services::RoutineTrace& trace,
                           services::ErrMsg& err);

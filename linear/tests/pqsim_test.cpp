@@ -209,6 +209,8 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
         a.pass = 2;
         ASSERT_OK(solveAndCheck(more, 2, &a));
         EXPECT_EQ(record().freshAnalysis, c.fresh);
+        // A matrix given back after a refused comparison keeps its own end.
+        if (c.fresh) EXPECT_EQ(tables::hsinc5().colptr(t.n + 1), more.ne() + 1);
         EXPECT_EQ(record().job, c.job);
         EXPECT_EQ(record().jobAfter, c.jobAfter);
         if (std::string(c.line).find("%i") == std::string::npos) {
@@ -357,6 +359,79 @@ TEST_F(PqsimTest, TransposedAndScaledSolveMatchTheOracle)
         ASSERT_OK(solveAndCheck(t, 1, &a));
         a.pass = 2;
         ASSERT_OK(solveAndCheck(perturbed(t, 0.05), 2, &a));
+    }
+}
+
+// JOB 2 returning -7 (pretended by DEBG(31) inside MA48B): a fresh
+// analysis of the same pass, never a JOB 1 on the failed factors.
+TEST_F(PqsimTest, RefactorisationFailureFallsBackToAFreshAnalysis)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    services::pqdebg()(31) = 1;
+    clearOutput();
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.04), 2));
+    EXPECT_TRUE(record().fellBack);
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_EQ(record().job, 1);
+    EXPECT_TRUE(terminalHas(" (Although reusing pivots was unsuccessful, we can continue the"));
+}
+
+// Rows 1..k+1 hold entries only in column 1: rank deficiency k.
+Triplets deficient(std::int32_t k)
+{
+    Triplets t;
+    t.n = t.m = 5;
+    for (std::int32_t r = 1; r <= k + 1; ++r) t.add(r, 1, 1.0f + static_cast<float>(r));
+    for (std::int32_t r = k + 2; r <= 5; ++r)
+        for (std::int32_t c = 2; c <= 5; ++c) t.add(r, c, static_cast<float>(1 + (r * 7 + c * 3) % 5));
+    return t;
+}
+
+TEST_F(PqsimTest, StructurallySingularIsReportedAndOnRequestModified)
+{
+    struct Case {
+        std::int32_t k;
+        const char* line;
+    };
+    for (const Case& c : {Case{1, " Equation \"row "}, Case{2, " The following 2 equations would not be used."}}) {
+        SCOPED_TRACE(c.k);
+        freshRun();
+        const Triplets t = deficient(c.k);
+        startPasses(t.n, 40 * t.ne() + 100);
+        PqsimArgs a = args(1, 3);
+        services::ErrMsg err = runPass(t, rhsFor(t.n, 1), a);
+        EXPECT_EQ(err.trimmed(), "E-LHS structurally singular");
+        EXPECT_TRUE(terminalHas(" Structural rank is " + std::to_string(5 - c.k) + ". Hence rank deficiency is " +
+                                std::to_string(c.k) + "."))
+            << terminalText();
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_TRUE(terminalHas("   \"structurally singular solve modified equations = yes ;\""));
+        // Asked for: the modified system is solved as a one-pass simulation.
+        freshRun();
+        startPasses(t.n, 40 * t.ne() + 100);
+        blocks::orsng()(2) = 1;
+        a = args(1, 3);
+        a.automaticAccuracy = true;
+        clearOutput();
+        err = runPass(t, rhsFor(t.n, 1), a);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(a.npass, 1);
+        EXPECT_FALSE(a.automaticAccuracy);
+        EXPECT_TRUE(terminalHas(" Have modified the " + std::to_string(c.k) + " equations above and will now"));
+        // In a later pass the modification is not offered.
+        freshRun();
+        startPasses(t.n, 40 * t.ne() + 100);
+        blocks::orsng()(2) = 1;
+        Triplets regular;
+        regular.m = regular.n = 5;
+        for (std::int32_t i = 1; i <= 5; ++i) regular.add(i, i, 2.0f);
+        a = args(1, 3);
+        ASSERT_OK(runPass(regular, rhsFor(5, 2), a));
+        a.pass = 2;
+        err = runPass(t, rhsFor(t.n, 1), a);
+        EXPECT_EQ(err.trimmed(), "E-LHS structurally singular");
     }
 }
 

@@ -28,17 +28,17 @@ void PassFixture::SetUp()
 
 void PassFixture::TearDown()
 {
-    for (int unit : {pwkUnit, e2kUnit})
+    for (int unit : {pwkUnit, e2kUnit, solUnit})
         if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = 0;
+    pwkUnit = e2kUnit = solUnit = 0;
     RunFixture::TearDown();
 }
 
 void PassFixture::freshRun()
 {
-    for (int unit : {pwkUnit, e2kUnit})
+    for (int unit : {pwkUnit, e2kUnit, solUnit})
         if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = 0;
+    pwkUnit = e2kUnit = solUnit = 0;
     services::resetRunContext();
     startRun();
     ++runs_;
@@ -87,6 +87,10 @@ void PassFixture::startPasses(std::int32_t order, std::int32_t room, bool use48,
     ASSERT_NE(pwkUnit, 0);
     ASSERT_NE(e2kUnit, 0);
     blocks::pqun1()(25) = pwkUnit;
+    // The Solution file, where a modified singular system lists what it altered.
+    solUnit = harray::testing::openUnit(tempPath("run" + std::to_string(runs_) + ".sl4"), true, true);
+    ASSERT_NE(solUnit, 0);
+    blocks::pqun1()(12) = solUnit;
     blocks::pqlg1()(25) = 1;
     blocks::E2wk& e2k = blocks::e2wk();
     e2k.unit = e2kUnit;

@@ -56,6 +56,7 @@ protected:
 
     int pwkUnit = 0;
     int e2kUnit = 0;
+    int solUnit = 0;
     std::int32_t n = 0;
 
 private:
