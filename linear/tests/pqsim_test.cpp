@@ -210,7 +210,9 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
         ASSERT_OK(solveAndCheck(more, 2, &a));
         EXPECT_EQ(record().freshAnalysis, c.fresh);
         // A matrix given back after a refused comparison keeps its own end.
-        if (c.fresh) EXPECT_EQ(tables::hsinc5().colptr(t.n + 1), more.ne() + 1);
+        if (c.fresh) {
+            EXPECT_EQ(tables::hsinc5().colptr(t.n + 1), more.ne() + 1);
+        }
         EXPECT_EQ(record().job, c.job);
         EXPECT_EQ(record().jobAfter, c.jobAfter);
         if (std::string(c.line).find("%i") == std::string::npos) {
