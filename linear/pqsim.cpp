@@ -127,6 +127,11 @@ void solveWithFactors(const FactorPlace& f, ErrMsg& err)
     s.nmstsl = pf(7);
     s.mbncol = h5.dim1Mstsol;
     s.mstsol = h5.mstsol.allocated() ? h5.mstsol.data() : nullptr;
+    // The first pass of the first of several calculations also solves their
+    // first-pass right-hand sides, which live in MSTSOL.
+    if (f.pass == 1 && s.kmstsl == 1 && s.nmstsl > 1 &&
+        (s.mstsol == nullptr || h5.mstsol.size() < static_cast<std::int64_t>(s.mbncol) * (s.mmsbt + 1) * std::min(s.nmstsl, 3)))
+        return RoutineTrace{"PQSIM"}.internal("E-MSTSOL not allocated for the calculations", err);
     s.nsubto = h5.nsubto;
     s.mmsbt = h5.mmsbt;
     s.scaleq = f.scaleq ? 1 : 0;
@@ -1301,6 +1306,8 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
             // The first-pass solutions of this calculation were found with
             // the factors of calculation 1.
             const std::int32_t cols = h5.nsubto + 1;
+            if (!h5.mstsol.allocated() || h5.dim1Mstsol < h1.totrow)
+                return kTrace.internal("E-MSTSOL not allocated for the calculations", err);
             for (std::int32_t j = 1; j <= cols; ++j)
                 for (std::int32_t i = 1; i <= h1.totrow; ++i) h5.cumcol(i, j) = h5.mstsol(i, j, kmstsl);
             solve(err);

@@ -20,31 +20,8 @@
 
 namespace linear::testing {
 
-void PassFixture::SetUp()
-{
-    RunFixture::SetUp();
-    startRun();
-}
-
-void PassFixture::TearDown()
-{
-    for (int unit : {pwkUnit, e2kUnit, solUnit})
-        if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = solUnit = 0;
-    RunFixture::TearDown();
-}
-
-void PassFixture::freshRun()
-{
-    for (int unit : {pwkUnit, e2kUnit, solUnit})
-        if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = solUnit = 0;
-    services::resetRunContext();
-    startRun();
-    ++runs_;
-}
-
-void PassFixture::startPasses(std::int32_t order, std::int32_t room, bool use48, bool reuse, bool refine, bool warn)
+bool PassRun::start(std::int32_t order, std::int32_t room, const std::string& dir, const Options& options,
+                    std::string& why)
 {
     n = order;
     tables::Hsinc1& h1 = tables::hsinc1();
@@ -54,13 +31,10 @@ void PassFixture::startPasses(std::int32_t order, std::int32_t room, bool use48,
     h1.fmrhsc = 1;
     // One scalar condensed variable per endogenous component.
     h1.numcvc = n;
-    ASSERT_TRUE(h1.cvcnam.allocate({n}, services::blanks(15)));
-    ASSERT_TRUE(h1.cvcnin.allocate({n}, 0));
-    ASSERT_TRUE(h1.cvcstn.allocate({1}, 0));
-    ASSERT_TRUE(h1.cvcncp.allocate({n}, 1));
-    ASSERT_TRUE(h1.endcmp.allocate({n}, 1));
-    ASSERT_TRUE(h1.shcomp.allocate({n}, 0));
-    ASSERT_TRUE(h1.cvctp.allocate({n}, 'c'));
+    if (!h1.cvcnam.allocate({n}, services::blanks(15)) || !h1.cvcnin.allocate({n}, 0) ||
+        !h1.cvcstn.allocate({1}, 0) || !h1.cvcncp.allocate({n}, 1) || !h1.endcmp.allocate({n}, 1) ||
+        !h1.shcomp.allocate({n}, 0) || !h1.cvctp.allocate({n}, 'c'))
+        return why = "condensed-variable table", false;
     for (std::int32_t v = 1; v <= n; ++v) services::assign(h1.cvcnam(v), "v" + std::to_string(v));
     h5.mmsbt = 0;
     h5.nsubto = 0;
@@ -71,34 +45,43 @@ void PassFixture::startPasses(std::int32_t order, std::int32_t room, bool use48,
     tables::allsrw(5 * n, err);
     tables::all_scal(n, err);
     tables::allbnc(n, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    h5.dmstsl = 3;
+    tables::all_mstsol(n, err);
+    if (err.isError()) return why = err.trimmed(), false;
     allmnz2("p", room, room, room, err);
-    ASSERT_FALSE(err.isError()) << err.text();
+    if (err.isError()) return why = err.trimmed(), false;
     blocks::Pqpf1& pf = blocks::pqpf1();
-    pf(14) = reuse ? 1 : 0;
-    pf(15) = refine ? 1 : 0;
-    pf(16) = warn ? 1 : 0;
+    pf(14) = options.reuse ? 1 : 0;
+    pf(15) = options.refine ? 1 : 0;
+    pf(16) = options.warn ? 1 : 0;
     pf(8) = 1000;
     pf(9) = 1000;
     setCalculation(1);
-    (void)use48;
-    pwkUnit = harray::testing::openUnit(tempPath("run" + std::to_string(runs_) + ".pwk"), true, false);
-    e2kUnit = harray::testing::openUnit(tempPath("run" + std::to_string(runs_) + ".e2k"), true, false);
-    ASSERT_NE(pwkUnit, 0);
-    ASSERT_NE(e2kUnit, 0);
-    blocks::pqun1()(25) = pwkUnit;
+    ++runs_;
+    const std::string stem = dir + "/run" + std::to_string(runs_);
+    pwkUnit = harray::testing::openUnit(stem + ".pwk", true, false);
+    e2kUnit = harray::testing::openUnit(stem + ".e2k", true, false);
     // The Solution file, where a modified singular system lists what it altered.
-    solUnit = harray::testing::openUnit(tempPath("run" + std::to_string(runs_) + ".sl4"), true, true);
-    ASSERT_NE(solUnit, 0);
-    blocks::pqun1()(12) = solUnit;
+    solUnit = harray::testing::openUnit(stem + ".sl4", true, true);
+    if (pwkUnit == 0 || e2kUnit == 0 || solUnit == 0) return why = "work files", false;
+    blocks::pqun1()(25) = pwkUnit;
     blocks::pqlg1()(25) = 1;
+    blocks::pqun1()(12) = solUnit;
     blocks::E2wk& e2k = blocks::e2wk();
     e2k.unit = e2kUnit;
     e2k.wanted = 1;
     e2k.open = 1;
+    return true;
 }
 
-void PassFixture::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t subint, std::int32_t nsub)
+void PassRun::stop()
+{
+    for (int unit : {pwkUnit, e2kUnit, solUnit})
+        if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
+    pwkUnit = e2kUnit = solUnit = 0;
+}
+
+void PassRun::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t subint, std::int32_t nsub)
 {
     blocks::Pqpf1& pf = blocks::pqpf1();
     pf(6) = kmstsl;
@@ -107,7 +90,7 @@ void PassFixture::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::
     pf(2) = nsub;
 }
 
-services::ErrMsg PassFixture::runPass(const Triplets& t, const std::vector<float>& b, PqsimArgs& a)
+services::ErrMsg PassRun::runPass(const Triplets& t, const std::vector<float>& b, PqsimArgs& a)
 {
     Pqmnz& z = pqmnz();
     tables::Hsinc5& h5 = tables::hsinc5();
@@ -130,12 +113,53 @@ services::ErrMsg PassFixture::runPass(const Triplets& t, const std::vector<float
     return err;
 }
 
-std::vector<float> PassFixture::solution() const
+std::vector<float> PassRun::solution() const
 {
     std::vector<float> x(static_cast<std::size_t>(n));
     for (std::int32_t i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = tables::hsinc5().cumcol(i, 1);
     return x;
 }
+
+void PassFixture::SetUp()
+{
+    RunFixture::SetUp();
+    startRun();
+}
+
+void PassFixture::TearDown()
+{
+    run_.stop();
+    RunFixture::TearDown();
+}
+
+void PassFixture::freshRun()
+{
+    run_.stop();
+    services::resetRunContext();
+    startRun();
+}
+
+void PassFixture::startPasses(std::int32_t order, std::int32_t room, bool use48, bool reuse, bool refine, bool warn)
+{
+    std::string why;
+    ASSERT_TRUE(run_.start(order, room, tempDir(), {use48, reuse, refine, warn}, why)) << why;
+    n = run_.n;
+    pwkUnit = run_.pwkUnit;
+    e2kUnit = run_.e2kUnit;
+    solUnit = run_.solUnit;
+}
+
+void PassFixture::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t subint, std::int32_t nsub)
+{
+    run_.setCalculation(kmstsl, nmstsl, subint, nsub);
+}
+
+services::ErrMsg PassFixture::runPass(const Triplets& t, const std::vector<float>& b, PqsimArgs& a)
+{
+    return run_.runPass(t, b, a);
+}
+
+std::vector<float> PassFixture::solution() const { return run_.solution(); }
 
 std::vector<double> PassFixture::oracle(const Triplets& t, const std::vector<float>& b)
 {

@@ -18,6 +18,37 @@
 
 namespace linear::testing {
 
+// The run of passes itself, for tests and benchmarks: the simulation
+// arrays, the nonzero arrays and the work files of a run for systems of
+// order n, files made in `dir`.  start() expects a run context already
+// started (run control, units).
+class PassRun {
+public:
+    struct Options {
+        bool use48 = true;
+        bool reuse = true;     // NRP off
+        bool refine = true;    // NIR off
+        bool warn = true;      // NWE off
+    };
+    // False (with why) when a table or file could not be had.
+    bool start(std::int32_t order, std::int32_t room, const std::string& dir, const Options& options, std::string& why);
+    // Closes the files of the run.
+    void stop();
+    void setCalculation(std::int32_t kmstsl, std::int32_t nmstsl = 1, std::int32_t subint = 1, std::int32_t nsub = 1);
+    // The entries of t, in its order, into the nonzero arrays and b into
+    // CUMCOL(., 1); then pqsim with args.
+    services::ErrMsg runPass(const Triplets& t, const std::vector<float>& b, PqsimArgs& args);
+    std::vector<float> solution() const;
+
+    int pwkUnit = 0;
+    int e2kUnit = 0;
+    int solUnit = 0;
+    std::int32_t n = 0;
+
+private:
+    int runs_ = 0;
+};
+
 class PassFixture : public services::testing::RunFixture {
 protected:
     void SetUp() override;
@@ -60,7 +91,7 @@ protected:
     std::int32_t n = 0;
 
 private:
-    int runs_ = 0;
+    PassRun run_;
 };
 
 // A small system with a chosen pattern: order n, the diagonal, a band
