@@ -240,7 +240,7 @@ void Pqsim::passMessage(ErrMsg& err)
 
 // ---- right-hand sides (step 15) ------------------------------------------
 
-void Pqsim::formRhs(ErrMsg& err)
+Pqsim1Input Pqsim::rhsInput() const
 {
     tables::Hsinc1& h1 = tables::hsinc1();
     tables::Hsinc5& h5 = tables::hsinc5();
@@ -265,7 +265,12 @@ void Pqsim::formRhs(ErrMsg& err)
     in.newtan = a_->newtan;
     in.totrow = h1.totrow;
     in.totcol = h1.totcol;
-    pqsim1(in, err);
+    return in;
+}
+
+void Pqsim::formRhs(ErrMsg& err)
+{
+    pqsim1(rhsInput(), err);
     if (err.isError()) kTrace.trace();
 }
 
@@ -1249,6 +1254,10 @@ void Pqsim::solve(ErrMsg& err)
     }
     a_->prevsum = s;
     prevnm = norm;
+    if (a_->pass == 1) {
+        passShocksAgain(rhsInput(), err);
+        if (err.isError()) kTrace.trace();
+    }
 }
 
 // ---- end of the call (step 21) -------------------------------------------

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "linear/controls.hpp"
+#include "linear/rhs.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace linear {
@@ -131,6 +132,7 @@ private:
     void pivotMarks(services::ErrMsg& err);
     void passMessage(services::ErrMsg& err);
     void formRhs(services::ErrMsg& err);
+    Pqsim1Input rhsInput() const;
     void prepareLhs(services::ErrMsg& err);
     Next factorise(services::ErrMsg& err);
     Next factoriseMa48(services::ErrMsg& err);
