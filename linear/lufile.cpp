@@ -73,12 +73,22 @@ void damaged(const RoutineTrace& trace, int unit, std::string_view what, ErrMsg&
     return !harray::reportShort(unit, rec, trace, err);
 }
 
-std::string formOf(int unit, const RoutineTrace& trace, ErrMsg& err)
+// From the start: the file's form ("ha" or not) and whether it holds MA48
+// factors (a record beginning "MA48"; the file is left after it).
+[[nodiscard]] bool formAndPackage(int unit, bool& ha, bool& ma48, const RoutineTrace& trace, ErrMsg& err)
 {
+    services::zvrew(unit, err);
+    if (trace.failed(err)) return false;
     std::string form(2, ' ');
     harray::zvflwt("rd", unit, form, err);
-    if (trace.failed(err)) return {};
-    return form;
+    if (trace.failed(err)) return false;
+    ha = form == "ha";
+    std::string buffer(4, ' ');
+    std::int32_t found = 0;
+    harray::psfils(unit, "MA48", buffer, found, err);
+    if (trace.failed(err)) return false;
+    ma48 = found != 0;
+    return true;
 }
 
 bool isPermutation(std::span<const std::int32_t> v, std::int32_t n, bool absolute)
@@ -275,16 +285,9 @@ void xqwlu(const XqwluArgs& a, ErrMsg& err)
 void xqrnlu(int unit, bool& luse48, std::int32_t& size, ErrMsg& err)
 {
     constexpr RoutineTrace kTrace{"XQRNLU"};
-    services::zvrew(unit, err);
-    if (kTrace.failed(err)) return;
-    const std::string form = formOf(unit, kTrace, err);
-    if (err.isError()) return;
-    const bool ha = form == "ha";
+    bool ha = false;
+    if (!formAndPackage(unit, ha, luse48, kTrace, err)) return;
     std::string buffer(4, ' ');
-    std::int32_t found = 0;
-    harray::psfils(unit, "MA48", buffer, found, err);
-    if (kTrace.failed(err)) return;
-    luse48 = found != 0;
     if (luse48) {
         if (ha) {
             std::int32_t there = 0;
@@ -324,16 +327,10 @@ void xqrlu(XqrluArgs& a, ErrMsg& err)
     tables::Hsinc5& h5 = tables::hsinc5();
     const std::int32_t n = a.n;
     const int unit = a.unit;
-    services::zvrew(unit, err);
-    if (kTrace.failed(err)) return;
-    const std::string form = formOf(unit, kTrace, err);
-    if (err.isError()) return;
-    const bool ha = form == "ha";
+    bool ha = false;
+    if (!formAndPackage(unit, ha, a.luse48, kTrace, err)) return;
     std::string buffer(4, ' ');
     std::int32_t found = 0;
-    harray::psfils(unit, "MA48", buffer, found, err);
-    if (kTrace.failed(err)) return;
-    a.luse48 = found != 0;
     std::string longName;
     const std::span<std::int32_t> keep = {h5.ikeep1.data(), static_cast<std::size_t>(h5.ikeep1.size())};
     const std::span<float> values48 = {z.eqcoef.data(), static_cast<std::size_t>(z.mmnz48)};

@@ -113,6 +113,16 @@ Triplets blockedSystem()
 
 class PqsimTest : public testing::PassFixture {
 protected:
+    // t with one entry at a place of the kind given, relative to the
+    // blocks of the pivots kept by the last analysis (none when there is no
+    // such place).
+    static Triplets withNewEntry(const Triplets& t, const std::string& where)
+    {
+        const auto [r, c] = Pivots(t.n).find(t, where);
+        Triplets more = t;
+        if (r != 0) more.add(r, c, 0.25f);
+        return more;
+    }
     // Runs a pass and checks its solution against the oracle.
     services::ErrMsg solveAndCheck(const Triplets& t, std::int32_t pass, PqsimArgs* given = nullptr)
     {
@@ -200,11 +210,8 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
         PqsimArgs a = args(1);
         a.modify = c.modify;
         ASSERT_OK(solveAndCheck(t, 1, &a));
-        const Pivots piv(t.n);
-        const auto [r, col] = piv.find(t, c.where);
-        ASSERT_NE(r, 0) << "no place " << c.where;
-        Triplets more = t;
-        more.add(r, col, 0.25f);
+        const Triplets more = withNewEntry(t, c.where);
+        ASSERT_EQ(more.ne(), t.ne() + 1) << "no place " << c.where;
         clearOutput();
         a.pass = 2;
         ASSERT_OK(solveAndCheck(more, 2, &a));
@@ -229,23 +236,6 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
     }
 }
 
-TEST_F(PqsimTest, MoreEntriesWithoutKeepAddingOrModifying)
-{
-    const Triplets t = blockedSystem();
-    startPasses(t.n, 20 * t.ne() + 100);
-    PqsimArgs a = args(1);
-    a.modify = "no   ";
-    ASSERT_OK(solveAndCheck(t, 1, &a));
-    const Pivots piv(t.n);
-    const auto [r, c] = piv.find(t, "above");
-    Triplets more = t;
-    more.add(r, c, 0.5f);
-    clearOutput();
-    ASSERT_OK(solveAndCheck(more, 2, &a));
-    EXPECT_TRUE(terminalHas("(Unable to reuse pivots - more LHS entries this time)"));
-    EXPECT_TRUE(record().freshAnalysis);
-}
-
 TEST_F(PqsimTest, KeepAddingAnalysesTheUnion)
 {
     const Triplets t = blockedSystem();
@@ -254,10 +244,7 @@ TEST_F(PqsimTest, KeepAddingAnalysesTheUnion)
     a.keepAdding = "yes";
     a.modify = "no   ";
     ASSERT_OK(solveAndCheck(t, 1, &a));
-    const Pivots piv(t.n);
-    const auto [r, c] = piv.find(t, "below");
-    Triplets more = t;
-    more.add(r, c, 0.5f);
+    const Triplets more = withNewEntry(t, "below");
     clearOutput();
     ASSERT_OK(solveAndCheck(more, 2, &a));
     EXPECT_TRUE(record().freshAnalysis);
