@@ -268,6 +268,102 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
     result = "6499";
 }
 
+// Debug switch 94: EQCOL(1..newne), the JCN map, must be a permutation.
+namespace {
+
+void checkJcnMap(std::int32_t newne, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3M"};
+    Pqmnz& z = pqmnz();
+    if (!debug(94) || 2LL * newne > z.mmnz2) return;
+    {
+        if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
+        std::vector<std::int32_t> seen(static_cast<std::size_t>(newne) + 1, 0);
+        for (std::int32_t i = 1; i <= newne; ++i) {
+            const std::int32_t q = z.eqcol(i);
+            if (q < 1 || q > newne) {
+                services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
+                return kTrace.internal("E-EQCOL permutation problem 1", err);
+            }
+            ++seen[static_cast<std::size_t>(q)];
+        }
+        bool perm = true;
+        for (std::int32_t q = 1; q <= newne; ++q) {
+            if (seen[static_cast<std::size_t>(q)] == 0) {
+                services::zvto1("Nothing maps onto %i", " ", q, err);
+                perm = false;
+            } else if (seen[static_cast<std::size_t>(q)] > 1) {
+                services::zvto1("2 EQCOL values map onto %i", " ", q, err);
+                perm = false;
+            }
+        }
+        if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
+    }
+}
+
+}  // namespace
+
+// ---- pqsim3mi ------------------------------------------------------------
+
+void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::int32_t> rows,
+              std::span<const std::int32_t> cols, std::span<const std::int32_t> pcols, bool checkOnly, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3MI"};
+    Pqmnz& z = pqmnz();
+    Tables t;
+    const std::int32_t n = w.n;
+    const std::int32_t iptrd = 4 * n, iptro = 5 * n + 1, mblock = 6 * n + 1;
+    const std::int32_t newne = w.lhsnzPivot + w.nnew;
+    std::int32_t lp = w.lhsnzPivot;
+    services::zvto1("PQSIM3MI. LhsnzPivot=%i", " ", lp, err);
+    if (kTrace.failed(err)) return;
+    for (std::size_t k = 0; k < vals.size(); ++k) {
+        const std::int32_t r = rows[k], c = cols[k], j = pcols[k];
+        const std::int32_t i = t.KEEP(r);
+        const bool above = t.IWW(w.v + n + i) < j;
+        if (above && j <= i) return kTrace.internal("E-Expect entry above diag blocks", err);
+        if (!above) {
+            const std::int32_t b = t.IWW(w.v + 2 * n + i);
+            if (j < i && t.KEEP(mblock + 3 * b) < 0) {
+                services::zvto1("Block number %i no longer triangular [1]", " ", b, err);
+                if (kTrace.failed(err)) return;
+                if (!checkOnly) t.KEEP(mblock + 3 * b) = 0;
+            }
+            if (i == j && debug(152)) {
+                services::zvto2i("KNewEntry=%i, NewPermutedRow=%i", R"(\x)", static_cast<std::int32_t>(k) + 1, i, err);
+                return kTrace.internal("E-new entry on diagonal in permuted matrix [1]", err);
+            }
+        }
+        if (checkOnly) continue;
+        // The left-hand side in LH order: at the end of its column.
+        const std::int32_t pos = t.COLPTR(c + 1);
+        for (std::int32_t p = lp; p >= pos; --p) {
+            z.eqcoef(p + 1) = z.eqcoef(p);
+            z.eqcol(newne + p + 1) = z.eqcol(newne + p);
+            z.eqcol(p + 1) = z.eqcol(p);
+        }
+        z.eqcoef(pos) = vals[k];
+        z.eqcol(newne + pos) = r;
+        for (std::int32_t q = c + 1; q <= n + 1; ++q) ++t.COLPTR(q);
+        // The pivot information in MA48 order: at the end of its column's
+        // off-diagonal part or diagonal-block part.
+        const std::int32_t end = t.KEEP(iptro + n + 1);   // one past the stored entries
+        const std::int32_t q = above ? t.KEEP(iptro + j + 1) : t.KEEP(iptrd + j + 1);
+        for (std::int32_t p = end - 1; p >= q; --p) z.eqrow(p + 1) = z.eqrow(p);
+        z.eqrow(q) = i;
+        if (above) {
+            for (std::int32_t m = j + 1; m <= n + 1; ++m) ++t.KEEP(iptro + m);
+        } else {
+            for (std::int32_t m = j + 1; m <= n + 1; ++m) ++t.KEEP(iptrd + m);
+            for (std::int32_t m = 1; m <= n + 1; ++m) ++t.KEEP(iptro + m);
+        }
+        for (std::int32_t p = 1; p <= lp + 1; ++p)
+            if (p != pos && z.eqcol(p) >= q) ++z.eqcol(p);
+        z.eqcol(pos) = q;
+        ++lp;
+    }
+}
+
 // ---- pqsim3m -------------------------------------------------------------
 
 void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::int32_t& newne, ErrMsg& err)
@@ -328,6 +424,15 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
             if (kTrace.failed(err)) return;
         }
         for (std::int32_t k = nrows; k > stored; --k) z.eqrow(k + nnew) = z.eqrow(k);
+    }
+    if (debug(108) || debug(90)) {
+        pqsim3mi(w, vals, rows, cols, pcols, !debug(108), err);
+        if (kTrace.failed(err)) return;
+    }
+    if (debug(108)) {
+        w.lhsnzPivot = newne;
+        checkJcnMap(newne, err);
+        return;
     }
     // Prefix counts by permuted column (in, above) and by unpermuted column.
     std::vector<std::int32_t> preIn(static_cast<std::size_t>(n) + 2, 0), preAbove(preIn.size(), 0);
@@ -436,29 +541,8 @@ void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::
             return kTrace.internal("E-WhereNewInOffDiagCol problem", err);
     }
     w.lhsnzPivot = newne;
-    if (debug(94) && 2LL * newne <= z.mmnz2) {
-        if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
-        std::vector<std::int32_t> seen(static_cast<std::size_t>(newne) + 1, 0);
-        for (std::int32_t i = 1; i <= newne; ++i) {
-            const std::int32_t q = z.eqcol(i);
-            if (q < 1 || q > newne) {
-                services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
-                return kTrace.internal("E-EQCOL permutation problem 1", err);
-            }
-            ++seen[static_cast<std::size_t>(q)];
-        }
-        bool perm = true;
-        for (std::int32_t q = 1; q <= newne; ++q) {
-            if (seen[static_cast<std::size_t>(q)] == 0) {
-                services::zvto1("Nothing maps onto %i", " ", q, err);
-                perm = false;
-            } else if (seen[static_cast<std::size_t>(q)] > 1) {
-                services::zvto1("2 EQCOL values map onto %i", " ", q, err);
-                perm = false;
-            }
-        }
-        if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
-    }
+    checkJcnMap(newne, err);
+    if (err.isError()) return;
     if (debug(104)) {
         services::zvtog("t", 0, "CPU for ModifyPivotInfo reordering for MA48B is %r seconds.", R"(\x)", R"(\x)", " ",
                         " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);

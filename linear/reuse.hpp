@@ -102,4 +102,11 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
 void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::int32_t& newne,
              services::ErrMsg& err);
 
+// The same insertion one entry at a time (debug switch 108; under 90 the
+// checks alone, before the normal insertion): each entry at the end of its
+// column in both orders, every JCN value at or beyond the place moved on.
+void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::int32_t> rows,
+              std::span<const std::int32_t> cols, std::span<const std::int32_t> pcols, bool checkOnly,
+              services::ErrMsg& err);
+
 }  // namespace linear

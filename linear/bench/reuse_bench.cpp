@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,13 @@ RunTotals simulate(const Triplets& base, bool reuse)
     // Entries above the blocks that later passes bring: the last row of the
     // family couples nothing, so its columns to the right are new.
     std::vector<std::pair<std::int32_t, std::int32_t>> extra;
-    for (std::int32_t k = 1; k <= 3; ++k) extra.emplace_back(k, base.n - k);
+    {
+        std::set<std::pair<std::int32_t, std::int32_t>> present;
+        for (std::int32_t k = 0; k < base.ne(); ++k)
+            present.emplace(base.row[static_cast<std::size_t>(k)], base.col[static_cast<std::size_t>(k)]);
+        for (std::int32_t r = 1; r <= base.n && extra.size() < 3; ++r)
+            if (present.count({r, base.n - r}) == 0) extra.emplace_back(r, base.n - r);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     float prevsum = 0.0f;
     std::int32_t lhsnzpiv1 = 0;

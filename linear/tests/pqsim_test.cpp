@@ -236,6 +236,42 @@ TEST_F(PqsimTest, NewEntriesByPlaceAndSetting)
     }
 }
 
+// The one-at-a-time insertion (DEBG(108)) leaves the arrays the normal
+// insertion leaves: the map, the MA48-order rows and the pointers.
+TEST_F(PqsimTest, OneAtATimeInsertionGivesTheSameArrays)
+{
+    for (const char* where : {"above", "in"}) {
+        SCOPED_TRACE(where);
+        std::vector<std::vector<std::int32_t>> results;
+        for (int oneAtATime : {0, 1}) {
+            freshRun();
+            clearOutput();
+            services::pqdebg()(94) = 1;
+            services::pqdebg()(108) = oneAtATime;
+            const Triplets t = blockedSystem();
+            startPasses(t.n, 40 * t.ne() + 200);
+            PqsimArgs a = args(1);
+            a.modify = "yes  ";
+            ASSERT_OK(solveAndCheck(t, 1, &a));
+            Triplets more = withNewEntry(t, where);
+            more = withNewEntry(more, where);
+            ASSERT_EQ(more.ne(), t.ne() + 2);
+            a.pass = 2;
+            ASSERT_OK(solveAndCheck(more, 2, &a));
+            EXPECT_TRUE(record().modified);
+            EXPECT_EQ(terminalHas("PQSIM3MI. LhsnzPivot="), oneAtATime == 1);
+            const Pqmnz& z = pqmnz();
+            const tables::Hsinc5& h = tables::hsinc5();
+            std::vector<std::int32_t> arrays;
+            for (std::int32_t k = 1; k <= more.ne(); ++k) arrays.push_back(z.eqcol(k));
+            for (std::int32_t k = 1; k < h.ikeep1(6 * t.n + 2); ++k) arrays.push_back(z.eqrow(k));
+            for (std::int32_t k = 4 * t.n + 1; k <= 6 * t.n + 2; ++k) arrays.push_back(h.ikeep1(k));
+            results.push_back(arrays);
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
 TEST_F(PqsimTest, KeepAddingAnalysesTheUnion)
 {
     const Triplets t = blockedSystem();
