@@ -11,6 +11,7 @@
 #include "blocks/orsng.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "linear/organise.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/passes.hpp"
@@ -457,6 +458,43 @@ TEST_F(PqsimTest, StructurallySingularIsReportedAndOnRequestModified)
         a.pass = 2;
         err = runPass(t, rhsFor(t.n, 1), a);
         EXPECT_EQ(err.trimmed(), "E-LHS structurally singular");
+    }
+}
+
+// The organiser hands its passes to the solve directly: two passes through
+// pqeqb, the second reusing the pivots of the first, both matching the
+// oracle, the solver's in/out values coming back.
+TEST_F(PqsimTest, TwoPassesThroughTheOrganiser)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    tables::Hsinc1& h = tables::hsinc1();
+    h.numvc = t.n;
+    ASSERT_TRUE(h.vcstat.allocate({t.n}, 'c'));
+    h.numbvc = t.n;
+    h.docbc = 0;   // the equations come in already organised
+    PqeqbInput in;
+    in.npass = 2;
+    in.keepAdding = "no ";
+    for (std::int32_t pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const Triplets p = perturbed(t, 0.02 * pass);
+        Pqmnz& z = pqmnz();
+        for (std::int32_t k = 1; k <= p.ne(); ++k) {
+            z.eqcoef(k) = p.val[static_cast<std::size_t>(k - 1)];
+            z.eqrow(k) = p.row[static_cast<std::size_t>(k - 1)];
+            z.eqcol(k) = p.col[static_cast<std::size_t>(k - 1)];
+        }
+        z.eqnz = p.ne();
+        const std::vector<float> b = rhsFor(t.n, 30 + static_cast<std::uint64_t>(pass));
+        for (std::int32_t i = 1; i <= t.n; ++i) tables::hsinc5().cumcol(i, 1) = b[static_cast<std::size_t>(i - 1)];
+        in.pass = pass;
+        services::ErrMsg err;
+        pqeqb(in, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_LT(mismatch(oracle(p, b), solution()), kTolerance);
+        EXPECT_EQ(record().reused, pass == 2);
+        EXPECT_GT(in.prevsum, 0.0f);
     }
 }
 
