@@ -5,7 +5,9 @@
 #include "harray/recordgroups.hpp"
 #include "harray/recordread.hpp"
 #include "harray/splitarrays.hpp"
+#include "linear/pqmnz.hpp"
 #include "services/fileclose.hpp"
+#include "tables/runtables.hpp"
 
 namespace linear::pwk {
 
@@ -159,6 +161,98 @@ bool readMa28(int unit, std::string_view header, std::int32_t n, std::span<std::
     if (trace.failed(err)) return false;
     services::tsteqi(total, 5 * static_cast<std::int64_t>(n), "E 2 220", err);
     return !trace.checkFailed(err);
+}
+
+bool readFirstPassFactors(int unit, bool use48, std::int32_t n, bool scaled, bool copy, FactorsRead& r,
+                          const RoutineTrace& trace, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    tables::Hsinc5& h = tables::hsinc5();
+    if (!rewindTo(unit, kPiv1, trace, err)) return false;
+    std::string tag;
+    if (!readTag(unit, tag, trace, err)) return false;
+    if (tag != (use48 ? kMa48 : kMa28)) {
+        trace.internal(use48 ? "E-THEAD should be MA48" : "E-THEAD should be MA28", err);
+        return false;
+    }
+    std::string buffer(4, ' ');
+    const std::span<std::int32_t> keep(h.ikeep1.data(), static_cast<std::size_t>(h.ikeep1.size()));
+    std::int32_t count = 0;
+    auto readCounted = [&](std::int32_t& value) {
+        harray::InRecord rec;
+        if (!harray::readNextRecord(unit, rec, trace, err)) return false;
+        rec.skip(4);
+        value = rec.i32();
+        return !harray::reportShort(unit, rec, trace, err);
+    };
+    if (use48) {
+        harray::r1i1bd(unit, "MMNZ48", {z.eqrow.data(), static_cast<std::size_t>(z.mmnz48)}, 1, r.factorCount, kLabel,
+                       buffer, err);
+        if (trace.failed(err)) return false;
+        harray::r1i1bd(unit, "MMNZ2", {z.eqcol.data(), static_cast<std::size_t>(z.mmnz2)}, 1, count, kLabel, buffer, err);
+        if (trace.failed(err)) return false;
+        if (!readTag(unit, tag, trace, err)) return false;
+        if (tag != "IKP1") {
+            trace.internal("E-Expect IKP1 here", err);
+            return false;
+        }
+        harray::r1i1bd(unit, "DKEEP1", keep, 1, count, kLabel, buffer, err);
+        if (trace.failed(err)) return false;
+        if (count < 6 * n + 5) {
+            trace.internal("E-N1 problem", err);
+            return false;
+        }
+        services::tsteqi(count, 6LL * n + 2 + 3LL * keep[static_cast<std::size_t>(6 * n + 4)], "E 1 844", err);
+        if (trace.checkFailed(err)) return false;
+    } else {
+        if (!readCounted(r.idisp1)) return false;
+        harray::r1i1bd(unit, "MMNZ2", {z.eqcol.data(), static_cast<std::size_t>(z.mmnz2)}, 1, r.factorCount, kLabel,
+                       buffer, err);
+        if (trace.failed(err)) return false;
+        harray::r1i1bd(unit, "DKEEP1", keep, 1, count, kLabel, buffer, err);
+        if (trace.failed(err)) return false;
+        if (count != 5 * n) {
+            trace.internal("E-N1 problem", err);
+            return false;
+        }
+    }
+    harray::r1r1bd(unit, "MMNZ1", {z.eqcoef.data(), static_cast<std::size_t>(z.mmnz1)}, 1, count, kLabel, buffer, err);
+    if (trace.failed(err)) return false;
+    services::tsteqi(count, r.factorCount, use48 ? "E 1 8431" : "E 1 8432", err);
+    if (trace.checkFailed(err)) return false;
+    if (scaled) {
+        for (services::FArray<float>* v : {&h.rscal, &h.cscal}) {
+            harray::r1r1bd(unit, "DSCAL", {v->data(), static_cast<std::size_t>(v->size())}, 1, count, kLabel, buffer, err);
+            if (trace.failed(err)) return false;
+            services::tsteqi(count, n, "E 1 8432", err);
+            if (trace.checkFailed(err)) return false;
+        }
+    }
+    if (!trace.print(" (Read LU decomposition from PWK file.)", err)) return false;
+    if (use48 || !copy) return true;
+    if (!readCounted(r.copyLength)) return false;
+    const std::int64_t length = r.copyLength;
+    if (length < 0 || r.factorCount + length > z.mmnz1 || r.factorCount + length > z.mmnz ||
+        r.factorCount + length > z.mmnz2) {
+        trace.internal("E-Problem reading in LHS", err);
+        return false;
+    }
+    r.lhscst = z.mmnz1 + 1 - r.copyLength;
+    r.lhsrst = z.mmnz + 1 - r.copyLength;
+    const auto len = static_cast<std::size_t>(r.copyLength);
+    harray::r1r1bd(unit, "MMNZ1", {z.eqcoef.data() + r.lhscst - 1, len}, 1, count, kLabel, buffer, err);
+    if (trace.failed(err)) return false;
+    services::tsteqi(count, r.copyLength, "E 1 8433", err);
+    if (trace.checkFailed(err)) return false;
+    harray::r1i1bd(unit, "MMNZ2", {z.eqcol.data() + r.lhscst - 1, len}, 1, count, kLabel, buffer, err);
+    if (trace.failed(err)) return false;
+    services::tsteqi(count, r.copyLength, "E 1 8434", err);
+    if (trace.checkFailed(err)) return false;
+    harray::r1i1bd(unit, "MMNZ", {z.eqrow.data() + r.lhsrst - 1, len}, 1, count, kLabel, buffer, err);
+    if (trace.failed(err)) return false;
+    services::tsteqi(count, r.copyLength, "E 1 8435", err);
+    if (trace.checkFailed(err)) return false;
+    return trace.print(" (Read LHS from PWK file.)", err);
 }
 
 }  // namespace linear::pwk

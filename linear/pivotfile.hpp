@@ -108,4 +108,20 @@ struct Ma28Out {
                             std::span<std::int32_t> ikeep, std::int32_t& idisp1, std::int32_t& idisp2,
                             const services::RoutineTrace& trace, services::ErrMsg& err);
 
+// ---- first-pass factors of a redone subinterval --------------------------
+
+// Reads the "PIV1" section with its factors into the nonzero arrays
+// (pqmnz) and IKEEP1, RSCAL, CSCAL (hsinc5): the solver record must name
+// the solver in use ("E-THEAD should be MA48" / "MA28"); for MA28 with
+// `copy` also the kept copy of the left-hand side, placed at the top of the
+// arrays (its starts and length returned).  factorCount: the factors read.
+struct FactorsRead {
+    std::int32_t factorCount = 0;
+    std::int32_t idisp1 = 0;            // MA28
+    std::int32_t copyLength = 0;        // MA28 with the copy
+    std::int32_t lhscst = 0, lhsrst = 0;
+};
+[[nodiscard]] bool readFirstPassFactors(int unit, bool use48, std::int32_t n, bool scaled, bool copy, FactorsRead& r,
+                                        const services::RoutineTrace& trace, services::ErrMsg& err);
+
 }  // namespace linear::pwk

@@ -1340,8 +1340,28 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;
         const bool luInUse = runFirstPass && blocks::pqlg1()(16) != 0;
         if (runFirstPass) usedlu = false;
-        if (a.pass == 1 && kmstsl == 1 && a.redosub && !luInUse)
-            return kTrace.internal("E-First-pass factors of a redone subinterval: reading them is not built", err);
+        // A redone subinterval takes its first-pass factors from the pivot
+        // work file.
+        const bool fromPwk = a.pass == 1 && kmstsl == 1 && a.redosub && !luInUse;
+        if (fromPwk) {
+            pwk::FactorsRead r;
+            const bool copy = !a.use48 && (pf(15) != 0 || pf(16) != 0);
+            if (!pwk::readFirstPassFactors(blocks::pqun1()(25), a.use48, h1.totrow, a.scaleq, copy, r, kTrace, err))
+                return;
+            if (a.use48) {
+                lhscst_ = lhsrst_ = 1;
+                lhsnz_ = h5.ikeep1(6 * h1.totrow + 2) - 1;
+                info_(4) = r.factorCount;
+            } else {
+                ma28blocks().idisp = {r.idisp1, r.factorCount};
+                lhscst_ = copy ? r.lhscst : pqmnz().mmnz1 + 1;
+                lhsrst_ = copy ? r.lhsrst : pqmnz().mmnz + 1;
+                lhsnz_ = lhnzor_ = r.copyLength;
+            }
+            pivath = std::string(pwk::kPiv1);
+            lhsath = std::string(pwk::kLh1);
+            break;
+        }
         const bool formLhs = !luInUse || pf(15) != 0 || pf(16) != 0;
         if (formLhs) {
             prepareLhs(err);

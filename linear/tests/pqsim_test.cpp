@@ -498,6 +498,53 @@ TEST_F(PqsimTest, TwoPassesThroughTheOrganiser)
     }
 }
 
+// Under automatic accuracy the first pass keeps its factors on the pivot
+// work file; a redone subinterval reads them instead of factorising and
+// solves alike, with or without reuse, with either solver, scaled or not.
+TEST_F(PqsimTest, RedoneSubintervalReadsTheFirstPassFactors)
+{
+    const Triplets t = blockedSystem();
+    for (bool use48 : {true, false})
+        for (bool reuse : {true, false})
+            for (bool scale : {false, true}) {
+                SCOPED_TRACE(std::string(use48 ? "MA48" : "MA28") + (reuse ? " reuse" : "") + (scale ? " scaled" : ""));
+                freshRun();
+                startPasses(t.n, 40 * t.ne() + 200, use48, reuse);
+                PqsimArgs a = args(1, 4);
+                a.use48 = use48;
+                a.scaleq = scale;
+                a.automaticAccuracy = true;
+                const std::vector<float> b = rhsFor(t.n, 5);
+                ASSERT_OK(runPass(t, b, a));
+                const std::vector<float> first = solution();
+                a.redosub = true;
+                a.subtry = 2;
+                clearOutput();
+                ASSERT_OK(runPass(t, b, a));
+                EXPECT_TRUE(terminalHas(" (Read LU decomposition from PWK file.)")) << terminalText();
+                EXPECT_FALSE(record().freshAnalysis);
+                // The redone pass forms its right-hand sides from the shocks
+                // (none here); the factors read solve the first one alike.
+                for (std::int32_t i = 1; i <= t.n; ++i) tables::hsinc5().cumcol(i, 1) = b[static_cast<std::size_t>(i - 1)];
+                Ma48Cntl cntl;
+                Ma48Icntl icntl;
+                Ma48Info info;
+                ma48i(cntl, icntl);
+                FactorPlace place = record().place;
+                place.cntl = &cntl;
+                place.icntl = &icntl;
+                place.info = &info;
+                services::ErrMsg err;
+                solveWithFactors(place, err);
+                ASSERT_OK(err);
+                EXPECT_EQ(solution(), first);
+                // The next pass of the redone subinterval reuses the kept pivots.
+                a.pass = 2;
+                ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
+                EXPECT_EQ(record().reused, reuse);
+            }
+}
+
 TEST(VariationWarning, ByTheSumOfThePreviousPass)
 {
     struct Case {

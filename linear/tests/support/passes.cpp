@@ -10,6 +10,8 @@
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqun1.hpp"
+#include "harray/core/records.hpp"
+#include "harray/splitarrays.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/oracle.hpp"
@@ -63,7 +65,20 @@ bool PassRun::start(std::int32_t order, std::int32_t room, const std::string& di
     e2kUnit = harray::testing::openUnit(stem + ".e2k", true, false);
     // The Solution file, where a modified singular system lists what it altered.
     solUnit = harray::testing::openUnit(stem + ".sl4", true, true);
-    if (pwkUnit == 0 || e2kUnit == 0 || solUnit == 0) return why = "work files", false;
+    // A shock work file without shocks: the passes' right-hand sides are
+    // placed directly, but a redone first pass reads the shocks again.
+    swkUnit = harray::testing::openUnit(stem + ".swk", true, false);
+    if (pwkUnit == 0 || e2kUnit == 0 || solUnit == 0 || swkUnit == 0) return why = "work files", false;
+    {
+        harray::detail::RecOut tag;
+        tag.text("SHOC", 4);
+        const std::vector<float> none;
+        if (!harray::detail::writeRec(swkUnit, tag, err)) return why = "shock work file", false;
+        harray::wr1r1b(swkUnit, none, 1, 0, 1000, "    ", err);
+        if (err.isError()) return why = err.trimmed(), false;
+        blocks::pqun1()(11) = swkUnit;
+        tables::allsh(1, err);
+    }
     blocks::pqun1()(25) = pwkUnit;
     blocks::pqlg1()(25) = 1;
     blocks::pqun1()(12) = solUnit;
@@ -76,9 +91,9 @@ bool PassRun::start(std::int32_t order, std::int32_t room, const std::string& di
 
 void PassRun::stop()
 {
-    for (int unit : {pwkUnit, e2kUnit, solUnit})
+    for (int unit : {pwkUnit, e2kUnit, solUnit, swkUnit})
         if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = solUnit = 0;
+    pwkUnit = e2kUnit = solUnit = swkUnit = 0;
 }
 
 void PassRun::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t subint, std::int32_t nsub)

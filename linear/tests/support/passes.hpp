@@ -43,6 +43,7 @@ public:
     int pwkUnit = 0;
     int e2kUnit = 0;
     int solUnit = 0;
+    int swkUnit = 0;
     std::int32_t n = 0;
 
 private:
