@@ -1333,8 +1333,20 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         if (err.isError()) return;
         if (!arraysReady(h1.totrow))
             return kTrace.internal("E-Simulation arrays not allocated for TOTROW", err);
-        if (a.ewkrhs && a.redosub && a.pass == 1 && kmstsl == 1 && a.strhnz > pqmnz().minmmnz)
-            return kTrace.fail("E-STRHNZ exceeds MMNZ", err);
+        if (a.ewkrhs && a.redosub && a.pass == 1 && kmstsl == 1) {
+            // The shocked-column coefficients of the subinterval's first pass
+            // fill all three arrays.
+            Pqmnz& z = pqmnz();
+            if (a.strhnz < 0 || a.strhnz > z.minmmnz) return kTrace.fail("E-STRHNZ exceeds MMNZ", err);
+            if (h5.colptr.size() < h1.totcol + 1)
+                return kTrace.internal("E-Simulation arrays not allocated for TOTCOL", err);
+            const int ewk = blocks::pqun1()(13);
+            if (!rewindNz(ewk, kTrace, err) || !fillNz(ewk, a.strhnz, 1, 1, kTrace, err)) return;
+            const auto len = static_cast<std::size_t>(a.strhnz);
+            auxfiles::mc20a<float>(h1.totcol, a.strhnz, {z.eqcoef.data(), len}, {z.eqrow.data(), len},
+                                   whole(h5.colptr), {z.eqcol.data(), len}, 0);
+            h5.colptr(h1.totcol + 1) = a.strhnz + 1;
+        }
         formRhs(err);
         if (err.isError()) return;
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;

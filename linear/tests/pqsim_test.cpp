@@ -11,6 +11,9 @@
 #include "blocks/orsng.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "blocks/pqun1.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "linear/nzfile.hpp"
 #include "linear/organise.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
@@ -543,6 +546,44 @@ TEST_F(PqsimTest, RedoneSubintervalReadsTheFirstPassFactors)
                 ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
                 EXPECT_EQ(record().reused, reuse);
             }
+}
+
+// The shocked-column coefficients kept on the EWK file fill all three
+// nonzero arrays: STRHNZ up to the smallest of them is read, one more is
+// refused before anything is read.
+TEST_F(PqsimTest, ShockedColumnsOfARedoneSubintervalFitTheSmallestArray)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 40 * t.ne() + 200);
+    PqsimArgs a = args(1, 4);
+    a.automaticAccuracy = true;
+    ASSERT_OK(runPass(t, rhsFor(t.n, 5), a));
+    // EQCOL the shortest of the three.
+    Pqmnz& z = pqmnz();
+    ASSERT_TRUE(z.eqcol.resize(3 * t.ne()));
+    z.mmnz2 = 3 * t.ne();
+    z.minmmnz = std::min(z.mmnz48, z.mmnz2);
+    const int ewk = harray::testing::openUnit(tempPath("run.ewk"), true, false);
+    ASSERT_NE(ewk, 0);
+    blocks::pqun1()(13) = ewk;
+    services::ErrMsg err;
+    for (std::int32_t k = 1; k <= z.minmmnz; ++k)
+        ASSERT_TRUE(putNz(ewk, NzRecord{0.0f, 1 + k % t.n, 1 + k % t.n}, services::RoutineTrace{"TEST"}, err));
+    for (std::int32_t strhnz : {z.minmmnz + 1, z.minmmnz}) {
+        SCOPED_TRACE(strhnz);
+        a.redosub = true;
+        a.ewkrhs = true;
+        a.strhnz = strhnz;
+        a.subtry = 2;
+        err = runPass(t, rhsFor(t.n, 5), a);
+        if (strhnz > z.minmmnz) {
+            EXPECT_EQ(err.trimmed(), "E-STRHNZ exceeds MMNZ");
+        } else {
+            ASSERT_OK(err);
+            EXPECT_EQ(tables::hsinc5().colptr(t.n + 1), strhnz + 1);
+        }
+    }
+    harray::testing::closeUnit(ewk);
 }
 
 TEST(VariationWarning, ByTheSumOfThePreviousPass)
