@@ -51,7 +51,9 @@
 #include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
+#include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
+#include "tables/simarrays.hpp"
 
 namespace linear {
 
@@ -1265,6 +1267,14 @@ void Pqsim::solve(ErrMsg& err)
 void Pqsim::endOfCall(ErrMsg& err)
 {
     blocks::Pqpf1& pf = blocks::pqpf1();
+    if (sharedOut_) {
+        sharedOut_ = false;
+        tables::all_sim1(1, err);
+        if (!err.isError()) tables::allsrw(1, err);
+        if (!err.isError() && a_->scaleq) tables::all_scal(1, err);
+        if (!err.isError()) sets::pqarsimwk(tables::hsinc1().totcol, err);
+        if (kTrace.failed(err)) return;
+    }
     const bool lastPass = pf(6) >= pf(7) && a_->pass >= a_->npass && pf(1) >= pf(2);
     if (!lastPass || pf(14) == 0 || blocks::pqlg1()(25) == 0) return;
     const int unit = blocks::pqun1()(25);
@@ -1287,6 +1297,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
     last = PassRecord{};
     warning_ = false;
     prepared_ = false;
+    sharedOut_ = false;
     settings(err);
     if (err.isError()) return;
     blocks::Pqpf1& pf = blocks::pqpf1();
@@ -1303,6 +1314,15 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         reuseFailed_ = false;
         pivotsRead_ = false;
         lhscst_ = lhsrst_ = 1;
+        if (h1.pgdsim && blocks::pqmemwf().nzshm != 0 && !sharedOut_) {
+            // Memory sharing: the solve arrays exist only during the call.
+            tables::all_sim1(h5.mmnrow, err);
+            if (!err.isError()) tables::allsrw(5 * h5.mmnrow, err);
+            if (!err.isError() && a.scaleq) tables::all_scal(h5.mmnrow, err);
+            if (!err.isError()) sets::pqwdsimwk(h1.totcol, true, err);
+            if (kTrace.failed(err)) return;
+            sharedOut_ = true;
+        }
         solverControls();
         pivotMarks(err);
         if (err.isError()) return;

@@ -119,6 +119,7 @@ private:
     bool prepared_ = false;           // transposed and scaled (kept across a restart)
     bool carriedOnFile_ = false;      // the prepared matrix is on the E2K file
     bool warning_ = false;            // the variation warning was given
+    bool sharedOut_ = false;          // memory sharing: solve arrays made for this call
     // The pattern given to the last analysis, for the report of a
     // structurally singular matrix.
     std::vector<float> patternValues_;

@@ -11,6 +11,7 @@
 #include "blocks/orsng.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "blocks/pqmemwf.hpp"
 #include "blocks/pqun1.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "linear/nzfile.hpp"
@@ -584,6 +585,31 @@ TEST_F(PqsimTest, ShockedColumnsOfARedoneSubintervalFitTheSmallestArray)
         }
     }
     harray::testing::closeUnit(ewk);
+}
+
+// With memory sharing the solve arrays are made for the call and back to
+// one entry afterwards, also after a pass whose factors came from a file.
+TEST_F(PqsimTest, MemorySharingKeepsTheSolveArraysForTheCallOnly)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 40 * t.ne() + 200);
+    tables::hsinc5().mmnrow = t.n;
+    blocks::pqmemwf().nzshm = 1;
+    PqsimArgs a = args(1, 4);
+    a.automaticAccuracy = true;
+    for (int pass : {1, 2}) {
+        SCOPED_TRACE(pass);
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.01 * pass), pass, &a));
+        EXPECT_EQ(tables::hsinc5().rhs.size(), 1);
+        EXPECT_EQ(tables::hsinc5().ikeep1.size(), 17);
+    }
+    // A redone subinterval: its factors from the pivot work file.
+    a.pass = 1;
+    a.redosub = true;
+    a.subtry = 2;
+    ASSERT_OK(runPass(t, rhsFor(t.n, 8), a));
+    EXPECT_TRUE(terminalHas(" (Read LU decomposition from PWK file.)"));
+    EXPECT_EQ(tables::hsinc5().rhs.size(), 1);
 }
 
 TEST(VariationWarning, ByTheSumOfThePreviousPass)
