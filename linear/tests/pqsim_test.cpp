@@ -425,7 +425,7 @@ TEST_F(PqsimTest, StructurallySingularIsReportedAndOnRequestModified)
         std::int32_t k;
         const char* line;
     };
-    for (const Case& c : {Case{1, " Equation \"row "}, Case{2, " The following 2 equations would not be used."}}) {
+    for (const Case& c : {Case{1, "\" would not be used."}, Case{2, " The following 2 equations would not be used."}}) {
         SCOPED_TRACE(c.k);
         freshRun();
         const Triplets t = deficient(c.k);
