@@ -7,6 +7,7 @@
 
 #include "auxfiles/colsort.hpp"
 #include "auxfiles/emptyrows.hpp"
+#include "auxfiles/eqfile.hpp"
 #include "blocks/cpdbl2.hpp"
 #include "blocks/cpdbl3.hpp"
 #include "blocks/cplog1.hpp"
@@ -220,6 +221,51 @@ void Pqsim::pivotMarks(ErrMsg& err)
     pivath = std::string(pwk::kPiv1);
     lhsath = std::string(pwk::kLh1);
     if (a_->use48) lhsnzpivot = a_->lhsnzpiv1;
+}
+
+// ---- the Equations file (step 11) ----------------------------------------
+
+void Pqsim::equationsFile(ErrMsg& err)
+{
+    blocks::Pqpf1& pf = blocks::pqpf1();
+    tables::Hsinc1& h1 = tables::hsinc1();
+    tables::Hsinc5& h5 = tables::hsinc5();
+    Pqmnz& z = pqmnz();
+    const std::int32_t kmstsl = pf(6);
+    // An Equations file holds the matrix of a first pass: it is read for
+    // that pass only.
+    const bool read = a_->pass == 1 && ((pf(1) <= 1 && pf(17) != 0) || (kmstsl == 1 && a_->redosub && !a_->ewkrhs));
+    if (!read) {
+        if (a_->pass > 1)
+            services::zvto1(R"( (There are now %i nonzeros in those parts of\n   the equations calculated for this step.))", " ",
+                            z.eqnz, err);
+        if (err.isError()) kTrace.trace();
+        return;
+    }
+    const int unit = blocks::pqun1()(1);
+    services::zvrew(unit, err);
+    if (kTrace.failed(err)) return;
+    std::vector<std::string> names(static_cast<std::size_t>(std::max(h1.numcvc, 1)), std::string(15, ' '));
+    std::vector<std::int32_t> components(names.size());
+    auxfiles::EquationsRead r;
+    auxfiles::rdeq4(unit, names, components, std::max(h5.mmnrow, h1.totrow), {z.eqcoef.data(), static_cast<std::size_t>(z.mmnz1)},
+                    {z.eqrow.data(), static_cast<std::size_t>(z.mmnz)}, whole(h5.colptr), 1, 1, r, err);
+    if (kTrace.failed(err)) return;
+    if (kmstsl == 1) {
+        h1.totrow = r.rows;
+        h1.totcol = r.columns;
+    } else {
+        services::tsteqi(r.rows, h1.totrow, "E 1 110", err);
+        if (!err.isError()) services::tsteqi(r.columns, h1.totcol, "E 1 120", err);
+        if (kTrace.checkFailed(err)) return;
+    }
+    services::tsteqi(r.variables, h1.numcvc, "E 1 130", err);
+    if (kTrace.checkFailed(err)) return;
+    if (r.nonzeros > z.mmnz2) return kTrace.internal("E-MMNZ2 too small for the Equations file", err);
+    z.eqnz = r.nonzeros;
+    // The solve numbers every entry's column again from the pointers.
+    for (std::int32_t j = 1; j <= r.columns; ++j)
+        for (std::int32_t k = h5.colptr(j); k < h5.colptr(j + 1); ++k) z.eqcol(k) = j;
 }
 
 // ---- pass message (step 12) ----------------------------------------------
@@ -1349,6 +1395,8 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
             services::incpar(h1.totrow, h5.mbncol, "MBNCOL", err);
             if (kTrace.checkFailed(err)) return;
         }
+        equationsFile(err);
+        if (err.isError()) return;
         passMessage(err);
         if (err.isError()) return;
         if (!arraysReady(h1.totrow))

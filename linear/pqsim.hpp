@@ -131,6 +131,7 @@ private:
     bool attempt(services::ErrMsg& err);                 // false: stop (err) or done
     void solverControls();
     void pivotMarks(services::ErrMsg& err);
+    void equationsFile(services::ErrMsg& err);
     void passMessage(services::ErrMsg& err);
     void formRhs(services::ErrMsg& err);
     Pqsim1Input rhsInput() const;
