@@ -307,6 +307,7 @@ TEST_F(LuFileTest, SavedByOneRunUsedByTheNext)
                     blocks::pqun1()(kLuInUseUnitWord) = use;
                     blocks::pqlg1()(16) = 1;
                     blocks::pqpf1()(17) = 1;
+                    equationsFile(t);
                     PqsimArgs again = args(1, 1);
                     again.use48 = sameSolver ? use48 : !use48;
                     again.scaleq = false;   // taken from the file

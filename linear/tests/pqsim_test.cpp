@@ -525,6 +525,7 @@ TEST_F(PqsimTest, RedoneSubintervalReadsTheFirstPassFactors)
                 ASSERT_OK(runPass(t, b, a));
                 const std::vector<float> first = solution();
                 a.redosub = true;
+                a.ewkrhs = true;   // the shocked columns kept on the EWK file (none)
                 a.subtry = 2;
                 clearOutput();
                 ASSERT_OK(runPass(t, b, a));
@@ -609,6 +610,7 @@ TEST_F(PqsimTest, MemorySharingKeepsTheSolveArraysForTheCallOnly)
     // A redone subinterval: its factors from the pivot work file.
     a.pass = 1;
     a.redosub = true;
+    a.ewkrhs = true;
     a.subtry = 2;
     ASSERT_OK(runPass(t, rhsFor(t.n, 8), a));
     EXPECT_TRUE(terminalHas(" (Read LU decomposition from PWK file.)"));
@@ -621,33 +623,7 @@ TEST_F(PqsimTest, FirstPassFromAnExistingEquationsFile)
 {
     Triplets t = blockedSystem();
     startPasses(t.n, 40 * t.ne() + 200);
-    // The file holds the matrix in column order.
-    std::vector<std::size_t> order(t.val.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return t.col[x] < t.col[y]; });
-    std::vector<float> value;
-    std::vector<std::int32_t> row, col, pointers(static_cast<std::size_t>(t.n) + 1, 0), work(static_cast<std::size_t>(t.n) + 1);
-    for (std::size_t k : order) {
-        value.push_back(t.val[k]);
-        row.push_back(t.row[k]);
-        col.push_back(t.col[k]);
-    }
-    pointers[0] = 1;
-    for (std::int32_t j = 1; j <= t.n; ++j)
-        pointers[static_cast<std::size_t>(j)] =
-            pointers[static_cast<std::size_t>(j - 1)] + static_cast<std::int32_t>(std::count(col.begin(), col.end(), j));
-    const int eq = harray::testing::openUnit(tempPath("run.eq4"), true, true);
-    ASSERT_NE(eq, 0);
-    const tables::Hsinc1& h = tables::hsinc1();
-    const std::vector<std::string> names(h.cvcnam.begin(), h.cvcnam.end());
-    const std::vector<std::int32_t> comps(static_cast<std::size_t>(t.n), 1);
-    auxfiles::EquationsMatrix m{t.n, t.n, t.ne(), value, row, col, work, pointers};
-    services::ErrMsg err;
-    std::string form = "ha";
-    harray::zvflwt("wr", eq, form, err);
-    auxfiles::wreq4(eq, "ha", {"TEST    ", 1, std::string(60, ' ')}, {t.n, names, comps}, m, err);
-    ASSERT_OK(err);
-    blocks::pqun1()(1) = eq;
+    equationsFile(t);
     blocks::pqpf1()(17) = 1;
     PqsimArgs a = args(1, 2);
     const std::vector<float> b = rhsFor(t.n, 4);
@@ -659,7 +635,6 @@ TEST_F(PqsimTest, FirstPassFromAnExistingEquationsFile)
     a.pass = 2;
     ASSERT_OK(solveAndCheck(t, 2, &a));
     EXPECT_TRUE(terminalHas(" (There are now " + std::to_string(t.ne()) + " nonzeros in those parts of"));
-    harray::testing::closeUnit(eq);
 }
 
 TEST(VariationWarning, ByTheSumOfThePreviousPass)

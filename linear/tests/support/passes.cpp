@@ -12,7 +12,9 @@
 #include "blocks/pqun1.hpp"
 #include "harray/core/records.hpp"
 #include "harray/splitarrays.hpp"
+#include "auxfiles/eqfile.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
+#include "harray/typedio.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/oracle.hpp"
 #include "services/core/context.hpp"
@@ -68,6 +70,9 @@ bool PassRun::start(std::int32_t order, std::int32_t room, const std::string& di
     // A shock work file without shocks: the passes' right-hand sides are
     // placed directly, but a redone first pass reads the shocks again.
     swkUnit = harray::testing::openUnit(stem + ".swk", true, false);
+    // The shocked-column coefficients of a subinterval's first pass (none).
+    ewkUnit = harray::testing::openUnit(stem + ".ewk", true, false);
+    blocks::pqun1()(13) = ewkUnit;
     if (pwkUnit == 0 || e2kUnit == 0 || solUnit == 0 || swkUnit == 0) return why = "work files", false;
     {
         harray::detail::RecOut tag;
@@ -91,9 +96,9 @@ bool PassRun::start(std::int32_t order, std::int32_t room, const std::string& di
 
 void PassRun::stop()
 {
-    for (int unit : {pwkUnit, e2kUnit, solUnit, swkUnit})
+    for (int unit : {pwkUnit, e2kUnit, solUnit, swkUnit, ewkUnit, eqUnit})
         if (unit != 0 && services::unitFile(unit) != nullptr) harray::testing::closeUnit(unit);
-    pwkUnit = e2kUnit = solUnit = swkUnit = 0;
+    pwkUnit = e2kUnit = solUnit = swkUnit = ewkUnit = eqUnit = 0;
 }
 
 void PassRun::setCalculation(std::int32_t kmstsl, std::int32_t nmstsl, std::int32_t subint, std::int32_t nsub)
@@ -126,6 +131,39 @@ services::ErrMsg PassRun::runPass(const Triplets& t, const std::vector<float>& b
     blocks::pqpf1()(5) = a.npass;
     pqsim(a, err);
     return err;
+}
+
+bool PassRun::writeEquationsFile(const Triplets& t, const std::string& path, std::string& why)
+{
+    // The file holds the matrix in column order.
+    std::vector<std::size_t> order(t.val.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return t.col[x] < t.col[y]; });
+    std::vector<float> value;
+    std::vector<std::int32_t> row, col, pointers(static_cast<std::size_t>(t.n) + 1, 0),
+        work(static_cast<std::size_t>(t.n) + 1);
+    for (std::size_t k : order) {
+        value.push_back(t.val[k]);
+        row.push_back(t.row[k]);
+        col.push_back(t.col[k]);
+    }
+    pointers[0] = 1;
+    for (std::int32_t j = 1; j <= t.n; ++j)
+        pointers[static_cast<std::size_t>(j)] =
+            pointers[static_cast<std::size_t>(j - 1)] + static_cast<std::int32_t>(std::count(col.begin(), col.end(), j));
+    eqUnit = harray::testing::openUnit(path, true, true);
+    if (eqUnit == 0) return why = "Equations file", false;
+    const tables::Hsinc1& h = tables::hsinc1();
+    const std::vector<std::string> names(h.cvcnam.begin(), h.cvcnam.end());
+    const std::vector<std::int32_t> comps(static_cast<std::size_t>(t.n), 1);
+    auxfiles::EquationsMatrix m{t.n, t.n, t.ne(), value, row, col, work, pointers};
+    services::ErrMsg err;
+    std::string form = "ha";
+    harray::zvflwt("wr", eqUnit, form, err);
+    if (!err.isError()) auxfiles::wreq4(eqUnit, "ha", {"TEST    ", 1, std::string(60, ' ')}, {t.n, names, comps}, m, err);
+    if (err.isError()) return why = err.trimmed(), false;
+    blocks::pqun1()(1) = eqUnit;
+    return true;
 }
 
 std::vector<float> PassRun::solution() const
@@ -175,6 +213,12 @@ services::ErrMsg PassFixture::runPass(const Triplets& t, const std::vector<float
 }
 
 std::vector<float> PassFixture::solution() const { return run_.solution(); }
+
+void PassFixture::equationsFile(const Triplets& t)
+{
+    std::string why;
+    ASSERT_TRUE(run_.writeEquationsFile(t, tempPath("run" + std::to_string(t.ne()) + ".eq4"), why)) << why;
+}
 
 std::vector<double> PassFixture::oracle(const Triplets& t, const std::vector<float>& b)
 {

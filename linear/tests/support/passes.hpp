@@ -39,11 +39,16 @@ public:
     // CUMCOL(., 1); then pqsim with args.
     services::ErrMsg runPass(const Triplets& t, const std::vector<float>& b, PqsimArgs& args);
     std::vector<float> solution() const;
+    // An existing Equations file holding t (all its columns endogenous),
+    // on the run's Equations channel; false with why when not written.
+    bool writeEquationsFile(const Triplets& t, const std::string& path, std::string& why);
 
     int pwkUnit = 0;
     int e2kUnit = 0;
     int solUnit = 0;
     int swkUnit = 0;
+    int ewkUnit = 0;
+    int eqUnit = 0;
     std::int32_t n = 0;
 
 private:
@@ -60,6 +65,8 @@ protected:
     // or off, refinement and equation warnings as given.
     void startPasses(std::int32_t n, std::int32_t room, bool use48 = true, bool reuse = true, bool refine = true,
                      bool warn = true);
+    // The run's Equations channel holds t (see PassRun::writeEquationsFile).
+    void equationsFile(const Triplets& t);
     // Ends the run and starts a new one (for a table of cases in one
     // test): units closed, run context back to its start.
     void freshRun();
