@@ -851,6 +851,10 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         if (kTrace.failed(err)) return Next::Stop;
         columnOrder(n, lhsnzpivot);
         lhsnz_ = lhsnzpivot;
+        if (debug(54)) {
+            checkRestoredLhs(n, lhsnz_, err);
+            if (kTrace.failed(err)) return Next::Stop;
+        }
         reuseFailed_ = true;
         last.fellBack = true;
         return Next::Factorise;

@@ -11,10 +11,16 @@
 #include "blocks/pqpiv2lh2.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/lhs.hpp"
 #include "linear/pqsim5.hpp"
+#include "harray/splitarrays.hpp"
+#include "services/fileopen.hpp"
+#include "services/filenames.hpp"
+#include "services/units.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/output.hpp"
 #include "services/sysconst.hpp"
@@ -68,6 +74,80 @@ void sortByColumn(Tables& t, std::int32_t n, std::int32_t nz, Pqmnz& z)
 
 }  // namespace
 
+// ---- the DEBG(54) copy of the left-hand side -----------------------------
+
+namespace {
+
+std::string& olhName()
+{
+    static std::string name;
+    static const bool registered = services::registerReset([] { name.clear(); });
+    (void)registered;
+    return name;
+}
+
+}  // namespace
+
+void keepCopyOfLhs(const ReuseWalk& w, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3PR"};
+    Pqmnz& z = pqmnz();
+    Tables t;
+    std::string name(512, ' ');
+    services::zvtmpn(".olh", name, err);
+    if (kTrace.failed(err)) return;
+    int unit = 0;
+    services::zvuni2("new", unit, "OLHUN ", err);
+    if (kTrace.failed(err)) return;
+    int opened = 0, recl = 0;
+    services::opseq(unit, services::trimmed(name), "new", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return;
+    if (opened == 0) return kTrace.fail("E-OLH not open", err);
+    olhName() = services::trimmed(name);
+    services::zvto1(" [DEBG(54). Copy of the LHS on '%t'.]", olhName(), 0, err);
+    if (kTrace.failed(err)) return;
+    harray::wr1r1b(unit, {z.eqcoef.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
+    if (!err.isError())
+        harray::wr1i1b(unit, {z.eqrow.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
+    if (!err.isError()) harray::wr1i1b(unit, {t.colptr, static_cast<std::size_t>(w.n)}, 1, w.n, 8000, pwk::kLabel, err);
+    if (kTrace.failed(err)) return;
+    services::clfile(unit, "keep", err);
+    if (kTrace.failed(err)) return;
+}
+
+void checkRestoredLhs(std::int32_t n, std::int32_t nz, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM"};
+    if (olhName().empty()) return;
+    Pqmnz& z = pqmnz();
+    Tables t;
+    int unit = 0;
+    services::zvuni2("new", unit, "OLHUN ", err);
+    if (kTrace.failed(err)) return;
+    int opened = 0, recl = 0;
+    services::opseq(unit, olhName(), "old", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return;
+    if (opened == 0) return kTrace.fail("E-OLH not open", err);
+    std::vector<float> a(static_cast<std::size_t>(std::max(nz, 1)) * 2);
+    std::vector<std::int32_t> r(a.size()), p(static_cast<std::size_t>(n) + 1);
+    std::string buffer(4, ' ');
+    std::int32_t count = 0, rows = 0, starts = 0;
+    harray::r1r1bd(unit, "OLH", a, 1, count, pwk::kLabel, buffer, err);
+    if (!err.isError()) harray::r1i1bd(unit, "OLH", r, 1, rows, pwk::kLabel, buffer, err);
+    if (!err.isError()) harray::r1i1bd(unit, "OLH", p, 1, starts, pwk::kLabel, buffer, err);
+    ErrMsg closing;
+    services::clfile(unit, "delete", closing);
+    olhName().clear();
+    if (kTrace.failed(err)) return;
+    ColumnMatrix restored{nz, {z.eqcoef.data(), static_cast<std::size_t>(nz)}, {z.eqrow.data(), static_cast<std::size_t>(nz)},
+                          {t.colptr, static_cast<std::size_t>(n)}};
+    ColumnMatrix copy{count, {a.data(), static_cast<std::size_t>(count)}, {r.data(), static_cast<std::size_t>(rows)},
+                      {p.data(), static_cast<std::size_t>(n)}};
+    pqcsp(n, restored, copy, err);
+    if (kTrace.failed(err)) return;
+    if (!kTrace.print(" [DEBG(54). Checked restored LHS is ok]", err)) return;
+}
+
 // ---- pqsim3pr ------------------------------------------------------------
 
 void pqsim3pr(ReuseWalk& w, bool modify, bool keepAdd, int unit, std::string_view lhsath, std::string_view pivath,
@@ -78,6 +158,13 @@ void pqsim3pr(ReuseWalk& w, bool modify, bool keepAdd, int unit, std::string_vie
     Pqmnz& z = pqmnz();
     Tables t;
     const std::int32_t n = w.n;
+    if (debug(54)) {
+        // A copy of the current left-hand side for the check after a reuse,
+        // on a name reserved for this run (never a fixed name that would
+        // replace whatever file has it).
+        keepCopyOfLhs(w, err);
+        if (kTrace.failed(err)) return;
+    }
     if (static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz48 ||
         static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz2) {
         if (!kTrace.print("(Unable to reuse pivots - MMNZ too small)", err)) return;

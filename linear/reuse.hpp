@@ -109,4 +109,10 @@ void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::in
               std::span<const std::int32_t> cols, std::span<const std::int32_t> pcols, bool checkOnly,
               services::ErrMsg& err);
 
+// Debug switch 54: the current left-hand side copied to a file of a name
+// reserved for the run (printed), and after a failed reuse the restored
+// matrix compared with it (the file is then deleted).
+void keepCopyOfLhs(const ReuseWalk& w, services::ErrMsg& err);
+void checkRestoredLhs(std::int32_t n, std::int32_t nz, services::ErrMsg& err);
+
 }  // namespace linear

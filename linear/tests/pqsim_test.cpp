@@ -4,6 +4,7 @@
 #include "linear/pqsim.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,31 @@ TEST_F(PqsimTest, FailedReuseFallsBackToAFreshAnalysis)
     EXPECT_TRUE(record().fellBack);
     EXPECT_TRUE(record().freshAnalysis);
     EXPECT_TRUE(terminalHas(" (For information only - reusing pivots unsuccessful. INFO(1) = -7.)"));
+}
+
+// DEBG(54): the left-hand side kept on a file whose name is reserved for
+// the run (an existing file of any fixed name is left alone), compared with
+// the matrix restored after the failed reuse, then deleted.
+TEST_F(PqsimTest, RestoredMatrixIsCheckedAgainstItsCopy)
+{
+    enterTempDir();
+    writeTextFile(tempPath("pqxxx.olh"), {"a user's file"});
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    services::pqdebg()(38) = 1;
+    services::pqdebg()(54) = 1;
+    clearOutput();
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.03), 2));
+    EXPECT_TRUE(record().fellBack);
+    EXPECT_TRUE(terminalHas(" [DEBG(54). Copy of the LHS on 'zv")) << terminalText();
+    EXPECT_TRUE(terminalHas(" [DEBG(54). Checked restored LHS is ok]"));
+    EXPECT_EQ(readTextFile(tempPath("pqxxx.olh")), (services::testing::Lines{"a user's file"}));
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir())) {
+        if (entry.path().filename() != "pqxxx.olh") {
+            EXPECT_NE(entry.path().extension(), ".olh") << entry.path();
+        }
+    }
 }
 
 TEST_F(PqsimTest, Ma28ReusesItsPivotsWithTheKeptCopy)
