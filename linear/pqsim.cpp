@@ -162,6 +162,7 @@ void pqsim(PqsimArgs& a, ErrMsg& err) { pqsimState().run(a, err); }
 
 void Pqsim::settings(ErrMsg& err)
 {
+    if (debug(101)) return kTrace.fail("E-Need to fix up DEBG option 101 - open transparent", err);
     const bool reuse = blocks::pqpf1()(14) != 0;
     const std::string_view setting = services::trimmedView(a_->keepAdding);
     keepAddingOn_ = reuse && (setting == "yes" || (setting != "no" && blocks::pqmemwf().nzshm == 0));
@@ -759,6 +760,22 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     if (p.redo) return enlarge(p.nwmnz, p.nwmnz1, false, err);
     last.freshAnalysis = last.freshAnalysis || fresh_;
+    if (fresh_ && debug(102)) {
+        const std::int32_t nb = h5.ikeep1(6 * n + 5);
+        services::zvto1(R"( \n There are %i diagonal blocks.)", " ", nb, err);
+        if (kTrace.failed(err)) return Next::Stop;
+        if (!kTrace.print(" Diagonal blocks end at rows: ", err)) return Next::Stop;
+        std::int32_t end = 0;
+        for (std::int32_t b = 1; b <= nb; ++b) {
+            end += h5.ikeep1(6 * n + 3 * b);
+            services::zvto1(" %i", " ", end, err);
+            if (kTrace.failed(err)) return Next::Stop;
+        }
+        if (end != n) {
+            kTrace.internal("E-CUREND,TOTROW problem", err);
+            return Next::Stop;
+        }
+    }
 
     if (fresh_ || debug(53)) {
         job_ = 1;
@@ -1258,6 +1275,13 @@ void Pqsim::solve(ErrMsg& err)
     const std::int32_t kmstsl = pf(6);
     const auto t0 = Clock::now();
     const bool laterFirstPass = a_->pass == 1 && (kmstsl == 2 || kmstsl == 3);
+    if (debug(206)) {
+        if (!kTrace.print("DEBG(206). CUMCOL (RHS entries) going to PQS3C follow", err)) return;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            services::zvtog("t", 0, " %i %r", R"(\x)", R"(\x)", " ", " ", " ", i, 0, h5.cumcol(i, 1), 0.0f, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
     if (!laterFirstPass) {
         FactorPlace f{a_->use48, a_->transpose, a_->scaleq, lhscst_, lhsrst_,
                       a_->use48 ? lhsnz_ : z.mmnz1 + 1 - lhscst_, a_->pass, &cntl_, &icntl_, &info_};

@@ -663,6 +663,20 @@ TEST_F(PqsimTest, FirstPassFromAnExistingEquationsFile)
     EXPECT_TRUE(terminalHas(" (There are now " + std::to_string(t.ne()) + " nonzeros in those parts of"));
 }
 
+TEST_F(PqsimTest, DebugReportsOfTheBlocksAndTheRightHandSides)
+{
+    const Triplets t = blockedSystem();
+    startPasses(t.n, 20 * t.ne() + 100);
+    services::pqdebg()(102) = 1;
+    services::pqdebg()(206) = 1;
+    ASSERT_OK(solveAndCheck(t, 1));
+    EXPECT_TRUE(terminalHas("There are 3 diagonal blocks."));
+    EXPECT_TRUE(terminalHas("DEBG(206). CUMCOL (RHS entries) going to PQS3C follow"));
+    services::pqdebg()(101) = 1;
+    PqsimArgs a = args(2);
+    EXPECT_EQ(runPass(t, rhsFor(t.n, 1), a).trimmed(), "E-Need to fix up DEBG option 101 - open transparent");
+}
+
 TEST(VariationWarning, ByTheSumOfThePreviousPass)
 {
     struct Case {
