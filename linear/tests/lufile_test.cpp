@@ -4,6 +4,7 @@
 // file.
 #include "linear/lufile.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -158,6 +159,11 @@ TEST_F(LuFileTest, RoundTripsGiveTheSameSolution)
                 xqwlu(writeArgs(unit), err);
                 ASSERT_OK(err);
                 harray::testing::closeUnit(unit);
+                // ZV_WRITE_FUZZ_SEEDS=<dir>: the files become seeds of the
+                // LU-file fuzz target.
+                if (const char* seeds = std::getenv("ZV_WRITE_FUZZ_SEEDS"))
+                    std::filesystem::copy_file(path, std::string(seeds) + "/" + std::filesystem::path(path).filename().string(),
+                                               std::filesystem::copy_options::overwrite_existing);
                 unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
                 spoil();
                 bool luse48 = !use48;
@@ -229,6 +235,11 @@ TEST_F(LuFileTest, DamagedFilesAreRefused)
             xqwlu(w, err);
             ASSERT_OK(err);
             harray::testing::closeUnit(unit);
+            // ZV_WRITE_FUZZ_REGRESSIONS=<dir>: files that steered indices
+            // before the reader checked them.
+            if (const char* dir = std::getenv("ZV_WRITE_FUZZ_REGRESSIONS"))
+                std::filesystem::copy_file(path, std::string(dir) + "/" + std::filesystem::path(path).filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
             unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
             clearOutput();
             XqrluArgs r = readArgs(unit);
