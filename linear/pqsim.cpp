@@ -427,7 +427,11 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
     std::int32_t carried = lhnzor_;
     if (a_->use48) {
         if (!carriedOnFile_) {
-            if (!rewindNz(unit, kTrace, err) || !spillNz(unit, lhnzor_, 1, 1, kTrace, err)) return Next::Stop;
+            // Only a fresh analysis gets here (a reuse that fails falls back
+            // first), and the changed routines ask for room before they touch
+            // the matrix: it is carried as it stands, union entries included.
+            carried = lhnzor_ = lhsnz_;
+            if (!rewindNz(unit, kTrace, err) || !spillNz(unit, carried, 1, 1, kTrace, err)) return Next::Stop;
         }
     } else if (fromCopy && lhscst_ <= z.mmnz1) {
         if (e2k.open == 0) {
@@ -705,8 +709,21 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     // first: they may leave it permuted when they run out of room.
     carriedOnFile_ = false;
     if (original && blocks::e2wk().open != 0) {
-        if (!rewindNz(blocks::e2wk().unit, kTrace, err) || !spillNz(blocks::e2wk().unit, lhsnz_, 1, 1, kTrace, err))
-            return Next::Stop;
+        // In column order with the columns from COLPTR; after a modification
+        // the rows are the kept ones in the upper part of EQCOL.
+        const int e2k = blocks::e2wk().unit;
+        if (!rewindNz(e2k, kTrace, err)) return Next::Stop;
+        services::RecordFile* f = nzFile(e2k);
+        int code = services::kNotConnected;
+        for (std::int32_t j = 1; j <= n; ++j)
+            for (std::int32_t k = h5.colptr(j); k < h5.colptr(j + 1); ++k) {
+                const std::int32_t row = modifyPivotInfo_ ? z.eqcol(lhsnz_ + k) : z.eqrow(k);
+                if (f == nullptr || !writeNz(*f, NzRecord{z.eqcoef(k), row, j}, code)) {
+                    services::zvwerr(e2k, code, err);
+                    kTrace.trace();
+                    return Next::Stop;
+                }
+            }
         carriedOnFile_ = true;
         lhnzor_ = lhsnz_;
     }

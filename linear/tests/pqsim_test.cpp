@@ -13,6 +13,7 @@
 #include "blocks/orsng.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqpiv2lh2.hpp"
+#include "blocks/pq48or.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqun1.hpp"
 #include "auxfiles/eqfile.hpp"
@@ -403,6 +404,25 @@ TEST_F(PqsimTest, Ma28TooSmallWithCopyEnlargesAndRedoes)
     ASSERT_OK(solveAndCheck(t, 1, &a));
     EXPECT_GE(record().restarts, 1);
     EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+}
+
+// The published MA48 routines do not grow the arrays: too little room
+// enlarges them and redoes the pass, the prepared matrix carried on the
+// E2K file; the next pass reuses the pivots in the larger arrays.
+TEST_F(PqsimTest, PlainMa48TooSmallEnlargesAndRedoes)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    startPasses(t.n, 2 * t.ne());
+    blocks::pq48or().useOriginal = 1;
+    PqsimArgs a = args(1);
+    ASSERT_OK(solveAndCheck(t, 1, &a));
+    EXPECT_GE(record().restarts, 1);
+    EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+    EXPECT_TRUE(terminalHas(" [Calling MA48A.]"));
+    a.pass = 2;
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
+    EXPECT_TRUE(record().reused);
 }
 
 TEST_F(PqsimTest, TransposedAndScaledSolveMatchTheOracle)
