@@ -90,6 +90,14 @@ void columnOrder(std::int32_t n, std::int32_t nz)
         for (std::int32_t k = h.colptr(j); k < h.colptr(j + 1); ++k) z.eqcol(k) = j;
 }
 
+// "CPU = yes ;": the processor time of one call of an LU routine.
+[[nodiscard]] bool cpuLine(std::string_view format, float started, ErrMsg& err)
+{
+    if (blocks::pqpf1()(11) == 0) return true;
+    services::zvtog("t", 0, format, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);
+    return !kTrace.failed(err);
+}
+
 std::int64_t fileBytes(int unit)
 {
     services::RecordFile* f = services::unitFile(unit);
@@ -810,7 +818,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     services::zvaprw("before call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
-    std::vector<float> w(static_cast<std::size_t>(n));
+    const float cpuB = services::zvcpu();
     if (original) {
         if (!kTrace.print(" [Calling MA48B.]", err)) return Next::Stop;
         ma48b(n, n, lhsnz_, job_, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl_,
@@ -823,6 +831,10 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     last.refactorSeconds += since(t0);
     last.jobAfter = job_;
+    if (!cpuLine(reuse && !fresh_ && info_(1) != 0 ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]"
+                                                   : "  [CPU time for MA48B is %r seconds.]",
+                 cpuB, err))
+        return Next::Stop;
     services::zvaprw("during call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     const bool reusing = reuse && !fresh_;
@@ -1012,10 +1024,12 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         services::zvaprw("before call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         t0 = Clock::now();
+        const float cpuB = services::zvcpu();
         ma28bx(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data() + lhsrst_ - 1, z.eqcol.data() + lhscst_ - 1,
                z.eqcol.data(), h5.ikeep1.data(), h5.iww.data(), h5.simrw.data(), iflag, err);
         if (kTrace.failed(err)) return Next::Stop;
         last.refactorSeconds += since(t0);
+        if (!cpuLine(" [CPU time for MA28B is %r seconds.]", cpuB, err)) return Next::Stop;
         services::zvaprw("during call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         if (iflag == 0) {
@@ -1047,11 +1061,13 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     services::zvaprw("before call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
+    const float cpuA = services::zvcpu();
     ma28ax(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data(), lirn, z.eqcol.data(), u, h5.ikeep1.data(), h5.iww.data(),
            h5.simrw.data(), iflag, err);
     if (kTrace.failed(err)) return Next::Stop;
     last.analysisSeconds += since(t0);
     last.freshAnalysis = true;
+    if (!cpuLine(" [CPU time for MA28A is %r seconds.]", cpuA, err)) return Next::Stop;
     services::zvaprw("during call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     if (iflag == -1) rank_ = b.numnz;

@@ -697,6 +697,26 @@ TEST_F(PqsimTest, DebugReportsOfTheBlocksAndTheRightHandSides)
     EXPECT_EQ(runPass(t, rhsFor(t.n, 1), a).trimmed(), "E-Need to fix up DEBG option 101 - open transparent");
 }
 
+TEST_F(PqsimTest, ProcessorTimesOfTheLuRoutines)
+{
+    const Triplets t = blockedSystem();
+    for (bool use48 : {true, false}) {
+        SCOPED_TRACE(use48);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 40 * t.ne() + 200);
+        blocks::pqpf1()(11) = 1;
+        PqsimArgs a = args(1);
+        a.use48 = use48;
+        ASSERT_OK(solveAndCheck(t, 1, &a));
+        a.pass = 2;
+        ASSERT_OK(solveAndCheck(t, 2, &a));
+        for (const char* line : use48 ? std::vector<const char*>{"  [CPU time for MA48A is ", "  [CPU time for MA48B is "}
+                                      : std::vector<const char*>{" [CPU time for MA28A is ", " [CPU time for MA28B is "})
+            EXPECT_TRUE(terminalHas(line)) << line << terminalText();
+    }
+}
+
 TEST(VariationWarning, ByTheSumOfThePreviousPass)
 {
     struct Case {
