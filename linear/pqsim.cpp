@@ -385,7 +385,13 @@ void Pqsim::prepareLhs(ErrMsg& err)
     }
     lhnzor_ = lhsnz_;
     if (!prepared_) {
-        if (a_->transpose) {
+        // Only MA48's solves work with the factors of the transpose; MA28's
+        // would solve the transposed system.
+        const bool transpose = a_->transpose && a_->use48;
+        if (a_->transpose && !a_->use48 &&
+            !kTrace.print(" [LU decompose transpose is not used with MA28: the LHS itself is decomposed.]", err))
+            return;
+        if (transpose) {
             for (std::int32_t k = 1; k <= lhsnz_; ++k) std::swap(z.eqrow(k), z.eqcol(k));
             columnOrder(n, lhsnz_);
             if (!kTrace.print(" [Have formed transpose of LHS matrix.]", err)) return;
@@ -393,6 +399,10 @@ void Pqsim::prepareLhs(ErrMsg& err)
         if (a_->scaleq) {
             pqsim2({n, lhsnz_, a_->pass, pf(6), pf(1)}, err);
             if (kTrace.failed(err)) return;
+            // The factors of the transpose's rows are those of the left-hand
+            // side's columns: the solves scale the left-hand side's rows.
+            if (transpose)
+                for (std::int32_t i = 1; i <= n; ++i) std::swap(h5.rscal(i), h5.cscal(i));
         }
         prepared_ = true;
     }
@@ -1316,7 +1326,7 @@ void Pqsim::solve(ErrMsg& err)
         }
     }
     if (!laterFirstPass) {
-        FactorPlace f{a_->use48, a_->transpose, a_->scaleq, lhscst_, lhsrst_,
+        FactorPlace f{a_->use48, a_->transpose && a_->use48, a_->scaleq, lhscst_, lhsrst_,
                       a_->use48 ? lhsnz_ : z.mmnz1 + 1 - lhscst_, a_->pass, &cntl_, &icntl_, &info_};
         last.place = f;
         last.lunz = a_->use48 ? info_(4) : ma28blocks().idisp[1];

@@ -425,6 +425,53 @@ TEST_F(PqsimTest, PlainMa48TooSmallEnlargesAndRedoes)
     EXPECT_TRUE(record().reused);
 }
 
+// A pass redone after an enlargement carries the matrix already transposed
+// and scaled: it is neither transposed nor scaled a second time.
+TEST_F(PqsimTest, RedonePassIsNotTransposedOrScaledTwice)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    // MA28 carries its kept copy; the published MA48 routines the prepared
+    // matrix.
+    for (bool use48 : {false, true}) {
+        SCOPED_TRACE(use48);
+        freshRun();
+        startPasses(t.n, 2 * t.ne());
+        blocks::pq48or().useOriginal = use48 ? 1 : 0;
+        PqsimArgs a = args(1);
+        a.use48 = use48;
+        a.scaleq = true;
+        a.transpose = use48;
+        const std::vector<float> b = rhsFor(t.n, 9);
+        ASSERT_OK(runPass(t, b, a));
+        EXPECT_GE(record().restarts, 1);
+        EXPECT_LT(mismatch(oracle(t, b), solution()), kTolerance);
+    }
+}
+
+// "LU decompose transpose = yes ;": the solution is that of the left-hand
+// side itself, scaled or not (with MA28, which cannot solve with the
+// factors of the transpose, the left-hand side itself is decomposed).
+TEST_F(PqsimTest, TransposedDecompositionSolvesTheLeftHandSide)
+{
+    const Triplets t = blockedSystem();
+    for (bool use48 : {true, false})
+        for (bool scale : {false, true}) {
+            SCOPED_TRACE(std::string(use48 ? "MA48" : "MA28") + (scale ? " scaled" : ""));
+            freshRun();
+            clearOutput();
+            startPasses(t.n, 40 * t.ne() + 200);
+            PqsimArgs a = args(1);
+            a.use48 = use48;
+            a.transpose = true;
+            a.scaleq = scale;
+            ASSERT_OK(solveAndCheck(t, 1, &a));
+            a.pass = 2;
+            ASSERT_OK(solveAndCheck(perturbed(t, 0.02), 2, &a));
+            EXPECT_EQ(terminalHas(" [Have formed transpose of LHS matrix.]"), use48);
+        }
+}
+
 TEST_F(PqsimTest, TransposedAndScaledSolveMatchTheOracle)
 {
     const Triplets t = blockedSystem();
