@@ -77,53 +77,17 @@ void raiseShared()
     big(3) = std::max(big(3), m.mmnz2);
 }
 
-// Writes nonzeros first..last of the arrays to the E2K file.
+// Nonzeros first..last of the arrays to and from the E2K file.
 [[nodiscard]] bool spill(int unit, std::int32_t first, std::int32_t last, ErrMsg& err)
 {
-    Pqmnz& m = pqmnz();
-    services::RecordFile* f = nzFile(unit);
-    int code = services::kNotConnected;
-    for (std::int32_t k = first; k <= last; ++k)
-        if (f == nullptr || !writeNz(*f, NzRecord{m.eqcoef(k), m.eqrow(k), m.eqcol(k)}, code)) {
-            services::zvwerr(unit, code, err);
-            kTrace.trace();
-            return false;
-        }
-    return true;
+    return spillNz(unit, last - first + 1, first, first, kTrace, err);
 }
 
-[[nodiscard]] bool rewindE2k(int unit, ErrMsg& err)
-{
-    services::RecordFile* f = nzFile(unit);
-    services::IoStatus st;
-    if (f != nullptr && f->rewind(st)) return true;
-    services::zvrerr(unit, f == nullptr ? services::kNotConnected : st.code, err);
-    kTrace.trace();
-    return false;
-}
+[[nodiscard]] bool rewindE2k(int unit, ErrMsg& err) { return rewindNz(unit, kTrace, err); }
 
-// Reads records into positions first..last of the arrays.
 [[nodiscard]] bool fill(int unit, std::int32_t first, std::int32_t last, ErrMsg& err)
 {
-    Pqmnz& m = pqmnz();
-    services::RecordFile* f = nzFile(unit);
-    if (f == nullptr) {
-        reportNzRead(unit, NzRead::Error, services::kNotConnected, kTrace, err);
-        return false;
-    }
-    NzRecord r;
-    int code = 0;
-    for (std::int32_t k = first; k <= last; ++k) {
-        const NzRead st = readNz(*f, r, code);
-        if (st != NzRead::Ok) {
-            reportNzRead(unit, st, code, kTrace, err);
-            return false;
-        }
-        m.eqcoef(k) = r.value;
-        m.eqrow(k) = r.row;
-        m.eqcol(k) = r.column;
-    }
-    return true;
+    return fillNz(unit, last - first + 1, first, first, kTrace, err);
 }
 
 struct Kept {

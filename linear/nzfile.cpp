@@ -4,7 +4,9 @@
 #include <cstring>
 #include <span>
 
+#include "linear/pqmnz.hpp"
 #include "services/core/bytes.hpp"
+#include "services/errors.hpp"
 
 namespace linear {
 
@@ -84,6 +86,56 @@ bool getNz(int unit, NzRecord& rec, const services::RoutineTrace& trace, service
     if (st == NzRead::Ok) return true;
     reportNzRead(unit, st, code, trace, err);
     return false;
+}
+
+bool spillNz(int unit, std::int32_t count, std::int32_t valueStart, std::int32_t rowStart,
+             const services::RoutineTrace& trace, services::ErrMsg& err)
+{
+    Pqmnz& m = pqmnz();
+    services::RecordFile* f = nzFile(unit);
+    int code = services::kNotConnected;
+    for (std::int32_t k = 0; k < count; ++k)
+        if (f == nullptr ||
+            !writeNz(*f, NzRecord{m.eqcoef(valueStart + k), m.eqrow(rowStart + k), m.eqcol(valueStart + k)}, code)) {
+            services::zvwerr(unit, code, err);
+            trace.trace();
+            return false;
+        }
+    return true;
+}
+
+bool rewindNz(int unit, const services::RoutineTrace& trace, services::ErrMsg& err)
+{
+    services::RecordFile* f = nzFile(unit);
+    services::IoStatus st;
+    if (f != nullptr && f->rewind(st)) return true;
+    services::zvrerr(unit, f == nullptr ? services::kNotConnected : st.code, err);
+    trace.trace();
+    return false;
+}
+
+bool fillNz(int unit, std::int32_t count, std::int32_t valueStart, std::int32_t rowStart,
+            const services::RoutineTrace& trace, services::ErrMsg& err)
+{
+    Pqmnz& m = pqmnz();
+    services::RecordFile* f = nzFile(unit);
+    if (f == nullptr) {
+        reportNzRead(unit, NzRead::Error, services::kNotConnected, trace, err);
+        return false;
+    }
+    NzRecord r;
+    int code = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const NzRead st = readNz(*f, r, code);
+        if (st != NzRead::Ok) {
+            reportNzRead(unit, st, code, trace, err);
+            return false;
+        }
+        m.eqcoef(valueStart + k) = r.value;
+        m.eqrow(rowStart + k) = r.row;
+        m.eqcol(valueStart + k) = r.column;
+    }
+    return true;
 }
 
 }  // namespace linear

@@ -53,4 +53,15 @@ NzRead readNz(services::RecordFile& file, NzRecord& rec, int& code);
 // read through nzFile.
 void reportNzRead(int unit, NzRead status, int code, const services::RoutineTrace& trace, services::ErrMsg& err);
 
+// Runs of records between the nonzero arrays of pqmnz and the file: the
+// count entries whose values and columns start at valueStart and whose rows
+// start at rowStart (both 1 for the working entries; the ends of the
+// arrays for the kept copy of an MA28 left-hand side).  Failures are
+// reported (zvwerr, zvrerr, zveofe) with the caller's trace.
+[[nodiscard]] bool spillNz(int unit, std::int32_t count, std::int32_t valueStart, std::int32_t rowStart,
+                           const services::RoutineTrace& trace, services::ErrMsg& err);
+[[nodiscard]] bool fillNz(int unit, std::int32_t count, std::int32_t valueStart, std::int32_t rowStart,
+                          const services::RoutineTrace& trace, services::ErrMsg& err);
+[[nodiscard]] bool rewindNz(int unit, const services::RoutineTrace& trace, services::ErrMsg& err);
+
 }  // namespace linear

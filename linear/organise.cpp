@@ -21,6 +21,7 @@
 #include "linear/memnz.hpp"
 #include "linear/newtonerror.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/pqsim.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/output.hpp"
@@ -113,15 +114,46 @@ void equationsFile(ErrMsg& err)
     if (kTrace.failed(err)) return;
 }
 
-}  // namespace
-
-OrganiserEntries& organiserEntries()
+// The one-pass solve with the organiser's input; its in/out values go back.
+void solvePass(PqeqbInput& in, bool direct, ErrMsg& err)
 {
-    static OrganiserEntries entries;
-    return entries;
+    PqsimArgs a;
+    a.caller = in.caller;
+    a.fmrhsc = direct;
+    a.use48 = in.use48;
+    a.scaleq = in.scaleq;
+    a.redosub = in.redosub;
+    a.transpose = in.transpose;
+    a.newtan = in.newtan;
+    a.pass = in.pass;
+    a.npass = in.npass;
+    a.newtcount = in.newtcount;
+    a.subtry = in.subtry;
+    a.automaticAccuracy = in.automaticAccuracy;
+    a.fracdone = in.fracdone;
+    a.sublen = in.sublen;
+    a.ewkrhs = in.ewkrhs;
+    a.strhnz = in.strhnz;
+    a.lhsnzpiv1 = in.lhsnzpiv1;
+    a.prevsum = in.prevsum;
+    a.keepAdding = in.keepAdding;
+    a.modify = in.modify;
+    a.likeServ1 = in.likeServ1;
+    a.likeServ2 = in.likeServ2;
+    a.shlst = in.shlst;
+    a.tshock = in.tshock;
+    pqsim(a, err);
+    in.scaleq = a.scaleq;
+    in.npass = a.npass;
+    in.newtcount = a.newtcount;
+    in.automaticAccuracy = a.automaticAccuracy;
+    in.lhsnzpiv1 = a.lhsnzpiv1;
+    in.prevsum = a.prevsum;
 }
 
-void pqeqb(const PqeqbInput& in, ErrMsg& err)
+}  // namespace
+
+void pqeqb(PqeqbInput& in, ErrMsg& err)
 {
     tables::Hsinc1& h = tables::hsinc1();
     Pqmnz& m = pqmnz();
@@ -140,8 +172,8 @@ void pqeqb(const PqeqbInput& in, ErrMsg& err)
 
     const bool direct = h.fmrhsc != 0;
     if (services::trimmedView(h.method) == "path" || h.docbc == 0) {
-        organiserEntries().pqsim(in, direct, err);
-        if (kTrace.failed(err)) return;
+        solvePass(in, direct, err);
+        if (err.isError()) kTrace.trace();
         return;
     }
     const float started = services::zvcpu();
@@ -207,8 +239,8 @@ void pqeqb(const PqeqbInput& in, ErrMsg& err)
         if (kTrace.failed(err)) return;
     }
     if (!h.pgdsim || blocks::newtrptlog()(5) != 0 || blocks::pqpf1()(13) != 0) return;
-    organiserEntries().pqsim(in, direct, err);
-    if (kTrace.failed(err)) return;
+    solvePass(in, direct, err);
+    if (err.isError()) kTrace.trace();
 }
 
 }  // namespace linear

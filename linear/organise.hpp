@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
-#include "services/seam.hpp"
 
 namespace linear {
 
@@ -39,23 +39,18 @@ struct PqeqbInput {
     bool mainSwitch = false;            // levels-information test (with cplog1 word 1)
     bool transpose = false;             // solver
     std::int32_t lhsnzpiv1 = 0;         // solver
-    std::int32_t prevsum = 0;           // solver
+    float prevsum = 0.0f;               // solver
     std::string keepAdding = "   ";     // solver, 3 characters
     std::string modify = "     ";       // solver, 5 characters
     bool likeServ1 = false;             // solver
     bool likeServ2 = false;             // solver
     bool delnewt = false;               // delnewtl word 2: report the Newton error terms
+    std::span<const std::int32_t> shlst;   // solver: SHLST(1 .. TSHLST)
+    std::int32_t tshock = 0;               // solver: TSHOCK
 };
 
-// The one-pass solver, reached through this table until it is in the
-// folder; the installer fills it.
-struct OrganiserEntries {
-    services::SeamEntry<void(const PqeqbInput&, bool fmrhsc, services::ErrMsg&)> pqsim{
-        "PQSIM", "E-One-pass solver not installed"};
-};
-
-OrganiserEntries& organiserEntries();
-
-void pqeqb(const PqeqbInput& in, services::ErrMsg& err);
+// The solver's in/out fields (npass, newtcount, scaleq,
+// automaticAccuracy, lhsnzpiv1, prevsum) come back in `in`.
+void pqeqb(PqeqbInput& in, services::ErrMsg& err);
 
 }  // namespace linear

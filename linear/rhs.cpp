@@ -135,6 +135,19 @@ void shocksFor(const Pqsim1Input& in, std::int32_t calculation, std::span<float>
 
 }  // namespace
 
+void passShocksAgain(const Pqsim1Input& in, ErrMsg& err)
+{
+    if (in.tshock <= 0 || (in.newtan != 'u' && in.newtan != 'c')) return;
+    tables::Hsinc5& sim = tables::hsinc5();
+    const std::span<float> shock(sim.shock.data(), static_cast<std::size_t>(sim.shock.size()));
+    shocksFor(in, in.position.calculation, shock, err);
+    if (err.isError()) return;
+    if (in.newtan == 'c') {
+        closure::pqnwsh("add", in.variables, in.tshock, shock, err);
+        if (kSim1.failed(err)) return;
+    }
+}
+
 void pqsim1(const Pqsim1Input& in, ErrMsg& err)
 {
     if (services::pqdebg()(135) != 0) {

@@ -60,4 +60,10 @@ struct Pqsim1Input {
 // them for the pass.  SHOCK (hsinc5) holds this pass's shocks afterwards.
 void pqsim1(const Pqsim1Input& in, services::ErrMsg& err);
 
+// After the solve of pass 1 ("u" or "c"): SHOCK holds this pass's shocks
+// again (pqsim1 may have left those of a later calculation there), read
+// from the shock work file and split, with the Newton shock for "c".
+// Nothing to do without shocks.
+void passShocksAgain(const Pqsim1Input& in, services::ErrMsg& err);
+
 }  // namespace linear

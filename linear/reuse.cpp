@@ -1,0 +1,857 @@
+#include "linear/reuse.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "auxfiles/colsort.hpp"
+#include "blocks/cplog1.hpp"
+#include "blocks/pq48or.hpp"
+#include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqpiv2lh2.hpp"
+#include "linear/pivotfile.hpp"
+#include "linear/pqmnz.hpp"
+#include "linear/lhs.hpp"
+#include "linear/pqsim5.hpp"
+#include "harray/splitarrays.hpp"
+#include "services/fileopen.hpp"
+#include "services/filenames.hpp"
+#include "services/units.hpp"
+#include "manref/zvmanref.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/output.hpp"
+#include "services/sysconst.hpp"
+#include "tables/runtables.hpp"
+
+namespace linear {
+
+using services::ErrMsg;
+using services::RoutineTrace;
+
+namespace {
+
+bool debug(int k) { return services::pqdebg()(k) != 0; }
+
+// 1-based views of the run-table arrays, taken afresh by every routine.
+struct Tables {
+    std::int32_t* colptr;
+    std::int32_t* iww;
+    std::int32_t* keep;
+    std::size_t keepSize;
+    Tables()
+    {
+        tables::Hsinc5& h = tables::hsinc5();
+        colptr = h.colptr.data();
+        iww = h.iww.data();
+        keep = h.ikeep1.data();
+        keepSize = static_cast<std::size_t>(h.ikeep1.size());
+    }
+    std::int32_t& COLPTR(std::int64_t i) { return colptr[i - 1]; }
+    std::int32_t& IWW(std::int64_t i) { return iww[i - 1]; }
+    std::int32_t& KEEP(std::int64_t i) { return keep[i - 1]; }
+    std::span<std::int32_t> keepSpan() { return {keep, keepSize}; }
+};
+
+// Rebuilds EQCOL(1..nz) from COLPTR: every entry of column j gets j.
+void columnsFromStarts(Tables& t, std::int32_t n, Pqmnz& z)
+{
+    for (std::int32_t j = 1; j <= n; ++j)
+        for (std::int32_t k = t.COLPTR(j); k < t.COLPTR(j + 1); ++k) z.eqcol(k) = j;
+}
+
+// Sorts EQCOEF, EQROW, EQCOL(1..nz) into column order and sets COLPTR.
+void sortByColumn(Tables& t, std::int32_t n, std::int32_t nz, Pqmnz& z)
+{
+    const auto len = static_cast<std::size_t>(nz);
+    auxfiles::mc20a<float>(n, nz, {z.eqcoef.data(), len}, {z.eqrow.data(), len}, {t.colptr, static_cast<std::size_t>(n) + 1},
+                           {z.eqcol.data(), len}, 0);
+    t.COLPTR(n + 1) = nz + 1;
+    columnsFromStarts(t, n, z);
+}
+
+}  // namespace
+
+// ---- the DEBG(54) copy of the left-hand side -----------------------------
+
+namespace {
+
+std::string& olhName()
+{
+    static std::string name;
+    static const bool registered = services::registerReset([] { name.clear(); });
+    (void)registered;
+    return name;
+}
+
+}  // namespace
+
+void keepCopyOfLhs(const ReuseWalk& w, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3PR"};
+    Pqmnz& z = pqmnz();
+    Tables t;
+    std::string name(512, ' ');
+    services::zvtmpn(".olh", name, err);
+    if (kTrace.failed(err)) return;
+    int unit = 0;
+    services::zvuni2("new", unit, "OLHUN ", err);
+    if (kTrace.failed(err)) return;
+    int opened = 0, recl = 0;
+    services::opseq(unit, services::trimmed(name), "new", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return;
+    if (opened == 0) return kTrace.fail("E-OLH not open", err);
+    olhName() = services::trimmed(name);
+    services::zvto1(" [DEBG(54). Copy of the LHS on '%t'.]", olhName(), 0, err);
+    if (kTrace.failed(err)) return;
+    harray::wr1r1b(unit, {z.eqcoef.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
+    if (!err.isError())
+        harray::wr1i1b(unit, {z.eqrow.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
+    if (!err.isError()) harray::wr1i1b(unit, {t.colptr, static_cast<std::size_t>(w.n)}, 1, w.n, 8000, pwk::kLabel, err);
+    if (kTrace.failed(err)) return;
+    services::clfile(unit, "keep", err);
+    if (kTrace.failed(err)) return;
+}
+
+void checkRestoredLhs(std::int32_t n, std::int32_t nz, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM"};
+    if (olhName().empty()) return;
+    Pqmnz& z = pqmnz();
+    Tables t;
+    int unit = 0;
+    services::zvuni2("new", unit, "OLHUN ", err);
+    if (kTrace.failed(err)) return;
+    int opened = 0, recl = 0;
+    services::opseq(unit, olhName(), "old", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return;
+    if (opened == 0) return kTrace.fail("E-OLH not open", err);
+    std::vector<float> a(static_cast<std::size_t>(std::max(nz, 1)) * 2);
+    std::vector<std::int32_t> r(a.size()), p(static_cast<std::size_t>(n) + 1);
+    std::string buffer(4, ' ');
+    std::int32_t count = 0, rows = 0, starts = 0;
+    harray::r1r1bd(unit, "OLH", a, 1, count, pwk::kLabel, buffer, err);
+    if (!err.isError()) harray::r1i1bd(unit, "OLH", r, 1, rows, pwk::kLabel, buffer, err);
+    if (!err.isError()) harray::r1i1bd(unit, "OLH", p, 1, starts, pwk::kLabel, buffer, err);
+    ErrMsg closing;
+    services::clfile(unit, "delete", closing);
+    olhName().clear();
+    if (kTrace.failed(err)) return;
+    ColumnMatrix restored{nz, {z.eqcoef.data(), static_cast<std::size_t>(nz)}, {z.eqrow.data(), static_cast<std::size_t>(nz)},
+                          {t.colptr, static_cast<std::size_t>(n)}};
+    ColumnMatrix copy{count, {a.data(), static_cast<std::size_t>(count)}, {r.data(), static_cast<std::size_t>(rows)},
+                      {p.data(), static_cast<std::size_t>(n)}};
+    pqcsp(n, restored, copy, err);
+    if (kTrace.failed(err)) return;
+    if (!kTrace.print(" [DEBG(54). Checked restored LHS is ok]", err)) return;
+}
+
+// ---- pqsim3pr ------------------------------------------------------------
+
+void pqsim3pr(ReuseWalk& w, bool modify, bool keepAdd, int unit, std::string_view lhsath, std::string_view pivath,
+              std::string& result, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3PR"};
+    result = "    ";
+    Pqmnz& z = pqmnz();
+    Tables t;
+    const std::int32_t n = w.n;
+    if (debug(54)) {
+        // A copy of the current left-hand side for the check after a reuse,
+        // on a name reserved for this run (never a fixed name that would
+        // replace whatever file has it).
+        keepCopyOfLhs(w, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz48 ||
+        static_cast<std::int64_t>(w.offset) + w.nznow > z.mmnz2) {
+        if (!kTrace.print("(Unable to reuse pivots - MMNZ too small)", err)) return;
+        result = "6499";
+        return;
+    }
+    for (std::int32_t i = w.nznow; i >= 1; --i) {
+        z.eqcoef(i + w.offset) = z.eqcoef(i);
+        z.eqrow(i + w.offset) = z.eqrow(i);
+        z.eqcol(i + w.offset) = z.eqcol(i);
+    }
+    for (std::int32_t j = 1; j <= n; ++j) t.IWW(j) = t.COLPTR(j);
+    t.IWW(n + 1) = w.nznow + 1;
+    if (!pwk::readLh(unit, lhsath, {z.eqrow.data(), static_cast<std::size_t>(z.mmnz)}, w.lhsnzPivot,
+                     {t.colptr, static_cast<std::size_t>(n) + 1}, n, kTrace, err))
+        return;
+    t.COLPTR(n + 1) = w.lhsnzPivot + 1;
+    for (std::int32_t k = 1; k <= w.offset; ++k) z.eqcoef(k) = 0.0f;
+    if (!modify && !keepAdd) return;
+    if (w.pivRead) return kTrace.internal("E-IKEEP1Read should never be true here", err);
+    std::int32_t nrows = 0;
+    pqsim5a(unit, n, w.lhsnzPivot, false, pivath, true, t.keepSpan(), w.lkeep, w.nb, nrows, err);
+    if (kTrace.failed(err)) return;
+    w.pivRead = true;
+    for (std::int32_t c = 1; c <= n; ++c) t.IWW(n + 1 + t.KEEP(n + c)) = c;
+    w.v = 2 * n + 1;
+    const std::int32_t v = w.v;
+    std::int32_t s = 0;
+    for (std::int32_t b = 1; b <= w.nb; ++b) {
+        const std::int32_t size = t.KEEP(6 * n + 3 * b);
+        if (size <= 0 || s + size > n) break;
+        const bool triangular = t.KEEP(6 * n + 1 + 3 * b) < 0;
+        for (std::int32_t r = s + 1; r <= s + size; ++r) {
+            t.IWW(v + r) = triangular ? -(s + 1) : s + 1;
+            t.IWW(v + n + r) = s + size;
+            t.IWW(v + 2 * n + r) = b;
+            t.IWW(v + 3 * n + r) = size;
+        }
+        s += size;
+    }
+    if (s != n) return kTrace.internal("E-ColsBefore problem", err);
+}
+
+// ---- pqsim3pm2, pqsim3pm1 ------------------------------------------------
+
+std::string_view pqsim3pm2(std::int32_t prow, std::int32_t pcol, std::int32_t n, std::int32_t v, std::int32_t& blkno,
+                           std::int32_t& blksz)
+{
+    Tables t;
+    blkno = -1;
+    blksz = -1;
+    if (pcol < std::abs(t.IWW(v + prow))) return "below";
+    if (t.IWW(v + n + prow) < pcol) return "above";
+    blkno = t.IWW(v + 2 * n + prow);
+    blksz = t.IWW(v + 3 * n + prow);
+    return "in";
+}
+
+std::string_view pqsim3pm1(ReuseWalk& w, std::int32_t row, std::int32_t pcol, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3PM1"};
+    Tables t;
+    const std::int32_t n = w.n;
+    const std::int32_t prow = t.KEEP(row);
+    ++w.colcount[static_cast<std::size_t>(t.KEEP(n + pcol) - 1)];
+    std::int32_t blkno = 0, blksz = 0;
+    const std::string_view pos = pqsim3pm2(prow, pcol, n, w.v, blkno, blksz);
+    std::string detail(pos);
+    if (pos == "below") {
+        ++w.nbelow;
+    } else if (pos == "above") {
+        ++w.nabove;
+        ++w.abovecount[static_cast<std::size_t>(pcol - 1)];
+    } else if (pos == "in") {
+        ++w.nin;
+        ++w.incount[static_cast<std::size_t>(pcol - 1)];
+        ++w.blockcount[static_cast<std::size_t>(blkno - 1)];
+        detail = prow == pcol ? "in (on " : prow < pcol ? "in (above " : "in (below ";
+        detail += t.IWW(w.v + prow) < 0 ? "diag in triangular)" : "diagonal)";
+    } else {
+        kTrace.unexpected("PosString: ", pos, err);
+        return pos;
+    }
+    if (debug(147)) {
+        services::zvto2i(" This entry would be in row %i and col %i of permuted matrix.", R"(\x)", prow, pcol, err);
+        if (kTrace.failed(err)) return pos;
+        services::zvto1(" This entry would be %t diagonal blocks in permuted matrix.", detail, 0, err);
+        if (kTrace.failed(err)) return pos;
+        if (pos == "in") {
+            services::zvto2i(" This is diagonal block number %i, of size %i.", R"(\x)", blkno, blksz, err);
+            if (kTrace.failed(err)) return pos;
+        }
+    }
+    return pos;
+}
+
+// ---- pqsim3cl ------------------------------------------------------------
+
+void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit, bool cpurep, std::string& result,
+              ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3CL"};
+    result = "    ";
+    Pqmnz& z = pqmnz();
+    const std::int32_t n = w.n;
+    if (w.modifyPossible) {
+        if (!w.isLastLhsEntry) return kTrace.internal("E-Expect IsLastLHSEntry to be true", err);
+        const std::pair<std::int32_t, std::string_view> counts[] = {
+            {w.nabove, "above"}, {w.nin, "in"}, {w.nbelow, "below"}};
+        for (const auto& [count, where] : counts) {
+            services::zvto1(R"(Are %i "new" entries %t the diagonal blocks.)", where, count, err);
+            if (kTrace.failed(err)) return;
+        }
+        if (debug(153) && w.nin > 0) {
+            Tables t;
+            std::int32_t blocks = 0, total = 0;
+            for (std::int32_t b = 1; b <= w.nb; ++b) {
+                const std::int32_t count = w.blockcount[static_cast<std::size_t>(b - 1)];
+                if (count == 0) continue;
+                const bool triangular = t.KEEP(6 * n + 1 + 3 * b) < 0;
+                const std::int32_t size = t.KEEP(6 * n + 3 * b);
+                services::zvtog("t", 0, R"([Found %i "new" entries in %t block number %i size %r])", R"(\x)", R"(\x)",
+                                triangular ? "originally triangular" : "non-triangular", " ", " ", count, b,
+                                static_cast<float>(size), 0.0f, err);
+                if (kTrace.failed(err)) return;
+                if (!triangular) {
+                    ++blocks;
+                    total += size;
+                }
+            }
+            services::zvtog("t", 0, R"(Found "new" entries in %i %t of total size %i)", R"(\x)", R"(\x)",
+                            "non-triangluar blocks", " ", " ", blocks, total, 0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+    // Every new entry must have been collected for either use of them: a
+    // modification or a union that missed one would factorise another matrix.
+    const bool usable = w.collecting && w.storedNewEntriesOk && w.isLastLhsEntry;
+    if (usable && w.modifyPossible && w.modifyOption && !w.triangularLost && (w.nabove > 0 || w.nin > 0) &&
+        w.nbelow == 0) {
+        if (!w.aboveOnly) {
+            w.pivotsModified = true;
+            w.allAbove = w.nin == 0;
+        } else if (w.nin == 0) {
+            w.pivotsModified = true;
+            w.allAbove = true;
+        } else {
+            services::zvto2(R"(\n [Not reusing pivots since are "new" entries in)", R"(\n   the diagonal blocks.])", " ",
+                            " ", 0, 0, err);
+            if (kTrace.failed(err)) return;
+            manref::manreftt("zkd9.5.2", "[See section 5.2 of ZKD-9.]", err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+    if (w.pivotsModified) {
+        std::int32_t newne = 0;
+        pqsim3m(w, pivath, unit, cpurep, newne, err);
+        if (kTrace.failed(err)) return;
+        nz = newne;
+        result = "6600";
+        return;
+    }
+    Tables t;
+    if (!usable || !w.keepAddingOption || !w.keepAdding) {
+        // Back to the current matrix, with its own end pointer.
+        nz = w.nznow;
+        for (std::int32_t i = 1; i <= w.nznow; ++i) {
+            z.eqcoef(i) = z.eqcoef(i + w.offset);
+            z.eqrow(i) = z.eqrow(i + w.offset);
+            z.eqcol(i) = z.eqcol(i + w.offset);
+        }
+        for (std::int32_t j = 1; j <= n + 1; ++j) t.COLPTR(j) = t.IWW(j);
+    } else {
+        columnsFromStarts(t, n, z);
+        const std::int32_t from = w.offset + w.nznow;
+        for (std::int32_t k = 1; k <= w.nnew; ++k) {
+            z.eqcoef(w.lhsnzPivot + k) = z.eqcoef(from + k);
+            z.eqrow(w.lhsnzPivot + k) = z.eqrow(from + k);
+            z.eqcol(w.lhsnzPivot + k) = z.eqcol(from + k);
+        }
+        nz = w.lhsnzPivot + w.nnew;
+        sortByColumn(t, n, nz, z);
+    }
+    if (!kTrace.print(w.lhsnzPivot < w.nznow ? "(Unable to reuse pivots - more LHS entries this time)"
+                                             : "(Unable to reuse pivots - one entry in new position)",
+                      err))
+        return;
+    result = "6499";
+}
+
+// Debug switch 94: EQCOL(1..newne), the JCN map, must be a permutation.
+namespace {
+
+void checkJcnMap(std::int32_t newne, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3M"};
+    Pqmnz& z = pqmnz();
+    if (!debug(94) || 2LL * newne > z.mmnz2) return;
+    {
+        if (!kTrace.print("Checking new EQCOL values are a permutation", err)) return;
+        std::vector<std::int32_t> seen(static_cast<std::size_t>(newne) + 1, 0);
+        for (std::int32_t i = 1; i <= newne; ++i) {
+            const std::int32_t q = z.eqcol(i);
+            if (q < 1 || q > newne) {
+                services::zvto1("I=%i. EQCOL(I) is out of range", " ", i, err);
+                return kTrace.internal("E-EQCOL permutation problem 1", err);
+            }
+            ++seen[static_cast<std::size_t>(q)];
+        }
+        bool perm = true;
+        for (std::int32_t q = 1; q <= newne; ++q) {
+            if (seen[static_cast<std::size_t>(q)] == 0) {
+                services::zvto1("Nothing maps onto %i", " ", q, err);
+                perm = false;
+            } else if (seen[static_cast<std::size_t>(q)] > 1) {
+                services::zvto1("2 EQCOL values map onto %i", " ", q, err);
+                perm = false;
+            }
+        }
+        if (!perm) return kTrace.internal("E-EQCOL is not a permutation", err);
+    }
+}
+
+}  // namespace
+
+// ---- pqsim3mi ------------------------------------------------------------
+
+void pqsim3mi(ReuseWalk& w, std::span<const float> vals, std::span<const std::int32_t> rows,
+              std::span<const std::int32_t> cols, std::span<const std::int32_t> pcols, bool checkOnly, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3MI"};
+    Pqmnz& z = pqmnz();
+    Tables t;
+    const std::int32_t n = w.n;
+    const std::int32_t iptrd = 4 * n, iptro = 5 * n + 1, mblock = 6 * n + 1;
+    const std::int32_t newne = w.lhsnzPivot + w.nnew;
+    std::int32_t lp = w.lhsnzPivot;
+    services::zvto1("PQSIM3MI. LhsnzPivot=%i", " ", lp, err);
+    if (kTrace.failed(err)) return;
+    for (std::size_t k = 0; k < vals.size(); ++k) {
+        const std::int32_t r = rows[k], c = cols[k], j = pcols[k];
+        const std::int32_t i = t.KEEP(r);
+        const bool above = t.IWW(w.v + n + i) < j;
+        if (above && j <= i) return kTrace.internal("E-Expect entry above diag blocks", err);
+        if (!above) {
+            const std::int32_t b = t.IWW(w.v + 2 * n + i);
+            if (j < i && t.KEEP(mblock + 3 * b) < 0) {
+                services::zvto1("Block number %i no longer triangular [1]", " ", b, err);
+                if (kTrace.failed(err)) return;
+                if (!checkOnly) t.KEEP(mblock + 3 * b) = 0;
+            }
+            if (i == j && debug(152)) {
+                services::zvto2i("KNewEntry=%i, NewPermutedRow=%i", R"(\x)", static_cast<std::int32_t>(k) + 1, i, err);
+                return kTrace.internal("E-new entry on diagonal in permuted matrix [1]", err);
+            }
+        }
+        if (checkOnly) continue;
+        // The left-hand side in LH order: at the end of its column.
+        const std::int32_t pos = t.COLPTR(c + 1);
+        for (std::int32_t p = lp; p >= pos; --p) {
+            z.eqcoef(p + 1) = z.eqcoef(p);
+            z.eqcol(newne + p + 1) = z.eqcol(newne + p);
+            z.eqcol(p + 1) = z.eqcol(p);
+        }
+        z.eqcoef(pos) = vals[k];
+        z.eqcol(newne + pos) = r;
+        for (std::int32_t q = c + 1; q <= n + 1; ++q) ++t.COLPTR(q);
+        // The pivot information in MA48 order: at the end of its column's
+        // off-diagonal part or diagonal-block part.
+        const std::int32_t end = t.KEEP(iptro + n + 1);   // one past the stored entries
+        const std::int32_t q = above ? t.KEEP(iptro + j + 1) : t.KEEP(iptrd + j + 1);
+        for (std::int32_t p = end - 1; p >= q; --p) z.eqrow(p + 1) = z.eqrow(p);
+        z.eqrow(q) = i;
+        if (above) {
+            for (std::int32_t m = j + 1; m <= n + 1; ++m) ++t.KEEP(iptro + m);
+        } else {
+            for (std::int32_t m = j + 1; m <= n + 1; ++m) ++t.KEEP(iptrd + m);
+            for (std::int32_t m = 1; m <= n + 1; ++m) ++t.KEEP(iptro + m);
+        }
+        for (std::int32_t p = 1; p <= lp + 1; ++p)
+            if (p != pos && z.eqcol(p) >= q) ++z.eqcol(p);
+        z.eqcol(pos) = q;
+        ++lp;
+    }
+}
+
+// ---- pqsim3m -------------------------------------------------------------
+
+void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::int32_t& newne, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3M"};
+    const float started = services::zvcpu();
+    Pqmnz& z = pqmnz();
+    const std::int32_t n = w.n;
+    const std::int32_t lp = w.lhsnzPivot;
+    const std::int32_t nnew = w.nnew;
+    newne = lp + nnew;
+    Tables t0;
+    std::vector<float> vals(static_cast<std::size_t>(nnew));
+    std::vector<std::int32_t> rows(static_cast<std::size_t>(nnew)), cols(vals.size()), pcols(vals.size());
+    const std::int32_t from = w.offset + w.nznow;
+    for (std::int32_t k = 0; k < nnew; ++k) {
+        vals[static_cast<std::size_t>(k)] = z.eqcoef(from + k + 1);
+        rows[static_cast<std::size_t>(k)] = z.eqrow(from + k + 1);
+        cols[static_cast<std::size_t>(k)] = z.eqcol(from + k + 1);
+        pcols[static_cast<std::size_t>(k)] = t0.IWW(n + 1 + cols[static_cast<std::size_t>(k)]);
+    }
+    const std::int64_t need = 2LL * newne;
+    if (need > z.mmnz2) {
+        if (need > 2147483647LL || !z.eqcol.resize(static_cast<std::int32_t>(need))) return kTrace.noMemory(err);
+        z.mmnz2 = static_cast<std::int32_t>(need);
+        z.minmmnz = std::min(z.mmnz48, z.mmnz2);
+        services::zvto1(" [Reallocated EQCOL to have size %i.]", " ", z.mmnz2, err);
+        if (kTrace.failed(err)) return;
+    } else if (debug(48)) {
+        for (std::int32_t k = 1; k <= z.mmnz2; ++k) z.eqcol(k) = -120;
+        if (!kTrace.print("[DEBG(48). Initialised all of EQCOL to -120.]", err)) return;
+    }
+    for (std::int32_t k = 1; k <= lp; ++k) z.eqcol(newne + k) = z.eqrow(k);
+    Tables t;
+    std::int32_t lkeep = 0, nb = 0, nrows = 0;
+    pqsim5a(unit, n, lp, cpurep, pivath, false, t.keepSpan(), lkeep, nb, nrows, err);
+    if (kTrace.failed(err)) return;
+    if (nb != w.nb) return kTrace.internal("E-NumDiagBlocks2 problem", err);
+    const std::int32_t iptrd = 4 * n, iptro = 5 * n + 1, mblock = 6 * n + 1, nblock = 6 * n;
+    if (debug(151)) {
+        for (std::int32_t j = 1; j <= n; ++j) {
+            const std::int32_t first = z.eqrow(t.KEEP(iptrd + j));
+            if (t.KEEP(iptrd + j) < t.KEEP(iptrd + j + 1) && first != j) {
+                services::zvto2i(" ?? First entry of col %i is in permuted row %i", R"(\x)", j, first, err);
+                if (kTrace.failed(err)) return;
+            }
+        }
+    }
+    const std::int32_t stored = t.KEEP(iptro + n + 1) - 1;
+    const bool doThis = w.nin == 0;
+    if (debug(34) || doThis) {
+        const std::int64_t top = static_cast<std::int64_t>(nnew) + nrows;
+        if (top > z.mmnz) {
+            services::zvto1("[Increasing size of EQROW to at least %i.]", " ", static_cast<std::int32_t>(top), err);
+            if (kTrace.failed(err)) return;
+            std::int32_t compress = 0;
+            pqsvramnz("PQSIM3M", "fr", false, static_cast<std::int32_t>(top), compress, err);
+            if (kTrace.failed(err)) return;
+        }
+        for (std::int32_t k = nrows; k > stored; --k) z.eqrow(k + nnew) = z.eqrow(k);
+    }
+    if (debug(108) || debug(90)) {
+        pqsim3mi(w, vals, rows, cols, pcols, !debug(108), err);
+        if (kTrace.failed(err)) return;
+    }
+    if (debug(108)) {
+        w.lhsnzPivot = newne;
+        checkJcnMap(newne, err);
+        return;
+    }
+    // Prefix counts by permuted column (in, above) and by unpermuted column.
+    std::vector<std::int32_t> preIn(static_cast<std::size_t>(n) + 2, 0), preAbove(preIn.size(), 0);
+    for (std::int32_t j = 1; j <= n; ++j) {
+        preIn[static_cast<std::size_t>(j + 1)] = preIn[static_cast<std::size_t>(j)] + w.incount[static_cast<std::size_t>(j - 1)];
+        preAbove[static_cast<std::size_t>(j + 1)] =
+            preAbove[static_cast<std::size_t>(j)] + w.abovecount[static_cast<std::size_t>(j - 1)];
+    }
+    std::vector<std::int32_t> diagShift(static_cast<std::size_t>(n) + 1), offShift(diagShift.size());
+    for (std::int32_t j = 1; j <= n; ++j) {
+        const std::int32_t c = t.KEEP(n + j);
+        diagShift[static_cast<std::size_t>(c)] = preIn[static_cast<std::size_t>(j)];
+        offShift[static_cast<std::size_t>(c)] = w.nin + preAbove[static_cast<std::size_t>(j)];
+    }
+    std::vector<std::int32_t> lhShift(static_cast<std::size_t>(n) + 2, 0);
+    for (std::int32_t c = 1; c <= n; ++c)
+        lhShift[static_cast<std::size_t>(c + 1)] = lhShift[static_cast<std::size_t>(c)] + w.colcount[static_cast<std::size_t>(c - 1)];
+    const std::int32_t offStart = t.KEEP(iptrd + n + 1);
+    for (std::int32_t c = n; c >= 1; --c) {
+        const std::int32_t shift = lhShift[static_cast<std::size_t>(c)];
+        for (std::int32_t p = t.COLPTR(c + 1) - 1; p >= t.COLPTR(c); --p) {
+            z.eqcoef(p + shift) = z.eqcoef(p);
+            z.eqcol(newne + p + shift) = z.eqcol(newne + p);
+            const std::int32_t q = z.eqcol(p);
+            z.eqcol(p + shift) = q + (q < offStart ? diagShift[static_cast<std::size_t>(c)] : offShift[static_cast<std::size_t>(c)]);
+        }
+    }
+    for (std::int32_t c = 1; c <= n; ++c) t.COLPTR(c) += lhShift[static_cast<std::size_t>(c)];
+    t.COLPTR(n + 1) += nnew;
+    std::vector<std::int32_t> whereCol(static_cast<std::size_t>(n) + 1), whereDiag(whereCol.size()),
+        whereOff(whereCol.size());
+    for (std::int32_t c = 1; c <= n; ++c)
+        whereCol[static_cast<std::size_t>(c)] = t.COLPTR(c + 1) - w.colcount[static_cast<std::size_t>(c - 1)];
+    for (std::int32_t j = 1; j <= n; ++j) {
+        whereDiag[static_cast<std::size_t>(j)] = t.KEEP(iptrd + j + 1) + preIn[static_cast<std::size_t>(j)];
+        whereOff[static_cast<std::size_t>(j)] = t.KEEP(iptro + j + 1) + w.nin + preAbove[static_cast<std::size_t>(j)];
+    }
+    for (std::int32_t k = 0; k < nnew; ++k) {
+        const auto ku = static_cast<std::size_t>(k);
+        const std::int32_t c = cols[ku], j = pcols[ku];
+        const std::int32_t slot = whereCol[static_cast<std::size_t>(c)]++;
+        z.eqcoef(slot) = vals[ku];
+        z.eqcol(newne + slot) = rows[ku];
+        std::int32_t blkno = 0, blksz = 0;
+        const std::string_view pos = pqsim3pm2(t.KEEP(rows[ku]), j, n, w.v, blkno, blksz);
+        if (pos == "in") z.eqcol(slot) = whereDiag[static_cast<std::size_t>(j)]++;
+        else if (pos == "above") z.eqcol(slot) = whereOff[static_cast<std::size_t>(j)]++;
+        else return kTrace.unexpected("PosString (2): ", pos, err);
+    }
+    for (std::int32_t c = 1; c <= n; ++c) {
+        if (whereCol[static_cast<std::size_t>(c)] != t.COLPTR(c + 1)) {
+            services::zvto2i("J=%i, WhereNewInCol(J)=%i", R"(\x)", c, whereCol[static_cast<std::size_t>(c)], err);
+            services::zvto1("COLPTR(J+1)=%i", " ", t.COLPTR(c + 1), err);
+            return kTrace.internal("E-WhereNewInCol problem", err);
+        }
+    }
+    // The MA48-order rows: off-diagonal parts first, then the diagonal parts,
+    // each from the last column down.
+    for (std::int32_t j = n; j >= 1; --j) {
+        const std::int32_t shift = w.nin + preAbove[static_cast<std::size_t>(j)];
+        for (std::int32_t p = t.KEEP(iptro + j + 1) - 1; p >= t.KEEP(iptro + j); --p) z.eqrow(p + shift) = z.eqrow(p);
+    }
+    for (std::int32_t j = n; j >= 1; --j) {
+        const std::int32_t shift = preIn[static_cast<std::size_t>(j)];
+        for (std::int32_t p = t.KEEP(iptrd + j + 1) - 1; p >= t.KEEP(iptrd + j); --p) z.eqrow(p + shift) = z.eqrow(p);
+    }
+    for (std::int32_t j = 1; j <= n + 1; ++j) {
+        t.KEEP(iptrd + j) += preIn[static_cast<std::size_t>(j)];
+        t.KEEP(iptro + j) += w.nin + preAbove[static_cast<std::size_t>(j)];
+    }
+    for (std::int32_t j = 1; j <= n; ++j) {
+        whereDiag[static_cast<std::size_t>(j)] = t.KEEP(iptrd + j + 1) - w.incount[static_cast<std::size_t>(j - 1)];
+        whereOff[static_cast<std::size_t>(j)] = t.KEEP(iptro + j + 1) - w.abovecount[static_cast<std::size_t>(j - 1)];
+    }
+    ErrMsg pending;
+    for (std::int32_t k = 0; k < nnew; ++k) {
+        const auto ku = static_cast<std::size_t>(k);
+        const std::int32_t i = t.KEEP(rows[ku]), j = pcols[ku];
+        std::int32_t blkno = 0, blksz = 0;
+        const std::string_view pos = pqsim3pm2(i, j, n, w.v, blkno, blksz);
+        if (pos == "in") {
+            const std::int32_t b = t.IWW(w.v + 2 * n + i);
+            if (j < i && t.KEEP(mblock + 3 * b) < 0) {
+                services::zvto1("Block number %i no longer triangular [2]", " ", b, err);
+                if (kTrace.failed(err)) return;
+                t.KEEP(mblock + 3 * b) = t.KEEP(nblock + 3 * b);
+                services::zvto1(" [Setting number rows in packed storage to %i.]", " ", t.KEEP(nblock + 3 * b), err);
+                if (kTrace.failed(err)) return;
+                if (!debug(169)) pending.set("E-Should not get here unless DEBG 169 is set");
+            }
+            if (i == j && debug(152)) {
+                services::zvto2i("KNewEntry=%i, NewPermutedRow=%i", R"(\x)", k + 1, i, err);
+                return kTrace.internal("E-new entry on diagonal in permuted matrix [2]", err);
+            }
+            z.eqrow(whereDiag[static_cast<std::size_t>(j)]++) = i;
+        } else if (pos == "above") {
+            z.eqrow(whereOff[static_cast<std::size_t>(j)]++) = i;
+        } else {
+            return kTrace.unexpected("PosString (3): ", pos, err);
+        }
+    }
+    for (std::int32_t j = 1; j <= n; ++j) {
+        if (whereDiag[static_cast<std::size_t>(j)] != t.KEEP(iptrd + j + 1))
+            return kTrace.internal("E-WhereNewInDiagCol problem", err);
+        if (whereOff[static_cast<std::size_t>(j)] != t.KEEP(iptro + j + 1))
+            return kTrace.internal("E-WhereNewInOffDiagCol problem", err);
+    }
+    w.lhsnzPivot = newne;
+    checkJcnMap(newne, err);
+    if (err.isError()) return;
+    if (debug(104)) {
+        services::zvtog("t", 0, "CPU for ModifyPivotInfo reordering for MA48B is %r seconds.", R"(\x)", R"(\x)", " ",
+                        " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (pending.isError()) {
+        err = pending;
+        kTrace.report(err);
+    }
+}
+
+// ---- pqsim3 --------------------------------------------------------------
+
+void pqsim3(Pqsim3Args& a, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3"};
+    const float started = services::zvcpu();
+    Pqmnz& z = pqmnz();
+    const std::int32_t n = a.n;
+    const std::string_view modifySetting = services::trimmedView(a.modify);
+    bool modify = modifySetting != "no";
+    const bool aboveOnly = modifySetting == "above" || blocks::pqmemwf().nzshm != 0 || blocks::pq48or().useOriginal != 0;
+    if (debug(47) && modify) {
+        services::zvto1(R"( [Release 10 reuse of pivots idea - call MA48B if all\n  "new" entries are %t)",
+                        aboveOnly ? R"(above (but not IN) diagonal of \n   permuted matrix - now in force.])"
+                                  : R"(in or above diagonal of \n   permuted matrix - now in force.])",
+                        0, err);
+        if (kTrace.failed(err)) return;
+    }
+    bool keepAdd = a.keepAdding;
+    if (debug(147)) keepAdd = modify = true;
+    if (debug(98)) keepAdd = false;
+    a.modifyPivotInfo = false;
+    a.noPartialReuse = false;
+    a.fresh = true;
+    a.debugMark = false;
+    const std::int32_t startNz = a.lhsnz;
+
+    bool compare = a.reusePivots && a.firstAttempt && !a.reuseFailed && !(a.usedlu && a.pass == 2 && a.subint == 1);
+    bool unionOnly = false;
+    if (compare && a.pass == 1) {
+        if (!keepAdd || a.subtry == 1 || blocks::cplog1().keepIntermediate != 0 || blocks::cplog1().word1 != 0) {
+            compare = false;
+        } else if (!debug(120)) {
+            unionOnly = true;
+            if (!debug(147)) modify = false;
+        }
+    }
+    if (compare && a.lhsnz > a.lhsnzpivot && !keepAdd && !modify) {
+        if (!kTrace.print("(Unable to reuse pivots - more LHS entries this time)", err)) return;
+        compare = false;
+    }
+    if (compare && (a.pivath == pwk::kNone || a.lhsnzpivot <= 0)) compare = false;
+
+    bool compared = false;
+    if (compare) {
+        const auto nn = static_cast<std::size_t>(n);
+        std::vector<std::int32_t> colcount(nn, 0), incount(nn, 0), abovecount(nn, 0), blockcount(nn, 0);
+        ReuseWalk w;
+        w.n = n;
+        w.offset = a.lhsnzpivot;
+        w.nznow = a.lhsnz;
+        w.lhsnzPivot = a.lhsnzpivot;
+        w.modifyOption = modify;
+        w.modifyPossible = modify;
+        w.collecting = modify || keepAdd;
+        w.aboveOnly = aboveOnly;
+        w.keepAddingOption = a.keepAdding || debug(147);
+        w.keepAdding = keepAdd;
+        w.colcount = colcount;
+        w.incount = incount;
+        w.abovecount = abovecount;
+        w.blockcount = blockcount;
+        std::string result;
+        pqsim3pr(w, modify, keepAdd, a.unit, a.lhsath, a.pivath, result, err);
+        if (kTrace.failed(err)) return;
+        if (result != "6499" && result != "    ")
+            return kTrace.unexpected("PQSIM3PR gotoString: ", result, err);
+        if (result != "6499") {
+            compared = true;
+            a.debugMark = debug(180);
+            Tables t;
+            // Row marker per kept column: mark[row] holds the kept position
+            // of that row in the column being visited (the first, as a search
+            // from the column's start would find), stamp[row] the column.
+            std::vector<std::int32_t> mark(nn + 1, 0), stamp(nn + 1, 0);
+            const bool pivotOrder = (modify || debug(92)) && w.pivRead;
+            bool abandoned = false;
+            const std::int32_t limit = std::min(z.mmnz48, z.mmnz2);
+            for (std::int32_t jj = 1; jj <= n && !abandoned; ++jj) {
+                const std::int32_t c = pivotOrder ? t.KEEP(n + jj) : jj;
+                for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) {
+                    const std::int32_t r = z.eqrow(p);
+                    if (r >= 1 && r <= n && stamp[static_cast<std::size_t>(r)] != c) {
+                        stamp[static_cast<std::size_t>(r)] = c;
+                        mark[static_cast<std::size_t>(r)] = p;
+                    }
+                }
+                for (std::int32_t q = w.offset + t.IWW(c); q < w.offset + t.IWW(c + 1); ++q) {
+                    if (z.eqcol(q) != c) {
+                        services::zvto2i(" COL=%i, CurrentCol=%i", R"(\x)", z.eqcol(q), c, err);
+                        return kTrace.internal("E-COL/CurrentCol problem", err);
+                    }
+                    const std::int32_t r = z.eqrow(q);
+                    if (r >= 1 && r <= n && stamp[static_cast<std::size_t>(r)] == c) {
+                        z.eqcoef(mark[static_cast<std::size_t>(r)]) = z.eqcoef(q);
+                        continue;
+                    }
+                    if (!w.collecting) {
+                        abandoned = true;
+                        break;
+                    }
+                    if (w.pivRead) {
+                        const std::string_view pos = pqsim3pm1(w, r, t.IWW(n + 1 + c), err);
+                        if (kTrace.failed(err)) return;
+                        const std::int32_t prow = t.KEEP(r), pcol = t.IWW(n + 1 + c);
+                        if (pos == "below") {
+                            w.modifyPossible = false;
+                        } else if (pos == "in") {
+                            if (aboveOnly) {
+                                w.modifyPossible = false;
+                            } else if (t.IWW(w.v + prow) < 0 && pcol < prow && !debug(169)) {
+                                w.modifyPossible = false;
+                                w.triangularLost = true;
+                                a.noPartialReuse = true;
+                                services::zvto1(R"(\n [Not reusing pivots since otherwise triangular diagonal%t)",
+                                                " ", 0, err);
+                                if (kTrace.failed(err)) return;
+                                services::zvto1(R"(\n  block number %i would be no longer triangular.])", " ",
+                                                t.IWW(w.v + 2 * n + prow), err);
+                                if (kTrace.failed(err)) return;
+                                manref::manreftt("zkd9.5.4", "[See section 5.4 of ZKD-9.]", err);
+                                if (kTrace.failed(err)) return;
+                            }
+                        } else if (pos != "above") {
+                            return kTrace.unexpected("PosString (1): ", pos, err);
+                        }
+                    }
+                    const std::int32_t slot = w.offset + w.nznow + w.nnew + 1;
+                    if (w.storedNewEntriesOk && slot <= limit) {
+                        ++w.nnew;
+                        z.eqcoef(slot) = z.eqcoef(q);
+                        z.eqrow(slot) = r;
+                        z.eqcol(slot) = c;
+                        if (debug(147)) {
+                            services::zvto1("Increasing NumberNewEntries to %i", " ", w.nnew, err);
+                            if (kTrace.failed(err)) return;
+                        }
+                    } else {
+                        if (w.storedNewEntriesOk && debug(147) &&
+                            !kTrace.print("Setting StoredNewEntriesOk false", err))
+                            return;
+                        w.storedNewEntriesOk = false;
+                    }
+                }
+            }
+            w.isLastLhsEntry = !abandoned;
+            if (w.nnew == 0 && w.storedNewEntriesOk && !abandoned) {
+                // Every entry found: the new values lie on the kept pattern.
+                a.lhsnz = a.lhsnzpivot;
+                a.fresh = false;
+            } else {
+                std::int32_t nz = 0;
+                pqsim3cl(w, nz, a.pivath, a.unit, a.cpuReport, result, err);
+                if (kTrace.failed(err)) return;
+                a.lhsnz = nz;
+                if (result == "6600") {
+                    a.modifyPivotInfo = true;
+                    a.fresh = false;
+                    // All new entries above the blocks: the factors of the blocks stand
+                    // (JOB 2); otherwise the partial reuse refactorises them.
+                    if (w.allAbove) a.noPartialReuse = true;
+                } else if (result != "6499") {
+                    return kTrace.unexpected("PQSIM3CL gotoString: ", result, err);
+                }
+            }
+            if (unionOnly) {
+                a.fresh = true;
+                a.modifyPivotInfo = false;
+                columnsFromStarts(t, n, z);
+            }
+        }
+    }
+
+    if (compared && a.lhsnz > startNz) {
+        services::zvto2i(R"( (Increased number of entries on left hand side)",
+                         a.modifyPivotInfo ? R"(\n    from %i to %i as part of modifying pivots for reuse.))"
+                                           : R"(\n    from %i to %i to assist in reusing pivots.))",
+                         startNz, a.lhsnz, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (compared && 2LL * a.lhsnz > z.mmnz48) {
+        std::int32_t compress = 0;
+        pqsvramnz("PQSIM3", "3", true, 2 * a.lhsnz, compress, err);
+        if (kTrace.failed(err)) return;
+    }
+    if (a.reusePivots && (a.fresh || a.modifyPivotInfo)) {
+        Tables t;
+        const bool first = a.pass == 1 && a.kmstsl == 1;
+        a.lhsath = std::string(first ? pwk::kLh1 : pwk::kLh2);
+        services::zvrew(a.unit, err);
+        if (kTrace.failed(err)) return;
+        if (first && blocks::pqpf1()(1) <= 1) {
+            if (!pwk::writeTag(a.unit, pwk::kLh1, kTrace, err)) return;
+        } else if (!pwk::rewindTo(a.unit, a.lhsath, kTrace, err)) {
+            return;
+        }
+        const std::int32_t newne = a.lhsnz;
+        const std::span<const std::int32_t> rows =
+            a.modifyPivotInfo ? std::span<const std::int32_t>(z.eqcol.data() + newne, static_cast<std::size_t>(newne))
+                              : std::span<const std::int32_t>(z.eqrow.data(), static_cast<std::size_t>(newne));
+        if (!pwk::writeLhBody(a.unit, a.lhsath, rows, {t.colptr, static_cast<std::size_t>(n)}, kTrace, err)) return;
+        if (!first) blocks::pqpiv2lh2().valid = 0;
+        a.lhsnzpivot = a.lhsnz;
+        if (first) a.lhsnzpiv1 = a.lhsnz;
+    }
+    if (debug(3)) {
+        services::zvtog("t", 0, R"(\n  Total CPU time for %t is %r seconds.)", R"(\x)", R"(\x)",
+                        a.fresh ? "checking if could reuse pivots" : "reordering LHS for MA48B", " ", " ", 0, 0,
+                        services::zvcpu() - started, 0.0f, err);
+        if (kTrace.failed(err)) return;
+    }
+}
+
+}  // namespace linear
