@@ -31,8 +31,22 @@ struct SimulationSetUp {
     std::int32_t mmcomp = 1;
     command::MethodSummary method;           // for the verbal description; nmstsl decides the XAC list
     std::string_view analysis{};             // "analyse-closure", "policy-closure-analyse", or blank
+    // FMRHSC: the shock values are read from the Shock Work file (unit
+    // swkUnit, 0 for block pqun1 word 11) into the run's SHOCK instead of
+    // being taken from `shocks`.
+    bool fmrhsc = false;
+    int swkUnit = 0;
+    // Where the run keeps TSHOCK and TSHLST, set when the shocks are read
+    // or replaced (policy closure analysis); null when the caller has no
+    // use for them.
+    std::int32_t* tshock = nullptr;
+    std::int32_t* tshlst = nullptr;
 };
 
+// The set-up.  In policy closure analysis the run's SHOCK (hsinc5, grown
+// when the new shocks need more room, never past TOTCOL), SHLST and SHCOMP
+// are replaced by the markers that compare the closure with the base
+// file's; the closure itself stays as it is.
 void pqssim(const SimulationSetUp& s, ErrMsg& err);
 
 }  // namespace results
