@@ -8,7 +8,9 @@
 #include "blocks/cplog2.hpp"
 #include "blocks/pqsubt1.hpp"
 #include "blocks/pqun1.hpp"
+#include "blocks/pqpf1.hpp"
 #include "closure/arguments.hpp"
+#include "closure/choicemenu.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/componenttext.hpp"
 #include "closure/environment.hpp"
@@ -63,12 +65,14 @@ template <class T>
     return c;
 }
 
-// One choice of the Command file's statements of `key` among the
-// candidates, into counts and list.
-[[nodiscard]] bool choose(const closure::ChoiceModel& model, std::string_view candidates, std::string_view key,
-                          char defaultAction, const closure::ListView& among, const closure::ListView& defaults,
-                          std::int32_t mmlist, std::int32_t mmcomp, std::vector<std::int32_t>& counts,
-                          std::vector<std::int32_t>& list, std::int32_t& chosen, ErrMsg& err)
+// One choice among the candidates, into counts and list: from the
+// Command file's statements of `key`, else at the terminal through the
+// menu, asked again in recovery mode while nothing is chosen.
+[[nodiscard]] bool choose(const closure::ChoiceModel& model, bool commandFile, std::string_view candidates,
+                          std::string_view key, char defaultAction, const closure::ListView& among,
+                          const closure::ListView& defaults, std::int32_t mmlist, std::int32_t mmcomp,
+                          std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, std::int32_t& chosen,
+                          ErrMsg& err)
 {
     std::int64_t total = 0;
     for (std::int32_t n : model.components) total += n;
@@ -81,10 +85,29 @@ template <class T>
         return false;
     }
     closure::ListOut result{counts, 0, list, "MMLIST"};
-    std::string description = blanks(1);
-    closure::cmchss({candidates, key, defaultAction, 80}, model, among, defaults, result, chosen, candidateMap,
-                    chosenMap, work, "MMCOMP", description, err);
-    if (kTrace.failed(err)) return false;
+    if (commandFile) {
+        std::string description = blanks(1);
+        closure::cmchss({candidates, key, defaultAction, 80}, model, among, defaults, result, chosen, candidateMap,
+                        chosenMap, work, "MMCOMP", description, err);
+        if (kTrace.failed(err)) return false;
+    } else {
+        for (;;) {
+            closure::chss(candidates, key, "am1fsLw", model, among, result, chosen, candidateMap, chosenMap, nullptr,
+                          80, err);
+            if (kTrace.failed(err)) return false;
+            if (chosen > 0) break;
+            zvto1(R"(\n At least one component must be %s)", std::string(key) + ".", 0, err);
+            if (kTrace.failed(err)) return false;
+            int recovery = 0;
+            zvrec(recovery, err);
+            if (kTrace.failed(err)) return false;
+            if (recovery == 0) {
+                kTrace.fail("E-Unexpected input in non-recovery mode", err);
+                return false;
+            }
+            if (!kTrace.print(" Please respond again.", err)) return false;
+        }
+    }
     counts.resize(static_cast<std::size_t>(model.count));
     list.resize(static_cast<std::size_t>(result.length));
     return true;
@@ -111,13 +134,13 @@ struct BaseClosure {
 
 // The base file's name from its statement, "<cmf>" replaced and a
 // Solution-file suffix taken off (the open puts the default back).
-[[nodiscard]] bool baseFileName(std::string& name, std::string& suffix, ErrMsg& err)
+[[nodiscard]] bool baseFileName(bool commandFile, std::string& name, std::string& suffix, ErrMsg& err)
 {
     int found = 0;
     std::int32_t iv = 0;
     float rv = 0.0f;
     name.assign(command::kMaxStatementWord, ' ');
-    command::cmpsc("base analyse-closure file =", "c", 5, found, name, iv, rv, err);
+    if (commandFile) command::cmpsc("base analyse-closure file =", "c", 5, found, name, iv, rv, err);
     if (kTrace.failed(err)) return false;
     if (found == 0) {
         zvto1(R"( \%\% Expect statement of the form %t)", "\"base analyse-closure file = * ;\"", 0, err);
@@ -237,11 +260,11 @@ struct BaseClosure {
 // Policy closure analysis: the shocks become the markers of how the
 // closure differs from the base file's, counted before the run's SHOCK
 // and SHLST are grown to hold them.
-[[nodiscard]] bool policyClosureShocks(const SimulationSetUp& s, std::span<const float> currentShocks,
+[[nodiscard]] bool policyClosureShocks(const SimulationSetUp& s, bool commandFile, std::span<const float> currentShocks,
                                        PolicyShocks& out, ErrMsg& err)
 {
     std::string name, suffix;
-    if (!baseFileName(name, suffix, err)) return false;
+    if (!baseFileName(commandFile, name, suffix, err)) return false;
     int unit = 0;
     zvuni2("new", unit, std::string_view("BASEAC"), err);
     if (kTrace.failed(err)) return false;
@@ -358,10 +381,6 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     if (kTrace.failed(err)) return;
     const std::string_view analysis = trimmedView(s.analysis);
     const bool closureAnalysis = analysis == "analyse-closure" || analysis == "policy-closure-analyse";
-    // The interactive choices are not part of this set-up; a run that
-    // needs them stops plainly.
-    if (cmf == 0) return kTrace.fail("E-Simulation set-up needs a Command file here", err);
-
     // 3, 4: the shock values, and in policy closure analysis the markers
     // that replace them.
     std::span<const float> shockValues = s.shocks;
@@ -369,7 +388,7 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     PolicyShocks policy;
     closure::ListView shockedList = s.shocked;
     if (analysis == "policy-closure-analyse") {
-        if (!policyClosureShocks(s, shockValues, policy, err)) return;
+        if (!policyClosureShocks(s, cmf != 0, shockValues, policy, err)) return;
         shockedList = {policy.counts, static_cast<std::int32_t>(policy.list.size()), policy.list};
         shockValues = policy.shock;
     }
@@ -385,15 +404,18 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     const closure::ListView endoList{endo, s.endogenous.length, listOf(s.endogenous)};
 
     // 7: the cumulatively-retained endogenous components.
-    if (!kTrace.print(R"(\n CUMULATIVELY-RETAINED ENDOGENOUS\n --------------------------------\n)", err)) return;
+    if (cmf != 0 &&
+        !kTrace.print(R"(\n CUMULATIVELY-RETAINED ENDOGENOUS\n --------------------------------\n)", err))
+        return;
     const closure::ChoiceModel model = resultChoice();
     std::vector<std::int32_t> cmndCounts, cmndList;
     std::int32_t chosen = 0;
-    if (!choose(model, "endogenous", "cumulatively-retained endogenous", 'a', endoList, endoList, s.mmlist, s.mmcomp,
-                cmndCounts, cmndList, chosen, err))
+    if (!choose(model, cmf != 0, "endogenous", "cumulatively-retained endogenous", 'a', endoList, endoList, s.mmlist,
+                s.mmcomp, cmndCounts, cmndList, chosen, err))
         return;
     // 8.
-    command::xqvdcf(s.method, err);
+    if (cmf != 0) command::xqvdcf(s.method, err);
+    else command::vbdsc(s.method, err);
     if (kTrace.failed(err)) return;
     // 9: the XAC-retained components of a run of several calculations.
     const bool xac = s.method.nmstsl > 1 || pqdebg()(1) != 0;
@@ -401,9 +423,14 @@ void pqssim(const SimulationSetUp& s, ErrMsg& err)
     if (xac) {
         const closure::ListView all{firstOf(m.bvcncp, m.numbvc), 0, {}};
         std::int32_t picked = 0;
-        if (!choose(model, "all", "XAC-retained", 'd', all, endoList, s.mmlist, s.mmcomp, xacCounts, xacList, picked,
-                    err))
-            return;
+        if (cmf != 0 || blocks::pqpf1()(12) != 0) {
+            if (!choose(model, cmf != 0, "all", "XAC-retained", 'd', all, endoList, s.mmlist, s.mmcomp, xacCounts,
+                        xacList, picked, err))
+                return;
+        } else {
+            defaultXacRetained({endo, listOf(s.endogenous)}, xacCounts, xacList, err);
+            if (kTrace.failed(err)) return;
+        }
     }
     // 10-12.
     SolutionTop top;

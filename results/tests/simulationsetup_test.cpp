@@ -7,6 +7,8 @@
 
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/verbal_description.hpp"
 #include "blocks/pqun1.hpp"
 #include "auxfiles/modelid.hpp"
 #include "auxfiles/pointerlists.hpp"
@@ -52,7 +54,12 @@ protected:
     {
         ErrMsg err = load(statements);
         if (err.isError()) return err;
-        services::zvscmf(1);
+        services::zvscmf(typed_.empty() ? 1 : 0);
+        if (!typed_.empty()) {
+            services::zvsrec(0);
+            services::zvsfpr(0);
+            typeLines(typed_);
+        }
         unit_ = harray::testing::openUnit(tempPath("run.sl4"), true);
         blocks::pqun1()(12) = unit_;
         results::SimulationSetUp s;
@@ -146,6 +153,7 @@ protected:
     const V steps_{2, 4, 6};
     int unit_ = 0;
     bool fmrhsc_ = false;
+    services::testing::Lines typed_;   // the terminal's answers: no Command file
     int swkUnit_ = 0;
     std::int32_t tshock_ = -1, tshlst_ = -1;
 };
@@ -198,6 +206,50 @@ TEST_F(PqssimTest, ClosureAnalysisEndsTheRunWithAKeptFile)
     ASSERT_FALSE(layout.empty());
     EXPECT_EQ(layout.back().name, "ANCL");
     EXPECT_EQ(blocks::pqmemwf().iscndwkfil, 0);
+}
+
+// Without a Command file the retained lists are chosen at the terminal
+// and the description is typed; the XAC-retained list is chosen there only
+// with the option SVX, else it is the endogenous list, with the number it
+// holds reported.
+TEST_F(PqssimTest, ChoicesAtTheTerminal)
+{
+    struct Case {
+        services::testing::Lines typed;
+        std::int32_t calculations;
+        bool svx;
+        V cmnd;
+        V slxr;   // empty: no XAC-retained list
+    };
+    const V endogenous{0, 1, 0, 3, 3, 3, 3, 1};
+    const Case cases[] = {
+        {{"a", "typed here", "**end"}, 1, false, endogenous, {}},
+        {{"1", "b", "typed here", "**end"}, 3, false, {0, 0, 0, 3, 0, 0, 0, 0}, endogenous},
+        {{"a", "typed here", "**end", "m"}, 3, true, endogenous, {0, 0, 1, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front() + (c.svx ? " svx" : ""));
+        SetUp();
+        clearOutput();
+        typed_ = c.typed;
+        blocks::pqpf1()(12) = c.svx ? 1 : 0;
+        ErrMsg err = setUp({}, c.calculations);
+        ASSERT_OK(err) << terminalText();
+        harray::testing::closeUnit(unit_);
+        EXPECT_FALSE(terminalHas(" CUMULATIVELY-RETAINED ENDOGENOUS"));
+        EXPECT_EQ(blocks::verbal_description().desc[0].substr(0, 10), "typed here");
+        V counts, list;
+        std::int32_t listed = 0;
+        results::rdcndwk("CMND", counts, list, listed, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(counts, c.cmnd);
+        EXPECT_EQ(results::cndwk().slxoncndwk, c.slxr.empty() ? 0 : 1);
+        if (c.slxr.empty()) continue;
+        results::rdcndwk("SLXR", counts, list, listed, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(counts, c.slxr);
+        EXPECT_EQ(terminalHas("   be XAC-retained is 14."), !c.svx) << terminalText();
+    }
 }
 
 // The shock values come from the Shock Work file when FMRHSC is on, not
@@ -298,16 +350,20 @@ TEST_F(PqssimTest, PolicyClosureAnalysisBaseFileErrors)
         {nullptr, "E-Base analyse-closure file not specified", false},
         {"base analyse-closure file = absent ;", "E-Cannot open Base analyse-closure file", false},
         {"base analyse-closure file = short ;", "E-Base file's SHOC differs from its shocked components", true},
+        {"", "E-Base analyse-closure file not specified", false},   // no Command file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         services::testing::Lines statements{"verbal description = a test ;"};
-        if (c.statement != nullptr) statements.push_back(c.statement);
+        clearOutput();
+        typed_.clear();
+        if (c.statement != nullptr && *c.statement == '\0') typed_ = {"a"};
+        else if (c.statement != nullptr) statements.push_back(c.statement);
         ErrMsg err = setUp(statements, 1, "policy-closure-analyse");
         harray::testing::closeUnit(unit_);
         EXPECT_TRUE(err.startsWith(c.message)) << err.text();
         EXPECT_EQ(terminalHas(" This is probably the result of an internal program error."), c.internal);
-        if (c.statement == nullptr) {
+        if (c.statement == nullptr || *c.statement == '\0') {
             EXPECT_TRUE(terminalHas("\"base analyse-closure file = * ;\"")) << terminalText();
         }
         EXPECT_EQ(tables::hsinc5().mmshk, 3);   // nothing copied
