@@ -14,6 +14,7 @@
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
+#include "tables/tests/support/golden.hpp"
 
 namespace {
 
@@ -120,6 +121,41 @@ TEST_F(SolutionTopTest, LabelledRecordTop)
     EXPECT_NE(bytes.find("SHCK"), std::string::npos);
     EXPECT_LT(bytes.find("VCNM"), bytes.find("UVAL"));
     EXPECT_LT(bytes.find("UVAL"), bytes.find("CINA"));
+}
+
+// The labelled-record top group by group: the headers the Parts keep as
+// Header Array headers stay so, the others are labelled groups; no PSHK
+// and no group of its own for the shock values, which follow SHCK's
+// records.  The bytes are kept beside the list as a golden file.
+TEST_F(SolutionTopTest, LabelledRecordTopGroupByGroup)
+{
+    services::zvbas1().programslfilewritetype = "4b";
+    const int unit = newHarFile("run.sl4");
+    ErrMsg err;
+    results::writeSolutionTop("all", top(unit), err);
+    ASSERT_OK(err) << terminalText();
+    closeFile(unit);
+    // Header Array headers hold a description and a data record; a
+    // labelled group of one vector holds one record, a component list its
+    // counts and its list, SHCK also the shock values.
+    const results::testing::Groups expected{
+        {"VCNM", "ha", 2}, {"VCNI", "ha", 2}, {"VCSP", "ha", 2}, {"VCSN", "ha", 2}, {"VCS0", "ha", 2},
+        {"VCT0", "ha", 2}, {"VCL0", "ha", 2}, {"MODL", "4b", 1}, {"VDSC", "4b", 1},
+        {"VARS", "4b", 2},   // names, then component counts
+        {"OREX", "4b", 2}, {"ORND", "4b", 2}, {"UVAL", "4b", 1},
+        {"SHCK", "4b", 3},   // counts, list, the shock values without a label
+        {"CINA", "4b", 1}, {"CMND", "4b", 2}, {"PCUM", "ha", 2},
+        {"STNM", "4b", 1}, {"STSZ", "4b", 1}, {"STLB", "4b", 1}, {"SIST", "ha", 2}, {"STIM", "ha", 2},
+        {"ELST", "4b", 1}, {"E001", "4b", 1}, {"E004", "4b", 1}, {"E005", "4b", 1}, {"E006", "4b", 1},
+        {"STEL", "ha", 2}, {"ELAD", "ha", 2},   // Header Array headers in both forms
+        {"STTP", "4b", 1},
+        {"SSI1", "4b", 4},   // the subsets' numbers, small and big sets, and kinds
+        {"SSMP", "4b", 1},
+        {"VCNA", "4b", 1}, {"VCAR", "4b", 1}, {"VCLB", "4b", 1}, {"VCST", "4b", 1},
+    };
+    EXPECT_EQ(results::testing::listRecordGroups(tempPath("run.sl4")), expected);
+    const std::string bytes = readFileBytes(tempPath("run.sl4"));
+    EXPECT_EQ(bytes, tables::testing::golden("solutiontop_4b.sl4", bytes));
 }
 
 // Closure analysis: CUMS holds zeros right after PCUM, ANCL is the last
