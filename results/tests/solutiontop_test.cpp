@@ -184,6 +184,58 @@ TEST_F(SolutionTopTest, ClosureAnalysisFileEndsWithAncl)
     ASSERT_NE(pcum, layout.end());
     EXPECT_EQ(*(pcum + 1),
               (HeaderLayout{"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"}));
+    // The whole file, header by header as the Parts give it for the kit:
+    // five variables, the result variables VC (3) and VB (6), six sets, two
+    // subsets; the listed entries in the L headers.
+    const results::testing::Layout expected{
+        {"VCNM", "1C", {5, 15}, "VCNAM(NUMVC) - names of all the variables"},
+        {"VCNI", "2I", {5, 1}, "VCNIND(NUMVC) - how many arguments each variable has"},
+        {"VCSP", "2I", {5, 1}, "VCSTNP(NUMVC) - pointers into VCSTN array for each variable"},
+        {"VCSN", "2I", {5, 1}, "VCSTN(NVCSTN) - set numbers arguments range over var1,var2 etc"},
+        {"VCS0", "1C", {5, 1}, "VCSTAT(NUMVC) - c=condensed b=backsolved o=omitted s=subbed out"},
+        {"VCT0", "1C", {5, 1}, "VCTP(NUMVC) p=%-change, c=change"},
+        {"VCL0", "1C", {5, 80}, "VCLB(NUMVC) - Labelling information for variables"},
+        {"MODL", "1C", {3, 60}, "Model name, version number and model identifier"},
+        {"VDSC", "1C", {0, 79}, "Verbal description of this simulation"},
+        {"VARS", "1C", {2, 15}, "Names of the variables (condensed+backsolved)"},
+        {"VNCP", "2I", {2, 1}, "Number of components of variables at header VARS"},
+        {"OREX", "2I", {2, 1}, "Exogenous components (condensed+backsolved)"},
+        {"OREL", "2I", {1, 1}, "LIST for Exogenous components (condensed+backsolved)"},
+        {"ORND", "2I", {2, 1}, "Endogenous components (condensed+backsolved)"},
+        {"ORNL", "2I", {2, 1}, "LIST for Endogenous components (condensed+backsolved)"},
+        {"UVAL", "2R", {1, 1}, "Value of Harwell U parameter"},
+        {"SHCK", "2I", {2, 1}, "Shocked components (condensed+backsolved)"},
+        {"SHCL", "2I", {1, 1}, "LIST for Shocked components (condensed+backsolved)"},
+        {"PSHK", "2I", {2, 1}, "Start pos of shocks for vars [header VARS] in shocks [header SHOC]"},
+        {"SHOC", "2R", {1, 1}, "Shock values (nonzero ones only)"},
+        {"CINA", "1C", {2, 1}, "Cumulative answer (b=cum+subtotals, y=cum only) and Indiv col answer"},
+        {"CMND", "2I", {2, 1}, "Cumulatively-retained endogenous components (condensed+backsolved)"},
+        {"CMNL", "2I", {2, 1}, "LIST for Cumulatively-retained endogenous components (condensed+backso"},
+        {"PCUM", "2I", {2, 1}, "Start pos of results for vars [header VARS] in cum've or subtot sols"},
+        {"CUMS", "2R", {8, 1}, "Cumulative solution (cum-retained endogenous components only)"},
+        {"STNM", "1C", {6, 12}, "STNAM(NUMST) - names of the sets"},
+        {"SSZ", "2I", {6, 1}, "SSZ(NUMST) - sizes of the sets"},
+        {"STLB", "1C", {6, 80}, "STLB(NUMST) - labelling information for the sets"},
+        {"SIST", "2I", {6, 1}, "STIST - intertemporal set start positions"},
+        {"STIM", "1C", {6, 6}, "STISTM - intertemporal set element stems"},
+        {"ELST", "1C", {6, 1}, "STELST(NUMST) - whether sets have known elements (k means known)"},
+        {"STEL", "1C", {12, 12}, "STEL array"},
+        {"ELAD", "2I", {6, 1}, "ELAD array"},
+        {"STTP", "1C", {6, 1}, "STTP(NUMST) - set types (n=nonintertemporal, i=intertemporal)"},
+        {"SSLS", "2I", {2, 1}, "SSLTSN(NUMSS) - Subsets. Small set numbers"},
+        {"SSBS", "2I", {2, 1}, "SSBGSN(NUMSS) - Subsets. Big set numbers"},
+        {"SSIO", "2I", {2, 1}, "SSIOS(NUMSS) - Subsets. Offsets when sets are intertemporal"},
+        {"SSMS", "2I", {2, 1}, "SSMPST(NUMSS) - Start position in SSMP of subset mappings"},
+        {"SSMP", "2I", {0, 1}, "SSMP(NSSMP) - Values of subset mappings - starts at header SSMS"},
+        {"VCNA", "2I", {2, 1}, "VCNIND - number of arguments for variables (condensed+backsolved)"},
+        {"VCAR", "2I", {3, 1}, "VCSTN - arguments for variables (condensed+backsolved)"},
+        {"VCLB", "1C", {2, 80}, "VCLB - labelling information for variables (condensed+backsolved)"},
+        {"VCST", "1C", {2, 1}, "VCSTAT(NUMBVC) c=condensed b=backsolved [condensed+backsolve var only]"},
+        {"ANCL", "1C", {1, 1}, "This is an analyse-closure Solution file"},
+    };
+    EXPECT_EQ(layout, expected);
+    const std::string bytes = readFileBytes(tempPath("run.sl4"));
+    EXPECT_EQ(bytes, tables::testing::golden("analyseclosure_ha.sl4", bytes));
 }
 
 // VC (condensed, 3) and VB (backsolved, 6): the backsolved variable is
