@@ -18,6 +18,7 @@
 #include "services/core/text.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
+#include "tables/tests/support/golden.hpp"
 
 namespace {
 
@@ -272,6 +273,12 @@ TEST_F(PqcmstTest, LabelledRecordFormCarriesTheSameColumns)
     EXPECT_LT(described, cums);
     EXPECT_EQ(bytes.find("NS1A"), std::string::npos);
     EXPECT_EQ(bytes.find("STDS"), std::string::npos);
+    // STLS: the number of columns and of results, then per column its
+    // number, description, counts, list and values; CUMS: the number of
+    // results, two zeros and the values.
+    const results::testing::Groups groups{{"STLS", "4b", 2 + 5}, {"CUMS", "4b", 3}};
+    EXPECT_EQ(results::testing::listRecordGroups(tempPath("run.sl4")), groups);
+    EXPECT_EQ(bytes, tables::testing::golden("results_4b.sl4", bytes));
 }
 
 TEST_F(PqcmstTest, WrongFilesAreInternalErrors)
