@@ -105,8 +105,10 @@ TEST_F(SolutionTopTest, WithoutTheSetsAndTheSetsAlone)
     EXPECT_LT(at("STNM"), at("SSMP"));
 }
 
-// The labelled-record form: no PSHK, and the shock values follow the
-// shocked list without a label of their own.
+// The labelled-record form group by group: the headers the Parts keep as
+// Header Array headers stay so, the others are labelled groups; no PSHK,
+// and the shock values follow the shocked list without a label of their
+// own.  The bytes are kept beside the list as a golden file.
 TEST_F(SolutionTopTest, LabelledRecordTop)
 {
     services::zvbas1().programslfilewritetype = "4b";
@@ -121,20 +123,6 @@ TEST_F(SolutionTopTest, LabelledRecordTop)
     EXPECT_NE(bytes.find("SHCK"), std::string::npos);
     EXPECT_LT(bytes.find("VCNM"), bytes.find("UVAL"));
     EXPECT_LT(bytes.find("UVAL"), bytes.find("CINA"));
-}
-
-// The labelled-record top group by group: the headers the Parts keep as
-// Header Array headers stay so, the others are labelled groups; no PSHK
-// and no group of its own for the shock values, which follow SHCK's
-// records.  The bytes are kept beside the list as a golden file.
-TEST_F(SolutionTopTest, LabelledRecordTopGroupByGroup)
-{
-    services::zvbas1().programslfilewritetype = "4b";
-    const int unit = newHarFile("run.sl4");
-    ErrMsg err;
-    results::writeSolutionTop("all", top(unit), err);
-    ASSERT_OK(err) << terminalText();
-    closeFile(unit);
     // Header Array headers hold a description and a data record; a
     // labelled group of one vector holds one record, a component list its
     // counts and its list, SHCK also the shock values.
@@ -149,12 +137,11 @@ TEST_F(SolutionTopTest, LabelledRecordTopGroupByGroup)
         {"ELST", "4b", 1}, {"E001", "4b", 1}, {"E004", "4b", 1}, {"E005", "4b", 1}, {"E006", "4b", 1},
         {"STEL", "ha", 2}, {"ELAD", "ha", 2},   // Header Array headers in both forms
         {"STTP", "4b", 1},
-        {"SSI1", "4b", 4},   // the subsets' numbers, small and big sets, and kinds
+        {"SSI1", "4b", 4},   // small sets, big sets, offsets, start positions
         {"SSMP", "4b", 1},
         {"VCNA", "4b", 1}, {"VCAR", "4b", 1}, {"VCLB", "4b", 1}, {"VCST", "4b", 1},
     };
     EXPECT_EQ(results::testing::listRecordGroups(tempPath("run.sl4")), expected);
-    const std::string bytes = readFileBytes(tempPath("run.sl4"));
     EXPECT_EQ(bytes, tables::testing::golden("solutiontop_4b.sl4", bytes));
 }
 
