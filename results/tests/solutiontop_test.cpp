@@ -98,11 +98,16 @@ TEST_F(SolutionTopTest, WithoutTheSetsAndTheSetsAlone)
     results::writeSolutionTop("juststss", top(unit), err);
     ASSERT_OK(err) << terminalText();
     closeFile(unit);
-    const std::vector<std::string> n = names(tempPath("run.sl4"));
-    const auto at = [&](const std::string& h) { return std::find(n.begin(), n.end(), h) - n.begin(); };
-    EXPECT_LT(at("PCUM"), at("VCNA"));
-    EXPECT_LT(at("VCST"), at("STNM"));
-    EXPECT_LT(at("STNM"), at("SSMP"));
+    // Post-simulation order: the top and the result variables' arguments,
+    // then (after the results, in the third post-simulation pass) the sets.
+    const std::vector<std::string> expected{
+        "VCNM", "VCNI", "VCSP", "VCSN", "VCS0", "VCT0", "VCL0", "MODL", "VDSC", "VARS", "VNCP",
+        "OREX", "OREL", "ORND", "ORNL", "UVAL", "SHCK", "SHCL", "PSHK", "SHOC", "CINA", "CMND",
+        "CMNL", "PCUM", "VCNA", "VCAR", "VCLB", "VCST", "STNM", "SSZ",  "STLB", "SIST", "STIM",
+        "ELST", "STEL", "ELAD", "STTP", "SSLS", "SSBS", "SSIO", "SSMS", "SSMP"};
+    EXPECT_EQ(names(tempPath("run.sl4")), expected);
+    const std::string bytes = readFileBytes(tempPath("run.sl4"));
+    EXPECT_EQ(bytes, tables::testing::golden("postsimulation_top_ha.sl4", bytes));
 }
 
 // The labelled-record form group by group: the headers the Parts keep as
