@@ -124,13 +124,6 @@ template <class T>
     return ncp;
 }
 
-// The closure and shocks of the base analyse-closure file, over the
-// condensed variables.
-struct BaseClosure {
-    std::vector<std::int32_t> exo, exList;          // exogenous counts and list
-    std::vector<std::int32_t> shocked, shList;      // shocked counts and list
-    std::vector<float> shocks;                      // in shocked-component order
-};
 
 // The base file's name from its statement, "<cmf>" replaced and a
 // Solution-file suffix taken off (the open puts the default back).
@@ -167,6 +160,7 @@ struct BaseClosure {
 [[nodiscard]] bool readBaseFile(int unit, std::span<const std::int32_t> ncp, std::int32_t mmlist, std::int32_t mmcomp,
                                 BaseClosure& base, ErrMsg& err)
 {
+    if (mmlist < 0 || mmcomp < 0) return kTrace.internal("E-Negative room for the base file", err), false;
     const tables::Hsinc1& m = tables::hsinc1();
     const auto numcvc = static_cast<std::int32_t>(ncp.size());
     std::vector<std::string> names;
@@ -358,6 +352,13 @@ struct BaseClosure {
 }
 
 }  // namespace
+
+void readBaseClosure(int unit, std::int32_t mmlist, std::int32_t mmcomp, BaseClosure& base, ErrMsg& err)
+{
+    err.clear();
+    const std::vector<std::int32_t> ncp = condensedComponents();
+    (void)readBaseFile(unit, ncp, mmlist, mmcomp, base, err);
+}
 
 void pqssim(const SimulationSetUp& s, ErrMsg& err)
 {
