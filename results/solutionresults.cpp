@@ -14,6 +14,7 @@
 #include "results/cndwork.hpp"
 #include "results/core/arraywrites.hpp"
 #include "results/subtotalfiles.hpp"
+#include "sets/memsharing.hpp"
 #include "services/core/context.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
@@ -126,19 +127,25 @@ void appendRetained(const Context& c, std::span<const float> results, std::vecto
         col.description = padded(into.description, kDescription);
         col.list.assign(c.condensedList.begin(), c.condensedList.begin() + into.length);
     } else {
-        // With memory sharing the multi-step solutions stand on their work
-        // file, which this writer does not read back.
-        if (blocks::pqmemwf().usemstsolwk != 0) {
-            kTrace.internal("E-Multi-step solutions on their work file", err);
-            return false;
-        }
         const std::int32_t calc = w.ssl == 'a' ? k - c.nsubto : w.nmstsl;
-        if (calc < 1 || calc > h.mstsol.extent(3) || c.tbcol > h.mstsol.extent(1) || calc > 3) {
+        if (calc < 1 || calc > 3 || static_cast<std::int64_t>(c.values.size()) < c.tbcol) {
             kTrace.internal("E-Multi-step solution outside MSTSOL", err);
             return false;
         }
-        const float* first = h.mstsol.data() + h.mstsol.offset(1, 1, calc);
-        std::copy_n(first, c.tbcol, c.values.begin());
+        if (blocks::pqmemwf().usemstsolwk != 0) {
+            // With memory sharing the multi-step solutions stand on their
+            // work file: the full solution's vector of this calculation is
+            // read from it.
+            sets::readpartmstsol(1, calc, c.values, err);
+            if (kTrace.failed(err)) return false;
+        } else {
+            if (calc > h.mstsol.extent(3) || c.tbcol > h.mstsol.extent(1)) {
+                kTrace.internal("E-Multi-step solution outside MSTSOL", err);
+                return false;
+            }
+            const float* first = h.mstsol.data() + h.mstsol.offset(1, 1, calc);
+            std::copy_n(first, c.tbcol, c.values.begin());
+        }
         col.description = padded("Results from the " + std::to_string(h.mstsl[static_cast<std::size_t>(calc - 1)]) +
                                      "-step solution",
                                  kDescription);

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "closure/choiceloop.hpp"
 #include "closure/componentlist.hpp"
 #include "closure/shockfile.hpp"
 #include "closure/subtotals.hpp"
 #include "command/cmfstore.hpp"
+#include "command/prompts.hpp"
 #include "services/core/memory.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
@@ -45,6 +47,48 @@ void approximateSubtotal(const SubtotalDefinitions& d, std::int32_t& count, ErrM
     if (kTrace.failed(err)) return;
 }
 
+// The terminal's answer to a question of more subtotals: true for "y"
+// (a blank answer is "n").
+[[nodiscard]] bool askForSubtotals(std::string_view question, ErrMsg& err)
+{
+    zvto(question, err);
+    if (kTrace.failed(err)) return false;
+    std::string answer = blanks(1);
+    command::ansck(answer, " yn", err);
+    if (kTrace.failed(err)) return false;
+    return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+// One subtotal chosen at the terminal among the shocked exogenous
+// components, with its description; false (nothing to write) when the
+// chooser was quit or chose nothing.
+[[nodiscard]] bool chooseAtTerminal(const closure::ChoiceModel& model, const SubtotalDefinitions& d,
+                                    std::int32_t number, std::span<char> candidateMap, std::span<char> chosenMap,
+                                    closure::ListOut& result, std::string& description, ErrMsg& err)
+{
+    zvto1(R"(  Enter lists of variables, all or some of whose shocked components\n%s)",
+          "   are to be summed over to make this subtotal.", 0, err);
+    if (kTrace.failed(err)) return false;
+    std::int32_t chosen = 0;
+    bool quit = false;
+    closure::chssl(model, "shocked exogenous", "subtotal variable", d.shocked, candidateMap, chosenMap, result, chosen,
+                   quit, 80, nullptr, err);
+    if (kTrace.failed(err)) return false;
+    if (quit) return false;
+    if (chosen == 0) {
+        zvto("No components chosen to be summed over.", err);
+        if (kTrace.failed(err)) return false;
+        return false;
+    }
+    zvto(R"(\n> Enter description for this subtotal)", err);
+    if (kTrace.failed(err)) return false;
+    description = blanks(closure::kSubtotalDescriptionLength);
+    command::zvincs(description, err);
+    if (kTrace.failed(err)) return false;
+    zvto1(R"(  Description for subtotal number %i is\n   '%t')", trimmedView(description), number, err);
+    return !kTrace.failed(err);
+}
+
 }  // namespace
 
 void xquist(const SubtotalDefinitions& d, std::int32_t& count, ErrMsg& err)
@@ -55,9 +99,9 @@ void xquist(const SubtotalDefinitions& d, std::int32_t& count, ErrMsg& err)
     int cmf = 0;
     zvcmdf(cmf, err);
     if (kTrace.failed(err)) return;
-    // The interpreter's terminal dialog for subtotals is not part of this
-    // library; without a Command file it has none to offer.
-    if (cmf == 0) return kTrace.fail("E-Subtotals need a Command file here", err);
+    // Without a Command file only the interpreter asks at the terminal; a
+    // model program then has no subtotals of its own.
+    const bool atTerminal = cmf == 0 && !generated;
     if (d.system == nullptr || d.sbtUnit == nullptr || d.sbtOpen == nullptr)
         return kTrace.internal("E-Subtotal tables not given", err);
     const closure::CondensedSystem& sys = *d.system;
@@ -73,7 +117,10 @@ void xquist(const SubtotalDefinitions& d, std::int32_t& count, ErrMsg& err)
                 store.giveBack(i);
         }
     }
-    bool answer = anotherStatement();
+    bool answer = false;
+    if (atTerminal) answer = askForSubtotals("Any subtotals?  [y/N]", err);
+    else if (cmf != 0) answer = anotherStatement();
+    if (err.isError()) return;
     if (!answer && !(generated && d.approximate != ' ')) return;
 
     int& unit = *d.sbtUnit;
@@ -114,6 +161,19 @@ void xquist(const SubtotalDefinitions& d, std::int32_t& count, ErrMsg& err)
         closure::ListOut result{counts, 0, list, "MMLIST"};
         std::int32_t chosen = 0;
         std::string description = blanks(closure::kSubtotalDescriptionLength);
+        if (atTerminal) {
+            const bool chose = chooseAtTerminal(model, d, count, candidateMap, chosenMap, result, description, err);
+            if (err.isError()) return;
+            if (!chose) {
+                --count;   // nothing is written for this attempt
+            } else {
+                closure::writeSubtotal(unit, count, description, sys.count, {counts, result.length, list}, err);
+                if (kTrace.failed(err)) return;
+            }
+            answer = askForSubtotals(R"(\nAny more subtotals?  [y/N])", err);
+            if (err.isError()) return;
+            continue;
+        }
         closure::cmchss({generated ? "exogenous" : "shocked exogenous", "subtotal", '?', 80}, model,
                         generated ? d.exogenous : d.shocked, none, result, chosen, candidateMap, chosenMap, work,
                         "MMCOMP", description, err);

@@ -128,6 +128,34 @@ TEST_F(CoefficientFilesTest, CvlFileHasTheDescriptionThenTheArrays)
     EXPECT_EQ(results::testing::listHeaderLayout(path), expected);
 }
 
+// The last number a header can give is 9999: a model numbering its
+// coefficients further gets the last one's array under "9999", while a
+// calculated coefficient 10000 stops the writer, naming it, before the
+// file's first header, so that no half-written file is left to be read.
+TEST_F(CoefficientFilesTest, CoefficientNineThousandNineHundredNinetyNineHasTheLastHeader)
+{
+    modelaccess::testing::numberCoefficientsUpTo(9999);
+    ASSERT_TRUE(storage.allocateCoefficient(9999, 4.5f));
+    ErrMsg err;
+    const std::string path = writeCvl(err);
+    ASSERT_OK(err) << terminalText();
+    const Layout layout = results::testing::listHeaderLayout(path);
+    ASSERT_GE(layout.size(), 2u);
+    EXPECT_EQ(layout.back(), (HeaderLayout{"9999", "RE", {1, 1, 1, 1, 1, 1, 1}, "C9999"}));
+    EXPECT_EQ(layout[layout.size() - 2].name, "0008");   // the kit's own, then nothing till 9999
+}
+
+TEST_F(CoefficientFilesTest, CoefficientTenThousandIsRefusedBeforeAnyHeader)
+{
+    modelaccess::testing::numberCoefficientsUpTo(10000);
+    ASSERT_TRUE(storage.allocateCoefficient(10000, 4.5f));
+    ErrMsg err;
+    const std::string path = writeCvl(err);
+    EXPECT_TRUE(err.startsWith("E-Coefficient C10000 is number 10000: no header above 9999")) << err.text();
+    closeFile(blocks::pqslc1().unit);
+    EXPECT_TRUE(results::testing::listHeaderLayout(path).empty());
+}
+
 // Post-simulation pass 1 of a run whose pass 3 follows: the SLC file gets
 // the updated values under lettered headers and stays open; pass 3 adds
 // the set headers and the post-simulation coefficients and finishes it.

@@ -13,10 +13,12 @@
 #include "results/cndwork.hpp"
 #include "results/subtotalfiles.hpp"
 #include "results/tests/support/headerlisting.hpp"
+#include "sets/memsharing.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "tables/runtables.hpp"
+#include "tables/tests/support/golden.hpp"
 
 namespace {
 
@@ -195,13 +197,28 @@ TEST_F(PqcmstTest, EveryGroupingEndsWithTheCumulativeSolution)
 
 // SSL "l" with three calculations and two subtotals: column 3 carries the
 // last calculation's results and sums over the shocked components.
-TEST_F(PqcmstTest, LastMultiStepSolutionIsAnExtraColumn)
-{
+// The last multi-step solution as an extra column, from MSTSOL in memory
+// and, under memory sharing, from its work file (MSTSOL moved out).
+class PqcmstLastSolution : public PqcmstTest {
+protected:
+  void lastSolutionColumn(bool sharing)
+  {
     subtotals(2);
     auto& h = tables::hsinc5();
     h.mstsl = {2, 4, 6};
+    h.mmsbt = 2;
+    h.dmstsl = 3;
     ASSERT_TRUE(h.mstsol.allocate({7, 3, 3}));
     for (int i = 1; i <= 7; ++i) h.mstsol(i, 1, 3) = 50.0f + static_cast<float>(i);
+    if (sharing) {
+        for (int i = 1; i <= 7; ++i) h.mstsol(i, 1, 2) = -1.0f;   // another calculation, not taken
+        blocks::pqmemwf().usemstsolwk = 1;
+        blocks::pqmemwf().mstsolwkun = harray::testing::openUnit(tempPath("run.msw"), true, false);
+        ErrMsg moved;
+        sets::pqwdmstsol(h.tbcol, false, moved);
+        ASSERT_OK(moved);
+        ASSERT_EQ(h.mstsol.extent(1), 1);   // the memory is given back
+    }
     const Ints shockCounts{0, 1};
     const Ints shockList{};
     write_.shocked = {shockCounts, 0, shockList};
@@ -228,7 +245,13 @@ TEST_F(PqcmstTest, LastMultiStepSolutionIsAnExtraColumn)
     EXPECT_EQ(comp, (Ints{0, 0, 1}));
     EXPECT_EQ(values, (std::vector<float>{51, 52, 53, 54}));
     EXPECT_EQ(lengths, (Ints{1, 1, 0}));
-}
+    if (sharing) harray::testing::closeUnit(blocks::pqmemwf().mstsolwkun);
+  }
+};
+
+TEST_F(PqcmstLastSolution, FromMemory) { lastSolutionColumn(false); }
+
+TEST_F(PqcmstLastSolution, FromItsWorkFileUnderMemorySharing) { lastSolutionColumn(true); }
 
 TEST_F(PqcmstTest, LabelledRecordFormCarriesTheSameColumns)
 {
@@ -250,6 +273,12 @@ TEST_F(PqcmstTest, LabelledRecordFormCarriesTheSameColumns)
     EXPECT_LT(described, cums);
     EXPECT_EQ(bytes.find("NS1A"), std::string::npos);
     EXPECT_EQ(bytes.find("STDS"), std::string::npos);
+    // STLS: the number of columns and of results, then per column its
+    // number, description, counts, list and values; CUMS: the number of
+    // results, two zeros and the values.
+    const results::testing::Groups groups{{"STLS", "4b", 2 + 5}, {"CUMS", "4b", 3}};
+    EXPECT_EQ(results::testing::listRecordGroups(tempPath("run.sl4")), groups);
+    EXPECT_EQ(bytes, tables::testing::golden("results_4b.sl4", bytes));
 }
 
 TEST_F(PqcmstTest, WrongFilesAreInternalErrors)

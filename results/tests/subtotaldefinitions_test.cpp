@@ -36,8 +36,13 @@ protected:
     {
         ErrMsg err = load(statements);
         if (err.isError()) return err;
-        services::zvscmf(1);
+        services::zvscmf(typed_.empty() ? 1 : 0);
+        if (!typed_.empty()) {
+            services::zvsrec(0);
+            typeLines(typed_);
+        }
         results::SubtotalDefinitions d;
+        d.caller = caller_;
         d.system = &sys_;
         d.exogenous = {exoCounts_, 2, exoList_};
         d.shocked = {shockCounts_, 2, shockList_};
@@ -79,7 +84,45 @@ protected:
     const std::string sbtPath_ = tempPath("run.sbt");
     int unit_ = 0;
     std::int32_t open_ = 0;
+    services::testing::Lines typed_;   // the terminal's answers: no Command file
+    std::string_view caller_ = "pq";
 };
+
+// The interpreter without a Command file asks at the terminal: a subtotal
+// chosen among the shocked exogenous components with its description, an
+// attempt quit (nothing written, its number taken back), then no more.
+TEST_F(XquistTest, InterpreterAsksAtTheTerminal)
+{
+    caller_ = "xq";
+    typed_ = {"y", "a p", "f", "the p shocks", "y", "q", "n"};
+    std::int32_t count = -1;
+    ErrMsg err = define({}, ' ', count);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(terminalHas("Any subtotals?  [y/N]")) << terminalText();
+    EXPECT_TRUE(terminalHas("   are to be summed over to make this subtotal.")) << terminalText();
+    EXPECT_TRUE(terminalHas("  Description for subtotal number 1 is")) << terminalText();
+    EXPECT_TRUE(terminalHas("   'the p shocks'")) << terminalText();
+    EXPECT_EQ(groups(1), (std::vector<Group>{{"the p shocks", {2, 0, 0, 0, 0, 0, 0}, {1, 2}}}));
+}
+
+// A blank answer is "no"; a model program without a Command file has no
+// subtotals and asks nothing.
+TEST_F(XquistTest, NoSubtotalsAtTheTerminal)
+{
+    for (const std::string_view caller : {"xq", "pq"}) {
+        SCOPED_TRACE(caller);
+        clearOutput();
+        caller_ = caller;
+        typed_ = {""};
+        std::int32_t count = -1;
+        ErrMsg err = define({}, ' ', count);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(open_, 0);
+        EXPECT_EQ(terminalHas("Any subtotals?  [y/N]"), caller == "xq");
+    }
+}
 
 // Statement order, only the shocked components of those named, and the
 // approximate run's solution after all of them.

@@ -164,6 +164,60 @@ KitModel buildKitModel()
     return k;
 }
 
+namespace {
+
+// A coefficient table of one entry per coefficient (and, for CSDIM, the
+// argument sizes after them) grown to `n` coefficients, its entries kept.
+template <class T>
+void growTable(FArray<T>& a, std::int64_t n, std::int64_t extra, const T& fill)
+{
+    FArray<T> grown;
+    bool ok = false;
+    if (a.rank() == 2) {
+        ok = grown.allocate({n, a.extent(2)}, fill);
+        for (std::int64_t j = 1; ok && j <= a.extent(2); ++j)
+            for (std::int64_t i = 1; i <= std::min(a.extent(1), n); ++i) grown(i, j) = a(i, j);
+    } else {
+        ok = grown.allocate({n + extra}, fill);
+        if (ok) std::copy_n(a.data(), std::min(a.size(), n + extra), grown.data());
+    }
+    if (!ok) throw std::runtime_error("model kit: no memory for the coefficient tables");
+    a = std::move(grown);
+}
+
+}  // namespace
+
+std::int32_t numberCoefficientsUpTo(std::int32_t last)
+{
+    auto& m = tables::hsinc1();
+    if (last <= m.numcs) throw std::runtime_error("model kit: coefficients are numbered that far already");
+    const std::int64_t n = last;
+    const std::int64_t ucExtra = m.ucwkst.size() - m.mmncs;   // UCWKST may hold one entry more
+    for (FArray<std::int32_t>* a : {&m.csnind, &m.csstnp, &m.cswkst, &m.csdim, &m.dwkpos, &m.csdif, &m.csow,
+                                    &m.csmpdm, &m.csmpcd, &m.csvrp})
+        growTable(*a, n, 0, std::int32_t{0});
+    growTable(m.ucwkst, n, std::max<std::int64_t>(ucExtra, 0), std::int32_t{0});
+    for (FArray<char>* a : {&m.cstp, &m.csas, &m.csiufm, &m.cssmch, &m.cscalc, &m.csnud, &m.cspostsim})
+        growTable(*a, n, 0, ' ');
+    growTable(m.csnam, n, 0, services::blanks(12));
+    growTable(m.cslb, n, 0, services::blanks(80));
+    growTable(m.csmptp, n, 0, services::blanks(2));
+    m.mmncs = last;
+    for (std::int32_t c = m.numcs + 1; c <= last; ++c) {
+        m.csnam(c) = services::padded("C" + std::to_string(c), 12);
+        m.csnind(c) = 0;
+        m.csstnp(c) = m.ncsstn + 1;
+        m.cstp(c) = 'r';
+        m.cssmch(c) = 'n';
+        m.cspostsim(c) = 'n';
+        m.csiufm(c) = 'n';
+        m.cscalc(c) = c == last ? 'y' : 'n';
+        m.csmptp(c) = "  ";
+    }
+    m.numcs = last;
+    return last;
+}
+
 // ---- HandStorage -------------------------------------------------------------
 
 HandStorage::HandStorage()

@@ -63,6 +63,14 @@ struct KitModel {
 // stores RCMEM, ICMEM, UCMEM and SIMRES large enough for every object.
 KitModel buildKitModel();
 
+// Numbers the model's coefficients up to `last` (above the kit's own),
+// without an array for each: the coefficient tables grow to `last`
+// entries, keeping the kit's, and the new ones are real scalars "C<number>"
+// that are not calculated (CSCALC "n"), all but `last` itself, which is
+// calculated.  Returns `last`.  For tests of coefficient numbers that
+// need more than four digits.
+std::int32_t numberCoefficientsUpTo(std::int32_t last);
+
 // The model's storage: one FArray per coefficient, update array and
 // variable, found by the lookups it installs as the program's
 // StorageProcedures for its lifetime (zveqn1: the empty one; the earlier

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 #include "harray/headerlist.hpp"
 #include "harray/headersearch.hpp"
@@ -47,6 +49,45 @@ Layout listHeaderLayout(const std::string& path)
         out.push_back(entry);
     }
     harray::testing::closeUnit(unit);
+    return out;
+}
+
+void PrintTo(const RecordGroup& g, std::ostream* os)
+{
+    *os << "\"" << g.name << "\" " << g.form << " " << g.records;
+}
+
+Groups listRecordGroups(const std::string& path)
+{
+    const harray::testing::Bytes bytes = harray::testing::readFile(path);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = (v << 8) | bytes[at + static_cast<std::size_t>(k)];
+        return static_cast<std::int64_t>(v);
+    };
+    Groups out;
+    std::size_t at = 0;
+    bool firstOfGroup = false;
+    while (at < bytes.size()) {
+        if (at + 4 > bytes.size()) return {};
+        const std::int64_t n = word(at);
+        if (at + 8 + static_cast<std::size_t>(n) > bytes.size() || word(at + 4 + static_cast<std::size_t>(n)) != n)
+            return {};
+        const std::string_view body(reinterpret_cast<const char*>(bytes.data()) + at + 4, static_cast<std::size_t>(n));
+        at += 8 + static_cast<std::size_t>(n);
+        if (n == 4 && body != "    ") {
+            out.push_back({services::trimmed(std::string(body)), "4b", 0});
+            firstOfGroup = true;
+            continue;
+        }
+        if (out.empty()) out.push_back({"", "4b", 0});
+        RecordGroup& g = out.back();
+        if (firstOfGroup && body.size() >= 10 && body.substr(0, 4) == "    " &&
+            (body.substr(6, 4) == "FULL" || body.substr(6, 4) == "SPSE"))
+            g.form = "ha";
+        firstOfGroup = false;
+        ++g.records;
+    }
     return out;
 }
 
