@@ -555,12 +555,14 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                        names, err);
         if (failed(err)) return false;
     }
+    std::int32_t coefficientNumber = 0;
     {
         std::int32_t found = 0, position = 0;
         std::span<const std::string> list(t1.csnam.data(), static_cast<std::size_t>(t1.csnam.size()));
         gicfd(coef, static_cast<std::int32_t>(list.size()), list, 1, t1.numcs, found, position, err);
         if (failed(err)) return false;
         if (found == 0) return internal("E-Unknown coefficient " + coef, err);
+        coefficientNumber = position;
     }
     const std::string header = obj.header;
     const std::string fileLongName = [&] {
@@ -636,7 +638,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             test.relation = range.relation;
             test.bound = range.bound;
             test.name = obj.name.substr(0, kNameLength);
-            test.coefficient = obj.object;
+            test.coefficient = coefficientNumber;
             test.when = 'e';
             test.sizes = sizes;
             test.values = values;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/pqrcw1.hpp"
+#include "closure/install.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/headerlist.hpp"
@@ -54,6 +55,7 @@ protected:
     {
         RunFixture::SetUp();
         startRun();
+        closure::install();   // the range test names failing components
         model_.emplace();
         com_ = model_->set("COM", {"c1", "c2"});
         model_->coefficient("V", {com_});
