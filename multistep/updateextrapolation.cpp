@@ -703,7 +703,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             tx.header = header;
             tx.longName = writeName;
             std::int32_t done = 0;
-            harray::rwr7tx("write", call.outputUnit, tx, done, err);
+            harray::rwr7tx("w", call.outputUnit, tx, done, err);
             if (err.isError() || done == 0) return fail("E-Stop because of RWR7TX error", err);
         }
     } else if (obj.objectType == 'i') {
@@ -768,7 +768,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                 tx.header = header;
                 tx.longName = writeName;
                 std::int32_t done = 0;
-                harray::rwi2tx("write", call.outputUnit, tx, done, err);
+                harray::rwi2tx("w", call.outputUnit, tx, done, err);
                 if (err.isError() || done == 0) return fail("E-Stop because of RWI2TX error", err);
             }
         }

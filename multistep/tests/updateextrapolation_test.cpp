@@ -536,3 +536,36 @@ TEST_F(UpdateExtrapolationTest, ActionOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// One calculation and a text data file: the final file is written in the
+// text order of each array's read statement.
+TEST_F(UpdateExtrapolationTest, TextFileInTheReadStatementsLayout)
+{
+    struct Case {
+        char order;
+        std::string expected;   // the "how much data" line and the values (one vector: col and row agree)
+    };
+    const Case cases[] = {{'c', " 2  real ;\n \n \n !         1              2\n   2.0000000       2.0000000"},
+                          {'r', " 2  real ;\n \n \n !         1              2\n   2.0000000       2.0000000"},
+                          {'s', " 2, real spreadsheet;\n \n   2.0000000    ,\n   2.0000000    ,"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        statement_ = 0;
+        tables::hsinc1().rdtxor(1) = c.order;
+        writeGroup({{"V", "VVVV", 1, 'y', true}}, 'k', 't');
+        writeVersions(1);
+        std::filesystem::remove(name(1, 2));
+        const ErrMsg err = run(call(1));
+        ASSERT_OK(err) << terminalText();
+        const auto lines = readTextFile(name(1, 2));
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+        EXPECT_EQ(tables::hsinc5().afs(1, 2), 'k');
+        EXPECT_EQ(tables::hsinc5().afs(1, 5), 'k');
+    }
+}
+
+}  // namespace
