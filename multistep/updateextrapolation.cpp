@@ -591,6 +591,9 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
         }
         Counters& counters = toInitial ? initial : file;
         if (n >= 2 && updated) {
+            const ComponentNamer namer = [&coef](int, std::int64_t component, std::string& textOut, ErrMsg&) {
+                assign(textOut, coef + "(" + std::to_string(component) + ")");
+            };
             if (pqdebg()(84) != 0) {
                 zvto1(R"(\n %t)", coef, 0, err);
                 if (failed(err)) return false;
@@ -615,9 +618,6 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
                 }
                 work[j] = static_cast<float>(xext);
                 int problem = 0;
-                const ComponentNamer namer = [&](int, std::int64_t component, std::string& textOut, ErrMsg&) {
-                    assign(textOut, coef + "(" + std::to_string(component) + ")");
-                };
                 zvapsc(0, 0, static_cast<std::int64_t>(j + 1), "while extrapolating to find updated values", "  of",
                        namer, problem, err);
                 if (failed(err)) return false;
