@@ -152,6 +152,15 @@ struct UpdateExtrapolation::State {
         if (r < 1 || r > tables::hsinc1().numrd) return internal("E-READNO out of range", err);
         return true;
     }
+    // An array of n values; a failed allocation is reported by zvaerr.
+    template <class T>
+    bool allocate(std::vector<T>& v, std::int64_t count, const T& fill, ErrMsg& err) const
+    {
+        if (count <= kMostValues && tryAllocate(v, count, fill)) return true;
+        zvaerr(kNoMemoryStatus, err);
+        kTrace.trace();
+        return false;
+    }
     bool echoFor(bool on, ErrMsg& err) const
     {
         zvseha(on ? "on" : "off", err);
@@ -573,11 +582,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
 
     if (obj.objectType == 'r') {
         std::vector<float> work;
-        if (N > kMostValues || !tryAllocate(work, (R + 1) * N, 0.0f)) {
-            zvaerr(kNoMemoryStatus, err);
-            kTrace.trace();
-            return false;
-        }
+        if (!allocate(work, (R + 1) * N, 0.0f, err)) return false;
         const auto n64 = static_cast<std::size_t>(N);
         std::string found = blanks(kLongName);
         for (std::int32_t k = 0; k < R; ++k) {
@@ -716,11 +721,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
         const int unit1 = call.updateUnits[0];
         if (mapping) {
             std::vector<std::string> strings;
-            if (!tryAllocate(strings, count, blanks(kNameLength))) {
-                zvaerr(kNoMemoryStatus, err);
-                kTrace.trace();
-                return false;
-            }
+            if (!allocate(strings, count, blanks(kNameLength), err)) return false;
             std::int32_t got = static_cast<std::int32_t>(count), width = kNameLength;
             harray::getcvn(unit1, header, strings, kNameLength, 1, got, width, found, err);
             if (failed(err)) return false;
@@ -739,11 +740,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             }
         } else {
             std::vector<std::int32_t> ints;
-            if (!tryAllocate(ints, count, 0)) {
-                zvaerr(kNoMemoryStatus, err);
-                kTrace.trace();
-                return false;
-            }
+            if (!allocate(ints, count, std::int32_t{0}, err)) return false;
             harray::getisc(unit1, header, ints, s1, s2, 1, 1, s1, s2, found, err);
             if (failed(err)) return false;
             if (!echoFor(true, err)) return false;
@@ -796,11 +793,7 @@ bool UpdateExtrapolation::State::copyHeader(bool names, ErrMsg& err)
     const int unit1 = call.updateUnits[0];
     if (!names) {
         std::vector<std::int32_t> values;
-        if (!tryAllocate(values, std::max(size, 1), 0)) {
-            zvaerr(kNoMemoryStatus, err);
-            kTrace.trace();
-            return false;
-        }
+        if (!allocate(values, std::max(size, 1), std::int32_t{0}, err)) return false;
         std::int32_t rows = 0, cols = 0;
         harray::getivn(unit1, r.header, values, 1, rows, cols, found, err);
         if (failed(err)) return false;
