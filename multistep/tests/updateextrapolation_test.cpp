@@ -1,6 +1,7 @@
 #include "multistep/updateextrapolation.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,7 +149,8 @@ protected:
     }
 
     // Per-calculation file k (1..n) of logical file f, with V, P, I or F.
-    void writeVersions(int n, const std::vector<float>& v1 = {1.0f, 4.0f}, const std::vector<float>& c = {1.0f, -2.0f})
+    void writeVersions(int n, const std::vector<float>& v1 = {1.0f, 4.0f}, const std::vector<float>& c = {1.0f, -2.0f},
+                       const std::function<void(int unit, int k, ErrMsg& err)>& more = {})
     {
         const std::int32_t steps[3] = {1, 2, 4};
         for (int f = 1; f <= 2; ++f)
@@ -169,6 +171,7 @@ protected:
                     harray::put7r(u, "PPPP", harray::RealBlock{p, s, harray::kOnes7, s}, padded("P", 70), false, err);
                     const std::vector<std::int32_t> i{3, 5};
                     harray::putim(u, "IIII", i, 2, 1, 2, 1, padded("I", 70), err);
+                    if (more) more(u, k, err);
                 } else {
                     harray::put7r(u, "FFFF", block, padded("F on file", 70), false, err);
                 }
@@ -566,6 +569,69 @@ TEST_F(UpdateExtrapolationTest, TextFileInTheReadStatementsLayout)
         EXPECT_EQ(tables::hsinc5().afs(1, 2), 'k');
         EXPECT_EQ(tables::hsinc5().afs(1, 5), 'k');
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Headers copied from the first calculation's file ("sn", "el"), a set
+// mapping held as element names ("wm"), and an array with an argument
+// fixed to one element (kind "c"), in the interpreting program's form
+// ("3t" before each write).
+TEST_F(UpdateExtrapolationTest, CopiedHeadersMappingsAndFixedArguments)
+{
+    const std::int32_t reg = model_->set("REG", {"r1", "r2", "r3"});
+    model_->coefficient("W", {com_, reg});
+    model_->coefficient("M", {com_}, 'i');
+    writeVersions(2, {1.0f, 4.0f}, {1.0f, -2.0f}, [](int u, int k, ErrMsg& err) {
+        const std::vector<std::int32_t> sizes{2, 1};
+        harray::putiv(u, "SNNN", sizes, 1, 2, 1, padded("sizes", 70), err);
+        const std::vector<std::string> names{padded("c1", 12), padded("c2", 12)};
+        harray::putcv(u, "ELNM", names, 12, 1, 2, 12, padded("names", 70), err);
+        const std::vector<std::string> map{padded("r3", 12), padded("r1", 12)};
+        harray::putcv(u, "MAPP", map, 12, 1, 2, 12, padded("map", 70), err);
+        // W(COM, "r2"): x = L + c / steps over the two commodities.
+        const std::vector<float> w{1.0f + 1.0f / static_cast<float>(k), 4.0f - 2.0f / static_cast<float>(k)};
+        harray::Sizes7 s{2, 1, 1, 1, 1, 1, 1};
+        harray::put7r(u, "WWWW", harray::RealBlock{w, s, harray::kOnes7, s}, padded("W", 70), false, err);
+    });
+    tables::testing::StatementFileBuilder b;
+    b.raw(bytes("BUDX"));
+    b.type("sf").add(tables::UpdateFileRecord{blanks(4), 1, 1, 'h'});
+    b.type("sn").add(tables::UpdateCopyRecord{blanks(4), com_, "SNNN"});
+    b.type("el").add(tables::UpdateCopyRecord{blanks(4), com_, "ELNM"});
+    b.type("3t");
+    // The mapping record, then the write's own records (no "wr" between).
+    b.type("wm").add(tables::UpdateMappingRecord{blanks(4), 'c'});
+    b.add(objectOf(Item{"M", "MAPP", 3, 'y', false, 'i'}));
+    tables::LongNameRecord mapName;
+    mapName.length = 70;
+    mapName.text = padded("M long", 70);
+    b.add(mapName);
+    b.type("3t");
+    tables::WriteObjectRecord w = objectOf(Item{"W", "WWWW", 1});
+    w.objectKind = 'c';
+    w.nargs = 2;
+    w.sets = {com_, reg};
+    b.type("wr").add(w);
+    tables::LongNameRecord ln;
+    ln.length = 70;
+    ln.text = padded("W long", 70);
+    b.add(ln);
+    tables::UpdateIndexRecord index;
+    index.nind = 2;
+    index.ieint = {0, 2};
+    b.add(index);
+    b.type("ef").add(tables::UpdateFileEndRecord{blanks(4), 'd'});
+    b.type("dn");
+    ASSERT_TRUE(b.write(tempPath("model.axs")));
+    auto c = call(2);
+    c.caller = "hs";
+    const ErrMsg err = run(c);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(headers(name(1, 2)), (std::vector<std::string>{"SNNN", "ELNM", "MAPP", "WWWW"}));
+    EXPECT_EQ(values(name(1, 2), "WWWW"), (std::vector<float>{1.0f, 4.0f}));
 }
 
 }  // namespace
