@@ -454,7 +454,8 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
     const std::int32_t nind = obj.nargs;
     const char inread = obj.readFlag;
     const bool updated = obj.csiufm == 'y';
-    const std::string coef(trimmedView(obj.name.substr(0, kNameLength)));
+    const std::string name12 = obj.name.substr(0, kNameLength);
+    const std::string coef(trimmedView(name12));
 
     // The post-simulation copy's rules, before the index records.
     const bool copyApplies = !call.recordsOnly && last && call.postSimulation && extraFile(rdfn);
@@ -642,7 +643,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             statements::RangeTest test;
             test.relation = range.relation;
             test.bound = range.bound;
-            test.name = obj.name.substr(0, kNameLength);
+            test.name = name12;
             test.coefficient = coefficientNumber;
             test.when = 'e';
             test.sizes = sizes;
@@ -678,7 +679,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
         lab.labelling = true;
         lab.argCountIsDims = true;
         lab.acdim = nind;
-        lab.coefName = obj.name.substr(0, kNameLength);
+        lab.coefName = name12;
         lab.setInfo = true;
         lab.stname = stname;
         lab.stelst = stelst;
