@@ -286,6 +286,9 @@ TEST_F(UpdateExtrapolationTest, ExtrapolatesAndCountsByFigures)
         EXPECT_EQ(values(name(1, 2), "VVVV"), (std::vector<float>{1.0f, 4.0f}));
         EXPECT_EQ(values(name(1, 2), "PPPP"), (std::vector<float>{7.0f, 8.0f}));
         EXPECT_EQ(headers(name(1, 2)), (std::vector<std::string>{"VVVV", "PPPP", "IIII"}));
+        // F, never read, goes nowhere without a formula-initial file.
+        EXPECT_FALSE(std::filesystem::exists(name(2, 2)));
+        EXPECT_FALSE(std::filesystem::exists(fiName_));
         std::int32_t counted = 0;
         for (std::int32_t c : figures_) counted += c;
         EXPECT_EQ(counted, n == 3 ? 2 : 0);
