@@ -1,5 +1,6 @@
 #include "multistep/updateextrapolation.hpp"
 
+#include <cfenv>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -57,6 +58,7 @@ protected:
         RunFixture::SetUp();
         startRun();
         closure::install();   // the range test names failing components
+        std::feclearexcept(FE_ALL_EXCEPT);   // a flag left by an earlier test is reported at the call's start
         model_.emplace();
         com_ = model_->set("COM", {"c1", "c2"});
         model_->coefficient("V", {com_});
