@@ -581,6 +581,18 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
         return std::string();
     }();
 
+    // The Header Array writes of one array: with the post-simulation copy,
+    // to the copy, and to the output as well only when the file itself is
+    // produced; otherwise once, to the output (or the formula-initial file).
+    const auto writeArray = [&](const auto& put) {
+        if (copyApplies) {
+            if (psOpen) put(psUnit);
+            if (!err.isError() && produced && T == 'h' && targetOpen) put(target);
+        } else if (T == 'h' && targetOpen) {
+            put(target);
+        }
+        return !failed(err);
+    };
     if (obj.objectType == 'r') {
         std::vector<float> work;
         if (!allocate(work, (R + 1) * N, 0.0f, err)) return false;
@@ -691,14 +703,7 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
         harray::Sizes7 dims = sizes;
         for (std::int32_t& d : dims) d = std::max(d, 1);
         const harray::RealBlock block{values, dims, harray::kOnes7, sizes};
-        if (copyApplies) {
-            if (psOpen) harray::put7re(psUnit, header, block, lab, writeName, false, err);
-            if (!err.isError() && produced && T == 'h' && targetOpen)
-                harray::put7re(target, header, block, lab, writeName, false, err);
-        } else if (T == 'h' && targetOpen) {
-            harray::put7re(target, header, block, lab, writeName, false, err);
-        }
-        if (failed(err)) return false;
+        if (!writeArray([&](int unit) { harray::put7re(unit, header, block, lab, writeName, false, err); })) return false;
         if (text) {
             harray::RealTextTransfer tx;
             tx.storage = 'v';
@@ -746,14 +751,8 @@ bool UpdateExtrapolation::State::wr(bool mapping, ErrMsg& err)
             if (failed(err)) return false;
             if (!echoFor(true, err)) return false;
             const std::string writeName = trimmedView(fileLongName).empty() ? found : fileLongName;
-            if (copyApplies) {
-                if (psOpen) harray::putim(psUnit, header, ints, s1, s2, s1, s2, writeName, err);
-                if (!err.isError() && produced && T == 'h' && targetOpen)
-                    harray::putim(target, header, ints, s1, s2, s1, s2, writeName, err);
-            } else if (T == 'h' && targetOpen) {
-                harray::putim(target, header, ints, s1, s2, s1, s2, writeName, err);
-            }
-            if (failed(err)) return false;
+            if (!writeArray([&](int unit) { harray::putim(unit, header, ints, s1, s2, s1, s2, writeName, err); }))
+                return false;
             if (text && (!copyApplies || produced)) {
                 harray::IntTextTransfer tx;
                 tx.layout = layout;
