@@ -4,7 +4,7 @@
 #     scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options ...]
 #
 # TARGET is harray_read, cmf_read, stored_input, text_read, extra_statements,
-# environment_read or closure_statements.  Configures (once) and
+# environment_read, closure_statements or update_extrapolation.  Configures (once) and
 # builds a clang build with libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ (BUILD_DIR overrides), then
 # fuzzes from the seed corpus and the regression corpus.  New interesting
@@ -30,7 +30,8 @@ case $target in
     extra_statements) max_len=2048 ;;
     environment_read) max_len=65536 ;;
     closure_statements) max_len=2048 ;;
-    *) echo "$0: unknown target '$target' (harray_read, cmf_read, stored_input, text_read, extra_statements, environment_read, closure_statements)" >&2; exit 2 ;;
+    update_extrapolation) max_len=8192 ;;
+    *) echo "$0: unknown target '$target' (harray_read, cmf_read, stored_input, text_read, extra_statements, environment_read, closure_statements, update_extrapolation)" >&2; exit 2 ;;
 esac
 case $seconds in
     ''|*[!0-9]*) echo "$0: SECONDS must be a whole number" >&2; exit 2 ;;

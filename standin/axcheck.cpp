@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "linear/generated.hpp"
 #include "harray/recordgroups.hpp"
 #include "modelaccess/pqscrs.hpp"
+#include "multistep/updateextrapolation.hpp"
 #include "services/core/bytes.hpp"
 #include "services/errors.hpp"
 #include "services/recfile.hpp"
@@ -431,32 +433,27 @@ public:
             why = "unknown kind " + u.kind;
             return false;
         }
-        if (!type(u.kind.c_str(), why)) return false;
-        if (u.kind == "sf") {
-            tables::UpdateFileRecord r;
-            return take(r, why, "file start", true);
+        // The extrapolation's own walk, in its read-only form: one
+        // calculation, no update unit opened, nothing carried out.
+        tables::TypeRecord t;
+        bool found = false;
+        if (!peek(0, t, found, why)) return false;
+        if (!found || t.type != services::padded(u.kind, 2)) {
+            why = "not a \"" + u.kind + "\" record";
+            return false;
         }
-        if (u.kind == "cv") {
-            tables::UpdateRangeRecord r;
-            return take(r, why, "range", true);
+        ErrMsg err;
+        if (!udex_) {
+            udexCall_.statementUnit = unit_;
+            udex_ = std::make_unique<multistep::UpdateExtrapolation>(udexCall_, contsi_);
+            udex_->begin(multistep::kAgreementCodes, multistep::kMostFigures, err);
+            if (!succeeded(err, why)) return false;
         }
-        if (u.kind == "ef") {
-            tables::UpdateFileEndRecord r;
-            return take(r, why, "file end", true);
-        }
-        if (u.kind == "wr") {
-            tables::WriteObjectRecord obj;
-            tables::LongNameRecord name;
-            name.length = 70;
-            if (!take(obj, why, "write") || !take(name, why, "long name", true)) return false;
-            if (obj.objectKind == 's') return true;
-            tables::UpdateIndexRecord index;
-            index.maps = obj.objectKind == 'S';
-            index.nind = obj.nargs;
-            return take(index, why, "index");
-        }
-        if (u.kind != "st" && u.kind != "dn") {
-            why = "unknown action " + u.kind;
+        bool done = false;
+        udex_->action(done, err);
+        if (!succeeded(err, why)) return false;
+        if (done != (u.kind == "dn")) {
+            why = "the group does not end here";
             return false;
         }
         return true;
@@ -477,6 +474,14 @@ private:
     // pqscrs's current data files: none is ever attached in skip mode.
     std::int32_t lfnord_, lfnowr_;
     char lffowr_;
+    // The "BUDX" walk, from its first action to "dn".
+    multistep::UpdateExtrapolationCall udexCall_ = [] {
+        multistep::UpdateExtrapolationCall c;
+        c.recordsOnly = true;
+        return c;
+    }();
+    std::int32_t contsi_ = 1;
+    std::unique_ptr<multistep::UpdateExtrapolation> udex_;
 };
 
 }  // namespace

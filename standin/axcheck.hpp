@@ -20,8 +20,9 @@ struct AxcheckOptions {
 // Statement file statement by statement through the library's own readers
 // on a pass where none of them carries anything out (set and subset
 // statements by pqst, pqniss and pqiss, data statements by pqscrs, range
-// restrictions by pqpcuv, token groups by skarb; "sf" records and the
-// "BUDX" actions through the shared statement-record layouts), checking
+// restrictions by pqpcuv, token groups by skarb; "sf" records through the
+// shared statement-record layouts; the "BUDX" actions by pqudex's walk with
+// one calculation, which opens no file and changes no table), checking
 // after each that the file stands at the end the record map
 // <program>.axs.map gives it, and at each phase end that the next record,
 // read raw, is the next tag.  Last, the statements walked per phase,

@@ -179,8 +179,10 @@ TEST_F(AxcheckTest, DamageIsReportedAtItsStatement)
          [](Bodies& b, std::size_t k) { b[k].pop_back(); }, "E-BEQS EQDRV #2 sf 2: sf record short"},
         {"a backsolve's token record dropped", "toy-sim", "toysim", "BBSL", "tk", "BS_F_Z", 1, erase,
          "E-BBSL BSDRV #1 tk BS_F_Z: Read error"},
+        // The extrapolation group, walked by pqudex: the next action's
+        // record is too short for a range.
         {"an extrapolation range dropped", "toy-sim", "toysim", "BUDX", "cv", "3", 2, erase,
-         "E-BUDX  #0 cv 3: range record short"},
+         "E-BUDX  #0 cv 3: Read error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
