@@ -12,6 +12,7 @@
 #include "harray/headerlist.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/servantjob.hpp"
+#include "multistep/servants.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
@@ -87,48 +88,40 @@ void writeSetFile(const std::string& name, ErrMsg& err)
     int opened = 0;
     command::opnres(unit, name, "header", opened, err);
     if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Set file");
-    if (!kTrace.checkFailed(err)) {
-        auto ints = [&](std::string_view header, const std::int32_t* v, std::int32_t n, std::string_view longName) {
-            if (err.isError()) return;
-            const std::int32_t rows = std::max(1, n);
-            std::vector<std::int32_t> copy(static_cast<std::size_t>(rows), 0);
-            std::copy_n(v, n, copy.begin());
-            harray::putim(unit, header, copy, rows, 1, rows, 1, longName, err);
-        };
-        ints("SSZ", h.ssz.data(), h.numst, "SSZ - set sizes");
-        ints("ELAD", h.elad.data(), h.numst, "ELAD");
-        if (!err.isError()) {
-            std::vector<std::string> names(stel.data(), stel.data() + elements);
-            if (names.empty()) names.push_back(blanks(12));
-            harray::putcv(unit, "STEL", names, 12, 1, static_cast<std::int32_t>(names.size()), 12, "STEL", err);
-        }
-        ints("SSMP", ssmp.data(), maps, "SSMAP");
-        ints("SSIO", h.ssios.data(), h.numss, "SSIOS");
-        ints("SSMS", h.ssmpst.data(), h.numss + 1, "SSMPST");
-        if (!err.isError()) {
-            std::vector<std::string> orders, longNames;
-            for (std::int32_t i = 0; i < std::max(1, h1.numrd); ++i) {
-                orders.emplace_back(1, i < h1.numrd ? h1.rdtxor.data()[i] : ' ');
-                longNames.push_back(i < h1.numrd ? padded(h1.rdlnm.data()[i], 70) : blanks(70));
-            }
-            const auto n = static_cast<std::int32_t>(orders.size());
-            harray::putcv(unit, "RDTX", orders, 1, 1, n, 1, "RDTXOR", err);
-            if (!err.isError()) harray::putcv(unit, "RDLN", longNames, 70, 1, n, 70, "RDLNM", err);
-        }
-        if (kTrace.failed(err)) {
-            ErrMsg closing;
-            clseq(unit, "delete", closing);
-        } else {
-            harray::clnwhf(unit, "keep", err);
-            IoStatus io;
-            if (!kTrace.failed(err) && !commitStagedFile(name, io)) {
-                reportStagedRenameFailure(name, io, err);
-                kTrace.trace();
-            }
-        }
+    if (kTrace.checkFailed(err)) {
+        ErrMsg freeing;
+        zvunit("end", unit, freeing);
+        return;
     }
-    ErrMsg freeing;
-    zvunit("end", unit, freeing);
+    auto ints = [&](std::string_view header, const std::int32_t* v, std::int32_t n, std::string_view longName) {
+        if (err.isError()) return;
+        const std::int32_t rows = std::max(1, n);
+        std::vector<std::int32_t> copy(static_cast<std::size_t>(rows), 0);
+        std::copy_n(v, n, copy.begin());
+        harray::putim(unit, header, copy, rows, 1, rows, 1, longName, err);
+    };
+    ints("SSZ", h.ssz.data(), h.numst, "SSZ - set sizes");
+    ints("ELAD", h.elad.data(), h.numst, "ELAD");
+    if (!err.isError()) {
+        std::vector<std::string> names(stel.data(), stel.data() + elements);
+        if (names.empty()) names.push_back(blanks(12));
+        harray::putcv(unit, "STEL", names, 12, 1, static_cast<std::int32_t>(names.size()), 12, "STEL", err);
+    }
+    ints("SSMP", ssmp.data(), maps, "SSMAP");
+    ints("SSIO", h.ssios.data(), h.numss, "SSIOS");
+    ints("SSMS", h.ssmpst.data(), h.numss + 1, "SSMPST");
+    if (!err.isError()) {
+        std::vector<std::string> orders, longNames;
+        for (std::int32_t i = 0; i < std::max(1, h1.numrd); ++i) {
+            orders.emplace_back(1, i < h1.numrd ? h1.rdtxor.data()[i] : ' ');
+            longNames.push_back(i < h1.numrd ? padded(h1.rdlnm.data()[i], 70) : blanks(70));
+        }
+        const auto n = static_cast<std::int32_t>(orders.size());
+        harray::putcv(unit, "RDTX", orders, 1, 1, n, 1, "RDTXOR", err);
+        if (!err.isError()) harray::putcv(unit, "RDLN", longNames, 70, 1, n, 70, "RDLNM", err);
+    }
+    if (err.isError()) kTrace.trace();
+    finishExchangeFile(unit, name, true, kTrace, err);
 }
 
 // The servant's Shock Work file: a copy of the master's in its one layout,

@@ -8,6 +8,7 @@
 #include "harray/core/records.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
+#include "multistep/servants.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/fileopen.hpp"
@@ -132,21 +133,9 @@ void writeServantJob(std::string_view fileName, const ServantJob& job, ErrMsg& e
         return;
     }
     writeJob(unit, job, kTrace, err);
-    if (err.isError()) {
-        ErrMsg closing;
-        clseq(unit, "delete", closing);
-    } else {
-        // Closed as it is: the labelled group among the headers is no header
-        // a check for duplicates could read, and the headers are fixed.
-        clseq(unit, "keep", err);
-        IoStatus io;
-        if (!kTrace.failed(err) && !commitStagedFile(name, io)) {
-            reportStagedRenameFailure(name, io, err);
-            kTrace.trace();
-        }
-    }
-    ErrMsg freeing;
-    zvunit("end", unit, freeing);
+    // Closed as it is: the labelled group among the headers is no header a
+    // check for duplicates could read, and the headers are fixed.
+    finishExchangeFile(unit, name, false, kTrace, err);
 }
 
 void pqrjsl(std::string_view action, ServantJob& job, ErrMsg& err)

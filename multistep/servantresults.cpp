@@ -7,6 +7,7 @@
 #include "command/runfiles.hpp"
 #include "harray/headerlist.hpp"
 #include "harray/typedio.hpp"
+#include "multistep/servants.hpp"
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
@@ -52,23 +53,14 @@ void pqwslo(ErrMsg& err)
     int opened = 0;
     command::opnres(unit, name, "header", opened, err);
     if (!err.isError() && opened == 0) err.set("E-Unable to open Slave Output file");
-    if (!kTrace.checkFailed(err)) {
-        harray::putrm(unit, "MSTS", part, declRows, declCols, h.tbcol, h.nsubto + 1, "MSTSOL results from slave",
-                      err);
-        if (kTrace.failed(err)) {
-            ErrMsg closing;
-            clseq(unit, "delete", closing);
-        } else {
-            harray::clnwhf(unit, "keep", err);
-            IoStatus io;
-            if (!kTrace.failed(err) && !commitStagedFile(name, io)) {
-                reportStagedRenameFailure(name, io, err);
-                kTrace.trace();
-            }
-        }
+    if (kTrace.checkFailed(err)) {
+        ErrMsg freeing;
+        zvunit("end", unit, freeing);
+        return;
     }
-    ErrMsg freeing;
-    zvunit("end", unit, freeing);
+    harray::putrm(unit, "MSTS", part, declRows, declCols, h.tbcol, h.nsubto + 1, "MSTSOL results from slave", err);
+    if (err.isError()) kTrace.trace();
+    finishExchangeFile(unit, name, true, kTrace, err);
 }
 
 void pqrslo(int k, ErrMsg& err)

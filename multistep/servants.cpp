@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "blocks/mslave.hpp"
+#include "harray/headerlist.hpp"
+#include "services/fileclose.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/datetime.hpp"
@@ -864,6 +866,27 @@ void pqcmsf(std::string_view reason, const ErrMsg& message, ErrMsg& err)
     // A Master Stop file that cannot be made is not reported: the master
     // learns from the Finished file that this servant ended.
     (void)writeLineFile(mslave().thisslavemasterstopfile, line);
+}
+
+void finishExchangeFile(int unit, const std::string& name, bool headerArray, const RoutineTrace& trace, ErrMsg& err)
+{
+    if (err.isError()) {
+        ErrMsg closing;
+        clseq(unit, "delete", closing);
+    } else {
+        if (headerArray) {
+            harray::clnwhf(unit, "keep", err);
+        } else {
+            clseq(unit, "keep", err);
+        }
+        IoStatus io;
+        if (!trace.failed(err) && !commitStagedFile(name, io)) {
+            reportStagedRenameFailure(name, io, err);
+            trace.trace();
+        }
+    }
+    ErrMsg freeing;
+    zvunit("end", unit, freeing);
 }
 
 }  // namespace multistep

@@ -31,6 +31,7 @@
 
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
+#include "services/errors.hpp"
 
 namespace multistep {
 
@@ -87,6 +88,14 @@ void zvisslavejobfinished(int k, bool& finished, ErrMsg& err);
 // written after a fatal error without losing the caller's message.
 void writeslaverunningfile(ErrMsg& err);
 void writeslavefinishedfile(ErrMsg& err);
+
+// Ends an exchange file written on `unit` through the staged open kind:
+// after a failed write (`err` set) it is deleted; else it is closed (a
+// Header Array file with `harray::clnwhf`, `headerArray`) and renamed into
+// place under `name`, a failed close or rename traced under `trace`.  The
+// unit is given back either way.
+void finishExchangeFile(int unit, const std::string& name, bool headerArray, const services::RoutineTrace& trace,
+                        ErrMsg& err);
 
 // ---- Master: starting and watching servants ----
 
