@@ -43,7 +43,8 @@ TEST_F(LongStatements, RepeatedFormulaGivesAPairOfThatManyStatements)
 {
     const std::string dir = tempPath("toy-long");
     ErrMsg err;
-    writeLongStatementManifest(kSim, dir, 2000, err);
+    constexpr std::int32_t kCount = 2000;
+    writeLongStatementManifest(kSim, dir, kCount, err);
     ASSERT_OK(err);
     Manifest m;
     loadManifest(dir, m, err);
@@ -52,13 +53,13 @@ TEST_F(LongStatements, RepeatedFormulaGivesAPairOfThatManyStatements)
     std::vector<std::int32_t> formulas;
     for (const auto& s : m.statements)
         if (s.kind == StatementKind::Formula || s.kind == StatementKind::FormulaGuard) formulas.push_back(s.ig);
-    ASSERT_EQ(formulas.size(), 1990u);
+    ASSERT_EQ(formulas.size(), static_cast<std::size_t>(kCount - 10));
     EXPECT_EQ(formulas.front(), 5);
-    EXPECT_EQ(formulas[1988], 1993);
-    EXPECT_EQ(formulas.back(), 1994);   // STK's first-pass formula
-    EXPECT_EQ(m.equations.front().ig, 1996);
-    EXPECT_EQ(m.equations.back().ig, 1998);
-    EXPECT_EQ(m.updates.back().ig, 2000);
+    EXPECT_EQ(formulas[kCount - 12], kCount - 7);
+    EXPECT_EQ(formulas.back(), kCount - 6);   // STK's first-pass formula
+    EXPECT_EQ(m.equations.front().ig, kCount - 4);
+    EXPECT_EQ(m.equations.back().ig, kCount - 2);
+    EXPECT_EQ(m.updates.back().ig, kCount);
 
     const std::string out = tempPath("pair");
     fs::create_directories(out);
@@ -69,7 +70,7 @@ TEST_F(LongStatements, RepeatedFormulaGivesAPairOfThatManyStatements)
     ASSERT_OK(err);
     axcheck({"toysim", dir, out}, err);
     EXPECT_OK(err);
-    // The record map: the token groups of 1990 formulas in "BCBC", then the
+    // The record map: the token groups of every formula in "BCBC", then the
     // tags of the simulation phases.
     std::istringstream map(services::testing::fileBytes(out + "/toysim.axs.map"));
     std::string line;
@@ -84,7 +85,7 @@ TEST_F(LongStatements, RepeatedFormulaGivesAPairOfThatManyStatements)
         if (f[5] == "tag") tags.push_back(f[6]);
     }
     const auto bcbcFormulas = static_cast<std::int32_t>(groups.size());
-    EXPECT_EQ(bcbcFormulas, 1990);
+    EXPECT_EQ(bcbcFormulas, kCount - 10);
     EXPECT_EQ(tags, (std::vector<std::string>{"XSVN", "BENF", "HSEN", "BPNF", "BCBC", "BEQS", "BBSL", "BUPD", "BUDX"}));
 }
 
