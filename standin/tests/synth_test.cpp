@@ -731,6 +731,26 @@ TEST_F(Synth, GivenValuesThatDoNotFitAreRefusedByName)
     }
 }
 
+// The check compares the file with the values the manifest states: a data
+// base written before the manifest's values changed fails it, by name.
+TEST_F(Synth, CheckSeesGivenValuesThatDiffer)
+{
+    const std::string dir = tempPath("given-changed");
+    fs::copy(std::string(ZV_MANIFEST_DIR) + "/toy-sim", dir);
+    SynthOptions o = optionsFor("toysim", dir, "micro", "given-written");
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    std::string text = fileBytes(dir + "/coefficients.tsv");
+    const auto at = text.find("\tgiven:2,3\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("\tgiven:2,3\n").size(), "\tgiven:2,4\n");
+    std::ofstream(dir + "/coefficients.tsv", std::ios::binary) << text;
+    synthCheck(o, lines, err);
+    EXPECT_EQ(err.trimmed(), "E-Check failed: PRICE: values differ from the given ones");
+}
+
 // The roles the data programs lean on, as written: flags take the manifest's
 // values for their size (1 and 0 in turn where it gives none), pickers name
 // distinct, increasing stages, and the stage array increases along them.
