@@ -71,6 +71,21 @@ protected:
         EXPECT_EQ(err.trimmed(), message);
         EXPECT_TRUE(files(o.out).empty());
     }
+    // A copy of the manifest folder `from` as the fresh folder `name` of the
+    // test, the first `old` of `file` replaced; false when `old` is not there.
+    [[nodiscard]] bool editedCopy(const std::string& from, const std::string& name, const std::string& file,
+                                  const std::string& old, const std::string& replacement)
+    {
+        const std::string dir = tempPath(name);
+        fs::remove_all(dir);
+        fs::copy(from, dir);
+        std::string text = fileBytes(dir + "/" + file);
+        const auto at = text.find(old);
+        if (at == std::string::npos) return false;
+        text.replace(at, old.size(), replacement);
+        std::ofstream(dir + "/" + file, std::ios::binary) << text;
+        return true;
+    }
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
@@ -638,13 +653,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         const std::string dir = tempPath("m");
-        fs::remove_all(dir);
-        fs::copy(kCore, dir);
-        std::string text = fileBytes(dir + "/" + c.file);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
+        ASSERT_TRUE(editedCopy(kCore, "m", c.file, c.from, c.to));
         if (!c.dropped.empty()) {
             std::istringstream in(fileBytes(dir + "/elements.tsv"));
             std::string kept, line;
@@ -719,15 +728,8 @@ TEST_F(Synth, GivenValuesThatDoNotFitAreRefusedByName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        const std::string dir = tempPath("given");
-        fs::remove_all(dir);
-        fs::copy(kSim, dir);
-        std::string text = fileBytes(dir + "/" + c.file);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, c.from.size(), c.to);
-        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
-        expectRefused(optionsFor("toysim", dir, "micro", "given-r"), c.message);
+        ASSERT_TRUE(editedCopy(kSim, "given", c.file, c.from, c.to));
+        expectRefused(optionsFor("toysim", tempPath("given"), "micro", "given-r"), c.message);
     }
 }
 
@@ -735,18 +737,13 @@ TEST_F(Synth, GivenValuesThatDoNotFitAreRefusedByName)
 // base written before the manifest's values changed fails it, by name.
 TEST_F(Synth, CheckSeesGivenValuesThatDiffer)
 {
-    const std::string dir = tempPath("given-changed");
-    fs::copy(std::string(ZV_MANIFEST_DIR) + "/toy-sim", dir);
-    SynthOptions o = optionsFor("toysim", dir, "micro", "given-written");
+    SynthOptions o = optionsFor("toysim", std::string(ZV_MANIFEST_DIR) + "/toy-sim", "micro", "given-written");
     std::vector<std::string> lines;
     ErrMsg err;
     synthdb(o, lines, err);
     ASSERT_OK(err);
-    std::string text = fileBytes(dir + "/coefficients.tsv");
-    const auto at = text.find("\tgiven:2,3\n");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("\tgiven:2,3\n").size(), "\tgiven:2,4\n");
-    std::ofstream(dir + "/coefficients.tsv", std::ios::binary) << text;
+    ASSERT_TRUE(editedCopy(o.manifest, "given-changed", "coefficients.tsv", "\tgiven:2,3\n", "\tgiven:2,4\n"));
+    o.manifest = tempPath("given-changed");
     synthCheck(o, lines, err);
     EXPECT_EQ(err.trimmed(), "E-Check failed: PRICE: values differ from the given ones");
 }

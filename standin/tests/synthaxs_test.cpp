@@ -16,6 +16,7 @@
 #include "standin/axwrite.hpp"
 #include "standin/manifest.hpp"
 #include "standin/synthaxs.hpp"
+#include "standin/tests/support/synth_fixture.hpp"
 
 namespace {
 
@@ -25,16 +26,8 @@ using namespace standin;
 
 const std::string kSim = std::string(ZV_MANIFEST_DIR) + "/toy-sim";
 
-class LongStatements : public services::testing::RunFixture {
-protected:
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        ErrMsg err;
-        startToolRun(err);
-        ASSERT_OK(err);
-    }
-};
+// A run prepared for the tools, as synthdb's tests have it.
+class LongStatements : public standin::testing::SynthFixture {};
 
 // 2000 statements: the repeats lie between the first formula and the
 // first-pass formula of STK, the equations and UPDATE statements keep their
