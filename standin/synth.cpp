@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,9 +35,11 @@ constexpr double kLargestWhole = 16777216.0;   // 2^24
 // What fills one coefficient.
 struct ArrayFill {
     // Integer: a single integer (a count or a switch of the model), 1.
-    enum class Kind { Core, Stage, Param, Share, Table, Flag, Integer } kind = Kind::Param;
+    // Given: the values the manifest states, column-major.
+    enum class Kind { Core, Stage, Param, Share, Table, Flag, Integer, Given } kind = Kind::Param;
     std::string coreName;
     std::map<std::int64_t, std::vector<std::int32_t>> flagValues;   // by the flag's number of members
+    std::vector<double> given;
 
     bool integer() const { return kind == Kind::Flag || kind == Kind::Integer; }
 };
@@ -88,6 +91,31 @@ struct ArrayFill {
     return true;
 }
 
+// "given:<v>,<v>,...": decimal numbers, the first argument varying fastest.
+// Each must be a finite number that single precision holds exactly, so that
+// what the manifest states is what the file holds.
+[[nodiscard]] bool parseGivenValues(const CoefficientRow& c, std::string_view text, ArrayFill& fill, ErrMsg& err)
+{
+    while (true) {
+        const auto comma = std::min(text.find(','), text.size());
+        const std::string_view item = text.substr(0, comma);
+        double x = 0;
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), x);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || !std::isfinite(x)) {
+            kTrace.fail("E-" + c.name + ": given values not <v>,<v>,...", err);
+            return false;
+        }
+        if (static_cast<double>(static_cast<float>(x)) != x) {
+            kTrace.fail("E-" + c.name + ": given value " + std::string(item) + " is not exact in single precision",
+                        err);
+            return false;
+        }
+        fill.given.push_back(x);
+        if (comma == text.size()) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 [[nodiscard]] bool parseDataRole(const CoefficientRow& c, ArrayFill& fill, ErrMsg& err)
 {
     const std::string& r = c.dataRole;
@@ -104,7 +132,10 @@ struct ArrayFill {
     else if (r == "table") fill.kind = ArrayFill::Kind::Table;
     else if (r == "flag") fill.kind = ArrayFill::Kind::Flag;
     else if (r == "integer") fill.kind = ArrayFill::Kind::Integer;
-    else {
+    else if (r.starts_with("given:")) {
+        fill.kind = ArrayFill::Kind::Given;
+        if (!parseGivenValues(c, std::string_view(r).substr(6), fill, err)) return false;
+    } else {
         kTrace.fail("E-" + c.name + ": " + (r.empty() ? "read but no data role" : "unknown data role " + r), err);
         return false;
     }
@@ -329,7 +360,9 @@ struct View {
     }
     if (!emptyNamedSet(v, err) || !widenNamedSet(v, err)) return false;
     for (const auto& slot : v.m.data) {
-        if (slot.role != DataRole::Read) continue;
+        // A read-back of formula-initial data (flno -1) is found on the
+        // run's own extra-data file, never in a data base.
+        if (slot.role != DataRole::Read || slot.flno == -1) continue;
         OutArray a;
         a.coef = &v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)];
         a.slot = &slot;
@@ -352,6 +385,16 @@ struct View {
             a.sets.push_back(static_cast<std::int32_t>(k));
             a.dims.push_back(static_cast<std::int32_t>(v.elements[k].size()));
             roles.push_back(v.m.sets[k].role);
+        }
+        if (a.role.kind == ArrayFill::Kind::Given) {
+            std::int64_t total = 1;
+            for (auto n : a.dims) total *= n;
+            if (static_cast<std::int64_t>(a.role.given.size()) != total) {
+                kTrace.fail("E-" + a.coef->name + ": " + std::to_string(a.role.given.size()) +
+                                " given values for " + std::to_string(total) + " elements",
+                            err);
+                return false;
+            }
         }
         if (a.role.kind == ArrayFill::Kind::Core || a.role.kind == ArrayFill::Kind::Stage) {
             const auto& need = coreArrayRoles().find(a.role.coreName)->second;
@@ -403,6 +446,9 @@ void fillOwnValues(View& v)
             break;
         case ArrayFill::Kind::Integer:
             for (auto& x : a.values) x = 1.0;
+            break;
+        case ArrayFill::Kind::Given:
+            a.values = a.role.given;
             break;
         case ArrayFill::Kind::Flag: {
             // The values the manifest gives for this size, else 1 and 0 in turn.
@@ -904,6 +950,9 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
             }
             case ArrayFill::Kind::Integer:
                 if (a.values.size() != 1 || a.values[0] != 1.0) failures.push_back(a.coef->name + ": not the single value 1");
+                break;
+            case ArrayFill::Kind::Given:
+                if (a.values != a.role.given) failures.push_back(a.coef->name + ": values differ from the given ones");
                 break;
             }
         }

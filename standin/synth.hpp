@@ -12,6 +12,8 @@
 //   table         dyadic values in (0, 1)
 //   flag          an integer coefficient of 0 and 1, some members on and some
 //                 off, no two members on side by side
+//   given:<v>,... the values the manifest states, the first argument varying
+//                 fastest (a real coefficient over fixed sets: a toy's stated data)
 //
 // Outputs: the sets file (a "1C" element list per set read from a file, in
 // the file and at the header the manifest gives it: setNamesFile, setHeader),

@@ -45,10 +45,15 @@ using Matrix = std::vector<std::vector<double>>;
 const double kVom[2][3] = {{0.25, 0.25, 0.5}, {0.5, 0.25, 0.25}};
 const double kPrice[2] = {2.0, 3.0};
 
+// STK, toy-simu's factor of E_x: PRICE in the first pass (its first-pass
+// formula), then as the updates from p_y leave it.
+std::array<double, 2> gStk = {kPrice[0], kPrice[1]};
+
 // Values of a coefficient at 1-based indices (first argument first).
 double coefficientValue(const std::string& name, const std::vector<std::int32_t>& at)
 {
     if (name == "PRICE") return kPrice[at[0] - 1];
+    if (name == "STK") return gStk[static_cast<std::size_t>(at[0] - 1)];
     if (name == "VOM" || name == "SHR") return kVom[at[0] - 1][at[1] - 1];
     ADD_FAILURE() << "no data for " << name;
     return 0.0;
@@ -191,45 +196,69 @@ Matrix toyMatrix(const Manifest& m, const Layout& l)
     return a;
 }
 
+// Both toys, with toy-simu's STK at its first-pass value (PRICE) and as one
+// update leaves it: E_x and E_y give (factor(c) - 1) p_y(c) = a_y(c), so
+// toy-simu's Johansen solution is toy-sim's, and its next step's left-hand
+// side differs from the first.
 TEST(SimulationToy, StatedSolutionIsTheOnlyOne)
 {
-    Manifest m;
-    ErrMsg err;
-    loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m, err);
-    ASSERT_OK(err);
-    const Layout l = layoutOf(m);
-    // p_x (6), p_y (2), a_y (2) against E_x (6) and E_y (2).
-    ASSERT_EQ(l.columns, 10);
-    ASSERT_EQ(l.rows, 8);
-    const Matrix a = toyMatrix(m, l);
+    struct Case {
+        const char* manifest;
+        std::array<double, 2> stk;
+        std::vector<double> px, py;
+    };
+    const std::vector<Case> cases = {
+        {"toy-sim", {2.0, 3.0}, {2, 6, 2, 6, 2, 6}, {1, 2}},
+        {"toy-simu", {2.0, 3.0}, {2, 6, 2, 6, 2, 6}, {1, 2}},
+        // STK (2.02, 3.06) after p_y = (1, 2): p_y = a_y / (STK - 1), p_x = STK p_y.
+        {"toy-simu", {2.02, 3.06}, {2.02 / 1.02, 3.06 * 4 / 2.06, 2.02 / 1.02, 3.06 * 4 / 2.06, 2.02 / 1.02,
+                                     3.06 * 4 / 2.06}, {1 / 1.02, 4 / 2.06}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.manifest) + " STK " + std::to_string(c.stk[0]));
+        gStk = c.stk;
+        Manifest m;
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/" + c.manifest, m, err);
+        ASSERT_OK(err);
+        const Layout l = layoutOf(m);
+        // p_x (6), p_y (2), a_y (2) against E_x (6) and E_y (2).
+        ASSERT_EQ(l.columns, 10);
+        ASSERT_EQ(l.rows, 8);
+        // E_x's factor: PRICE in toy-sim, STK in toy-simu.
+        const SubmatrixRow& ex = m.submatrices.at(1);
+        EXPECT_EQ(m.coefficients[static_cast<std::size_t>(ex.arrays.at(0) - 1)].name,
+                  std::string(c.manifest) == "toy-sim" ? "PRICE" : "STK");
+        const Matrix a = toyMatrix(m, l);
 
-    // The closure: a_y exogenous, shocked by (1, 4); the solution the
-    // README states.
-    const std::vector<double> px = {2, 6, 2, 6, 2, 6}, py = {1, 2}, ay = {1, 4};
-    std::vector<double> x = px;
-    x.insert(x.end(), py.begin(), py.end());
-    x.insert(x.end(), ay.begin(), ay.end());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        double residual = 0.0;
-        for (std::size_t j = 0; j < x.size(); ++j) residual += a[i][j] * x[j];
-        EXPECT_EQ(residual, 0.0) << "row " << i + 1;
-    }
-    // p_x and p_y endogenous: their block is nonsingular, so the shock
-    // gives that solution and no other.
-    Matrix endogenous(8, std::vector<double>(8));
-    std::vector<double> rhs(8, 0.0);
-    for (std::size_t i = 0; i < 8; ++i) {
-        for (std::size_t j = 0; j < 8; ++j) endogenous[i][j] = a[i][j];
-        for (std::size_t j = 8; j < 10; ++j) rhs[i] -= a[i][j] * x[j];
-    }
-    std::vector<double> solution;
-    ASSERT_TRUE(solve(endogenous, rhs, solution));
-    for (std::size_t j = 0; j < 8; ++j) EXPECT_NEAR(solution[j], x[j], 1e-12) << "column " << j + 1;
+        // The closure: a_y exogenous, shocked by (1, 4).
+        const std::vector<double> ay = {1, 4};
+        std::vector<double> x = c.px;
+        x.insert(x.end(), c.py.begin(), c.py.end());
+        x.insert(x.end(), ay.begin(), ay.end());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            double residual = 0.0;
+            for (std::size_t j = 0; j < x.size(); ++j) residual += a[i][j] * x[j];
+            EXPECT_NEAR(residual, 0.0, 1e-12) << "row " << i + 1;
+        }
+        // p_x and p_y endogenous: their block is nonsingular, so the shock
+        // gives that solution and no other.
+        Matrix endogenous(8, std::vector<double>(8));
+        std::vector<double> rhs(8, 0.0);
+        for (std::size_t i = 0; i < 8; ++i) {
+            for (std::size_t j = 0; j < 8; ++j) endogenous[i][j] = a[i][j];
+            for (std::size_t j = 8; j < 10; ++j) rhs[i] -= a[i][j] * x[j];
+        }
+        std::vector<double> solution;
+        ASSERT_TRUE(solve(endogenous, rhs, solution));
+        for (std::size_t j = 0; j < 8; ++j) EXPECT_NEAR(solution[j], x[j], 1e-12) << "column " << j + 1;
 
-    // f_z is not in the system: the backsolve of E_z gives it (= p_x).
-    const EquationRow& ez = m.equations[2];
-    EXPECT_EQ(ez.status, 'b');
-    EXPECT_EQ(m.variables[static_cast<std::size_t>(ez.backsolved - 1)].name, "f_z");
+        // f_z is not in the system: the backsolve of E_z gives it (= p_x).
+        const EquationRow& ez = m.equations[2];
+        EXPECT_EQ(ez.status, 'b');
+        EXPECT_EQ(m.variables[static_cast<std::size_t>(ez.backsolved - 1)].name, "f_z");
+    }
+    gStk = {kPrice[0], kPrice[1]};
 }
 
 // The toy's equations collected as a pass collects them: its routine

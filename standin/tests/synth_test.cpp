@@ -71,6 +71,21 @@ protected:
         EXPECT_EQ(err.trimmed(), message);
         EXPECT_TRUE(files(o.out).empty());
     }
+    // A copy of the manifest folder `from` as the fresh folder `name` of the
+    // test, the first `old` of `file` replaced; false when `old` is not there.
+    [[nodiscard]] bool editedCopy(const std::string& from, const std::string& name, const std::string& file,
+                                  const std::string& old, const std::string& replacement)
+    {
+        const std::string dir = tempPath(name);
+        fs::remove_all(dir);
+        fs::copy(from, dir);
+        std::string text = fileBytes(dir + "/" + file);
+        const auto at = text.find(old);
+        if (at == std::string::npos) return false;
+        text.replace(at, old.size(), replacement);
+        std::ofstream(dir + "/" + file, std::ios::binary) << text;
+        return true;
+    }
     // The arrays of a variant as read back, by coefficient.
     std::map<std::string, std::vector<double>> written(const std::string& variant, ErrMsg& err)
     {
@@ -638,13 +653,7 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         const std::string dir = tempPath("m");
-        fs::remove_all(dir);
-        fs::copy(kCore, dir);
-        std::string text = fileBytes(dir + "/" + c.file);
-        const auto at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(dir + "/" + c.file, std::ios::binary) << text;
+        ASSERT_TRUE(editedCopy(kCore, "m", c.file, c.from, c.to));
         if (!c.dropped.empty()) {
             std::istringstream in(fileBytes(dir + "/elements.tsv"));
             std::string kept, line;
@@ -657,6 +666,86 @@ TEST_F(Synth, DataRolesThatDoNotFitAreRefusedByName)
         o.manifest = dir;
         expectRefused(o, c.message);
     }
+}
+
+// The simulation toys' data are the ones their README section states,
+// written from the manifest's "given" data roles exactly; the read-back of
+// STK (formula-initial data) is no array of the data base; the Command
+// file carries toy-sim's "command" keys after the file and log lines.
+TEST_F(Synth, ToysGivenDataAreWrittenAsStated)
+{
+    for (const std::string program : {"toysim", "toysimu"}) {
+        SCOPED_TRACE(program);
+        SynthOptions o = optionsFor(program, std::string(ZV_MANIFEST_DIR) + "/toy-" + program.substr(3), "micro",
+                                    "given-" + program);
+        ErrMsg err;
+        const std::vector<std::string> lines = writeChecked(o, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Exempt from distinct sizes: COM (2) REG (3)",
+                                                   "Checked 0 sets, 2 arrays, 0 identities (exactly)"}));
+        EXPECT_EQ(files(o.out), (std::vector<std::string>{"basedata.har", program + ".cmf"}));
+        std::map<std::string, std::vector<double>> values;
+        std::vector<std::string> again;
+        synthCheck(o, again, err, &values);
+        ASSERT_OK(err);
+        // VOM(c01, r) = (0.25, 0.25, 0.5), VOM(c02, r) = (0.5, 0.25, 0.25), c fastest.
+        EXPECT_EQ(values, (std::map<std::string, std::vector<double>>{
+                              {"VOM", {0.25, 0.5, 0.25, 0.25, 0.5, 0.25}}, {"PRICE", {2.0, 3.0}}}));
+        const std::string cmf = fileBytes(o.out + "/" + program + ".cmf");
+        EXPECT_TRUE(cmf.starts_with("file BASEDATA = basedata.har ;\nlog file = " + program + ".log ;\n"
+                                    "updated file BASEDATA = basedata-upd.har ;\nsolution file = " + program +
+                                    " ;\n"))
+            << cmf;
+        for (const char* line : {"method = euler ;\n", "steps = 2 4 6 ;\n", "exogenous a_y ;\n", "rest endogenous ;\n",
+                                 "shock a_y = 1 4 ;\n", "subtotal a_y 1 = shift of the first commodity ;\n",
+                                 "levels results = yes ;\n"})
+            EXPECT_NE(cmf.find(line), std::string::npos) << line;
+    }
+}
+
+// Given values that do not fit their coefficient are refused by its name,
+// before any file is written.
+TEST_F(Synth, GivenValuesThatDoNotFitAreRefusedByName)
+{
+    const std::string kSim = std::string(ZV_MANIFEST_DIR) + "/toy-sim";
+    const std::string vom = "\tgiven:0.25,0.5,0.25,0.25,0.5,0.25\n";
+    struct Case {
+        std::string from, to, message;
+        const char* file = "coefficients.tsv";
+    };
+    const std::vector<Case> cases = {
+        {vom, "\tgiven:0.25,0.5,0.25,0.25,0.5\n", "E-VOM: 5 given values for 6 elements"},
+        {vom, "\tgiven:0.25,0.5,0.25,0.25,0.5,0.25,1\n", "E-VOM: 7 given values for 6 elements"},
+        {vom, "\tgiven:\n", "E-VOM: given values not <v>,<v>,..."},
+        {vom, "\tgiven:0.25,,0.25,0.25,0.5,0.25\n", "E-VOM: given values not <v>,<v>,..."},
+        {vom, "\tgiven:0.25,0.5x,0.25,0.25,0.5,0.25\n", "E-VOM: given values not <v>,<v>,..."},
+        {vom, "\tgiven:0.25,inf,0.25,0.25,0.5,0.25\n", "E-VOM: given values not <v>,<v>,..."},
+        {vom, "\tgiven:0.25,0.1,0.25,0.25,0.5,0.25\n", "E-VOM: given value 0.1 is not exact in single precision"},
+        {"2\tPRICE\tr\t", "2\tPRICE\ti\t", "E-PRICE: data role given:2,3 needs type r"},
+        // The fixed sets with the roles their elements contradict, as before.
+        {"\tfixed\t2\t\t", "\tfixed\t2\tTRD\t", "E-Set COM: its fixed elements are not those of role TRD",
+         "sets.tsv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ASSERT_TRUE(editedCopy(kSim, "given", c.file, c.from, c.to));
+        expectRefused(optionsFor("toysim", tempPath("given"), "micro", "given-r"), c.message);
+    }
+}
+
+// The check compares the file with the values the manifest states: a data
+// base written before the manifest's values changed fails it, by name.
+TEST_F(Synth, CheckSeesGivenValuesThatDiffer)
+{
+    SynthOptions o = optionsFor("toysim", std::string(ZV_MANIFEST_DIR) + "/toy-sim", "micro", "given-written");
+    std::vector<std::string> lines;
+    ErrMsg err;
+    synthdb(o, lines, err);
+    ASSERT_OK(err);
+    ASSERT_TRUE(editedCopy(o.manifest, "given-changed", "coefficients.tsv", "\tgiven:2,3\n", "\tgiven:2,4\n"));
+    o.manifest = tempPath("given-changed");
+    synthCheck(o, lines, err);
+    EXPECT_EQ(err.trimmed(), "E-Check failed: PRICE: values differ from the given ones");
 }
 
 // The roles the data programs lean on, as written: flags take the manifest's

@@ -136,7 +136,7 @@ TEST_F(TokenLists, EveryListReadsWalksAndPrints)
     // korvane's and tessaly's hold conditions on the written element
     // ("ALL" ... "BCOND" ... "ECOND") and a diagonal.
     const std::vector<std::string> models = {"darnish",  "ombrel",  "korvane", "tessaly", "toy-basic",
-                                             "toy-data", "toy-prog", "toy-sets", "toy-sim", "toy-cp"};
+                                             "toy-data", "toy-prog", "toy-sets", "toy-sim", "toy-simu", "toy-cp"};
     for (const auto& model : models) {
         SCOPED_TRACE(model);
         const Manifest m = loaded(model);

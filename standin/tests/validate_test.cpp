@@ -268,14 +268,14 @@ TEST(Validate, FailingToysPerRule)
 
 namespace {
 
-// The simulation toy passes; each fault of its tables is refused naming
+// The simulation toys pass; each fault of its tables is refused naming
 // the rule, the model and the object.
 TEST(Validate, SimulationTablesFitTogether)
 {
-    {
+    for (const char* model : {"toy-sim", "toy-simu"}) {
         ErrMsg err;
-        check(toy("toy-sim"), err);
-        EXPECT_OK(err);
+        check(toy(model), err);
+        EXPECT_OK(err) << model;
     }
     struct Case {
         const char* what;
