@@ -8,6 +8,7 @@
 #include "auxfiles/colsort.hpp"
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/eqfile.hpp"
+#include "closure/driverprep.hpp"
 #include "blocks/cpdbl2.hpp"
 #include "blocks/cpdbl3.hpp"
 #include "blocks/cplog1.hpp"
@@ -28,6 +29,7 @@
 #include "blocks/e2wk.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/lhs.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/lhsscale.hpp"
 #include "linear/lufile.hpp"
 #include "linear/lufailures.hpp"
@@ -51,7 +53,10 @@
 #include "services/fileclose.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/datetime.hpp"
 #include "services/sysconst.hpp"
+#include "tables/memreport.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
 #include "tables/simarrays.hpp"
@@ -90,12 +95,141 @@ void columnOrder(std::int32_t n, std::int32_t nz)
         for (std::int32_t k = h.colptr(j); k < h.colptr(j + 1); ++k) z.eqcol(k) = j;
 }
 
-// "CPU = yes ;": the processor time of one call of an LU routine.
-[[nodiscard]] bool cpuLine(std::string_view format, float started, ErrMsg& err)
+// When an LU routine started: its processor time and the clock stamp of
+// the elapsed-time line.
+struct Started {
+    float cpu = 0.0f;
+    std::int32_t year = -1, day = -1, seconds = -1;
+};
+
+Started startedNow()
+{
+    Started s;
+    s.cpu = services::zvcpu();
+    if (blocks::pqpf1()(11) != 0) {
+        ErrMsg ignored;   // an unknown stamp prints as unknown
+        services::zvielaps(s.year, s.day, s.seconds, ignored);
+    }
+    return s;
+}
+
+// "CPU = yes ;": the processor time of one call of an LU routine, then the
+// time elapsed since it started under the lead text.
+[[nodiscard]] bool cpuLine(std::string_view format, std::string_view elapsedLead, const Started& started, ErrMsg& err)
 {
     if (blocks::pqpf1()(11) == 0) return true;
-    services::zvtog("t", 0, format, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);
+    services::zvtog("t", 0, format, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, services::zvcpu() - started.cpu, 0.0f, err);
+    if (kTrace.failed(err)) return false;
+    services::zvrelaps(elapsedLead, " ", " ", " ", started.year, started.day, started.seconds, err);
     return !kTrace.failed(err);
+}
+
+// The memory report after the nonzero arrays have grown.
+[[nodiscard]] bool memoryReport(bool automaticAccuracy, bool use48, ErrMsg& err)
+{
+    const Pqmnz& z = pqmnz();
+    const blocks::Pqnzbg& big = blocks::pqnzbg();
+    tables::PqtmemInput in;
+    in.rangeCheck = automaticAccuracy;
+    in.subintervals = blocks::pqpf1()(2);
+    in.pgdsim = tables::hsinc1().pgdsim;
+    in.mmnz = z.mmnz;
+    in.mmnz1 = z.mmnz1;
+    in.mmnz2 = z.mmnz2;
+    in.sharedMmnz = std::max(big(1), z.mmnz);
+    in.sharedMmnz1 = std::max(big(2), z.mmnz1);
+    in.sharedMmnz2 = std::max(big(3), z.mmnz2);
+    in.ma48 = use48;
+    in.lhsnzbig = big(4);
+    tables::pqtmem(in, err);
+    return !kTrace.failed(err);
+}
+
+// Debug option 95: the memory still allocatable.
+[[nodiscard]] bool memoryProbe(std::string_view moment, ErrMsg& err)
+{
+    if (!debug(95)) return true;
+    float megabytes = 0.0f;
+    services::zvhmem(moment, megabytes, err);
+    return !kTrace.failed(err);
+}
+
+// The condensed-variable tables of the pass (CVCNIN, CVCSTN), copied as
+// the closure's preparation copies them.
+[[nodiscard]] bool condensedTables(ErrMsg& err)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    // Without the variables' argument counts (a solve run on its own tables)
+    // there is nothing to copy.
+    if (h.vcnind.size() < h.numvc || h.vcstat.size() < h.numvc) return true;
+    return closure::copyCondensedArguments(
+        {h.numvc, whole(h.vcstat), whole(h.vcnind), whole(h.vcstn), whole(h.cvcnin), whole(h.cvcstn)}, kTrace, err);
+}
+
+// Debug options 49 and 50: MA48's errors and warnings go to the log file
+// when one is in use, at print level 3 (49) or 4 (50).
+[[nodiscard]] bool ma48ToLog(Ma48Icntl& icntl, ErrMsg& err)
+{
+    if (!debug(49) && !debug(50)) return true;
+    std::string letter = " ";
+    int unit = 0;
+    services::zvlog(letter, unit, err);
+    if (kTrace.failed(err)) return false;
+    if (letter[0] != 'b' && letter[0] != 'l') return true;
+    icntl(1) = icntl(2) = unit;
+    icntl(3) = debug(50) ? 4 : 3;
+    return true;
+}
+
+// Debug option 150: every pivot of a block that is not triangular should
+// have its diagonal entry among the entries analysed (rows and columns in
+// LH order; KEEP holds the row and column positions).
+[[nodiscard]] bool diagonalCheck(std::int32_t n, std::span<const std::int32_t> rows, std::span<const std::int32_t> cols,
+                                 ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    if (!kTrace.print("Beginning check on diag entries", err)) return false;
+    std::vector<char> onDiagonal(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int32_t p = h5.ikeep1(rows[k]);
+        if (p == h5.ikeep1(n + cols[k]) && p >= 1 && p <= n) onDiagonal[static_cast<std::size_t>(p)] = 1;
+    }
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t first = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || first + size > n) break;
+        if (h5.ikeep1(6 * n + 1 + 3 * b) >= 0) {
+            for (std::int32_t p = first + 1; p <= first + size; ++p) {
+                if (onDiagonal[static_cast<std::size_t>(p)] != 0) continue;
+                services::zvto1("Diagonal entry not found in row/col %i", " ", p, err);
+                if (kTrace.failed(err)) return false;
+            }
+        }
+        first += size;
+    }
+    return kTrace.print("Ended check on diag entries", err);
+}
+
+// Debug option 170: the column starts and the entries of the left-hand
+// side, in column order.
+[[nodiscard]] bool printLhs(std::int32_t n, std::int32_t lhsnz, ErrMsg& err)
+{
+    const Pqmnz& z = pqmnz();
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    services::zvto1("DEBG(170). %i (TOTROW+1) COLPTR values follow:", " ", n + 1, err);
+    if (kTrace.failed(err)) return false;
+    for (std::int32_t j = 1; j <= n + 1; ++j) {
+        services::zvto1(" %i", " ", h5.colptr(j), err);
+        if (kTrace.failed(err)) return false;
+    }
+    services::zvto2i("LHSNZ=%i, TOTROW=%i. Nonzeros in LHS follow in order EQCOEF,EQROW.", " ", lhsnz, n, err);
+    if (kTrace.failed(err)) return false;
+    for (std::int32_t k = 1; k <= lhsnz; ++k) {
+        services::zvtog("t", 0, " %r %i", R"(\x)", R"(\x)", " ", " ", " ", z.eqrow(k), 0, z.eqcoef(k), 0.0f, err);
+        if (kTrace.failed(err)) return false;
+    }
+    return true;
 }
 
 std::int64_t fileBytes(int unit)
@@ -379,6 +513,7 @@ void Pqsim::prepareLhs(ErrMsg& err)
         // numbered again for the solvers.
         for (std::int32_t j = 1; j <= n; ++j)
             for (std::int32_t k = h5.colptr(j); k < h5.colptr(j + 1); ++k) z.eqcol(k) = j;
+        if (debug(170) && !printLhs(n, lhsnz_, err)) return;
     } else {
         xqflhm("pq", lhsnz_, err);
         if (kTrace.failed(err)) return;
@@ -469,6 +604,7 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
         kTrace.fail("E-Must increase MMNZ or MMNZ1", err);
         return Next::Stop;
     }
+    if (!memoryProbe("before reallocation of MMNZ,MMNZ1", err)) return Next::Stop;
     allmnz("e", nwmnz, nwmnz1, err);
     if (kTrace.failed(err)) return Next::Stop;
     ++nw(3);
@@ -484,6 +620,8 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
         big(2) = std::max(big(2), z.mmnz1);
         big(3) = std::max(big(3), z.mmnz2);
     }
+    if (!memoryReport(a_->automaticAccuracy, a_->use48, err)) return Next::Stop;
+    if (!memoryProbe("after reallocation of MMNZ,MMNZ1", err)) return Next::Stop;
     if (!rewindNz(unit, kTrace, err) || !fillNz(unit, carried, 1, 1, kTrace, err)) return Next::Stop;
     z.eqnz = carried;
     services::zvto1(R"(\n (Redoing simulation with MMNZ allocation number %i.)\n)", " ", z.numnwalnz, err);
@@ -755,6 +893,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
 
     job_ = 1;
     cntl_(2) = pf.pivotThreshold;
+    if (!ma48ToLog(icntl_, err)) return Next::Stop;
+    const Started decomposition = startedNow();
     t0 = Clock::now();
     const std::int64_t bytes1 = fileBytes(unit);
     Pqsim5Args p;
@@ -811,6 +951,12 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
             return Next::Stop;
         }
     }
+    if (fresh_ && debug(150) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
+    if (fresh_ && debug(46) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
+        blocks::pqsin1().singular = 1;
+        kTrace.fail("E-LHS numerically singular - DEBG(46)", err);
+        return Next::Stop;
+    }
 
     if (fresh_ || debug(53)) {
         job_ = 1;
@@ -828,7 +974,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     services::zvaprw("before call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
-    const float cpuB = services::zvcpu();
+    const Started startB = startedNow();
     if (original) {
         if (!kTrace.print(" [Calling MA48B.]", err)) return Next::Stop;
         ma48b(n, n, lhsnz_, job_, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl_,
@@ -841,9 +987,9 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     last.refactorSeconds += since(t0);
     last.jobAfter = job_;
-    if (!cpuLine(reuse && !fresh_ && info_(1) != 0 ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]"
-                                                   : "  [CPU time for MA48B is %r seconds.]",
-                 cpuB, err))
+    const bool unsuccessful = reuse && !fresh_ && info_(1) != 0;
+    if (!cpuLine(unsuccessful ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]" : "  [CPU time for MA48B is %r seconds.]",
+                 unsuccessful ? "  Elapsed time for (unsuccessful) MA48B is:" : "  Elapsed time for MA48B is:", startB, err))
         return Next::Stop;
     services::zvaprw("during call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
@@ -860,8 +1006,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         big(1) = std::max(big(1), z.mmnz);
         big(2) = std::max(big(2), z.mmnz1);
     }
-    (void)mmnzBefore;
-    (void)mmnz1Before;
+    if ((z.mmnz > mmnzBefore || z.mmnz1 > mmnz1Before) && !memoryReport(a_->automaticAccuracy, true, err))
+        return Next::Stop;
 
     if (info_(1) == 0) {
         if (reusing && debug(3) && !kTrace.print("(Reusing pivots successful in MA48B.)", err)) return Next::Stop;
@@ -946,6 +1092,9 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         if (kTrace.failed(err)) return Next::Stop;
         least(1) = std::max(least(1), info_(4));
         least(2) = std::max(least(2), info_(4));
+        if (!cpuLine(" [CPU time for LU decomposition is %r seconds.]", " Elapsed time for LU decomposition is:",
+                     decomposition, err))
+            return Next::Stop;
     }
     return Next::Solve;
 }
@@ -991,6 +1140,27 @@ void Pqsim::writeMa28Pivots(ErrMsg& err)
     blocks::pqpiv2lh2().valid = first ? 0 : 1;
 }
 
+namespace {
+
+// The reports after an MA28 decomposition.
+[[nodiscard]] bool ma28Decomposed(bool analysed, const Started& decomposition, ErrMsg& err)
+{
+    const Ma28Blocks& b = ma28blocks();
+    if (debug(113)) {
+        services::zvto2i(" Compressions in MA28: IRNCP = %i, ICNCP = %i.", " ", b.irncp28, b.icncp28, err);
+        if (kTrace.failed(err)) return false;
+    }
+    if (analysed) {
+        services::zvto1(R"(\n (After LU decomposition by MA28A, the total number of\n   nonzero entries in the left hand side matrix is %i.))",
+                        " ", b.idisp[1], err);
+        if (kTrace.failed(err)) return false;
+    }
+    return cpuLine(" [CPU time for LU decomposition is %r seconds.]", " Elapsed time for LU decomposition is:",
+                   decomposition, err);
+}
+
+}  // namespace
+
 Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
 {
     Pqmnz& z = pqmnz();
@@ -1004,6 +1174,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     const std::int32_t copies = z.mmnz1 + 1 - lhscst_;
     const bool haveCopy = copies > 0;
     bool analyse = true;
+    const Started decomposition = startedNow();
     auto t0 = Clock::now();
     // Reuse needs the kept copy: MA28B takes the entries' positions from it,
     // and a failed reuse restores the matrix from it.
@@ -1034,12 +1205,12 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         services::zvaprw("before call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         t0 = Clock::now();
-        const float cpuB = services::zvcpu();
+        const Started startB = startedNow();
         ma28bx(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data() + lhsrst_ - 1, z.eqcol.data() + lhscst_ - 1,
                z.eqcol.data(), h5.ikeep1.data(), h5.iww.data(), h5.simrw.data(), iflag, err);
         if (kTrace.failed(err)) return Next::Stop;
         last.refactorSeconds += since(t0);
-        if (!cpuLine(" [CPU time for MA28B is %r seconds.]", cpuB, err)) return Next::Stop;
+        if (!cpuLine(" [CPU time for MA28B is %r seconds.]", "Elapsed time for MA28B is:", startB, err)) return Next::Stop;
         services::zvaprw("during call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         if (iflag == 0) {
@@ -1051,6 +1222,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
             last.reused = true;
+            if (!ma28Decomposed(false, decomposition, err)) return Next::Stop;
             return Next::Solve;
         }
         services::zvto1(R"( (For information only - reusing pivots unsuccessful. IFLAG = %i.))", " ", iflag, err);
@@ -1071,13 +1243,13 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     services::zvaprw("before call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
-    const float cpuA = services::zvcpu();
+    const Started startA = startedNow();
     ma28ax(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data(), lirn, z.eqcol.data(), u, h5.ikeep1.data(), h5.iww.data(),
            h5.simrw.data(), iflag, err);
     if (kTrace.failed(err)) return Next::Stop;
     last.analysisSeconds += since(t0);
     last.freshAnalysis = true;
-    if (!cpuLine(" [CPU time for MA28A is %r seconds.]", cpuA, err)) return Next::Stop;
+    if (!cpuLine(" [CPU time for MA28A is %r seconds.]", "Elapsed time for MA28A is:", startA, err)) return Next::Stop;
     services::zvaprw("during call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     if (iflag == -1) rank_ = b.numnz;
@@ -1133,9 +1305,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         }
         err.clear();
     }
-    services::zvto1(R"(\n (After LU decomposition by MA28A, the total number of\n   nonzero entries in the left hand side matrix is %i.))",
-                    " ", b.idisp[1], err);
-    if (kTrace.failed(err)) return Next::Stop;
+    if (!ma28Decomposed(true, decomposition, err)) return Next::Stop;
     if (reuse || (a_->automaticAccuracy && a_->pass == 1 && pf(6) == 1)) {
         t0 = Clock::now();
         writeMa28Pivots(err);
@@ -1469,6 +1639,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
             services::incpar(h1.totrow, h5.mbncol, "MBNCOL", err);
             if (kTrace.checkFailed(err)) return;
         }
+        if (!condensedTables(err)) return;
         equationsFile(err);
         if (err.isError()) return;
         passMessage(err);
@@ -1489,6 +1660,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
                                    whole(h5.colptr), {z.eqcol.data(), len}, 0);
             h5.colptr(h1.totcol + 1) = a.strhnz + 1;
         }
+        if (debug(135) && !debugPause(kTrace, "About to call PQSIM1. C/R to continue", err)) return;
         formRhs(err);
         if (err.isError()) return;
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;
