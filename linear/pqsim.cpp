@@ -183,16 +183,22 @@ Started startedNow()
 
 // Debug option 150: every pivot of a block that is not triangular should
 // have its diagonal entry among the entries analysed (rows and columns in
-// LH order; KEEP holds the row and column positions).
+// LH order).
 [[nodiscard]] bool diagonalCheck(std::int32_t n, std::span<const std::int32_t> rows, std::span<const std::int32_t> cols,
                                  ErrMsg& err)
 {
     const tables::Hsinc5& h5 = tables::hsinc5();
     if (!kTrace.print("Beginning check on diag entries", err)) return false;
+    // KEEP(i) is the position of row i, KEEP(n + p) the column at position p.
+    std::vector<std::int32_t> columnAt(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t p = 1; p <= n; ++p) {
+        const std::int32_t c = h5.ikeep1(n + p);
+        if (c >= 1 && c <= n) columnAt[static_cast<std::size_t>(c)] = p;
+    }
     std::vector<char> onDiagonal(static_cast<std::size_t>(n) + 1, 0);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int32_t p = h5.ikeep1(rows[k]);
-        if (p == h5.ikeep1(n + cols[k]) && p >= 1 && p <= n) onDiagonal[static_cast<std::size_t>(p)] = 1;
+        if (p >= 1 && p <= n && p == columnAt[static_cast<std::size_t>(cols[k])]) onDiagonal[static_cast<std::size_t>(p)] = 1;
     }
     const std::int32_t nb = h5.ikeep1(6 * n + 5);
     std::int32_t first = 0;
