@@ -34,6 +34,7 @@
 #include "linear/lufile.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/ma28.hpp"
+#include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
 #include "linear/nzfile.hpp"
 #include "linear/pivotfile.hpp"
@@ -51,6 +52,11 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/filenames.hpp"
+#include "services/stop.hpp"
+#include "services/units.hpp"
+#include "harray/splitarrays.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
@@ -635,6 +641,154 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
     nw(4) = 1;
     ++last.restarts;
     return Next::Restart;
+}
+
+// ---- debug option 177: LU decomposition alternatives ---------------------
+
+namespace {
+
+// The entries 1..nz of the nonzero arrays on the scratch file, or back.
+[[nodiscard]] bool scratchLhs(const std::string& name, bool write, std::int32_t nz, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    int unit = 0;
+    services::zvuni2("new", unit, "LHSTRUN ", err);
+    if (kTrace.failed(err)) return false;
+    int opened = 0, recl = 0;
+    services::opseq(unit, name, write ? "new" : "old", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return false;
+    if (opened == 0) return kTrace.fail("E-LHSTrUnit not open", err), false;
+    const auto len = static_cast<std::size_t>(nz);
+    if (write) {
+        harray::wr1r1b(unit, {z.eqcoef.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+        if (!err.isError()) harray::wr1i1b(unit, {z.eqrow.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+        if (!err.isError()) harray::wr1i1b(unit, {z.eqcol.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+    } else {
+        std::string buffer(4, ' ');
+        std::int32_t values = 0, rows = 0, cols = 0;
+        harray::r1r1bd(unit, "LHS", {z.eqcoef.data(), len}, 1, values, pwk::kLabel, buffer, err);
+        if (!err.isError()) harray::r1i1bd(unit, "LHS", {z.eqrow.data(), len}, 1, rows, pwk::kLabel, buffer, err);
+        if (!err.isError()) harray::r1i1bd(unit, "LHS", {z.eqcol.data(), len}, 1, cols, pwk::kLabel, buffer, err);
+        if (!err.isError() && (values != nz || rows != nz || cols != nz))
+            kTrace.internal("E-LHSTrUnit count problem", err);
+    }
+    ErrMsg closing;
+    services::clfile(unit, "keep", closing);
+    if (kTrace.failed(err)) return false;
+    if (closing.isError()) return err = closing, kTrace.trace(), false;
+    return true;
+}
+
+struct Alternative {
+    const char* note;
+    const char* name;
+    bool ma48, transpose, markowitz;
+    float cpu = 0.0f;
+    std::int32_t minnz = 0, minnz1 = 0;
+};
+
+// One decomposition of the left-hand side as the alternative says; false
+// with err on an error ("E-Need to redo testing since MMNZ not large
+// enough" when the arrays are too small).
+[[nodiscard]] bool decomposeAlternative(Alternative& alt, std::int32_t n, std::int32_t nz, float u, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    tables::Hsinc5& h5 = tables::hsinc5();
+    if (alt.transpose)
+        for (std::int32_t k = 1; k <= nz; ++k) std::swap(z.eqrow(k), z.eqcol(k));
+    const float started = services::zvcpu();
+    bool tooSmall = false;
+    std::int32_t failure = 0;
+    if (alt.ma48) {
+        Ma48Cntl cntl;
+        Ma48Icntl icntl;
+        Ma48Info info;
+        float rinfo = 0.0f;
+        ma48i(cntl, icntl);
+        cntl(2) = u;
+        if (alt.markowitz) icntl(4) = 0;
+        ma48a(n, n, nz, 1, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl, icntl,
+              h5.iww.data(), info, rinfo);
+        if (info(1) >= 0) {
+            alt.minnz = info(4);
+            ma48b(n, n, nz, 1, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl,
+                  icntl, h5.simrw.data(), h5.iww.data(), info, rinfo);
+        }
+        alt.minnz = alt.minnz1 = std::max(alt.minnz, info(4));
+        tooSmall = info(1) == -3;
+        failure = info(1) < 0 ? info(1) : 0;
+    } else {
+        bdma28();
+        bdma30();
+        bdmc23();
+        std::int32_t iflag = 0;
+        ma28ax(n, nz, z.eqcoef.data(), z.mmnz1, z.eqrow.data(), z.mmnz, z.eqcol.data(), u, h5.ikeep1.data(),
+               h5.iww.data(), h5.simrw.data(), iflag, err);
+        if (kTrace.failed(err)) return false;
+        alt.minnz = ma28blocks().minirn28;
+        alt.minnz1 = ma28blocks().minicn28;
+        tooSmall = iflag <= -3 && iflag >= -7;
+        failure = iflag < 0 ? iflag : 0;
+    }
+    alt.cpu = services::zvcpu() - started;
+    if (tooSmall) return kTrace.fail("E-Need to redo testing since MMNZ not large enough", err), false;
+    if (failure != 0) {
+        services::zvto1(" [The LU decomposition failed with code %i.]", " ", failure, err);
+        if (kTrace.failed(err)) return false;
+        return kTrace.fail("E-LU decomposition failed while testing alternatives", err), false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The left-hand side, kept on a scratch file reserved for this run (never
+// a fixed name, which would replace a file of the user's), decomposed six
+// ways for their processor times; the run then stops.
+void Pqsim::testLuAlternatives(ErrMsg& err)
+{
+    const std::int32_t n = tables::hsinc1().totrow;
+    std::string name(512, ' ');
+    services::zvtmpn(".lhs", name, err);
+    if (kTrace.failed(err)) return;
+    name = services::trimmed(name);
+    services::zvto1(" [DEBG(177). Copy of the LHS on '%t'.]", name, 0, err);
+    if (kTrace.failed(err)) return;
+    if (!scratchLhs(name, true, lhsnz_, err)) return;
+    std::vector<Alternative> alternatives = {
+        {R"(\n ---> LU decomposing LHS using MA48\n)", "MA48", true, false, false},
+        {R"(\n ---> LU decomposing transpose of LHS using MA48\n)", "MA48, transpose", true, true, false},
+        {R"(\n ---> LU decomposing LHS using MA28\n)", "MA28", false, false, false},
+        {R"(\n ---> LU decomposing transpose of LHS using MA28\n)", "MA28, transpose", false, true, false},
+        {R"(\n ---> LU decomposing LHS using MA48 and Markowitz pivots\n)", "MA48 Markowitz", true, false, true},
+        {R"(\n ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots\n)", "MA48 Markowitz, transpose",
+         true, true, true},
+    };
+    const auto finish = [&](bool ok) {
+        ErrMsg removing;
+        services::zvd1fl(name, false, removing);
+        return ok;
+    };
+    services::zvto(R"(\n Comparing CPU times for LU decomposing LHS matrix\n  and its transpose using MA48 and MA28.\n Test MA48 with and without Markowitz so 6 solves in all.)",
+                   err);
+    if (!err.isError())
+        services::zvto(R"( [Note that are not allowing reallocations of MMNZ.\n  Nor are we allowing compressions inside MA50AG, \n    but (and this is not ideal) there may be compressions\n     inside the MA28 routines.])",
+                       err);
+    if (kTrace.failed(err)) return (void)finish(false);
+    for (std::size_t k = 0; k < alternatives.size(); ++k) {
+        if (k > 0 && !scratchLhs(name, false, lhsnz_, err)) return (void)finish(false);
+        services::zvto(alternatives[k].note, err);
+        if (kTrace.failed(err)) return (void)finish(false);
+        if (!decomposeAlternative(alternatives[k], n, lhsnz_, blocks::pqpf1().pivotThreshold, err))
+            return (void)finish(false);
+    }
+    finish(true);
+    for (const Alternative& alt : alternatives) {
+        services::zvtog("t", 0, " %t: CPU time %r seconds, minimum MMNZ %i and MMNZ1 %i.", R"(\x)", R"(\x)", alt.name,
+                        " ", " ", alt.minnz, alt.minnz1, alt.cpu, 0.0f, err);
+        if (kTrace.failed(err)) return;
+    }
+    services::zvstop(ErrMsg{});
 }
 
 // ---- structurally singular (9.117) ---------------------------------------
@@ -1597,6 +1751,15 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
     settings(err);
     if (err.isError()) return;
     blocks::Pqpf1& pf = blocks::pqpf1();
+    if (debug(177)) {
+        // Timing the decompositions: CPU times on, no growth, compression
+        // or reuse that would make them differ.
+        if (a.transpose) return kTrace.fail("E-LUDecomposeTranspose must not be true when DEBG(177) is set", err);
+        pf(11) = 1;
+        services::pqdebg()(109) = 1;
+        services::zvbas1().compressma48a = "no ";
+        pf(14) = 0;
+    }
     tables::Hsinc1& h1 = tables::hsinc1();
     tables::Hsinc5& h5 = tables::hsinc5();
     if (a.newtan == 'n') ++a.newtcount;
@@ -1698,6 +1861,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         if (formLhs) {
             prepareLhs(err);
             if (err.isError()) return;
+            if (debug(177)) return testLuAlternatives(err);
         } else {
             lhscst_ = a.use48 ? 1 : pqmnz().mmnz1 + 1;
             lhsrst_ = a.use48 ? 1 : pqmnz().mmnz + 1;

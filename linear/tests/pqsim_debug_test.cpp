@@ -3,6 +3,7 @@
 // condensed-variable tables copied at every pass.
 #include "linear/pqsim.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "blocks/pqsin1.hpp"
 #include "linear/tests/support/passes.hpp"
 #include "services/core/context.hpp"
+#include "services/core/platform.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "tables/runtables.hpp"
 
@@ -178,6 +180,60 @@ TEST_F(PqsimDebugTest, CondensedTablesAreCopiedAndTheirRoomChecked)
             EXPECT_FALSE(terminalHas(" (Calculating the LU decomposition.)"));
         }
     }
+}
+
+// Option 177 decomposes the left-hand side six ways and stops the run.  Its
+// copy of the matrix goes to a name reserved for the run, printed, and
+// gone at the stop: a file of the old fixed name is left as it was.
+TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
+{
+    enterTempDir();
+    writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    const Triplets t = cycleAndTail();
+    startPasses(t.n, 20 * t.ne() + 100);
+    services::pqdebg()(177) = 1;
+    PqsimArgs a = args(1);
+    a.transpose = true;
+    EXPECT_EQ(pass(t, a).trimmed(), "E-LUDecomposeTranspose must not be true when DEBG(177) is set");
+    a.transpose = false;
+    clearOutput();
+    bool stopped = false;
+    try {
+        const services::ErrMsg err = pass(t, a);
+        ADD_FAILURE() << "not stopped: " << err.trimmed();
+    } catch (const services::ProcessExit& e) {
+        stopped = true;
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_TRUE(stopped);
+    for (const char* line :
+         {" [DEBG(177). Copy of the LHS on 'zv", " Test MA48 with and without Markowitz so 6 solves in all.",
+          " ---> LU decomposing LHS using MA48", " ---> LU decomposing transpose of LHS using MA48",
+          " ---> LU decomposing LHS using MA28", " ---> LU decomposing transpose of LHS using MA28",
+          " ---> LU decomposing LHS using MA48 and Markowitz pivots",
+          " ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots", " MA28, transpose: CPU time "})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+    EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+        EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
+}
+
+// Arrays too small for a decomposition end option 177 with its error,
+// after the name of its copy was printed; the copy is removed.
+TEST_F(PqsimDebugTest, Option177WithArraysTooSmall)
+{
+    enterTempDir();
+    writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    const Triplets t = cycleAndTail();
+    startPasses(t.n, 2 * t.ne() + 1);
+    services::pqdebg()(177) = 1;
+    PqsimArgs a = args(1);
+    EXPECT_EQ(pass(t, a).trimmed(), "E-Need to redo testing since MMNZ not large enough");
+    EXPECT_TRUE(terminalHas(" [DEBG(177). Copy of the LHS on 'zv")) << terminalText();
+    EXPECT_TRUE(terminalHas(" ---> LU decomposing LHS using MA48"));
+    EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
+    for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+        EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
 }
 
 }  // namespace
