@@ -223,6 +223,30 @@ Started startedNow()
     return kTrace.print("Ended check on diag entries", err);
 }
 
+// Debug option 2: the diagonal blocks of the factorisation just made (the
+// block structure in KEEP) and the entries before and after it.
+[[nodiscard]] bool blockReport(std::int32_t n, std::int32_t before, std::int32_t after, ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    if (!kTrace.print("[Information about diagonal and off-diagonal blocks.] ----", err)) return false;
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t largest = 0, triangular = 0, rows = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || rows + size > n) break;
+        rows += size;
+        largest = std::max(largest, size);
+        if (h5.ikeep1(6 * n + 1 + 3 * b) < 0) ++triangular;
+    }
+    services::zvto2i(" There are %i diagonal blocks", ", %i of them triangular.", nb, triangular, err);
+    if (kTrace.failed(err)) return false;
+    services::zvto1(" The largest diagonal block has %i rows.", " ", largest, err);
+    if (kTrace.failed(err)) return false;
+    services::zvto2i(" Entries before the LU decomposition: %i.", " Entries after it: %i.", before, after, err);
+    if (kTrace.failed(err)) return false;
+    return kTrace.print("[End of info about diagonal and off-diagonal blocks.] ----", err);
+}
+
 // Debug option 170: the column starts and the entries of the left-hand
 // side, in column order.
 [[nodiscard]] bool printLhs(std::int32_t n, std::int32_t lhsnz, ErrMsg& err)
@@ -1256,6 +1280,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
                      decomposition, err))
             return Next::Stop;
     }
+    if (debug(2) && !blockReport(n, lhsnz_, info_(4), err)) return Next::Stop;
     return Next::Solve;
 }
 

@@ -73,6 +73,10 @@ TEST_F(PqsimDebugTest, LinesOfTheDebugOptionsAndReports)
     const std::vector<Case> cases = {
         {"150", {150}, false, true, plenty,
          {"Beginning check on diag entries", "Ended check on diag entries"}, {"Diagonal entry not found"}},
+        {"2", {2}, false, true, plenty,
+         {"[Information about diagonal and off-diagonal blocks.] ----", " The largest diagonal block has 3 rows.",
+          " Entries before the LU decomposition: 12.", "[End of info about diagonal and off-diagonal blocks.] ----"},
+         {}},
         {"170", {170}, false, true, plenty,
          {"DEBG(170). 7 (TOTROW+1) COLPTR values follow:",
           "LHSNZ=12, TOTROW=6. Nonzeros in LHS follow in order EQCOEF,EQROW."},
