@@ -51,6 +51,19 @@ protected:
         }
         return err;
     }
+    // A file of the name option 177 once used, in the working directory.
+    void usersFile()
+    {
+        enterTempDir();
+        writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    }
+    // That file as it was, and no copy of the left-hand side left behind.
+    void expectUsersFileAndNoCopy()
+    {
+        EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
+        for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+            EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
+    }
 };
 
 // Each row: the options set, the solver, the room of the nonzero arrays
@@ -191,8 +204,7 @@ TEST_F(PqsimDebugTest, CondensedTablesAreCopiedAndTheirRoomChecked)
 // gone at the stop: a file of the old fixed name is left as it was.
 TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
 {
-    enterTempDir();
-    writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    usersFile();
     const Triplets t = cycleAndTail();
     startPasses(t.n, 20 * t.ne() + 100);
     services::pqdebg()(177) = 1;
@@ -217,17 +229,14 @@ TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
           " ---> LU decomposing LHS using MA48 and Markowitz pivots",
           " ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots", " MA28, transpose: CPU time "})
         EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
-    EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
-    for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
-        EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
+    expectUsersFileAndNoCopy();
 }
 
 // Arrays too small for a decomposition end option 177 with its error,
 // after the name of its copy was printed; the copy is removed.
 TEST_F(PqsimDebugTest, Option177WithArraysTooSmall)
 {
-    enterTempDir();
-    writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    usersFile();
     const Triplets t = cycleAndTail();
     startPasses(t.n, 2 * t.ne() + 1);
     services::pqdebg()(177) = 1;
@@ -235,9 +244,7 @@ TEST_F(PqsimDebugTest, Option177WithArraysTooSmall)
     EXPECT_EQ(pass(t, a).trimmed(), "E-Need to redo testing since MMNZ not large enough");
     EXPECT_TRUE(terminalHas(" [DEBG(177). Copy of the LHS on 'zv")) << terminalText();
     EXPECT_TRUE(terminalHas(" ---> LU decomposing LHS using MA48"));
-    EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
-    for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
-        EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
+    expectUsersFileAndNoCopy();
 }
 
 }  // namespace
