@@ -223,6 +223,59 @@ Started startedNow()
     return kTrace.print("Ended check on diag entries", err);
 }
 
+// The text of a row (its equation) or a column (its variable) of the
+// left-hand side; false when it is not known.
+bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
+{
+    auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
+    text.clear();
+    if (column && names.eqdvlh) names.eqdvlh(i, text, err);
+    else if (!column && names.zveqn0) names.zveqn0(i, text, err);
+    text = std::string(services::trimmedView(text));
+    return !text.empty() && !err.isError();
+}
+
+// Debug option 110: each diagonal block and, for every pivot, the
+// equation and the variable that meet there.
+[[nodiscard]] bool pivotNames(std::int32_t n, ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    std::vector<std::int32_t> rowAt(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::int32_t p = h5.ikeep1(r);
+        if (p >= 1 && p <= n) rowAt[static_cast<std::size_t>(p)] = r;
+    }
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t first = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || first + size > n) break;
+        services::zvtog("t", 0, " Block %i has %i rows and is %t.", R"(\x)", R"(\x)",
+                        h5.ikeep1(6 * n + 1 + 3 * b) < 0 ? "triangular" : "not triangular", " ", " ", b, size, 0.0f,
+                        0.0f, err);
+        if (kTrace.failed(err)) return false;
+        for (std::int32_t k = 1; k <= size; ++k) {
+            const std::int32_t p = first + k;
+            std::string eq, var;
+            if (!lhsName(false, rowAt[static_cast<std::size_t>(p)], eq, err)) {
+                if (!err.isError()) kTrace.internal("E-Unknown equation block", err);
+                else kTrace.trace();
+                return false;
+            }
+            if (!lhsName(true, h5.ikeep1(n + p), var, err)) {
+                if (!err.isError()) kTrace.internal("E-Unknown variable", err);
+                else kTrace.trace();
+                return false;
+            }
+            services::zvtog("t", 0, "Block %i, pivot number %i. Eq: %t, Var: %t", R"(\x)", R"(\x)", eq, var, " ", b, k,
+                            0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return false;
+        }
+        first += size;
+    }
+    return true;
+}
+
 // Debug option 2: the diagonal blocks of the factorisation just made (the
 // block structure in KEEP) and the entries before and after it.
 [[nodiscard]] bool blockReport(std::int32_t n, std::int32_t before, std::int32_t after, ErrMsg& err)
@@ -892,14 +945,11 @@ Pqsim::Next Pqsim::singular(ErrMsg& err)
         for (std::int32_t r = 1; r <= n; ++r)
             if (match[static_cast<std::size_t>(r)] == 0) unmatchedRows.push_back(r);
     }
-    auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
-    auto nameOf = [&](bool column, std::int32_t i) {
+    auto nameOf = [](bool column, std::int32_t i) {
         std::string text;
         ErrMsg e;
-        if (column && names.eqdvlh) names.eqdvlh(i, text, e);
-        else if (!column && names.zveqn0) names.zveqn0(i, text, e);
-        if (text.empty() || e.isError()) text = (column ? "column " : "row ") + std::to_string(i);
-        return std::string(services::trimmedView(text));
+        if (!lhsName(column, i, text, e)) text = (column ? "column " : "row ") + std::to_string(i);
+        return text;
     };
     if (d > 1) {
         services::zvtog("t", 0, R"(\n If the equations were used to solve for the other\n  %i endogenous variables, then it would not be possible\n  to solve for the following %i variables.)",
@@ -1136,6 +1186,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         }
     }
     if (fresh_ && debug(150) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
+    if (fresh_ && debug(110) && !pivotNames(n, err)) return Next::Stop;
     if (fresh_ && debug(46) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
         blocks::pqsin1().singular = 1;
         kTrace.fail("E-LHS numerically singular - DEBG(46)", err);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/emptyrows.hpp"
 #include "blocks/pq48or.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqsin1.hpp"
@@ -127,6 +128,37 @@ TEST_F(PqsimDebugTest, LinesOfTheDebugOptionsAndReports)
         for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
         for (const std::string& line : c.absent) EXPECT_FALSE(terminalHas(line)) << line;
     }
+}
+
+// Option 110 names the equation and the variable of every pivot; a row
+// without a name is an unknown equation block.
+TEST_F(PqsimDebugTest, Option110NamesEveryPivot)
+{
+    const Triplets t = cycleAndTail();
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 20 * t.ne() + 100);
+        if (named)
+            auxfiles::setMatrixNamingServices(
+                {[](std::int32_t r, std::string& text, services::ErrMsg&) { text = "eq" + std::to_string(r); },
+                 [](std::int32_t c, std::string& text, services::ErrMsg&) { text = "var" + std::to_string(c); }});
+        else
+            auxfiles::setMatrixNamingServices({});
+        services::pqdebg()(110) = 1;
+        PqsimArgs a = args(1);
+        const services::ErrMsg err = pass(t, a);
+        if (named) {
+            ASSERT_OK(err);
+            // The tail is triangular: row 6 meets column 6 at its pivot.
+            EXPECT_TRUE(terminalHas("Eq: eq6, Var: var6")) << terminalText();
+            EXPECT_TRUE(terminalHas("Block 1, pivot number 1. Eq: "));
+        } else {
+            EXPECT_EQ(err.trimmed(), "E-Unknown equation block");
+        }
+    }
+    auxfiles::setMatrixNamingServices({});
 }
 
 // Option 46 declares the matrix numerically singular after the fresh
