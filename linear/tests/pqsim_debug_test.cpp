@@ -231,52 +231,51 @@ TEST_F(PqsimDebugTest, CondensedTablesAreCopiedAndTheirRoomChecked)
     }
 }
 
-// Option 177 decomposes the left-hand side six ways and stops the run.  Its
-// copy of the matrix goes to a name reserved for the run, printed, and
-// gone at the stop: a file of the old fixed name is left as it was.
+// Option 177 decomposes the left-hand side six ways and stops the run;
+// arrays too small for a decomposition end it with its error instead.  Its
+// copy of the matrix goes to a name reserved for the run, printed, and is
+// gone afterwards: a file of the old fixed name is left as it was.
 TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
 {
-    usersFile();
     const Triplets t = cycleAndTail();
-    startPasses(t.n, 20 * t.ne() + 100);
-    services::pqdebg()(177) = 1;
-    PqsimArgs a = args(1);
-    a.transpose = true;
-    EXPECT_EQ(pass(t, a).trimmed(), "E-LUDecomposeTranspose must not be true when DEBG(177) is set");
-    a.transpose = false;
-    clearOutput();
-    bool stopped = false;
-    try {
-        const services::ErrMsg err = pass(t, a);
-        ADD_FAILURE() << "not stopped: " << err.trimmed();
-    } catch (const services::ProcessExit& e) {
-        stopped = true;
-        EXPECT_EQ(e.code, 0);
+    struct Case {
+        std::int32_t room;
+        const char* error;   // nullptr: the run stops after the six
+    };
+    for (const Case& c : {Case{20 * t.ne() + 100, nullptr},
+                          Case{2 * t.ne() + 1, "E-Need to redo testing since MMNZ not large enough"}}) {
+        SCOPED_TRACE(c.room);
+        freshRun();
+        usersFile();
+        startPasses(t.n, c.room);
+        services::pqdebg()(177) = 1;
+        PqsimArgs a = args(1);
+        a.transpose = true;
+        EXPECT_EQ(pass(t, a).trimmed(), "E-LUDecomposeTranspose must not be true when DEBG(177) is set");
+        a.transpose = false;
+        clearOutput();
+        bool stopped = false;
+        try {
+            const services::ErrMsg err = pass(t, a);
+            if (c.error == nullptr) ADD_FAILURE() << "not stopped: " << err.trimmed();
+            else EXPECT_EQ(err.trimmed(), c.error);
+        } catch (const services::ProcessExit& e) {
+            stopped = true;
+            EXPECT_EQ(e.code, 0);
+        }
+        EXPECT_EQ(stopped, c.error == nullptr);
+        std::vector<std::string> lines = {" [DEBG(177). Copy of the LHS on 'zv",
+                                          " Test MA48 with and without Markowitz so 6 solves in all.",
+                                          " ---> LU decomposing LHS using MA48"};
+        if (c.error == nullptr)
+            lines.insert(lines.end(), {" ---> LU decomposing transpose of LHS using MA48",
+                                       " ---> LU decomposing LHS using MA28", " ---> LU decomposing transpose of LHS using MA28",
+                                       " ---> LU decomposing LHS using MA48 and Markowitz pivots",
+                                       " ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots",
+                                       " MA28, transpose: CPU time "});
+        for (const std::string& line : lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        expectUsersFileAndNoCopy();
     }
-    EXPECT_TRUE(stopped);
-    for (const char* line :
-         {" [DEBG(177). Copy of the LHS on 'zv", " Test MA48 with and without Markowitz so 6 solves in all.",
-          " ---> LU decomposing LHS using MA48", " ---> LU decomposing transpose of LHS using MA48",
-          " ---> LU decomposing LHS using MA28", " ---> LU decomposing transpose of LHS using MA28",
-          " ---> LU decomposing LHS using MA48 and Markowitz pivots",
-          " ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots", " MA28, transpose: CPU time "})
-        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
-    expectUsersFileAndNoCopy();
-}
-
-// Arrays too small for a decomposition end option 177 with its error,
-// after the name of its copy was printed; the copy is removed.
-TEST_F(PqsimDebugTest, Option177WithArraysTooSmall)
-{
-    usersFile();
-    const Triplets t = cycleAndTail();
-    startPasses(t.n, 2 * t.ne() + 1);
-    services::pqdebg()(177) = 1;
-    PqsimArgs a = args(1);
-    EXPECT_EQ(pass(t, a).trimmed(), "E-Need to redo testing since MMNZ not large enough");
-    EXPECT_TRUE(terminalHas(" [DEBG(177). Copy of the LHS on 'zv")) << terminalText();
-    EXPECT_TRUE(terminalHas(" ---> LU decomposing LHS using MA48"));
-    expectUsersFileAndNoCopy();
 }
 
 }  // namespace
