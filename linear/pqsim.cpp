@@ -36,6 +36,7 @@
 #include "linear/ma28.hpp"
 #include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
+#include "linear/memnz.hpp"
 #include "linear/nzfile.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
@@ -62,7 +63,6 @@
 #include "services/runcontrol.hpp"
 #include "services/datetime.hpp"
 #include "services/sysconst.hpp"
-#include "tables/memreport.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
 #include "tables/simarrays.hpp"
@@ -134,20 +134,12 @@ Started startedNow()
 [[nodiscard]] bool memoryReport(bool automaticAccuracy, bool use48, ErrMsg& err)
 {
     const Pqmnz& z = pqmnz();
-    const blocks::Pqnzbg& big = blocks::pqnzbg();
-    tables::PqtmemInput in;
-    in.rangeCheck = automaticAccuracy;
-    in.subintervals = blocks::pqpf1()(2);
+    PqcmnzInput in;
     in.pgdsim = tables::hsinc1().pgdsim;
-    in.mmnz = z.mmnz;
-    in.mmnz1 = z.mmnz1;
-    in.mmnz2 = z.mmnz2;
-    in.sharedMmnz = std::max(big(1), z.mmnz);
-    in.sharedMmnz1 = std::max(big(2), z.mmnz1);
-    in.sharedMmnz2 = std::max(big(3), z.mmnz2);
-    in.ma48 = use48;
-    in.lhsnzbig = big(4);
-    tables::pqtmem(in, err);
+    in.mema = automaticAccuracy;
+    in.memb = blocks::pqpf1()(2);
+    in.use48 = use48;
+    nzMemoryReport(in, z.mmnz, z.mmnz1, z.mmnz2, err);
     return !kTrace.failed(err);
 }
 
