@@ -188,15 +188,15 @@ Started startedNow()
     const tables::Hsinc5& h5 = tables::hsinc5();
     if (!kTrace.print("Beginning check on diag entries", err)) return false;
     // KEEP(i) is the position of row i, KEEP(n + p) the column at position p.
-    std::vector<std::int32_t> columnAt(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<std::int32_t> positionOfColumn(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t p = 1; p <= n; ++p) {
         const std::int32_t c = h5.ikeep1(n + p);
-        if (c >= 1 && c <= n) columnAt[static_cast<std::size_t>(c)] = p;
+        if (c >= 1 && c <= n) positionOfColumn[static_cast<std::size_t>(c)] = p;
     }
     std::vector<char> onDiagonal(static_cast<std::size_t>(n) + 1, 0);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const std::int32_t p = h5.ikeep1(rows[k]);
-        if (p >= 1 && p <= n && p == columnAt[static_cast<std::size_t>(cols[k])]) onDiagonal[static_cast<std::size_t>(p)] = 1;
+        if (p >= 1 && p <= n && p == positionOfColumn[static_cast<std::size_t>(cols[k])]) onDiagonal[static_cast<std::size_t>(p)] = 1;
     }
     const std::int32_t nb = h5.ikeep1(6 * n + 5);
     std::int32_t first = 0;
@@ -228,8 +228,9 @@ bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
 }
 
 // Debug option 110: each diagonal block and, for every pivot, the
-// equation and the variable that meet there.
-[[nodiscard]] bool pivotNames(std::int32_t n, ErrMsg& err)
+// equation and the variable that meet there (of the transpose, when that
+// was factorised, the rows are the variables).
+[[nodiscard]] bool pivotNames(std::int32_t n, bool transposed, ErrMsg& err)
 {
     const tables::Hsinc5& h5 = tables::hsinc5();
     std::vector<std::int32_t> rowAt(static_cast<std::size_t>(n) + 1, 0);
@@ -249,12 +250,13 @@ bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
         for (std::int32_t k = 1; k <= size; ++k) {
             const std::int32_t p = first + k;
             std::string eq, var;
-            if (!lhsName(false, rowAt[static_cast<std::size_t>(p)], eq, err)) {
+            const std::int32_t row = rowAt[static_cast<std::size_t>(p)], col = h5.ikeep1(n + p);
+            if (!lhsName(false, transposed ? col : row, eq, err)) {
                 if (!err.isError()) kTrace.internal("E-Unknown equation block", err);
                 else kTrace.trace();
                 return false;
             }
-            if (!lhsName(true, h5.ikeep1(n + p), var, err)) {
+            if (!lhsName(true, transposed ? row : col, var, err)) {
                 if (!err.isError()) kTrace.internal("E-Unknown variable", err);
                 else kTrace.trace();
                 return false;
@@ -1178,7 +1180,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         }
     }
     if (fresh_ && debug(150) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
-    if (fresh_ && debug(110) && !pivotNames(n, err)) return Next::Stop;
+    if (fresh_ && debug(110) && !pivotNames(n, a_->transpose, err)) return Next::Stop;
     if (fresh_ && debug(46) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
         blocks::pqsin1().singular = 1;
         kTrace.fail("E-LHS numerically singular - DEBG(46)", err);
