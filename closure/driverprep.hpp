@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/core/errmsg.hpp"
+#include "services/errors.hpp"
 
 namespace closure {
 
@@ -28,6 +29,21 @@ struct CondensedPreparation {
     std::span<std::string> cvclvn;               // 12
     std::span<std::string> bvclvn;               // 12
 };
+
+// The argument sets of the condensed variables: for every variable of
+// status c, in order, its number of arguments goes to CVCNIN and its
+// argument sets to consecutive places of CVCSTN.
+struct CondensedArguments {
+    std::int32_t numvc = 0;
+    std::span<const char> vcstat;
+    std::span<const std::int32_t> vcnind;
+    std::span<const std::int32_t> vcstn;
+    std::span<std::int32_t> cvcnin;
+    std::span<std::int32_t> cvcstn;              // room DCVCSN
+};
+// More argument sets than CVCSTN's room is "E-DCVCSN error" (internal, as
+// the trace's routine), found before anything is written past the room.
+[[nodiscard]] bool copyCondensedArguments(const CondensedArguments& a, const services::RoutineTrace& trace, ErrMsg& err);
 
 // Fills CVCNIN, CVCSTN, CVCLVN and BVCLVN.  The variables of status c and
 // of status c or b are counted against NUMCVC and NUMBVC before any entry

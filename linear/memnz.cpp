@@ -49,25 +49,6 @@ void probe(std::string_view moment, ErrMsg& err)
     services::zvhmem(moment, mb, err);
 }
 
-void report(const PqcmnzInput& in, std::int32_t n1, std::int32_t n2, std::int32_t n3, ErrMsg& err)
-{
-    tables::PqtmemInput m;
-    m.rangeCheck = in.mema;
-    m.subintervals = in.memb;
-    m.pgdsim = in.pgdsim;
-    m.equations = in.svef;
-    m.mmnz = n1;
-    m.mmnz1 = n2;
-    m.mmnz2 = n3;
-    const blocks::Pqnzbg& big = blocks::pqnzbg();
-    m.sharedMmnz = big(1);
-    m.sharedMmnz1 = big(2);
-    m.sharedMmnz2 = big(3);
-    m.ma48 = in.use48;
-    m.lhsnzbig = big(4);
-    tables::pqtmem(m, err);
-}
-
 void raiseShared()
 {
     Pqmnz& m = pqmnz();
@@ -167,7 +148,7 @@ void fromFile(const PqcmnzInput& in, int unit, ErrMsg& err)
     }
     if (err.isError()) {
         ErrMsg keep = err;
-        report(in, n1, n2, n3, keep);
+        nzMemoryReport(in, n1, n2, n3, keep);
         err = keep;
         return kTrace.trace();
     }
@@ -175,7 +156,7 @@ void fromFile(const PqcmnzInput& in, int unit, ErrMsg& err)
     const bool grew = shared ? (big(1) > old1 || big(2) > old2 || big(3) > old3)
                              : (m.mmnz > old1 || m.mmnz1 > old2 || m.mmnz2 > old3);
     if (grew && (in.pgdsim || in.svef)) {
-        report(in, m.mmnz, m.mmnz1, m.mmnz2, err);
+        nzMemoryReport(in, m.mmnz, m.mmnz1, m.mmnz2, err);
         if (kTrace.failed(err)) return;
     }
     probe("after reallocation in PQCMNZ", err);
@@ -213,13 +194,13 @@ void enlarge(const PqcmnzInput& in, int unit, ErrMsg& err)
     allmnz2(action, n1, n2, n3, err);
     if (err.isError()) {
         ErrMsg keep = err;
-        report(in, need, need, need, keep);
+        nzMemoryReport(in, need, need, need, keep);
         err = keep;
         return kTrace.trace();
     }
     if (shared) raiseShared();
     ++m.numnwalnz;
-    report(in, m.mmnz, m.mmnz1, m.mmnz2, err);
+    nzMemoryReport(in, m.mmnz, m.mmnz1, m.mmnz2, err);
     if (kTrace.failed(err)) return;
     probe("after reallocation in PQCMNZ", err);
     if (!rewindE2k(unit, err)) return;
@@ -227,6 +208,25 @@ void enlarge(const PqcmnzInput& in, int unit, ErrMsg& err)
 }
 
 }  // namespace
+
+void nzMemoryReport(const PqcmnzInput& in, std::int32_t n1, std::int32_t n2, std::int32_t n3, ErrMsg& err)
+{
+    tables::PqtmemInput m;
+    m.rangeCheck = in.mema;
+    m.subintervals = in.memb;
+    m.pgdsim = in.pgdsim;
+    m.equations = in.svef;
+    m.mmnz = n1;
+    m.mmnz1 = n2;
+    m.mmnz2 = n3;
+    const blocks::Pqnzbg& big = blocks::pqnzbg();
+    m.sharedMmnz = big(1);
+    m.sharedMmnz1 = big(2);
+    m.sharedMmnz2 = big(3);
+    m.ma48 = in.use48;
+    m.lhsnzbig = big(4);
+    tables::pqtmem(m, err);
+}
 
 void pqcmnz(const PqcmnzInput& in, const blocks::E2wk& e2wk, ErrMsg& err)
 {

@@ -25,4 +25,8 @@ struct PqcmnzInput {
 
 void pqcmnz(const PqcmnzInput& in, const blocks::E2wk& e2wk, services::ErrMsg& err);
 
+// The memory report of the run's arrays with the nonzero arrays at sizes
+// n1, n2, n3 (MMNZ, MMNZ1, MMNZ2), after they have grown.
+void nzMemoryReport(const PqcmnzInput& in, std::int32_t n1, std::int32_t n2, std::int32_t n3, services::ErrMsg& err);
+
 }  // namespace linear

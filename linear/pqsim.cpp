@@ -8,6 +8,7 @@
 #include "auxfiles/colsort.hpp"
 #include "auxfiles/emptyrows.hpp"
 #include "auxfiles/eqfile.hpp"
+#include "closure/driverprep.hpp"
 #include "blocks/cpdbl2.hpp"
 #include "blocks/cpdbl3.hpp"
 #include "blocks/cplog1.hpp"
@@ -28,11 +29,14 @@
 #include "blocks/e2wk.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/lhs.hpp"
+#include "linear/blocktimes.hpp"
 #include "linear/lhsscale.hpp"
 #include "linear/lufile.hpp"
 #include "linear/lufailures.hpp"
 #include "linear/ma28.hpp"
+#include "linear/ma48a.hpp"
 #include "linear/ma48b.hpp"
+#include "linear/memnz.hpp"
 #include "linear/nzfile.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
@@ -49,8 +53,15 @@
 #include "services/core/text.hpp"
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
+#include "services/fileopen.hpp"
+#include "services/filenames.hpp"
+#include "services/stop.hpp"
+#include "services/units.hpp"
+#include "harray/splitarrays.hpp"
 #include "services/fsys.hpp"
 #include "services/output.hpp"
+#include "services/runcontrol.hpp"
+#include "services/datetime.hpp"
 #include "services/sysconst.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
@@ -90,12 +101,218 @@ void columnOrder(std::int32_t n, std::int32_t nz)
         for (std::int32_t k = h.colptr(j); k < h.colptr(j + 1); ++k) z.eqcol(k) = j;
 }
 
-// "CPU = yes ;": the processor time of one call of an LU routine.
-[[nodiscard]] bool cpuLine(std::string_view format, float started, ErrMsg& err)
+// When an LU routine started: its processor time and the clock stamp of
+// the elapsed-time line.
+struct Started {
+    float cpu = 0.0f;
+    std::int32_t year = -1, day = -1, seconds = -1;
+};
+
+Started startedNow()
+{
+    Started s;
+    s.cpu = services::zvcpu();
+    if (blocks::pqpf1()(11) != 0) {
+        ErrMsg ignored;   // an unknown stamp prints as unknown
+        services::zvielaps(s.year, s.day, s.seconds, ignored);
+    }
+    return s;
+}
+
+// "CPU = yes ;": the processor time of one call of an LU routine, then the
+// time elapsed since it started under the lead text.
+[[nodiscard]] bool cpuLine(std::string_view format, std::string_view elapsedLead, const Started& started, ErrMsg& err)
 {
     if (blocks::pqpf1()(11) == 0) return true;
-    services::zvtog("t", 0, format, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, services::zvcpu() - started, 0.0f, err);
+    services::zvtog("t", 0, format, R"(\x)", R"(\x)", " ", " ", " ", 0, 0, services::zvcpu() - started.cpu, 0.0f, err);
+    if (kTrace.failed(err)) return false;
+    services::zvrelaps(elapsedLead, " ", " ", " ", started.year, started.day, started.seconds, err);
     return !kTrace.failed(err);
+}
+
+// The memory report after the nonzero arrays have grown.
+[[nodiscard]] bool memoryReport(bool automaticAccuracy, bool use48, ErrMsg& err)
+{
+    const Pqmnz& z = pqmnz();
+    PqcmnzInput in;
+    in.pgdsim = tables::hsinc1().pgdsim;
+    in.mema = automaticAccuracy;
+    in.memb = blocks::pqpf1()(2);
+    in.use48 = use48;
+    nzMemoryReport(in, z.mmnz, z.mmnz1, z.mmnz2, err);
+    return !kTrace.failed(err);
+}
+
+// Debug option 95: the memory still allocatable.
+[[nodiscard]] bool memoryProbe(std::string_view moment, ErrMsg& err)
+{
+    if (!debug(95)) return true;
+    float megabytes = 0.0f;
+    services::zvhmem(moment, megabytes, err);
+    return !kTrace.failed(err);
+}
+
+// The condensed-variable tables of the pass (CVCNIN, CVCSTN), copied as
+// the closure's preparation copies them.
+[[nodiscard]] bool condensedTables(ErrMsg& err)
+{
+    tables::Hsinc1& h = tables::hsinc1();
+    // Without the variables' argument counts (a solve run on its own tables)
+    // there is nothing to copy.
+    if (h.vcnind.size() < h.numvc || h.vcstat.size() < h.numvc) return true;
+    return closure::copyCondensedArguments(
+        {h.numvc, whole(h.vcstat), whole(h.vcnind), whole(h.vcstn), whole(h.cvcnin), whole(h.cvcstn)}, kTrace, err);
+}
+
+// Debug options 49 and 50: MA48's errors and warnings go to the log file
+// when one is in use, at print level 3 (49) or 4 (50).
+[[nodiscard]] bool ma48ToLog(Ma48Icntl& icntl, ErrMsg& err)
+{
+    if (!debug(49) && !debug(50)) return true;
+    std::string letter = " ";
+    int unit = 0;
+    services::zvlog(letter, unit, err);
+    if (kTrace.failed(err)) return false;
+    if (letter[0] != 'b' && letter[0] != 'l') return true;
+    icntl(1) = icntl(2) = unit;
+    icntl(3) = debug(50) ? 4 : 3;
+    return true;
+}
+
+// Debug option 150: every pivot of a block that is not triangular should
+// have its diagonal entry among the entries analysed (rows and columns in
+// LH order).
+[[nodiscard]] bool diagonalCheck(std::int32_t n, std::span<const std::int32_t> rows, std::span<const std::int32_t> cols,
+                                 ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    if (!kTrace.print("Beginning check on diag entries", err)) return false;
+    // KEEP(i) is the position of row i, KEEP(n + p) the column at position p.
+    std::vector<std::int32_t> positionOfColumn(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t p = 1; p <= n; ++p) {
+        const std::int32_t c = h5.ikeep1(n + p);
+        if (c >= 1 && c <= n) positionOfColumn[static_cast<std::size_t>(c)] = p;
+    }
+    std::vector<char> onDiagonal(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int32_t p = h5.ikeep1(rows[k]);
+        if (p >= 1 && p <= n && p == positionOfColumn[static_cast<std::size_t>(cols[k])]) onDiagonal[static_cast<std::size_t>(p)] = 1;
+    }
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t first = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || first + size > n) break;
+        if (h5.ikeep1(6 * n + 1 + 3 * b) >= 0) {
+            for (std::int32_t p = first + 1; p <= first + size; ++p) {
+                if (onDiagonal[static_cast<std::size_t>(p)] != 0) continue;
+                services::zvto1("Diagonal entry not found in row/col %i", " ", p, err);
+                if (kTrace.failed(err)) return false;
+            }
+        }
+        first += size;
+    }
+    return kTrace.print("Ended check on diag entries", err);
+}
+
+// The text of a row (its equation) or a column (its variable) of the
+// left-hand side; false when it is not known.
+bool lhsName(bool column, std::int32_t i, std::string& text, ErrMsg& err)
+{
+    auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
+    text.clear();
+    if (column && names.eqdvlh) names.eqdvlh(i, text, err);
+    else if (!column && names.zveqn0) names.zveqn0(i, text, err);
+    text = std::string(services::trimmedView(text));
+    return !text.empty() && !err.isError();
+}
+
+// Debug option 110: each diagonal block and, for every pivot, the
+// equation and the variable that meet there (of the transpose, when that
+// was factorised, the rows are the variables).
+[[nodiscard]] bool pivotNames(std::int32_t n, bool transposed, ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    std::vector<std::int32_t> rowAt(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const std::int32_t p = h5.ikeep1(r);
+        if (p >= 1 && p <= n) rowAt[static_cast<std::size_t>(p)] = r;
+    }
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t first = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || first + size > n) break;
+        services::zvtog("t", 0, " Block %i has %i rows and is %t.", R"(\x)", R"(\x)",
+                        h5.ikeep1(6 * n + 1 + 3 * b) < 0 ? "triangular" : "not triangular", " ", " ", b, size, 0.0f,
+                        0.0f, err);
+        if (kTrace.failed(err)) return false;
+        for (std::int32_t k = 1; k <= size; ++k) {
+            const std::int32_t p = first + k;
+            std::string eq, var;
+            const std::int32_t row = rowAt[static_cast<std::size_t>(p)], col = h5.ikeep1(n + p);
+            if (!lhsName(false, transposed ? col : row, eq, err)) {
+                if (!err.isError()) kTrace.internal("E-Unknown equation block", err);
+                else kTrace.trace();
+                return false;
+            }
+            if (!lhsName(true, transposed ? row : col, var, err)) {
+                if (!err.isError()) kTrace.internal("E-Unknown variable", err);
+                else kTrace.trace();
+                return false;
+            }
+            services::zvtog("t", 0, "Block %i, pivot number %i. Eq: %t, Var: %t", R"(\x)", R"(\x)", eq, var, " ", b, k,
+                            0.0f, 0.0f, err);
+            if (kTrace.failed(err)) return false;
+        }
+        first += size;
+    }
+    return true;
+}
+
+// Debug option 2: the diagonal blocks of the factorisation just made (the
+// block structure in KEEP) and the entries before and after it.
+[[nodiscard]] bool blockReport(std::int32_t n, std::int32_t before, std::int32_t after, ErrMsg& err)
+{
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    if (!kTrace.print("[Information about diagonal and off-diagonal blocks.] ----", err)) return false;
+    const std::int32_t nb = h5.ikeep1(6 * n + 5);
+    std::int32_t largest = 0, triangular = 0, rows = 0;
+    for (std::int32_t b = 1; b <= nb; ++b) {
+        const std::int32_t size = h5.ikeep1(6 * n + 3 * b);
+        if (size <= 0 || rows + size > n) break;
+        rows += size;
+        largest = std::max(largest, size);
+        if (h5.ikeep1(6 * n + 1 + 3 * b) < 0) ++triangular;
+    }
+    services::zvto2i(" There are %i diagonal blocks", ", %i of them triangular.", nb, triangular, err);
+    if (kTrace.failed(err)) return false;
+    services::zvto1(" The largest diagonal block has %i rows.", " ", largest, err);
+    if (kTrace.failed(err)) return false;
+    services::zvto2i(" Entries before the LU decomposition: %i.", " Entries after it: %i.", before, after, err);
+    if (kTrace.failed(err)) return false;
+    return kTrace.print("[End of info about diagonal and off-diagonal blocks.] ----", err);
+}
+
+// Debug option 170: the column starts and the entries of the left-hand
+// side, in column order.
+[[nodiscard]] bool printLhs(std::int32_t n, std::int32_t lhsnz, ErrMsg& err)
+{
+    const Pqmnz& z = pqmnz();
+    const tables::Hsinc5& h5 = tables::hsinc5();
+    services::zvto1("DEBG(170). %i (TOTROW+1) COLPTR values follow:", " ", n + 1, err);
+    if (kTrace.failed(err)) return false;
+    for (std::int32_t j = 1; j <= n + 1; ++j) {
+        services::zvto1(" %i", " ", h5.colptr(j), err);
+        if (kTrace.failed(err)) return false;
+    }
+    services::zvto2i("LHSNZ=%i, TOTROW=%i. Nonzeros in LHS follow in order EQCOEF,EQROW.", " ", lhsnz, n, err);
+    if (kTrace.failed(err)) return false;
+    for (std::int32_t k = 1; k <= lhsnz; ++k) {
+        services::zvtog("t", 0, " %r %i", R"(\x)", R"(\x)", " ", " ", " ", z.eqrow(k), 0, z.eqcoef(k), 0.0f, err);
+        if (kTrace.failed(err)) return false;
+    }
+    return true;
 }
 
 std::int64_t fileBytes(int unit)
@@ -379,6 +596,7 @@ void Pqsim::prepareLhs(ErrMsg& err)
         // numbered again for the solvers.
         for (std::int32_t j = 1; j <= n; ++j)
             for (std::int32_t k = h5.colptr(j); k < h5.colptr(j + 1); ++k) z.eqcol(k) = j;
+        if (debug(170) && !printLhs(n, lhsnz_, err)) return;
     } else {
         xqflhm("pq", lhsnz_, err);
         if (kTrace.failed(err)) return;
@@ -469,6 +687,7 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
         kTrace.fail("E-Must increase MMNZ or MMNZ1", err);
         return Next::Stop;
     }
+    if (!memoryProbe("before reallocation of MMNZ,MMNZ1", err)) return Next::Stop;
     allmnz("e", nwmnz, nwmnz1, err);
     if (kTrace.failed(err)) return Next::Stop;
     ++nw(3);
@@ -484,6 +703,8 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
         big(2) = std::max(big(2), z.mmnz1);
         big(3) = std::max(big(3), z.mmnz2);
     }
+    if (!memoryReport(a_->automaticAccuracy, a_->use48, err)) return Next::Stop;
+    if (!memoryProbe("after reallocation of MMNZ,MMNZ1", err)) return Next::Stop;
     if (!rewindNz(unit, kTrace, err) || !fillNz(unit, carried, 1, 1, kTrace, err)) return Next::Stop;
     z.eqnz = carried;
     services::zvto1(R"(\n (Redoing simulation with MMNZ allocation number %i.)\n)", " ", z.numnwalnz, err);
@@ -491,6 +712,154 @@ Pqsim::Next Pqsim::enlarge(std::int32_t nwmnz, std::int32_t nwmnz1, bool fromCop
     nw(4) = 1;
     ++last.restarts;
     return Next::Restart;
+}
+
+// ---- debug option 177: LU decomposition alternatives ---------------------
+
+namespace {
+
+// The entries 1..nz of the nonzero arrays on the scratch file, or back.
+[[nodiscard]] bool scratchLhs(const std::string& name, bool write, std::int32_t nz, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    int unit = 0;
+    services::zvuni2("new", unit, "LHSTRUN ", err);
+    if (kTrace.failed(err)) return false;
+    int opened = 0, recl = 0;
+    services::opseq(unit, name, write ? "new" : "old", "unformatted", 0, recl, opened, err);
+    if (kTrace.failed(err)) return false;
+    if (opened == 0) return kTrace.fail("E-LHSTrUnit not open", err), false;
+    const auto len = static_cast<std::size_t>(nz);
+    if (write) {
+        harray::wr1r1b(unit, {z.eqcoef.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+        if (!err.isError()) harray::wr1i1b(unit, {z.eqrow.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+        if (!err.isError()) harray::wr1i1b(unit, {z.eqcol.data(), len}, 1, nz, 8000, pwk::kLabel, err);
+    } else {
+        std::string buffer(4, ' ');
+        std::int32_t values = 0, rows = 0, cols = 0;
+        harray::r1r1bd(unit, "LHS", {z.eqcoef.data(), len}, 1, values, pwk::kLabel, buffer, err);
+        if (!err.isError()) harray::r1i1bd(unit, "LHS", {z.eqrow.data(), len}, 1, rows, pwk::kLabel, buffer, err);
+        if (!err.isError()) harray::r1i1bd(unit, "LHS", {z.eqcol.data(), len}, 1, cols, pwk::kLabel, buffer, err);
+        if (!err.isError() && (values != nz || rows != nz || cols != nz))
+            kTrace.internal("E-LHSTrUnit count problem", err);
+    }
+    ErrMsg closing;
+    services::clfile(unit, "keep", closing);
+    if (kTrace.failed(err)) return false;
+    if (closing.isError()) return err = closing, kTrace.trace(), false;
+    return true;
+}
+
+struct Alternative {
+    const char* note;
+    const char* name;
+    bool ma48, transpose, markowitz;
+    float cpu = 0.0f;
+    std::int32_t minnz = 0, minnz1 = 0;
+};
+
+// One decomposition of the left-hand side as the alternative says; false
+// with err on an error ("E-Need to redo testing since MMNZ not large
+// enough" when the arrays are too small).
+[[nodiscard]] bool decomposeAlternative(Alternative& alt, std::int32_t n, std::int32_t nz, float u, ErrMsg& err)
+{
+    Pqmnz& z = pqmnz();
+    tables::Hsinc5& h5 = tables::hsinc5();
+    if (alt.transpose)
+        for (std::int32_t k = 1; k <= nz; ++k) std::swap(z.eqrow(k), z.eqcol(k));
+    const float started = services::zvcpu();
+    bool tooSmall = false;
+    std::int32_t failure = 0;
+    if (alt.ma48) {
+        Ma48Cntl cntl;
+        Ma48Icntl icntl;
+        Ma48Info info;
+        float rinfo = 0.0f;
+        ma48i(cntl, icntl);
+        cntl(2) = u;
+        if (alt.markowitz) icntl(4) = 0;
+        ma48a(n, n, nz, 1, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl, icntl,
+              h5.iww.data(), info, rinfo);
+        if (info(1) >= 0) {
+            alt.minnz = info(4);
+            ma48b(n, n, nz, 1, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl,
+                  icntl, h5.simrw.data(), h5.iww.data(), info, rinfo);
+        }
+        alt.minnz = alt.minnz1 = std::max(alt.minnz, info(4));
+        tooSmall = info(1) == -3;
+        failure = info(1) < 0 ? info(1) : 0;
+    } else {
+        bdma28();
+        bdma30();
+        bdmc23();
+        std::int32_t iflag = 0;
+        ma28ax(n, nz, z.eqcoef.data(), z.mmnz1, z.eqrow.data(), z.mmnz, z.eqcol.data(), u, h5.ikeep1.data(),
+               h5.iww.data(), h5.simrw.data(), iflag, err);
+        if (kTrace.failed(err)) return false;
+        alt.minnz = ma28blocks().minirn28;
+        alt.minnz1 = ma28blocks().minicn28;
+        tooSmall = iflag <= -3 && iflag >= -7;
+        failure = iflag < 0 ? iflag : 0;
+    }
+    alt.cpu = services::zvcpu() - started;
+    if (tooSmall) return kTrace.fail("E-Need to redo testing since MMNZ not large enough", err), false;
+    if (failure != 0) {
+        services::zvto1(" [The LU decomposition failed with code %i.]", " ", failure, err);
+        if (kTrace.failed(err)) return false;
+        return kTrace.fail("E-LU decomposition failed while testing alternatives", err), false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The left-hand side, kept on a scratch file reserved for this run (never
+// a fixed name, which would replace a file of the user's), decomposed six
+// ways for their processor times; the run then stops.
+void Pqsim::testLuAlternatives(ErrMsg& err)
+{
+    const std::int32_t n = tables::hsinc1().totrow;
+    std::string name(512, ' ');
+    services::zvtmpn(".lhs", name, err);
+    if (kTrace.failed(err)) return;
+    name = services::trimmed(name);
+    services::zvto1(" [DEBG(177). Copy of the LHS on '%t'.]", name, 0, err);
+    if (kTrace.failed(err)) return;
+    if (!scratchLhs(name, true, lhsnz_, err)) return;
+    std::vector<Alternative> alternatives = {
+        {R"(\n ---> LU decomposing LHS using MA48\n)", "MA48", true, false, false},
+        {R"(\n ---> LU decomposing transpose of LHS using MA48\n)", "MA48, transpose", true, true, false},
+        {R"(\n ---> LU decomposing LHS using MA28\n)", "MA28", false, false, false},
+        {R"(\n ---> LU decomposing transpose of LHS using MA28\n)", "MA28, transpose", false, true, false},
+        {R"(\n ---> LU decomposing LHS using MA48 and Markowitz pivots\n)", "MA48 Markowitz", true, false, true},
+        {R"(\n ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots\n)", "MA48 Markowitz, transpose",
+         true, true, true},
+    };
+    const auto finish = [&](bool ok) {
+        ErrMsg removing;
+        services::zvd1fl(name, false, removing);
+        return ok;
+    };
+    services::zvto(R"(\n Comparing CPU times for LU decomposing LHS matrix\n  and its transpose using MA48 and MA28.\n Test MA48 with and without Markowitz so 6 solves in all.)",
+                   err);
+    if (!err.isError())
+        services::zvto(R"( [Note that are not allowing reallocations of MMNZ.\n  Nor are we allowing compressions inside MA50AG, \n    but (and this is not ideal) there may be compressions\n     inside the MA28 routines.])",
+                       err);
+    if (kTrace.failed(err)) return (void)finish(false);
+    for (std::size_t k = 0; k < alternatives.size(); ++k) {
+        if (k > 0 && !scratchLhs(name, false, lhsnz_, err)) return (void)finish(false);
+        services::zvto(alternatives[k].note, err);
+        if (kTrace.failed(err)) return (void)finish(false);
+        if (!decomposeAlternative(alternatives[k], n, lhsnz_, blocks::pqpf1().pivotThreshold, err))
+            return (void)finish(false);
+    }
+    finish(true);
+    for (const Alternative& alt : alternatives) {
+        services::zvtog("t", 0, " %t: CPU time %r seconds, minimum MMNZ %i and MMNZ1 %i.", R"(\x)", R"(\x)", alt.name,
+                        " ", " ", alt.minnz, alt.minnz1, alt.cpu, 0.0f, err);
+        if (kTrace.failed(err)) return;
+    }
+    services::zvstop(ErrMsg{});
 }
 
 // ---- structurally singular (9.117) ---------------------------------------
@@ -570,14 +939,11 @@ Pqsim::Next Pqsim::singular(ErrMsg& err)
         for (std::int32_t r = 1; r <= n; ++r)
             if (match[static_cast<std::size_t>(r)] == 0) unmatchedRows.push_back(r);
     }
-    auxfiles::MatrixNamingServices& names = auxfiles::matrixNamingServices();
-    auto nameOf = [&](bool column, std::int32_t i) {
+    auto nameOf = [](bool column, std::int32_t i) {
         std::string text;
         ErrMsg e;
-        if (column && names.eqdvlh) names.eqdvlh(i, text, e);
-        else if (!column && names.zveqn0) names.zveqn0(i, text, e);
-        if (text.empty() || e.isError()) text = (column ? "column " : "row ") + std::to_string(i);
-        return std::string(services::trimmedView(text));
+        if (!lhsName(column, i, text, e)) text = (column ? "column " : "row ") + std::to_string(i);
+        return text;
     };
     if (d > 1) {
         services::zvtog("t", 0, R"(\n If the equations were used to solve for the other\n  %i endogenous variables, then it would not be possible\n  to solve for the following %i variables.)",
@@ -755,6 +1121,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
 
     job_ = 1;
     cntl_(2) = pf.pivotThreshold;
+    if (!ma48ToLog(icntl_, err)) return Next::Stop;
+    const Started decomposition = startedNow();
     t0 = Clock::now();
     const std::int64_t bytes1 = fileBytes(unit);
     Pqsim5Args p;
@@ -811,6 +1179,13 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
             return Next::Stop;
         }
     }
+    if (fresh_ && debug(150) && !diagonalCheck(n, patternRows_, patternCols_, err)) return Next::Stop;
+    if (fresh_ && debug(110) && !pivotNames(n, a_->transpose, err)) return Next::Stop;
+    if (fresh_ && debug(46) && a_->subtry == 1 && pf(3) == (blocks::mslave().isslave != 0 ? 3 : 2)) {
+        blocks::pqsin1().singular = 1;
+        kTrace.fail("E-LHS numerically singular - DEBG(46)", err);
+        return Next::Stop;
+    }
 
     if (fresh_ || debug(53)) {
         job_ = 1;
@@ -828,7 +1203,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     services::zvaprw("before call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
-    const float cpuB = services::zvcpu();
+    const Started startB = startedNow();
     if (original) {
         if (!kTrace.print(" [Calling MA48B.]", err)) return Next::Stop;
         ma48b(n, n, lhsnz_, job_, z.mmnz48, z.eqcoef.data(), z.eqrow.data(), z.eqcol.data(), h5.ikeep1.data(), cntl_,
@@ -841,9 +1216,9 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
     }
     last.refactorSeconds += since(t0);
     last.jobAfter = job_;
-    if (!cpuLine(reuse && !fresh_ && info_(1) != 0 ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]"
-                                                   : "  [CPU time for MA48B is %r seconds.]",
-                 cpuB, err))
+    const bool unsuccessful = reuse && !fresh_ && info_(1) != 0;
+    if (!cpuLine(unsuccessful ? "  [CPU time for (unsuccessful) MA48B is %r seconds.]" : "  [CPU time for MA48B is %r seconds.]",
+                 unsuccessful ? "  Elapsed time for (unsuccessful) MA48B is:" : "  Elapsed time for MA48B is:", startB, err))
         return Next::Stop;
     services::zvaprw("during call to MA48B", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
@@ -860,8 +1235,8 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         big(1) = std::max(big(1), z.mmnz);
         big(2) = std::max(big(2), z.mmnz1);
     }
-    (void)mmnzBefore;
-    (void)mmnz1Before;
+    if ((z.mmnz > mmnzBefore || z.mmnz1 > mmnz1Before) && !memoryReport(a_->automaticAccuracy, true, err))
+        return Next::Stop;
 
     if (info_(1) == 0) {
         if (reusing && debug(3) && !kTrace.print("(Reusing pivots successful in MA48B.)", err)) return Next::Stop;
@@ -946,7 +1321,11 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         if (kTrace.failed(err)) return Next::Stop;
         least(1) = std::max(least(1), info_(4));
         least(2) = std::max(least(2), info_(4));
+        if (!cpuLine(" [CPU time for LU decomposition is %r seconds.]", " Elapsed time for LU decomposition is:",
+                     decomposition, err))
+            return Next::Stop;
     }
+    if (debug(2) && !blockReport(n, lhsnz_, info_(4), err)) return Next::Stop;
     return Next::Solve;
 }
 
@@ -991,6 +1370,27 @@ void Pqsim::writeMa28Pivots(ErrMsg& err)
     blocks::pqpiv2lh2().valid = first ? 0 : 1;
 }
 
+namespace {
+
+// The reports after an MA28 decomposition.
+[[nodiscard]] bool ma28Decomposed(bool analysed, const Started& decomposition, ErrMsg& err)
+{
+    const Ma28Blocks& b = ma28blocks();
+    if (debug(113)) {
+        services::zvto2i(" Compressions in MA28: IRNCP = %i, ICNCP = %i.", " ", b.irncp28, b.icncp28, err);
+        if (kTrace.failed(err)) return false;
+    }
+    if (analysed) {
+        services::zvto1(R"(\n (After LU decomposition by MA28A, the total number of\n   nonzero entries in the left hand side matrix is %i.))",
+                        " ", b.idisp[1], err);
+        if (kTrace.failed(err)) return false;
+    }
+    return cpuLine(" [CPU time for LU decomposition is %r seconds.]", " Elapsed time for LU decomposition is:",
+                   decomposition, err);
+}
+
+}  // namespace
+
 Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
 {
     Pqmnz& z = pqmnz();
@@ -1004,6 +1404,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     const std::int32_t copies = z.mmnz1 + 1 - lhscst_;
     const bool haveCopy = copies > 0;
     bool analyse = true;
+    const Started decomposition = startedNow();
     auto t0 = Clock::now();
     // Reuse needs the kept copy: MA28B takes the entries' positions from it,
     // and a failed reuse restores the matrix from it.
@@ -1034,12 +1435,12 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         services::zvaprw("before call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         t0 = Clock::now();
-        const float cpuB = services::zvcpu();
+        const Started startB = startedNow();
         ma28bx(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data() + lhsrst_ - 1, z.eqcol.data() + lhscst_ - 1,
                z.eqcol.data(), h5.ikeep1.data(), h5.iww.data(), h5.simrw.data(), iflag, err);
         if (kTrace.failed(err)) return Next::Stop;
         last.refactorSeconds += since(t0);
-        if (!cpuLine(" [CPU time for MA28B is %r seconds.]", cpuB, err)) return Next::Stop;
+        if (!cpuLine(" [CPU time for MA28B is %r seconds.]", "Elapsed time for MA28B is:", startB, err)) return Next::Stop;
         services::zvaprw("during call to MA28B", "PQSIM", err);
         if (kTrace.failed(err)) return Next::Stop;
         if (iflag == 0) {
@@ -1051,6 +1452,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
             last.reused = true;
+            if (!ma28Decomposed(false, decomposition, err)) return Next::Stop;
             return Next::Solve;
         }
         services::zvto1(R"( (For information only - reusing pivots unsuccessful. IFLAG = %i.))", " ", iflag, err);
@@ -1071,13 +1473,13 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
     services::zvaprw("before call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     t0 = Clock::now();
-    const float cpuA = services::zvcpu();
+    const Started startA = startedNow();
     ma28ax(n, lhsnz_, z.eqcoef.data(), licn, z.eqrow.data(), lirn, z.eqcol.data(), u, h5.ikeep1.data(), h5.iww.data(),
            h5.simrw.data(), iflag, err);
     if (kTrace.failed(err)) return Next::Stop;
     last.analysisSeconds += since(t0);
     last.freshAnalysis = true;
-    if (!cpuLine(" [CPU time for MA28A is %r seconds.]", cpuA, err)) return Next::Stop;
+    if (!cpuLine(" [CPU time for MA28A is %r seconds.]", "Elapsed time for MA28A is:", startA, err)) return Next::Stop;
     services::zvaprw("during call to MA28A", "PQSIM", err);
     if (kTrace.failed(err)) return Next::Stop;
     if (iflag == -1) rank_ = b.numnz;
@@ -1133,9 +1535,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         }
         err.clear();
     }
-    services::zvto1(R"(\n (After LU decomposition by MA28A, the total number of\n   nonzero entries in the left hand side matrix is %i.))",
-                    " ", b.idisp[1], err);
-    if (kTrace.failed(err)) return Next::Stop;
+    if (!ma28Decomposed(true, decomposition, err)) return Next::Stop;
     if (reuse || (a_->automaticAccuracy && a_->pass == 1 && pf(6) == 1)) {
         t0 = Clock::now();
         writeMa28Pivots(err);
@@ -1421,6 +1821,15 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
     settings(err);
     if (err.isError()) return;
     blocks::Pqpf1& pf = blocks::pqpf1();
+    if (debug(177)) {
+        // Timing the decompositions: CPU times on, no growth, compression
+        // or reuse that would make them differ.
+        if (a.transpose) return kTrace.fail("E-LUDecomposeTranspose must not be true when DEBG(177) is set", err);
+        pf(11) = 1;
+        services::pqdebg()(109) = 1;
+        services::zvbas1().compressma48a = "no ";
+        pf(14) = 0;
+    }
     tables::Hsinc1& h1 = tables::hsinc1();
     tables::Hsinc5& h5 = tables::hsinc5();
     if (a.newtan == 'n') ++a.newtcount;
@@ -1469,6 +1878,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
             services::incpar(h1.totrow, h5.mbncol, "MBNCOL", err);
             if (kTrace.checkFailed(err)) return;
         }
+        if (!condensedTables(err)) return;
         equationsFile(err);
         if (err.isError()) return;
         passMessage(err);
@@ -1489,6 +1899,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
                                    whole(h5.colptr), {z.eqcol.data(), len}, 0);
             h5.colptr(h1.totcol + 1) = a.strhnz + 1;
         }
+        if (debug(135) && !debugPause(kTrace, "About to call PQSIM1. C/R to continue", err)) return;
         formRhs(err);
         if (err.isError()) return;
         const bool runFirstPass = a.pass == 1 && kmstsl == 1 && pf(1) <= 1;
@@ -1520,6 +1931,7 @@ void Pqsim::run(PqsimArgs& a, ErrMsg& err)
         if (formLhs) {
             prepareLhs(err);
             if (err.isError()) return;
+            if (debug(177)) return testLuAlternatives(err);
         } else {
             lhscst_ = a.use48 ? 1 : pqmnz().mmnz1 + 1;
             lhsrst_ = a.use48 ? 1 : pqmnz().mmnz + 1;

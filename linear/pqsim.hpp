@@ -147,6 +147,7 @@ private:
     void luSave(services::ErrMsg& err);
     void solve(services::ErrMsg& err);
     void endOfCall(services::ErrMsg& err);
+    void testLuAlternatives(services::ErrMsg& err);   // debug option 177 (stops the run)
 };
 
 // Solves every right-hand-side column in CUMCOL in place (pqs3c).

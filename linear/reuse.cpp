@@ -111,6 +111,23 @@ void keepCopyOfLhs(const ReuseWalk& w, ErrMsg& err)
         harray::wr1i1b(unit, {z.eqrow.data(), static_cast<std::size_t>(w.nznow)}, 1, w.nznow, 8000, pwk::kLabel, err);
     if (!err.isError()) harray::wr1i1b(unit, {t.colptr, static_cast<std::size_t>(w.n)}, 1, w.n, 8000, pwk::kLabel, err);
     if (kTrace.failed(err)) return;
+    if (debug(32)) {
+        const std::int32_t shown = std::min(w.nznow, 6000);
+        const auto line = [&](std::string_view fmt, std::int32_t i, float r) {
+            services::zvtog("t", 0, fmt, R"(\x)", R"(\x)", " ", " ", " ", i, 0, r, 0.0f, err);
+            return !kTrace.failed(err);
+        };
+        if (!kTrace.print("    DEBG(32) output from PQSIM3", err) || !kTrace.print("EQCOEF:", err)) return;
+        for (std::int32_t k = 1; k <= shown; ++k)
+            if (!line(" %r", 0, z.eqcoef(k))) return;
+        if (!kTrace.print("EQROW:", err)) return;
+        for (std::int32_t k = 1; k <= shown; ++k)
+            if (!line(" %i", z.eqrow(k), 0.0f)) return;
+        if (!kTrace.print("COLPTR:", err)) return;
+        for (std::int32_t j = 1; j <= w.n; ++j)
+            if (!line(" %i", t.COLPTR(j), 0.0f)) return;
+        if (!kTrace.print("End of DEBG(32) output from PQSIM3", err)) return;
+    }
     services::clfile(unit, "keep", err);
     if (kTrace.failed(err)) return;
 }

@@ -1,0 +1,282 @@
+// The debug-only paths and the reports of the one-pass solve: the lines
+// each debug option prints, the memory and elapsed-time reports, and the
+// condensed-variable tables copied at every pass.
+#include "linear/pqsim.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "auxfiles/emptyrows.hpp"
+#include "blocks/pq48or.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqsin1.hpp"
+#include "linear/tests/support/passes.hpp"
+#include "services/core/context.hpp"
+#include "services/core/platform.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "tables/runtables.hpp"
+
+namespace linear {
+namespace {
+
+using testing::rhsFor;
+using testing::Triplets;
+
+// Order 6: a cycle over rows 1..3 (a block that is not triangular) and a
+// triangular tail that depends on it.
+Triplets cycleAndTail()
+{
+    Triplets t;
+    t.m = t.n = 6;
+    for (std::int32_t i = 1; i <= 6; ++i) t.add(i, i, 3.0f + static_cast<float>(i));
+    t.add(2, 1, 1.0f);
+    t.add(3, 2, 1.5f);
+    t.add(1, 3, 0.7f);
+    t.add(4, 1, 0.4f);
+    t.add(5, 4, 0.6f);
+    t.add(6, 5, 0.3f);
+    return t;
+}
+
+class PqsimDebugTest : public testing::PassFixture {
+protected:
+    services::ErrMsg pass(const Triplets& t, PqsimArgs& a)
+    {
+        const std::vector<float> b = rhsFor(t.n, 11 + static_cast<std::uint64_t>(a.pass));
+        services::ErrMsg err = runPass(t, b, a);
+        if (!err.isError()) {
+            EXPECT_LT(mismatch(oracle(t, b), solution()), 1e-4);
+        }
+        return err;
+    }
+    // A file of the name option 177 once used, in the working directory.
+    void usersFile()
+    {
+        enterTempDir();
+        writeTextFile(tempPath("LHSTrUnit"), {"a user's file"});
+    }
+    // That file as it was, and no copy of the left-hand side left behind.
+    void expectUsersFileAndNoCopy()
+    {
+        EXPECT_EQ(readTextFile(tempPath("LHSTrUnit")), (services::testing::Lines{"a user's file"}));
+        for (const auto& entry : std::filesystem::directory_iterator(tempDir()))
+            EXPECT_NE(entry.path().extension(), ".lhs") << entry.path();
+    }
+};
+
+// Each row: the options set, the solver, the room of the nonzero arrays
+// (as a multiple of the entries), and lines that must (and must not) be
+// printed by a first pass.
+TEST_F(PqsimDebugTest, LinesOfTheDebugOptionsAndReports)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> options;
+        bool cpu;
+        bool use48;
+        std::int32_t room;
+        std::vector<std::string> lines;
+        std::vector<std::string> absent;
+        bool original = false;   // the published MA48, which asks the driver to enlarge
+    };
+    const Triplets t = cycleAndTail();
+    const std::int32_t plenty = 20 * t.ne() + 100;
+    const std::vector<Case> cases = {
+        {"150", {150}, false, true, plenty,
+         {"Beginning check on diag entries", "Ended check on diag entries"}, {"Diagonal entry not found"}},
+        {"2", {2}, false, true, plenty,
+         {"[Information about diagonal and off-diagonal blocks.] ----", " The largest diagonal block has 3 rows.",
+          " Entries before the LU decomposition: 12.", "[End of info about diagonal and off-diagonal blocks.] ----"},
+         {}},
+        {"170", {170}, false, true, plenty,
+         {"DEBG(170). 7 (TOTROW+1) COLPTR values follow:",
+          "LHSNZ=12, TOTROW=6. Nonzeros in LHS follow in order EQCOEF,EQROW."},
+         {}},
+        {"113 MA28", {113}, false, false, plenty, {" Compressions in MA28: IRNCP = 0, ICNCP = 0."}, {}},
+        {"113 is MA28's", {113}, false, true, plenty, {}, {"Compressions in MA28"}},
+        {"CPU MA48", {}, true, true, plenty,
+         {"  [CPU time for MA48B is ", "  Elapsed time for MA48B is:", " [CPU time for LU decomposition is ",
+          " Elapsed time for LU decomposition is:"},
+         {}},
+        {"CPU MA28", {}, true, false, plenty,
+         {" [CPU time for MA28A is ", "Elapsed time for MA28A is:", " [CPU time for LU decomposition is ",
+          " Elapsed time for LU decomposition is:"},
+         {}},
+        {"no CPU", {}, false, true, plenty, {}, {"Elapsed time", "CPU time"}},
+        {"95 with an enlargement", {95}, false, true, 2 * t.ne() + 1,
+         {" (Redoing simulation with MMNZ allocation number 1.)", "before reallocation of MMNZ,MMNZ1",
+          "after reallocation of MMNZ,MMNZ1", " [This includes "},
+         {}, true},
+        {"MA48B grows the arrays itself", {95}, false, true, 2 * t.ne() + 1, {" [This includes "},
+         {"reallocation of MMNZ,MMNZ1"}},
+        {"no growth, no memory report", {95}, false, true, plenty, {}, {" [This includes ", "reallocation of MMNZ"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, c.room, c.use48);
+        for (int k : c.options) services::pqdebg()(k) = 1;
+        blocks::pq48or().useOriginal = c.original ? 1 : 0;
+        blocks::pqpf1()(11) = c.cpu ? 1 : 0;
+        PqsimArgs a = args(1);
+        a.use48 = c.use48;
+        ASSERT_OK(pass(t, a));
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        for (const std::string& line : c.absent) EXPECT_FALSE(terminalHas(line)) << line;
+    }
+}
+
+// Option 110 names the equation and the variable of every pivot; a row
+// without a name is an unknown equation block.
+TEST_F(PqsimDebugTest, Option110NamesEveryPivot)
+{
+    const Triplets t = cycleAndTail();
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 20 * t.ne() + 100);
+        if (named)
+            auxfiles::setMatrixNamingServices(
+                {[](std::int32_t r, std::string& text, services::ErrMsg&) { text = "eq" + std::to_string(r); },
+                 [](std::int32_t c, std::string& text, services::ErrMsg&) { text = "var" + std::to_string(c); }});
+        else
+            auxfiles::setMatrixNamingServices({});
+        services::pqdebg()(110) = 1;
+        PqsimArgs a = args(1);
+        const services::ErrMsg err = pass(t, a);
+        if (named) {
+            ASSERT_OK(err);
+            // The tail is triangular: row 6 meets column 6 at its pivot.
+            EXPECT_TRUE(terminalHas("Eq: eq6, Var: var6")) << terminalText();
+            EXPECT_TRUE(terminalHas("Block 1, pivot number 1. Eq: "));
+        } else {
+            EXPECT_EQ(err.trimmed(), "E-Unknown equation block");
+        }
+    }
+    auxfiles::setMatrixNamingServices({});
+}
+
+// Option 46 declares the matrix numerically singular after the fresh
+// analysis of step 2 of a subinterval's first try, and only there.
+TEST_F(PqsimDebugTest, Option46StopsAtStepTwoOfTheFirstTry)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        std::int32_t step, subtry;
+        bool stops;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 1, false}, Case{2, 2, false}}) {
+        SCOPED_TRACE(std::to_string(c.step) + "/" + std::to_string(c.subtry));
+        freshRun();
+        startPasses(t.n, 20 * t.ne() + 100, true, false);   // every pass analysed afresh
+        services::pqdebg()(46) = 1;
+        blocks::pqsin1().singular = 0;
+        PqsimArgs a = args(c.step);   // the step of a one-subinterval run is its pass
+        a.subtry = c.subtry;
+        const services::ErrMsg err = pass(t, a);
+        if (c.stops) {
+            EXPECT_EQ(err.trimmed(), "E-LHS numerically singular - DEBG(46)");
+            EXPECT_EQ(blocks::pqsin1().singular, 1);
+        } else {
+            EXPECT_OK(err);
+            EXPECT_EQ(blocks::pqsin1().singular, 0);
+        }
+    }
+}
+
+// The condensed variables' argument sets are copied at every pass; more
+// of them than CVCSTN holds stops the pass before any factorisation.
+TEST_F(PqsimDebugTest, CondensedTablesAreCopiedAndTheirRoomChecked)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        std::int32_t room;   // DCVCSN
+        bool fits;
+    };
+    for (const Case& c : {Case{3, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.room);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 20 * t.ne() + 100);
+        tables::Hsinc1& h = tables::hsinc1();
+        // Variables: c (2 arguments), b (1), c (1).
+        h.numvc = 3;
+        ASSERT_TRUE(h.vcstat.allocate({3}, 'c'));
+        h.vcstat(2) = 'b';
+        ASSERT_TRUE(h.vcnind.allocate({4}, 0));
+        h.vcnind(1) = 2;
+        h.vcnind(2) = 1;
+        h.vcnind(3) = 1;
+        ASSERT_TRUE(h.vcstn.allocate({4}, 0));
+        for (std::int32_t k = 1; k <= 4; ++k) h.vcstn(k) = 10 + k;
+        ASSERT_TRUE(h.cvcnin.allocate({2}, 0));
+        ASSERT_TRUE(h.cvcstn.allocate({c.room}, 0));
+        PqsimArgs a = args(1);
+        const services::ErrMsg err = pass(t, a);
+        if (c.fits) {
+            ASSERT_OK(err);
+            EXPECT_EQ(h.cvcnin(1), 2);
+            EXPECT_EQ(h.cvcnin(2), 1);
+            EXPECT_EQ((std::vector<std::int32_t>{h.cvcstn(1), h.cvcstn(2), h.cvcstn(3)}),
+                      (std::vector<std::int32_t>{11, 12, 14}));
+        } else {
+            EXPECT_EQ(err.trimmed(), "E-DCVCSN error");
+            EXPECT_FALSE(terminalHas(" (Calculating the LU decomposition.)"));
+        }
+    }
+}
+
+// Option 177 decomposes the left-hand side six ways and stops the run;
+// arrays too small for a decomposition end it with its error instead.  Its
+// copy of the matrix goes to a name reserved for the run, printed, and is
+// gone afterwards: a file of the old fixed name is left as it was.
+TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        std::int32_t room;
+        const char* error;   // nullptr: the run stops after the six
+    };
+    for (const Case& c : {Case{20 * t.ne() + 100, nullptr},
+                          Case{2 * t.ne() + 1, "E-Need to redo testing since MMNZ not large enough"}}) {
+        SCOPED_TRACE(c.room);
+        freshRun();
+        usersFile();
+        startPasses(t.n, c.room);
+        services::pqdebg()(177) = 1;
+        PqsimArgs a = args(1);
+        a.transpose = true;
+        EXPECT_EQ(pass(t, a).trimmed(), "E-LUDecomposeTranspose must not be true when DEBG(177) is set");
+        a.transpose = false;
+        clearOutput();
+        bool stopped = false;
+        try {
+            const services::ErrMsg err = pass(t, a);
+            if (c.error == nullptr) ADD_FAILURE() << "not stopped: " << err.trimmed();
+            else EXPECT_EQ(err.trimmed(), c.error);
+        } catch (const services::ProcessExit& e) {
+            stopped = true;
+            EXPECT_EQ(e.code, 0);
+        }
+        EXPECT_EQ(stopped, c.error == nullptr);
+        std::vector<std::string> lines = {" [DEBG(177). Copy of the LHS on 'zv",
+                                          " Test MA48 with and without Markowitz so 6 solves in all.",
+                                          " ---> LU decomposing LHS using MA48"};
+        if (c.error == nullptr)
+            lines.insert(lines.end(), {" ---> LU decomposing transpose of LHS using MA48",
+                                       " ---> LU decomposing LHS using MA28", " ---> LU decomposing transpose of LHS using MA28",
+                                       " ---> LU decomposing LHS using MA48 and Markowitz pivots",
+                                       " ---> LU decomposing transpose of LHS using MA48 and Markowitz pivots",
+                                       " MA28, transpose: CPU time "});
+        for (const std::string& line : lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        expectUsersFileAndNoCopy();
+    }
+}
+
+}  // namespace
+}  // namespace linear
