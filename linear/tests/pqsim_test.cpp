@@ -23,6 +23,7 @@
 #include "linear/organise.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/passes.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -502,6 +503,34 @@ TEST_F(PqsimTest, RefactorisationFailureFallsBackToAFreshAnalysis)
     EXPECT_TRUE(record().freshAnalysis);
     EXPECT_EQ(record().job, 1);
     EXPECT_TRUE(terminalHas(" (Although reusing pivots was unsuccessful, we can continue the"));
+}
+
+// The published MA48 routines with too little room: the analysis (MA48A,
+// arrays of twice the entries, the least the pass accepts) or the
+// factorisation (MA48B) asks for more (INFO(1) = -3), the arrays are
+// enlarged and the pass redone, and it solves to the oracle.
+TEST_F(PqsimTest, TooLittleRoomInEitherMa48RoutineEnlargesAndRedoes)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    struct Case {
+        std::int32_t room;
+        const char* line;
+    };
+    for (const Case& c : {Case{2 * t.ne(), " [PQSIM5. Need to increase MMNZ etc found in MA48A.]"},
+                          Case{3 * t.ne(), " [PQSIM. Need to increase MMNZ etc found in MA48B.]"}}) {
+        SCOPED_TRACE(c.line);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, c.room);
+        blocks::pq48or().useOriginal = 1;
+        services::pqdebg()(107) = 1;
+        const services::ErrMsg err = solveAndCheck(t, 1);
+        ASSERT_OK(err) << err.trimmed() << terminalText();
+        EXPECT_GE(record().restarts, 1);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+    }
 }
 
 // Rows 1..k+1 hold entries only in column 1: rank deficiency k.
