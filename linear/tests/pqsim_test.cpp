@@ -407,6 +407,27 @@ TEST_F(PqsimTest, Ma28TooSmallWithCopyEnlargesAndRedoes)
     EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
 }
 
+// MA28 with the kept copy and too little room for the entries and column
+// indices of its factors (MA28A -5, told as such): the arrays are enlarged
+// and the pass redone, and it solves to the oracle.
+TEST_F(PqsimTest, Ma28ShortOfRoomForItsFactorsEnlargesAndRedoes)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    startPasses(t.n, 3 * t.ne());
+    PqsimArgs a = args(1);
+    a.use48 = false;
+    const services::ErrMsg err = solveAndCheck(t, 1, &a);
+    ASSERT_OK(err) << err.trimmed() << terminalText();
+    EXPECT_GE(record().restarts, 1);
+    EXPECT_TRUE(terminalHas("LICN NOT BIG ENOUGH")) << terminalText();
+    EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+    // The next pass reuses the pivots in the larger arrays.
+    a.pass = 2;
+    ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
+    EXPECT_TRUE(record().reused);
+}
+
 // The published MA48 routines do not grow the arrays: too little room
 // enlarges them and redoes the pass, the prepared matrix carried on the
 // E2K file; the next pass reuses the pivots in the larger arrays.
