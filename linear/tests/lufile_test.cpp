@@ -131,6 +131,30 @@ protected:
         r.nz = t.ne();
         return r;
     }
+    // The factors spoilt in memory, read back from the LU file open on
+    // unit: the sizes, the solver and the scaling as saved, and the solve
+    // gives the bits of the first.
+    void readsBackAlike(int unit, bool use48, bool scale)
+    {
+        spoil();
+        services::ErrMsg err;
+        bool luse48 = !use48;
+        std::int32_t size = -1;
+        xqrnlu(unit, luse48, size, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(luse48, use48);
+        EXPECT_EQ(size, lunz);
+        XqrluArgs r = readArgs(unit);
+        xqrlu(r, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(r.luse48, use48);
+        EXPECT_EQ(r.scaled, scale);
+        EXPECT_EQ(r.idisp[1], lunz);
+        EXPECT_TRUE(terminalHas("  (Old LU decomposition read.)"));
+        const std::vector<float> again = resolve();
+        ASSERT_EQ(again.size(), x.size());
+        EXPECT_EQ(std::memcmp(again.data(), x.data(), x.size() * sizeof(float)), 0);
+    }
     std::vector<float> resolve()
     {
         tables::Hsinc5& h = tables::hsinc5();
@@ -175,26 +199,11 @@ TEST_F(LuFileTest, RoundTripsGiveTheSameSolution)
                     std::filesystem::copy_file(path, std::string(seeds) + "/" + std::filesystem::path(path).filename().string(),
                                                std::filesystem::copy_options::overwrite_existing);
                 unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
-                spoil();
-                bool luse48 = !use48;
-                std::int32_t size = -1;
-                xqrnlu(unit, luse48, size, err);
-                ASSERT_OK(err);
-                EXPECT_EQ(luse48, use48);
-                EXPECT_EQ(size, lunz);
-                XqrluArgs r = readArgs(unit);
-                xqrlu(r, err);
-                ASSERT_OK(err) << terminalText();
-                EXPECT_EQ(r.luse48, use48);
-                EXPECT_EQ(r.scaled, scale);
-                EXPECT_EQ(r.idisp[1], lunz);
-                EXPECT_TRUE(terminalHas("  (Old LU decomposition read.)"));
-                const std::vector<float> again = resolve();
-                ASSERT_EQ(again.size(), x.size());
-                EXPECT_EQ(std::memcmp(again.data(), x.data(), x.size() * sizeof(float)), 0);
+                readsBackAlike(unit, use48, scale);
+                ASSERT_FALSE(HasFatalFailure());
                 // A left-hand side of another size does not fit MA48 factors.
                 if (use48) {
-                    r = readArgs(unit);
+                    XqrluArgs r = readArgs(unit);
                     r.nz = t.ne() + 1;
                     xqrlu(r, err);
                     EXPECT_EQ(err.trimmed(), "E-LHSNZ mismatch on LU file");
@@ -317,20 +326,7 @@ TEST_F(LuFileTest, ClosureSavedThenDecompositionRoundTrips)
                 const std::string path = tempPath(name + ".lu4");
                 ASSERT_TRUE(std::filesystem::exists(path));
                 unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
-                spoil();
-                bool luse48 = !use48;
-                std::int32_t size = -1;
-                xqrnlu(unit, luse48, size, err);
-                ASSERT_OK(err);
-                EXPECT_EQ(luse48, use48);
-                EXPECT_EQ(size, lunz);
-                XqrluArgs r = readArgs(unit);
-                xqrlu(r, err);
-                ASSERT_OK(err) << terminalText();
-                EXPECT_EQ(r.scaled, scale);
-                const std::vector<float> again = resolve();
-                ASSERT_EQ(again.size(), x.size());
-                EXPECT_EQ(std::memcmp(again.data(), x.data(), x.size() * sizeof(float)), 0);
+                readsBackAlike(unit, use48, scale);
                 harray::testing::closeUnit(unit);
             }
 }
