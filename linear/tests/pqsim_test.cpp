@@ -554,6 +554,41 @@ TEST_F(PqsimTest, TooLittleRoomInEitherMa48RoutineEnlargesAndRedoes)
     }
 }
 
+// A kept pivot that becomes zero: one long sparse cycle (too sparse for the
+// dense kernel, which would choose its pivots again), its diagonal the
+// pivots of pass 1; at pass 2 the diagonal is 0 and the cycle a scaled
+// permutation, still regular.  The refactorisation fails by itself and the
+// pass is analysed afresh, never refactorised with JOB 1 on the failed
+// factors, and solves to the oracle.
+TEST_F(PqsimTest, KeptPivotBecomingZeroFallsBackToAFreshAnalysis)
+{
+    Triplets t;
+    t.m = t.n = 40;
+    for (std::int32_t j = 1; j <= 40; ++j) {
+        t.add(j, j, 4.0f + 0.01f * static_cast<float>(j));
+        t.add(j % 40 + 1, j, 0.5f);
+    }
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    Triplets zeroed = t;
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (t.row[i] == t.col[i]) zeroed.val[i] = 0.0f;
+    }
+    ASSERT_EQ(testing::denseRank(t.n, t.n, testing::toDense(zeroed), 1e-9), t.n);
+    clearOutput();
+    ASSERT_OK(solveAndCheck(zeroed, 2)) << terminalText();
+    EXPECT_TRUE(record().fellBack);
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_EQ(record().job, 1);
+    EXPECT_TRUE(terminalHas(" (For information only - reusing pivots unsuccessful. INFO(1) = -7.)")) << terminalText();
+    // The failure is found before any division by the zero pivot.
+    EXPECT_FALSE(terminalHas("arithmetic problem")) << terminalText();
+    // The pivots of the fresh analysis are kept: the next pass reuses them.
+    ASSERT_OK(solveAndCheck(perturbed(zeroed, 0.01), 3));
+    EXPECT_TRUE(record().reused);
+}
+
 // Rows 1..k+1 hold entries only in column 1: rank deficiency k.
 Triplets deficient(std::int32_t k)
 {
