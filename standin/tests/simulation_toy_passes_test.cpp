@@ -87,32 +87,29 @@ protected:
     }
 
     // First column (0-based) of a condensed variable and first row of a
-    // condensed equation, in the manifest's order.
-    static std::int32_t firstColumn(const Manifest& m, std::int32_t vcno)
+    // condensed equation: the sizes of the condensed objects before it, in
+    // the manifest's order.
+    template <class Rows, class Number>
+    static std::int32_t firstOf(const Manifest& m, const Rows& rows, Number number, std::int32_t wanted)
     {
         std::int32_t at = 0;
-        for (const auto& v : m.variables)
-            if (v.status == 'c') {
-                if (v.vcno == vcno) return at;
+        for (const auto& r : rows)
+            if (r.status == 'c') {
+                if (number(r) == wanted) return at;
                 std::int32_t size = 1;
-                for (auto s : v.args) size *= m.sets[static_cast<std::size_t>(s - 1)].size;
+                for (auto s : r.args) size *= m.sets[static_cast<std::size_t>(s - 1)].size;
                 at += size;
             }
-        ADD_FAILURE() << "no condensed variable " << vcno;
+        ADD_FAILURE() << "no condensed object " << wanted;
         return 0;
+    }
+    static std::int32_t firstColumn(const Manifest& m, std::int32_t vcno)
+    {
+        return firstOf(m, m.variables, [](const VariableRow& v) { return v.vcno; }, vcno);
     }
     static std::int32_t firstRow(const Manifest& m, std::int32_t eqno)
     {
-        std::int32_t at = 0;
-        for (const auto& e : m.equations)
-            if (e.status == 'c') {
-                if (e.eqno == eqno) return at;
-                std::int32_t size = 1;
-                for (auto s : e.args) size *= m.sets[static_cast<std::size_t>(s - 1)].size;
-                at += size;
-            }
-        ADD_FAILURE() << "no condensed equation " << eqno;
-        return 0;
+        return firstOf(m, m.equations, [](const EquationRow& e) { return e.eqno; }, eqno);
     }
 
     // Collects pass `pass`'s equations into the nonzero arrays (the
