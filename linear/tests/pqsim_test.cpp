@@ -407,25 +407,38 @@ TEST_F(PqsimTest, Ma28TooSmallWithCopyEnlargesAndRedoes)
     EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
 }
 
-// MA28 with the kept copy and too little room for the entries and column
-// indices of its factors (MA28A -5, told as such): the arrays are enlarged
-// and the pass redone, and it solves to the oracle.
-TEST_F(PqsimTest, Ma28ShortOfRoomForItsFactorsEnlargesAndRedoes)
+// MA28 with the kept copy and too little room: for the entries and column
+// indices of its factors (MA28A -5) or for its row indices (-3), each told
+// as such; the arrays are enlarged and the pass redone, it solves to the
+// oracle, and the next pass reuses the pivots in the larger arrays.
+TEST_F(PqsimTest, Ma28ShortOfRoomEnlargesAndRedoes)
 {
     testing::Generator g(5);
     const Triplets t = g.randomWithTransversal(80, 80, 6.0);
-    startPasses(t.n, 3 * t.ne());
-    PqsimArgs a = args(1);
-    a.use48 = false;
-    const services::ErrMsg err = solveAndCheck(t, 1, &a);
-    ASSERT_OK(err) << err.trimmed() << terminalText();
-    EXPECT_GE(record().restarts, 1);
-    EXPECT_TRUE(terminalHas("LICN NOT BIG ENOUGH")) << terminalText();
-    EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
-    // The next pass reuses the pivots in the larger arrays.
-    a.pass = 2;
-    ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
-    EXPECT_TRUE(record().reused);
+    struct Case {
+        std::int32_t mmnz, mmnz1;   // row indices; entries and column indices (MMNZ <= MMNZ1)
+        const char* line;
+    };
+    for (const Case& c : {Case{3 * t.ne(), 3 * t.ne(), "LICN NOT BIG ENOUGH"},
+                          Case{2 * t.ne(), 40 * t.ne(), "LIRN NOT BIG ENOUGH"}}) {
+        SCOPED_TRACE(c.line);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, c.mmnz1);
+        services::ErrMsg err;
+        if (c.mmnz != c.mmnz1) allmnz2("d", c.mmnz, c.mmnz1, c.mmnz1, err);
+        ASSERT_OK(err);
+        PqsimArgs a = args(1);
+        a.use48 = false;
+        err = solveAndCheck(t, 1, &a);
+        ASSERT_OK(err) << err.trimmed() << terminalText();
+        EXPECT_GE(record().restarts, 1);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+        a.pass = 2;
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
+        EXPECT_TRUE(record().reused);
+    }
 }
 
 // The published MA48 routines do not grow the arrays: too little room
