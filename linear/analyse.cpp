@@ -297,10 +297,10 @@ bool Ma50aRun::startFresh()
     s = Ma50aHold{};
     s.stop_ = stop;
     s.u = cntl_(2);
-    if (!(s.u <= 1.0f)) s.u = 1.0f;
+    if (!std::islessequal(s.u, 1.0f)) s.u = 1.0f;   // NaN as 1 by a quiet comparison: the run's arithmetic check reads the flags
     if (s.u < 0.0f) s.u = 0.0f;
     s.c1 = cntl_(1);
-    if (!(s.c1 <= 1.0f)) s.c1 = 1.0f;
+    if (!std::islessequal(s.c1, 1.0f)) s.c1 = 1.0f;
     s.limit = icntl4_ == 0 ? n_ : icntl4_;
     s.rowLimit = kMaxInt32;
     if (!plain_) {

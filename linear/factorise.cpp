@@ -114,7 +114,7 @@ void Ma50bRun::setUp()
     s = Ma50bHold{};
     if (job_ > 1 && icntl_(6) > 0 && icntl_(6) < n_) s.nkept = std::min(n_ - icntl_(6), np_);
     s.u = cntl_(2);
-    if (!(s.u <= 1.0f)) s.u = 1.0f;
+    if (!std::islessequal(s.u, 1.0f)) s.u = 1.0f;   // NaN as 1 by a quiet comparison: the run's arithmetic check reads the flags
     if (s.u < 0.0f) s.u = 0.0f;
     for (std::int32_t i = 1; i <= m_; ++i) {
         w_(i) = 0.0f;

@@ -202,6 +202,15 @@ void xqwlu(const XqwluArgs& a, ErrMsg& err)
         ErrMsg closing;
         services::clfile(a.unit, "delete", closing);
     };
+    // The record layer holds writes back: a write that cannot be done (a
+    // full disk) shows only when they reach the file, which must happen
+    // here, while the file can still be abandoned, and not at the caller's
+    // close.
+    auto flushed = [&]() {
+        services::IoStatus st;
+        services::RecordFile* f = services::unitFile(a.unit);
+        if (f != nullptr && !f->flush(st)) services::zvwerr(a.unit, st.code != 0 ? st.code : -2, err);
+    };
     const std::int32_t lunz = a.idisp[1];
     if (a.use48 && (lunz < 0 || lunz > std::min(z.mmnz1, z.mmnz))) {
         kTrace.internal("E-LUNZ,DimA,DimIRN error", err);
@@ -246,6 +255,7 @@ void xqwlu(const XqwluArgs& a, ErrMsg& err)
             if (!err.isError()) harray::putrv(a.unit, "CSCL", a.cscal.first(static_cast<std::size_t>(n)), 1, n, 1,
                                               "CSCAL array - column scaling values", err);
         }
+        if (!err.isError()) flushed();
         if (err.isError()) {
             kTrace.trace();
             return abandon();
@@ -273,6 +283,10 @@ void xqwlu(const XqwluArgs& a, ErrMsg& err)
         if (ok) harray::wr1r1b(a.unit, a.rscal, 1, n, limitR, kLabel, err);
         if (ok && !err.isError()) harray::wr1r1b(a.unit, a.cscal, 1, n, limitR, kLabel, err);
         ok = ok && !err.isError();
+    }
+    if (ok) {
+        flushed();
+        ok = !err.isError();
     }
     if (!ok) {
         if (err.isError()) kTrace.trace();

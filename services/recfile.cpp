@@ -538,6 +538,9 @@ struct RecordFile::Impl {
 
     [[nodiscard]] bool closeFd(bool keep, IoStatus& st)
     {
+        // A file to be deleted needs none of its held-back writes: one that
+        // cannot be done (a full disk) must not keep the file alive.
+        if (!keep || scratch) wbuf.clear();
         if (!flushWrites(st)) return false;
         const int rc = ::close(fd);
         const int closeErr = errno;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -282,7 +283,11 @@ TEST_F(AnalyseTest, EdgeCases)
             AnalyseOptions x = one;
             x.cntl(1) = c1;
             x.cntl(2) = -0.5f;
+            // Read quietly: a NaN control raises no flag that the run's
+            // arithmetic check would report afterwards.
+            std::feclearexcept(FE_ALL_EXCEPT);
             const AnalyseResult r = testing::analyse(c, x);
+            EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
             EXPECT_EQ(r.iq, ref.iq);
             EXPECT_EQ(r.ip, ref.ip);
             EXPECT_EQ(r.np, ref.np);

@@ -4,6 +4,7 @@
 // file.
 #include "linear/lufile.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,16 +13,25 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "blocks/pqlg1.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/environment.hpp"
+#include "closure/saveclosure.hpp"
+#include "command/install.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
 #include "linear/ma28.hpp"
 #include "linear/pqmnz.hpp"
 #include "linear/tests/support/passes.hpp"
 #include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/filenames.hpp"
+#include "services/recfile.hpp"
+#include "services/runcontrol.hpp"
+#include "services/units.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "tables/runtables.hpp"
 
@@ -121,6 +131,30 @@ protected:
         r.nz = t.ne();
         return r;
     }
+    // The factors spoilt in memory, read back from the LU file open on
+    // unit: the sizes, the solver and the scaling as saved, and the solve
+    // gives the bits of the first.
+    void readsBackAlike(int unit, bool use48, bool scale)
+    {
+        spoil();
+        services::ErrMsg err;
+        bool luse48 = !use48;
+        std::int32_t size = -1;
+        xqrnlu(unit, luse48, size, err);
+        ASSERT_OK(err);
+        EXPECT_EQ(luse48, use48);
+        EXPECT_EQ(size, lunz);
+        XqrluArgs r = readArgs(unit);
+        xqrlu(r, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(r.luse48, use48);
+        EXPECT_EQ(r.scaled, scale);
+        EXPECT_EQ(r.idisp[1], lunz);
+        EXPECT_TRUE(terminalHas("  (Old LU decomposition read.)"));
+        const std::vector<float> again = resolve();
+        ASSERT_EQ(again.size(), x.size());
+        EXPECT_EQ(std::memcmp(again.data(), x.data(), x.size() * sizeof(float)), 0);
+    }
     std::vector<float> resolve()
     {
         tables::Hsinc5& h = tables::hsinc5();
@@ -165,26 +199,11 @@ TEST_F(LuFileTest, RoundTripsGiveTheSameSolution)
                     std::filesystem::copy_file(path, std::string(seeds) + "/" + std::filesystem::path(path).filename().string(),
                                                std::filesystem::copy_options::overwrite_existing);
                 unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
-                spoil();
-                bool luse48 = !use48;
-                std::int32_t size = -1;
-                xqrnlu(unit, luse48, size, err);
-                ASSERT_OK(err);
-                EXPECT_EQ(luse48, use48);
-                EXPECT_EQ(size, lunz);
-                XqrluArgs r = readArgs(unit);
-                xqrlu(r, err);
-                ASSERT_OK(err) << terminalText();
-                EXPECT_EQ(r.luse48, use48);
-                EXPECT_EQ(r.scaled, scale);
-                EXPECT_EQ(r.idisp[1], lunz);
-                EXPECT_TRUE(terminalHas("  (Old LU decomposition read.)"));
-                const std::vector<float> again = resolve();
-                ASSERT_EQ(again.size(), x.size());
-                EXPECT_EQ(std::memcmp(again.data(), x.data(), x.size() * sizeof(float)), 0);
+                readsBackAlike(unit, use48, scale);
+                ASSERT_FALSE(HasFatalFailure());
                 // A left-hand side of another size does not fit MA48 factors.
                 if (use48) {
-                    r = readArgs(unit);
+                    XqrluArgs r = readArgs(unit);
                     r.nz = t.ne() + 1;
                     xqrlu(r, err);
                     EXPECT_EQ(err.trimmed(), "E-LHSNZ mismatch on LU file");
@@ -265,6 +284,83 @@ TEST_F(LuFileTest, FailedWriteLeavesNoFile)
     xqwlu(w, err);
     EXPECT_EQ(err.trimmed(), "E-LUNZ,DimA,DimIRN error");
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The whole file as a run makes it: the closure part written by saving the
+// closure (asked at the terminal), left open for the solver, then the LU
+// part; read back, the solve gives the same bits, in both forms, with either
+// solver, scaled or not.
+TEST_F(LuFileTest, ClosureSavedThenDecompositionRoundTrips)
+{
+    for (const char* form : {"ha", "4b"})
+        for (bool use48 : {true, false})
+            for (bool scale : {false, true}) {
+                const std::string name = std::string("saved") + form + (use48 ? "48" : "28") + (scale ? "s" : "");
+                SCOPED_TRACE(name);
+                freshRun();
+                enterTempDir();
+                factorise(use48, scale);
+                services::zvbas1().programenvfilewritetype = form;
+                services::zvscmf(0);
+                services::ErrMsg err;
+                int unit = 0;
+                services::zvuni2("new", unit, std::string_view("SAVEUN"), err);
+                ASSERT_OK(err);
+                const std::vector<std::string> names{services::padded("x", 15)};
+                const std::vector<std::int32_t> comps{1}, exo{0}, endo{1}, list{1};
+                closure::SaveRequest rq;
+                rq.unit = unit;
+                rq.creationText = "tester";
+                rq.closure = {"test", 1, "lu file test", 1, names, comps, exo, endo, 0, {}, 1, list};
+                typeLines({"l", name});
+                command::install();
+                closure::xqesv(rq, err);
+                services::setCommandFileServices({});
+                ASSERT_OK(err) << terminalText();
+                ASSERT_EQ(blocks::pqlg1()(blocks::lg1::kNewLuOpen), 1);
+                unit = blocks::pqun1()(blocks::un1::kNewLu);
+                xqwlu(writeArgs(unit), err);
+                ASSERT_OK(err);
+                services::clseq(unit, "keep", err);
+                ASSERT_OK(err);
+                const std::string path = tempPath(name + ".lu4");
+                ASSERT_TRUE(std::filesystem::exists(path));
+                unit = harray::testing::openUnit(path, false, std::string(form) == "ha");
+                readsBackAlike(unit, use48, scale);
+                harray::testing::closeUnit(unit);
+            }
+}
+
+// A write that fails part way (the file-size limit of the process reached
+// after the closure part, so that the record layer's write of the factors
+// fails): the error is reported and the file is gone.
+TEST_F(LuFileTest, WriteFailingPartWayLeavesNoFile)
+{
+    for (const char* form : {"ha", "4b"}) {
+        SCOPED_TRACE(form);
+        freshRun();
+        factorise(true, false);
+        const std::string path = tempPath(std::string("full") + form + ".lu4");
+        const int unit = openLu(path, form);
+        // Whatever the unit holds back is on disk before the limit is set.
+        services::IoStatus st;
+        ASSERT_TRUE(services::unitFile(unit)->flush(st));
+        const auto closureBytes = static_cast<rlim_t>(std::filesystem::file_size(path));
+        struct sigaction ignore{}, before{};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = closureBytes + 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        services::ErrMsg err;
+        xqwlu(writeArgs(unit), err);
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_TRUE(err.startsWith("E-WRITE ERROR")) << err.trimmed();
+        EXPECT_FALSE(std::filesystem::exists(path)) << err.trimmed();
+    }
 }
 
 TEST_F(LuFileTest, UnknownActionAndPivotsOfMa48)

@@ -23,6 +23,7 @@
 #include "linear/organise.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
+#include "linear/tests/support/oracle.hpp"
 #include "linear/tests/support/passes.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -406,6 +407,40 @@ TEST_F(PqsimTest, Ma28TooSmallWithCopyEnlargesAndRedoes)
     EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
 }
 
+// MA28 with the kept copy and too little room: for the entries and column
+// indices of its factors (MA28A -5) or for its row indices (-3), each told
+// as such; the arrays are enlarged and the pass redone, it solves to the
+// oracle, and the next pass reuses the pivots in the larger arrays.
+TEST_F(PqsimTest, Ma28ShortOfRoomEnlargesAndRedoes)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    struct Case {
+        std::int32_t mmnz, mmnz1;   // row indices; entries and column indices (MMNZ <= MMNZ1)
+        const char* line;
+    };
+    for (const Case& c : {Case{3 * t.ne(), 3 * t.ne(), "LICN NOT BIG ENOUGH"},
+                          Case{2 * t.ne(), 40 * t.ne(), "LIRN NOT BIG ENOUGH"}}) {
+        SCOPED_TRACE(c.line);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, c.mmnz1);
+        services::ErrMsg err;
+        if (c.mmnz != c.mmnz1) allmnz2("d", c.mmnz, c.mmnz1, c.mmnz1, err);
+        ASSERT_OK(err);
+        PqsimArgs a = args(1);
+        a.use48 = false;
+        err = solveAndCheck(t, 1, &a);
+        ASSERT_OK(err) << err.trimmed() << terminalText();
+        EXPECT_GE(record().restarts, 1);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+        a.pass = 2;
+        ASSERT_OK(solveAndCheck(perturbed(t, 0.01), 2, &a));
+        EXPECT_TRUE(record().reused);
+    }
+}
+
 // The published MA48 routines do not grow the arrays: too little room
 // enlarges them and redoes the pass, the prepared matrix carried on the
 // E2K file; the next pass reuses the pivots in the larger arrays.
@@ -502,6 +537,69 @@ TEST_F(PqsimTest, RefactorisationFailureFallsBackToAFreshAnalysis)
     EXPECT_TRUE(record().freshAnalysis);
     EXPECT_EQ(record().job, 1);
     EXPECT_TRUE(terminalHas(" (Although reusing pivots was unsuccessful, we can continue the"));
+}
+
+// The published MA48 routines with too little room: the analysis (MA48A,
+// arrays of twice the entries, the least the pass accepts) or the
+// factorisation (MA48B) asks for more (INFO(1) = -3), the arrays are
+// enlarged and the pass redone, and it solves to the oracle.
+TEST_F(PqsimTest, TooLittleRoomInEitherMa48RoutineEnlargesAndRedoes)
+{
+    testing::Generator g(5);
+    const Triplets t = g.randomWithTransversal(80, 80, 6.0);
+    struct Case {
+        std::int32_t room;
+        const char* line;
+    };
+    for (const Case& c : {Case{2 * t.ne(), " [PQSIM5. Need to increase MMNZ etc found in MA48A.]"},
+                          Case{3 * t.ne(), " [PQSIM. Need to increase MMNZ etc found in MA48B.]"}}) {
+        SCOPED_TRACE(c.line);
+        freshRun();
+        clearOutput();
+        startPasses(t.n, c.room);
+        blocks::pq48or().useOriginal = 1;
+        services::pqdebg()(107) = 1;
+        const services::ErrMsg err = solveAndCheck(t, 1);
+        ASSERT_OK(err) << err.trimmed() << terminalText();
+        EXPECT_GE(record().restarts, 1);
+        EXPECT_TRUE(terminalHas(c.line)) << terminalText();
+        EXPECT_TRUE(terminalHas(" (Redoing simulation with MMNZ allocation number 1.)"));
+    }
+}
+
+// A kept pivot that becomes zero: one long sparse cycle (too sparse for the
+// dense kernel, which would choose its pivots again), its diagonal the
+// pivots of pass 1; at pass 2 the diagonal is 0 and the cycle a scaled
+// permutation, still regular.  The refactorisation fails by itself and the
+// pass is analysed afresh, never refactorised with JOB 1 on the failed
+// factors, and solves to the oracle.
+TEST_F(PqsimTest, KeptPivotBecomingZeroFallsBackToAFreshAnalysis)
+{
+    Triplets t;
+    t.m = t.n = 40;
+    for (std::int32_t j = 1; j <= 40; ++j) {
+        t.add(j, j, 4.0f + 0.01f * static_cast<float>(j));
+        t.add(j % 40 + 1, j, 0.5f);
+    }
+    startPasses(t.n, 20 * t.ne() + 100);
+    ASSERT_OK(solveAndCheck(t, 1));
+    Triplets zeroed = t;
+    for (std::int32_t k = 0; k < t.ne(); ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (t.row[i] == t.col[i]) zeroed.val[i] = 0.0f;
+    }
+    ASSERT_EQ(testing::denseRank(t.n, t.n, testing::toDense(zeroed), 1e-9), t.n);
+    clearOutput();
+    ASSERT_OK(solveAndCheck(zeroed, 2)) << terminalText();
+    EXPECT_TRUE(record().fellBack);
+    EXPECT_TRUE(record().freshAnalysis);
+    EXPECT_EQ(record().job, 1);
+    EXPECT_TRUE(terminalHas(" (For information only - reusing pivots unsuccessful. INFO(1) = -7.)")) << terminalText();
+    // The failure is found before any division by the zero pivot.
+    EXPECT_FALSE(terminalHas("arithmetic problem")) << terminalText();
+    // The pivots of the fresh analysis are kept: the next pass reuses them.
+    ASSERT_OK(solveAndCheck(perturbed(zeroed, 0.01), 3));
+    EXPECT_TRUE(record().reused);
 }
 
 // Rows 1..k+1 hold entries only in column 1: rank deficiency k.

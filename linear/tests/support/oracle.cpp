@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cfenv>
 
 extern "C" {
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
@@ -18,8 +19,28 @@ void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, do
 
 namespace linear::testing {
 
+namespace {
+
+// LAPACK probes the arithmetic with infinities and NaNs (its IEEE check)
+// and may divide by zero on a singular input: the floating-point flags it
+// raises belong to the oracle, not to the routine under test, whose
+// arithmetic checks read the flags.  They are put back as they were.
+class KeepFloatingPointFlags {
+public:
+    KeepFloatingPointFlags() { std::feholdexcept(&saved_); }
+    ~KeepFloatingPointFlags() { std::fesetenv(&saved_); }
+    KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
+    KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
+
+private:
+    std::fenv_t saved_{};
+};
+
+}  // namespace
+
 bool denseSolveDouble(std::int32_t n, std::vector<double> a, std::vector<double>& b)
 {
+    const KeepFloatingPointFlags keep;
     std::vector<int> ipiv(static_cast<std::size_t>(n));
     int info = 0, one = 1;
     dgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
@@ -30,6 +51,7 @@ bool denseSolveDouble(std::int32_t n, std::vector<double> a, std::vector<double>
 
 bool denseSolveSingle(std::int32_t n, std::vector<float> a, std::vector<float>& b)
 {
+    const KeepFloatingPointFlags keep;
     std::vector<int> ipiv(static_cast<std::size_t>(n));
     int info = 0, one = 1;
     sgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
@@ -40,6 +62,7 @@ bool denseSolveSingle(std::int32_t n, std::vector<float> a, std::vector<float>& 
 
 std::int32_t denseRank(std::int32_t m, std::int32_t n, std::vector<double> a, double tol)
 {
+    const KeepFloatingPointFlags keep;
     const int k = std::min(m, n);
     std::vector<double> s(static_cast<std::size_t>(k));
     int info = 0, one = 1, lwork = -1;
