@@ -114,6 +114,11 @@ def definitions(sources, name):
 
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
+    # An option word is no file to write: "--help" once left a copy of the
+    # index under that name.
+    if out_path.startswith("-"):
+        print("usage: gen_routines.py [output file]  (default: the committed docs/ROUTINES.md)", file=sys.stderr)
+        sys.exit(2)
     rows = []
     owners = {}
     errors = []
