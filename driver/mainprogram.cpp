@@ -813,12 +813,6 @@ SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint
 
 namespace {
 
-// Processor and elapsed time at one moment of the run.
-struct Stamp {
-    float cpu = 0.0f;
-    std::int32_t year = 0, day = 0, seconds = 0;
-};
-
 [[nodiscard]] bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
 {
     s.cpu = services::zvcpu();
@@ -890,13 +884,140 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 
 namespace {
 
-// C: one pass of the data program.
-void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure& failure, ErrMsg& err)
+// The position words of one stage's entry.
+Transition positionAt(const MainRun& run, Stage stage)
 {
-    const ProgramDescriptor& p = *run.program;
+    const auto& pf = blocks::pqpf1();
+    Transition t;
+    t.stage = stage;
+    t.ksint = pf(1);
+    t.kmstsl = pf(6);
+    t.passNumber = run.passNumber;
+    t.passCounter = run.pass.passCount;
+    t.isextp = tables::hsinc1().isextp;
+    t.entryCount = run.subintervalRuns;
+    return t;
+}
+
+bool simulatingKind(const MainRun& run) { return run.program->kind == ProgramKind::simulating; }
+
+// ---- Subintervals and calculations -------------------------------------
+
+Stage subintervalHead(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    pf(1) += 1;
+    const std::int32_t ksint = pf(1);
+    bool announce = blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1;
+    if (simulatingKind(run)) {
+        // The accurate run after an approximate one, the post-simulation
+        // job and a servant in another's subinterval say nothing.
+        const auto& ms = blocks::mslave();
+        announce = announce && blocks::cplog1().keepIntermediate == 0 && blocks::pqpostsim1().word1 == 0 &&
+                   (ms.isslave == 0 || ksint == ms.thisslaveksint);
+    }
+    if (announce) {
+        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", ksint, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (simulatingKind(run)) {
+        // Under automatic accuracy the end of the previous subinterval set
+        // them; beyond the last they stay.
+        const std::int32_t n = pf(2);
+        if (blocks::pqrcw1().automaticAccuracy == 0 && ksint <= n) run.fractions = subintervalFractions(run, ksint, n);
+        run.redoReuse = false;
+        run.redoRewind = false;
+        run.equationsRewind = blocks::pqrcw1().automaticAccuracy != 0 && services::pqdebg()(74) == 0 &&
+                              !(ksint == 1 && run.files.saveEquations != 0);
+        run.equationsRewindCopy = run.equationsRewind;
+        run.subintervalNonzeros = 0;
+    } else {
+        run.fractions = subintervalFractions(run, ksint, pf(2));
+    }
+    return Stage::subintervalBody;
+}
+
+Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    run.subintervalRuns += 1;
+    if (simulatingKind(run)) {
+        run.continueSubinterval = true;
+        run.stateCheck = true;
+        if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
+    }
+    // The loop's count is fixed here: what the calculations change later
+    // is read by the tests of the last iteration only.
+    pf(6) = 1;
+    run.calculationTrips = run.multiStepBound;
+    return Stage::multiStepHead;
+}
+
+Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    if (pf(6) > run.calculationTrips) return Stage::subintervalTail;
+    if (!takeStamp(run.calculationStart, failure, err)) return Stage::errorExit;
+    auto& mt = tables::hsinc1();
+    mt.isextp = 0;
+    CalculationShape shape;
+    shape.equations = run.equations;
+    shape.simulates = mt.pgdsim;
+    shape.extrapolate = run.extrapolate;
+    shape.postSimulation = blocks::pqpostsim1().word1 != 0;
+    shape.kmstsl = pf(6);
+    shape.bound = run.multiStepBound;
+    shape.nmstsl = pf(7);
+    shape.steps = pf(6) <= 3 ? tables::hsinc5().mstsl[static_cast<std::size_t>(pf(6) - 1)] : 0;
+    shape.gragg = services::trimmed(mt.method) == "gragg";
+    const CalculationPasses passes = calculationPasses(shape);
+    if (simulatingKind(run)) {
+        pf(4) = passes.steps;
+        mt.isextp = passes.isextp;
+    }
+    pf(5) = passes.passes;
+    PassArguments& args = run.pass;
+    args = PassArguments{};
+    args.subintervalRuns = run.subintervalRuns;
+    args.subintervalLength = run.fractions.length;
+    args.flag1 = run.head.switchOn(1) ? 1 : 0;
+    args.flag8 = run.head.switchOn(8) ? 1 : 0;
+    args.flag2 = run.head.switchOn(2) ? 1 : 0;
+    args.passes = pf(5);
+    args.extraPass = run.extraPass;
+    // The preliminary pass is made once, in the first calculation of the
+    // run's first entry, never in the accurate complementarity run.
+    std::int32_t first = 1;
+    if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
+        blocks::cplog1().word1 == 0)
+        first = 0;
+    run.passNumber = first - 1;
+    pf(3) = run.passNumber;
+    args.passCount = first - 1;
+    return Stage::passHead;
+}
+
+Stage passHead(MainRun& run, Failure&, ErrMsg&)
+{
+    if (simulatingKind(run)) run.extraPassOn = false;
+    return Stage::passEntry;
+}
+
+Stage passEntry(MainRun& run, Failure&, ErrMsg&)
+{
+    run.passNumber += 1;
+    blocks::pqpf1()(3) = run.passNumber;
+    return Stage::passSetUp;
+}
+
+// ---- The pass body -----------------------------------------------------
+
+Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
     auto& pf = blocks::pqpf1();
     auto& mt = tables::hsinc1();
-    const bool preliminary = passNumber == 0;
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
     // 1.
     auto& ps = blocks::pqpostsim1();
     ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
@@ -906,12 +1027,12 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     if (preliminary) {
         if (pf(17) == 0) {
             tables::pqbpre(err);
-            if (calleeFailed(err, failure)) return;
+            if (calleeFailed(err, failure)) return Stage::errorExit;
         }
         for (auto* alloc : {&tables::allrcm, &tables::allicm, &tables::allrcmps, &tables::allicmps, &tables::allucm,
                             &tables::allcow, &tables::allssm}) {
             (*alloc)("p", 1, err);
-            if (calleeFailed(err, failure)) return;
+            if (calleeFailed(err, failure)) return Stage::errorExit;
         }
     }
     // 4.
@@ -920,10 +1041,10 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     } else if (!mt.pgdsim) {
         services::zvto(R"(\n --->  Beginning the reads, formulas (etc).)", err);
     }
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     // 5.
     Stamp passStart;
-    if (!takeStamp(passStart, failure, err)) return;
+    if (!takeStamp(passStart, failure, err)) return Stage::errorExit;
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
@@ -933,7 +1054,7 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
     if (preliminary) {
         tables::allSmvlst(std::max(1, run.head.numcs), err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 9.
     mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
@@ -943,14 +1064,12 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     mt.fmrhsc = 0;
     services::zvsefo(mt.echo1 ? 1 : 0);
     // 11.
-    args.dataVersion = 1;
-    if (!preliminary && args.passCount == 1 && ksint > 1) args.dataVersion = 8 + ksint % 2;
-    if (!preliminary && args.passCount > 1) args.dataVersion = args.passCount % 2 == 0 ? 3 : 4;
+    args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
     // 12, 15.
     services::zvseha(mt.echo1 ? "on" : "off", err);
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;
     // 16: which statements this pass carries out.
     if (preliminary || args.firstPassOfRun != 0) {
@@ -971,15 +1090,24 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         sw.firstPassCoefficientFile = args.coefficientFile;
         sw.nucs = run.nucs;
         statements::pqrftd(sw, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    return Stage::readsAndFormulas;
+}
+
+Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const std::int32_t ksint = pf(1);
     // 17-18.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     services::zvbas1().tfilpb = label;
-    Stamp before;
-    if (!takeStamp(before, failure, err)) return;
+    if (!takeStamp(run.readsStart, failure, err)) return Stage::errorExit;
     // 20.  The data statements of the drivers and of the extra statements
     // read the pass's settings from the model access layer.
     auto& ps3 = modelaccess::pqscrsPassSettings();
@@ -1008,9 +1136,18 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     mt.ndzval = 0.0f;
     for (const DriverEntry& d : p.drivers) {
         d.run(args, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     run.rangeSwitch = args.rangeSwitch;
+    return Stage::extraStatements;
+}
+
+Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
     // 21.
     if (run.extraStatements != 0) {
         ExtraPass xp;
@@ -1022,16 +1159,16 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         xp.settings.readEntry = args.dataVersion;
         xp.settings.writeEntry = 1;
         runExtraStatements(xp, failure, err);
-        if (err.isError()) return;
+        if (err.isError()) return Stage::errorExit;
     }
     // 22.
     if (run.head.switchOn(2) && args.firstPassOfRun != 0)
-        return internalFound("E-Expect SZENDN  true", failure, err);
+        return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
-    if (calleeFailed(err, failure)) return;
-    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", before, failure, err))
-        return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", run.readsStart, failure, err))
+        return Stage::errorExit;
     // 25: the coefficient-value file of the first pass.
     if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
         results::CoefficientFileCall call;
@@ -1040,75 +1177,109 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         call.firstPass = true;
         call.wrcvl = true;
         results::pqwacv(call, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 27.
     if (run.rangeSwitch == 0) {
         services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
         if (!err.isError()) services::zvto(R"(\n (See the earlier message.))", err);
-        if (calleeFailed(err, failure)) return;
-        return found("E-Coeff out of range", failure, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        return (found("E-Coeff out of range", failure, err), Stage::errorExit);
     }
-    // 28.
-    if (preliminary) afterPreliminaryPass(run, failure, err);
+    return preliminary ? Stage::memorySizing : Stage::passTail;
 }
+
+Stage memorySizing(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    afterPreliminaryPass(run, failure, err);
+    return err.isError() ? Stage::errorExit : Stage::passTail;
+}
+
+Stage passTail(MainRun& run, Failure&, ErrMsg&)
+{
+    return run.passNumber < blocks::pqpf1()(5) ? Stage::passHead : Stage::multiStepTail;
+}
+
+Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    if (pf(11) != 0) {
+        const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
+        services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
+                        " ", " ", steps, 0, services::zvcpu() - run.calculationStart.cpu, 0.0f, err);
+        if (!err.isError()) {
+            const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
+            services::zvrelaps(lead, " ", " ", " ", run.calculationStart.year, run.calculationStart.day,
+                               run.calculationStart.seconds, err);
+        }
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    pf(6) += 1;
+    return Stage::multiStepHead;
+}
+
+Stage subintervalTail(MainRun& run, Failure&, ErrMsg&)
+{
+    // The next subinterval starts while the run is not complete.
+    if (simulatingKind(run) && run.fractions.end < 1.0) return Stage::subintervalHead;
+    return Stage::normalEnd;
+}
+
+using StageFn = Stage (*)(MainRun&, Failure&, ErrMsg&);
+
+// The stages built; the others are reached only through regimes that
+// are not (their switches stay off), and reaching one is an internal
+// inconsistency.
+constexpr std::array<StageFn, kStageCount> kStages = [] {
+    std::array<StageFn, kStageCount> a{};
+    a[static_cast<int>(Stage::subintervalHead)] = &subintervalHead;
+    a[static_cast<int>(Stage::subintervalBody)] = &subintervalBody;
+    a[static_cast<int>(Stage::multiStepHead)] = &multiStepHead;
+    a[static_cast<int>(Stage::passHead)] = &passHead;
+    a[static_cast<int>(Stage::passEntry)] = &passEntry;
+    a[static_cast<int>(Stage::passSetUp)] = &passSetUp;
+    a[static_cast<int>(Stage::readsAndFormulas)] = &readsAndFormulas;
+    a[static_cast<int>(Stage::extraStatements)] = &extraStatements;
+    a[static_cast<int>(Stage::memorySizing)] = &memorySizing;
+    a[static_cast<int>(Stage::passTail)] = &passTail;
+    a[static_cast<int>(Stage::multiStepTail)] = &multiStepTail;
+    a[static_cast<int>(Stage::subintervalTail)] = &subintervalTail;
+    return a;
+}();
+
+bool isEnd(Stage s) { return s == Stage::normalEnd || s == Stage::errorExit; }
 
 }  // namespace
 
+Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
+{
+    Stage stage = from;
+    while (!isEnd(stage)) {
+        run.transitions.push_back(positionAt(run, stage));
+        const StageFn fn = kStages[static_cast<std::size_t>(stage)];
+        if (fn == nullptr) {
+            internalFound("E-Run stage not available: " + std::string(stageName(stage)), failure, err);
+            stage = Stage::errorExit;
+            break;
+        }
+        stage = fn(run, failure, err);
+        // A stage that failed always leaves through the error exit.
+        if (err.isError()) stage = Stage::errorExit;
+    }
+    Transition end = positionAt(run, stage);
+    if (stage == Stage::errorExit) {
+        end.failure = failure;
+        end.errorEntry = errorEntry(failure);
+    }
+    run.transitions.push_back(end);
+    return stage;
+}
 
 void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    auto& pf = blocks::pqpf1();
-    // A: the only subinterval of a data program, and (A2) its part of the
-    // run, which the drivers receive as the subinterval's length.
-    pf(1) += 1;
-    const SubintervalFractions fractions = subintervalFractions(run, pf(1), pf(2));
-    run.subintervalRuns += 1;
-    if (blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1) {
-        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", pf(1), err);
-        if (calleeFailed(err, failure)) return;
-    }
-    for (pf(6) = 1; pf(6) <= run.multiStepBound; ++pf(6)) {
-        // B.
-        Stamp calcStart;
-        if (!takeStamp(calcStart, failure, err)) return;
-        tables::hsinc1().isextp = 0;
-        pf(5) = 1;
-        PassArguments args;
-        args.subintervalRuns = run.subintervalRuns;
-        args.subintervalLength = fractions.length;
-        args.flag1 = run.head.switchOn(1) ? 1 : 0;
-        args.flag8 = run.head.switchOn(8) ? 1 : 0;
-        args.flag2 = run.head.switchOn(2) ? 1 : 0;
-        args.passes = pf(5);
-        args.extraPass = run.extraPass;
-        std::int32_t passNumber = 0;
-        args.passCount = 0;
-        if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
-            blocks::cplog1().word1 == 0) {
-            passNumber = -1;
-            args.passCount = -1;
-        }
-        // C, J1.
-        do {
-            passNumber += 1;
-            pf(3) = passNumber;
-            onePass(run, passNumber, args, failure, err);
-            if (err.isError()) return;
-        } while (passNumber < pf(5));
-        // J4.
-        if (pf(11) != 0) {
-            const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
-            services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
-                            " ", " ", steps, 0, services::zvcpu() - calcStart.cpu, 0.0f, err);
-            if (!err.isError()) {
-                const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
-                services::zvrelaps(lead, " ", " ", " ", calcStart.year, calcStart.day, calcStart.seconds, err);
-            }
-            if (calleeFailed(err, failure)) return;
-        }
-    }
+    (void)runStages(run, Stage::subintervalHead, failure, err);
 }
+
 
 // ---- The ends of the run ----------------------------------------------------
 

@@ -1,0 +1,90 @@
+#include "driver/runloop.hpp"
+
+#include <array>
+#include <string>
+
+namespace driver {
+
+namespace {
+
+constexpr std::array<std::string_view, kStageCount> kNames = {
+    "subinterval head", "subinterval body", "multi-step head", "pass head",     "pass entry",
+    "pass set-up",      "Newton re-entry",  "reads and formulas", "extra statements", "memory sizing",
+    "equations",        "after equations",  "servant start",   "backsolves",    "updates",
+    "end of step",      "pass tail",        "extra pass",      "multi-step tail", "subinterval tail",
+    "post-simulation job", "normal end",    "error exit",
+};
+
+std::string_view normalEntryName(NormalEntry e)
+{
+    switch (e) {
+    case NormalEntry::whole: return "whole";
+    case NormalEntry::fromTotals: return "from totals";
+    case NormalEntry::servantStop: return "servant stop";
+    }
+    return "?";
+}
+
+std::string_view errorEntryName(ErrorEntry e)
+{
+    switch (e) {
+    case ErrorEntry::common: return "common";
+    case ErrorEntry::mainProgram: return "main program";
+    case ErrorEntry::internal: return "internal";
+    case ErrorEntry::start: return "start";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string_view stageName(Stage stage)
+{
+    const auto i = static_cast<std::size_t>(stage);
+    return i < kNames.size() ? kNames[i] : "?";
+}
+
+ErrorEntry errorEntry(Failure failure)
+{
+    switch (failure) {
+    case Failure::callee: return ErrorEntry::common;
+    case Failure::found: return ErrorEntry::mainProgram;
+    case Failure::internal: return ErrorEntry::internal;
+    }
+    return ErrorEntry::common;
+}
+
+std::string formatTransition(const Transition& t)
+{
+    std::string line(stageName(t.stage));
+    line += " ksint=" + std::to_string(t.ksint) + " kmstsl=" + std::to_string(t.kmstsl) +
+            " pass=" + std::to_string(t.passNumber) + " counter=" + std::to_string(t.passCounter) +
+            " isextp=" + std::to_string(t.isextp) + " entries=" + std::to_string(t.entryCount);
+    if (t.stage == Stage::normalEnd) line += " entry=" + std::string(normalEntryName(t.normalEntry));
+    if (t.stage == Stage::errorExit) line += " entry=" + std::string(errorEntryName(t.errorEntry));
+    return line;
+}
+
+CalculationPasses calculationPasses(const CalculationShape& s)
+{
+    CalculationPasses c;
+    if (!s.equations || !s.simulates) return c;
+    if (s.extrapolate && s.kmstsl == s.bound) {
+        // The extrapolation pass; the post-simulation job never extrapolates.
+        c.isextp = s.postSimulation ? 0 : 1;
+        return c;
+    }
+    // The pass that takes the results of a run's single calculation.
+    if (s.nmstsl == 1 && s.kmstsl == 2) return c;
+    c.steps = s.steps;
+    c.passes = s.gragg ? s.steps + 1 : s.steps;
+    return c;
+}
+
+std::int32_t readColumn(bool preliminary, std::int32_t passCounter, std::int32_t ksint)
+{
+    if (preliminary || passCounter <= 1) return ksint <= 1 ? 1 : 8 + ksint % 2;
+    return passCounter % 2 == 0 ? 3 : 4;
+}
+
+}  // namespace driver

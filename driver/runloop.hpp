@@ -1,0 +1,113 @@
+// The run loops of the main program as a state machine: every place the
+// loops are entered or jumped to is a stage, each stage is one function
+// that does its work and names the stage that follows, and the failures
+// are transitions to the error exit carrying how the run failed.  The data
+// programs run the same machine with the simulation switches off.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "driver/program.hpp"
+
+namespace driver {
+
+// Every entry and jump target of the loops, in the order of the road of
+// one simulation.  Stages the current programs never reach (master and
+// servant passes, automatic-accuracy redo, complementarity runs, the
+// post-simulation job, Newton corrections, the extra pass) keep their
+// names here so that the machine keeps its shape when they are built.
+enum class Stage : std::uint8_t {
+    subintervalHead,       // next subinterval (also the accurate run, the post-simulation job, a skipping servant)
+    subintervalBody,       // the redo entry
+    multiStepHead,         // one multi-step calculation
+    passHead,              // one pass of the calculation
+    passEntry,             // also the extra pass
+    passSetUp,             // per-pass switches and the preliminary allocations
+    newtonReentry,         // a Newton correction step repeats the pass from here
+    readsAndFormulas,      // the reads-and-formulas drivers, closure and shock placement
+    extraStatements,       // the extra statements and the coefficient-value files
+    memorySizing,          // after the preliminary pass (and post-simulation pass 2)
+    equations,             // equation assembly and the solve
+    afterEquations,        // the extrapolation and take-results passes land here
+    servantStart,          // a servant's first pass lands here
+    backsolves,            // backsolves and results of the pass
+    updates,               // the update statements
+    endOfStep,             // after the updates (the master's jump "8260" lands here)
+    passTail,
+    extraPass,             // the check for the extra pass after a calculation's last pass
+    multiStepTail,
+    subintervalTail,       // end of a subinterval: next, redo, accurate run, post-simulation job
+    postSimulationJob,
+    normalEnd,             // the three entries of the normal end and the error exit end the machine
+    errorExit,
+};
+
+inline constexpr int kStageCount = static_cast<int>(Stage::errorExit) + 1;
+
+std::string_view stageName(Stage stage);
+
+// The entries of the normal end: the whole end after the subinterval loop;
+// from its step 7 (a run without simulation, a closure-only run, a servant
+// after its calculation); from its step 16 (a servant told to stop).
+enum class NormalEntry : std::uint8_t { whole, fromTotals, servantStop };
+
+// The entries of the error exit: a callee's message (the common entry), a
+// message the main program set, an internal inconsistency, a failure of the
+// start operation itself (no data files exist yet).
+enum class ErrorEntry : std::uint8_t { common, mainProgram, internal, start };
+
+ErrorEntry errorEntry(Failure failure);
+
+// One stage entered, with the run position at its entry.
+struct Transition {
+    Stage stage = Stage::subintervalHead;
+    std::int32_t ksint = 0;
+    std::int32_t kmstsl = 0;
+    std::int32_t passNumber = 0;
+    std::int32_t passCounter = 0;
+    std::int32_t isextp = 0;
+    std::int32_t entryCount = 0;
+    // For the ends: the entry taken.
+    NormalEntry normalEntry = NormalEntry::whole;
+    ErrorEntry errorEntry = ErrorEntry::common;
+    Failure failure = Failure::callee;
+
+    bool operator==(const Transition&) const = default;
+};
+
+// One line per transition, for golden logs: the stage name and the
+// position words; an end adds its entry.
+std::string formatTransition(const Transition& t);
+
+// Decisions of the multi-step loop that depend on nothing but their
+// inputs.
+
+// The passes of calculation `kmstsl` and whether it is the extrapolation
+// pass.
+struct CalculationPasses {
+    std::int32_t steps = 0;
+    std::int32_t passes = 1;
+    std::int32_t isextp = 0;
+};
+struct CalculationShape {
+    bool equations = false;       // the run forms and solves equations
+    bool simulates = false;       // PGDSIM
+    bool extrapolate = false;     // the last iteration extrapolates
+    bool postSimulation = false;  // the post-simulation job
+    std::int32_t kmstsl = 1;
+    std::int32_t bound = 1;       // the calculation bound
+    std::int32_t nmstsl = 1;
+    std::int32_t steps = 0;       // MSTSL(KMSTSL) (0 beyond the third calculation)
+    bool gragg = false;
+};
+CalculationPasses calculationPasses(const CalculationShape& shape);
+
+// The column of the data files' versions that the read statements of a
+// pass use (outside the post-simulation job): column 1 in the preliminary
+// pass and pass 1 of subinterval 1, 8 or 9 in pass 1 of later subintervals
+// (by the subinterval's parity), 3 and 4 alternating after pass 1.
+std::int32_t readColumn(bool preliminary, std::int32_t passCounter, std::int32_t ksint);
+
+}  // namespace driver
