@@ -70,6 +70,7 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/logfile.hpp"
+#include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
@@ -1012,6 +1013,27 @@ Stage passEntry(MainRun& run, Failure&, ErrMsg&)
 
 // ---- The pass body -----------------------------------------------------
 
+// The progress line of a pass of a simulating program: its number among
+// the passes of the calculation, with Newton's method the Euler step, and
+// with several subintervals the subinterval.
+void passMessage(const MainRun& run, ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    if (pf(2) <= 1) {
+        services::zvto2(R"(\n --->  Beginning pass number %i)", " of %i-pass calculation.", " ", " ",
+                        run.pass.passCount, run.pass.passes, err);
+        if (!err.isError() && run.newton)
+            services::zvto1(" [This is actual Euler step number %i.]", " ", run.passNumber, err);
+        return;
+    }
+    std::string number(128, ' ');
+    std::int32_t length = 0;
+    services::zvpitc(pf(1), number, length, err);
+    if (err.isError()) return;
+    services::zvto2(R"(\n --->  Beginning pass number %i)", " of %i-pass calculation, %s %t.", "subinterval",
+                    services::trimmed(number), run.pass.passCount, run.pass.passes, err);
+}
+
 Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1035,11 +1057,13 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
             if (calleeFailed(err, failure)) return Stage::errorExit;
         }
     }
-    // 4.
+    // 4.  The extrapolation and take-results passes say nothing here.
     if (preliminary) {
         services::zvto1(R"(\n --->  Beginning the preliminary %s)", "pass (aimed at sets and subsets).", 0, err);
     } else if (!mt.pgdsim) {
         services::zvto(R"(\n --->  Beginning the reads, formulas (etc).)", err);
+    } else if (mt.isextp == 0 && pf(6) <= pf(7)) {
+        passMessage(run, err);
     }
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 5.
@@ -1057,11 +1081,21 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 9.
-    mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
-    // Progress lines in the preliminary pass; after it, in a program that
-    // does not simulate, only when all activity is echoed (EAA).
-    mt.echo1 = preliminary || run.echoAll;
-    mt.fmrhsc = 0;
+    PassPosition at;
+    at.simulates = mt.pgdsim;
+    at.preliminary = preliminary;
+    at.postSimulation = blocks::pqpostsim1().word1 != 0;
+    at.servant = blocks::mslave().isslave != 0;
+    at.passCounter = args.passCount;
+    at.kmstsl = kmstsl;
+    at.ksint = ksint;
+    at.entryCount = run.subintervalRuns;
+    if (simulatingKind(run))
+        mt.kzc = keepZeroCoefficients(args.passCount, mt.kzc, run.screen.keepZerosStep1, run.screen.keepZerosLaterSteps);
+    else
+        mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
+    mt.echo1 = echoPass(at, run.echoAll);
+    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(12) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
     // 11.
     args.dataVersion = readColumn(preliminary, args.passCount, ksint);
@@ -1247,6 +1281,12 @@ constexpr std::array<StageFn, kStageCount> kStages = [] {
     return a;
 }();
 
+void record(MainRun& run, const Transition& t)
+{
+    run.transitions.push_back(t);
+    if (std::vector<Transition>* sink = transitionObserver()) sink->push_back(t);
+}
+
 bool isEnd(Stage s) { return s == Stage::normalEnd || s == Stage::errorExit; }
 
 }  // namespace
@@ -1255,7 +1295,7 @@ Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
 {
     Stage stage = from;
     while (!isEnd(stage)) {
-        run.transitions.push_back(positionAt(run, stage));
+        record(run, positionAt(run, stage));
         const StageFn fn = kStages[static_cast<std::size_t>(stage)];
         if (fn == nullptr) {
             internalFound("E-Run stage not available: " + std::string(stageName(stage)), failure, err);
@@ -1271,7 +1311,7 @@ Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
         end.failure = failure;
         end.errorEntry = errorEntry(failure);
     }
-    run.transitions.push_back(end);
+    record(run, end);
     return stage;
 }
 
@@ -1338,11 +1378,19 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     command::pqcmf(mainFileArgs(run), err);
     // 6: a servant tells its master why it stopped, and that it has
     // finished.  The run's message stays the one that ended it.
-    if (blocks::mslave().isslave != 0) {
-        ErrMsg stop;
-        multistep::pqcmsf("fatal", err, stop);
-        ErrMsg finished = err;
-        multistep::writeslavefinishedfile(finished);
+    // A servant that failed after it knew it was one but before its
+    // exchange names were formed has no such files to write: blank names
+    // would make files of no name in whatever directory it runs in.
+    const auto& ms = blocks::mslave();
+    if (ms.isslave != 0) {
+        if (!services::isBlank(ms.thisslavemasterstopfile)) {
+            ErrMsg stop;
+            multistep::pqcmsf("fatal", err, stop);
+        }
+        if (!services::isBlank(ms.thisslavefinishedfile)) {
+            ErrMsg finished = err;
+            multistep::writeslavefinishedfile(finished);
+        }
     }
     services::zvstop(err);
 }

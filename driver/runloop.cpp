@@ -36,7 +36,12 @@ std::string_view errorEntryName(ErrorEntry e)
     return "?";
 }
 
+std::vector<Transition>* observer = nullptr;
+
 }  // namespace
+
+void observeTransitions(std::vector<Transition>* sink) { observer = sink; }
+std::vector<Transition>* transitionObserver() { return observer; }
 
 std::string_view stageName(Stage stage)
 {
@@ -85,6 +90,29 @@ std::int32_t readColumn(bool preliminary, std::int32_t passCounter, std::int32_t
 {
     if (preliminary || passCounter <= 1) return ksint <= 1 ? 1 : 8 + ksint % 2;
     return passCounter % 2 == 0 ? 3 : 4;
+}
+
+std::int32_t keepZeroCoefficients(std::int32_t passCounter, std::int32_t current, std::int32_t keepStep1,
+                                  std::int32_t keepLater)
+{
+    if (passCounter == 1) return keepStep1;
+    if (passCounter > 1) return keepLater;
+    return current;
+}
+
+bool echoPass(const PassPosition& at, bool echoAll)
+{
+    if (at.preliminary || at.postSimulation || echoAll) return true;
+    if (!at.simulates) return false;
+    return at.entryCount == 1 && at.passCounter == 1 && (at.servant || at.kmstsl == 1);
+}
+
+std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12)
+{
+    if (!at.simulates || debug12) return 0;
+    if (reuse && at.ksint == 1) return 0;
+    if (writesEquations && at.passCounter == 1 && at.kmstsl == 1 && at.ksint == 1) return 0;
+    return 1;
 }
 
 }  // namespace driver

@@ -81,6 +81,11 @@ struct Transition {
 // position words; an end adds its entry.
 std::string formatTransition(const Transition& t);
 
+// A whole run's transitions for the tests that run a program in-process:
+// while `sink` is set, every transition is appended to it as well.
+void observeTransitions(std::vector<Transition>* sink);
+std::vector<Transition>* transitionObserver();
+
 // Decisions of the multi-step loop that depend on nothing but their
 // inputs.
 
@@ -109,5 +114,31 @@ CalculationPasses calculationPasses(const CalculationShape& shape);
 // pass and pass 1 of subinterval 1, 8 or 9 in pass 1 of later subintervals
 // (by the subinterval's parity), 3 and 4 alternating after pass 1.
 std::int32_t readColumn(bool preliminary, std::int32_t passCounter, std::int32_t ksint);
+
+// The per-pass switches of the equations, recomputed for every pass.
+struct PassPosition {
+    bool simulates = false;        // PGDSIM
+    bool preliminary = false;
+    bool postSimulation = false;   // a pass of the post-simulation job
+    bool servant = false;
+    std::int32_t passCounter = 0;
+    std::int32_t kmstsl = 1;
+    std::int32_t ksint = 1;
+    std::int32_t entryCount = 1;
+};
+// KZC: pass 1 keeps zero coefficients unless IZ1 was taken, later passes
+// (Newton correction steps included) only with KZ2; the preliminary pass
+// leaves `current`.
+std::int32_t keepZeroCoefficients(std::int32_t passCounter, std::int32_t current, std::int32_t keepStep1,
+                                  std::int32_t keepLater);
+// ECHO1: every activity is echoed in the preliminary and post-simulation
+// passes and with EAA; a simulating program also echoes pass 1 of its
+// first attempt (of calculation 1 unless a servant, whose calculation is
+// its own).
+bool echoPass(const PassPosition& at, bool echoAll);
+// FMRHSC: the right-hand sides are formed except with reused equations in
+// subinterval 1, in the first pass of a run that writes its Equations
+// file, with debug switch 12, and in a program that does not simulate.
+std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12);
 
 }  // namespace driver

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "driver/mainprogram.hpp"
 #include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
+#include "services/core/text.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
@@ -330,6 +333,37 @@ TEST_F(MainProgramSteps, EndOfRunConvergenceWarningReadsSharedStatistics)
     EXPECT_TRUE(terminalHas("  %% v in subinterval number 3."));
     EXPECT_FALSE(terminalHas("  %% u in subinterval number 3."));
     EXPECT_FALSE(h.mvsint.allocated());
+}
+
+// The error exit of a servant: with its exchange names formed it leaves
+// "fatal" in its Master Stop file and writes its Finished file; failing
+// after it knew it was a servant but before the names were formed, it
+// writes no file at all (blank names would make files of no name).
+TEST_F(MainProgramSteps, ServantErrorExitWritesItsFilesOnlyUnderTheirNames)
+{
+    namespace fs = std::filesystem;
+    enterTempDir();
+    const ErrMsg failed("E-Something went wrong");
+    {
+        blocks::mslave().isslave = 1;
+        MainRun run;
+        run.exit.logNameReported = true;
+        EXPECT_EQ(expectExit([&] { errorExit(run, Failure::found, failed); }), 1);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "a file was written under a blank name";
+    }
+    startRun();
+    ASSERT_EQ(::mkdir("sim-ms2", 0700), 0);
+    ErrMsg err;
+    multistep::becomeServant(2, "sim-ms2", err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    MainRun run;
+    run.exit.logNameReported = true;
+    EXPECT_EQ(expectExit([&] { errorExit(run, Failure::found, failed); }), 1);
+    const auto& ms = blocks::mslave();
+    EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavemasterstopfile)));
+    EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavefinishedfile)));
 }
 
 }  // namespace

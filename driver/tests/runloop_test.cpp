@@ -1,0 +1,210 @@
+// The decisions of the run loops that depend on their inputs alone: the
+// passes of each iteration of the multi-step loop, the data-file column a
+// pass reads, and the names the transition log uses.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/runloop.hpp"
+
+namespace driver {
+namespace {
+
+// The passes of every iteration of the multi-step loop of one subinterval,
+// "p" for a calculation of p passes, "x" for the extrapolation pass.
+std::vector<std::string> iterations(std::int32_t nmstsl, std::vector<std::int32_t> steps, bool gragg,
+                                    bool extrapolate)
+{
+    std::vector<std::string> out;
+    const std::int32_t bound = nmstsl + 1;   // the run forms equations and the program simulates
+    for (std::int32_t k = 1; k <= bound; ++k) {
+        CalculationShape s;
+        s.equations = true;
+        s.simulates = true;
+        s.extrapolate = extrapolate;
+        s.kmstsl = k;
+        s.bound = bound;
+        s.nmstsl = nmstsl;
+        s.steps = k <= static_cast<std::int32_t>(steps.size()) ? steps[static_cast<std::size_t>(k - 1)] : 0;
+        s.gragg = gragg;
+        const CalculationPasses c = calculationPasses(s);
+        out.push_back(c.isextp != 0 ? "x" : std::to_string(c.passes));
+    }
+    return out;
+}
+
+TEST(RunLoopDecisions, PassesOfEachIterationOfTheMultiStepLoop)
+{
+    // One calculation of 4 Euler steps: passes 1 to 4, then the one-pass
+    // iteration that takes the results.
+    EXPECT_EQ(iterations(1, {4}, false, false), (std::vector<std::string>{"4", "1"}));
+    // Johansen: one step, then the take-results pass.
+    EXPECT_EQ(iterations(1, {1}, false, false), (std::vector<std::string>{"1", "1"}));
+    // Three calculations extrapolated: four iterations, the fourth the
+    // extrapolation pass.
+    EXPECT_EQ(iterations(3, {2, 4, 6}, false, true), (std::vector<std::string>{"2", "4", "6", "x"}));
+    // Gragg has one pass more than steps.
+    EXPECT_EQ(iterations(1, {2}, true, false), (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(iterations(3, {2, 4, 6}, true, true), (std::vector<std::string>{"3", "5", "7", "x"}));
+}
+
+TEST(RunLoopDecisions, OnePassWithoutEquationsOrSimulation)
+{
+    struct Case {
+        bool equations, simulates, extrapolate, postSimulation;
+        std::int32_t kmstsl, bound, passes, isextp;
+    };
+    const Case cases[] = {
+        {false, true, true, false, 4, 4, 1, 0},   // no equations: never the extrapolation pass
+        {true, false, true, false, 4, 4, 1, 0},   // a data program
+        {true, true, true, true, 4, 4, 1, 0},     // the post-simulation job never extrapolates
+        {true, true, true, false, 4, 4, 1, 1},
+        {true, true, true, false, 3, 4, 6, 0},
+    };
+    for (const Case& c : cases) {
+        CalculationShape s;
+        s.equations = c.equations;
+        s.simulates = c.simulates;
+        s.extrapolate = c.extrapolate;
+        s.postSimulation = c.postSimulation;
+        s.kmstsl = c.kmstsl;
+        s.bound = c.bound;
+        s.nmstsl = 3;
+        s.steps = 6;
+        const CalculationPasses got = calculationPasses(s);
+        EXPECT_EQ(got.passes, c.passes) << c.equations << c.simulates << c.postSimulation << c.kmstsl;
+        EXPECT_EQ(got.isextp, c.isextp) << c.equations << c.simulates << c.postSimulation << c.kmstsl;
+    }
+}
+
+// Pass 1 of a later subinterval reads the version its previous subinterval
+// wrote (8 or 9 by parity); later passes alternate 3 and 4, so a Newton
+// correction step alternates too.
+TEST(RunLoopDecisions, DataFileColumnOfAPass)
+{
+    struct Case {
+        bool preliminary;
+        std::int32_t counter, ksint, column;
+    };
+    const Case cases[] = {
+        {true, 0, 1, 1}, {false, 1, 1, 1}, {false, 1, 2, 8}, {false, 1, 3, 9}, {false, 1, 4, 8},
+        {false, 2, 1, 3}, {false, 3, 1, 4}, {false, 4, 3, 3}, {false, 5, 4, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readColumn(c.preliminary, c.counter, c.ksint), c.column)
+            << c.preliminary << " counter " << c.counter << " subinterval " << c.ksint;
+}
+
+TEST(RunLoopLog, EveryStageHasItsOwnName)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < kStageCount; ++i) {
+        const std::string name(stageName(static_cast<Stage>(i)));
+        EXPECT_NE(name, "?") << i;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+}
+
+TEST(RunLoopLog, EndsCarryTheirEntry)
+{
+    EXPECT_EQ(errorEntry(Failure::callee), ErrorEntry::common);
+    EXPECT_EQ(errorEntry(Failure::found), ErrorEntry::mainProgram);
+    EXPECT_EQ(errorEntry(Failure::internal), ErrorEntry::internal);
+    Transition t;
+    t.stage = Stage::errorExit;
+    t.ksint = 2;
+    t.kmstsl = 1;
+    t.passNumber = 3;
+    t.passCounter = 4;
+    t.entryCount = 2;
+    t.errorEntry = ErrorEntry::internal;
+    EXPECT_EQ(formatTransition(t), "error exit ksint=2 kmstsl=1 pass=3 counter=4 isextp=0 entries=2 entry=internal");
+    t.stage = Stage::normalEnd;
+    t.normalEntry = NormalEntry::servantStop;
+    EXPECT_EQ(formatTransition(t), "normal end ksint=2 kmstsl=1 pass=3 counter=4 isextp=0 entries=2 entry=servant stop");
+    t.stage = Stage::passTail;
+    EXPECT_EQ(formatTransition(t), "pass tail ksint=2 kmstsl=1 pass=3 counter=4 isextp=0 entries=2");
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+TEST(RunLoopDecisions, KeepZeroCoefficients)
+{
+    // Pass 1 follows IZ1, later passes and Newton steps KZ2; the
+    // preliminary pass keeps what there was.
+    EXPECT_EQ(keepZeroCoefficients(1, 7, 1, 0), 1);
+    EXPECT_EQ(keepZeroCoefficients(1, 7, 0, 1), 0);
+    EXPECT_EQ(keepZeroCoefficients(2, 7, 1, 0), 0);
+    EXPECT_EQ(keepZeroCoefficients(5, 7, 0, 1), 1);
+    EXPECT_EQ(keepZeroCoefficients(0, 7, 1, 1), 7);
+}
+
+TEST(RunLoopDecisions, EchoOfAPass)
+{
+    struct Case {
+        const char* name;
+        bool simulates, preliminary, postSimulation, servant;
+        std::int32_t counter, kmstsl, entries;
+        bool echoAll, echo;
+    };
+    const Case cases[] = {
+        {"preliminary", true, true, false, false, 0, 1, 1, false, true},
+        {"post-simulation pass", true, false, true, false, 2, 1, 1, false, true},
+        {"first pass of the run", true, false, false, false, 1, 1, 1, false, true},
+        {"pass 2", true, false, false, false, 2, 1, 1, false, false},
+        {"pass 1 of calculation 2", true, false, false, false, 1, 2, 1, false, false},
+        {"servant's pass 1 of calculation 2", true, false, false, true, 1, 2, 1, false, true},
+        {"redone subinterval", true, false, false, false, 1, 1, 2, false, false},
+        {"EAA", true, false, false, false, 3, 2, 2, true, true},
+        {"data program pass 1", false, false, false, false, 1, 1, 1, false, false},
+        {"data program with EAA", false, false, false, false, 1, 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        PassPosition at;
+        at.simulates = c.simulates;
+        at.preliminary = c.preliminary;
+        at.postSimulation = c.postSimulation;
+        at.servant = c.servant;
+        at.passCounter = c.counter;
+        at.kmstsl = c.kmstsl;
+        at.entryCount = c.entries;
+        EXPECT_EQ(echoPass(at, c.echoAll), c.echo) << c.name;
+    }
+}
+
+TEST(RunLoopDecisions, FormRightHandSides)
+{
+    struct Case {
+        const char* name;
+        bool simulates;
+        std::int32_t counter, kmstsl, ksint;
+        bool reuse, writesEquations, debug12;
+        std::int32_t fmrhsc;
+    };
+    const Case cases[] = {
+        {"plain pass", true, 2, 1, 1, false, false, false, 1},
+        {"reused equations in subinterval 1", true, 3, 2, 1, true, false, false, 0},
+        {"reused equations in subinterval 2", true, 1, 1, 2, true, false, false, 1},
+        {"first pass writing the Equations file", true, 1, 1, 1, false, true, false, 0},
+        {"pass 2 writing the Equations file", true, 2, 1, 1, false, true, false, 1},
+        {"debug switch 12", true, 2, 1, 2, false, false, true, 0},
+        {"data program", false, 1, 1, 1, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        PassPosition at;
+        at.simulates = c.simulates;
+        at.passCounter = c.counter;
+        at.kmstsl = c.kmstsl;
+        at.ksint = c.ksint;
+        EXPECT_EQ(formRightHandSides(at, c.reuse, c.writesEquations, c.debug12), c.fmrhsc) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace driver
