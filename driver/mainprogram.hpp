@@ -184,6 +184,8 @@ void endOfRunWarnings(MainRun& run, Failure& failure, services::ErrMsg& err);
 
 // The error exit and the normal end; both end the process.
 [[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);
-[[noreturn]] void normalEnd(MainRun& run, services::ErrMsg err);
+// The normal end from the entry taken: the whole end after the
+// subinterval loop, from the run's totals, or a servant told to stop.
+[[noreturn]] void normalEnd(MainRun& run, services::ErrMsg err, NormalEntry entry = NormalEntry::whole);
 
 }  // namespace driver

@@ -1,0 +1,139 @@
+// The normal end of a simulating program from prepared block states: the
+// advice on the nonzero arrays, the Report-file lines, the structurally
+// singular and shock/solution check endings, and a servant told to stop.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "blocks/mslave.hpp"
+#include "blocks/orsng.hpp"
+#include "blocks/shsolcheck1.hpp"
+#include "blocks/shsolcheck2.hpp"
+#include "blocks/xqnz2.hpp"
+#include "driver/mainprogram.hpp"
+#include "linear/pqmnz.hpp"
+#include "multistep/servants.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
+
+namespace driver {
+namespace {
+
+using services::ErrMsg;
+
+class SimulatingNormalEnd : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        program.kind = ProgramKind::simulating;
+        run.program = &program;
+        run.exit.logNameReported = true;
+        run.general.useMa48 = 1;
+        tables::hsinc1().pgdsim = true;
+    }
+    int end(NormalEntry entry = NormalEntry::fromTotals)
+    {
+        return expectExit([&] { normalEnd(run, ErrMsg(), entry); });
+    }
+    ProgramDescriptor program;
+    MainRun run;
+};
+
+// The minimum sizes are always advised; the paragraph on reallocations
+// only when the arrays grew.
+TEST_F(SimulatingNormalEnd, AdviceParagraphOnlyWhenTheNonzeroArraysGrew)
+{
+    blocks::xqnz2() = {{120, 130, 140}};
+    EXPECT_EQ(end(), 0);
+    EXPECT_NE(terminalText().find("MMNZ=120, MMNZ1=130, MMNZ2=140."), std::string::npos) << terminalText();
+    EXPECT_EQ(terminalText().find("ADVICE"), std::string::npos);
+
+    startRun();
+    enterTempDir();
+    tables::hsinc1().pgdsim = true;
+    linear::pqmnz().numnwalnz = 3;
+    EXPECT_EQ(end(), 0);
+    EXPECT_NE(terminalText().find("ADVICE. During this run MMNZ,MMNZ1 were"), std::string::npos) << terminalText();
+    EXPECT_NE(terminalText().find("reallocated 3 times"), std::string::npos);
+    EXPECT_NE(terminalText().find("\"start with mmnz = <value> ;\""), std::string::npos);
+}
+
+// A run with the MA28 routines advises MMNZ2 as MMNZ1.
+TEST_F(SimulatingNormalEnd, Ma28AdvisesTheSecondSizeForTheThird)
+{
+    blocks::xqnz2() = {{120, 130, 140}};
+    run.general.useMa48 = 0;
+    EXPECT_EQ(end(), 0);
+    EXPECT_NE(terminalText().find("MMNZ=120, MMNZ1=130, MMNZ2=130."), std::string::npos) << terminalText();
+}
+
+TEST_F(SimulatingNormalEnd, StructurallySingularEndsWithItsError)
+{
+    blocks::orsng()(1) = 1;
+    EXPECT_EQ(end(), 1);
+    EXPECT_NE(terminalText().find("LHS Matrix was structurally singular"), std::string::npos) << terminalText();
+    EXPECT_NE(terminalText().find("E-LHS Structurally Singular"), std::string::npos);
+}
+
+// A failed shock/solution check is internal (exit 4) unless debug switch
+// 30 suppresses it.
+TEST_F(SimulatingNormalEnd, ShockSolutionCheckFailureIsInternalUnlessSuppressed)
+{
+    for (const bool suppressed : {false, true}) {
+        SCOPED_TRACE(suppressed);
+        startRun();
+        enterTempDir();
+        tables::hsinc1().pgdsim = true;
+        if (suppressed) services::pqdebg()(30) = 1;
+        auto& c = blocks::shsolcheck1();
+        c.recorded = 1;
+        c.size = 0.5f;
+        c.failures = 2;
+        blocks::shsolcheck2().lines[0] = services::padded("Shock to x(1) not given", 80);
+        EXPECT_EQ(end(), suppressed ? 0 : 4);
+        const std::string t = terminalText();
+        EXPECT_NE(t.find("Shock to x(1) not given"), std::string::npos) << t;
+        EXPECT_NE(t.find("There were a total of 2 such errors during the run."), std::string::npos);
+        EXPECT_NE(t.find("Sorry, the above probably indicates a bug in this program."), std::string::npos);
+        EXPECT_EQ(t.find("Suppress the associated fatal error.") != std::string::npos, suppressed);
+    }
+}
+
+// A data program's end has none of the simulating steps.
+TEST_F(SimulatingNormalEnd, DataProgramEndHasNoneOfThem)
+{
+    program.kind = ProgramKind::data;
+    tables::hsinc1().pgdsim = false;
+    blocks::orsng()(1) = 1;
+    blocks::shsolcheck1().recorded = 1;
+    EXPECT_EQ(end(), 0);
+    EXPECT_EQ(terminalText().find("Minimum values"), std::string::npos) << terminalText();
+    EXPECT_EQ(terminalText().find("structurally singular"), std::string::npos);
+}
+
+// A servant told to stop joins at the structurally singular check: it
+// closes no data files, marks its files complete and writes its Finished
+// file.
+TEST_F(SimulatingNormalEnd, ServantToldToStopWritesItsFinishedFile)
+{
+    ASSERT_EQ(::mkdir("sim-ms1", 0700), 0);
+    ErrMsg err;
+    multistep::becomeServant(1, "sim-ms1", err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    blocks::xqnz2() = {{120, 130, 140}};
+    EXPECT_EQ(end(NormalEntry::servantStop), 0);
+    EXPECT_TRUE(std::filesystem::exists(services::trimmed(blocks::mslave().thisslavefinishedfile)));
+    EXPECT_EQ(terminalText().find("Minimum values"), std::string::npos) << terminalText();
+}
+
+}  // namespace
+}  // namespace driver
