@@ -20,6 +20,9 @@
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/cplog6.hpp"
+#include "blocks/cplog5.hpp"
 #include "services/linewriter.hpp"
 #include "linear/pqmnz.hpp"
 #include "blocks/shsolcheck2.hpp"
@@ -139,10 +142,9 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
 
-// Step 1: the values set before anything else.  The shared blocks start at
-// their initial values (the run context's reset); these are the ones a
-// generated main program sets differently.
-void initialValues()
+}  // namespace
+
+void initialValues(ProgramKind kind)
 {
     auto& b = blocks::pqbas1();
     b.ispqprog = 1;
@@ -152,7 +154,21 @@ void initialValues()
     command::pqipfl();
     services::pqdebg() = {};
     services::zvbas1().pgmaxotherwordscommandline = kMaxOtherWords;
+    if (kind != ProgramKind::simulating) return;
+    // A simulating program's settings that do not start at zero: the
+    // complementarity redo, state-bound and subtotal switches, the Newton
+    // error report at the start, the E2K work file wanted, and minimum
+    // nonzero sizes of 1 until a solve finds larger.
+    blocks::cplog5().redoSteps = 1;
+    blocks::cplog6().stateBoundErrorsFatal = 1;
+    blocks::cplog8().subtotalsOnApproxRun = 1;
+    blocks::newtrptlog()(1) = 1;
+    blocks::e2wk().wanted = 1;
+    blocks::xqnz2()(1) = 1;
+    blocks::xqnz2()(2) = 1;
 }
+
+namespace {
 
 // Step 10: the Command file is read twice, counting and then storing.
 void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
@@ -298,7 +314,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     const ProgramDescriptor& p = *run.program;
     const std::string identity = services::padded(p.identity->identity, 70);
     // 1-2.
-    initialValues();
+    initialValues(p.kind);
     services::zvstrt(identity, " ", 0, 0, "PQPROG", kProgramVersion, err);
     if (calleeFailed(err, failure)) return;
     auto& zb = services::zvbas1();

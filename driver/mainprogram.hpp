@@ -145,6 +145,11 @@ Stage runStages(MainRun& run, Stage from, Failure& failure, services::ErrMsg& er
 // allocated again at the end.
 void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// Step 1: the values set before anything else (the shared blocks start
+// at their initial values; these are the ones a generated main program of
+// `kind` sets differently).
+void initialValues(ProgramKind kind);
+
 // Step 18: the machine-precision figure "machf" into hsinc1, and the
 // required figures of agreement clamped to 0 .. machf.
 void settleRequiredFigures(services::ErrMsg& err);

@@ -11,6 +11,14 @@
 #include <vector>
 
 #include "blocks/mslave.hpp"
+#include "services/core/context.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/xqnz2.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/cplog8.hpp"
+#include "blocks/cplog6.hpp"
+#include "blocks/cplog5.hpp"
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
@@ -364,6 +372,33 @@ TEST_F(MainProgramSteps, ServantErrorExitWritesItsFilesOnlyUnderTheirNames)
     const auto& ms = blocks::mslave();
     EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavemasterstopfile)));
     EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavefinishedfile)));
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// A simulating program starts its complementarity, Newton-report, E2K and
+// minimum-nonzero settings where a data program leaves them at zero.
+TEST_F(MainProgramSteps, InitialValuesOfASimulatingProgram)
+{
+    for (const ProgramKind kind : {ProgramKind::data, ProgramKind::simulating}) {
+        startRun();
+        initialValues(kind);
+        const std::int32_t on = kind == ProgramKind::simulating ? 1 : 0;
+        EXPECT_EQ(blocks::cplog5().redoSteps, on);
+        EXPECT_EQ(blocks::cplog6().stateBoundErrorsFatal, on);
+        EXPECT_EQ(blocks::cplog8().subtotalsOnApproxRun, on);
+        EXPECT_EQ(blocks::newtrptlog()(1), on);
+        EXPECT_EQ(blocks::e2wk().wanted, on);
+        EXPECT_EQ(blocks::xqnz2()(1), on);
+        EXPECT_EQ(blocks::xqnz2()(2), on);
+        EXPECT_EQ(blocks::xqnz2()(3), 0);
+        EXPECT_EQ(blocks::pqbas1().ispqprog, 1);
+        EXPECT_EQ(services::zvbas1().pgmaxotherwordscommandline, 15);
+    }
 }
 
 }  // namespace
