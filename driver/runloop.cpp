@@ -1,5 +1,6 @@
 #include "driver/runloop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -113,6 +114,17 @@ std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesE
     if (reuse && at.ksint == 1) return 0;
     if (writesEquations && at.passCounter == 1 && at.kmstsl == 1 && at.ksint == 1) return 0;
     return 1;
+}
+
+std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
+                                              const std::array<std::int32_t, 3>* master)
+{
+    const std::int32_t base = debug71 ? 10 : 50000;
+    std::array<std::int32_t, 3> sizes{base, base, base};
+    if (!sharedNonzeros && startWith[0] > 0) sizes = startWith;
+    if (master != nullptr)
+        for (std::size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(sizes[i], (*master)[i]);
+    return sizes;
 }
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 // programs run the same machine with the simulation switches off.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -140,5 +141,12 @@ bool echoPass(const PassPosition& at, bool echoAll);
 // subinterval 1, in the first pass of a run that writes its Equations
 // file, with debug switch 12, and in a program that does not simulate.
 std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12);
+
+// The first sizes of the three nonzero arrays (MMNZ, MMNZ1, MMNZ2):
+// 50,000 each (10 under debug switch 71); the "start with MMNZ =" sizes
+// when given, except under nonzero memory sharing; a servant takes its
+// master's sizes where they are larger.
+std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
+                                              const std::array<std::int32_t, 3>* master);
 
 }  // namespace driver

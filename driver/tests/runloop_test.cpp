@@ -208,3 +208,26 @@ TEST(RunLoopDecisions, FormRightHandSides)
 
 }  // namespace
 }  // namespace driver
+
+namespace driver {
+namespace {
+
+TEST(RunLoopDecisions, FirstNonzeroSizes)
+{
+    using Sizes = std::array<std::int32_t, 3>;
+    const Sizes none{0, 0, 0};
+    const Sizes given{7000, 8000, 9000};
+    const Sizes master{60000, 100, 70000};
+    EXPECT_EQ(firstNonzeroSizes(false, false, none, nullptr), (Sizes{50000, 50000, 50000}));
+    EXPECT_EQ(firstNonzeroSizes(true, false, none, nullptr), (Sizes{10, 10, 10}));
+    EXPECT_EQ(firstNonzeroSizes(false, false, given, nullptr), given);
+    EXPECT_EQ(firstNonzeroSizes(true, false, given, nullptr), given);
+    // Under nonzero memory sharing the given sizes are not used.
+    EXPECT_EQ(firstNonzeroSizes(false, true, given, nullptr), (Sizes{50000, 50000, 50000}));
+    // A servant raises each size to its master's.
+    EXPECT_EQ(firstNonzeroSizes(false, false, given, &master), (Sizes{60000, 8000, 70000}));
+    EXPECT_EQ(firstNonzeroSizes(false, false, none, &master), (Sizes{60000, 50000, 70000}));
+}
+
+}  // namespace
+}  // namespace driver
