@@ -34,6 +34,7 @@
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqrcw1.hpp"
+#include "blocks/cplog7.hpp"
 #include "blocks/cplog8.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "blocks/pqslc1.hpp"
@@ -553,7 +554,10 @@ void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
     run.extraPass = 0;
 }
 
-// Step 56: a program that does not simulate is never a master.
+}  // namespace
+
+// Step 56: a program that does not simulate is never a master; a
+// simulating run's master decisions and its servants' work.
 void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& ms = blocks::mslave();
@@ -565,10 +569,45 @@ void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
         ms.ismaster = 0;
         return;
     }
-    // The master set-up of a simulating run belongs to the simulating
-    // configuration.
-    (void)run;
+    // The master decisions of a simulating run, in this order: what makes
+    // servants pointless is said and dropped, what makes them unsafe stops
+    // the run.
+    auto& pf = blocks::pqpf1();
+    constexpr std::string_view kIgnoring = R"(\n \%\% INFORMATION. Ignoring servants statement in Command)";
+    if (pf(7) == 1) {
+        services::zvto2(kIgnoring, R"( file since only doing 1 multi-step calculation.\n  %t)", " [Will not be a master.]",
+                        " ", 0, 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    if (blocks::pqmemwf().nzshm != 0 || blocks::pqmemwf().csshm != 0) {
+        services::zvto2(kIgnoring, " file since are sharing memory. [Will not be a master.]", " ", " ", 0, 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    if (pf(17) != 0) return found("E-Cannot be a master since are using existing EQ/BCV files", failure, err);
+    if (tables::hscomp().numcp > 0) {
+        if (!run.approxRun) return found("E-Not be master. Are complementarities but not doing approx run", failure, err);
+        if (blocks::cplog7().noAccurateRun != 0)
+            return found("E-Not a master. Complementarities but not doing accurate run", failure, err);
+        if (tables::hsinc5().nsubto > 0 && blocks::cplog8().subtotalsOnApproxRun == 0) {
+            services::zvto2(R"(\n \%\% Cannot be a master. There are complementarities %t)",
+                            R"(\n   but you are not doing subtotals on the %t.\n)", "and subtotals", "approximate run", 0, 0,
+                            err);
+            if (calleeFailed(err, failure)) return;
+            return found("E-When a master, complement subtots must be done on approx run", failure, err);
+        }
+    }
+    // Two calculations use one servant; the calculations the servants do,
+    // their names and directories: the directories exist before the data
+    // files are opened.
+    multistep::masterSetUp(pf(7), services::trimmed(run.files.solutionName), err);
+    (void)calleeFailed(err, failure);
 }
+
+namespace {
 
 // Step 62, for a model with variable tables: the Newton correction needs
 // the variable "$del_Newton"; without it a run that asked for Newton's

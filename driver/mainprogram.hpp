@@ -168,6 +168,11 @@ SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun
 // so (and whether its terminal writes at all steps stay).
 void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// The servants statement: a program that does not simulate is never a
+// master; a simulating run drops or refuses it as its options require and
+// gives its servants their calculations and directories.
+void servantsStatement(MainRun& run, Failure& failure, services::ErrMsg& err);
+
 // Step 63: a servant takes the post-simulation pass switch from its
 // master's Job Info file, and sets the extra-pass switch with it.
 void servantPostsimSwitch(MainRun& run, Failure& failure, services::ErrMsg& err);

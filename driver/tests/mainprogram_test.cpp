@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blocks/mslave.hpp"
+#include "blocks/cplog7.hpp"
 #include "services/core/context.hpp"
 #include "blocks/pqbas1.hpp"
 #include "blocks/xqnz2.hpp"
@@ -398,6 +399,87 @@ TEST_F(MainProgramSteps, InitialValuesOfASimulatingProgram)
         EXPECT_EQ(blocks::xqnz2()(3), 0);
         EXPECT_EQ(blocks::pqbas1().ispqprog, 1);
         EXPECT_EQ(services::zvbas1().pgmaxotherwordscommandline, 15);
+    }
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// The master decisions of a simulating run, in their order: the
+// INFORMATION lines drop the servants, the refusals stop the run, and a
+// master's servants get their calculations and directories.
+TEST_F(MainProgramSteps, MasterDecisions)
+{
+    struct Case {
+        const char* name;
+        bool simulates;
+        std::int32_t calculations, servants, nzshm, reuse, numcp;
+        bool approx;
+        std::int32_t noAccurate, nsubto, subtotalsOnApprox, debug145;
+        const char* said;     // in the terminal text ("" nothing in particular)
+        const char* stop;     // the run's message ("" none)
+        std::int32_t master;
+        std::array<std::int32_t, 3> byServant;
+    };
+    const Case cases[] = {
+        {"not simulating", false, 3, 1, 0, 0, 0, false, 0, 0, 0, 0, "a simulation.  [Will not be a master.]", "", 0, {0, 0, 0}},
+        {"one calculation", true, 1, 1, 0, 0, 0, false, 0, 0, 0, 0, "since only doing 1 multi-step calculation.", "", 0,
+         {0, 0, 0}},
+        {"sharing memory", true, 3, 1, 1, 0, 0, false, 0, 0, 0, 0, "since are sharing memory. [Will not be a master.]", "", 0,
+         {0, 0, 0}},
+        {"existing equations", true, 3, 1, 0, 1, 0, false, 0, 0, 0, 0, "",
+         "E-Cannot be a master since are using existing EQ/BCV files", 1, {0, 0, 0}},
+        {"no approximate run", true, 3, 1, 0, 0, 2, false, 0, 0, 1, 0, "",
+         "E-Not be master. Are complementarities but not doing approx run", 1, {0, 0, 0}},
+        {"no accurate run", true, 3, 1, 0, 0, 2, true, 1, 0, 1, 0, "",
+         "E-Not a master. Complementarities but not doing accurate run", 1, {0, 0, 0}},
+        {"subtotals on the accurate run", true, 3, 1, 0, 0, 2, true, 0, 2, 0, 0,
+         "but you are not doing subtotals on the approximate run.",
+         "E-When a master, complement subtots must be done on approx run", 1, {0, 0, 0}},
+        {"one servant", true, 3, 1, 0, 0, 0, false, 0, 0, 0, 0, "", "", 1, {0, 0, 1}},
+        {"one servant, debug 145", true, 3, 1, 0, 0, 0, false, 0, 0, 0, 1, "", "", 1, {0, 1, 0}},
+        {"two servants", true, 3, 2, 0, 0, 0, false, 0, 0, 0, 0, "", "", 1, {0, 1, 1}},
+        {"two servants, debug 145", true, 3, 2, 0, 0, 0, false, 0, 0, 0, 1, "", "", 1, {1, 1, 0}},
+        {"two servants, two calculations", true, 2, 2, 0, 0, 0, false, 0, 0, 0, 0,
+         "[Will only use one servant since only doing 2 multi-step calculations.]", "", 1, {0, 1, 0}},
+        {"complementarities done right", true, 3, 1, 0, 0, 2, true, 0, 2, 1, 0, "", "", 1, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRun();
+        enterTempDir();
+        auto& ms = blocks::mslave();
+        ms.ismaster = 1;
+        ms.numberslaves = c.servants;
+        tables::hsinc1().pgdsim = c.simulates;
+        blocks::pqpf1()(7) = c.calculations;
+        blocks::pqpf1()(17) = c.reuse;
+        blocks::pqmemwf().nzshm = c.nzshm;
+        tables::hscomp().numcp = c.numcp;
+        blocks::cplog7().noAccurateRun = c.noAccurate;
+        tables::hsinc5().nsubto = c.nsubto;
+        blocks::cplog8().subtotalsOnApproxRun = c.subtotalsOnApprox;
+        services::pqdebg()(145) = c.debug145;
+        MainRun run;
+        run.approxRun = c.approx;
+        run.files.solutionName = services::padded("sim.sl4", 512);
+        Failure failure = Failure::callee;
+        ErrMsg err;
+        servantsStatement(run, failure, err);
+        EXPECT_EQ(err.trimmed(), c.stop);
+        if (*c.stop != '\0') {
+            EXPECT_EQ(failure, Failure::found);
+        }
+        EXPECT_NE(terminalText().find(c.said), std::string::npos) << "[" << terminalText() << "]";
+        EXPECT_EQ(ms.ismaster, c.master);
+        EXPECT_EQ(ms.dokmstslbyslave, c.byServant);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(std::filesystem::is_directory("sim-ms" + std::to_string(k)), c.byServant[k - 1] != 0 && *c.stop == '\0')
+                << k;
+        multistep::masterEndServants();
     }
 }
 
