@@ -1160,6 +1160,21 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     mt.echo1 = echoPass(at, run.echoAll);
     mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(12) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
+    if (simulatingKind(run)) {
+        // Subtotals cannot be formed from reused equations or with Newton
+        // corrections: the run stops before any statement of the pass.
+        if (tables::hsinc5().nsubto > 0) {
+            if (pf(17) != 0) return (found("E-Subtotals and reusing old Eq file not compatible", failure, err), Stage::errorExit);
+            if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
+        }
+        // The extrapolation pass and the pass that takes a single
+        // calculation's results carry out no statements.
+        const bool takeResults = pf(7) == 1 && kmstsl == 2;
+        if (!preliminary && (mt.isextp != 0 || takeResults)) {
+            if (mt.isextp != 0 && !say(R"(\n ---> Beginning the extrapolation.)", failure, err)) return Stage::errorExit;
+            return Stage::afterEquations;
+        }
+    }
     // 11.
     args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
@@ -1283,7 +1298,11 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         return (found("E-Coeff out of range", failure, err), Stage::errorExit);
     }
-    return preliminary ? Stage::memorySizing : Stage::passTail;
+    if (preliminary) return Stage::memorySizing;
+    // A simulating run goes on to its equations (or, without them, to the
+    // point after them).
+    if (simulatingKind(run)) return run.equations ? Stage::equations : Stage::afterEquations;
+    return Stage::passTail;
 }
 
 Stage memorySizing(MainRun& run, Failure& failure, ErrMsg& err)

@@ -1,13 +1,21 @@
-// The decisions of the run loops that depend on their inputs alone: the
+// The decisions of the run loops that depend on their inputs alone (the
 // passes of each iteration of the multi-step loop, the data-file column a
-// pass reads, and the names the transition log uses.
+// pass reads, the per-pass switches, the first nonzero sizes), the names
+// the transition log uses, and the loop control of a simulating program.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqprei.hpp"
+#include "driver/mainprogram.hpp"
 #include "driver/runloop.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "tables/runtables.hpp"
 
 namespace driver {
 namespace {
@@ -227,6 +235,131 @@ TEST(RunLoopDecisions, FirstNonzeroSizes)
     // A servant raises each size to its master's.
     EXPECT_EQ(firstNonzeroSizes(false, false, given, &master), (Sizes{60000, 8000, 70000}));
     EXPECT_EQ(firstNonzeroSizes(false, false, none, &master), (Sizes{60000, 50000, 70000}));
+}
+
+}  // namespace
+}  // namespace driver
+
+// The loops of a simulating program up to the first pass's body, from
+// prepared run settings: the transitions, the fractions and the loop's
+// messages.  The pass body needs the model's files, so the machine ends
+// in the error exit there; only the loop control is checked.
+
+namespace driver {
+namespace {
+
+class SimulatingLoops : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        program.kind = ProgramKind::simulating;
+        run.program = &program;
+        run.equations = true;
+        tables::hsinc1().pgdsim = true;
+        tables::hsinc1().method = services::padded("euler", 6);
+        blocks::pqprei().hasPreliminaryPass = 0;
+    }
+    // The stages entered, up to the first pass set-up or the first stage
+    // after it.
+    std::vector<std::string> stagesFrom(Stage from)
+    {
+        Failure failure = Failure::callee;
+        services::ErrMsg err;
+        const Stage end = runStages(run, from, failure, err);
+        EXPECT_EQ(end, Stage::errorExit);
+        std::vector<std::string> names;
+        for (const Transition& t : run.transitions) {
+            names.emplace_back(stageName(t.stage));
+            if (t.stage == Stage::passSetUp) break;
+        }
+        return names;
+    }
+    ProgramDescriptor program;
+    MainRun run;
+};
+
+// One subinterval: no subinterval message, fractions 0, 1 and exactly
+// 1.0; one calculation of 4 Euler steps has 4 passes, the first announced
+// as such.
+TEST_F(SimulatingLoops, OneSubintervalOfFourEulerSteps)
+{
+    auto& pf = blocks::pqpf1();
+    pf(2) = 1;
+    pf(7) = 1;
+    tables::hsinc5().mstsl = {4, 0, 0};
+    run.multiStepBound = 2;
+    EXPECT_EQ(stagesFrom(Stage::subintervalHead),
+              (std::vector<std::string>{"subinterval head", "subinterval body", "multi-step head", "pass head",
+                                        "pass entry", "pass set-up"}));
+    EXPECT_EQ(run.fractions.done, 0.0);
+    EXPECT_EQ(run.fractions.length, 1.0);
+    EXPECT_EQ(run.fractions.end, 1.0);
+    EXPECT_EQ(run.calculationTrips, 2);
+    EXPECT_EQ(pf(4), 4);
+    EXPECT_EQ(pf(5), 4);
+    EXPECT_EQ(terminalText().find("Beginning subinterval"), std::string::npos) << terminalText();
+    EXPECT_NE(terminalText().find("--->  Beginning pass number 1 of 4-pass calculation."), std::string::npos)
+        << terminalText();
+}
+
+// Three subintervals: the subinterval is announced and named in the pass
+// message; the last subinterval ends at exactly 1.0.
+TEST_F(SimulatingLoops, SeveralSubintervalsAreAnnounced)
+{
+    auto& pf = blocks::pqpf1();
+    pf(2) = 3;
+    pf(7) = 1;
+    tables::hsinc5().mstsl = {2, 0, 0};
+    run.multiStepBound = 2;
+    (void)stagesFrom(Stage::subintervalHead);
+    EXPECT_NE(terminalText().find("+++>  Beginning subinterval number 1."), std::string::npos) << terminalText();
+    EXPECT_NE(terminalText().find("Beginning pass number 1 of 2-pass calculation, subinterval 1."), std::string::npos)
+        << terminalText();
+    EXPECT_DOUBLE_EQ(run.fractions.end, 1.0 / 3.0);
+    pf(1) = 2;
+    run.transitions.clear();
+    (void)stagesFrom(Stage::subintervalHead);
+    EXPECT_EQ(pf(1), 3);
+    EXPECT_EQ(run.fractions.end, 1.0);
+    EXPECT_DOUBLE_EQ(run.fractions.done, 2.0 / 3.0);
+}
+
+// The last iteration of three extrapolated calculations is the
+// extrapolation pass: one pass with ISEXTP 1 that goes to the point
+// after the equations without statements.
+TEST_F(SimulatingLoops, ExtrapolationPassGoesPastTheEquations)
+{
+    auto& pf = blocks::pqpf1();
+    pf(1) = 1;
+    pf(2) = 1;
+    pf(7) = 3;
+    tables::hsinc5().mstsl = {2, 4, 6};
+    run.multiStepBound = 4;
+    run.calculationTrips = 4;
+    run.extrapolate = true;
+    run.subintervalRuns = 1;
+    pf(6) = 4;
+    Failure failure = Failure::callee;
+    services::ErrMsg err;
+    EXPECT_EQ(runStages(run, Stage::multiStepHead, failure, err), Stage::errorExit);
+    std::vector<std::string> lines;
+    for (const Transition& t : run.transitions) lines.push_back(formatTransition(t));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "multi-step head ksint=1 kmstsl=4 pass=0 counter=0 isextp=0 entries=1",
+                         "pass head ksint=1 kmstsl=4 pass=0 counter=0 isextp=1 entries=1",
+                         "pass entry ksint=1 kmstsl=4 pass=0 counter=0 isextp=1 entries=1",
+                         "pass set-up ksint=1 kmstsl=4 pass=1 counter=0 isextp=1 entries=1",
+                         "after equations ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1",
+                         "error exit ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1 entry=internal",
+                     }));
+    EXPECT_EQ(pf(5), 1);
+    EXPECT_NE(terminalText().find("---> Beginning the extrapolation."), std::string::npos) << terminalText();
+    EXPECT_EQ(terminalText().find("Beginning pass number"), std::string::npos);
+    // The stage of the pass body not yet built is an internal error.
+    EXPECT_EQ(err.trimmed(), "E-Run stage not available: after equations");
 }
 
 }  // namespace
