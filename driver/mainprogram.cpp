@@ -857,8 +857,16 @@ void startSubintervalLoop(MainRun& run)
         run.firstAutomatic.length = first;
         run.firstAutomatic.end = first;
     }
-    // 74.
+    // 74.  The placement switches start off, so that the first
+    // subinterval fixes the closure before its shocks and writes the
+    // Set/Variable Information file at the checkpoint.
     blocks::pqpf1()(1) = 0;
+    run.subintervalRuns = 0;
+    run.closureDone = false;
+    run.shocksDone = false;
+    run.selectionReusable = false;
+    run.failureTestsDone = {};
+    if (blocks::pqrcw1().automaticAccuracy != 0) run.fractions = run.firstAutomatic;
 }
 
 SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint, std::int32_t subintervals)

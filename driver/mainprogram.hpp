@@ -117,6 +117,13 @@ struct MainRun {
     bool equationsRewindCopy = false;
     std::int32_t subintervalNonzeros = 0;  // counted by the equation drivers
     bool extraPassOn = false;              // during the extra pass
+    // The once-per-run test failures of the option words "-csifludexsi=",
+    // "-csiflud=" and "-aafllast": set by the phase that acts on each.
+    struct {
+        bool csifludexsi = false;
+        bool csiflud = false;
+        bool aafllast = false;
+    } failureTestsDone;
     bool closureDone = false;              // both never turned off once on
     bool shocksDone = false;
     bool selectionReusable = false;        // the statement selection of the last pass still holds

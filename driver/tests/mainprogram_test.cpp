@@ -155,7 +155,18 @@ TEST_F(MainProgramSteps, SubintervalLoopStart)
         blocks::pqpf1()(1) = 7;
         MainRun run;
         run.handling[0] = {"xy", 3};
+        run.closureDone = run.shocksDone = run.selectionReusable = true;
+        run.failureTestsDone.csiflud = run.failureTestsDone.aafllast = true;
+        run.subintervalRuns = 5;
         startSubintervalLoop(run);
+        // The placement switches start off: the first subinterval fixes
+        // the closure before the shocks.
+        EXPECT_FALSE(run.closureDone);
+        EXPECT_FALSE(run.shocksDone);
+        EXPECT_FALSE(run.selectionReusable);
+        EXPECT_FALSE(run.failureTestsDone.csiflud);
+        EXPECT_FALSE(run.failureTestsDone.aafllast);
+        EXPECT_EQ(run.subintervalRuns, 0);
         for (const HandlingPosition& h : run.handling) {
             EXPECT_EQ(h.kind, "1 ");
             EXPECT_EQ(h.count, 0);
