@@ -116,6 +116,12 @@ std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesE
     return 1;
 }
 
+std::int32_t updateCode(bool lastPass, bool extrapolating, std::int32_t kmstsl, std::int32_t passNumber)
+{
+    if (lastPass) return extrapolating ? kmstsl + 4 : 2;
+    return passNumber % 2 != 0 ? 3 : 4;
+}
+
 std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
                                               const std::array<std::int32_t, 3>* master)
 {

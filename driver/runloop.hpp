@@ -142,6 +142,12 @@ bool echoPass(const PassPosition& at, bool echoAll);
 // file, with debug switch 12, and in a program that does not simulate.
 std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12);
 
+// The update-version code of a pass (the file-table column its updates
+// write): 2 after the last pass of a calculation of a run that does not
+// extrapolate, the calculation number + 4 when it does, else 3 and 4 by
+// the pass number's parity.
+std::int32_t updateCode(bool lastPass, bool extrapolating, std::int32_t kmstsl, std::int32_t passNumber);
+
 // The first sizes of the three nonzero arrays (MMNZ, MMNZ1, MMNZ2):
 // 50,000 each (10 under debug switch 71); the "start with MMNZ =" sizes
 // when given, except under nonzero memory sharing; a servant takes its

@@ -220,6 +220,25 @@ TEST(RunLoopDecisions, FormRightHandSides)
 namespace driver {
 namespace {
 
+// Updates alternate the versions 3 and 4 within a calculation; its last
+// pass writes 2, or 5 to 7 (one per calculation) when the run
+// extrapolates.
+TEST(RunLoopDecisions, UpdateCodes)
+{
+    std::vector<std::int32_t> euler4;
+    for (std::int32_t pass = 1; pass <= 4; ++pass) euler4.push_back(updateCode(pass == 4, false, 1, pass));
+    EXPECT_EQ(euler4, (std::vector<std::int32_t>{3, 4, 3, 2}));
+    for (std::int32_t k = 1; k <= 3; ++k) {
+        const std::int32_t steps = 2 * k;
+        std::vector<std::int32_t> got;
+        for (std::int32_t pass = 1; pass <= steps; ++pass) got.push_back(updateCode(pass == steps, true, k, pass));
+        std::vector<std::int32_t> expected;
+        for (std::int32_t pass = 1; pass < steps; ++pass) expected.push_back(pass % 2 != 0 ? 3 : 4);
+        expected.push_back(k + 4);
+        EXPECT_EQ(got, expected) << "calculation " << k;
+    }
+}
+
 TEST(RunLoopDecisions, FirstNonzeroSizes)
 {
     using Sizes = std::array<std::int32_t, 3>;
