@@ -116,6 +116,45 @@ std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesE
     return 1;
 }
 
+namespace {
+
+std::string_view coefficientFileWord(std::string_view kind, const CoefficientFileState& s)
+{
+    const std::int32_t job = s.postSimulationPass;
+    if (kind == "slc") {
+        if (!s.postsimPass1) return "all";
+        if (job == 1) return s.threePassJob ? "none" : "juststss";
+        if (job == 3) return "juststss";
+        return "notstss";
+    }
+    if (job == 1) return s.postsimPass2 ? "notstss" : "all";
+    return "juststss";
+}
+
+}  // namespace
+
+std::vector<CoefficientFileWrite> coefficientFileWrites(const CoefficientFileState& s)
+{
+    std::vector<CoefficientFileWrite> writes;
+    if (!s.slc && !s.cvl && !s.udc) return writes;
+    const bool job = s.postSimulationPass == 1 || s.postSimulationPass == 3;
+    std::string_view kind;
+    if (job)
+        kind = s.slc || !s.udc ? "slc" : "udc";
+    else if (s.firstPassFirstAttempt)
+        kind = "slc";
+    else
+        return writes;
+    writes.push_back({kind, coefficientFileWord(kind, s)});
+    // In the job, both files wanted: the UDC file after the SLC file, and
+    // then the AVC file when it is wanted too.
+    if (job && s.slc && s.udc) {
+        writes.push_back({"udc", coefficientFileWord("udc", s)});
+        if (s.avc) writes.push_back({"avc", coefficientFileWord("avc", s)});
+    }
+    return writes;
+}
+
 std::int32_t updateCode(bool lastPass, bool extrapolating, std::int32_t kmstsl, std::int32_t passNumber)
 {
     if (lastPass) return extrapolating ? kmstsl + 4 : 2;

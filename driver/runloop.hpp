@@ -142,6 +142,24 @@ bool echoPass(const PassPosition& at, bool echoAll);
 // file, with debug switch 12, and in a program that does not simulate.
 std::int32_t formRightHandSides(const PassPosition& at, bool reuse, bool writesEquations, bool debug12);
 
+// The coefficient-value files a pass writes after its statements, in
+// order: each a file kind ("slc", "udc", "avc") and the set-and-subset
+// word the writer takes.
+struct CoefficientFileState {
+    bool slc = false, cvl = false, udc = false, avc = false;   // the files wanted
+    bool firstPassFirstAttempt = false;   // pass 1 of calculation 1 of subinterval 1, entry 1
+    std::int32_t postSimulationPass = 0;  // 0 outside the post-simulation job, else 1 to 3
+    bool threePassJob = false;            // DOPOSTSIMPASS3
+    bool postsimPass1 = false;            // DOPOSTSIMPASS1
+    bool postsimPass2 = false;            // DOPOSTSIMPASS2
+};
+struct CoefficientFileWrite {
+    std::string_view kind;
+    std::string_view word;
+    bool operator==(const CoefficientFileWrite&) const = default;
+};
+std::vector<CoefficientFileWrite> coefficientFileWrites(const CoefficientFileState& s);
+
 // The update-version code of a pass (the file-table column its updates
 // write): 2 after the last pass of a calculation of a run that does not
 // extrapolate, the calculation number + 4 when it does, else 3 and 4 by

@@ -220,6 +220,54 @@ TEST(RunLoopDecisions, FormRightHandSides)
 namespace driver {
 namespace {
 
+TEST(RunLoopDecisions, CoefficientFileKindsAndWords)
+{
+    using W = std::vector<CoefficientFileWrite>;
+    struct Case {
+        const char* name;
+        CoefficientFileState s;
+        W writes;
+    };
+    CoefficientFileState first;
+    first.slc = true;
+    first.firstPassFirstAttempt = true;
+    CoefficientFileState laterPass = first;
+    laterPass.firstPassFirstAttempt = false;
+    CoefficientFileState none = first;
+    none.slc = false;
+    CoefficientFileState withPostsim = first;
+    withPostsim.postsimPass1 = true;
+    CoefficientFileState onePassJob = withPostsim;
+    onePassJob.firstPassFirstAttempt = false;
+    onePassJob.postSimulationPass = 1;
+    CoefficientFileState threePassJob1 = onePassJob;
+    threePassJob1.threePassJob = true;
+    CoefficientFileState threePassJob3 = threePassJob1;
+    threePassJob3.postSimulationPass = 3;
+    CoefficientFileState allFiles = onePassJob;
+    allFiles.udc = allFiles.avc = true;
+    allFiles.postsimPass2 = true;
+    CoefficientFileState udcOnly = onePassJob;
+    udcOnly.slc = false;
+    udcOnly.udc = udcOnly.avc = true;
+    CoefficientFileState cvlOnly = first;
+    cvlOnly.slc = false;
+    cvlOnly.cvl = true;
+    const Case cases[] = {
+        {"first pass", first, W{{"slc", "all"}}},
+        {"a later pass", laterPass, W{}},
+        {"no file wanted", none, W{}},
+        {"first pass with a post-simulation job", withPostsim, W{{"slc", "notstss"}}},
+        {"one-pass job", onePassJob, W{{"slc", "juststss"}}},
+        {"pass 1 of a three-pass job", threePassJob1, W{{"slc", "none"}}},
+        {"pass 3 of a three-pass job", threePassJob3, W{{"slc", "juststss"}}},
+        {"SLC, UDC and AVC in a job with pass 2", allFiles, W{{"slc", "juststss"}, {"udc", "notstss"}, {"avc", "notstss"}}},
+        {"UDC without SLC", udcOnly, W{{"udc", "all"}}},
+        {"the CVL file alone", cvlOnly, W{{"slc", "all"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coefficientFileWrites(c.s), c.writes) << c.name;
+}
+
 // Updates alternate the versions 3 and 4 within a calculation; its last
 // pass writes 2, or 5 to 7 (one per calculation) when the run
 // extrapolates.
