@@ -1281,9 +1281,17 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         runExtraStatements(xp, failure, err);
         if (err.isError()) return Stage::errorExit;
     }
-    // 22.
-    if (run.head.switchOn(2) && args.firstPassOfRun != 0)
+    // 22: the first pass of the run has placed its closure (and, when it
+    // simulates, its shocks unless the closure choice stops the run).
+    if (simulatingKind(run)) {
+        if (run.equations && args.firstPassOfRun != 0) {
+            if (!run.closureDone) return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
+            if (mt.pgdsim && !run.shocksDone && pf(13) == 0)
+                return (internalFound("E-Expect SHDONE true", failure, err), Stage::errorExit);
+        }
+    } else if (run.head.switchOn(2) && args.firstPassOfRun != 0) {
         return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
+    }
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
