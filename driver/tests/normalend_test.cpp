@@ -19,7 +19,7 @@
 #include "multistep/servants.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "driver/tests/support/simulatingrun.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
@@ -27,25 +27,18 @@ namespace {
 
 using services::ErrMsg;
 
-class SimulatingNormalEnd : public services::testing::RunFixture {
+class SimulatingNormalEnd : public testing::SimulatingRunFixture {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-        program.kind = ProgramKind::simulating;
-        run.program = &program;
+        SimulatingRunFixture::SetUp();
         run.exit.logNameReported = true;
         run.general.useMa48 = 1;
-        tables::hsinc1().pgdsim = true;
     }
     int end(NormalEntry entry = NormalEntry::fromTotals)
     {
         return expectExit([&] { normalEnd(run, ErrMsg(), entry); });
     }
-    ProgramDescriptor program;
-    MainRun run;
 };
 
 // The minimum sizes are always advised; the paragraph on reallocations

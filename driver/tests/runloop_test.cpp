@@ -14,7 +14,7 @@
 #include "driver/runloop.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
-#include "services/tests/support/run_fixture.hpp"
+#include "driver/tests/support/simulatingrun.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
@@ -315,17 +315,12 @@ TEST(RunLoopDecisions, FirstNonzeroSizes)
 namespace driver {
 namespace {
 
-class SimulatingLoops : public services::testing::RunFixture {
+class SimulatingLoops : public testing::SimulatingRunFixture {
 protected:
     void SetUp() override
     {
-        RunFixture::SetUp();
-        startRun();
-        enterTempDir();
-        program.kind = ProgramKind::simulating;
-        run.program = &program;
+        SimulatingRunFixture::SetUp();
         run.equations = true;
-        tables::hsinc1().pgdsim = true;
         tables::hsinc1().method = services::padded("euler", 6);
         blocks::pqprei().hasPreliminaryPass = 0;
     }
@@ -344,8 +339,6 @@ protected:
         }
         return names;
     }
-    ProgramDescriptor program;
-    MainRun run;
 };
 
 // One subinterval: no subinterval message, fractions 0, 1 and exactly
