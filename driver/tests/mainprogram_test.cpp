@@ -479,18 +479,56 @@ TEST_F(MainProgramSteps, MasterDecisions)
         run.files.solutionName = services::padded("sim.sl4", 512);
         Failure failure = Failure::callee;
         ErrMsg err;
+        const std::size_t from = terminalText().size();
         servantsStatement(run, failure, err);
         EXPECT_EQ(err.trimmed(), c.stop);
         if (*c.stop != '\0') {
             EXPECT_EQ(failure, Failure::found);
         }
-        EXPECT_NE(terminalText().find(c.said), std::string::npos) << "[" << terminalText() << "]";
+        const std::string said = terminalText().substr(from);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(ms.ismaster, c.master);
         EXPECT_EQ(ms.dokmstslbyslave, c.byServant);
         for (int k = 1; k <= 3; ++k)
             EXPECT_EQ(std::filesystem::is_directory("sim-ms" + std::to_string(k)), c.byServant[k - 1] != 0 && *c.stop == '\0')
                 << k;
         multistep::masterEndServants();
+    }
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// The error exit's entries: a callee's message gets the trace line alone,
+// the main program's own message is printed with it, and an internal
+// inconsistency puts the boxed banner first and exits with 4.
+TEST_F(MainProgramSteps, ErrorExitEntries)
+{
+    struct Case {
+        Failure failure;
+        int code;
+        bool banner, message;
+    };
+    for (const Case c : {Case{Failure::callee, 1, false, false}, Case{Failure::found, 1, false, true},
+                         Case{Failure::internal, 4, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        startRun();
+        enterTempDir();
+        MainRun run;
+        run.exit.logNameReported = true;
+        const ErrMsg failed("E-Placed by the test");
+        const std::size_t from = terminalText().size();
+        EXPECT_EQ(expectExit([&] { errorExit(run, c.failure, failed); }), c.code);
+        const std::string t = terminalText().substr(from);
+        EXPECT_NE(t.find("PQPROG"), std::string::npos) << t;
+        EXPECT_EQ(t.find("A fatal error has occurred") != std::string::npos, c.banner) << t;
+        EXPECT_EQ(t.find("(E-Placed by the test)") != std::string::npos, c.message) << t;
+        if (c.banner) {
+            EXPECT_LT(t.find("A fatal error has occurred"), t.find("PQPROG")) << t;
+        }
     }
 }
 

@@ -54,10 +54,12 @@ TEST_F(SimulatingNormalEnd, AdviceParagraphOnlyWhenTheNonzeroArraysGrew)
     enterTempDir();
     tables::hsinc1().pgdsim = true;
     linear::pqmnz().numnwalnz = 3;
+    const std::size_t from = terminalText().size();
     EXPECT_EQ(end(), 0);
-    EXPECT_NE(terminalText().find("ADVICE. During this run MMNZ,MMNZ1 were"), std::string::npos) << terminalText();
-    EXPECT_NE(terminalText().find("reallocated 3 times"), std::string::npos);
-    EXPECT_NE(terminalText().find("\"start with mmnz = <value> ;\""), std::string::npos);
+    const std::string t = terminalText().substr(from);
+    EXPECT_NE(t.find("ADVICE. During this run MMNZ,MMNZ1 were"), std::string::npos) << t;
+    EXPECT_NE(t.find("reallocated 3 times"), std::string::npos);
+    EXPECT_NE(t.find("\"start with mmnz = <value> ;\""), std::string::npos);
 }
 
 // A run with the MA28 routines advises MMNZ2 as MMNZ1.
@@ -92,8 +94,9 @@ TEST_F(SimulatingNormalEnd, ShockSolutionCheckFailureIsInternalUnlessSuppressed)
         c.size = 0.5f;
         c.failures = 2;
         blocks::shsolcheck2().lines[0] = services::padded("Shock to x(1) not given", 80);
+        const std::size_t from = terminalText().size();
         EXPECT_EQ(end(), suppressed ? 0 : 4);
-        const std::string t = terminalText();
+        const std::string t = terminalText().substr(from);
         EXPECT_NE(t.find("Shock to x(1) not given"), std::string::npos) << t;
         EXPECT_NE(t.find("There were a total of 2 such errors during the run."), std::string::npos);
         EXPECT_NE(t.find("Sorry, the above probably indicates a bug in this program."), std::string::npos);
