@@ -373,6 +373,20 @@ TEST_F(MainProgramSteps, ServantErrorExitWritesItsFilesOnlyUnderTheirNames)
         for (const auto& e : fs::directory_iterator(fs::current_path())) left.push_back(e.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{}) << "a file was written under a blank name";
     }
+    {
+        // A servant started on a directory it cannot use stops before its
+        // names are formed: exit code 1 and no file here or elsewhere.
+        startRun();
+        ErrMsg err;
+        multistep::becomeServant(1, "no-such-dir/sim-ms1", err);
+        ASSERT_TRUE(err.isError());
+        MainRun run;
+        run.exit.logNameReported = true;
+        EXPECT_EQ(expectExit([&] { errorExit(run, Failure::callee, err); }), 1);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
     startRun();
     ASSERT_EQ(::mkdir("sim-ms2", 0700), 0);
     ErrMsg err;
