@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "blocks/mslave.hpp"
 #include "blocks/orsng.hpp"
@@ -19,6 +20,7 @@
 #include "multistep/servants.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/runcontrol.hpp"
 #include "driver/tests/support/simulatingrun.hpp"
 #include "tables/runtables.hpp"
 
@@ -69,6 +71,34 @@ TEST_F(SimulatingNormalEnd, Ma28AdvisesTheSecondSizeForTheThird)
     run.general.useMa48 = 0;
     EXPECT_EQ(end(), 0);
     EXPECT_NE(terminalText().find("MMNZ=120, MMNZ1=130, MMNZ2=130."), std::string::npos) << terminalText();
+}
+
+// The sizes in use go to the Report file, and only with a Report file.
+TEST_F(SimulatingNormalEnd, ReportFileLinesOnlyWithAReportFile)
+{
+    blocks::xqnz2() = {{120, 130, 140}};
+    linear::pqmnz().numnwalnz = 2;
+    const std::string report = tempPath("run.rpt");
+    const int unit = attachFile(report, services::FileStatus::New, services::FileAction::Write);
+    services::zvsrpt(1, unit);
+    EXPECT_EQ(end(), 0);
+    const auto lines = readTextFile(report);
+    std::vector<std::string> sizes;
+    for (const std::string& l : lines)
+        if (l.find(" = ") != std::string::npos && (l.starts_with("MINNZ") || l.starts_with("NUMNWALNZ") || l.starts_with("MMNZ")))
+            sizes.push_back(services::trimmed(l));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"MINNZ = 120", "MINNZ1 = 130", "MINNZ2 = 140", "NUMNWALNZ = 2",
+                                               "MMNZUSE = 0", "MMNZ1USE = 0", "MMNZ2USE = 0"}));
+
+    // Without a Report file the advice is printed all the same.
+    startRun();
+    enterTempDir();
+    tables::hsinc1().pgdsim = true;
+    blocks::xqnz2() = {{120, 130, 140}};
+    const std::size_t from = terminalText().size();
+    EXPECT_EQ(end(), 0);
+    EXPECT_NE(terminalText().substr(from).find("MMNZ=120, MMNZ1=130, MMNZ2=140."), std::string::npos);
+    EXPECT_EQ(terminalText().substr(from).find("MINNZ = "), std::string::npos);
 }
 
 TEST_F(SimulatingNormalEnd, StructurallySingularEndsWithItsError)
