@@ -20,9 +20,21 @@
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/cplog6.hpp"
+#include "blocks/cplog5.hpp"
+#include "services/linewriter.hpp"
+#include "linear/pqmnz.hpp"
+#include "blocks/shsolcheck2.hpp"
+#include "blocks/shsolcheck1.hpp"
+#include "blocks/pqnzbg.hpp"
+#include "blocks/orsng.hpp"
+#include "blocks/xqwens.hpp"
+#include "blocks/xqnz2.hpp"
 #include "blocks/pqpostsim1.hpp"
 #include "blocks/pqprei.hpp"
 #include "blocks/pqrcw1.hpp"
+#include "blocks/cplog7.hpp"
 #include "blocks/cplog8.hpp"
 #include "blocks/pqrcw2.hpp"
 #include "blocks/pqslc1.hpp"
@@ -70,6 +82,7 @@
 #include "services/errors.hpp"
 #include "services/fileclose.hpp"
 #include "services/logfile.hpp"
+#include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "services/startup.hpp"
@@ -130,10 +143,9 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
 
-// Step 1: the values set before anything else.  The shared blocks start at
-// their initial values (the run context's reset); these are the ones a
-// generated main program sets differently.
-void initialValues()
+}  // namespace
+
+void initialValues(ProgramKind kind)
 {
     auto& b = blocks::pqbas1();
     b.ispqprog = 1;
@@ -143,7 +155,21 @@ void initialValues()
     command::pqipfl();
     services::pqdebg() = {};
     services::zvbas1().pgmaxotherwordscommandline = kMaxOtherWords;
+    if (kind != ProgramKind::simulating) return;
+    // A simulating program's settings that do not start at zero: the
+    // complementarity redo, state-bound and subtotal switches, the Newton
+    // error report at the start, the E2K work file wanted, and minimum
+    // nonzero sizes of 1 until a solve finds larger.
+    blocks::cplog5().redoSteps = 1;
+    blocks::cplog6().stateBoundErrorsFatal = 1;
+    blocks::cplog8().subtotalsOnApproxRun = 1;
+    blocks::newtrptlog()(1) = 1;
+    blocks::e2wk().wanted = 1;
+    blocks::xqnz2()(1) = 1;
+    blocks::xqnz2()(2) = 1;
 }
+
+namespace {
 
 // Step 10: the Command file is read twice, counting and then storing.
 void readCommandFile(int cmfUnit, Failure& failure, ErrMsg& err)
@@ -289,7 +315,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     const ProgramDescriptor& p = *run.program;
     const std::string identity = services::padded(p.identity->identity, 70);
     // 1-2.
-    initialValues();
+    initialValues(p.kind);
     services::zvstrt(identity, " ", 0, 0, "PQPROG", kProgramVersion, err);
     if (calleeFailed(err, failure)) return;
     auto& zb = services::zvbas1();
@@ -528,7 +554,10 @@ void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
     run.extraPass = 0;
 }
 
-// Step 56: a program that does not simulate is never a master.
+}  // namespace
+
+// Step 56: a program that does not simulate is never a master; a
+// simulating run's master decisions and its servants' work.
 void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& ms = blocks::mslave();
@@ -540,10 +569,45 @@ void servantsStatement(MainRun& run, Failure& failure, ErrMsg& err)
         ms.ismaster = 0;
         return;
     }
-    // The master set-up of a simulating run belongs to the simulating
-    // configuration.
-    (void)run;
+    // The master decisions of a simulating run, in this order: what makes
+    // servants pointless is said and dropped, what makes them unsafe stops
+    // the run.
+    auto& pf = blocks::pqpf1();
+    constexpr std::string_view kIgnoring = R"(\n \%\% INFORMATION. Ignoring servants statement in Command)";
+    if (pf(7) == 1) {
+        services::zvto2(kIgnoring, R"( file since only doing 1 multi-step calculation.\n  %t)", " [Will not be a master.]",
+                        " ", 0, 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    if (blocks::pqmemwf().nzshm != 0 || blocks::pqmemwf().csshm != 0) {
+        services::zvto2(kIgnoring, " file since are sharing memory. [Will not be a master.]", " ", " ", 0, 0, err);
+        if (calleeFailed(err, failure)) return;
+        ms.ismaster = 0;
+        return;
+    }
+    if (pf(17) != 0) return found("E-Cannot be a master since are using existing EQ/BCV files", failure, err);
+    if (tables::hscomp().numcp > 0) {
+        if (!run.approxRun) return found("E-Not be master. Are complementarities but not doing approx run", failure, err);
+        if (blocks::cplog7().noAccurateRun != 0)
+            return found("E-Not a master. Complementarities but not doing accurate run", failure, err);
+        if (tables::hsinc5().nsubto > 0 && blocks::cplog8().subtotalsOnApproxRun == 0) {
+            services::zvto2(R"(\n \%\% Cannot be a master. There are complementarities %t)",
+                            R"(\n   but you are not doing subtotals on the %t.\n)", "and subtotals", "approximate run", 0, 0,
+                            err);
+            if (calleeFailed(err, failure)) return;
+            return found("E-When a master, complement subtots must be done on approx run", failure, err);
+        }
+    }
+    // Two calculations use one servant; the calculations the servants do,
+    // their names and directories: the directories exist before the data
+    // files are opened.
+    multistep::masterSetUp(pf(7), services::trimmed(run.files.solutionName), err);
+    (void)calleeFailed(err, failure);
 }
+
+namespace {
 
 // Step 62, for a model with variable tables: the Newton correction needs
 // the variable "$del_Newton"; without it a run that asked for Newton's
@@ -793,8 +857,16 @@ void startSubintervalLoop(MainRun& run)
         run.firstAutomatic.length = first;
         run.firstAutomatic.end = first;
     }
-    // 74.
+    // 74.  The placement switches start off, so that the first
+    // subinterval fixes the closure before its shocks and writes the
+    // Set/Variable Information file at the checkpoint.
     blocks::pqpf1()(1) = 0;
+    run.subintervalRuns = 0;
+    run.closureDone = false;
+    run.shocksDone = false;
+    run.selectionReusable = false;
+    run.failureTestsDone = {};
+    if (blocks::pqrcw1().automaticAccuracy != 0) run.fractions = run.firstAutomatic;
 }
 
 SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint, std::int32_t subintervals)
@@ -812,12 +884,6 @@ SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint
 // ---- The data-program run loop ---------------------------------------------
 
 namespace {
-
-// Processor and elapsed time at one moment of the run.
-struct Stamp {
-    float cpu = 0.0f;
-    std::int32_t year = 0, day = 0, seconds = 0;
-};
 
 [[nodiscard]] bool takeStamp(Stamp& s, Failure& failure, ErrMsg& err)
 {
@@ -890,13 +956,161 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 
 namespace {
 
-// C: one pass of the data program.
-void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure& failure, ErrMsg& err)
+// The position words of one stage's entry.
+Transition positionAt(const MainRun& run, Stage stage)
 {
-    const ProgramDescriptor& p = *run.program;
+    const auto& pf = blocks::pqpf1();
+    Transition t;
+    t.stage = stage;
+    t.ksint = pf(1);
+    t.kmstsl = pf(6);
+    t.passNumber = run.passNumber;
+    t.passCounter = run.pass.passCount;
+    t.isextp = tables::hsinc1().isextp;
+    t.entryCount = run.subintervalRuns;
+    return t;
+}
+
+bool simulatingKind(const MainRun& run) { return run.program->kind == ProgramKind::simulating; }
+
+// ---- Subintervals and calculations -------------------------------------
+
+Stage subintervalHead(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    pf(1) += 1;
+    const std::int32_t ksint = pf(1);
+    bool announce = blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1;
+    if (simulatingKind(run)) {
+        // The accurate run after an approximate one, the post-simulation
+        // job and a servant in another's subinterval say nothing.
+        const auto& ms = blocks::mslave();
+        announce = announce && blocks::cplog1().keepIntermediate == 0 && blocks::pqpostsim1().word1 == 0 &&
+                   (ms.isslave == 0 || ksint == ms.thisslaveksint);
+    }
+    if (announce) {
+        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", ksint, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (simulatingKind(run)) {
+        // Under automatic accuracy the end of the previous subinterval set
+        // them; beyond the last they stay.
+        const std::int32_t n = pf(2);
+        if (blocks::pqrcw1().automaticAccuracy == 0 && ksint <= n) run.fractions = subintervalFractions(run, ksint, n);
+        run.redoReuse = false;
+        run.redoRewind = false;
+        run.equationsRewind = blocks::pqrcw1().automaticAccuracy != 0 && services::pqdebg()(74) == 0 &&
+                              !(ksint == 1 && run.files.saveEquations != 0);
+        run.equationsRewindCopy = run.equationsRewind;
+        run.subintervalNonzeros = 0;
+    } else {
+        run.fractions = subintervalFractions(run, ksint, pf(2));
+    }
+    return Stage::subintervalBody;
+}
+
+Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    run.subintervalRuns += 1;
+    if (simulatingKind(run)) {
+        run.continueSubinterval = true;
+        run.stateCheck = true;
+        if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
+    }
+    // The loop's count is fixed here: what the calculations change later
+    // is read by the tests of the last iteration only.
+    pf(6) = 1;
+    run.calculationTrips = run.multiStepBound;
+    return Stage::multiStepHead;
+}
+
+Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    if (pf(6) > run.calculationTrips) return Stage::subintervalTail;
+    if (!takeStamp(run.calculationStart, failure, err)) return Stage::errorExit;
+    auto& mt = tables::hsinc1();
+    mt.isextp = 0;
+    CalculationShape shape;
+    shape.equations = run.equations;
+    shape.simulates = mt.pgdsim;
+    shape.extrapolate = run.extrapolate;
+    shape.postSimulation = blocks::pqpostsim1().word1 != 0;
+    shape.kmstsl = pf(6);
+    shape.bound = run.multiStepBound;
+    shape.nmstsl = pf(7);
+    shape.steps = pf(6) <= 3 ? tables::hsinc5().mstsl[static_cast<std::size_t>(pf(6) - 1)] : 0;
+    shape.gragg = services::trimmed(mt.method) == "gragg";
+    const CalculationPasses passes = calculationPasses(shape);
+    if (simulatingKind(run)) {
+        pf(4) = passes.steps;
+        mt.isextp = passes.isextp;
+    }
+    pf(5) = passes.passes;
+    PassArguments& args = run.pass;
+    args = PassArguments{};
+    args.subintervalRuns = run.subintervalRuns;
+    args.subintervalLength = run.fractions.length;
+    args.flag1 = run.head.switchOn(1) ? 1 : 0;
+    args.flag8 = run.head.switchOn(8) ? 1 : 0;
+    args.flag2 = run.head.switchOn(2) ? 1 : 0;
+    args.passes = pf(5);
+    args.extraPass = run.extraPass;
+    // The preliminary pass is made once, in the first calculation of the
+    // run's first entry, never in the accurate complementarity run.
+    std::int32_t first = 1;
+    if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
+        blocks::cplog1().word1 == 0)
+        first = 0;
+    run.passNumber = first - 1;
+    pf(3) = run.passNumber;
+    args.passCount = first - 1;
+    return Stage::passHead;
+}
+
+Stage passHead(MainRun& run, Failure&, ErrMsg&)
+{
+    if (simulatingKind(run)) run.extraPassOn = false;
+    return Stage::passEntry;
+}
+
+Stage passEntry(MainRun& run, Failure&, ErrMsg&)
+{
+    run.passNumber += 1;
+    blocks::pqpf1()(3) = run.passNumber;
+    return Stage::passSetUp;
+}
+
+// ---- The pass body -----------------------------------------------------
+
+// The progress line of a pass of a simulating program: its number among
+// the passes of the calculation, with Newton's method the Euler step, and
+// with several subintervals the subinterval.
+void passMessage(const MainRun& run, ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    if (pf(2) <= 1) {
+        services::zvto2(R"(\n --->  Beginning pass number %i)", " of %i-pass calculation.", " ", " ",
+                        run.pass.passCount, run.pass.passes, err);
+        if (!err.isError() && run.newton)
+            services::zvto1(" [This is actual Euler step number %i.]", " ", run.passNumber, err);
+        return;
+    }
+    std::string number(128, ' ');
+    std::int32_t length = 0;
+    services::zvpitc(pf(1), number, length, err);
+    if (err.isError()) return;
+    services::zvto2(R"(\n --->  Beginning pass number %i)", " of %i-pass calculation, %s %t.", "subinterval",
+                    services::trimmed(number), run.pass.passCount, run.pass.passes, err);
+}
+
+Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
     auto& pf = blocks::pqpf1();
     auto& mt = tables::hsinc1();
-    const bool preliminary = passNumber == 0;
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
     // 1.
     auto& ps = blocks::pqpostsim1();
     ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
@@ -906,24 +1120,26 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     if (preliminary) {
         if (pf(17) == 0) {
             tables::pqbpre(err);
-            if (calleeFailed(err, failure)) return;
+            if (calleeFailed(err, failure)) return Stage::errorExit;
         }
         for (auto* alloc : {&tables::allrcm, &tables::allicm, &tables::allrcmps, &tables::allicmps, &tables::allucm,
                             &tables::allcow, &tables::allssm}) {
             (*alloc)("p", 1, err);
-            if (calleeFailed(err, failure)) return;
+            if (calleeFailed(err, failure)) return Stage::errorExit;
         }
     }
-    // 4.
+    // 4.  The extrapolation and take-results passes say nothing here.
     if (preliminary) {
         services::zvto1(R"(\n --->  Beginning the preliminary %s)", "pass (aimed at sets and subsets).", 0, err);
     } else if (!mt.pgdsim) {
         services::zvto(R"(\n --->  Beginning the reads, formulas (etc).)", err);
+    } else if (mt.isextp == 0 && pf(6) <= pf(7)) {
+        passMessage(run, err);
     }
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     // 5.
     Stamp passStart;
-    if (!takeStamp(passStart, failure, err)) return;
+    if (!takeStamp(passStart, failure, err)) return Stage::errorExit;
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
@@ -933,24 +1149,47 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     if (preliminary || args.firstPassOfRun != 0) tables::pqsmvl().tpsmvl = 0;
     if (preliminary) {
         tables::allSmvlst(std::max(1, run.head.numcs), err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 9.
-    mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
-    // Progress lines in the preliminary pass; after it, in a program that
-    // does not simulate, only when all activity is echoed (EAA).
-    mt.echo1 = preliminary || run.echoAll;
-    mt.fmrhsc = 0;
+    PassPosition at;
+    at.simulates = mt.pgdsim;
+    at.preliminary = preliminary;
+    at.postSimulation = blocks::pqpostsim1().word1 != 0;
+    at.servant = blocks::mslave().isslave != 0;
+    at.passCounter = args.passCount;
+    at.kmstsl = kmstsl;
+    at.ksint = ksint;
+    at.entryCount = run.subintervalRuns;
+    if (simulatingKind(run))
+        mt.kzc = keepZeroCoefficients(args.passCount, mt.kzc, run.screen.keepZerosStep1, run.screen.keepZerosLaterSteps);
+    else
+        mt.kzc = args.passCount <= 1 ? run.screen.keepZerosStep1 : run.screen.keepZerosLaterSteps;
+    mt.echo1 = echoPass(at, run.echoAll);
+    mt.fmrhsc = formRightHandSides(at, pf(17) != 0, run.files.saveEquations != 0, services::pqdebg()(12) != 0);
     services::zvsefo(mt.echo1 ? 1 : 0);
+    if (simulatingKind(run)) {
+        // Subtotals cannot be formed from reused equations or with Newton
+        // corrections: the run stops before any statement of the pass.
+        if (tables::hsinc5().nsubto > 0) {
+            if (pf(17) != 0) return (found("E-Subtotals and reusing old Eq file not compatible", failure, err), Stage::errorExit);
+            if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
+        }
+        // The extrapolation pass and the pass that takes a single
+        // calculation's results carry out no statements.
+        const bool takeResults = pf(7) == 1 && kmstsl == 2;
+        if (!preliminary && (mt.isextp != 0 || takeResults)) {
+            if (mt.isextp != 0 && !say(R"(\n ---> Beginning the extrapolation.)", failure, err)) return Stage::errorExit;
+            return Stage::afterEquations;
+        }
+    }
     // 11.
-    args.dataVersion = 1;
-    if (!preliminary && args.passCount == 1 && ksint > 1) args.dataVersion = 8 + ksint % 2;
-    if (!preliminary && args.passCount > 1) args.dataVersion = args.passCount % 2 == 0 ? 3 : 4;
+    args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
     // 12, 15.
     services::zvseha(mt.echo1 ? "on" : "off", err);
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;
     // 16: which statements this pass carries out.
     if (preliminary || args.firstPassOfRun != 0) {
@@ -971,15 +1210,24 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         sw.firstPassCoefficientFile = args.coefficientFile;
         sw.nucs = run.nucs;
         statements::pqrftd(sw, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    return Stage::readsAndFormulas;
+}
+
+Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const std::int32_t ksint = pf(1);
     // 17-18.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
-    if (calleeFailed(err, failure)) return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     services::zvbas1().tfilpb = label;
-    Stamp before;
-    if (!takeStamp(before, failure, err)) return;
+    if (!takeStamp(run.readsStart, failure, err)) return Stage::errorExit;
     // 20.  The data statements of the drivers and of the extra statements
     // read the pass's settings from the model access layer.
     auto& ps3 = modelaccess::pqscrsPassSettings();
@@ -1008,9 +1256,18 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
     mt.ndzval = 0.0f;
     for (const DriverEntry& d : p.drivers) {
         d.run(args, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     run.rangeSwitch = args.rangeSwitch;
+    return Stage::extraStatements;
+}
+
+Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
     // 21.
     if (run.extraStatements != 0) {
         ExtraPass xp;
@@ -1022,16 +1279,24 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         xp.settings.readEntry = args.dataVersion;
         xp.settings.writeEntry = 1;
         runExtraStatements(xp, failure, err);
-        if (err.isError()) return;
+        if (err.isError()) return Stage::errorExit;
     }
-    // 22.
-    if (run.head.switchOn(2) && args.firstPassOfRun != 0)
-        return internalFound("E-Expect SZENDN  true", failure, err);
+    // 22: the first pass of the run has placed its closure (and, when it
+    // simulates, its shocks unless the closure choice stops the run).
+    if (simulatingKind(run)) {
+        if (run.equations && args.firstPassOfRun != 0) {
+            if (!run.closureDone) return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
+            if (mt.pgdsim && !run.shocksDone && pf(13) == 0)
+                return (internalFound("E-Expect SHDONE true", failure, err), Stage::errorExit);
+        }
+    } else if (run.head.switchOn(2) && args.firstPassOfRun != 0) {
+        return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
+    }
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
-    if (calleeFailed(err, failure)) return;
-    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", before, failure, err))
-        return;
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", run.readsStart, failure, err))
+        return Stage::errorExit;
     // 25: the coefficient-value file of the first pass.
     if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
         results::CoefficientFileCall call;
@@ -1040,75 +1305,119 @@ void onePass(MainRun& run, std::int32_t passNumber, PassArguments& args, Failure
         call.firstPass = true;
         call.wrcvl = true;
         results::pqwacv(call, err);
-        if (calleeFailed(err, failure)) return;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 27.
     if (run.rangeSwitch == 0) {
         services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
         if (!err.isError()) services::zvto(R"(\n (See the earlier message.))", err);
-        if (calleeFailed(err, failure)) return;
-        return found("E-Coeff out of range", failure, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        return (found("E-Coeff out of range", failure, err), Stage::errorExit);
     }
-    // 28.
-    if (preliminary) afterPreliminaryPass(run, failure, err);
+    if (preliminary) return Stage::memorySizing;
+    // A simulating run goes on to its equations (or, without them, to the
+    // point after them).
+    if (simulatingKind(run)) return run.equations ? Stage::equations : Stage::afterEquations;
+    return Stage::passTail;
 }
+
+Stage memorySizing(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    afterPreliminaryPass(run, failure, err);
+    return err.isError() ? Stage::errorExit : Stage::passTail;
+}
+
+Stage passTail(MainRun& run, Failure&, ErrMsg&)
+{
+    return run.passNumber < blocks::pqpf1()(5) ? Stage::passHead : Stage::multiStepTail;
+}
+
+Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    if (pf(11) != 0) {
+        const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
+        services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
+                        " ", " ", steps, 0, services::zvcpu() - run.calculationStart.cpu, 0.0f, err);
+        if (!err.isError()) {
+            const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
+            services::zvrelaps(lead, " ", " ", " ", run.calculationStart.year, run.calculationStart.day,
+                               run.calculationStart.seconds, err);
+        }
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    pf(6) += 1;
+    return Stage::multiStepHead;
+}
+
+Stage subintervalTail(MainRun& run, Failure&, ErrMsg&)
+{
+    // The next subinterval starts while the run is not complete.
+    if (simulatingKind(run) && run.fractions.end < 1.0) return Stage::subintervalHead;
+    return Stage::normalEnd;
+}
+
+using StageFn = Stage (*)(MainRun&, Failure&, ErrMsg&);
+
+// The stages built; the others are reached only through regimes that
+// are not (their switches stay off), and reaching one is an internal
+// inconsistency.
+constexpr std::array<StageFn, kStageCount> kStages = [] {
+    std::array<StageFn, kStageCount> a{};
+    a[static_cast<int>(Stage::subintervalHead)] = &subintervalHead;
+    a[static_cast<int>(Stage::subintervalBody)] = &subintervalBody;
+    a[static_cast<int>(Stage::multiStepHead)] = &multiStepHead;
+    a[static_cast<int>(Stage::passHead)] = &passHead;
+    a[static_cast<int>(Stage::passEntry)] = &passEntry;
+    a[static_cast<int>(Stage::passSetUp)] = &passSetUp;
+    a[static_cast<int>(Stage::readsAndFormulas)] = &readsAndFormulas;
+    a[static_cast<int>(Stage::extraStatements)] = &extraStatements;
+    a[static_cast<int>(Stage::memorySizing)] = &memorySizing;
+    a[static_cast<int>(Stage::passTail)] = &passTail;
+    a[static_cast<int>(Stage::multiStepTail)] = &multiStepTail;
+    a[static_cast<int>(Stage::subintervalTail)] = &subintervalTail;
+    return a;
+}();
+
+void record(MainRun& run, const Transition& t)
+{
+    run.transitions.push_back(t);
+    if (std::vector<Transition>* sink = transitionObserver()) sink->push_back(t);
+}
+
+bool isEnd(Stage s) { return s == Stage::normalEnd || s == Stage::errorExit; }
 
 }  // namespace
 
+Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
+{
+    Stage stage = from;
+    while (!isEnd(stage)) {
+        record(run, positionAt(run, stage));
+        const StageFn fn = kStages[static_cast<std::size_t>(stage)];
+        if (fn == nullptr) {
+            internalFound("E-Run stage not available: " + std::string(stageName(stage)), failure, err);
+            stage = Stage::errorExit;
+            break;
+        }
+        stage = fn(run, failure, err);
+        // A stage that failed always leaves through the error exit.
+        if (err.isError()) stage = Stage::errorExit;
+    }
+    Transition end = positionAt(run, stage);
+    if (stage == Stage::errorExit) {
+        end.failure = failure;
+        end.errorEntry = errorEntry(failure);
+    }
+    record(run, end);
+    return stage;
+}
 
 void runLoop(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    auto& pf = blocks::pqpf1();
-    // A: the only subinterval of a data program, and (A2) its part of the
-    // run, which the drivers receive as the subinterval's length.
-    pf(1) += 1;
-    const SubintervalFractions fractions = subintervalFractions(run, pf(1), pf(2));
-    run.subintervalRuns += 1;
-    if (blocks::pqrcw1().automaticAccuracy != 0 || pf(2) > 1) {
-        services::zvto1(R"(\n +++>  Beginning subinterval number %i.)", " ", pf(1), err);
-        if (calleeFailed(err, failure)) return;
-    }
-    for (pf(6) = 1; pf(6) <= run.multiStepBound; ++pf(6)) {
-        // B.
-        Stamp calcStart;
-        if (!takeStamp(calcStart, failure, err)) return;
-        tables::hsinc1().isextp = 0;
-        pf(5) = 1;
-        PassArguments args;
-        args.subintervalRuns = run.subintervalRuns;
-        args.subintervalLength = fractions.length;
-        args.flag1 = run.head.switchOn(1) ? 1 : 0;
-        args.flag8 = run.head.switchOn(8) ? 1 : 0;
-        args.flag2 = run.head.switchOn(2) ? 1 : 0;
-        args.passes = pf(5);
-        args.extraPass = run.extraPass;
-        std::int32_t passNumber = 0;
-        args.passCount = 0;
-        if (pf(6) == 1 && run.subintervalRuns == 1 && blocks::pqprei().hasPreliminaryPass != 0 &&
-            blocks::cplog1().word1 == 0) {
-            passNumber = -1;
-            args.passCount = -1;
-        }
-        // C, J1.
-        do {
-            passNumber += 1;
-            pf(3) = passNumber;
-            onePass(run, passNumber, args, failure, err);
-            if (err.isError()) return;
-        } while (passNumber < pf(5));
-        // J4.
-        if (pf(11) != 0) {
-            const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
-            services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
-                            " ", " ", steps, 0, services::zvcpu() - calcStart.cpu, 0.0f, err);
-            if (!err.isError()) {
-                const std::string lead = "Elapsed time for all this " + std::to_string(steps) + "-step calculation is:";
-                services::zvrelaps(lead, " ", " ", " ", calcStart.year, calcStart.day, calcStart.seconds, err);
-            }
-            if (calleeFailed(err, failure)) return;
-        }
-    }
+    (void)runStages(run, Stage::subintervalHead, failure, err);
 }
+
 
 // ---- The ends of the run ----------------------------------------------------
 
@@ -1167,11 +1476,19 @@ void errorExit(const MainRun& run, Failure failure, ErrMsg err)
     command::pqcmf(mainFileArgs(run), err);
     // 6: a servant tells its master why it stopped, and that it has
     // finished.  The run's message stays the one that ended it.
-    if (blocks::mslave().isslave != 0) {
-        ErrMsg stop;
-        multistep::pqcmsf("fatal", err, stop);
-        ErrMsg finished = err;
-        multistep::writeslavefinishedfile(finished);
+    // A servant that failed after it knew it was one but before its
+    // exchange names were formed has no such files to write: blank names
+    // would make files of no name in whatever directory it runs in.
+    const auto& ms = blocks::mslave();
+    if (ms.isslave != 0) {
+        if (!services::isBlank(ms.thisslavemasterstopfile)) {
+            ErrMsg stop;
+            multistep::pqcmsf("fatal", err, stop);
+        }
+        if (!services::isBlank(ms.thisslavefinishedfile)) {
+            ErrMsg finished = err;
+            multistep::writeslavefinishedfile(finished);
+        }
     }
     services::zvstop(err);
 }
@@ -1207,42 +1524,208 @@ void endOfRunWarnings(MainRun& /*run*/, Failure& failure, ErrMsg& err)
     }
 }
 
-void normalEnd(MainRun& run, ErrMsg err)
+namespace {
+
+// Step 10: the processor time the LU routine spent compressing, when it
+// was large enough to be worth a change of options.
+void compressionAdvice(Failure& failure, ErrMsg& err)
+{
+    const auto& zb = services::zvbas1();
+    if (!zb.pgknowscputimes || zb.totalcpuforcompressionsma48a <= 150.0f) return;
+    services::zvto2r(R"(\n Total CPU time for compressions %t %r seconds.)", R"(\x)", "in MA48A was about", " ",
+                     zb.totalcpuforcompressionsma48a, 0.0f, err);
+    if (!err.isError())
+        services::zvto1(R"(\n  You might like to consider not allowing compressions\n%t)",
+                        "   (though larger values of MMNZ may then be needed).", 0, err);
+    if (!err.isError()) manref::manreftt("zkd5.5.2.1", "[See section 5.2.1 of ZKD-5.]", err);
+    (void)calleeFailed(err, failure);
+}
+
+// Step 11: the smallest nonzero-array sizes that would have done, and the
+// advice when the arrays had to grow during the run.
+void nonzeroAdvice(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& nz = blocks::xqnz2();
+    if (run.general.useMa48 == 0) nz(3) = nz(2);
+    std::string third(128, ' ');
+    std::int32_t length = 0;
+    services::zvpitc(nz(3), third, length, err);
+    if (calleeFailed(err, failure)) return;
+    services::zvto(R"(\n (Minimum values for successful completion seem to be:)", err);
+    if (!err.isError())
+        services::zvtog("t", 0, R"(\n   MMNZ=%i, MMNZ1=%i, MMNZ2=%t.))", R"(\x)", R"(\x)", services::trimmed(third), " ",
+                        " ", nz(1), nz(2), 0.0f, 0.0f, err);
+    if (calleeFailed(err, failure)) return;
+    const auto& zb = services::zvbas1();
+    if (!services::equalTrimmed(zb.compressma48a, "no")) {
+        services::zvto1("  (But if you reset these parameters,\n %t", "   ideally set them a few percent higher.)", 0,
+                        err);
+        if (calleeFailed(err, failure)) return;
+    }
+    const std::int32_t grown = linear::pqmnz().numnwalnz;
+    if (grown <= 0) return;
+    services::zvto1(R"(\n \%\% ADVICE. During this run MMNZ,MMNZ1 were)", " ", 0, err);
+    if (!err.isError())
+        services::zvtog("t", 0, R"(\n      reallocated %i times. This may have\n %t.)", R"(\x)", R"(\x)",
+                        "   slowed down this run considerably", " ", " ", grown, 0, 0.0f, 0.0f, err);
+    if (calleeFailed(err, failure)) return;
+    const float reallocating = zb.totalcpuforreallocatesma48;
+    if (zb.pgknowscputimes && (reallocating > 200.0f || (services::pqdebg()(178) != 0 && reallocating > 0.0f))) {
+        services::zvto2r("  These reallocations added about %r seconds to", R"(\n   the total CPU time for this run.)",
+                         " ", " ", reallocating, 0.0f, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    services::zvto2c("  We strongly suggest that you include an appropriate", R"(\n    statement of the form %t\n    %t.)",
+                     "\"start with mmnz = <value> ;\"", "  in your Command file", err);
+    if (!err.isError()) manref::manreftt("zkd3.13.3", "[See section 13.3 of ZKD-3.]", err);
+    if (!err.isError()) services::zvto("  [Be guided by the minimum values shown just above.]", err);
+    (void)calleeFailed(err, failure);
+}
+
+// Step 12: the sizes in use to the Report file, and the memory total.
+void nonzeroReport(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    int on = 0;
+    int unit = 0;
+    services::zvrpt(on, unit, err);
+    if (calleeFailed(err, failure)) return;
+    const auto& zb = services::zvbas1();
+    if (on != 0) {
+        const auto& nz = blocks::xqnz2();
+        const auto& use = blocks::pqnzbg();
+        auto line = [&](std::string_view name, std::int64_t v) {
+            services::zvtowe("f", unit, "a", std::string(name) + " = " + std::to_string(v));
+        };
+        line("MINNZ", nz(1));
+        line("MINNZ1", nz(2));
+        line("MINNZ2", nz(3));
+        line("NUMNWALNZ", linear::pqmnz().numnwalnz);
+        line("MMNZUSE", use(1));
+        line("MMNZ1USE", use(2));
+        line("MMNZ2USE", use(3));
+        if (zb.pgknowscputimes)
+            line("TotalCPUForReallocatesMA48", static_cast<std::int64_t>(zb.totalcpuforreallocatesma48));
+    }
+    tables::PqtmemInput tm;
+    tm.subintervals = blocks::pqpf1()(2);
+    tm.pgdsim = tables::hsinc1().pgdsim;
+    tm.ma48 = run.general.useMa48 != 0;
+    tables::pqtmem(tm, err);
+    if (calleeFailed(err, failure)) return;
+    services::zvto1(R"( [The likely maximum memory used in this run has \n%t.]\n)",
+                    "   been reported earlier - search for \"most memory\"", 0, err);
+    (void)calleeFailed(err, failure);
+}
+
+// Step 16: a structurally singular left-hand side was solved with
+// modified equations; the run ends with an error after its results.
+void structurallySingular(Failure& failure, ErrMsg& err)
+{
+    services::zvto1(R"(\n \%\% LHS Matrix was structurally singular and have\n%t.)",
+                    "   modified one or more equations in order to solve the model", 0, err);
+    if (!err.isError()) manref::manreftt("zkd3.15.2", "[See section 15.2 of ZKD-3.]", err);
+    if (!err.isError()) services::zvto("  Check the LOG file to see the details.", err);
+    if (!err.isError())
+        services::zvto1(R"(\n  Keep this in mind when looking at the simulation\n%t\n)", "   results and updated data.", 0,
+                        err);
+    if (calleeFailed(err, failure)) return;
+    found("E-LHS Structurally Singular", failure, err);
+}
+
+// Step 21: the first failed shock/solution check of the run, which is an
+// internal error unless debug switch 30 suppresses it.
+void shockSolutionCheck(Failure& failure, ErrMsg& err)
+{
+    const auto& c = blocks::shsolcheck1();
+    services::zvto(" ", err);
+    for (const std::string& line : blocks::shsolcheck2().lines)
+        if (!err.isError() && !services::isBlank(line)) services::zvto(services::trimmed(line), err);
+    if (!err.isError()) services::zvto2r(" [Size of error is %r.]", R"(\x)", " ", " ", c.size, 0.0f, err);
+    if (!err.isError() && c.failures > 1) {
+        services::zvto1("There were a total of %i such errors during the run.", " ", c.failures, err);
+        if (!err.isError()) services::zvto("The information above relates to the first of these.", err);
+    }
+    if (!err.isError())
+        services::zvto1("%t above probably indicates a bug in this program.", "Sorry, the", 0, err);
+    if (calleeFailed(err, failure)) return;
+    if (services::pqdebg()(30) != 0) {
+        (void)say(" [Suppress the associated fatal error.]", failure, err);
+        return;
+    }
+    internalFound("E-Shock/Solution check problem", failure, err);
+}
+
+}  // namespace
+
+void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
 {
     Failure failure = Failure::callee;
     const bool servant = blocks::mslave().isslave != 0;
-    // 1.
-    if (blocks::pqpf1()(11) != 0) {
-        services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f, err);
-        if (calleeFailed(err, failure)) errorExit(run, failure, err);
-    }
-    // 2: a servant's data files and reports are its master's; it goes on
-    // at step 8.
-    if (!servant) {
-        // 3: the data files are closed here; the error exit need not again.
-        command::pqcdfe(run.dataFiles.terminalRead, err);
-        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    const bool simulating = simulatingKind(run);
+    const bool simulates = tables::hsinc1().pgdsim;
+    // The first steps, the Solution file's accuracy summary, linear
+    // solution and levels, belong to a run that reached the end of its
+    // subinterval loop; the other entries join further on.
+    if (entry != NormalEntry::servantStop) {
         // 7.
-        endOfRunWarnings(run, failure, err);
-        if (err.isError()) errorExit(run, failure, err);
+        if (blocks::pqpf1()(11) != 0) {
+            services::zvto2r(" [Total CPU is %r seconds.]", R"(\x)", " ", " ", services::zvcpu() - run.cpuStart, 0.0f,
+                             err);
+            if (calleeFailed(err, failure)) errorExit(run, failure, err);
+        }
+        // 8: a servant's data files and reports are its master's; it goes
+        // on at step 16.
+        if (!servant) {
+            // 9: the data files are closed here; the error exit need not again.
+            command::pqcdfe(run.dataFiles.terminalRead, err);
+            if (calleeFailed(err, failure)) errorExit(run, failure, err);
+            run.exit.tablesReady = false;
+            if (simulating) {
+                compressionAdvice(failure, err);
+                if (simulates && !err.isError()) nonzeroAdvice(run, failure, err);
+                if ((simulates || run.files.saveEquations != 0) && !err.isError()) nonzeroReport(run, failure, err);
+                if (err.isError()) errorExit(run, failure, err);
+            }
+            // 13-15.
+            endOfRunWarnings(run, failure, err);
+            if (err.isError()) errorExit(run, failure, err);
+        }
     }
-    // 9: a servant's Solution and accuracy files are complete for its master.
+    // 16.
+    if (simulating && blocks::orsng()(1) != 0) {
+        structurallySingular(failure, err);
+        errorExit(run, failure, err);
+    }
+    // 17: a servant's Solution and accuracy files are complete for its master.
     if (servant) {
         blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
         blocks::pqlg1()(blocks::lg1::kXacComplete) = 1;
     }
+    // 18.
     if (services::pqdebg()(95) != 0) {
         float mb = 0.0f;
         services::zvhmem("at the end", mb, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 10.
+    // 19.
     command::pqcmf(mainFileArgs(run), err);
     if (calleeFailed(err, failure)) {
         run.exit.tablesReady = false;
         errorExit(run, failure, err);
     }
-    // 12: a servant's Finished file, and its time.
+    if (simulating) {
+        // 20.
+        if (simulates && blocks::pqpf1()(16) != 0) {
+            multistep::xqrens(blocks::xqwens().count, err);
+            if (calleeFailed(err, failure)) errorExit(run, failure, err);
+        }
+        // 21.
+        if (blocks::shsolcheck1().recorded != 0) {
+            shockSolutionCheck(failure, err);
+            if (err.isError()) errorExit(run, failure, err);
+        }
+    }
+    // 22: a servant's Finished file, and its time.
     if (servant) {
         multistep::writeslavefinishedfile(err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
@@ -1252,6 +1735,7 @@ void normalEnd(MainRun& run, ErrMsg err)
         services::zvrelaps(lead, " ", " ", " ", zb.runstartyear, zb.runstartdayno, zb.runstartsecondsno, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
+    // 23.
     services::zvstop(err);
 }
 

@@ -20,6 +20,7 @@
 #include "command/genopts.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
+#include "driver/runloop.hpp"
 #include "services/core/errmsg.hpp"
 #include "tables/startup.hpp"
 
@@ -43,6 +44,12 @@ struct SubintervalFractions {
     double done = 0.0;     // before it
     double length = 0.0;
     double end = 0.0;      // at its end
+};
+
+// Processor and elapsed time at one moment of the run.
+struct Stamp {
+    float cpu = 0.0f;
+    std::int32_t year = 0, day = 0, seconds = 0;
 };
 
 // The main program's own run variables (not shared blocks).
@@ -93,6 +100,39 @@ struct MainRun {
     std::array<HandlingPosition, 2> handling;   // step 73
     SubintervalFractions firstAutomatic;   // step 73: the first subinterval under automatic accuracy
     ExitFlags exit;
+
+    // What the run loops keep from one stage to the next.  The entry count
+    // is `subintervalRuns`; the pass counter and the passes of this
+    // calculation are `pass.passCount` and `pass.passes`.
+    SubintervalFractions fractions;        // of the current subinterval
+    std::int32_t passNumber = 0;           // word 3 of pqpf1, kept beside it
+    std::int32_t calculationTrips = 0;     // the multi-step loop's count, fixed at its entry
+    bool extrapolate = false;              // the last iteration extrapolates
+    bool equations = false;                // the run forms and solves the model's equations
+    bool complementarities = false;        // the model has complementarities
+    bool newton = false;                   // Newton's method is used
+    bool redoReuse = false;                // a redone subinterval may keep pass 1's equations
+    bool redoRewind = false;               // handed to the equation organiser
+    bool equationsRewind = false;          // the equations work file is rewound in pass 1
+    bool equationsRewindCopy = false;
+    std::int32_t subintervalNonzeros = 0;  // counted by the equation drivers
+    bool extraPassOn = false;              // during the extra pass
+    // The once-per-run test failures of the option words "-csifludexsi=",
+    // "-csiflud=" and "-aafllast": set by the phase that acts on each.
+    struct {
+        bool csifludexsi = false;
+        bool csiflud = false;
+        bool aafllast = false;
+    } failureTestsDone;
+    bool closureDone = false;              // both never turned off once on
+    bool shocksDone = false;
+    bool selectionReusable = false;        // the statement selection of the last pass still holds
+    bool continueSubinterval = true;       // CONTSI: no updated value left its range
+    bool rangeTestsPassed = true;          // RTSIOK
+    bool stateCheck = true;                // the complementarity state check of the subinterval
+    PassArguments pass;                    // what the drivers of the current pass receive
+    Stamp subintervalStart, calculationStart, readsStart;
+    std::vector<Transition> transitions;   // every stage entered, in order
 };
 
 // The whole run; never returns (the run ends through zvstop).
@@ -102,11 +142,20 @@ struct MainRun {
 // err set and `failure` saying how.
 void startUp(MainRun& run, Failure& failure, services::ErrMsg& err);       // steps 1 to 43
 void runSetUp(MainRun& run, Failure& failure, services::ErrMsg& err);      // steps 44 to 74
-void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // the data-program run loop
+void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // the loops, to one of the ends
+// The machine from `from` until it reaches an end (a normal-end or the
+// error-exit stage), which it returns; err and `failure` say how a failed
+// run failed.
+Stage runStages(MainRun& run, Stage from, Failure& failure, services::ErrMsg& err);
 // The sizing after the preliminary pass: with coefficient memory sharing
 // the coefficient arrays are released first and, like a servant's,
 // allocated again at the end.
 void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Step 1: the values set before anything else (the shared blocks start
+// at their initial values; these are the ones a generated main program of
+// `kind` sets differently).
+void initialValues(ProgramKind kind);
 
 // Step 18: the machine-precision figure "machf" into hsinc1, and the
 // required figures of agreement clamped to 0 .. machf.
@@ -125,6 +174,11 @@ SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun
 // Step 20: a servant clears the request for displays at all steps, saying
 // so (and whether its terminal writes at all steps stay).
 void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// The servants statement: a program that does not simulate is never a
+// master; a simulating run drops or refuses it as its options require and
+// gives its servants their calculations and directories.
+void servantsStatement(MainRun& run, Failure& failure, services::ErrMsg& err);
 
 // Step 63: a servant takes the post-simulation pass switch from its
 // master's Job Info file, and sets the extra-pass switch with it.
@@ -147,6 +201,8 @@ void endOfRunWarnings(MainRun& run, Failure& failure, services::ErrMsg& err);
 
 // The error exit and the normal end; both end the process.
 [[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);
-[[noreturn]] void normalEnd(MainRun& run, services::ErrMsg err);
+// The normal end from the entry taken: the whole end after the
+// subinterval loop, from the run's totals, or a servant told to stop.
+[[noreturn]] void normalEnd(MainRun& run, services::ErrMsg err, NormalEntry entry = NormalEntry::whole);
 
 }  // namespace driver

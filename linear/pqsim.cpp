@@ -45,6 +45,7 @@
 #include "linear/singular.hpp"
 #include "linear/rhs.hpp"
 #include "linear/rhssolve.hpp"
+#include "blocks/xqnz2.hpp"
 #include "linear/sizeblocks.hpp"
 #include "manref/zvmanref.hpp"
 #include "services/arith.hpp"
@@ -1228,7 +1229,7 @@ Pqsim::Next Pqsim::factoriseMa48(ErrMsg& err)
         if (kTrace.failed(err)) return Next::Stop;
         info_(1) = -7;
     }
-    Xqnz2& least = xqnz2();
+    blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), info_(4));
     least(2) = std::max(least(2), info_(4));
     if (blocks::pqmemwf().nzshm != 0) {
@@ -1448,7 +1449,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
                 kTrace.internal("E-MINIRN,MINICN problem 0", err);
                 return Next::Stop;
             }
-            Xqnz2& least = xqnz2();
+            blocks::Xqnz2& least = blocks::xqnz2();
             least(1) = std::max(least(1), copies + b.minirn28);
             least(2) = least(3) = std::max(least(2), copies + b.minicn28);
             last.reused = true;
@@ -1487,7 +1488,7 @@ Pqsim::Next Pqsim::factoriseMa28(ErrMsg& err)
         kTrace.internal("E-MINIRN,MINICN problem 1", err);
         return Next::Stop;
     }
-    Xqnz2& least = xqnz2();
+    blocks::Xqnz2& least = blocks::xqnz2();
     least(1) = std::max(least(1), copies + b.minirn28);
     least(2) = least(3) = std::max(least(2), copies + b.minicn28);
     if (debug(8)) {
@@ -1603,7 +1604,7 @@ Pqsim::Next Pqsim::luTake(ErrMsg& err)
     std::int32_t size = 0;
     xqrnlu(unit, luse48, size, err);
     if (kTrace.failed(err)) return Next::Stop;
-    Xqnz2& least = xqnz2();
+    blocks::Xqnz2& least = blocks::xqnz2();
     std::int32_t nwmnz = 0, nwmnz1 = 0;
     if (luse48) {
         if (size > z.mmnz || size > z.mmnz1) nwmnz = nwmnz1 = size;

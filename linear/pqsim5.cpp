@@ -12,6 +12,7 @@
 #include "linear/ma48a.hpp"
 #include "linear/pivotfile.hpp"
 #include "linear/pqmnz.hpp"
+#include "blocks/xqnz2.hpp"
 #include "linear/sizeblocks.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -158,7 +159,7 @@ void pqsim5(Pqsim5Args& a, ErrMsg& err)
         if (kTrace.failed(err)) return;
         a.analysed = true;
         a.info3 = info(3);
-        Xqnz2& least = xqnz2();
+        blocks::Xqnz2& least = blocks::xqnz2();
         for (int k = 1; k <= 3; ++k) least(k) = std::max(least(k), info(3));
         if (a.nzshm) {
             big(1) = std::max(big(1), z.mmnz);

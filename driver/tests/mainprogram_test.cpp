@@ -5,10 +5,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
 #include "blocks/mslave.hpp"
+#include "blocks/cplog7.hpp"
+#include "services/core/context.hpp"
+#include "blocks/pqbas1.hpp"
+#include "blocks/xqnz2.hpp"
+#include "blocks/newtrptlog.hpp"
+#include "blocks/e2wk.hpp"
+#include "blocks/cplog8.hpp"
+#include "blocks/cplog6.hpp"
+#include "blocks/cplog5.hpp"
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
@@ -16,6 +27,7 @@
 #include "driver/mainprogram.hpp"
 #include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
+#include "services/core/text.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "sets/memsharing.hpp"
 #include "tables/runtables.hpp"
@@ -143,7 +155,18 @@ TEST_F(MainProgramSteps, SubintervalLoopStart)
         blocks::pqpf1()(1) = 7;
         MainRun run;
         run.handling[0] = {"xy", 3};
+        run.closureDone = run.shocksDone = run.selectionReusable = true;
+        run.failureTestsDone.csiflud = run.failureTestsDone.aafllast = true;
+        run.subintervalRuns = 5;
         startSubintervalLoop(run);
+        // The placement switches start off: the first subinterval fixes
+        // the closure before the shocks.
+        EXPECT_FALSE(run.closureDone);
+        EXPECT_FALSE(run.shocksDone);
+        EXPECT_FALSE(run.selectionReusable);
+        EXPECT_FALSE(run.failureTestsDone.csiflud);
+        EXPECT_FALSE(run.failureTestsDone.aafllast);
+        EXPECT_EQ(run.subintervalRuns, 0);
         for (const HandlingPosition& h : run.handling) {
             EXPECT_EQ(h.kind, "1 ");
             EXPECT_EQ(h.count, 0);
@@ -330,6 +353,197 @@ TEST_F(MainProgramSteps, EndOfRunConvergenceWarningReadsSharedStatistics)
     EXPECT_TRUE(terminalHas("  %% v in subinterval number 3."));
     EXPECT_FALSE(terminalHas("  %% u in subinterval number 3."));
     EXPECT_FALSE(h.mvsint.allocated());
+}
+
+// The error exit of a servant: with its exchange names formed it leaves
+// "fatal" in its Master Stop file and writes its Finished file; failing
+// after it knew it was a servant but before the names were formed, it
+// writes no file at all (blank names would make files of no name).
+TEST_F(MainProgramSteps, ServantErrorExitWritesItsFilesOnlyUnderTheirNames)
+{
+    namespace fs = std::filesystem;
+    enterTempDir();
+    const ErrMsg failed("E-Something went wrong");
+    {
+        blocks::mslave().isslave = 1;
+        MainRun run;
+        run.exit.logNameReported = true;
+        EXPECT_EQ(expectExit([&] { errorExit(run, Failure::found, failed); }), 1);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "a file was written under a blank name";
+    }
+    {
+        // A servant started on a directory it cannot use stops before its
+        // names are formed: exit code 1 and no file here or elsewhere.
+        startRun();
+        ErrMsg err;
+        multistep::becomeServant(1, "no-such-dir/sim-ms1", err);
+        ASSERT_TRUE(err.isError());
+        MainRun run;
+        run.exit.logNameReported = true;
+        EXPECT_EQ(expectExit([&] { errorExit(run, Failure::callee, err); }), 1);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+    startRun();
+    ASSERT_EQ(::mkdir("sim-ms2", 0700), 0);
+    ErrMsg err;
+    multistep::becomeServant(2, "sim-ms2", err);
+    ASSERT_FALSE(err.isError()) << err.text();
+    MainRun run;
+    run.exit.logNameReported = true;
+    EXPECT_EQ(expectExit([&] { errorExit(run, Failure::found, failed); }), 1);
+    const auto& ms = blocks::mslave();
+    EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavemasterstopfile)));
+    EXPECT_TRUE(fs::exists(services::trimmed(ms.thisslavefinishedfile)));
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// A simulating program starts its complementarity, Newton-report, E2K and
+// minimum-nonzero settings where a data program leaves them at zero.
+TEST_F(MainProgramSteps, InitialValuesOfASimulatingProgram)
+{
+    for (const ProgramKind kind : {ProgramKind::data, ProgramKind::simulating}) {
+        startRun();
+        initialValues(kind);
+        const std::int32_t on = kind == ProgramKind::simulating ? 1 : 0;
+        EXPECT_EQ(blocks::cplog5().redoSteps, on);
+        EXPECT_EQ(blocks::cplog6().stateBoundErrorsFatal, on);
+        EXPECT_EQ(blocks::cplog8().subtotalsOnApproxRun, on);
+        EXPECT_EQ(blocks::newtrptlog()(1), on);
+        EXPECT_EQ(blocks::e2wk().wanted, on);
+        EXPECT_EQ(blocks::xqnz2()(1), on);
+        EXPECT_EQ(blocks::xqnz2()(2), on);
+        EXPECT_EQ(blocks::xqnz2()(3), 0);
+        EXPECT_EQ(blocks::pqbas1().ispqprog, 1);
+        EXPECT_EQ(services::zvbas1().pgmaxotherwordscommandline, 15);
+    }
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// The master decisions of a simulating run, in their order: the
+// INFORMATION lines drop the servants, the refusals stop the run, and a
+// master's servants get their calculations and directories.
+TEST_F(MainProgramSteps, MasterDecisions)
+{
+    struct Case {
+        const char* name;
+        bool simulates;
+        std::int32_t calculations, servants, nzshm, reuse, numcp;
+        bool approx;
+        std::int32_t noAccurate, nsubto, subtotalsOnApprox, debug145;
+        const char* said;     // in the terminal text ("" nothing in particular)
+        const char* stop;     // the run's message ("" none)
+        std::int32_t master;
+        std::array<std::int32_t, 3> byServant;
+    };
+    const Case cases[] = {
+        {"not simulating", false, 3, 1, 0, 0, 0, false, 0, 0, 0, 0, "a simulation.  [Will not be a master.]", "", 0, {0, 0, 0}},
+        {"one calculation", true, 1, 1, 0, 0, 0, false, 0, 0, 0, 0, "since only doing 1 multi-step calculation.", "", 0,
+         {0, 0, 0}},
+        {"sharing memory", true, 3, 1, 1, 0, 0, false, 0, 0, 0, 0, "since are sharing memory. [Will not be a master.]", "", 0,
+         {0, 0, 0}},
+        {"existing equations", true, 3, 1, 0, 1, 0, false, 0, 0, 0, 0, "",
+         "E-Cannot be a master since are using existing EQ/BCV files", 1, {0, 0, 0}},
+        {"no approximate run", true, 3, 1, 0, 0, 2, false, 0, 0, 1, 0, "",
+         "E-Not be master. Are complementarities but not doing approx run", 1, {0, 0, 0}},
+        {"no accurate run", true, 3, 1, 0, 0, 2, true, 1, 0, 1, 0, "",
+         "E-Not a master. Complementarities but not doing accurate run", 1, {0, 0, 0}},
+        {"subtotals on the accurate run", true, 3, 1, 0, 0, 2, true, 0, 2, 0, 0,
+         "but you are not doing subtotals on the approximate run.",
+         "E-When a master, complement subtots must be done on approx run", 1, {0, 0, 0}},
+        {"one servant", true, 3, 1, 0, 0, 0, false, 0, 0, 0, 0, "", "", 1, {0, 0, 1}},
+        {"one servant, debug 145", true, 3, 1, 0, 0, 0, false, 0, 0, 0, 1, "", "", 1, {0, 1, 0}},
+        {"two servants", true, 3, 2, 0, 0, 0, false, 0, 0, 0, 0, "", "", 1, {0, 1, 1}},
+        {"two servants, debug 145", true, 3, 2, 0, 0, 0, false, 0, 0, 0, 1, "", "", 1, {1, 1, 0}},
+        {"two servants, two calculations", true, 2, 2, 0, 0, 0, false, 0, 0, 0, 0,
+         "[Will only use one servant since only doing 2 multi-step calculations.]", "", 1, {0, 1, 0}},
+        {"complementarities done right", true, 3, 1, 0, 0, 2, true, 0, 2, 1, 0, "", "", 1, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRun();
+        enterTempDir();
+        auto& ms = blocks::mslave();
+        ms.ismaster = 1;
+        ms.numberslaves = c.servants;
+        tables::hsinc1().pgdsim = c.simulates;
+        blocks::pqpf1()(7) = c.calculations;
+        blocks::pqpf1()(17) = c.reuse;
+        blocks::pqmemwf().nzshm = c.nzshm;
+        tables::hscomp().numcp = c.numcp;
+        blocks::cplog7().noAccurateRun = c.noAccurate;
+        tables::hsinc5().nsubto = c.nsubto;
+        blocks::cplog8().subtotalsOnApproxRun = c.subtotalsOnApprox;
+        services::pqdebg()(145) = c.debug145;
+        MainRun run;
+        run.approxRun = c.approx;
+        run.files.solutionName = services::padded("sim.sl4", 512);
+        Failure failure = Failure::callee;
+        ErrMsg err;
+        const std::size_t from = terminalText().size();
+        servantsStatement(run, failure, err);
+        EXPECT_EQ(err.trimmed(), c.stop);
+        if (*c.stop != '\0') {
+            EXPECT_EQ(failure, Failure::found);
+        }
+        const std::string said = terminalText().substr(from);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(ms.ismaster, c.master);
+        EXPECT_EQ(ms.dokmstslbyslave, c.byServant);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(std::filesystem::is_directory("sim-ms" + std::to_string(k)), c.byServant[k - 1] != 0 && *c.stop == '\0')
+                << k;
+        multistep::masterEndServants();
+    }
+}
+
+}  // namespace
+}  // namespace driver
+
+namespace driver {
+namespace {
+
+// The error exit's entries: a callee's message gets the trace line alone,
+// the main program's own message is printed with it, and an internal
+// inconsistency puts the boxed banner first and exits with 4.
+TEST_F(MainProgramSteps, ErrorExitEntries)
+{
+    struct Case {
+        Failure failure;
+        int code;
+        bool banner, message;
+    };
+    for (const Case c : {Case{Failure::callee, 1, false, false}, Case{Failure::found, 1, false, true},
+                         Case{Failure::internal, 4, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        startRun();
+        enterTempDir();
+        MainRun run;
+        run.exit.logNameReported = true;
+        const ErrMsg failed("E-Placed by the test");
+        const std::size_t from = terminalText().size();
+        EXPECT_EQ(expectExit([&] { errorExit(run, c.failure, failed); }), c.code);
+        const std::string t = terminalText().substr(from);
+        EXPECT_NE(t.find("PQPROG"), std::string::npos) << t;
+        EXPECT_EQ(t.find("A fatal error has occurred") != std::string::npos, c.banner) << t;
+        EXPECT_EQ(t.find("(E-Placed by the test)") != std::string::npos, c.message) << t;
+        if (c.banner) {
+            EXPECT_LT(t.find("A fatal error has occurred"), t.find("PQPROG")) << t;
+        }
+    }
 }
 
 }  // namespace

@@ -235,7 +235,10 @@ int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode
     services::setProgramArguments({"-cmf", name_ + ".cmf"});
     LockstepProgram lockstep(program, mode);
     lockstep.copyAfterEachPass(std::move(copies));
+    transitions_.clear();
+    observeTransitions(&transitions_);
     const int code = expectExit([&] { runProgram(lockstep.program()); });
+    observeTransitions(nullptr);
     passes = lockstep.passes();
     return code;
 }
@@ -263,6 +266,42 @@ void ProgramLockstepTest::expectBothPassesInLockstep(const ProgramDescriptor& pr
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(compareLockstepPasses(map_, passes), "");
     EXPECT_EQ(arraysWritten(), arrays);
+    EXPECT_EQ(formatTransitions(transitions_), dataRunTransitions());
+}
+
+std::vector<std::string> formatTransitions(const std::vector<Transition>& transitions)
+{
+    std::vector<std::string> lines;
+    for (const Transition& t : transitions) lines.push_back(formatTransition(t));
+    return lines;
+}
+
+std::vector<std::string> dataRunTransitions()
+{
+    // One subinterval, one calculation: the preliminary pass ends in the
+    // sizing, pass 1 in the pass tail; the loop ends at the normal end.
+    return {
+        "subinterval head ksint=0 kmstsl=0 pass=0 counter=0 isextp=0 entries=0",
+        "subinterval body ksint=1 kmstsl=0 pass=0 counter=0 isextp=0 entries=0",
+        "multi-step head ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "pass head ksint=1 kmstsl=1 pass=-1 counter=-1 isextp=0 entries=1",
+        "pass entry ksint=1 kmstsl=1 pass=-1 counter=-1 isextp=0 entries=1",
+        "pass set-up ksint=1 kmstsl=1 pass=0 counter=-1 isextp=0 entries=1",
+        "reads and formulas ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "extra statements ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "memory sizing ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "pass tail ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "pass head ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "pass entry ksint=1 kmstsl=1 pass=0 counter=0 isextp=0 entries=1",
+        "pass set-up ksint=1 kmstsl=1 pass=1 counter=0 isextp=0 entries=1",
+        "reads and formulas ksint=1 kmstsl=1 pass=1 counter=1 isextp=0 entries=1",
+        "extra statements ksint=1 kmstsl=1 pass=1 counter=1 isextp=0 entries=1",
+        "pass tail ksint=1 kmstsl=1 pass=1 counter=1 isextp=0 entries=1",
+        "multi-step tail ksint=1 kmstsl=1 pass=1 counter=1 isextp=0 entries=1",
+        "multi-step head ksint=1 kmstsl=2 pass=1 counter=1 isextp=0 entries=1",
+        "subinterval tail ksint=1 kmstsl=2 pass=1 counter=1 isextp=0 entries=1",
+        "normal end ksint=1 kmstsl=2 pass=1 counter=1 isextp=0 entries=1 entry=whole",
+    };
 }
 
 }  // namespace driver::testing

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "driver/program.hpp"
+#include "driver/runloop.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace driver::testing {
@@ -151,6 +152,12 @@ protected:
 
     std::string name_;
     std::vector<MappedStatement> map_;
+    std::vector<Transition> transitions_;   // of the last run
 };
+
+// The transitions of a data program's run of two passes (the preliminary
+// pass and pass 1), one formatted line each.
+std::vector<std::string> dataRunTransitions();
+std::vector<std::string> formatTransitions(const std::vector<Transition>& transitions);
 
 }  // namespace driver::testing
