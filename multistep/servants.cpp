@@ -153,6 +153,9 @@ bool existsIn(int dirFd, std::string_view fullName, std::string_view name)
 [[nodiscard]] bool writeLineFile(std::string_view fullName, std::string_view line)
 {
     const std::string path = trimmed(fullName);
+    // A name not formed yet is no file: never one called " " in the
+    // working directory.
+    if (path.empty() || path == " ") return false;
     ErrMsg e;
     int unit = 0;
     zvuni2("new", unit, std::string_view("SERVANTLINE"), e);

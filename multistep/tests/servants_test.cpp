@@ -271,6 +271,16 @@ TEST_F(ServantDirectories, ExchangeFilesRoundTrip)
     EXPECT_EQ(entries("sim-ms2"), (Names{"master-stop", "servant-finished.ms0", "servant-running.ms0"}));
 }
 
+// Before a servant's names are formed its one-line files have no name:
+// writing one fails and leaves no file in the working directory.
+TEST_F(ServantDirectories, OneLineFilesWithoutANameAreNotWritten)
+{
+    ErrMsg err;
+    writeslavefinishedfile(err);
+    EXPECT_EQ(err.trimmed(), "E-Could not open Servant Finished file");
+    EXPECT_EQ(entries("."), Names{}) << "names: '" << blocks::mslave().thisslavefinishedfile << "'";
+}
+
 TEST_F(ServantDirectories, AServantRefusesAnUnfitDirectory)
 {
     ASSERT_EQ(::mkdir("open", 0755), 0);
