@@ -278,5 +278,65 @@ TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
     }
 }
 
+// Option 149 with keep adding: a new entry brings the whole submatrix of
+// its equation block and variable into the union, as zeros, each entry
+// once however many new entries share the submatrix.  Two equation blocks
+// of 3 rows (the second with a block of status other than 'c' before it,
+// which has no rows) and two condensed variables of 3 columns.
+TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        std::vector<std::pair<std::int32_t, std::int32_t>> news;
+        std::int32_t added;   // zeros beyond the new entries
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{{1, 5}}, 8, {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        // Rows 4..6 of "low" by the columns 1..3 of "xa": (4, 1) is there
+        // already, and the second new entry's pair adds nothing more.
+        {{{5, 2}, {6, 3}}, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 40 * t.ne() + 100);
+        tables::Hsinc1& t1 = tables::hsinc1();
+        t1.numeq = 3;
+        t1.numcvc = 2;
+        t1.numvc = 2;
+        ASSERT_TRUE(t1.eqstat.allocate({3}) && t1.neq.allocate({3}) && t1.eqnam.allocate({3}) &&
+                    t1.endcmp.allocate({2}) && t1.cvcnam.allocate({2}) && t1.vcnam.allocate({2}));
+        t1.eqstat(1) = 'c';
+        t1.eqstat(2) = 'x';
+        t1.eqstat(3) = 'c';
+        t1.neq(1) = 3;
+        t1.neq(2) = 4;
+        t1.neq(3) = 3;
+        t1.eqnam(1) = "top";
+        t1.eqnam(2) = "other";
+        t1.eqnam(3) = "low";
+        t1.endcmp(1) = t1.endcmp(2) = 3;
+        t1.cvcnam(1) = t1.vcnam(2) = "xa";
+        t1.cvcnam(2) = t1.vcnam(1) = "xb";
+        services::pqdebg()(149) = 1;
+        PqsimArgs a = args(1);
+        a.keepAdding = "yes";
+        a.modify = "no   ";
+        ASSERT_OK(pass(t, a));
+        Triplets more = t;
+        for (const auto& [r, col] : c.news) more.add(r, col, 0.25f);
+        clearOutput();
+        a = args(2);
+        a.keepAdding = "yes";
+        a.modify = "no   ";
+        ASSERT_OK(pass(more, a));
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        EXPECT_TRUE(record().freshAnalysis);
+        EXPECT_EQ(record().lhsnz, more.ne() + c.added);
+    }
+}
+
 }  // namespace
 }  // namespace linear
