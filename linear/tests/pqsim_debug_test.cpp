@@ -3,6 +3,7 @@
 // condensed-variable tables copied at every pass.
 #include "linear/pqsim.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -336,6 +337,29 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
         EXPECT_TRUE(record().freshAnalysis);
         EXPECT_EQ(record().lhsnz, more.ne() + c.added);
     }
+}
+
+// Option 135 pauses before the right-hand sides are formed, once in the
+// pass and once in the routine forming them; each pause takes a typed line
+// and the pass then solves as usual.
+TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
+{
+    const Triplets t = cycleAndTail();
+    startPasses(t.n, 20 * t.ne() + 100);
+    services::pqdebg()(135) = 1;
+    typeLines({"", ""});
+    PqsimArgs a = args(1);
+    ASSERT_OK(pass(t, a));
+    const services::testing::Lines& lines = terminal();
+    const auto at = [&](const std::string& piece) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+    };
+    const auto first = at("About to call PQSIM1. C/R to continue");
+    const auto second = at("Calling PQSIM1. C/R to continue");
+    ASSERT_NE(first, lines.end()) << terminalText();
+    ASSERT_NE(second, lines.end()) << terminalText();
+    EXPECT_LT(first, second);
 }
 
 }  // namespace
