@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -309,15 +310,10 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
         t1.numvc = 2;
         ASSERT_TRUE(t1.eqstat.allocate({3}) && t1.neq.allocate({3}) && t1.eqnam.allocate({3}) &&
                     t1.endcmp.allocate({2}) && t1.cvcnam.allocate({2}) && t1.vcnam.allocate({2}));
-        t1.eqstat(1) = 'c';
-        t1.eqstat(2) = 'x';
-        t1.eqstat(3) = 'c';
-        t1.neq(1) = 3;
-        t1.neq(2) = 4;
-        t1.neq(3) = 3;
-        t1.eqnam(1) = "top";
-        t1.eqnam(2) = "other";
-        t1.eqnam(3) = "low";
+        const std::tuple<char, std::int32_t, const char*> blocks[] = {{'c', 3, "top"}, {'x', 4, "other"},
+                                                                      {'c', 3, "low"}};
+        for (std::int32_t e = 1; e <= 3; ++e)
+            std::tie(t1.eqstat(e), t1.neq(e), t1.eqnam(e)) = blocks[e - 1];
         t1.endcmp(1) = t1.endcmp(2) = 3;
         t1.cvcnam(1) = t1.vcnam(2) = "xa";
         t1.cvcnam(2) = t1.vcnam(1) = "xb";
