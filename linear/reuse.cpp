@@ -431,41 +431,46 @@ void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t
     Pqmnz& z = pqmnz();
     Tables t;
     const std::int32_t n = w.n;
-    // Rows of each column added so far, so that no entry goes in twice.
+    // Rows of each column added so far, so that no entry goes in twice,
+    // and a row marker for the column being filled.
     std::vector<std::vector<std::int32_t>> added(static_cast<std::size_t>(n) + 1);
-    std::vector<std::int32_t> stamp(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<std::int32_t> mark(static_cast<std::size_t>(n) + 1, 0);
+    std::int32_t stamp = 0;
     std::int32_t total = 0;
     for (const auto& [row, col] : newEntries) {
         const std::int32_t eqRow = w.transposed ? col : row, varCol = w.transposed ? row : col;
         std::int32_t firstRow = 0, firstCol = 0;
         const std::int32_t eq = equationBlockOf(eqRow, firstRow);
+        if (eq == 0) return kTrace.internal("E-Did not find submatrix", err);
         const std::int32_t cv = condensedVariableOf(varCol, firstCol);
-        if (eq == 0 || cv == 0) return kTrace.internal("E-NewEntryVCNO problem", err);
-        const std::string_view cvName = services::trimmedView(t1.cvcnam(cv));
+        const std::string_view cvName = cv == 0 ? std::string_view() : services::trimmedView(t1.cvcnam(cv));
         bool known = false;
-        for (std::int32_t v = 1; v <= t1.numvc && !known; ++v) known = services::trimmedView(t1.vcnam(v)) == cvName;
+        for (std::int32_t v = 1; v <= t1.numvc && cv != 0 && !known; ++v)
+            known = services::trimmedView(t1.vcnam(v)) == cvName;
         if (!known) return kTrace.internal("E-NewEntryVCNO problem", err);
-        const std::int32_t rows = t1.neq(eq), cols = t1.endcmp(cv);
-        services::zvto2i("[New submatrix is of size %i by %i.]", R"(\x)", w.transposed ? cols : rows,
-                         w.transposed ? rows : cols, err);
+        // The submatrix in the left-hand side: equation rows by variable
+        // columns, or the other way round when transposed.
+        const std::int32_t lhsRows = w.transposed ? t1.endcmp(cv) : t1.neq(eq);
+        const std::int32_t lhsCols = w.transposed ? t1.neq(eq) : t1.endcmp(cv);
+        const std::int32_t rowBase = w.transposed ? firstCol : firstRow;
+        const std::int32_t colBase = w.transposed ? firstRow : firstCol;
+        services::zvto2i("[New submatrix is of size %i by %i.]", R"(\x)", lhsRows, lhsCols, err);
         if (kTrace.failed(err)) return;
         services::zvtog("t", 0, R"(\n [Eq: %t. Var: %t.])", R"(\x)", R"(\x)", services::trimmedView(t1.eqnam(eq)),
                         cvName, " ", 0, 0, 0.0f, 0.0f, err);
         if (kTrace.failed(err)) return;
         if (!storedSubmatEntriesOk) continue;
         std::int32_t fromThis = 0;
-        for (std::int32_t j = 1; j <= cols && storedSubmatEntriesOk; ++j) {
-            for (std::int32_t i = 1; i <= rows && storedSubmatEntriesOk; ++i) {
-                const std::int32_t r = w.transposed ? firstCol + j : firstRow + i;
-                const std::int32_t c = w.transposed ? firstRow + i : firstCol + j;
-                if (r < 1 || r > n || c < 1 || c > n) continue;
-                auto& mine = added[static_cast<std::size_t>(c)];
-                if (stamp[static_cast<std::size_t>(c)] == 0) {
-                    // Mark the column's rows once: the stored ones and those added.
-                    stamp[static_cast<std::size_t>(c)] = 1;
-                    for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) mine.push_back(z.eqrow(p));
-                }
-                if (std::find(mine.begin(), mine.end(), r) != mine.end()) continue;
+        for (std::int32_t c = colBase + 1; c <= std::min(colBase + lhsCols, n) && storedSubmatEntriesOk; ++c) {
+            auto& mine = added[static_cast<std::size_t>(c)];
+            ++stamp;
+            for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) {
+                const std::int32_t r = z.eqrow(p);
+                if (r >= 1 && r <= n) mark[static_cast<std::size_t>(r)] = stamp;
+            }
+            for (const std::int32_t r : mine) mark[static_cast<std::size_t>(r)] = stamp;
+            for (std::int32_t r = rowBase + 1; r <= std::min(rowBase + lhsRows, n); ++r) {
+                if (mark[static_cast<std::size_t>(r)] == stamp) continue;
                 const std::int32_t pos = nz + total + 1;
                 if (pos > maxpos) {
                     storedSubmatEntriesOk = false;
@@ -478,6 +483,7 @@ void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t
                 z.eqcoef(pos) = 0.0f;
                 z.eqrow(pos) = r;
                 z.eqcol(pos) = c;
+                mark[static_cast<std::size_t>(r)] = stamp;
                 mine.push_back(r);
                 ++total;
                 ++fromThis;

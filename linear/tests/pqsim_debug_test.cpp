@@ -290,14 +290,19 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
     const Triplets t = cycleAndTail();
     struct Case {
         std::vector<std::pair<std::int32_t, std::int32_t>> news;
+        bool transpose;
         std::int32_t added;   // zeros beyond the new entries
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{{1, 5}}, 8, {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        {{{1, 5}}, false, 8, {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
         // Rows 4..6 of "low" by the columns 1..3 of "xa": (4, 1) is there
         // already, and the second new entry's pair adds nothing more.
-        {{{5, 2}, {6, 3}}, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
+        {{{5, 2}, {6, 3}}, false, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
+        // Decomposing the transpose, the rows are the variables' columns:
+        // (2, 6) is row 6 of "xb" in column 2 of "top", and the submatrix
+        // is rows 4..6 by columns 1..3 of the transpose.
+        {{{2, 6}}, true, 8, {"[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.back());
@@ -321,13 +326,12 @@ TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
         PqsimArgs a = args(1);
         a.keepAdding = "yes";
         a.modify = "no   ";
+        a.transpose = c.transpose;
         ASSERT_OK(pass(t, a));
         Triplets more = t;
         for (const auto& [r, col] : c.news) more.add(r, col, 0.25f);
         clearOutput();
-        a = args(2);
-        a.keepAdding = "yes";
-        a.modify = "no   ";
+        a.pass = 2;
         ASSERT_OK(pass(more, a));
         for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
         EXPECT_TRUE(record().freshAnalysis);
