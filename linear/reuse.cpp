@@ -363,13 +363,141 @@ void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit,
             z.eqcol(w.lhsnzPivot + k) = z.eqcol(from + k);
         }
         nz = w.lhsnzPivot + w.nnew;
+        // The new entries' places, before the sort mixes them in.
+        std::vector<std::pair<std::int32_t, std::int32_t>> newEntries;
+        if (w.wholeSubmatrices)
+            for (std::int32_t k = 1; k <= w.nnew; ++k)
+                newEntries.emplace_back(z.eqrow(w.lhsnzPivot + k), z.eqcol(w.lhsnzPivot + k));
         sortByColumn(t, n, nz, z);
+        if (w.wholeSubmatrices) {
+            bool submatOk = true;
+            pqsim3sm(w, newEntries, nz, std::min(z.mmnz48, z.mmnz2), submatOk, err);
+            if (kTrace.failed(err)) return;
+        }
     }
     if (!kTrace.print(w.lhsnzPivot < w.nznow ? "(Unable to reuse pivots - more LHS entries this time)"
                                              : "(Unable to reuse pivots - one entry in new position)",
                       err))
         return;
     result = "6499";
+}
+
+// ---- pqsim3sm ------------------------------------------------------------
+
+namespace {
+
+// The equation block holding row `row` of the condensed system (blocks of
+// status 'c', NEQ rows each) and the block's first row less one; 0 when
+// no block holds it.
+std::int32_t equationBlockOf(std::int32_t row, std::int32_t& before)
+{
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    std::int64_t done = 0;
+    for (std::int32_t e = 1; e <= t1.numeq; ++e) {
+        if (t1.eqstat(e) != 'c') continue;
+        if (row <= done + t1.neq(e)) {
+            before = static_cast<std::int32_t>(done);
+            return e;
+        }
+        done += t1.neq(e);
+    }
+    return 0;
+}
+
+// The condensed variable holding column `column` (ENDCMP columns each, in
+// table order, as the columns are named) and its first column less one.
+std::int32_t condensedVariableOf(std::int32_t column, std::int32_t& before)
+{
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    std::int64_t done = 0;
+    for (std::int32_t v = 1; v <= t1.numcvc; ++v) {
+        if (column <= done + t1.endcmp(v)) {
+            before = static_cast<std::int32_t>(done);
+            return v;
+        }
+        done += t1.endcmp(v);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t>> newEntries, std::int32_t& nz,
+              std::int32_t maxpos, bool& storedSubmatEntriesOk, ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQSIM3SM"};
+    storedSubmatEntriesOk = true;
+    const tables::Hsinc1& t1 = tables::hsinc1();
+    Pqmnz& z = pqmnz();
+    Tables t;
+    const std::int32_t n = w.n;
+    // Rows of each column added so far, so that no entry goes in twice,
+    // and a row marker for the column being filled.
+    std::vector<std::vector<std::int32_t>> added(static_cast<std::size_t>(n) + 1);
+    std::vector<std::int32_t> mark(static_cast<std::size_t>(n) + 1, 0);
+    std::int32_t stamp = 0;
+    std::int32_t total = 0;
+    for (const auto& [row, col] : newEntries) {
+        const std::int32_t eqRow = w.transposed ? col : row, varCol = w.transposed ? row : col;
+        std::int32_t firstRow = 0, firstCol = 0;
+        const std::int32_t eq = equationBlockOf(eqRow, firstRow);
+        if (eq == 0) return kTrace.internal("E-Did not find submatrix", err);
+        const std::int32_t cv = condensedVariableOf(varCol, firstCol);
+        const std::string_view cvName = cv == 0 ? std::string_view() : services::trimmedView(t1.cvcnam(cv));
+        bool known = false;
+        for (std::int32_t v = 1; v <= t1.numvc && cv != 0 && !known; ++v)
+            known = services::trimmedView(t1.vcnam(v)) == cvName;
+        if (!known) return kTrace.internal("E-NewEntryVCNO problem", err);
+        // The submatrix in the left-hand side: equation rows by variable
+        // columns, or the other way round when transposed.
+        const std::int32_t lhsRows = w.transposed ? t1.endcmp(cv) : t1.neq(eq);
+        const std::int32_t lhsCols = w.transposed ? t1.neq(eq) : t1.endcmp(cv);
+        const std::int32_t rowBase = w.transposed ? firstCol : firstRow;
+        const std::int32_t colBase = w.transposed ? firstRow : firstCol;
+        services::zvto2i("[New submatrix is of size %i by %i.]", R"(\x)", lhsRows, lhsCols, err);
+        if (kTrace.failed(err)) return;
+        services::zvtog("t", 0, R"(\n [Eq: %t. Var: %t.])", R"(\x)", R"(\x)", services::trimmedView(t1.eqnam(eq)),
+                        cvName, " ", 0, 0, 0.0f, 0.0f, err);
+        if (kTrace.failed(err)) return;
+        if (!storedSubmatEntriesOk) continue;
+        std::int32_t fromThis = 0;
+        for (std::int32_t c = colBase + 1; c <= std::min(colBase + lhsCols, n) && storedSubmatEntriesOk; ++c) {
+            auto& mine = added[static_cast<std::size_t>(c)];
+            ++stamp;
+            for (std::int32_t p = t.COLPTR(c); p < t.COLPTR(c + 1); ++p) {
+                const std::int32_t r = z.eqrow(p);
+                if (r >= 1 && r <= n) mark[static_cast<std::size_t>(r)] = stamp;
+            }
+            for (const std::int32_t r : mine) mark[static_cast<std::size_t>(r)] = stamp;
+            for (std::int32_t r = rowBase + 1; r <= std::min(rowBase + lhsRows, n); ++r) {
+                if (mark[static_cast<std::size_t>(r)] == stamp) continue;
+                const std::int32_t pos = nz + total + 1;
+                if (pos > maxpos) {
+                    storedSubmatEntriesOk = false;
+                    services::zvtog("t", 0, "DoFullSubmatrix. %t. ThisEqCoefPos=%i, MaxEqCoefPosUse=%i.", R"(\x)",
+                                    R"(\x)", "Setting StoredSubmatEntriesOk false", " ", " ", pos, maxpos, 0.0f, 0.0f,
+                                    err);
+                    if (kTrace.failed(err)) return;
+                    break;
+                }
+                z.eqcoef(pos) = 0.0f;
+                z.eqrow(pos) = r;
+                z.eqcol(pos) = c;
+                mark[static_cast<std::size_t>(r)] = stamp;
+                mine.push_back(r);
+                ++total;
+                ++fromThis;
+            }
+        }
+        if (debug(147) && storedSubmatEntriesOk) {
+            services::zvto1(" [Added an extra %i entries from this submatrix.]", " ", fromThis, err);
+            if (kTrace.failed(err)) return;
+        }
+    }
+    services::zvto1("NumberNewEntries2=%i", " ", total, err);
+    if (kTrace.failed(err)) return;
+    nz += total;
+    sortByColumn(t, n, nz, z);
 }
 
 // Debug switch 94: EQCOL(1..newne), the JCN map, must be a permutation.
@@ -716,6 +844,8 @@ void pqsim3(Pqsim3Args& a, ErrMsg& err)
         w.aboveOnly = aboveOnly;
         w.keepAddingOption = a.keepAdding || debug(147);
         w.keepAdding = keepAdd;
+        w.wholeSubmatrices = debug(149) && keepAdd;
+        w.transposed = a.transpose;
         w.colcount = colcount;
         w.incount = incount;
         w.abovecount = abovecount;

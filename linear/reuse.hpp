@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "services/core/errmsg.hpp"
 
@@ -72,6 +73,8 @@ struct ReuseWalk {
     bool aboveOnly = false;
     bool keepAddingOption = false;      // the keep-adding option itself
     bool keepAdding = false;            // in force after the debug switches
+    bool wholeSubmatrices = false;      // debug switch 149 with keep adding
+    bool transposed = false;            // the left-hand side is transposed
     bool isLastLhsEntry = false;
     bool storedNewEntriesOk = true;     // every new entry was collected
     bool pivotsModified = false;
@@ -98,6 +101,14 @@ std::string_view pqsim3pm1(ReuseWalk& w, std::int32_t row, std::int32_t pcol, se
 // union with the kept one formed).  nz: the entries on return.
 void pqsim3cl(ReuseWalk& w, std::int32_t& nz, std::string_view pivath, int unit, bool cpurep, std::string& result,
               services::ErrMsg& err);
+// Debug switch 149: adds, with the value 0, every missing entry of the
+// whole submatrix (equation block by condensed variable) holding each new
+// entry (row, column) of `newEntries`, to the nz entries sorted by column;
+// nz grows, and the entries are sorted again.  No entry goes beyond maxpos:
+// the first that would sets storedSubmatEntriesOk to false and ends the
+// additions.
+void pqsim3sm(ReuseWalk& w, std::span<const std::pair<std::int32_t, std::int32_t>> newEntries, std::int32_t& nz,
+              std::int32_t maxpos, bool& storedSubmatEntriesOk, services::ErrMsg& err);
 // Inserts the collected new entries into the kept pivot information.
 void pqsim3m(ReuseWalk& w, std::string_view pivath, int unit, bool cpurep, std::int32_t& newne,
              services::ErrMsg& err);

@@ -3,8 +3,10 @@
 // condensed-variable tables copied at every pass.
 #include "linear/pqsim.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -276,6 +278,88 @@ TEST_F(PqsimDebugTest, Option177KeepsItsCopyOnAReservedName)
         for (const std::string& line : lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
         expectUsersFileAndNoCopy();
     }
+}
+
+// Option 149 with keep adding: a new entry brings the whole submatrix of
+// its equation block and variable into the union, as zeros, each entry
+// once however many new entries share the submatrix.  Two equation blocks
+// of 3 rows (the second with a block of status other than 'c' before it,
+// which has no rows) and two condensed variables of 3 columns.
+TEST_F(PqsimDebugTest, Option149AddsTheWholeSubmatrixOfANewEntry)
+{
+    const Triplets t = cycleAndTail();
+    struct Case {
+        std::vector<std::pair<std::int32_t, std::int32_t>> news;
+        bool transpose;
+        std::int32_t added;   // zeros beyond the new entries
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{{1, 5}}, false, 8, {"[New submatrix is of size 3 by 3.]", "[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+        // Rows 4..6 of "low" by the columns 1..3 of "xa": (4, 1) is there
+        // already, and the second new entry's pair adds nothing more.
+        {{{5, 2}, {6, 3}}, false, 6, {"[Eq: low. Var: xa.]", "NumberNewEntries2=6"}},
+        // Decomposing the transpose, the rows are the variables' columns:
+        // (2, 6) is row 6 of "xb" in column 2 of "top", and the submatrix
+        // is rows 4..6 by columns 1..3 of the transpose.
+        {{{2, 6}}, true, 8, {"[Eq: top. Var: xb.]", "NumberNewEntries2=8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        freshRun();
+        clearOutput();
+        startPasses(t.n, 40 * t.ne() + 100);
+        tables::Hsinc1& t1 = tables::hsinc1();
+        t1.numeq = 3;
+        t1.numcvc = 2;
+        t1.numvc = 2;
+        ASSERT_TRUE(t1.eqstat.allocate({3}) && t1.neq.allocate({3}) && t1.eqnam.allocate({3}) &&
+                    t1.endcmp.allocate({2}) && t1.cvcnam.allocate({2}) && t1.vcnam.allocate({2}));
+        const std::tuple<char, std::int32_t, const char*> blocks[] = {{'c', 3, "top"}, {'x', 4, "other"},
+                                                                      {'c', 3, "low"}};
+        for (std::int32_t e = 1; e <= 3; ++e)
+            std::tie(t1.eqstat(e), t1.neq(e), t1.eqnam(e)) = blocks[e - 1];
+        t1.endcmp(1) = t1.endcmp(2) = 3;
+        t1.cvcnam(1) = t1.vcnam(2) = "xa";
+        t1.cvcnam(2) = t1.vcnam(1) = "xb";
+        services::pqdebg()(149) = 1;
+        PqsimArgs a = args(1);
+        a.keepAdding = "yes";
+        a.modify = "no   ";
+        a.transpose = c.transpose;
+        ASSERT_OK(pass(t, a));
+        Triplets more = t;
+        for (const auto& [r, col] : c.news) more.add(r, col, 0.25f);
+        clearOutput();
+        a.pass = 2;
+        ASSERT_OK(pass(more, a));
+        for (const std::string& line : c.lines) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+        EXPECT_TRUE(record().freshAnalysis);
+        EXPECT_EQ(record().lhsnz, more.ne() + c.added);
+    }
+}
+
+// Option 135 pauses before the right-hand sides are formed, once in the
+// pass and once in the routine forming them; each pause takes a typed line
+// and the pass then solves as usual.
+TEST_F(PqsimDebugTest, Option135PausesBeforeTheRightHandSides)
+{
+    const Triplets t = cycleAndTail();
+    startPasses(t.n, 20 * t.ne() + 100);
+    services::pqdebg()(135) = 1;
+    typeLines({"", ""});
+    PqsimArgs a = args(1);
+    ASSERT_OK(pass(t, a));
+    const services::testing::Lines& lines = terminal();
+    const auto at = [&](const std::string& piece) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+    };
+    const auto first = at("About to call PQSIM1. C/R to continue");
+    const auto second = at("Calling PQSIM1. C/R to continue");
+    ASSERT_NE(first, lines.end()) << terminalText();
+    ASSERT_NE(second, lines.end()) << terminalText();
+    EXPECT_LT(first, second);
 }
 
 }  // namespace
