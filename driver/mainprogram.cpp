@@ -8,6 +8,7 @@
 #include "auxfiles/auxopen.hpp"
 #include "auxfiles/identity.hpp"
 #include "auxfiles/install.hpp"
+#include "auxfiles/levelsresults.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "blocks/cpch1.hpp"
 #include "blocks/cplog1.hpp"
@@ -71,6 +72,7 @@
 #include "results/coefficientfiles.hpp"
 #include "results/facenumbers.hpp"
 #include "results/install.hpp"
+#include "results/levels.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
 #include "command/datafiles.hpp"
@@ -1657,6 +1659,13 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     internalFound("E-Shock/Solution check problem", failure, err);
 }
 
+// The whole of an array, for the callees that take spans.
+template <class T>
+std::span<const T> whole(const services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
 // Steps 1 to 3: the accuracy summary of the overall results and, on the
 // Solution file, its texts and the accumulated linear solution.  A run of
 // other than three calculations has no accuracy records to summarise.
@@ -1697,11 +1706,28 @@ void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failur
             services::HeaderEchoOff echo(err);
             if (calleeFailed(err, failure)) return;
             harray::putrv(solutionUnit, "LINA",
-                          std::span<const float>(h.endsol.data(), static_cast<std::size_t>(h.endsol.size())), 1,
-                          h.tbcol, 1, "Linear solution accumulated (including shocked components)", err);
+                          whole(h.endsol), 1, h.tbcol, 1, "Linear solution accumulated (including shocked components)", err);
         }
         (void)calleeFailed(err, failure);
     }
+}
+
+// Step 5: the levels after the simulation and, with levels results on,
+// the levels results on the Solution file.
+void postSimulationLevels(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    tables::Hsinc5& h = tables::hsinc5();
+    const results::LevelsVariables table{whole(m.ncp), whole(m.vcstat), whole(m.vclev), whole(m.vclevc)};
+    results::pqfnlv(run.dolevl, "post", table, whole(m.bvctp), whole(h.endsol), whole(h.prelev),
+                    {h.pstlev.data(), static_cast<std::size_t>(h.pstlev.size())}, err);
+    if (calleeFailed(err, failure) || run.general.levelsResults == 0) return;
+    {
+        services::HeaderEchoOff echo(err);
+        if (calleeFailed(err, failure)) return;
+        auxfiles::wrlsl4(blocks::pqun1()(12), services::zvbas1().programslfilewritetype, "A", err);
+    }
+    (void)calleeFailed(err, failure);
 }
 
 }  // namespace
@@ -1715,6 +1741,11 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
     // 1-3: only a run that went through its subinterval loop has results.
     if (entry == NormalEntry::whole && simulates) {
         accuracyAndLinearSolution(run, servant, failure, err);
+        if (err.isError()) errorExit(run, failure, err);
+    }
+    // 5.
+    if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
+        postSimulationLevels(run, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
     // The first steps, the Solution file's accuracy summary, linear

@@ -54,7 +54,8 @@ protected:
 // The Solution file's accuracy summary and accumulated linear solution at
 // the end of a run through its subinterval loop: ACSV and ACSD only with
 // three calculations, "LINA" only with three, levels results and debug
-// switch 116, and the overall summary only after several subintervals.
+// switch 116, and the overall summary only after several subintervals;
+// the levels after the simulation always.
 TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
 {
     struct Case {
@@ -80,6 +81,16 @@ TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
         tables::allmv(4, err);
         tables::hsinc5().tbcol = 3;
         for (std::int64_t i = 1; i <= 4; ++i) tables::hsinc5().endsol(i) = 0.5f * static_cast<float>(i);
+        // One condensed change variable of three components with levels.
+        auto& m = tables::hsinc1();
+        m.numvc = 1;
+        m.numbvc = 1;
+        ASSERT_TRUE(m.ncp.allocate({1}, 3) && m.vcstat.allocate({1}, 'c') && m.vclev.allocate({1}, 1) &&
+                    m.vclevc.allocate({1}, services::blanks(16)) && m.bvcncp.allocate({1}, 3) &&
+                    m.bvctp.allocate({1}, 'c') && m.vclvc1.allocate({1}, 'y'));
+        tables::alllva(3, true, err);
+        tables::hsinc5().tlval = 3;
+        for (std::int64_t i = 1; i <= 3; ++i) tables::hsinc5().prelev(i) = 10.0f * static_cast<float>(i);
         for (const char* type : {"v", "d"}) {
             tables::pqacsall(type, 1, err);
             auto& z = tables::zvaccsum();
@@ -103,6 +114,10 @@ TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
         EXPECT_EQ(has("ACSV"), c.summaries);
         EXPECT_EQ(has("ACSD"), c.summaries);
         ASSERT_EQ(has("LINA"), c.linear);
+        // The levels after the simulation are the levels before plus the
+        // changes, on the file in every case.
+        EXPECT_EQ(tables::hsinc5().pstlev(3), 31.5f);
+        EXPECT_TRUE(has("LEVA"));
         if (!c.linear) continue;
         const int unit = harray::testing::openUnit(sl4, false);
         std::vector<float> values(4, 0.0f);
