@@ -1705,8 +1705,8 @@ void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failur
         {
             services::HeaderEchoOff echo(err);
             if (calleeFailed(err, failure)) return;
-            harray::putrv(solutionUnit, "LINA",
-                          whole(h.endsol), 1, h.tbcol, 1, "Linear solution accumulated (including shocked components)", err);
+            harray::putrv(solutionUnit, "LINA", whole(h.endsol), 1, h.tbcol, 1,
+                          "Linear solution accumulated (including shocked components)", err);
         }
         (void)calleeFailed(err, failure);
     }
@@ -1743,14 +1743,15 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         accuracyAndLinearSolution(run, servant, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
+    // 4 and 6, the final shock check and the final complementarity state
+    // check, are not called here yet.
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
-    // The first steps, the Solution file's accuracy summary, linear
-    // solution and levels, belong to a run that reached the end of its
-    // subinterval loop; the other entries join further on.
+    // 7 onwards: the entries that did not go through the loop join here,
+    // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {
         // 7.
         if (blocks::pqpf1()(11) != 0) {
