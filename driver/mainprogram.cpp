@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <span>
 
+#include "auxfiles/accuracysummary.hpp"
 #include "auxfiles/auxcheck.hpp"
 #include "auxfiles/auxopen.hpp"
 #include "auxfiles/identity.hpp"
 #include "auxfiles/install.hpp"
+#include "auxfiles/levelsresults.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "blocks/cpch1.hpp"
 #include "blocks/cplog1.hpp"
@@ -61,6 +63,7 @@
 #include "harray/headersearch.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
+#include "multistep/accuracysummary.hpp"
 #include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
@@ -69,6 +72,7 @@
 #include "results/coefficientfiles.hpp"
 #include "results/facenumbers.hpp"
 #include "results/install.hpp"
+#include "results/levels.hpp"
 #include "results/rangetests.hpp"
 #include "command/pqondf.hpp"
 #include "command/datafiles.hpp"
@@ -1655,6 +1659,77 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     internalFound("E-Shock/Solution check problem", failure, err);
 }
 
+// The whole of an array, for the callees that take spans.
+template <class T>
+std::span<const T> whole(const services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// Steps 1 to 3: the accuracy summary of the overall results and, on the
+// Solution file, its texts and the accumulated linear solution.  A run of
+// other than three calculations has no accuracy records to summarise.
+void accuracyAndLinearSolution(const MainRun& run, bool servant, Failure& failure, ErrMsg& err)
+{
+    const std::int32_t calculations = blocks::pqpf1()(7);
+    // 1.
+    if (blocks::pqpf1()(2) > 1 && !servant) {
+        const bool onFile = blocks::pqmemwf().usefgawk != 0;
+        if (onFile) {
+            sets::pqarfga(true, err);
+            if (calleeFailed(err, failure)) return;
+        }
+        multistep::OverallSummary call;
+        call.xacUnit = blocks::pqun1()(18);
+        call.xacOpen = blocks::pqlg1()(blocks::lg1::kXacOpen) != 0;
+        call.calculations = calculations;
+        call.automaticAccuracy = blocks::pqrcw1().automaticAccuracy != 0;
+        call.subintervals = blocks::pqpf1()(2);
+        multistep::pqwoas(call, tables::hsinc5().vnfga, err);
+        if (calleeFailed(err, failure)) return;
+        if (onFile) {
+            tables::dalfga(err);
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+    const bool solutionOpen = blocks::pqlg1()(blocks::lg1::kSolutionOpen) != 0;
+    const int solutionUnit = blocks::pqun1()(12);
+    // 2.
+    if (solutionOpen && calculations == 3) {
+        auxfiles::zvwiacs("w", solutionUnit, 0, err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 3.
+    if (calculations == 3 && solutionOpen && run.general.levelsResults != 0 && services::pqdebg()(116) != 0) {
+        const tables::Hsinc5& h = tables::hsinc5();
+        {
+            services::HeaderEchoOff echo(err);
+            if (calleeFailed(err, failure)) return;
+            harray::putrv(solutionUnit, "LINA", whole(h.endsol), 1, h.tbcol, 1,
+                          "Linear solution accumulated (including shocked components)", err);
+        }
+        (void)calleeFailed(err, failure);
+    }
+}
+
+// Step 5: the levels after the simulation and, with levels results on,
+// the levels results on the Solution file.
+void postSimulationLevels(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const tables::Hsinc1& m = tables::hsinc1();
+    tables::Hsinc5& h = tables::hsinc5();
+    const results::LevelsVariables table{whole(m.ncp), whole(m.vcstat), whole(m.vclev), whole(m.vclevc)};
+    results::pqfnlv(run.dolevl, "post", table, whole(m.bvctp), whole(h.endsol), whole(h.prelev),
+                    {h.pstlev.data(), static_cast<std::size_t>(h.pstlev.size())}, err);
+    if (calleeFailed(err, failure) || run.general.levelsResults == 0) return;
+    {
+        services::HeaderEchoOff echo(err);
+        if (calleeFailed(err, failure)) return;
+        auxfiles::wrlsl4(blocks::pqun1()(12), services::zvbas1().programslfilewritetype, "A", err);
+    }
+    (void)calleeFailed(err, failure);
+}
+
 }  // namespace
 
 void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
@@ -1663,9 +1738,20 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
     const bool servant = blocks::mslave().isslave != 0;
     const bool simulating = simulatingKind(run);
     const bool simulates = tables::hsinc1().pgdsim;
-    // The first steps, the Solution file's accuracy summary, linear
-    // solution and levels, belong to a run that reached the end of its
-    // subinterval loop; the other entries join further on.
+    // 1-3: only a run that went through its subinterval loop has results.
+    if (entry == NormalEntry::whole && simulates) {
+        accuracyAndLinearSolution(run, servant, failure, err);
+        if (err.isError()) errorExit(run, failure, err);
+    }
+    // 4 and 6, the final shock check and the final complementarity state
+    // check, are not called here yet.
+    // 5.
+    if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
+        postSimulationLevels(run, failure, err);
+        if (err.isError()) errorExit(run, failure, err);
+    }
+    // 7 onwards: the entries that did not go through the loop join here,
+    // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {
         // 7.
         if (blocks::pqpf1()(11) != 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,11 +12,16 @@
 #include <vector>
 
 #include "blocks/mslave.hpp"
+#include "blocks/pqlg1.hpp"
+#include "blocks/pqpf1.hpp"
+#include "blocks/pqun1.hpp"
 #include "blocks/orsng.hpp"
 #include "blocks/shsolcheck1.hpp"
 #include "blocks/shsolcheck2.hpp"
 #include "blocks/xqnz2.hpp"
 #include "driver/mainprogram.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
+#include "harray/typedio.hpp"
 #include "linear/pqmnz.hpp"
 #include "multistep/servants.hpp"
 #include "services/core/context.hpp"
@@ -23,6 +29,8 @@
 #include "services/runcontrol.hpp"
 #include "driver/tests/support/simulatingrun.hpp"
 #include "tables/runtables.hpp"
+#include "tables/simarrays.hpp"
+#include "tables/worktables.hpp"
 
 namespace driver {
 namespace {
@@ -42,6 +50,89 @@ protected:
         return expectExit([&] { normalEnd(run, ErrMsg(), entry); });
     }
 };
+
+// The Solution file's accuracy summary and accumulated linear solution at
+// the end of a run through its subinterval loop: ACSV and ACSD only with
+// three calculations, "LINA" only with three, levels results and debug
+// switch 116, and the overall summary only after several subintervals;
+// the levels after the simulation always.
+TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
+{
+    struct Case {
+        const char* name;
+        std::int32_t subintervals, calculations;
+        bool debug116, summaries, linear;
+    };
+    const Case cases[] = {
+        {"one subinterval", 1, 3, false, true, false},
+        {"one calculation", 2, 1, true, false, false},
+        {"three with debug 116", 1, 3, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRun();
+        enterTempDir();
+        tables::hsinc1().pgdsim = true;
+        blocks::pqpf1()(2) = c.subintervals;
+        blocks::pqpf1()(7) = c.calculations;
+        if (c.debug116) services::pqdebg()(116) = 1;
+        ErrMsg err;
+        tables::allbnc(4, err);
+        tables::allmv(4, err);
+        tables::hsinc5().tbcol = 3;
+        for (std::int64_t i = 1; i <= 4; ++i) tables::hsinc5().endsol(i) = 0.5f * static_cast<float>(i);
+        // One condensed change variable of three components with levels.
+        auto& m = tables::hsinc1();
+        m.numvc = 1;
+        m.numbvc = 1;
+        ASSERT_TRUE(m.ncp.allocate({1}, 3) && m.vcstat.allocate({1}, 'c') && m.vclev.allocate({1}, 1) &&
+                    m.vclevc.allocate({1}, services::blanks(16)) && m.bvcncp.allocate({1}, 3) &&
+                    m.bvctp.allocate({1}, 'c') && m.vclvc1.allocate({1}, 'y'));
+        tables::alllva(3, true, err);
+        tables::hsinc5().tlval = 3;
+        for (std::int64_t i = 1; i <= 3; ++i) tables::hsinc5().prelev(i) = 10.0f * static_cast<float>(i);
+        for (const char* type : {"v", "d"}) {
+            tables::pqacsall(type, 1, err);
+            auto& z = tables::zvaccsum();
+            (type[0] == 'v' ? z.varAccSumStrings : z.dataAccSumStrings)(1) = services::padded("summary", 132);
+            (type[0] == 'v' ? z.numVarSumStrings : z.numDataSumStrings) = 1;
+            (type[0] == 'v' ? z.varAccSumType : z.dataAccSumType) = 'o';
+        }
+        ASSERT_FALSE(err.isError()) << err.text();
+        const std::string sl4 = tempPath("sim.sl4");
+        blocks::pqun1()(12) = harray::testing::openUnit(sl4, true);
+        blocks::pqlg1()(blocks::lg1::kSolutionOpen) = 1;
+        blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+        const std::size_t from = terminalText().size();
+
+        EXPECT_EQ(end(NormalEntry::whole), 0) << terminalText().substr(from);
+        EXPECT_EQ(terminalText().find("ACCURACY SUMMARY FOR OVERALL RESULTS", from), std::string::npos);
+        const harray::testing::Bytes bytes = harray::testing::readFile(sl4);
+        const auto has = [&](std::string_view header) {
+            return std::search(bytes.begin(), bytes.end(), header.begin(), header.end()) != bytes.end();
+        };
+        EXPECT_EQ(has("ACSV"), c.summaries);
+        EXPECT_EQ(has("ACSD"), c.summaries);
+        ASSERT_EQ(has("LINA"), c.linear);
+        // The levels after the simulation are the levels before plus the
+        // changes, on the file in every case.
+        EXPECT_EQ(tables::hsinc5().pstlev(3), 31.5f);
+        EXPECT_TRUE(has("LEVA"));
+        if (!c.linear) continue;
+        const int unit = harray::testing::openUnit(sl4, false);
+        std::vector<float> values(4, 0.0f);
+        std::int32_t rows = 0;
+        std::int32_t cols = 0;
+        std::string longName = services::blanks(70);
+        harray::getrvn(unit, "LINA", values, 1, rows, cols, longName, err);
+        harray::testing::closeUnit(unit);
+        ASSERT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(cols, 1);
+        EXPECT_EQ(values, (std::vector<float>{0.5f, 1.0f, 1.5f, 0.0f}));
+        EXPECT_EQ(services::trimmedView(longName), "Linear solution accumulated (including shocked components)");
+    }
+}
 
 // The minimum sizes are always advised; the paragraph on reallocations
 // only when the arrays grew.
