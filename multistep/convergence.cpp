@@ -69,6 +69,19 @@ private:
     return !trace.failed(err);
 }
 
+// The statistics hold every column of the results: a view shorter than
+// TBCOL (arrays not allocated, or brought back from their work file at
+// another size) would be read past its end.
+[[nodiscard]] bool holdsColumns(const RoutineTrace& trace, const ConvergenceStatistics& stats, std::size_t n,
+                                ErrMsg& err)
+{
+    if (stats.maxChange.size() >= n && stats.meanChange.size() >= n && stats.previousMean.size() >= n &&
+        stats.lastProblem.size() >= n && stats.diverged.size() >= n)
+        return true;
+    trace.internal("E-Convergence statistics smaller than TBCOL", err);
+    return false;
+}
+
 }  // namespace
 
 ConvergenceStatistics runConvergenceStatistics()
@@ -120,6 +133,7 @@ void pqcrmv(const SubintervalEnd& end, const ResultsList& list, const Convergenc
 {
     constexpr RoutineTrace kTrace{"PQCRMV"};
     const auto n = static_cast<std::size_t>(std::max(0, stats.columns));
+    if (!holdsColumns(kTrace, stats, n, err)) return;
     const bool automatic = end.automaticAccuracy != 0;
     if (end.subinterval == 1) {
         std::copy_n(stats.meanChange.data(), n, stats.previousMean.data());
@@ -154,6 +168,7 @@ void pqwmve(const ResultsList& list, const ConvergenceStatistics& stats, ErrMsg&
 {
     constexpr RoutineTrace kTrace{"PQWMVE"};
     const auto n = static_cast<std::size_t>(std::max(0, stats.columns));
+    if (!holdsColumns(kTrace, stats, n, err)) return;
     ColumnOwner owner(list.components);
     std::string name;
     bool listed = false;

@@ -193,6 +193,20 @@ TEST_F(ConvergenceTest, AColumnBeyondTheResultsListIsAnInternalError)
     EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: PQWMVE)"));
 }
 
+// Statistics arrays shorter than TBCOL (not allocated, as before the first
+// pass) are an internal error, never a read past their end.
+TEST_F(ConvergenceTest, StatisticsShorterThanTheColumnsAreAnInternalError)
+{
+    Statistics s(7);
+    ErrMsg err;
+    multistep::pqwmve(results(), s.view(8), err);
+    EXPECT_EQ(err.trimmed(), "E-Convergence statistics smaller than TBCOL");
+    err.clear();
+    multistep::pqcrmv(SubintervalEnd{0, 1, 0, 2, 0.5, 0.5}, results(), s.view(8), err);
+    EXPECT_EQ(err.trimmed(), "E-Convergence statistics smaller than TBCOL");
+    EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: PQCRMV)"));
+}
+
 TEST_F(ConvergenceTest, TheEndOfTheRunListsTheReportedColumns)
 {
     Statistics s(7);
