@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "multistep/bench/benchmain.hpp"
 #include "multistep/accumulate.hpp"
 #include "multistep/extrapolate.hpp"
 #include "multistep/xacreport.hpp"
@@ -275,27 +276,18 @@ void Report(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--smoke") {
+    return multistep::bench::runBenchmarks(argc, argv, [](bool smoke) {
+        if (smoke) {
             g_smoke = true;
             g_values = 2000;
-        } else {
-            args.push_back(argv[i]);
         }
-    }
-    for (auto* b : {benchmark::RegisterBenchmark("Grading/pqtds", Grading),
-                    benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation),
-                    benchmark::RegisterBenchmark("Accumulation/pqcbsl", Accumulation),
-                    benchmark::RegisterBenchmark("Report/pqexsl/file", Report)->Arg(1),
-                    benchmark::RegisterBenchmark("Report/pqexsl/nofile", Report)->Arg(0)}) {
-        b->Unit(benchmark::kMillisecond);
-        if (g_smoke) b->Iterations(1);
-    }
-    int nargs = static_cast<int>(args.size());
-    benchmark::Initialize(&nargs, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        for (auto* b : {benchmark::RegisterBenchmark("Grading/pqtds", Grading),
+                        benchmark::RegisterBenchmark("Extrapolation/pqrex1", Extrapolation),
+                        benchmark::RegisterBenchmark("Accumulation/pqcbsl", Accumulation),
+                        benchmark::RegisterBenchmark("Report/pqexsl/file", Report)->Arg(1),
+                        benchmark::RegisterBenchmark("Report/pqexsl/nofile", Report)->Arg(0)}) {
+            b->Unit(benchmark::kMillisecond);
+            if (smoke) b->Iterations(1);
+        }
+    });
 }

@@ -22,6 +22,7 @@
 #include "blocks/pqun1.hpp"
 #include "closure/install.hpp"
 #include "harray/tests/support/ha_bytes.hpp"
+#include "multistep/bench/benchmain.hpp"
 #include "multistep/extrapolationpass.hpp"
 #include "results/cndwork.hpp"
 #include "services/arith.hpp"
@@ -184,24 +185,15 @@ void Pass(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--smoke") {
+    return multistep::bench::runBenchmarks(argc, argv, [](bool smoke) {
+        if (smoke) {
             g_smoke = true;
             g_components = 2000;
-        } else {
-            args.push_back(argv[i]);
         }
-    }
-    for (auto* b : {benchmark::RegisterBenchmark("ExtrapolationPass/pqpext/file", Pass)->Arg(1),
-                    benchmark::RegisterBenchmark("ExtrapolationPass/pqpext/nofile", Pass)->Arg(0)}) {
-        b->Unit(benchmark::kMillisecond);
-        if (g_smoke) b->Iterations(1);
-    }
-    int nargs = static_cast<int>(args.size());
-    benchmark::Initialize(&nargs, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        for (auto* b : {benchmark::RegisterBenchmark("ExtrapolationPass/pqpext/file", Pass)->Arg(1),
+                        benchmark::RegisterBenchmark("ExtrapolationPass/pqpext/nofile", Pass)->Arg(0)}) {
+            b->Unit(benchmark::kMillisecond);
+            if (smoke) b->Iterations(1);
+        }
+    });
 }

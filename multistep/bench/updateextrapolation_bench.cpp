@@ -15,6 +15,7 @@
 
 #include "harray/checkedread.hpp"
 #include "harray/realwrite.hpp"
+#include "multistep/bench/benchmain.hpp"
 #include "multistep/updateextrapolation.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -233,22 +234,13 @@ void UpdatedDataExtrapolation(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--smoke") {
+    return multistep::bench::runBenchmarks(argc, argv, [](bool smoke) {
+        if (smoke) {
             g_smoke = true;
             g_values = 2000;
-        } else {
-            args.push_back(argv[i]);
         }
-    }
-    auto* b = benchmark::RegisterBenchmark("pqudex/threeCalculations", UpdatedDataExtrapolation);
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
-    b->Iterations(g_smoke ? 1 : 3);
-    int nargs = static_cast<int>(args.size());
-    benchmark::Initialize(&nargs, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        auto* b = benchmark::RegisterBenchmark("pqudex/threeCalculations", UpdatedDataExtrapolation);
+        b->Unit(benchmark::kMillisecond)->UseManualTime();
+        b->Iterations(smoke ? 1 : 3);
+    });
 }
