@@ -24,6 +24,7 @@
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
+#include "standin/tests/support/sfrecords.hpp"
 #include "tables/runtables.hpp"
 #include "tables/statementrecords.hpp"
 
@@ -186,12 +187,7 @@ TEST_F(SimulationToyPasses, SecondPassReusesThePivotsAndBothMatchTheOracle)
     const int sfUnit = attachFile(tempPath("toy.sf"), services::FileStatus::New, services::FileAction::ReadWrite,
                                   services::FileForm::Unformatted);
     ASSERT_NE(sfUnit, 0);
-    for (const auto& b : m.submatrices)
-        for (const auto& f : m.simple)
-            if (b.simple && f.subm == b.subm) {
-                ASSERT_TRUE(tables::writeTypeRecord(sfUnit, "sf", err));
-                ASSERT_TRUE(tables::writeStatementRecord(sfUnit, simpleSubmatrixRecordOf(m, f), err));
-            }
+    ASSERT_TRUE(standin::testing::writeSimpleSubmatrixRecords(sfUnit, m, err)) << err.trimmed();
 
     linear::PqeqbInput in;
     in.npass = 2;

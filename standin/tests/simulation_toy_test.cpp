@@ -32,6 +32,7 @@
 #include "tables/statementrecords.hpp"
 #include "standin/manifest.hpp"
 #include "standin/writer.hpp"
+#include "standin/tests/support/sfrecords.hpp"
 
 namespace {
 
@@ -301,12 +302,7 @@ protected:
         const int unit = attachFile(tempPath("toy.sf"), services::FileStatus::New, services::FileAction::ReadWrite,
                                     services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        for (const auto& b : m.submatrices)
-            for (const auto& f : m.simple)
-                if (b.simple && f.subm == b.subm) {
-                    ASSERT_TRUE(tables::writeTypeRecord(unit, "sf", err));
-                    ASSERT_TRUE(tables::writeStatementRecord(unit, simpleSubmatrixRecordOf(m, f), err));
-                }
+        ASSERT_TRUE(standin::testing::writeSimpleSubmatrixRecords(unit, m, err)) << err.trimmed();
         services::IoStatus st;
         ASSERT_TRUE(services::unitFile(unit)->rewind(st));
 
