@@ -134,6 +134,8 @@ void pqrext(std::int32_t calculations, const std::array<std::int32_t, 3>& steps,
     std::int64_t total = 0;
     for (std::int32_t v = 0; v < variables.count; ++v) total += variables.components[static_cast<std::size_t>(v)];
     if (total != tbcol) return kTrace.internal("E-TBCOL,BVCNCP problem", err);
+    // Extrapolation takes two or three multi-step calculations; another
+    // count is refused with the program's own message.
     if (calculations != 2 && calculations != 3) return kTrace.fail("E-not implemented", err);
     if (static_cast<std::int64_t>(extrapolated.size()) < tbcol || mstsol.extent(1) < tbcol ||
         mstsol.extent(2) < column || mstsol.extent(3) < calculations)

@@ -46,7 +46,8 @@ void pqpext(const PassColumn& call, CodeCounts& mainCodes, FigureCounts& mainFig
 
 // The extrapolated column: entry i of `extrapolated` from MSTSOL(i, column,
 // 1 .. calculations) for the tbcol components of the variables with
-// results.  calculations must be 2 or 3 ("E-not implemented").  A component
+// results.  calculations must be 2 or 3; another count is refused with
+// the message "E-not implemented".  A component
 // whose extrapolation raised an arithmetic problem is reported by name and
 // the column finished before the routine fails.
 void pqrext(std::int32_t calculations, const std::array<std::int32_t, 3>& steps, std::int32_t column,
