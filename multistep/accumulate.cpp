@@ -116,9 +116,9 @@ void pqcbsl(const CombiningPass& position, const ResultVariables& variables, con
         for (std::int32_t v = 1; v <= variables.count; ++v) {
             const auto slot = static_cast<std::size_t>(v - 1);
             const char type = variables.types[slot];
-            // Results are kept only of percentage-change, change and
-            // level variables: any other type is refused with the
-            // program's own wording, nothing of it accumulated.
+            // The rules above cover the change types "p", "c" and "n":
+            // any other type is refused with the program's own wording,
+            // nothing of it accumulated.
             if (type != 'p' && type != 'c' && type != 'n') {
                 zvto1(R"(\n Combining solutions for variables of\n%s)", "  unspecified type is not yet implemented.",
                       0, err);
