@@ -22,11 +22,11 @@ namespace {
 
 constexpr RoutineTrace kTrace{"PQWOAS"};
 
-// Positions in an accuracy record: the least figures over the subintervals,
-// the same on the implied levels, and the combined agreement code.
-constexpr std::size_t kLeastFigures = 1;
-constexpr std::size_t kLeastLevelsFigures = 3;
-constexpr std::size_t kCombinedCode = 5;
+// The running values of an accuracy record: the least figures over the
+// subintervals, the same on the implied levels, and the combined code.
+constexpr std::size_t kLeastFigures = AccuracyRecordLayout::figures;
+constexpr std::size_t kLeastLevelsFigures = AccuracyRecordLayout::xfigs;
+constexpr std::size_t kCombinedCode = AccuracyRecordLayout::code;
 
 struct Tally {
     CodeCounts codes{};

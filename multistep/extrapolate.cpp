@@ -361,22 +361,23 @@ std::int32_t combineAgreementCodes(std::int32_t previous, std::int32_t current)
 
 void updateAccuracyRecord(std::string& record, std::int32_t subinterval, std::int32_t machf, const Grade& grade)
 {
-    if (record.size() < 6) record.resize(6, ' ');
+    using L = AccuracyRecordLayout;
+    if (record.size() < L::length) record.resize(L::length, ' ');
     if (subinterval == 1) {
-        record[0] = recordChar(machf);
-        record[1] = recordChar(grade.figs < 0 ? machf : grade.figs);
-        record[2] = recordChar(machf);
-        record[3] = recordChar(grade.xfigs);
-        record[4] = recordChar(grade.code);
-        record[5] = recordChar(grade.code);
+        record[L::figuresBefore] = recordChar(machf);
+        record[L::figures] = recordChar(grade.figs < 0 ? machf : grade.figs);
+        record[L::xfigsBefore] = recordChar(machf);
+        record[L::xfigs] = recordChar(grade.xfigs);
+        record[L::codeBefore] = recordChar(grade.code);
+        record[L::code] = recordChar(grade.code);
         return;
     }
-    record[0] = record[1];
-    if (grade.figs >= 0) record[1] = recordChar(std::min(recordNumber(record[1]), grade.figs));
-    record[2] = record[3];
-    record[3] = recordChar(std::min(recordNumber(record[3]), grade.xfigs));
-    record[4] = record[5];
-    record[5] = recordChar(combineAgreementCodes(recordNumber(record[5]), grade.code));
+    record[L::figuresBefore] = record[L::figures];
+    if (grade.figs >= 0) record[L::figures] = recordChar(std::min(recordNumber(record[L::figures]), grade.figs));
+    record[L::xfigsBefore] = record[L::xfigs];
+    record[L::xfigs] = recordChar(std::min(recordNumber(record[L::xfigs]), grade.xfigs));
+    record[L::codeBefore] = record[L::code];
+    record[L::code] = recordChar(combineAgreementCodes(recordNumber(record[L::code]), grade.code));
 }
 
 }  // namespace multistep

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ std::int32_t combineAgreementCodes(std::int32_t previous, std::int32_t current);
 // combine the codes.  A negative figs (codes 5 and 6) counts as MACHF in
 // the first subinterval and leaves the running figures alone later.
 void updateAccuracyRecord(std::string& record, std::int32_t subinterval, std::int32_t machf, const Grade& grade);
+
+// The positions of an accuracy record, for its writer and its readers.
+struct AccuracyRecordLayout {
+    static constexpr std::size_t figuresBefore = 0, figures = 1;   // FIGS
+    static constexpr std::size_t xfigsBefore = 2, xfigs = 3;       // XFIGS
+    static constexpr std::size_t codeBefore = 4, code = 5;         // the combined code
+    static constexpr std::size_t length = 6;
+};
 
 // The number a record character carries, and the character of a number.
 inline std::int32_t recordNumber(char c) { return static_cast<unsigned char>(c) - 48; }
