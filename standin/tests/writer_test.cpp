@@ -44,6 +44,9 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
+        // The readers open work files (zvxx1.el2 ...) in the current
+        // directory: keep them out of the build tree.
+        enterTempDir();
         ErrMsg err;
         services::zvinitRunControl("korvane", 1, err);
         services::zvseha("on", err);
