@@ -46,12 +46,15 @@ TEST(RefRows, KorvaneEntriesAllRead)
     RefRowsEvaluator ev;
     std::string fault;
     ASSERT_TRUE(ev.load(korvaneSimulating(), fault)) << fault;
-    // Every routine of m00013 to m00020 states its entries.
+    // Every routine of m00013 to m00020 states its entries (the 316 of
+    // m00021 to m00026 are in the table without them).
     int stated = 0, routines = 0;
     for (const auto& b : ev.submatrices()) {
-        routines += b.simple ? 0 : 1;
-        stated += !b.simple && ev.stated(b.subm) ? 1 : 0;
+        if (b.simple || b.tag > "S00800") continue;
+        ++routines;
+        stated += ev.stated(b.subm) ? 1 : 0;
     }
+    EXPECT_EQ(ev.submatrices().size(), 753U);
     EXPECT_EQ(routines, 211);
     EXPECT_EQ(stated, 211);
 }
@@ -89,6 +92,7 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
     kzc.kzc = true;
     std::size_t entries = 0;
     for (const auto& b : ev.submatrices()) {
+        if (!b.simple && !ev.stated(b.subm)) continue;
         const auto o = ev.submatrix(b.subm, m, kzc);
         ASSERT_TRUE(o.fault.empty()) << b.subm << " " << o.fault;
         const std::int64_t rows = ev.rowCount(m, b.equation), cols = ev.componentCount(m, b.variable);
