@@ -39,7 +39,7 @@ TEST(SfTool, IndexMapsOfTheToyAsItsRecordsState)
     standin::loadManifest(kManifests + "/toy-sim", m, err);
     ASSERT_FALSE(err.isError()) << err.trimmed();
     for (const standin::SimpleRow& f : m.simple) {
-        const SfDerivation d = standin::deriveSimple(m, m.submatrices[static_cast<std::size_t>(f.subm - 1)]);
+        const SfDerivation d = standin::deriveSimple(m, m.submatrices[static_cast<std::size_t>(f.subm - 1)], standin::SfExtras{});
         SCOPED_TRACE(f.subm);
         EXPECT_EQ(d.record.state, "auto");
         EXPECT_EQ(d.record.rowSets, f.rowSets);

@@ -178,6 +178,31 @@ std::vector<Token> tokenize(const std::string& s, std::string& fault)
     return out;
 }
 
+// A relation at position p ("=", "<>", "<", "<=", ">", ">="), p moved past
+// it; false when none stands there.
+bool readRelation(const std::vector<Token>& t, std::size_t& p, Relation& r)
+{
+    auto is = [&](const char* punct) { return t[p].type == Token::punct && t[p].text == punct; };
+    const bool lt = is("<"), gt = is(">");
+    if (is("=")) {
+        ++p;
+        r = Relation::eq;
+        return true;
+    }
+    if (!lt && !gt) return false;
+    ++p;
+    if (lt && is(">")) {
+        ++p;
+        r = Relation::ne;
+    } else if (is("=")) {
+        ++p;
+        r = lt ? Relation::le : Relation::ge;
+    } else {
+        r = lt ? Relation::lt : Relation::gt;
+    }
+    return true;
+}
+
 class Parser {
 public:
     Parser(std::vector<Token> tokens, const RefEvaluator& ev, ParsedFormula& f)
@@ -268,27 +293,7 @@ private:
         ++p_;
         return true;
     }
-    bool relation(Relation& r)
-    {
-        const bool lt = is("<"), gt = is(">");
-        if (is("=")) {
-            ++p_;
-            r = Relation::eq;
-            return true;
-        }
-        if (!lt && !gt) return fail("expected a relation");
-        ++p_;
-        if (lt && is(">")) {
-            ++p_;
-            r = Relation::ne;
-        } else if (is("=")) {
-            ++p_;
-            r = lt ? Relation::le : Relation::ge;
-        } else {
-            r = lt ? Relation::lt : Relation::gt;
-        }
-        return true;
-    }
+    bool relation(Relation& r) { return readRelation(t_, p_, r) || fail("expected a relation"); }
     // The quantifier letters an expression names, each once.
     void names(const Node& n, std::string& out) const
     {
@@ -917,11 +922,10 @@ struct RowNode {
     std::vector<Test> tests;       // choice: all must hold for l, else r
 };
 
-enum class RowRelation { gt, lt, ge, le, eq, ne };
 
 struct RowNode::Test {
     RowPlace left, right;
-    RowRelation relation = RowRelation::eq;
+    Relation relation = Relation::eq;
 };
 
 struct RowTerm {
@@ -1071,27 +1075,7 @@ private:
         return true;
     }
 
-    bool relation(RowRelation& r)
-    {
-        const bool lt = is("<"), gt = is(">");
-        if (is("=")) {
-            ++p_;
-            r = RowRelation::eq;
-            return true;
-        }
-        if (!lt && !gt) return fail("expected a relation");
-        ++p_;
-        if (lt && is(">")) {
-            ++p_;
-            r = RowRelation::ne;
-        } else if (is("=")) {
-            ++p_;
-            r = lt ? RowRelation::le : RowRelation::ge;
-        } else {
-            r = lt ? RowRelation::lt : RowRelation::gt;
-        }
-        return true;
-    }
+    bool relation(Relation& r) { return readRelation(t_, p_, r) || fail("expected a relation"); }
 
     bool place(RowPlace& x)
     {
@@ -1528,12 +1512,12 @@ private:
     {
         const std::int64_t a = position(t.left), b = position(t.right);
         switch (t.relation) {
-        case RowRelation::gt: return a > b;
-        case RowRelation::lt: return a < b;
-        case RowRelation::ge: return a >= b;
-        case RowRelation::le: return a <= b;
-        case RowRelation::eq: return a == b;
-        case RowRelation::ne: return a != b;
+        case Relation::gt: return a > b;
+        case Relation::lt: return a < b;
+        case Relation::ge: return a >= b;
+        case Relation::le: return a <= b;
+        case Relation::eq: return a == b;
+        case Relation::ne: return a != b;
         }
         return false;
     }
