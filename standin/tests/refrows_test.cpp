@@ -4,6 +4,8 @@
 // the first zero divisor can be seen.
 #include "standin/tests/support/refeval.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +33,10 @@ const std::string kManifests = ZV_MANIFEST_DIR;
 std::string korvaneSimulating()
 {
     namespace fs = std::filesystem;
-    const fs::path out = fs::path(::testing::TempDir()) / "refrows-korvane" / "korvane";
+    // One folder per process: the tests run in parallel, and the plain and
+    // sanitizer builds beside each other.
+    const fs::path out =
+        fs::path(::testing::TempDir()) / ("refrows-korvane-" + std::to_string(::getpid())) / "korvane";
     fs::remove_all(out);
     fs::create_directories(out);
     for (const char* dir : {"", "/simulation"})

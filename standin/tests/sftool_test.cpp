@@ -3,6 +3,8 @@
 // equation with a rows file, conflicts, and the reviews the tool keeps.
 #include "standin/sftool.hpp"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +62,8 @@ protected:
     void SetUp() override
     {
         dir_ = fs::path(::testing::TempDir()) /
-               ("sftool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) / "toy-sf";
+               ("sftool-" + std::to_string(::getpid()) + "-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) / "toy-sf";
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const auto& f : fs::directory_iterator(kManifests + "/toy-sim"))
