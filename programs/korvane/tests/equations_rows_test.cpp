@@ -8,7 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -41,8 +42,9 @@ protected:
         StatementPasses::SetUp();
         // Until the manifest carries korvane's variables, equations and
         // submatrices, its Statement file has no equation phase to run.
-        if (!std::filesystem::exists(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv"))
-            GTEST_SKIP() << "korvane's manifest has no submatrix table yet";
+        std::ifstream map(ZV_KORVANE_MAP);
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
     }
 
     // The statement passes on `variant`, then the equation phase; the run's
