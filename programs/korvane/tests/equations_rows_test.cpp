@@ -5,9 +5,11 @@
 // ways the phase stops: a zero divisor, and a row store too small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,14 +18,24 @@
 #include <tuple>
 #include <vector>
 
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
+#include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
+#include "linear/pqmnz.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/core/bytes.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "statements/aritherror.hpp"
+#include "statements/seams.hpp"
+#include "services/core/text.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
@@ -177,6 +189,268 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
     EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
     EXPECT_EQ(phase.message().trimmed(), "E-S00369 qo: row 1 past MCO 1");
     EXPECT_TRUE(terminalHas("M00013")) << terminalText();
+}
+
+// ---- Every routine against the evaluator, on hand-set storage --------------
+//
+// The sets small and of different sizes, the subsets the drivers map
+// through non-trivial, every coefficient a value of its own (and some
+// zeros): each routine runs alone through the kit's frame into the real
+// pqanz2, and its nonzeros, in order, must be those that the evaluator
+// expands from the equation as written (beqs.tsv's "entries"), bit for bit.
+
+using services::ErrMsg;
+using standin::testing::RefModel;
+using standin::testing::RefRowEntry;
+using standin::testing::RefRowsEvaluator;
+using standin::testing::RefRowSwitches;
+
+constexpr std::int32_t kSets = 61;
+constexpr std::int32_t kSubsets = 76;
+constexpr std::int32_t kSlots = 8;
+constexpr std::int32_t kVariables = 155;
+constexpr std::int32_t kEquations = 150;
+// The equations of the manifest's table so far (m00013 to m00020 and the
+// backsolves); the others keep no rows here.
+constexpr std::int32_t kEquationsTabled = 121;
+// The beqs.tsv numbering: submatrix k is the model's 363 + k.
+constexpr std::int32_t kFirstSubmatrix = 364;
+
+// Set sizes: regions 2, goods 3, endowments 2, sectors' commodities 4,
+// inputs 5, every commodity 6; the others 2.
+std::int32_t benchSize(std::int32_t set)
+{
+    switch (set) {
+    case 3: return 3;
+    case 8: return 4;
+    case 9: return 5;
+    case 10: return 6;
+    default: return 2;
+    }
+}
+// The mappings: goods into commodities (4), commodities into all (10),
+// endowments into inputs (6), inputs into all (8), goods into inputs (7).
+const std::map<std::int32_t, std::vector<std::int32_t>> kBenchMaps = {
+    {4, {2, 1, 4}}, {10, {3, 1, 6, 2}}, {6, {5, 2}}, {8, {1, 4, 2, 6, 5}}, {7, {4, 1, 3}}};
+const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> kBenchSubsetSets = {
+    {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}};
+
+// korvane's simulating manifest as the evaluator reads it: its tables,
+// then those of its simulation folder over them.
+std::string simulatingManifest(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const std::string sub : {"", "/simulation"}) {
+        const fs::path from = std::string(ZV_KORVANE_MANIFEST) + sub;
+        if (!fs::exists(from)) continue;
+        for (const auto& f : fs::directory_iterator(from))
+            if (f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    return dir;
+}
+
+class KorvaneSubmatrices : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        std::string fault;
+        ASSERT_TRUE(ev_.load(simulatingManifest(tempPath("manifest")), fault)) << fault;
+        std::vector<std::int32_t> sizes;
+        for (std::int32_t s = 1; s <= kSets; ++s) sizes.push_back(benchSize(s));
+        driver::testing::installShapeModel(korvane::shapeTable(), sizes);
+        // The division report is the main program's, and names elements by
+        // their positions here.
+        blocks::pqbas1().ispqprog = 1;
+        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
+                                                     std::int32_t& length, ErrMsg&) {
+            const std::string name = "e" + std::to_string(a.positions[0]);
+            text = services::padded(name, 80);
+            length = static_cast<std::int32_t>(name.size());
+        };
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        linear::allmnz2("p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        auto& r = tables::hsinc5();
+        model_.ssz.assign(kSets + 1, 0);
+        for (std::int32_t s = 1; s <= kSets; ++s) model_.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        model_.maps.assign(kSubsets + 1, {});
+        for (std::int32_t s = 1; s <= kSubsets; ++s) {
+            const auto it = kBenchMaps.find(s);
+            const std::vector<std::int32_t> positions = it != kBenchMaps.end() ? it->second : std::vector<std::int32_t>{1, 2};
+            r.ssmpst(s) = (s - 1) * kSlots + 1;
+            for (std::size_t k = 0; k < positions.size(); ++k) tables::hsinc6().ssmp(r.ssmpst(s) + static_cast<std::int32_t>(k)) = positions[k];
+            model_.maps[static_cast<std::size_t>(s)] = positions;
+            const auto sets = kBenchSubsetSets.find(s);
+            r.ssltsn(s) = sets != kBenchSubsetSets.end() ? sets->second.first : 1;
+            r.ssbgsn(s) = sets != kBenchSubsetSets.end() ? sets->second.second : 1;
+        }
+        // Every coefficient a value of its own, one in seven zero.
+        model_.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) {
+            korvane::storage().real(c).deallocate();
+            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
+            ASSERT_OK(err);
+            auto& a = korvane::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k)
+                a.data()[k] = (c * 3 + k) % 7 == 0 ? 0.0f : 0.25f + static_cast<float>((c * 11 + k * 5) % 17) / 16.0f;
+            model_.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+        }
+        // NCP, COLBF, NEQ, ROWBF at these sizes, every column endogenous.
+        auto& h1 = tables::hsinc1();
+        ASSERT_TRUE(h1.ncp.allocate({kVariables}, 0));
+        ASSERT_TRUE(h1.colbf.allocate({kVariables}, 0));
+        ASSERT_TRUE(h1.smnd.allocate({kVariables}, 'y'));
+        ASSERT_TRUE(h1.neq.allocate({kEquations}, 0));
+        ASSERT_TRUE(h1.rowbf.allocate({kEquations}, 0));
+        std::int32_t columns = 0;
+        for (std::int32_t v = 1; v <= kVariables; ++v) {
+            h1.ncp(v) = static_cast<std::int32_t>(ev_.componentCount(model_, v));
+            h1.colbf(v) = columns;
+            columns += h1.ncp(v);
+        }
+        std::int32_t rows = 0;
+        for (std::int32_t e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = e <= kEquationsTabled ? static_cast<std::int32_t>(ev_.rowCount(model_, e)) : 0;
+            h1.rowbf(e) = rows;
+            rows += h1.neq(e);
+        }
+        r.shenv.deallocate();
+        ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
+        r.mmncol = columns + 1;
+        std::int32_t largest = 1;
+        for (std::int32_t v = 1; v <= kVariables; ++v) largest = std::max(largest, h1.ncp(v));
+        tables::allmco1(largest, err);
+        ASSERT_OK(err);
+        tables::hsinc5b().mco = largest;
+    }
+
+    // Routine `subm` (the model's number) alone through the frame, on a
+    // statement file of its one group; its nonzeros (row, component, value).
+    std::vector<RefRowEntry> run(const driver::EquationRow& eq, const driver::EquationRow& row, bool kzc, ErrMsg& err)
+    {
+        tables::testing::StatementFileBuilder b;
+        std::vector<std::byte> body(4, std::byte{' '});
+        services::putInt32(body, 1);
+        b.raw(body);
+        const std::string path = tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + ".axs");
+        EXPECT_TRUE(b.write(path));
+        blocks::pqun1()(blocks::un1::kAuxStatement) =
+            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        tables::hsinc1().kzc = kzc ? 1 : 0;
+        linear::pqmnz().eqnz = 0;
+        statements::aritherror() = statements::Aritherror{};
+        const driver::EquationRow rows[] = {eq, row};
+        driver::EquationArguments args;
+        args.equations = 1;
+        linear::AssemblyContext cx = driver::equationContext(args);
+        driver::runEquationDriver({"M00013", rows, {}}, korvane::storage(), cx, args, err);
+        std::vector<RefRowEntry> out;
+        const auto& nz = linear::pqmnz();
+        const auto& h1 = tables::hsinc1();
+        for (std::int32_t k = 1; k <= nz.eqnz; ++k)
+            out.push_back({row.number - kFirstSubmatrix + 1, nz.eqrow(k) - h1.rowbf(eq.number), row.variable,
+                           nz.eqcol(k) - h1.colbf(row.variable), nz.eqcoef(k)});
+        return out;
+    }
+
+    // The evaluator's entries of a submatrix as the assembly keeps them
+    // (zero values dropped unless KZC).
+    std::vector<RefRowEntry> expected(std::int32_t subm, bool kzc, standin::testing::RefRowsOutcome& o)
+    {
+        RefRowSwitches sw;
+        sw.kzc = kzc;
+        o = ev_.submatrix(subm - kFirstSubmatrix + 1, model_, sw);
+        std::vector<RefRowEntry> out;
+        for (const RefRowEntry& e : o.entries)
+            if (kzc || e.value != 0.0f) out.push_back(e);
+        return out;
+    }
+
+    RefRowsEvaluator ev_;
+    RefModel model_;
+};
+
+TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
+{
+    int compared = 0;
+    for (const driver::EquationDriver* d : builtDrivers()) {
+        const driver::EquationRow* eq = nullptr;
+        for (const driver::EquationRow& row : d->rows) {
+            if (row.kind == driver::EquationRowKind::equation) eq = &row;
+            if (row.kind != driver::EquationRowKind::routine) continue;
+            const std::int32_t subm = row.number - kFirstSubmatrix + 1;
+            if (!ev_.stated(subm)) continue;
+            for (bool kzc : {false, true}) {
+                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : ""));
+                ErrMsg err;
+                const auto got = run(*eq, row, kzc, err);
+                standin::testing::RefRowsOutcome o;
+                const auto want = expected(row.number, kzc, o);
+                ASSERT_TRUE(o.fault.empty()) << o.fault;
+                EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
+                EXPECT_EQ(got.size(), want.size());
+                for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
+                    EXPECT_EQ(got[k].row, want[k].row) << k;
+                    EXPECT_EQ(got[k].component, want[k].component) << k;
+                    EXPECT_TRUE(sameBits(got[k].value, want[k].value)) << k << ": " << got[k].value << " " << want[k].value;
+                }
+            }
+            ++compared;
+        }
+    }
+    // m00013's 43 routines at least.
+    EXPECT_GE(compared, 43);
+}
+
+// GOVEXP of region 2 zero: s00373's quotients of that region are 1, every
+// row is handed on, and the first record is (r 2, i 1, XX01 1), division 1,
+// the numerator -(SHRIGM(1, 2) x VGA(1, 2)), as the evaluator says.
+TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
+{
+    korvane::storage().real(47)(2) = 0.0f;
+    model_.arrays[47][1] = 0.0f;
+    const driver::EquationRow* eq = nullptr;
+    const driver::EquationRow* s00373 = nullptr;
+    for (const driver::EquationRow& row : korvane::m00013Table().rows) {
+        if (row.kind == driver::EquationRowKind::equation && row.number == 2) eq = &row;
+        if (row.number == 373 && row.kind == driver::EquationRowKind::routine) s00373 = &row;
+    }
+    ASSERT_NE(s00373, nullptr);
+    ErrMsg err;
+    const auto got = run(*eq, *s00373, false, err);
+    standin::testing::RefRowsOutcome o;
+    const auto want = expected(373, false, o);
+    // The report reads the expression from the routine's token records,
+    // which this file does not hold: it stops with the read's message (the
+    // whole report is the equation phase's test on a real Statement file).
+    EXPECT_TRUE(err.isError());
+    EXPECT_TRUE(terminalHas("Division by zero when this is not allowed.")) << terminalText();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: S00373)")) << terminalText();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00013)")) << terminalText();
+    EXPECT_EQ(got.size(), want.size());
+    const auto& a = statements::aritherror();
+    EXPECT_EQ(a.errorDivNo, 1);
+    ASSERT_EQ(a.numActiveInd, 3);
+    EXPECT_EQ(services::trimmed(a.errorIndName[0]), "r");
+    EXPECT_EQ(services::trimmed(a.errorIndName[1]), "i");
+    EXPECT_EQ(services::trimmed(a.errorIndName[2]), "XX01");
+    EXPECT_EQ(a.errorIndVal[0], 2);
+    EXPECT_EQ(a.errorIndVal[1], 1);
+    EXPECT_EQ(a.errorIndVal[2], 1);
+    EXPECT_EQ(a.errorIndSetNo[0], 1);
+    EXPECT_EQ(a.errorIndSetNo[2], 3);
+    const float numerator = -(korvane::storage().real(54)(1, 2) * korvane::storage().real(46)(1, 2));
+    EXPECT_TRUE(sameBits(a.errorRVal1, numerator));
+    EXPECT_EQ(a.errorRVal2, 0.0f);
+    EXPECT_EQ(o.division.errorCode, 2);
+    EXPECT_EQ(o.division.division, 1);
 }
 
 }  // namespace
