@@ -83,8 +83,10 @@ bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // Two submatrices of one equation whose values are equal (or negatives)
 // entry by entry, row by row: the same count in every row, and the same
 // value up to the sign of an exact zero.
-void expectSameRows(const std::vector<RowEntry>& a, const std::vector<RowEntry>& b, float sign)
+template <class Entry>
+void expectSameRows(const std::vector<Entry>& a, const std::vector<Entry>& b, float sign)
 {
+    EXPECT_FALSE(a.empty());
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k].row, b[k].row) << k;
@@ -360,6 +362,27 @@ protected:
         return out;
     }
 
+    // Routine `subm` of the built drivers alone, its nonzeros in order.
+    std::vector<RefRowEntry> routine(std::int32_t subm, ErrMsg& err)
+    {
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            const driver::EquationRow* eq = nullptr;
+            for (const driver::EquationRow& row : d->rows) {
+                if (row.kind == driver::EquationRowKind::equation) eq = &row;
+                if (row.kind == driver::EquationRowKind::routine && row.number == subm) return run(*eq, row, false, err);
+            }
+        }
+        ADD_FAILURE() << "no routine " << subm;
+        return {};
+    }
+    std::vector<RefRowEntry> routine(std::int32_t subm)
+    {
+        ErrMsg err;
+        auto out = routine(subm, err);
+        EXPECT_OK(err);
+        return out;
+    }
+
     // The evaluator's entries of a submatrix as the assembly keeps them
     // (zero values dropped unless KZC).
     std::vector<RefRowEntry> expected(std::int32_t subm, bool kzc, standin::testing::RefRowsOutcome& o)
@@ -407,6 +430,47 @@ TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
     }
     // m00013's 43 routines at least.
     EXPECT_GE(compared, 43);
+}
+
+// The routines of one computation, row by row: mktcldom's qo is the
+// negative of its ao and af equals ao; in importdemand tms = tm = -pim and
+// txs = tx = -pm; in inputprices and zeroprofits pim = tfm, pm = tfd,
+// afe = -pfe, and ps = ao = -profitslack.
+TEST_F(KorvaneSubmatrices, RoutinesOfOneComputationAgree)
+{
+    expectSameRows(routine(382), routine(389), -1.0f);
+    expectSameRows(routine(390), routine(389), 1.0f);
+    expectSameRows(routine(469), routine(470), 1.0f);
+    expectSameRows(routine(469), routine(467), -1.0f);
+    expectSameRows(routine(468), routine(471), 1.0f);
+    expectSameRows(routine(468), routine(466), -1.0f);
+    for (std::int32_t pfe : {474, 482}) {
+        SCOPED_TRACE(pfe);
+        const std::int32_t afe = pfe == 474 ? 478 : 486;
+        const std::int32_t tfm = pfe == 474 ? 479 : 489;
+        expectSameRows(routine(pfe + 2), routine(tfm), 1.0f);
+        expectSameRows(routine(pfe + 1), routine(tfm + 1), 1.0f);
+        expectSameRows(routine(afe), routine(pfe), -1.0f);
+    }
+    expectSameRows(routine(481), routine(485), 1.0f);
+    expectSameRows(routine(491), routine(485), -1.0f);
+}
+
+// The row store too small: MCO one short of pp's components stops the
+// merging s00372 before its first row, and a store of one entry stops
+// s00369 at the second entry of its first row; never a write past it.
+TEST_F(KorvaneSubmatrices, RowStoreTooSmallIsAnInternalError)
+{
+    const std::int32_t ncp = tables::hsinc1().ncp(42);
+    tables::hsinc5b().mco = ncp - 1;
+    ErrMsg err;
+    EXPECT_TRUE(routine(372, err).empty());
+    EXPECT_EQ(err.trimmed(), "E-S00372 pp: MCO " + std::to_string(ncp - 1) + " below NCP " + std::to_string(ncp));
+    tables::hsinc5b().mco = 1;
+    err = ErrMsg();
+    EXPECT_TRUE(routine(369, err).empty());
+    EXPECT_EQ(err.trimmed(), "E-S00369 qo: row 1 past MCO 1");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00013)")) << terminalText();
 }
 
 // GOVEXP of region 2 zero: s00373's quotients of that region are 1, every
