@@ -193,6 +193,57 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
     EXPECT_TRUE(terminalHas("M00013")) << terminalText();
 }
 
+// ---- The driver tables against the manifest ---------------------------------
+
+// Every row of the built drivers' tables is the manifest's submatrix of its
+// number, in order: driver, equation, variable, routine or simple, and the
+// arrays passed (a simple one's factor, none for a constant entry); the
+// merging routines are those whose entries merge.
+TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
+{
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
+    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
+    ASSERT_TRUE(in) << "no submatrix table";
+    std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
+    }
+    std::int32_t count = 0;
+    for (const driver::EquationDriver* d : builtDrivers()) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                continue;
+            }
+            ++count;
+            SCOPED_TRACE(r.number);
+            ASSERT_EQ(rows.count(r.number), 1u);
+            const auto& f = rows.at(r.number);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(equation));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            EXPECT_EQ(f[4], r.kind == driver::EquationRowKind::routine ? "routine" : "simple");
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            EXPECT_EQ(f[6], arrays);
+            if (r.kind == driver::EquationRowKind::routine) {
+                EXPECT_EQ(f[5], std::string(r.tag().data()));
+                if (!f[7].empty()) {
+                    EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(count, 73 + 55);
+}
+
 // ---- Every routine against the evaluator, on hand-set storage --------------
 //
 // The sets small and of different sizes, the subsets the drivers map
