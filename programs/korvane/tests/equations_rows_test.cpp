@@ -21,6 +21,7 @@
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
+#include "harray/recordgroups.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
@@ -28,7 +29,10 @@
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
+#include "services/fileclose.hpp"
+#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
@@ -447,9 +451,85 @@ protected:
         return out;
     }
 
+    // korvane's pair written from the simulating manifest; the Statement
+    // file attached on its unit and positioned at "BEQS".  The record map
+    // of the pair at `map`.
+    void openSimulatingPair(std::string& map)
+    {
+        map = tempPath("pair/korvane.axs.map");
+        if (!std::filesystem::exists(map)) {
+            std::filesystem::create_directories(tempPath("pair"));
+            services::testing::ProcessStart start;
+            start.program = ZV_AXWRITE;
+            start.args = {"--program", "korvane", "--manifest", tempPath("manifest"), "--out", tempPath("pair")};
+            start.directory = tempDir();
+            const auto r = services::testing::runProcess(start);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+        }
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+    }
+
+    // The record offsets the map gives the submatrices of `drivers`, in
+    // file order.
+    static std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
+    {
+        std::ifstream in(map);
+        std::vector<std::int64_t> out;
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::size_t at = 0;
+            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+                f.push_back(line.substr(at, tab - at));
+            f.push_back(line.substr(at));
+            if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3])) out.push_back(std::stoll(f[0]));
+        }
+        return out;
+    }
+
     RefRowsEvaluator ev_;
     RefModel model_;
 };
+
+// Lockstep over "BEQS": m00013 and m00014, computing or with the equations
+// switch off, read exactly the records of their 128 submatrices (the
+// routines' token groups, the simple ones' "sf" records through pqcsm2),
+// in order, and nothing more.
+TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
+{
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        std::string map;
+        openSimulatingPair(map);
+        ASSERT_FALSE(HasFatalFailure());
+        const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        driver::EquationArguments args;
+        args.equations = equations;
+        ErrMsg err;
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err);
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, mappedRecords(map, {"M00013", "M00014"}));
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        services::ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
 
 TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
 {
@@ -543,8 +623,7 @@ TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
     standin::testing::RefRowsOutcome o;
     const auto want = expected(373, false, o);
     // The report reads the expression from the routine's token records,
-    // which this file does not hold: it stops with the read's message (the
-    // whole report is the equation phase's test on a real Statement file).
+    // which this file does not hold: it stops with the read's message.
     EXPECT_TRUE(err.isError());
     EXPECT_TRUE(terminalHas("Division by zero when this is not allowed.")) << terminalText();
     EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: S00373)")) << terminalText();
@@ -566,6 +645,33 @@ TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
     EXPECT_EQ(a.errorRVal2, 0.0f);
     EXPECT_EQ(o.division.errorCode, 2);
     EXPECT_EQ(o.division.division, 1);
+}
+
+// The same on the Statement file of the pair: m00013 runs to s00373, goes
+// on to its last row and hands the report to pqier, which reads the
+// expression from the routine's token records; the phase ends there with
+// the traces of the routine and the driver, no later submatrix read.  (The
+// report's own message needs the token records of the whole equation,
+// which the pair carries once the manifest writes them.)
+TEST_F(KorvaneSubmatrices, ZeroGovexpStopsM00013AfterS00373)
+{
+    std::string map;
+    openSimulatingPair(map);
+    ASSERT_FALSE(HasFatalFailure());
+    korvane::storage().real(47)(1) = 0.0f;
+    driver::EquationArguments args;
+    args.equations = 1;
+    ErrMsg err;
+    driver::runEquationDriver(korvane::m00013Table(), korvane::storage(), args, err);
+    EXPECT_TRUE(err.isError());
+    for (const char* line : {"(ERROR RETURN FROM ROUTINE: S00373)", "(ERROR RETURN FROM ROUTINE: M00013)"})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+    EXPECT_FALSE(terminalHas("S00374")) << terminalText();
+    const auto& a = statements::aritherror();
+    EXPECT_EQ(a.errorDivNo, 1);
+    EXPECT_EQ(a.errorIndVal[0], 1);
+    EXPECT_EQ(a.errorIndVal[1], 1);
+    EXPECT_EQ(a.errorIndVal[2], 1);
 }
 
 }  // namespace
