@@ -265,7 +265,8 @@ TEST(KorvaneEquationTables, GroupCallsTheDriversInOrder)
 // through non-trivial, every coefficient a value of its own (and some
 // zeros): each routine runs alone through the kit's frame into the real
 // pqanz2, and its nonzeros, in order, must be those that the evaluator
-// expands from the equation as written (beqs.tsv's "entries"), bit for bit.
+// expands from the equation as written (beqs.tsv's "entries"), bit for bit:
+// with KZC off and on, and under FMRHSC with columns marked "x".
 
 using services::ErrMsg;
 using standin::testing::RefModel;
@@ -391,8 +392,16 @@ protected:
             h1.rowbf(e) = rows;
             rows += h1.neq(e);
         }
+        // Under FMRHSC a column in three is exogenous and not shocked ("x"),
+        // the others endogenous, each its own left-hand-side column.
         r.shenv.deallocate();
+        r.lhsmap.deallocate();
         ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
+        ASSERT_TRUE(r.lhsmap.allocate({columns + 1}, 0));
+        for (std::int32_t c = 1; c <= columns + 1; ++c) {
+            r.lhsmap(c) = c;
+            if (c % 3 == 0) r.shenv(c, 1) = 'x';
+        }
         r.mmncol = columns + 1;
         std::int32_t largest = 1;
         for (std::int32_t v = 1; v <= kVariables; ++v) largest = std::max(largest, h1.ncp(v));
@@ -409,11 +418,13 @@ protected:
         std::vector<std::byte> body(4, std::byte{' '});
         services::putInt32(body, 1);
         b.raw(body);
-        const std::string path = tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + ".axs");
+        const std::string path =
+            tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + (fmrhsc_ ? "f" : "") + ".axs");
         EXPECT_TRUE(b.write(path));
         blocks::pqun1()(blocks::un1::kAuxStatement) =
             attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         tables::hsinc1().kzc = kzc ? 1 : 0;
+        tables::hsinc1().fmrhsc = fmrhsc_ ? 1 : 0;
         linear::pqmnz().eqnz = 0;
         statements::aritherror() = statements::Aritherror{};
         const driver::EquationRow rows[] = {eq, row};
@@ -457,6 +468,10 @@ protected:
     {
         RefRowSwitches sw;
         sw.kzc = kzc;
+        sw.fmrhsc = fmrhsc_;
+        sw.excluded = [](std::int32_t v, std::int64_t c) {
+            return tables::hsinc5().shenv(tables::hsinc1().colbf(v) + static_cast<std::int32_t>(c), 1) == 'x';
+        };
         o = ev_.submatrix(subm - kFirstSubmatrix + 1, model_, sw);
         std::vector<RefRowEntry> out;
         for (const RefRowEntry& e : o.entries)
@@ -510,6 +525,7 @@ protected:
 
     RefRowsEvaluator ev_;
     RefModel model_;
+    bool fmrhsc_ = false;   // FMRHSC of the runs
 };
 
 // Lockstep over "BEQS": m00013 and m00014, computing or with the equations
@@ -554,8 +570,9 @@ TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
             if (row.kind != driver::EquationRowKind::routine) continue;
             const std::int32_t subm = row.number - kFirstSubmatrix + 1;
             if (!ev_.stated(subm)) continue;
-            for (bool kzc : {false, true}) {
-                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : ""));
+            for (const auto& [kzc, fmrhsc] : {std::pair{false, false}, {true, false}, {false, true}}) {
+                fmrhsc_ = fmrhsc;
+                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : "") + (fmrhsc ? " FMRHSC" : ""));
                 ErrMsg err;
                 const auto got = run(*eq, row, kzc, err);
                 standin::testing::RefRowsOutcome o;
