@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/recordgroups.hpp"
+#include "manref/install.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
@@ -30,6 +32,7 @@
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -84,6 +87,10 @@ protected:
 };
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit, but any NaN equals any NaN: which operand's NaN an
+// operation passes on (and so its sign) is the compiler's choice, since it
+// may swap the operands of a product or a sum.
+bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || sameBits(a, b); }
 
 // Two submatrices of one equation whose values are equal (or negatives)
 // entry by entry, row by row: the same count in every row, and the same
@@ -523,6 +530,59 @@ protected:
         return out;
     }
 
+    // Every routine the evaluator has entries for, alone, against them:
+    // with KZC off and on, and under FMRHSC.  The number compared.
+    int compareStated()
+    {
+        int compared = 0;
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            const driver::EquationRow* eq = nullptr;
+            for (const driver::EquationRow& row : d->rows) {
+                if (row.kind == driver::EquationRowKind::equation) eq = &row;
+                if (row.kind != driver::EquationRowKind::routine) continue;
+                const std::int32_t subm = row.number - kFirstSubmatrix + 1;
+                if (!ev_.stated(subm)) continue;
+                for (const auto& [kzc, fmrhsc] : {std::pair{false, false}, {true, false}, {false, true}}) {
+                    fmrhsc_ = fmrhsc;
+                    SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : "") + (fmrhsc ? " FMRHSC" : ""));
+                    ErrMsg err;
+                    const auto got = run(*eq, row, kzc, err);
+                    standin::testing::RefRowsOutcome o;
+                    const auto want = expected(row.number, kzc, o);
+                    EXPECT_TRUE(o.fault.empty()) << o.fault;
+                    EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
+                    EXPECT_EQ(got.size(), want.size());
+                    for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
+                        EXPECT_EQ(got[k].row, want[k].row) << k;
+                        EXPECT_EQ(got[k].component, want[k].component) << k;
+                        EXPECT_TRUE(sameValue(got[k].value, want[k].value))
+                            << k << ": " << got[k].value << " " << want[k].value;
+                    }
+                }
+                ++compared;
+            }
+        }
+        return compared;
+    }
+
+    // Special values in every coefficient, in storage and model alike: -0,
+    // NaN, +inf and -inf at their own places.
+    void specialValues()
+    {
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) {
+            auto& a = korvane::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                float& x = a.data()[k];
+                const std::int64_t at = c + k;
+                if (at % 11 == 0) x = -0.0f;
+                else if (at % 13 == 0) x = std::numeric_limits<float>::quiet_NaN();
+                else if (at % 17 == 0) x = std::numeric_limits<float>::infinity();
+                else if (at % 19 == 0) x = -std::numeric_limits<float>::infinity();
+                model_.arrays[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = x;
+            }
+        }
+    }
+
     RefRowsEvaluator ev_;
     RefModel model_;
     bool fmrhsc_ = false;   // FMRHSC of the runs
@@ -562,35 +622,19 @@ TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
 
 TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
 {
-    int compared = 0;
-    for (const driver::EquationDriver* d : builtDrivers()) {
-        const driver::EquationRow* eq = nullptr;
-        for (const driver::EquationRow& row : d->rows) {
-            if (row.kind == driver::EquationRowKind::equation) eq = &row;
-            if (row.kind != driver::EquationRowKind::routine) continue;
-            const std::int32_t subm = row.number - kFirstSubmatrix + 1;
-            if (!ev_.stated(subm)) continue;
-            for (const auto& [kzc, fmrhsc] : {std::pair{false, false}, {true, false}, {false, true}}) {
-                fmrhsc_ = fmrhsc;
-                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : "") + (fmrhsc ? " FMRHSC" : ""));
-                ErrMsg err;
-                const auto got = run(*eq, row, kzc, err);
-                standin::testing::RefRowsOutcome o;
-                const auto want = expected(row.number, kzc, o);
-                ASSERT_TRUE(o.fault.empty()) << o.fault;
-                EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
-                EXPECT_EQ(got.size(), want.size());
-                for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-                    EXPECT_EQ(got[k].row, want[k].row) << k;
-                    EXPECT_EQ(got[k].component, want[k].component) << k;
-                    EXPECT_TRUE(sameBits(got[k].value, want[k].value)) << k << ": " << got[k].value << " " << want[k].value;
-                }
-            }
-            ++compared;
-        }
-    }
     // m00013's 43 routines at least.
-    EXPECT_GE(compared, 43);
+    EXPECT_GE(compareStated(), 43);
+}
+
+// The same with -0, NaN and infinities in the coefficients: the values are
+// compared bit for bit; the problems they raise are warnings here, so that
+// every routine goes on to its end.
+TEST_F(KorvaneSubmatrices, SpecialValuesGiveTheEvaluatorsRowsToo)
+{
+    specialValues();
+    services::zvbas1().arithmeticproblemfatal = false;
+    manref::install();
+    EXPECT_GE(compareStated(), 43);
 }
 
 // The routines of one computation, row by row: mktcldom's qo is the
