@@ -28,22 +28,13 @@ using standin::testing::RefRowSwitches;
 
 const std::string kManifests = ZV_MANIFEST_DIR;
 
-// korvane's simulating manifest: its tables, then those of its simulation
-// folder over them.
+// korvane's simulating manifest, in a folder of this process's own: the
+// tests run in parallel, and the plain and sanitizer builds beside each
+// other.
 std::string korvaneSimulating()
 {
-    namespace fs = std::filesystem;
-    // One folder per process: the tests run in parallel, and the plain and
-    // sanitizer builds beside each other.
-    const fs::path out =
-        fs::path(::testing::TempDir()) / ("refrows-korvane-" + std::to_string(::getpid())) / "korvane";
-    fs::remove_all(out);
-    fs::create_directories(out);
-    for (const char* dir : {"", "/simulation"})
-        for (const auto& f : fs::directory_iterator(kManifests + "/korvane" + dir))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
-    return out.string();
+    const std::string out = ::testing::TempDir() + "refrows-korvane-" + std::to_string(::getpid()) + "/korvane";
+    return standin::testing::stagedSimulationManifest(kManifests + "/korvane", out);
 }
 
 TEST(RefRows, KorvaneEntriesAllRead)

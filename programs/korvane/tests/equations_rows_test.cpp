@@ -311,20 +311,10 @@ const std::map<std::int32_t, std::vector<std::int32_t>> kBenchMaps = {
 const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> kBenchSubsetSets = {
     {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}};
 
-// korvane's simulating manifest as the evaluator reads it: its tables,
-// then those of its simulation folder over them.
+// korvane's simulating manifest as the evaluator reads it.
 std::string simulatingManifest(const std::string& dir)
 {
-    namespace fs = std::filesystem;
-    fs::create_directories(dir);
-    for (const std::string sub : {"", "/simulation"}) {
-        const fs::path from = std::string(ZV_KORVANE_MANIFEST) + sub;
-        if (!fs::exists(from)) continue;
-        for (const auto& f : fs::directory_iterator(from))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    return dir;
+    return standin::testing::stagedSimulationManifest(ZV_KORVANE_MANIFEST, dir);
 }
 
 class KorvaneSubmatrices : public services::testing::RunFixture {
