@@ -49,6 +49,15 @@
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/passshocks.hpp"
+#include "closure/closuredriver.hpp"
+#include "closure/infofiles.hpp"
+#include "closure/runinfofiles.hpp"
+#include "closure/shockdriver.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/statementsupport.hpp"
+#include "results/subtotaldefinitions.hpp"
+#include "blocks/closurelists.hpp"
+#include "blocks/cplog7.hpp"
 #include "closure/componenttext.hpp"
 #include "linear/organise.hpp"
 #include "multistep/accumulate.hpp"
@@ -159,6 +168,35 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
+}
+
+// A regime of the loops the current programs do not run: reaching it is an
+// internal inconsistency rather than a silently wrong path.
+Stage notAvailable(std::string_view what, Failure& failure, ErrMsg& err)
+{
+    internalFound("E-Run stage not available: " + std::string(what), failure, err);
+    return Stage::errorExit;
+}
+
+// The whole of an array, for the callees that take spans.
+template <class T>
+std::span<const T> whole(const services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+template <class T>
+std::span<T> all(services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// The first n entries of an array (all of them when it is shorter).
+template <class T>
+std::span<const T> leading(const services::FArray<T>& a, std::int64_t n)
+{
+    const auto size = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size()));
+    return {a.data(), size};
 }
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
@@ -700,6 +738,14 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 47: the closure statements belong to a run that simulates.
     run.closurePresent = false;
     run.shocksPresent = false;
+    if (run.program->kind == ProgramKind::simulating && run.commandFile != 0 && mt.pgdsim) {
+        int closure = 0, shock = 0, dataShock = 0;
+        command::pqclos(closure, shock, dataShock, err);
+        if (calleeFailed(err, failure)) return;
+        run.closurePresent = closure != 0;
+        run.shocksPresent = shock != 0;
+        run.shocksNeedFormulas = dataShock != 0;
+    }
     // 48.
     command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -768,6 +814,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
+    // The information files the closure writes.
+    run.svi = run.files.sviSwitch != 0;
+    run.cli = run.general.closureInfoGiven != 0;
+    run.cni = run.general.condensationInfoGiven != 0;
     // 55-56.
     postSimulationStatements(run, failure, err);
     if (err.isError()) return;
@@ -1125,6 +1175,39 @@ void passMessage(const MainRun& run, ErrMsg& err)
                     services::trimmed(number), run.pass.passCount, run.pass.passes, err);
 }
 
+// The statement selection of a pass: `firstPassFormulas` asks for every
+// formula of the first pass, `updatedValues` for every formula of the
+// extra pass.
+void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::int32_t updatedValues, Failure& failure,
+                      ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    const auto& mt = tables::hsinc1();
+    statements::PassSwitches sw;
+    sw.doAllReadsAndFormulas = services::pqdebg()(14);
+    sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
+    sw.rangeTestInitial = blocks::pqrcw2().initialValues;
+    sw.step = pf(3);
+    sw.solution = pf(6);
+    sw.subinterval = pf(1);
+    sw.writes = run.switches.writes;
+    sw.displays = run.switches.displays;
+    sw.assertions = run.switches.assertions;
+    sw.simulation = mt.pgdsim ? 1 : 0;
+    sw.modelStatements = run.head.modelNumig;
+    sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
+    sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
+    sw.firstPassCoefficientFile = firstPassFormulas;
+    sw.nucs = run.nucs;
+    sw.updatedValues = updatedValues;
+    if (simulatingKind(run)) {
+        sw.equations = run.equations ? 1 : 0;
+        sw.levels = run.dolevl;
+    }
+    statements::pqrftd(sw, err);
+    (void)calleeFailed(err, failure);
+}
+
 Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1210,33 +1293,20 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;
-    // 16: which statements this pass carries out.
-    if (preliminary || args.firstPassOfRun != 0) {
-        statements::PassSwitches sw;
-        sw.doAllReadsAndFormulas = services::pqdebg()(14);
-        sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
-        sw.rangeTestInitial = blocks::pqrcw2().initialValues;
-        sw.step = pf(3);
-        sw.solution = kmstsl;
-        sw.subinterval = ksint;
-        sw.writes = run.switches.writes;
-        sw.displays = run.switches.displays;
-        sw.assertions = run.switches.assertions;
-        sw.simulation = mt.pgdsim ? 1 : 0;
-        sw.modelStatements = run.head.modelNumig;
-        sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
-        sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
-        sw.firstPassCoefficientFile = args.coefficientFile;
-        sw.nucs = run.nucs;
-        statements::pqrftd(sw, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 16: which statements this pass carries out (a simulating program
+    // chooses them with its reads and formulas).
+    if (!simulatingKind(run) && (preliminary || args.firstPassOfRun != 0)) {
+        selectStatements(run, args.coefficientFile, 0, failure, err);
+        if (err.isError()) return Stage::errorExit;
     }
     return Stage::readsAndFormulas;
 }
 
-Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+// The start of the reads and formulas, for both kinds: the statement
+// file at "BCBC", the time stamp and the pass's settings of the data
+// statements.
+[[nodiscard]] bool startReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    const ProgramDescriptor& p = *run.program;
     auto& pf = blocks::pqpf1();
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
@@ -1244,9 +1314,9 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     // 17-18.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
-    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (calleeFailed(err, failure)) return false;
     services::zvbas1().tfilpb = label;
-    if (!takeStamp(run.readsStart, failure, err)) return Stage::errorExit;
+    if (!takeStamp(run.readsStart, failure, err)) return false;
     // 20.  The data statements of the drivers and of the extra statements
     // read the pass's settings from the model access layer.
     auto& ps3 = modelaccess::pqscrsPassSettings();
@@ -1273,11 +1343,313 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     // with 0, never with what the previous pass's last statements left.
     mt.zdzval = 0.0f;
     mt.ndzval = 0.0f;
-    for (const DriverEntry& d : p.drivers) {
-        d.run(args, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
+    return true;
+}
+
+[[nodiscard]] bool runDrivers(MainRun& run, std::span<const DriverEntry> drivers, Failure& failure, ErrMsg& err)
+{
+    for (const DriverEntry& d : drivers) {
+        d.run(run.pass, err);
+        if (calleeFailed(err, failure)) return false;
     }
+    return true;
+}
+
+// ---- The closure and shock placement of the first pass ------------------
+
+// The condensed system of the run, for the closure, the shocks and the
+// subtotals.
+closure::CondensedSystem runCondensedSystem()
+{
+    const auto& m1 = tables::hsinc1();
+    const auto& m5 = tables::hsinc5();
+    closure::CondensedSystem s;
+    s.count = m1.numcvc;
+    s.names = whole(m1.cvcnam);
+    s.levels = whole(m1.cvclvn);
+    s.components = whole(m1.cvcncp);
+    s.argCounts = whole(m1.cvcnin);
+    s.argSets = whole(m1.cvcstn);
+    s.columnsBefore = whole(m1.colbfc);
+    s.sets = closure::runSetTables();
+    s.setNames = {m5.numst, whole(m5.stnm)};
+    s.subsets = closure::runSubsetTables();
+    return s;
+}
+
+// Step 4: after which statement the closure and the shocks are fixed: the
+// last write to a new file among the extra statements, or the start.
+void placementPositions(MainRun& run)
+{
+    const auto& m5 = tables::hsinc5();
+    harray::WriteSearchTables t;
+    t.igtp = whole(m5.igtp);
+    t.igpostsim = whole(m5.igpostsim);
+    t.wrfln = whole(m5.wrfln);
+    t.fltyp = whole(m5.fltyp);
+    for (int which = 0; which < 2; ++which) {
+        std::string place(2, ' ');
+        std::int32_t statement = 0;
+        bool noExtra = false;
+        harray::pqlssw(m5.numig, t, run.head.modelNumig, which == 1 && run.shocksNeedFormulas, place, statement,
+                       noExtra);
+        run.handling[static_cast<std::size_t>(which)] = {services::padded(place, 2), statement};
+        run.atStart[static_cast<std::size_t>(which)] = noExtra ? 1 : 0;
+    }
+}
+
+// Step 8: the closure, once per run.
+[[nodiscard]] bool fixClosure(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& pf = blocks::pqpf1();
+    run.closureDone = true;
+    tables::pqpreq(err);
+    if (calleeFailed(err, failure)) return false;
+    if (run.cni) {
+        closure::writeCondensationInformation(services::trimmed(run.general.condensationInfoFile), err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    closure::pqcvc('c', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numcvc, all(m1.cvcnam),
+                   all(m1.cvcncp), err);
+    if (calleeFailed(err, failure)) return false;
+    const closure::InfoVariables info{m1.numvc,        whole(m1.vcnam), whole(m1.ncp),   whole(m1.vcstat),
+                                      whole(m1.vcnind), whole(m1.vclb), whole(m1.vcstn), whole(m1.bvctp)};
+    const auto informationFile = [&](std::string_view kind, const std::string& file) {
+        int unit = 0;
+        closure::writeInformationFile(kind, services::trimmed(file), unit, err);
+        if (!err.isError()) closure::vncsvi("svi", unit, info, err);
+        if (unit != 0) {
+            ErrMsg closing;
+            services::clseq(unit, "keep", err.isError() ? closing : err);
+        }
+        return !calleeFailed(err, failure);
+    };
+    if (run.svi && !informationFile("svi", run.general.sviFile)) return false;
+    if (run.subintervalRuns != 1 || !(m1.pgdsim || pf(17) != 0 || run.closurePresent)) return true;
+    // The closure may read files of its own: a data file still attached to
+    // the write unit is closed first.
+    if (m5.lfnowr != 0) {
+        if (m5.lffowr == 'h')
+            harray::clnwhf(blocks::pqun1()(7), "keep", err);
+        else
+            services::clseq(blocks::pqun1()(7), "keep", err);
+        if (calleeFailed(err, failure)) return false;
+        m5.lfnowr = 0;
+        m5.lffowr = ' ';
+    }
+    const closure::CondensedSystem system = runCondensedSystem();
+    auto& lengths = blocks::closureListLengths();
+    closure::ClosureLists lists{all(m5.sbset1), all(m1.excmp), all(m1.endcmp), all(m5.exlst), all(m5.endlst),
+                                lengths.texlst, lengths.tndlst};
+    closure::ClosureDriver d;
+    d.preparation = {m1.numvc,        whole(m1.vcstat), whole(m1.vcnind), whole(m1.vcstn), m1.numcs,
+                     whole(m1.csnam), whole(m1.csdif),  m1.numcvc,        m1.numbvc,       all(m1.cvcnin),
+                     all(m1.cvcstn),  all(m1.cvclvn),   all(m1.bvclvn)};
+    const auto& cp = tables::hscomp();
+    d.start = {m1.numvc,     whole(m1.vcnam), whole(m1.vcstat), m1.numcvc,       whole(m1.cvcnam),
+               whole(m1.cvcncp), all(m1.excmp), all(m1.endcmp),  m5.mmncol,       0,
+               all(m5.sbset1), run.commandFile != 0, {cp.numcp, whole(cp.cpint)}};
+    d.run.system = &system;
+    d.run.closure = &lists;
+    d.run.ncol = m1.totcol;
+    d.run.totrow = m1.totrow;
+    d.run.capacity = std::max(1, m5.mmcomp);
+    d.run.unit = blocks::pqun1()(14);
+    d.run.balance = {m1.numcvc,        whole(m1.cvcnam), whole(m1.cvcncp), whole(m1.cvcnin),
+                     whole(m1.cvcstn), m1.numeq,         whole(m1.eqnind), whole(m1.eqstat),
+                     whole(m1.eqstn),  whole(m5.stnm),   whole(m5.ssz),    whole(m1.excmp),
+                     whole(m1.endcmp), whole(m5.exlst),  whole(m5.endlst)};
+    d.transposeLu = run.options.tr;
+    d.canSimulate = m1.pgdsim;
+    d.creationText = run.identity;
+    d.model = m1.model;
+    d.version = m1.vers;
+    d.identifier = m1.modid;
+    closure::pqen(d, err);
+    if (d.run.luOpen) blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
+    if (d.saveUnit != 0) blocks::pqun1()(blocks::un1::kNewLu) = d.saveUnit;
+    if (calleeFailed(err, failure)) return false;
+    if (run.files.saveEquations == 0 && pf(13) != 0) {
+        run.normalEntry = NormalEntry::fromTotals;
+        return true;
+    }
+    if (run.cli && !informationFile("cli", run.general.closureInfoFile)) return false;
+    if (!m1.pgdsim && pf(17) != 0) run.normalEntry = NormalEntry::fromTotals;
+    return true;
+}
+
+// Step 9: the shocks and the subtotals, once per run.
+[[nodiscard]] bool fixShocks(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& pf = blocks::pqpf1();
+    const closure::CondensedSystem system = runCondensedSystem();
+    const auto& lengths = blocks::closureListLengths();
+    closure::ShockResult result{all(m1.shcomp), all(m5.shlst), 0, all(m5.shock), 0};
+    closure::ShockDriver d;
+    d.swkUnit = blocks::pqun1()(11);
+    d.shockFileUnit = blocks::pqun1()(15);
+    d.sizesFinal = run.closureDone;
+    d.passes = pf(5);
+    d.calculations = pf(7);
+    d.subintervals = pf(2);
+    d.automaticAccuracy = blocks::cplog4().automaticAccuracy != 0;
+    d.complementarityMaps = run.complementarities && blocks::mslave().isslave == 0;
+    d.simulate = m1.pgdsim;
+    d.newton = run.newton;
+    d.dataFile = {&m5.lfnowr, &m5.lffowr, blocks::pqun1()(7), std::max(1, m5.wrfsno)};
+    d.model.system = system;
+    d.model.kinds = whole(m1.cvctp);
+    d.model.variables = m1.numvc;
+    d.model.vcNames = whole(m1.vcnam);
+    d.model.vcLevel = whole(m1.vclev);
+    d.model.vcLevelText = whole(m1.vclevc);
+    d.model.coefficients = m1.numcs;
+    d.model.userCoefficients = run.nucs;
+    d.model.csNames = whole(m1.csnam);
+    d.model.csCalculated = whole(m1.cscalc);
+    d.model.csPostsim = whole(m1.cspostsim);
+    d.model.csArgCounts = whole(m1.csnind);
+    d.model.csArgStart = whole(m1.csstnp);
+    d.model.csArgSets = whole(m1.csstn);
+    d.settings.autoShocks = run.general.autoShocks != 0;
+    d.closure = {whole(m1.excmp), leading(m5.exlst, lengths.texlst), lengths.texlst};
+    d.endogenous = {whole(m1.endcmp), lengths.tndlst, leading(m5.endlst, lengths.tndlst)};
+    d.result = &result;
+    d.mmcomp = std::max(1, m5.mmcomp);
+    d.cpxnap = all(m5.cpxnap);
+    d.cpshap = all(m5.cpshap);
+    closure::pqshk(d, err);
+    run.tshlst = result.listLength;
+    run.tshock = result.total;
+    if (calleeFailed(err, failure)) return false;
+    if (m5.nsubto > 0) {
+        if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0 &&
+            blocks::cplog8().subtotalsOnApproxRun == 0)
+            return (internalFound("E-Expect NSUBTO=0 here", failure, err), false);
+        results::SubtotalDefinitions sd;
+        sd.system = &system;
+        sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
+        sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+        sd.mmlist = std::max(1, m5.mmlist);
+        sd.mmcomp = std::max(1, m5.mmcomp);
+        sd.sbtName = services::trimmed(run.files.sbtName);
+        sd.sbtUnit = &blocks::pqun1()(27);
+        sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
+        sd.approximate = run.cpch2;
+        std::int32_t count = 0;
+        results::xquist(sd, count, err);
+        if (calleeFailed(err, failure)) return false;
+        if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
+        services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    run.shocksDone = true;
+    return true;
+}
+
+// The conditions under which the first pass of the run fixes its closure
+// and its shocks at all.
+bool closureDue(const MainRun& run)
+{
+    return (run.equations || run.closurePresent || run.svi) && run.pass.firstPassOfRun != 0 && !run.closureDone;
+}
+bool shocksDue(const MainRun& run)
+{
+    return run.subintervalRuns == 1 && (tables::hsinc1().pgdsim || run.shocksPresent) && run.pass.firstPassOfRun != 0 &&
+           !run.shocksDone && blocks::pqpf1()(13) == 0;
+}
+
+// Step 7.7, the checkpoint after the drivers and after every extra
+// statement: the closure when the marker names its position, then the
+// shocks when the marker has reached theirs.
+[[nodiscard]] bool placementCheckpoint(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const HandlingPosition& closurePlace = run.handling[0];
+    const HandlingPosition& shockPlace = run.handling[1];
+    if (closureDue(run) && run.marker.kind == closurePlace.kind && run.marker.count == closurePlace.count) {
+        if (!fixClosure(run, failure, err)) return false;
+        if (run.normalEntry != NormalEntry::whole) return true;
+    }
+    if (shocksDue(run) && run.marker.kind == shockPlace.kind && run.marker.count >= shockPlace.count)
+        return fixShocks(run, failure, err);
+    return true;
+}
+
+
+// A simulating program's reads and formulas: the skips of the group, the
+// statement selection, the drivers of the two groups and the places of
+// the closure and the shocks before, between and after them.
+Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
+    // 1: the skips of the whole group.
+    if (args.passCount == 1 && pf(6) > 1) {
+        mt.docbc = 0;
+        return Stage::afterEquations;
+    }
+    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1)))
+        return notAvailable("reuse of an earlier run's files", failure, err);
+    mt.docbc = 1;
+    services::zvseha(mt.echo1 ? "on" : "off", err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    args.firstPassOfRun = args.passCount == 1 && pf(6) == 1 && pf(1) == 1 ? 1 : 0;
+    if (run.redoReuse && services::trimmed(mt.method) != "path" && pf(6) == 1 && args.passCount == 1) {
+        mt.docbc = 0;
+        return Stage::afterEquations;
+    }
+    // 2.
+    const bool firstPass = args.firstPassOfRun != 0;
+    const bool udc = run.files.udc != 0;
+    const bool select = mt.isextp == 0 && (preliminary || (firstPass && pf(17) == 0) || !run.selectionReusable ||
+                                           blocks::pqpostsim1().word1 != 0 || (run.extraPassOn && udc));
+    if (select) {
+        const bool allFormulas = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.shocksNeedFormulas;
+        selectStatements(run, firstPass && allFormulas ? 1 : 0, run.extraPassOn && udc ? 1 : 0, failure, err);
+        if (err.isError()) return Stage::errorExit;
+        if (!preliminary && !firstPass)
+            run.selectionReusable = run.complementarities || (!run.newton && blocks::newtrptlog()(3) == 0);
+    }
+    // 3.
+    if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
+    // 4.
+    if (firstPass && (run.equations || run.closurePresent)) placementPositions(run);
+    // 5, 6: the first place, before driver 1.
+    run.marker = {"1 ", 0};
+    if (closureDue(run) && run.atStart[0] == 1) {
+        if (!fixClosure(run, failure, err)) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
+    }
+    if (shocksDue(run) && run.atStart[1] == 1 && !run.shocksNeedFormulas && !fixShocks(run, failure, err))
+        return Stage::errorExit;
+    // 7.
+    if (!runDrivers(run, p.groups.first, failure, err)) return Stage::errorExit;
+    // The second place, after driver 7, for shocks that need formula values.
+    if (shocksDue(run) && run.atStart[1] == 1 && run.shocksNeedFormulas && !fixShocks(run, failure, err))
+        return Stage::errorExit;
+    if (!runDrivers(run, p.groups.second, failure, err)) return Stage::errorExit;
     run.rangeSwitch = args.rangeSwitch;
+    run.marker = {"1 ", 0};
+    // The third place, the checkpoint; the extra statements come back to
+    // it after each of theirs.
+    if (!placementCheckpoint(run, failure, err)) return Stage::errorExit;
+    if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
+    return Stage::extraStatements;
+}
+
+Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (simulatingKind(run)) return simulatingReadsAndFormulas(run, failure, err);
+    if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
+    if (!runDrivers(run, run.program->drivers, failure, err)) return Stage::errorExit;
+    run.rangeSwitch = run.pass.rangeSwitch;
     return Stage::extraStatements;
 }
 
@@ -1297,8 +1669,15 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
         xp.settings.readEntry = args.dataVersion;
         xp.settings.writeEntry = 1;
+        if (simulatingKind(run)) {
+            xp.afterStatement = [&run](std::string_view kind, std::int32_t number, Failure& f, ErrMsg& e) {
+                run.marker = {std::string(kind), number};
+                return placementCheckpoint(run, f, e) && run.normalEntry == NormalEntry::whole;
+            };
+        }
         runExtraStatements(xp, failure, err);
         if (err.isError()) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
     }
     // 22: the first pass of the run has placed its closure (and, when it
     // simulates, its shocks unless the closure choice stops the run).
@@ -1348,35 +1727,6 @@ Stage memorySizing(MainRun& run, Failure& failure, ErrMsg& err)
 
 // ---- Equations, solve, backsolves, updates and the end of a step -------
 
-
-// A regime of the loops the current programs do not run: reaching it is an
-// internal inconsistency rather than a silently wrong path.
-Stage notAvailable(std::string_view what, Failure& failure, ErrMsg& err)
-{
-    internalFound("E-Run stage not available: " + std::string(what), failure, err);
-    return Stage::errorExit;
-}
-
-// The whole of an array, for the callees that take spans.
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
-template <class T>
-std::span<T> all(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
-// The first n entries of an array (all of them when it is shorter).
-template <class T>
-std::span<const T> leading(const services::FArray<T>& a, std::int64_t n)
-{
-    const auto size = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size()));
-    return {a.data(), size};
-}
 
 bool finalPass()
 {
