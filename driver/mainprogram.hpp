@@ -17,6 +17,7 @@
 #include "command/runfiles.hpp"
 #include "command/datafiles.hpp"
 #include "multistep/runswitches.hpp"
+#include "multistep/xacreport.hpp"
 #include "command/genopts.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
@@ -132,6 +133,24 @@ struct MainRun {
     bool stateCheck = true;                // the complementarity state check of the subinterval
     PassArguments pass;                    // what the drivers of the current pass receive
     Stamp subintervalStart, calculationStart, readsStart;
+    // The pass body.
+    NormalEntry normalEntry = NormalEntry::whole;   // the normal end's entry when the machine reaches it
+    HandlingPosition marker;               // the statement just finished: "1 " and 0 around the drivers
+    // Closure and shocks fixed before driver 1 (1) or at the checkpoint
+    // (0): worked out on the first pass of the run, 0 before it.
+    std::array<int, 2> atStart{};
+    bool shocksNeedFormulas = false;       // shocks read after driver 7 (percent_change and the like)
+    bool svi = false, cli = false, cni = false;   // the Set/Variable, Closure, Condensation Information files
+    std::int32_t tshock = 0;               // TSHOCK: the shocks of the run
+    std::int32_t tshlst = 0;               // TSHLST
+    Stamp passStart, equationsStart, solveStart, backsolveStart, updateStart;
+    float updateCpu = 0.0f;                // processor time at the start of the update
+    bool firstSolveReport = true;          // the time up to the first solve of a subinterval is reported
+    std::array<std::int32_t, 2> nonzerosBeforeSolve{};   // MMNZ, MMNZ1 under nonzero memory sharing
+    multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
+    multistep::FigureCounts mainFigures{};
+    EquationArguments equationArguments;   // what the equation drivers of the pass receive
+    UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
 };
 
