@@ -95,9 +95,9 @@ constexpr std::int32_t kOpsPrice[] = {csno::kPrice};
 
 template <Toy T>
 constexpr StatementRow kSimdrv[] = {
+    SET,
+    SET,
     D(csno::kVom),
-    SET,
-    SET,
     DATA,
     DATA,
     driver::formula(5, "SHR", &s00001<T>, kOpsVom, csno::kShr),

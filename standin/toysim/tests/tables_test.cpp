@@ -29,6 +29,7 @@ TEST_P(ToyTables, MatchTheManifest)
     const std::string dir = c.manifest;
     EXPECT_EQ(driver::testing::compareShapes(toysim::shapeTable(), dir), "");
     EXPECT_EQ(driver::testing::compareDriverTables(toysim::driverTables(c.toy), dir), "");
+    EXPECT_EQ(driver::testing::compareDriverGroups(toysim::driverGroups(c.toy), dir), "");
 
     standin::Manifest m;
     services::ErrMsg err;
