@@ -881,6 +881,16 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
+    if (run.program->kind == ProgramKind::simulating) {
+        // The updated versions a simulation writes: the final ones, and the
+        // intermediate ones of a calculation of more than one pass.
+        const auto& m5 = tables::hsinc5();
+        const bool severalPasses = services::trimmed(mt.method) == "gragg" ||
+                                   *std::max_element(m5.mstsl.begin(), m5.mstsl.end()) > 1;
+        run.dataFiles.updates = run.switches.updates;
+        run.dataFiles.updatedFiles = run.switches.finalUpdates;
+        run.dataFiles.perStep = run.switches.updates != 0 && severalPasses ? 1 : 0;
+    }
     command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
     command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
