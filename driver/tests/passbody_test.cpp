@@ -278,6 +278,41 @@ TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
         << terminalText();
 }
 
+// The stops after the reads and formulas of the first pass: a closure the
+// placement never fixed is an internal error; an initial value out of its
+// range is the run's own error (exit code 1) after its report.
+TEST_F(PassBody, StopsAfterTheReadsAndFormulas)
+{
+    struct Case {
+        const char* what;
+        bool closureDone;
+        int rangeSwitch;
+        std::string message;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"closure not fixed", false, 1, "E-Expect SZENDN  true", Failure::internal},
+        {"initial value out of range", true, 0, "E-Coeff out of range", Failure::found},
+    };
+    run.equations = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.transitions.clear();
+        run.closureDone = c.closureDone;
+        run.shocksDone = true;
+        run.rangeSwitch = c.rangeSwitch;
+        err.clear();
+        clearOutput();
+        EXPECT_EQ(stagesFrom(Stage::extraStatements), Stage::errorExit);
+        EXPECT_EQ(err.trimmed(), c.message);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(run.transitions.back().errorEntry, errorEntry(c.failure));
+    }
+    EXPECT_NE(terminalText().find("Values of at least one coefficient are not in the required range."),
+              std::string::npos)
+        << terminalText();
+}
+
 // Without final updates the last pass of a single calculation updates
 // nothing.
 TEST_F(PassBody, NoFinalUpdatesAfterTheLastPass)
