@@ -327,13 +327,39 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     std::array<std::int32_t, 64> pgcn{};
     harray::getimc(t, "PGCN", pgcn, length, 1, length, 1, longName, err);
     if (calleeFailed(err, failure)) return;
-    const std::int32_t numud = pgcn[10];
-    // A model with updates is a simulating model: its tables are read by
-    // the simulating start-up, which extends this step.
+    const std::int32_t numud = std::max(0, pgcn[10]);
     tables::allud(std::max(1, numud), err);
     if (calleeFailed(err, failure)) return;
-    tables::alludcvi(1, err);
-    (void)calleeFailed(err, failure);
+    // The update statements of a simulating model: their kinds, and per
+    // statement its coefficient numbers and their start in one pool.
+    // UDLSCN takes UDNC as well, as the table file gives it.
+    auto& m = tables::hsinc1();
+    m.numud = numud;
+    m.dimudcvi = 0;
+    if (numud > 0) {
+        std::vector<std::string> kinds(static_cast<std::size_t>(numud));
+        harray::getcvc(t, "UDTP", kinds, 1, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) {
+            const std::string& k = kinds[static_cast<std::size_t>(i - 1)];
+            m.udtp(i) = k.empty() ? ' ' : k[0];
+        }
+        const auto column = [&](services::FArray<std::int32_t>& a) {
+            return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(numud));
+        };
+        harray::getimc(t, "UDNC", column(m.udlscn), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDNC", column(m.udncvi), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDCP", column(m.udcvip), numud, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) m.dimudcvi += m.udncvi(i);
+    }
+    tables::alludcvi(std::max(1, m.dimudcvi), err);
+    if (calleeFailed(err, failure)) return;
+    if (numud > 0 && m.dimudcvi > 0) {
+        harray::getimc(t, "UDCV", std::span<std::int32_t>(m.udcvi.data(), static_cast<std::size_t>(m.dimudcvi)),
+                       m.dimudcvi, 1, m.dimudcvi, 1, longName, err);
+        (void)calleeFailed(err, failure);
+    }
 }
 
 }  // namespace
