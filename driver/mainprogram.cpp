@@ -94,6 +94,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/accuracysummary.hpp"
+#include "multistep/complementarity.hpp"
 #include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
@@ -574,6 +575,11 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 36, 39-40.
     tables::pqaiinsvsk("p", 1, 1, err);
     if (calleeFailed(err, failure)) return;
+    // The tolerances of a model's complementarities.
+    if (tables::hscomp().numcp > 0) {
+        multistep::pqcpbt(run.commandFile != 0, err);
+        if (calleeFailed(err, failure)) return;
+    }
     sets::pqrfe(blocks::pqun1()(blocks::un1::kAuxTable), run.elementsUnit, err);
     if (calleeFailed(err, failure)) return;
     services::zvseha("on", err);
