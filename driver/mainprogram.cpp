@@ -2061,7 +2061,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     return !calleeFailed(err, failure);
 }
 
-// 13.111 steps 2 to 11: the equations of the pass.
+// The equations of the pass.
 Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2152,7 +2152,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::afterEquations;
 }
 
-// 13.111 step 14: the top of the Solution file, once the closure and the
+// The top of the Solution file, once the closure and the
 // shocks of the run are known.
 void solutionTop(MainRun& run, ErrMsg& err)
 {
@@ -2180,7 +2180,21 @@ void solutionTop(MainRun& run, ErrMsg& err)
     results::pqssim(s, err);
 }
 
-// 13.111 steps 12 to 19: the solve of the pass.
+// The coefficient values out to the Update Work file ('w') or back ('r'),
+// around a solve under coefficient memory sharing.
+void updateWork(char act, ErrMsg& err)
+{
+    results::CoefficientMove mv;
+    mv.act = act;
+    mv.cfhtp = 'u';
+    mv.unit = blocks::pqun1()(16);
+    mv.echo = tables::hsinc1().echo1;
+    mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
+    results::pqrwcv(mv, err);
+    blocks::pqun1()(16) = mv.unit;
+}
+
+// The solve of the pass.
 Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2194,15 +2208,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     // 13.
     if (!final && !postSimulation) {
         if (mem.csshm != 0 && m1.pgdsim) {
-            results::CoefficientMove mv;
-            mv.act = 'w';
-            mv.cfhtp = 'u';
-            mv.unit = blocks::pqun1()(16);
-            mv.echo = m1.echo1;
-            mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-            results::pqrwcv(mv, err);
+            updateWork('w', err);
             if (calleeFailed(err, failure)) return Stage::errorExit;
-            blocks::pqun1()(16) = mv.unit;
             if (p.storage.releaseAll != nullptr) p.storage.releaseAll(err);
         } else if (mem.nzshm != 0 && run.files.saveEquations != 0 && p.storage.releaseAll != nullptr) {
             p.storage.releaseAll(err);
@@ -2273,15 +2280,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (mem.csshm != 0 && !postSimulation) {
         if (p.storage.allocateAll != nullptr) p.storage.allocateAll(err);
-        if (!err.isError()) {
-            results::CoefficientMove mv;
-            mv.act = 'r';
-            mv.cfhtp = 'u';
-            mv.unit = blocks::pqun1()(16);
-            mv.echo = m1.echo1;
-            mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-            results::pqrwcv(mv, err);
-        }
+        if (!err.isError()) updateWork('r', err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     return Stage::backsolves;
@@ -2412,7 +2411,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     return !calleeFailed(err, failure);
 }
 
-// 13.112: the backsolves and results of the pass.
+// The backsolves and results of the pass.
 Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -2471,7 +2470,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::updates;
 }
 
-// 13.113: the updates of the pass.
+// The updates of the pass.
 Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2573,7 +2572,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::endOfStep;
 }
 
-// 13.116: the end of a step.
+// The end of a step.
 Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -2693,7 +2692,7 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::multiStepHead;
 }
 
-// 13.118 step 1: the updated data of the subinterval's calculations
+// The updated data of the subinterval's calculations
 // extrapolated (or taken over), range-tested and written.
 void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
 {
@@ -2723,7 +2722,7 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
 }
 
-// 13.118: the end of a subinterval, on the main road: the updated data,
+// The end of a subinterval, on the main road: the updated data,
 // the accuracy, the checks, the convergence, the data files and the next
 // subinterval; after the loop the change types on the Solution file.
 Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
