@@ -109,6 +109,7 @@
 #include "command/datafiles.hpp"
 #include "command/nzsizes.hpp"
 #include "manref/install.hpp"
+#include "modelaccess/copy.hpp"
 #include "modelaccess/install.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "services/core/context.hpp"
@@ -1864,6 +1865,33 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::extraStatements;
 }
 
+// The levels of the variables before the simulation, from the coefficients
+// that hold them, on the first pass of the run.
+[[nodiscard]] bool presimulationLevels(Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& m4 = tables::hsinc4();
+    if (blocks::cplog1().word1 == 0) {
+        tables::alllva(std::max(1, m5.tlval), true, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    const results::LevelsVariables table{whole(m1.ncp), whole(m1.vcstat), whole(m1.vclev), whole(m1.vclevc)};
+    for (std::int32_t v = 1; v <= m1.numvc; ++v) {
+        const std::int32_t cs = m1.vclev(v);
+        if (cs > 0) {
+            std::int32_t size = 0;
+            tables::pqcvsiz("cs", cs, size, err);
+            if (!err.isError()) tables::pqincp(size, m4.drcmem, "DRCMEM", err);
+            if (!err.isError()) modelaccess::ssctri(cs, all(m4.rcmem), all(m4.icmem), err);
+            if (calleeFailed(err, failure)) return false;
+        }
+        results::pqorlv('1', v, table, all(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
 Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1903,6 +1931,10 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // The update arrays are not needed again before the updates.
     if (simulatingKind(run) && blocks::pqmemwf().udcshm != 0 && !hook(run.program->storage.releaseUpdates, failure, err))
+        return Stage::errorExit;
+    // Where each variable's levels before the simulation are held.
+    if (simulatingKind(run) && args.passCount == 1 && pf(6) == 1 && run.subintervalRuns == 1 && run.dolevl != 0 &&
+        !presimulationLevels(failure, err))
         return Stage::errorExit;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
