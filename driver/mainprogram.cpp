@@ -1071,6 +1071,7 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
         out.widest = std::max(out.widest, size);
     }
     m5.tbcol = static_cast<std::int32_t>(out.tbcol);
+    run.sizedColumns = m5.tbcol;
     // 8.
     if (m1.pgdsim) {
         closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, all(m1.bvcnam),
@@ -2410,6 +2411,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     cc.cssOpen = blocks::pqlg1()(blocks::lg1::kSbtOpen) != 0;
     results::pqpbu(cc, err);
     if (calleeFailed(err, failure)) return false;
+    if (m5.tbcol != run.sizedColumns) return (internalFound("E-TBCOL,XBNCOL mismatch", failure, err), false);
     // The pre-simulation values, for the backsolve formulas of a pass whose
     // reads and formulas were skipped.
     if (firstColumn && m1.docbc == 0) {
