@@ -7,7 +7,8 @@
 # A unit is a folder with a CMakeLists.txt and a library (services/,
 # harray/, programs/ombrel/ ...).  The link lines are read from the units'
 # CMakeLists.txt: zv_library(<lib> <links>...), zv_tests(<name> <links>...),
-# add_library, add_executable, add_data_program(<program> <library>) and
+# add_library, add_executable, add_data_program(<program> <library>),
+# add_simulating_program(<program> <library> ...) and
 # target_link_libraries(<target> <links>...).  A link that names no target
 # of the project (GTest::gtest, BLAS::BLAS ...) is not concerned.
 #
@@ -41,7 +42,7 @@ foreach(_folder IN LISTS _layers _notLayers)
   list(APPEND _lists ${_found})
 endforeach()
 
-set(_commands "zv_library|zv_tests|target_link_libraries|add_library|add_executable|add_data_program")
+set(_commands "zv_library|zv_tests|target_link_libraries|add_library|add_executable|add_data_program|add_simulating_program")
 set(_targets "")
 set(_units "")
 set(_errors 0)
@@ -122,7 +123,7 @@ foreach(_listFile IN LISTS _lists)
       endif()
     elseif(_cmd STREQUAL "add_executable")
       _zv_target(${_name} other "${_dir}")
-    elseif(_cmd STREQUAL "add_data_program")
+    elseif(_cmd STREQUAL "add_data_program" OR _cmd STREQUAL "add_simulating_program")
       # The program's executable links its library and the main program.
       _zv_target(${_name}_program other "${_dir}")
       list(GET _tokens 0 _libTok)
@@ -151,6 +152,17 @@ foreach(_unit IN LISTS _units)
     "${ZV_SOURCE_DIR}/${_unit}/*.h" "${ZV_SOURCE_DIR}/${_unit}/*.cc")
   foreach(_file IN LISTS _files)
     if(_file MATCHES "(^|/)(tests|bench|fuzz|tools|main)/")
+      continue()
+    endif()
+    # A file of a unit nested in this one (standin/toysim in standin) is
+    # that unit's.
+    set(_nested FALSE)
+    foreach(_u IN LISTS _units)
+      if(_u MATCHES "^${_unit}/" AND "${_unit}/${_file}" MATCHES "^${_u}/")
+        set(_nested TRUE)
+      endif()
+    endforeach()
+    if(_nested)
       continue()
     endif()
     file(STRINGS "${ZV_SOURCE_DIR}/${_unit}/${_file}" _incs REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

@@ -17,7 +17,8 @@ function(add_data_program program library)
   add_program_tests(${program} ${library} EXECUTABLE ${_exe})
 endfunction()
 
-# add_program_tests(<program> <library> [EXECUTABLE <target>])
+# add_program_tests(<program> <library> [EXECUTABLE <target>] [MANIFEST <dir>]
+#                   [EXAMPLE <dir>] [NO_LINKS])
 #
 # What the library's test executable <library>_tests (and its test support
 # <library>_testsupport) needs to run the program's passes inside itself,
@@ -33,14 +34,24 @@ endfunction()
 # does not exist yet) the pair is written from the manifest into the
 # folder's build directory by a target of its own.  The folder's build
 # directory must hold the pair either way, so the executable must not set
-# a RUNTIME_OUTPUT_DIRECTORY of its own.
+# a RUNTIME_OUTPUT_DIRECTORY of its own.  MANIFEST and EXAMPLE replace
+# standin/manifests/<program> and examples/<program> (a toy's manifest is
+# named otherwise); NO_LINKS leaves the links out, for a second program of
+# a library whose test executable runs the first one's pair.
 function(add_program_tests program library)
-  cmake_parse_arguments(PARSE_ARGV 2 _pt "" "EXECUTABLE" "")
+  cmake_parse_arguments(PARSE_ARGV 2 _pt "NO_LINKS" "EXECUTABLE;MANIFEST;EXAMPLE" "")
   set(_tests ${library}_tests)
   if(NOT TARGET ${_tests})
     return()
   endif()
   set(_manifest ${PROJECT_SOURCE_DIR}/standin/manifests/${program})
+  if(_pt_MANIFEST)
+    set(_manifest ${_pt_MANIFEST})
+  endif()
+  set(_example ${PROJECT_SOURCE_DIR}/examples/${program})
+  if(_pt_EXAMPLE)
+    set(_example ${_pt_EXAMPLE})
+  endif()
   string(TOUPPER ${program} _p)
   if(_pt_EXECUTABLE)
     add_dependencies(${_tests} ${_pt_EXECUTABLE})
@@ -67,10 +78,13 @@ function(add_program_tests program library)
       target_compile_definitions(${_target} PRIVATE
         ZV_SYNTHDB="$<TARGET_FILE:synthdb>"
         ZV_${_p}_MANIFEST="${_manifest}"
-        ZV_${_p}_EXAMPLE="${PROJECT_SOURCE_DIR}/examples/${program}"
+        ZV_${_p}_EXAMPLE="${_example}"
         ZV_${_p}_MAP="${_dir}/${program}.axs.map")
     endif()
   endforeach()
+  if(_pt_NO_LINKS)
+    return()
+  endif()
   foreach(_suffix axs axt)
     file(CREATE_LINK ${program}.${_suffix} ${CMAKE_CURRENT_BINARY_DIR}/${_tests}.${_suffix} SYMBOLIC)
   endforeach()

@@ -22,7 +22,7 @@ namespace {
 // A subset statement: in the preliminary pass its head is read ahead (and
 // stepped back over) so that a subset whose mapping is built here gets its
 // room before pqdeac reads it.
-void subsetStatement(const ExtraPass& pass, ErrMsg& err)
+void subsetStatement(const ExtraPass& pass, std::int32_t& number, ErrMsg& err)
 {
     if (pass.preliminary) {
         std::int32_t ssno = 0;
@@ -37,7 +37,6 @@ void subsetStatement(const ExtraPass& pass, ErrMsg& err)
         }
     }
     std::string done(2, ' ');
-    std::int32_t number = 0;
     sets::pqdeac("pq", pass.exsUnit, "ss", pass.settings, done, number, err);
 }
 
@@ -57,24 +56,32 @@ void runExtraStatements(const ExtraPass& pass, Failure& failure, ErrMsg& err)
         services::zvbas1().tfilpb = record.lead;
         const std::string& kind = record.type;
         std::int32_t number = 0;
+        std::string_view done = "??";
         if (kind == "dn") return;
         if (kind == "ss") {
-            subsetStatement(pass, err);
+            subsetStatement(pass, number, err);
         } else if (kind == "tr") {
-            std::string done(2, ' ');
-            sets::pqdeac("pq", pass.exsUnit, "tr", pass.settings, done, number, err);
+            std::string transfer(2, ' ');
+            sets::pqdeac("pq", pass.exsUnit, "tr", pass.settings, transfer, number, err);
+            number = -4;
         } else if (kind == "3t") {
             bool wrote = false;
             modelaccess::pqscrsExtra("pq", pass.exsUnit, wrote, number, err);
+            if (wrote)
+                done = "wr";
+            else
+                number = -4;
         } else if (kind == "st") {
             harray::zvbsp(pass.exsUnit, 1, err);
             if (!err.isError()) sets::pqst("pq", pass.exsUnit, number, err);
+            done = "st";
         } else {
             failure = Failure::internal;
             err.set("E-Unexpected ThisACTP on extra (EXS) file");
             return;
         }
         if (err.isError()) return;
+        if (pass.afterStatement && !pass.afterStatement(done, number, failure, err)) return;
     }
 }
 

@@ -3,6 +3,10 @@
 // program's own drivers.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 #include "driver/program.hpp"
 #include "services/core/errmsg.hpp"
 #include "sets/extrastatements.hpp"
@@ -14,6 +18,12 @@ struct ExtraPass {
     int exsUnit = 0;
     bool preliminary = false;             // pass 0: subsets get their mapping room here
     sets::ExtraStatementSettings settings;
+    // Called after each statement with what it was: "st" and the set's
+    // number, "wr" and the statement's number after a write, "??" and the
+    // subset's number after a subset, "??" and -4 otherwise.  The loop
+    // stops when it returns false (err says whether that is a failure).
+    std::function<bool(std::string_view kind, std::int32_t number, Failure& failure, services::ErrMsg& err)>
+        afterStatement;
 };
 
 // Rewinds the EXS file and carries out its statements up to "dn": "ss"

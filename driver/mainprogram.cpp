@@ -1,6 +1,7 @@
 #include "driver/mainprogram.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "auxfiles/accuracysummary.hpp"
@@ -48,6 +49,35 @@
 #include "blocks/pqtpri.hpp"
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
+#include "closure/passshocks.hpp"
+#include "closure/shockcheck.hpp"
+#include "auxfiles/varinfo.hpp"
+#include "multistep/updateextrapolation.hpp"
+#include "closure/closuredriver.hpp"
+#include "closure/infofiles.hpp"
+#include "closure/runinfofiles.hpp"
+#include "closure/shockdriver.hpp"
+#include "harray/headerlist.hpp"
+#include "harray/statementsupport.hpp"
+#include "results/subtotaldefinitions.hpp"
+#include "results/subtotalfiles.hpp"
+#include "blocks/closurelists.hpp"
+#include "blocks/cplog7.hpp"
+#include "closure/componenttext.hpp"
+#include "linear/organise.hpp"
+#include "multistep/accumulate.hpp"
+#include "multistep/extrapolationpass.hpp"
+#include "results/columnassembly.hpp"
+#include "results/currentresults.hpp"
+#include "results/coefficientwork.hpp"
+#include "results/simulationsetup.hpp"
+#include "results/solutionresults.hpp"
+#include "results/updates.hpp"
+#include "blocks/closurelists.hpp"
+#include "blocks/cplog2.hpp"
+#include "blocks/nwnz.hpp"
+#include "blocks/pqslc2.hpp"
+#include "services/fsys.hpp"
 #include "closure/install.hpp"
 #include "linear/install.hpp"
 #include "command/closedata.hpp"
@@ -59,11 +89,13 @@
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
 #include "driver/extrastatements.hpp"
+#include "driver/sizing.hpp"
 #include "harray/install.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/accuracysummary.hpp"
+#include "multistep/complementarity.hpp"
 #include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
@@ -78,6 +110,7 @@
 #include "command/datafiles.hpp"
 #include "command/nzsizes.hpp"
 #include "manref/install.hpp"
+#include "modelaccess/copy.hpp"
 #include "modelaccess/install.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "services/core/context.hpp"
@@ -143,6 +176,42 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
+}
+
+// A regime of the loops the current programs do not run: reaching it is an
+// internal inconsistency rather than a silently wrong path.
+Stage notAvailable(std::string_view what, Failure& failure, ErrMsg& err)
+{
+    internalFound("E-Run stage not available: " + std::string(what), failure, err);
+    return Stage::errorExit;
+}
+
+// The whole of an array, for the callees that take spans.
+template <class T>
+std::span<const T> whole(const services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// A storage procedure of the program, when it has one.
+[[nodiscard]] bool hook(void (*procedure)(ErrMsg&), Failure& failure, ErrMsg& err)
+{
+    if (procedure != nullptr) procedure(err);
+    return !calleeFailed(err, failure);
+}
+
+template <class T>
+std::span<T> all(services::FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// The first n entries of an array (all of them when it is shorter).
+template <class T>
+std::span<const T> leading(const services::FArray<T>& a, std::int64_t n)
+{
+    const auto size = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, a.size()));
+    return {a.data(), size};
 }
 
 // ---- Start-up (steps 1 to 43) ----------------------------------------------
@@ -261,13 +330,39 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     std::array<std::int32_t, 64> pgcn{};
     harray::getimc(t, "PGCN", pgcn, length, 1, length, 1, longName, err);
     if (calleeFailed(err, failure)) return;
-    const std::int32_t numud = pgcn[10];
-    // A model with updates is a simulating model: its tables are read by
-    // the simulating start-up, which extends this step.
+    const std::int32_t numud = std::max(0, pgcn[10]);
     tables::allud(std::max(1, numud), err);
     if (calleeFailed(err, failure)) return;
-    tables::alludcvi(1, err);
-    (void)calleeFailed(err, failure);
+    // The update statements of a simulating model: their kinds, and per
+    // statement its coefficient numbers and their start in one pool.
+    // UDLSCN takes UDNC as well, as the table file gives it.
+    auto& m = tables::hsinc1();
+    m.numud = numud;
+    m.dimudcvi = 0;
+    if (numud > 0) {
+        std::vector<std::string> kinds(static_cast<std::size_t>(numud));
+        harray::getcvc(t, "UDTP", kinds, 1, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) {
+            const std::string& k = kinds[static_cast<std::size_t>(i - 1)];
+            m.udtp(i) = k.empty() ? ' ' : k[0];
+        }
+        const auto column = [&](services::FArray<std::int32_t>& a) {
+            return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(numud));
+        };
+        harray::getimc(t, "UDNC", column(m.udlscn), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDNC", column(m.udncvi), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDCP", column(m.udcvip), numud, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) m.dimudcvi += m.udncvi(i);
+    }
+    tables::alludcvi(std::max(1, m.dimudcvi), err);
+    if (calleeFailed(err, failure)) return;
+    if (numud > 0 && m.dimudcvi > 0) {
+        harray::getimc(t, "UDCV", std::span<std::int32_t>(m.udcvi.data(), static_cast<std::size_t>(m.dimudcvi)),
+                       m.dimudcvi, 1, m.dimudcvi, 1, longName, err);
+        (void)calleeFailed(err, failure);
+    }
 }
 
 }  // namespace
@@ -434,6 +529,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     auxfiles::storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
+    // A simulating program's PGDSIM is its model's simulation flag; the
+    // run's options may turn it off (pqpop).
+    if (run.program->kind == ProgramKind::simulating) tables::hsinc1().pgdsim = run.simulates;
     // A Set/Variable Information file needs equations and variables.
     if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;
     // 25.
@@ -479,6 +577,11 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 36, 39-40.
     tables::pqaiinsvsk("p", 1, 1, err);
     if (calleeFailed(err, failure)) return;
+    // The tolerances of a model's complementarities.
+    if (tables::hscomp().numcp > 0) {
+        multistep::pqcpbt(run.commandFile != 0, err);
+        if (calleeFailed(err, failure)) return;
+    }
     sets::pqrfe(blocks::pqun1()(blocks::un1::kAuxTable), run.elementsUnit, err);
     if (calleeFailed(err, failure)) return;
     services::zvseha("on", err);
@@ -657,6 +760,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     multistep::RunSwitches sw;
     sw.equations = h.switchOn(2) ? 1 : 0;
     sw.simulation = mt.pgdsim ? 1 : 0;
+    if (run.program->kind == ProgramKind::simulating) sw.updates = h.switchOn(3) ? 1 : 0;
     multistep::SkipOptions skip;
     skip.neq = run.general.noEquations;
     skip.nds = run.general.noDisplays;
@@ -678,12 +782,21 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     run.switches = sw;
     mt.pgdsim = sw.simulation != 0;
+    if (run.program->kind == ProgramKind::simulating) run.equations = sw.equations != 0;
     blocks::pqpf1()(11) = sw.cpuReport;
     tables::pqmels(err);
     if (calleeFailed(err, failure)) return;
     // 47: the closure statements belong to a run that simulates.
     run.closurePresent = false;
     run.shocksPresent = false;
+    if (run.program->kind == ProgramKind::simulating && run.commandFile != 0 && mt.pgdsim) {
+        int closure = 0, shock = 0, dataShock = 0;
+        command::pqclos(closure, shock, dataShock, err);
+        if (calleeFailed(err, failure)) return;
+        run.closurePresent = closure != 0;
+        run.shocksPresent = shock != 0;
+        run.shocksNeedFormulas = dataShock != 0;
+    }
     // 48.
     command::pqcsbt(run.commandFile, mt.pgdsim ? 1 : 0, tables::hsinc5().nsubto, services::pqdebg(), err);
     if (calleeFailed(err, failure)) return;
@@ -752,6 +865,11 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
+    run.accuracy = mf.accuracy;
+    // The information files the closure writes.
+    run.svi = run.files.sviSwitch != 0;
+    run.cli = run.general.closureInfoGiven != 0;
+    run.cni = run.general.condensationInfoGiven != 0;
     // 55-56.
     postSimulationStatements(run, failure, err);
     if (err.isError()) return;
@@ -800,6 +918,14 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
+    if (run.program->kind == ProgramKind::simulating) {
+        // The updated versions a simulation writes: the final ones, and the
+        // intermediate versions 3 and 4 under the model's thirteenth flag,
+        // the one the update files of those versions are prepared by.
+        run.dataFiles.updates = run.switches.updates;
+        run.dataFiles.updatedFiles = run.switches.finalUpdates;
+        run.dataFiles.perStep = h.switchOn(13) ? 1 : 0;
+    }
     command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
     command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
@@ -823,6 +949,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     // 71.
     run.multiStepBound = (!h.switchOn(2) || !mt.pgdsim) ? 1 : blocks::pqpf1()(7) + 1;
+    run.extrapolate = run.multiStepBound > 1 && run.files.extrapolating != 0;
     // 72.
     if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
         services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
@@ -868,6 +995,7 @@ void startSubintervalLoop(MainRun& run)
     run.subintervalRuns = 0;
     run.closureDone = false;
     run.shocksDone = false;
+    run.atStart = {0, 0};
     run.selectionReusable = false;
     run.failureTestsDone = {};
     if (blocks::pqrcw1().automaticAccuracy != 0) run.fractions = run.firstAutomatic;
@@ -907,8 +1035,128 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// What the sizing works out from the model tables after the preliminary
+// pass of a simulating program.
+struct SolutionSizes {
+    std::int64_t tbcol = 0;   // TBCOL: components of the variables with results
+    std::int64_t rb = 0;      // RB: rows and backsolved components
+    std::int64_t widest = 0;  // W: the largest updated coefficient
+};
+
+// Steps 6 to 10: the solution's sizes, the components of the variables,
+// the list of variables with results, the levels values and the Newton
+// error terms.
+void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    // 7 (before 6, whose counts it gives): the components of the variables.
+    if (run.simulates) {
+        tables::pqobsz(m1.numvc, all(m1.vcnind), all(m1.vcstn), all(m1.vcpgch), "Variable", all(m1.ncp), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 6.
+    out = SolutionSizes{};
+    for (std::int32_t v = 1; v <= m1.numvc; ++v) {
+        const char st = m1.vcstat(v);
+        if (st == 'c' || st == 'b') out.tbcol += m1.ncp(v);
+        if (st == 'b') out.rb += m1.ncp(v);
+    }
+    for (std::int32_t c = 1; c <= m1.numcs; ++c) {
+        if (m1.csiufm(c) != 'y') continue;
+        std::int64_t size = 1;
+        for (std::int32_t k = 1; k <= m1.csnind(c); ++k) size *= std::max(0, m1.csdim(c, k));
+        out.widest = std::max(out.widest, size);
+    }
+    m5.tbcol = static_cast<std::int32_t>(out.tbcol);
+    run.sizedColumns = m5.tbcol;
+    // 8.
+    if (m1.pgdsim) {
+        closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, all(m1.bvcnam),
+                       all(m1.bvcncp), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 9.
+    m5.tlval = 0;
+    if (m1.pgdsim && run.dolevl != 0) {
+        tables::pqlevc(err);
+        if (calleeFailed(err, failure)) return;
+    }
+}
+
+// Steps 10 and 13 to 15: the simulation arrays in the order of the sizing
+// table, each allocated once at its final size.
+void simulationArrays(MainRun& run, bool modelNeeded, const tables::SystemSizes& sizes, const SolutionSizes& solution,
+                      Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& mem = blocks::pqmemwf();
+    const bool newtonVariable = run.delnewtl != 0;
+    // 10.
+    m5.newterrDim = newtonVariable ? std::max(1, sizes.rows + 2) : 1;
+    // 13.
+    m5.mmcomp = std::max(1, sizes.maxComponents);
+    SizingSwitches sw;
+    sw.modelNeeded = modelNeeded;
+    sw.newtonVariable = newtonVariable;
+    sw.simulates = m1.pgdsim;
+    sw.shocks = run.shocksPresent;
+    sw.closure = run.closurePresent;
+    sw.preliminaryPass = blocks::pqprei().hasPreliminaryPass != 0;
+    sw.sharedUpdates = mem.udcshm != 0;
+    sw.sharedNonzeros = mem.nzshm != 0;
+    sw.sol1OnFile = mem.usesol1wk != 0;
+    sw.mstsolOnFile = mem.usemstsolwk != 0;
+    sw.fgaOnFile = mem.usefgawk != 0;
+    const std::string method = services::trimmed(m1.method);
+    const std::string startMethod = services::trimmed(blocks::cpch1().method);
+    sw.graggOrMidpoint = method == "gragg" || method == "midpt" || startMethod == "gragg" || startMethod == "midpt";
+    sw.approximateRun = blocks::cplog1().keepIntermediate != 0;
+    sw.severalOrAutomatic = blocks::pqpf1()(2) > 1 || blocks::cplog4().automaticAccuracy != 0;
+    sw.scaling = run.accuracy.scale != 0;
+    SizingCounts n;
+    n.rows = sizes.rows;
+    n.columns = sizes.cols;
+    n.components = sizes.maxComponents;
+    n.tbcol = solution.tbcol;
+    n.widest = solution.widest;
+    n.mmnrow = m5.mmnrow;
+    const auto table = sizingTable(sw, n);
+    using Alloc = void (*)(std::int32_t, ErrMsg&);
+    const std::array<Alloc, kSizingRows> allocators = {
+        &tables::allmnr,
+        &tables::all_newterr,
+        &tables::allmnc,
+        &tables::allmli,
+        &tables::allsh,
+        [](std::int32_t size, ErrMsg& e) { tables::allucm("d", size, e); },
+        &tables::allsmr,
+        &tables::allbnc,
+        &tables::all_sol1,
+        &tables::all_lstsol,
+        &tables::all_mstsol,
+        &tables::all_levres,
+        &tables::allsrw,
+        [](std::int32_t size, ErrMsg& e) { tables::allcow("d", size, e); },
+        &tables::allfga,
+        &tables::allmv,
+        &tables::all_sim1,
+        &tables::all_scal,
+    };
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (!table[row].allocated) continue;
+        allocators[row](static_cast<std::int32_t>(table[row].size), err);
+        if (calleeFailed(err, failure)) return;
+    }
+}
+
+}  // namespace
+
 // E: after the preliminary pass, the coefficient layout, the reports and
-// the simulation arrays at one entry each.
+// the simulation arrays.
 void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -920,9 +1168,18 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     tables::CoefficientTotals totals;
     tables::pqapr1(true, totals, err);
     if (calleeFailed(err, failure)) return;
+    const bool simulating = p.kind == ProgramKind::simulating;
+    // A simulating program needs its model for a simulation, for closure
+    // statements and for the Set/Variable Information file.
+    const bool modelNeeded = simulating ? run.simulates || run.closurePresent || run.svi : run.head.switchOn(2);
     tables::SystemSizes sizes;
-    tables::pqapr2(run.head.switchOn(2), sizes, err);
+    tables::pqapr2(modelNeeded, sizes, err);
     if (calleeFailed(err, failure)) return;
+    SolutionSizes solution;
+    if (simulating) {
+        solutionSizes(run, solution, failure, err);
+        if (err.isError()) return;
+    }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;
     m1.realTotal = totals.real;
@@ -945,12 +1202,24 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     tables::PqtmemInput tm;
     tables::pqtmem(tm, err);
     if (calleeFailed(err, failure)) return;
-    // The simulation arrays of a program that does not simulate.
-    for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
-                        &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
-                        &tables::all_sim1, &tables::all_scal}) {
-        (*alloc)(1, err);
-        if (calleeFailed(err, failure)) return;
+    if (simulating) {
+        simulationArrays(run, modelNeeded, sizes, solution, failure, err);
+        if (err.isError()) return;
+    } else {
+        // The simulation arrays of a program that does not simulate.
+        for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
+                            &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
+                            &tables::all_sim1, &tables::all_scal}) {
+            (*alloc)(1, err);
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+    // The model's own update and variable arrays, once their sets' sizes
+    // are known: nothing else allocates them outside memory sharing.
+    if (simulating && tables::hsinc1().pgdsim) {
+        if (run.switches.updates != 0 && blocks::pqmemwf().udcshm == 0 && !hook(p.storage.allocateUpdates, failure, err))
+            return;
+        if (!hook(p.storage.allocateVariables, failure, err)) return;
     }
     if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
         p.storage.allocateAll(err);
@@ -1109,6 +1378,39 @@ void passMessage(const MainRun& run, ErrMsg& err)
                     services::trimmed(number), run.pass.passCount, run.pass.passes, err);
 }
 
+// The statement selection of a pass: `firstPassFormulas` asks for every
+// formula of the first pass, `updatedValues` for every formula of the
+// extra pass.
+void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::int32_t updatedValues, Failure& failure,
+                      ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    const auto& mt = tables::hsinc1();
+    statements::PassSwitches sw;
+    sw.doAllReadsAndFormulas = services::pqdebg()(14);
+    sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
+    sw.rangeTestInitial = blocks::pqrcw2().initialValues;
+    sw.step = pf(3);
+    sw.solution = pf(6);
+    sw.subinterval = pf(1);
+    sw.writes = run.switches.writes;
+    sw.displays = run.switches.displays;
+    sw.assertions = run.switches.assertions;
+    sw.simulation = mt.pgdsim ? 1 : 0;
+    sw.modelStatements = run.head.modelNumig;
+    sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
+    sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
+    sw.firstPassCoefficientFile = firstPassFormulas;
+    sw.nucs = run.nucs;
+    sw.updatedValues = updatedValues;
+    if (simulatingKind(run)) {
+        sw.equations = run.equations ? 1 : 0;
+        sw.levels = run.dolevl;
+    }
+    statements::pqrftd(sw, err);
+    (void)calleeFailed(err, failure);
+}
+
 Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1142,8 +1444,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 5.
-    Stamp passStart;
-    if (!takeStamp(passStart, failure, err)) return Stage::errorExit;
+    if (!takeStamp(run.passStart, failure, err)) return Stage::errorExit;
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
@@ -1180,8 +1481,25 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
             if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
         }
         // The extrapolation pass and the pass that takes a single
-        // calculation's results carry out no statements.
+        // calculation's results carry out no statements; the subtotals'
+        // totals of the earlier subintervals move to the PNS work file
+        // before the final pass adds this one's.
         const bool takeResults = pf(7) == 1 && kmstsl == 2;
+        const auto& lg = blocks::pqlg1();
+        if (!preliminary && (mt.isextp != 0 || takeResults) && lg(blocks::lg1::kPnsOpen) != 0 &&
+            lg(blocks::lg1::kEnsOpen) != 0) {
+            auto& m5 = tables::hsinc5();
+            results::TotalsCopy copy;
+            copy.ensUnit = blocks::pqun1()(29);
+            copy.pnsUnit = blocks::pqun1()(28);
+            copy.ensOpen = copy.pnsOpen = true;
+            copy.tbcol = m5.tbcol;
+            copy.nsubto = m5.nsubto;
+            copy.automaticAccuracy = blocks::pqrcw1().automaticAccuracy != 0;
+            copy.subinterval = ksint;
+            results::pqceps(copy, all(m5.pndsol), err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+        }
         if (!preliminary && (mt.isextp != 0 || takeResults)) {
             if (mt.isextp != 0 && !say(R"(\n ---> Beginning the extrapolation.)", failure, err)) return Stage::errorExit;
             return Stage::afterEquations;
@@ -1195,33 +1513,20 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     mt.docbc = 1;
-    // 16: which statements this pass carries out.
-    if (preliminary || args.firstPassOfRun != 0) {
-        statements::PassSwitches sw;
-        sw.doAllReadsAndFormulas = services::pqdebg()(14);
-        sw.auxTableUnit = blocks::pqun1()(blocks::un1::kAuxTable);
-        sw.rangeTestInitial = blocks::pqrcw2().initialValues;
-        sw.step = pf(3);
-        sw.solution = kmstsl;
-        sw.subinterval = ksint;
-        sw.writes = run.switches.writes;
-        sw.displays = run.switches.displays;
-        sw.assertions = run.switches.assertions;
-        sw.simulation = mt.pgdsim ? 1 : 0;
-        sw.modelStatements = run.head.modelNumig;
-        sw.modelDisplay = run.head.switchOn(1) ? 1 : 0;
-        sw.modelWrite = run.head.switchOn(8) ? 1 : 0;
-        sw.firstPassCoefficientFile = args.coefficientFile;
-        sw.nucs = run.nucs;
-        statements::pqrftd(sw, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 16: which statements this pass carries out (a simulating program
+    // chooses them with its reads and formulas).
+    if (!simulatingKind(run) && (preliminary || args.firstPassOfRun != 0)) {
+        selectStatements(run, args.coefficientFile, 0, failure, err);
+        if (err.isError()) return Stage::errorExit;
     }
     return Stage::readsAndFormulas;
 }
 
-Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+// The start of the reads and formulas, for both kinds: the statement
+// file at "BCBC", the time stamp and the pass's settings of the data
+// statements.
+[[nodiscard]] bool startReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    const ProgramDescriptor& p = *run.program;
     auto& pf = blocks::pqpf1();
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
@@ -1229,9 +1534,9 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     // 17-18.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BCBC", label, err);
-    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (calleeFailed(err, failure)) return false;
     services::zvbas1().tfilpb = label;
-    if (!takeStamp(run.readsStart, failure, err)) return Stage::errorExit;
+    if (!takeStamp(run.readsStart, failure, err)) return false;
     // 20.  The data statements of the drivers and of the extra statements
     // read the pass's settings from the model access layer.
     auto& ps3 = modelaccess::pqscrsPassSettings();
@@ -1258,12 +1563,352 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     // with 0, never with what the previous pass's last statements left.
     mt.zdzval = 0.0f;
     mt.ndzval = 0.0f;
-    for (const DriverEntry& d : p.drivers) {
-        d.run(args, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
+    return true;
+}
+
+[[nodiscard]] bool runDrivers(MainRun& run, std::span<const DriverEntry> drivers, Failure& failure, ErrMsg& err)
+{
+    for (const DriverEntry& d : drivers) {
+        d.run(run.pass, err);
+        if (calleeFailed(err, failure)) return false;
     }
+    return true;
+}
+
+// ---- The closure and shock placement of the first pass ------------------
+
+// The condensed system of the run, for the closure, the shocks and the
+// subtotals.
+closure::CondensedSystem runCondensedSystem()
+{
+    const auto& m1 = tables::hsinc1();
+    const auto& m5 = tables::hsinc5();
+    closure::CondensedSystem s;
+    s.count = m1.numcvc;
+    s.names = whole(m1.cvcnam);
+    s.levels = whole(m1.cvclvn);
+    s.components = whole(m1.cvcncp);
+    s.argCounts = whole(m1.cvcnin);
+    s.argSets = whole(m1.cvcstn);
+    s.columnsBefore = whole(m1.colbfc);
+    s.sets = closure::runSetTables();
+    s.setNames = {m5.numst, whole(m5.stnm)};
+    s.subsets = closure::runSubsetTables();
+    return s;
+}
+
+}  // namespace
+
+void placementPositions(MainRun& run)
+{
+    const auto& m5 = tables::hsinc5();
+    harray::WriteSearchTables t;
+    t.igtp = whole(m5.igtp);
+    t.igpostsim = whole(m5.igpostsim);
+    t.wrfln = whole(m5.wrfln);
+    t.fltyp = whole(m5.fltyp);
+    for (int which = 0; which < 2; ++which) {
+        std::string place(2, ' ');
+        std::int32_t statement = 0;
+        bool noExtra = false;
+        harray::pqlssw(m5.numig, t, run.head.modelNumig, which == 1 && run.shocksNeedFormulas, place, statement,
+                       noExtra);
+        run.handling[static_cast<std::size_t>(which)] = {services::padded(place, 2), statement};
+        run.atStart[static_cast<std::size_t>(which)] = noExtra ? 1 : 0;
+    }
+}
+
+namespace {
+
+// Step 8: the closure, once per run.
+[[nodiscard]] bool fixClosure(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& pf = blocks::pqpf1();
+    run.closureDone = true;
+    tables::pqpreq(err);
+    if (calleeFailed(err, failure)) return false;
+    if (run.cni) {
+        closure::writeCondensationInformation(services::trimmed(run.general.condensationInfoFile), err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    closure::pqcvc('c', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numcvc, all(m1.cvcnam),
+                   all(m1.cvcncp), err);
+    if (calleeFailed(err, failure)) return false;
+    // The columns before each condensed variable, for the closure's map.
+    if (m1.colbfc.size() > 0) {
+        m1.colbfc(1) = 0;
+        for (std::int32_t v = 1; v < m1.numcvc && v < m1.colbfc.size(); ++v)
+            m1.colbfc(v + 1) = m1.colbfc(v) + m1.cvcncp(v);
+    }
+    const closure::InfoVariables info{m1.numvc,        whole(m1.vcnam), whole(m1.ncp),   whole(m1.vcstat),
+                                      whole(m1.vcnind), whole(m1.vclb), whole(m1.vcstn), whole(m1.bvctp)};
+    const auto informationFile = [&](std::string_view kind, const std::string& file) {
+        int unit = 0;
+        closure::writeInformationFile(kind, services::trimmed(file), unit, err);
+        if (!err.isError()) closure::vncsvi("svi", unit, info, err);
+        if (unit != 0) {
+            ErrMsg closing;
+            services::clseq(unit, "keep", err.isError() ? closing : err);
+        }
+        return !calleeFailed(err, failure);
+    };
+    if (run.svi && !informationFile("svi", run.general.sviFile)) return false;
+    if (run.subintervalRuns != 1 || !(m1.pgdsim || pf(17) != 0 || run.closurePresent)) return true;
+    // The closure may read files of its own: a data file still attached to
+    // the write unit is closed first.
+    if (m5.lfnowr != 0) {
+        if (m5.lffowr == 'h')
+            harray::clnwhf(blocks::pqun1()(7), "keep", err);
+        else
+            services::clseq(blocks::pqun1()(7), "keep", err);
+        if (calleeFailed(err, failure)) return false;
+        m5.lfnowr = 0;
+        m5.lffowr = ' ';
+    }
+    const closure::CondensedSystem system = runCondensedSystem();
+    auto& lengths = blocks::closureListLengths();
+    closure::ClosureLists lists{all(m5.sbset1), all(m1.excmp), all(m1.endcmp), all(m5.exlst), all(m5.endlst),
+                                lengths.texlst, lengths.tndlst};
+    closure::ClosureDriver d;
+    d.preparation = {m1.numvc,        whole(m1.vcstat), whole(m1.vcnind), whole(m1.vcstn), m1.numcs,
+                     whole(m1.csnam), whole(m1.csdif),  m1.numcvc,        m1.numbvc,       all(m1.cvcnin),
+                     all(m1.cvcstn),  all(m1.cvclvn),   all(m1.bvclvn)};
+    const auto& cp = tables::hscomp();
+    d.start = {m1.numvc,     whole(m1.vcnam), whole(m1.vcstat), m1.numcvc,       whole(m1.cvcnam),
+               whole(m1.cvcncp), all(m1.excmp), all(m1.endcmp),  m5.mmncol,       0,
+               all(m5.sbset1), run.commandFile != 0, {cp.numcp, whole(cp.cpint)}};
+    d.run.system = &system;
+    d.run.closure = &lists;
+    d.run.ncol = m1.totcol;
+    d.run.totrow = m1.totrow;
+    d.run.capacity = std::max(1, m5.mmcomp);
+    d.run.unit = blocks::pqun1()(14);
+    d.run.balance = {m1.numcvc,        whole(m1.cvcnam), whole(m1.cvcncp), whole(m1.cvcnin),
+                     whole(m1.cvcstn), m1.numeq,         whole(m1.eqnind), whole(m1.eqstat),
+                     whole(m1.eqstn),  whole(m5.stnm),   whole(m5.ssz),    whole(m1.excmp),
+                     whole(m1.endcmp), whole(m5.exlst),  whole(m5.endlst)};
+    d.transposeLu = run.options.tr;
+    d.canSimulate = m1.pgdsim;
+    d.creationText = run.identity;
+    d.model = m1.model;
+    d.version = m1.vers;
+    d.identifier = m1.modid;
+    closure::pqen(d, err);
+    if (d.run.luOpen) blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
+    if (d.saveUnit != 0) blocks::pqun1()(blocks::un1::kNewLu) = d.saveUnit;
+    if (calleeFailed(err, failure)) return false;
+    if (run.files.saveEquations == 0 && pf(13) != 0) {
+        run.normalEntry = NormalEntry::fromTotals;
+        return true;
+    }
+    if (run.cli && !informationFile("cli", run.general.closureInfoFile)) return false;
+    if (!m1.pgdsim && pf(17) != 0) run.normalEntry = NormalEntry::fromTotals;
+    return true;
+}
+
+// Step 9: the shocks and the subtotals, once per run.
+[[nodiscard]] bool fixShocks(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& pf = blocks::pqpf1();
+    const closure::CondensedSystem system = runCondensedSystem();
+    const auto& lengths = blocks::closureListLengths();
+    closure::ShockResult result{all(m1.shcomp), all(m5.shlst), 0, all(m5.shock), 0};
+    closure::ShockDriver d;
+    d.swkUnit = blocks::pqun1()(11);
+    d.shockFileUnit = blocks::pqun1()(15);
+    d.sizesFinal = run.closureDone;
+    d.passes = pf(5);
+    d.calculations = pf(7);
+    d.subintervals = pf(2);
+    d.automaticAccuracy = blocks::cplog4().automaticAccuracy != 0;
+    d.complementarityMaps = run.complementarities && blocks::mslave().isslave == 0;
+    d.simulate = m1.pgdsim;
+    d.newton = run.newton;
+    d.dataFile = {&m5.lfnowr, &m5.lffowr, blocks::pqun1()(7), std::max(1, m5.wrfsno)};
+    d.model.system = system;
+    d.model.kinds = whole(m1.cvctp);
+    d.model.variables = m1.numvc;
+    d.model.vcNames = whole(m1.vcnam);
+    d.model.vcLevel = whole(m1.vclev);
+    d.model.vcLevelText = whole(m1.vclevc);
+    d.model.coefficients = m1.numcs;
+    d.model.userCoefficients = run.nucs;
+    d.model.csNames = whole(m1.csnam);
+    d.model.csCalculated = whole(m1.cscalc);
+    d.model.csPostsim = whole(m1.cspostsim);
+    d.model.csArgCounts = whole(m1.csnind);
+    d.model.csArgStart = whole(m1.csstnp);
+    d.model.csArgSets = whole(m1.csstn);
+    d.settings.autoShocks = run.general.autoShocks != 0;
+    d.closure = {whole(m1.excmp), leading(m5.exlst, lengths.texlst), lengths.texlst};
+    d.endogenous = {whole(m1.endcmp), lengths.tndlst, leading(m5.endlst, lengths.tndlst)};
+    d.result = &result;
+    d.mmcomp = std::max(1, m5.mmcomp);
+    d.cpxnap = all(m5.cpxnap);
+    d.cpshap = all(m5.cpshap);
+    closure::pqshk(d, err);
+    run.tshlst = result.listLength;
+    run.tshock = result.total;
+    if (calleeFailed(err, failure)) return false;
+    if (m5.nsubto > 0) {
+        if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0 &&
+            blocks::cplog8().subtotalsOnApproxRun == 0)
+            return (internalFound("E-Expect NSUBTO=0 here", failure, err), false);
+        results::SubtotalDefinitions sd;
+        sd.system = &system;
+        sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
+        sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+        sd.mmlist = std::max(1, m5.mmlist);
+        sd.mmcomp = std::max(1, m5.mmcomp);
+        // The SBT file is named after the Solution file.
+        const std::string sbtName =
+            std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
+        sd.sbtName = sbtName;
+        sd.sbtUnit = &blocks::pqun1()(27);
+        sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
+        sd.approximate = run.cpch2;
+        std::int32_t count = 0;
+        results::xquist(sd, count, err);
+        if (calleeFailed(err, failure)) return false;
+        if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
+        services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    run.shocksDone = true;
+    return true;
+}
+
+// The conditions under which the first pass of the run fixes its closure
+// and its shocks at all.
+bool closureDue(const MainRun& run)
+{
+    return (run.equations || run.closurePresent || run.svi) && run.pass.firstPassOfRun != 0 && !run.closureDone;
+}
+bool shocksDue(const MainRun& run)
+{
+    return run.subintervalRuns == 1 && (tables::hsinc1().pgdsim || run.shocksPresent) && run.pass.firstPassOfRun != 0 &&
+           !run.shocksDone && blocks::pqpf1()(13) == 0;
+}
+
+// Step 7.7, the checkpoint after the drivers and after every extra
+// statement: the closure when the marker names its position, then the
+// shocks when the marker has reached theirs.
+[[nodiscard]] bool placementCheckpoint(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const HandlingPosition& closurePlace = run.handling[0];
+    const HandlingPosition& shockPlace = run.handling[1];
+    if (closureDue(run) && run.marker.kind == closurePlace.kind && run.marker.count == closurePlace.count) {
+        if (!fixClosure(run, failure, err)) return false;
+        if (run.normalEntry != NormalEntry::whole) return true;
+    }
+    if (shocksDue(run) && run.marker.kind == shockPlace.kind && run.marker.count >= shockPlace.count)
+        return fixShocks(run, failure, err);
+    return true;
+}
+
+
+// A simulating program's reads and formulas: the skips of the group, the
+// statement selection, the drivers of the two groups and the places of
+// the closure and the shocks before, between and after them.
+Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
+    // 1: the skips of the whole group.
+    if (args.passCount == 1 && pf(6) > 1) {
+        mt.docbc = 0;
+        return Stage::afterEquations;
+    }
+    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1)))
+        return notAvailable("reuse of an earlier run's files", failure, err);
+    mt.docbc = 1;
+    services::zvseha(mt.echo1 ? "on" : "off", err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    args.firstPassOfRun = args.passCount == 1 && pf(6) == 1 && pf(1) == 1 ? 1 : 0;
+    if (run.redoReuse && services::trimmed(mt.method) != "path" && pf(6) == 1 && args.passCount == 1) {
+        mt.docbc = 0;
+        return Stage::afterEquations;
+    }
+    // 2.
+    const bool firstPass = args.firstPassOfRun != 0;
+    const bool udc = run.files.udc != 0;
+    const bool select = mt.isextp == 0 && (preliminary || (firstPass && pf(17) == 0) || !run.selectionReusable ||
+                                           blocks::pqpostsim1().word1 != 0 || (run.extraPassOn && udc));
+    if (select) {
+        const bool allFormulas = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.shocksNeedFormulas;
+        selectStatements(run, firstPass && allFormulas ? 1 : 0, run.extraPassOn && udc ? 1 : 0, failure, err);
+        if (err.isError()) return Stage::errorExit;
+        if (!preliminary && !firstPass)
+            run.selectionReusable = run.complementarities || (!run.newton && blocks::newtrptlog()(3) == 0);
+    }
+    // 3.
+    if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
+    // 4.
+    if (firstPass && (run.equations || run.closurePresent)) placementPositions(run);
+    // 5, 6: the first place, before driver 1.
+    run.marker = {"1 ", 0};
+    if (closureDue(run) && run.atStart[0] == 1) {
+        if (!fixClosure(run, failure, err)) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
+    }
+    if (shocksDue(run) && run.atStart[1] == 1 && !run.shocksNeedFormulas && !fixShocks(run, failure, err))
+        return Stage::errorExit;
+    // 7.
+    if (!runDrivers(run, p.groups.first, failure, err)) return Stage::errorExit;
+    // The second place, after driver 7, for shocks that need formula values.
+    if (shocksDue(run) && run.atStart[1] == 1 && run.shocksNeedFormulas && !fixShocks(run, failure, err))
+        return Stage::errorExit;
+    if (!runDrivers(run, p.groups.second, failure, err)) return Stage::errorExit;
     run.rangeSwitch = args.rangeSwitch;
+    run.marker = {"1 ", 0};
+    // The third place, the checkpoint; the extra statements come back to
+    // it after each of theirs.
+    if (!placementCheckpoint(run, failure, err)) return Stage::errorExit;
+    if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
     return Stage::extraStatements;
+}
+
+Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (simulatingKind(run)) return simulatingReadsAndFormulas(run, failure, err);
+    if (!startReadsAndFormulas(run, failure, err)) return Stage::errorExit;
+    if (!runDrivers(run, run.program->drivers, failure, err)) return Stage::errorExit;
+    run.rangeSwitch = run.pass.rangeSwitch;
+    return Stage::extraStatements;
+}
+
+// The levels of the variables before the simulation, from the coefficients
+// that hold them, on the first pass of the run.
+[[nodiscard]] bool presimulationLevels(Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& m4 = tables::hsinc4();
+    if (blocks::cplog1().word1 == 0) {
+        tables::alllva(std::max(1, m5.tlval), true, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    const results::LevelsVariables table{whole(m1.ncp), whole(m1.vcstat), whole(m1.vclev), whole(m1.vclevc)};
+    for (std::int32_t v = 1; v <= m1.numvc; ++v) {
+        const std::int32_t cs = m1.vclev(v);
+        if (cs > 0) {
+            std::int32_t size = 0;
+            tables::pqcvsiz("cs", cs, size, err);
+            if (!err.isError()) tables::pqincp(size, m4.drcmem, "DRCMEM", err);
+            if (!err.isError()) modelaccess::ssctri(cs, all(m4.rcmem), all(m4.icmem), err);
+            if (calleeFailed(err, failure)) return false;
+        }
+        results::pqorlv('1', v, table, all(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
 }
 
 Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
@@ -1282,8 +1927,15 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         xp.settings.carryOutTransfers = !preliminary && args.firstPassOfRun != 0;
         xp.settings.readEntry = args.dataVersion;
         xp.settings.writeEntry = 1;
+        if (simulatingKind(run)) {
+            xp.afterStatement = [&run](std::string_view kind, std::int32_t number, Failure& f, ErrMsg& e) {
+                run.marker = {std::string(kind), number};
+                return placementCheckpoint(run, f, e) && run.normalEntry == NormalEntry::whole;
+            };
+        }
         runExtraStatements(xp, failure, err);
         if (err.isError()) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
     }
     // 22: the first pass of the run has placed its closure (and, when it
     // simulates, its shocks unless the closure choice stops the run).
@@ -1296,6 +1948,13 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     } else if (run.head.switchOn(2) && args.firstPassOfRun != 0) {
         return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
     }
+    // The update arrays are not needed again before the updates.
+    if (simulatingKind(run) && blocks::pqmemwf().udcshm != 0 && !hook(run.program->storage.releaseUpdates, failure, err))
+        return Stage::errorExit;
+    // Where each variable's levels before the simulation are held.
+    if (simulatingKind(run) && args.passCount == 1 && pf(6) == 1 && run.subintervalRuns == 1 && run.dolevl != 0 &&
+        !presimulationLevels(failure, err))
+        return Stage::errorExit;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -1321,7 +1980,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     if (preliminary) return Stage::memorySizing;
     // A simulating run goes on to its equations (or, without them, to the
     // point after them).
-    if (simulatingKind(run)) return run.equations ? Stage::equations : Stage::afterEquations;
+    if (simulatingKind(run)) return Stage::equations;
     return Stage::passTail;
 }
 
@@ -1331,15 +1990,746 @@ Stage memorySizing(MainRun& run, Failure& failure, ErrMsg& err)
     return err.isError() ? Stage::errorExit : Stage::passTail;
 }
 
+// ---- Equations, solve, backsolves, updates and the end of a step -------
+
+
+bool finalPass()
+{
+    const auto& pf = blocks::pqpf1();
+    return tables::hsinc1().isextp != 0 || (pf(7) == 1 && pf(6) == 2);
+}
+
+bool firstAttemptFirstPass(const MainRun& run)
+{
+    const auto& pf = blocks::pqpf1();
+    return run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1 && run.subintervalRuns == 1;
+}
+
+bool lastPassOfCalculation(const MainRun& run) { return run.passNumber >= blocks::pqpf1()(5); }
+
+void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
+void mstsolBack(bool read, ErrMsg& err)
+{
+    std::int32_t count = tables::hsinc5().tbcol;
+    sets::pqarmstsol(read, count, services::pqdebg()(123) != 0, err);
+}
+
+// The shocks of this pass: the pass's share of the total shocks and the
+// columns' marks, with MSTSOL in memory around it.
+void passShocks(MainRun& run, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    mstsolBack(run.pass.firstPassOfRun == 0, err);
+    if (err.isError()) return;
+    closure::PassShockRequest rq;
+    rq.swkUnit = blocks::pqun1()(11);
+    rq.position.step = pf(3);
+    rq.position.pass = run.pass.passCount;
+    rq.position.steps = std::max(1, pf(4));
+    rq.position.subinterval = pf(1);
+    rq.position.subintervals = pf(2);
+    rq.position.calculations = pf(7);
+    rq.position.calculationSteps = m5.mstsl;
+    rq.position.calculation = pf(6);
+    rq.accuracy.automatic = blocks::pqrcw1().automaticAccuracy != 0;
+    rq.accuracy.done = run.fractions.done;
+    rq.accuracy.length = run.fractions.length;
+    rq.formShocks = m1.fmrhsc != 0;
+    closure::PassShockTables t;
+    t.rows = m1.totrow;
+    t.columns = m1.totcol;
+    t.variables.count = m1.numcvc;
+    t.variables.names = whole(m1.cvcnam);
+    t.variables.kinds = whole(m1.cvctp);
+    t.variables.shocked = whole(m1.shcomp);
+    t.ncp = whole(m1.cvcncp);
+    t.exo = whole(m1.excmp);
+    t.exList = leading(m5.exlst, blocks::closureListLengths().texlst);
+    t.endo = whole(m1.endcmp);
+    t.shList = leading(m5.shlst, run.tshlst);
+    t.total = run.tshock;
+    t.modelVariables = m1.numvc;
+    t.status = whole(m1.vcstat);
+    closure::PassShockArrays a;
+    a.shock = all(m5.shock);
+    a.shenv = &m5.shenv;
+    a.xshock = &m5.xshock;
+    a.xshoc2 = &m5.xshoc2;
+    a.xshoc3 = &m5.xshoc3;
+    a.lhsmap = &m5.lhsmap;
+    a.cumcol = &m5.cumcol;
+    a.mstsol = &m5.mstsol;
+    a.smnd = &m1.smnd;
+    a.subtotals = m5.nsubto;
+    a.subtotalUnit = blocks::pqun1()(27);
+    a.subtotalCounts = all(m1.sbcomp);
+    a.subtotalList = all(m5.sblist);
+    closure::pqprs(rq, t, a, err);
+    if (!err.isError()) mstsolOut(err);
+}
+
+[[nodiscard]] bool elapsedSince(std::string_view lead, const Stamp& from, Failure& failure, ErrMsg& err)
+{
+    services::zvrelaps(lead, " ", " ", " ", from.year, from.day, from.seconds, err);
+    return !calleeFailed(err, failure);
+}
+
+[[nodiscard]] bool cpuLine(std::string_view fmt, float seconds, Failure& failure, ErrMsg& err)
+{
+    services::zvto2r(fmt, R"(\x)", " ", " ", seconds, 0.0f, err);
+    return !calleeFailed(err, failure);
+}
+
+// The first allocation of the nonzero arrays: a servant's on its pass 2,
+// otherwise on the first pass of the run's first attempt.
+[[nodiscard]] bool firstNonzeroAllocation(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const bool servant = blocks::mslave().isslave != 0;
+    const bool due = servant ? run.pass.passCount == 2
+                             : firstAttemptFirstPass(run) && blocks::cplog1().word1 == 0;
+    if (!due) return true;
+    if (services::pqdebg()(95) != 0) {
+        float mb = 0.0f;
+        services::zvhmem("before preliminary allocation of MMNZ,MMNZ1", mb, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    const auto& st = blocks::pqstmnz();
+    const std::array<std::int32_t, 3> startWith{st(1), st(2), st(3)};
+    const std::array<std::int32_t, 3> sizes =
+        firstNonzeroSizes(services::pqdebg()(71) != 0, blocks::pqmemwf().nzshm != 0, startWith, nullptr);
+    linear::allmnz2("p", sizes[0], sizes[1], sizes[2], err);
+    tables::PqtmemInput tm;
+    tm.subintervals = blocks::pqpf1()(2);
+    tm.pgdsim = tables::hsinc1().pgdsim;
+    tm.mmnz = sizes[0];
+    tm.mmnz1 = sizes[1];
+    tm.mmnz2 = sizes[2];
+    tm.ma48 = !run.options.m28;
+    // A failed allocation keeps its message through the memory report.
+    tables::pqtmem(tm, err);
+    return !calleeFailed(err, failure);
+}
+
+// The equations of the pass.
+Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    // 2.2: a run that builds no equations ends after its reads and formulas.
+    if (!run.equations) {
+        run.normalEntry = NormalEntry::fromTotals;
+        return Stage::normalEnd;
+    }
+    // 3.
+    services::zvseha("off", err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 4: the values at the start of a later subinterval.
+    if (m1.pgdsim && run.pass.passCount == 1 && pf(1) > 1) {
+        results::CoefficientMove mv;
+        mv.act = 'w';
+        mv.cfhtp = 'b';
+        mv.unit = blocks::pqun1()(23);
+        mv.subinterval = pf(1);
+        mv.intervalWorkUnit = blocks::pqun1()(23);
+        mv.echo = m1.echo1;
+        results::pqrwcv(mv, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        blocks::pqlg1()(blocks::lg1::kIwkOpen) = 1;
+    }
+    // 5.
+    if (m1.numeq <= 0) return (internalFound("E-Should not get here", failure, err), Stage::errorExit);
+    // 6.
+    if (!firstNonzeroAllocation(run, failure, err)) return Stage::errorExit;
+    // 7.
+    blocks::nwnz()(3) = 1;
+    if (blocks::e2wk().wanted != 0) {
+        services::zvrew(blocks::e2wk().unit, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 8.
+    if (m1.pgdsim || run.shocksPresent) {
+        passShocks(run, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 9.
+    if (!takeStamp(run.equationsStart, failure, err)) return Stage::errorExit;
+    mstsolBack(true, err);
+    if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5b().mco), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 11.
+    linear::pqmnz().eqnz = 0;
+    std::string label(4, ' ');
+    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BEQS", label, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    services::zvbas1().tfilpb = label;
+    EquationArguments& a = run.equationArguments;
+    a = EquationArguments{};
+    a.dataVersion = run.pass.dataVersion;
+    a.writeColumn = run.pass.coefficientFile;
+    a.subinterval = pf(1);
+    a.subintervals = pf(2);
+    a.subintervalRuns = run.subintervalRuns;
+    a.files = tables::hsinc5().numfl;
+    a.step = pf(3);
+    a.passCount = run.pass.passCount;
+    a.calculations = pf(7);
+    a.equations = run.equations ? 1 : 0;
+    a.flag9 = run.head.switchOn(9) ? 1 : 0;
+    a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
+    a.firstPassOfRun = run.pass.firstPassOfRun;
+    a.laterPass = run.pass.laterPass;
+    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    for (const GroupDriver<EquationArguments>& d : p.groups.equations) {
+        d.run(a, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (pf(11) != 0) {
+        const float now = services::zvcpu();
+        if (!cpuLine("[CPU for equations is %r seconds.]", now - run.equationsStart.cpu, failure, err) ||
+            !elapsedSince("Elapsed time for equations is:", run.equationsStart, failure, err))
+            return Stage::errorExit;
+        services::zvto2r("[CPU for formulas and %s is %r seconds.]", R"(\x)", "equations", " ", now - run.readsStart.cpu,
+                         0.0f, err);
+        if (calleeFailed(err, failure) ||
+            !elapsedSince("Elapsed time for formulas and equations is:", run.readsStart, failure, err))
+            return Stage::errorExit;
+    }
+    tables::allmco1(1, err);
+    if (!err.isError()) mstsolOut(err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    return Stage::afterEquations;
+}
+
+// The top of the Solution file, once the closure and the
+// shocks of the run are known.
+void solutionTop(MainRun& run, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& lists = blocks::closureListLengths();
+    results::SimulationSetUp s;
+    s.action = run.dopostsim != 0 ? "notstss" : "all";
+    s.ssl = run.ssl;
+    s.solutionUnit = blocks::pqun1()(12);
+    s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
+    s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
+    s.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    s.shocks = leading(m5.shock, run.tshock);
+    s.mmlist = std::max(1, m5.mmlist);
+    s.mmcomp = std::max(1, m5.mmcomp);
+    s.method.method = services::trimmedView(m1.method);
+    s.method.nmstsl = blocks::pqpf1()(7);
+    s.method.steps = m5.mstsl;
+    s.method.subintervals = blocks::pqpf1()(2);
+    s.method.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+    s.fmrhsc = m1.fmrhsc != 0;
+    s.tshock = &run.tshock;
+    s.tshlst = &run.tshlst;
+    results::pqssim(s, err);
+}
+
+// The coefficient values out to the Update Work file ('w') or back ('r'),
+// around a solve under coefficient memory sharing.
+void updateWork(char act, ErrMsg& err)
+{
+    results::CoefficientMove mv;
+    mv.act = act;
+    mv.cfhtp = 'u';
+    mv.unit = blocks::pqun1()(16);
+    mv.echo = tables::hsinc1().echo1;
+    mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
+    results::pqrwcv(mv, err);
+    blocks::pqun1()(16) = mv.unit;
+}
+
+// The solve of the pass.
+Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool final = finalPass();
+    const bool postSimulation = blocks::pqpostsim1().word1 != 0;
+    const auto& mem = blocks::pqmemwf();
+    // 12.
+    if (!takeStamp(run.solveStart, failure, err)) return Stage::errorExit;
+    // 13.
+    if (!final && !postSimulation) {
+        if (mem.csshm != 0 && m1.pgdsim) {
+            updateWork('w', err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+            if (p.storage.releaseAll != nullptr) p.storage.releaseAll(err);
+        } else if (mem.nzshm != 0 && run.files.saveEquations != 0 && p.storage.releaseAll != nullptr) {
+            p.storage.releaseAll(err);
+        }
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (mem.nzshm != 0) run.nonzerosBeforeSolve = {linear::pqmnz().mmnz, linear::pqmnz().mmnz1};
+    }
+    // 14.
+    if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
+        solutionTop(run, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (pf(13) != 0 || services::trimmed(m1.method) == "path") {
+            run.normalEntry = NormalEntry::fromTotals;
+            return Stage::normalEnd;
+        }
+    }
+    // 15.
+    if (!final) {
+        mstsolBack(true, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        linear::PqeqbInput in;
+        in.use48 = !run.options.m28;
+        in.scaleq = run.accuracy.scale != 0;
+        in.spare = run.ssl;
+        in.pass = run.pass.passCount;
+        in.npass = run.pass.passes;
+        in.subtry = run.subintervalRuns;
+        in.automaticAccuracy = blocks::pqrcw1().automaticAccuracy != 0;
+        in.fracdone = run.fractions.done;
+        in.sublen = run.fractions.length;
+        in.redosub = run.redoReuse;
+        in.ewkrhs = run.redoRewind;
+        in.svef = run.files.saveEquations != 0;
+        in.newtonMethod = run.newton;
+        in.mainSwitch = blocks::cplog1().word1 != 0;
+        in.transpose = run.options.tr;
+        in.likeServ1 = run.options.likeserv1;
+        in.likeServ2 = run.options.likeserv2;
+        in.shlst = leading(tables::hsinc5().shlst, run.tshlst);
+        in.tshock = run.tshock;
+        linear::pqeqb(in, err);
+        // 16, 17: structurally singular and singular matrices belong to
+        // regimes not built here; their errors stop the run.
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (blocks::orsng()(1) != 0) return notAvailable("structurally singular handling", failure, err);
+        // 18.
+        mstsolOut(err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (blocks::nwnz()(4) != 0)
+            return (internalFound("E-NWALNZ should never be set now", failure, err), Stage::errorExit);
+    }
+    // 19.
+    if (!m1.pgdsim || pf(13) != 0) {
+        run.normalEntry = NormalEntry::fromTotals;
+        return Stage::normalEnd;
+    }
+    if (final) return Stage::backsolves;
+    if (pf(11) != 0 &&
+        (!cpuLine("[CPU for simulation is %r seconds.]", services::zvcpu() - run.solveStart.cpu, failure, err) ||
+         !elapsedSince("Elapsed time for simulation is:", run.solveStart, failure, err)))
+        return Stage::errorExit;
+    if (mem.nzshm != 0) {
+        auto& bg = blocks::pqnzbg();
+        bg(1) = std::max(bg(1), linear::pqmnz().mmnz);
+        bg(2) = std::max(bg(2), linear::pqmnz().mmnz1);
+        linear::allmnz("d", run.nonzerosBeforeSolve[0], run.nonzerosBeforeSolve[1], err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (mem.csshm != 0 && !postSimulation) {
+        if (p.storage.allocateAll != nullptr) p.storage.allocateAll(err);
+        if (!err.isError()) updateWork('r', err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    return Stage::backsolves;
+}
+
+
+// The final pass of a column: the extrapolated (or single) results, and
+// at the very end the cumulative solution and the subtotals on the
+// Solution file.
+[[nodiscard]] bool finalColumn(MainRun& run, std::int32_t column, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    multistep::PassColumn pc;
+    pc.column = column;
+    if (!(column > 1 && blocks::cplog1().word1 != 0 && blocks::cplog8().subtotalsOnApproxRun != 0)) {
+        multistep::pqpext(pc, run.mainCodes, run.mainFigures, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    if (blocks::pqrcw1().automaticAccuracy == 0 && pf(1) == pf(2) && column == 1) {
+        const auto& mnz = linear::pqmnz();
+        if (blocks::pqmemwf().nzshm == 0) {
+            auto& bg = blocks::pqnzbg();
+            bg(1) = mnz.mmnz;
+            bg(2) = mnz.mmnz1;
+            bg(3) = mnz.mmnz2;
+        }
+        tables::PqtmemInput tm;
+        tm.subintervals = pf(2);
+        tm.pgdsim = tables::hsinc1().pgdsim;
+        tm.mmnz = mnz.mmnz;
+        tm.mmnz1 = mnz.mmnz1;
+        tm.mmnz2 = mnz.mmnz2;
+        tm.ma48 = !run.options.m28;
+        tables::pqtmem(tm, err);
+        if (!err.isError())
+            services::zvto1(R"( [This is probably the most memory that will be used %t.]\n)", "in this run", 0, err);
+        if (!err.isError()) linear::allmnz2("d", 1, 1, 1, err);
+        if (calleeFailed(err, failure) || !say("[Deallocated MMNZ memory before PQCMST call (PQHSBS1).]", failure, err))
+            return false;
+        const auto& m1 = tables::hsinc1();
+        const auto& m5 = tables::hsinc5();
+        const auto& lg = blocks::pqlg1();
+        results::ResultsWrite w;
+        w.solutionUnit = blocks::pqun1()(12);
+        w.ssl = run.ssl;
+        w.nmstsl = pf(7);
+        w.sbtUnit = blocks::pqun1()(27);
+        w.sbtOpen = lg(blocks::lg1::kSbtOpen) != 0;
+        w.ensUnit = blocks::pqun1()(29);
+        w.ensOpen = lg(blocks::lg1::kEnsOpen) != 0;
+        w.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+        results::pqcmst(w, err);
+        if (calleeFailed(err, failure)) return false;
+        blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+    }
+    if (pf(11) != 0 && tables::hsinc1().isextp != 0 &&
+        (!cpuLine("[CPU for extrapolation is %r seconds.]", services::zvcpu() - run.solveStart.cpu, failure, err) ||
+         !elapsedSince("Elapsed time for extrapolation is:", run.solveStart, failure, err)))
+        return false;
+    return true;
+}
+
+// One column of an ordinary pass: assembled, backsolved, copied into the
+// variables, counted for convergence and accumulated.
+[[nodiscard]] bool backsolveColumn(MainRun& run, std::int32_t column, bool firstColumn, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    results::ColumnCall cc;
+    cc.calculation = pf(6);
+    cc.pass = pf(3);
+    cc.column = column;
+    cc.tshock = run.tshock;
+    cc.cssUnit = blocks::pqun1()(27);
+    cc.cssOpen = blocks::pqlg1()(blocks::lg1::kSbtOpen) != 0;
+    results::pqpbu(cc, err);
+    if (calleeFailed(err, failure)) return false;
+    if (m5.tbcol != run.sizedColumns) return (internalFound("E-TBCOL,XBNCOL mismatch", failure, err), false);
+    // The pre-simulation values, for the backsolve formulas of a pass whose
+    // reads and formulas were skipped.
+    if (firstColumn && m1.docbc == 0) {
+        results::CoefficientMove mv;
+        mv.act = 'r';
+        mv.cfhtp = 'b';
+        mv.unit = blocks::pqslc1().unit;
+        mv.subinterval = pf(1);
+        mv.intervalWorkUnit = blocks::pqun1()(23);
+        mv.echo = m1.echo1;
+        results::pqrwcv(mv, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    std::string label(4, ' ');
+    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BBSL", label, err);
+    if (calleeFailed(err, failure)) return false;
+    services::zvbas1().tfilpb = label;
+    BacksolveArguments a;
+    a.subinterval = pf(1);
+    a.subintervals = pf(2);
+    a.subintervalRuns = run.subintervalRuns;
+    a.solutionColumn = column;
+    a.firstPassOfRun = run.pass.firstPassOfRun;
+    for (const GroupDriver<BacksolveArguments>& d : p.groups.backsolves) {
+        d.run(a, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    results::pqcmpv(err);
+    if (calleeFailed(err, failure)) return false;
+    if (blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
+        multistep::PassPosition at;
+        at.length = run.fractions.length;
+        at.steps = std::max(1, pf(4));
+        at.step = pf(3);
+        at.calculation = pf(6);
+        at.subinterval = pf(1);
+        multistep::pqsmv(whole(m5.fulsol), at, multistep::runConvergenceStatistics());
+    }
+    multistep::CombiningPass cp;
+    cp.method = services::trimmedView(m1.method);
+    cp.pass = pf(3);
+    cp.passCounter = run.pass.passCount;
+    cp.steps = std::max(1, pf(4));
+    cp.calculation = pf(6);
+    cp.column = column;
+    cp.cprdos = blocks::cplog2().word1 != 0;
+    multistep::MultiStepArrays arrays = multistep::runMultiStepArrays();
+    multistep::pqcbsl(cp, multistep::runResultVariables(), closure::runSetTables(), arrays, m5.tbcol, m1.scpvoc, err);
+    return !calleeFailed(err, failure);
+}
+
+// The backsolves and results of the pass.
+Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool final = finalPass();
+    const auto& ms = blocks::mslave();
+    // 1-3: handing calculations to servants and a servant's takeover.
+    if (ms.ismaster != 0 || ms.isslave != 0) return notAvailable(stageName(Stage::servantStart), failure, err);
+    if (pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
+        run.firstSolveReport) {
+        if (!elapsedSince("Elapsed time to do up to first solve (this subinterval) is", run.passStart, failure, err) ||
+            !takeStamp(run.passStart, failure, err))
+            return Stage::errorExit;
+    }
+    // 4.
+    if (!takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
+    if (!final) {
+        services::zvto2(R"(\n (Beginning the backsolve after pass %i of this)", " %i-pass calculation.)", " ", " ",
+                        pf(3), pf(5), err);
+        if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval number %i.)", " ", pf(1), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 5.
+    if (!final && blocks::pqmemwf().vcshm != 0 && !hook(run.program->storage.allocateVariables, failure, err))
+        return Stage::errorExit;
+    // 6.
+    const auto& lg = blocks::pqlg1();
+    if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
+    const bool echo = m1.echo1;
+    if (!err.isError()) mstsolBack(true, err);
+    if (!err.isError() && final && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 7.
+    bool firstColumn = true;
+    for (const std::int32_t column : solutionColumns(tables::hsinc5().nsubto)) {
+        m1.echo1 = column == 1 ? echo : false;
+        const bool ok = final ? finalColumn(run, column, failure, err) : backsolveColumn(run, column, firstColumn, failure, err);
+        firstColumn = false;
+        if (!ok) {
+            m1.echo1 = echo;
+            return Stage::errorExit;
+        }
+    }
+    // 8.
+    m1.echo1 = echo;
+    mstsolOut(err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 9.
+    if (final) return m1.isextp != 0 ? Stage::passTail : Stage::multiStepTail;
+    // 10.
+    const float now = services::zvcpu();
+    if (pf(11) != 0 && (!cpuLine(" [CPU for backsolve is %r seconds.]", now - run.backsolveStart.cpu, failure, err) ||
+                        !elapsedSince(" Elapsed time for backsolve is:", run.backsolveStart, failure, err)))
+        return Stage::errorExit;
+    if (!takeStamp(run.updateStart, failure, err)) return Stage::errorExit;
+    return Stage::updates;
+}
+
+// The updates of the pass.
+Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const ProgramDescriptor& p = *run.program;
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool last = lastPassOfCalculation(run);
+    // 1.
+    if (run.switches.finalUpdates == 0 && pf(7) == 1 && last) return Stage::passTail;
+    // 2.
+    if (run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1) {
+        auto& m5 = tables::hsinc5();
+        results::pqrlut(leading(m1.rdtxor, m1.numrd), leading(m1.rdfln, m1.numrd), leading(m1.rddrls, m1.numrd),
+                        all(m5.flrls), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 5.
+    services::zvto2(R"(\n (Beginning the update after pass %i of this)", " %i-pass calculation.)", " ", " ", pf(3),
+                    pf(5), err);
+    if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval %i.)", " ", pf(1), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 6.
+    services::zvsefo(m1.echo1 ? 1 : 0);
+    services::zvseha(m1.echo1 ? "on" : "off", err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 7.
+    const std::int32_t code = updateCode(last, run.extrapolate, pf(6), pf(3));
+    // 8.
+    const std::string method = services::trimmed(m1.method);
+    if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0)
+        return notAvailable("path method under automatic accuracy", failure, err);
+    // 9.
+    results::UpdateFilesCall uf;
+    uf.unit = blocks::pqun1()(7);
+    uf.slot = code;
+    uf.identity = run.identity;
+    uf.flagA = run.head.switchOn(10);
+    uf.flagB = run.head.switchOn(11);
+    uf.flagC = run.head.switchOn(13);
+    uf.formulaInitial = run.general.saveUpdatedFormulaInitial != 0;
+    uf.solutions = pf(7);
+    uf.steps = tables::hsinc5().mstsl;
+    uf.method = method;
+    results::pqocuf(uf, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 10.
+    if (blocks::pqmemwf().udcshm != 0 && run.switches.updates != 0 && !hook(p.storage.allocateUpdates, failure, err))
+        return Stage::errorExit;
+    // 11.
+    std::string label(4, ' ');
+    harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BUPD", label, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    services::zvbas1().tfilpb = label;
+    UpdateArguments& a = run.updateArguments;
+    a = UpdateArguments{};
+    a.dataVersion = run.pass.dataVersion;
+    a.updateCode = code;
+    a.subinterval = pf(1);
+    a.subintervals = pf(2);
+    a.subintervalRuns = run.subintervalRuns;
+    a.files = tables::hsinc5().numfl;
+    a.continueSubinterval = run.continueSubinterval ? 1 : 0;
+    a.calculation = pf(6);
+    a.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+    a.subintervalLength = run.fractions.length;
+    a.rangeTestsPassed = 1;   // set again before the updates of every pass
+    a.step = pf(3);
+    a.steps = pf(4);
+    a.passCount = run.pass.passCount;
+    a.passes = run.pass.passes;
+    a.noElementLabels = run.general.noElementLabels;
+    a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
+    a.firstPassOfRun = run.pass.firstPassOfRun;
+    a.laterPass = run.pass.laterPass;
+    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    run.rangeTestsPassed = true;
+    for (const GroupDriver<UpdateArguments>& d : p.groups.updates) {
+        d.run(a, err);
+        run.continueSubinterval = a.continueSubinterval != 0;
+        run.rangeTestsPassed = a.rangeTestsPassed != 0;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        // A failed range test under automatic accuracy ends the pass: the
+        // subinterval is redone, so the other updates would be wasted.
+        if (!run.rangeTestsPassed) return Stage::endOfStep;
+    }
+    // 12: "-csiflud=" acts only under automatic accuracy, whose redo is not
+    // built; 13.
+    if ((method == "gragg" || method == "midpt") && m1.pgdsim && !last) {
+        results::DataWorkCall dw;
+        dw.coefficientWorkUnit = blocks::pqun1()(10);
+        dw.docbc = m1.docbc != 0;
+        dw.slcUnit = blocks::pqslc1().unit;
+        dw.subinterval = pf(1);
+        dw.intervalWorkUnit = blocks::pqun1()(23);
+        dw.dataWorkUnit = blocks::pqun1()(17);
+        dw.echo = m1.echo1;
+        results::pqwdwk(dw, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    return Stage::endOfStep;
+}
+
+// The end of a step.
+Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool automatic = blocks::pqrcw1().automaticAccuracy != 0;
+    // 1: an SLC file the run wrote only for its own use.
+    auto& slc = blocks::pqslc1();
+    if (m1.pgdsim && blocks::cplog1().keepIntermediate == 0 && pf(1) == 1 && run.pass.passCount == 1 &&
+        pf(6) == pf(7) && blocks::mslave().ismaster == 0 && slc.open != 0 && blocks::pqslc2().noSlcWanted != 0 &&
+        !automatic) {
+        if (services::pqdebg()(124) == 0) {
+            services::zviefn(0, slc.unit, " Deleted new SLC file", err);
+            if (!err.isError()) services::clseq(slc.unit, "delete", err);
+        } else {
+            services::clseq(slc.unit, "keep", err);
+        }
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        slc.open = 0;
+    }
+    // 2: the complementarity approximate run.
+    if (blocks::cplog1().keepIntermediate != 0) return notAvailable("complementarity run", failure, err);
+    // 3.
+    if (blocks::pqmemwf().vcshm != 0) {
+        if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
+            return Stage::errorExit;
+    }
+    // 5.
+    command::pqcdf('u', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 6.
+    if (pf(11) != 0) {
+        const float now = services::zvcpu();
+        services::zvtog("t", 0, " [CPU for update is %r seconds.]", R"(\n [CPU for step %i is %r seconds.])", R"(\x)",
+                        " ", " ", " ", run.pass.passCount, 0, now - run.updateStart.cpu, now - run.passStart.cpu, err);
+        if (calleeFailed(err, failure) || !elapsedSince(" Elapsed time for update is:", run.updateStart, failure, err))
+            return Stage::errorExit;
+        const std::string lead = " Elapsed time for step " + std::to_string(run.pass.passCount) + " is:";
+        if (!elapsedSince(lead, run.passStart, failure, err)) return Stage::errorExit;
+    }
+    // 7: the subinterval is redone after the end of the subinterval.
+    if (!run.rangeTestsPassed) return Stage::subintervalTail;
+    // 9: Newton corrections.
+    if (run.newton) return Stage::newtonReentry;
+    // 10.
+    if (run.continueSubinterval) return Stage::passTail;
+    // 11.
+    services::zvto1(R"(\n Updated values of at least one coefficient are \n%s.)", "  not in the required range", 0, err);
+    if (!err.isError())
+        services::zvto1(R"(\n (See the earlier message(s) referring to %s.))", R"("test that updated value")", 0, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    return (found("E-Updated value out of range", failure, err), Stage::errorExit);
+}
+
+
 Stage passTail(MainRun& run, Failure&, ErrMsg&)
 {
     return run.passNumber < blocks::pqpf1()(5) ? Stage::passHead : Stage::multiStepTail;
 }
 
+// The check that each shocked component's accumulated result equals its
+// shock, at the end of a calculation ("endmstsl"), of a subinterval
+// ("endint") and of the run ("end").
+void shockCheck(const MainRun& run, std::string_view moment, std::int32_t calculation, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    closure::ShockCheckRequest rq;
+    rq.moment = moment;
+    rq.swkUnit = blocks::pqun1()(11);
+    rq.calculation = calculation;
+    rq.subinterval = blocks::pqpf1()(1);
+    rq.done = run.fractions.done;
+    rq.length = run.fractions.length;
+    rq.mstsolOnFile = blocks::pqmemwf().usemstsolwk != 0;
+    closure::ShockCheckTables t;
+    t.modelVariables = m1.numvc;
+    t.status = whole(m1.vcstat);
+    t.ncp = whole(m1.ncp);
+    t.condensed = m1.numcvc;
+    t.names = whole(m1.cvcnam);
+    t.kinds = whole(m1.cvctp);
+    t.cvcncp = whole(m1.cvcncp);
+    t.exo = whole(m1.excmp);
+    t.shocked = whole(m1.shcomp);
+    t.shList = leading(m5.shlst, run.tshlst);
+    t.listRoom = m5.mmlist;
+    t.shockRoom = m5.mmshk;
+    t.columns = m1.totcol;
+    t.resultColumns = m5.tbcol;
+    closure::ShockCheckResults r{&m5.mstsol, &m5.endsol};
+    closure::pqcshs(rq, t, r, err);
+}
+
 Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
-    if (pf(11) != 0) {
+    const bool simulating = simulatingKind(run);
+    // The take-results pass of a single calculation has no solution of its
+    // own to check.
+    const bool check = simulating && tables::hsinc1().pgdsim && !finalPass() && blocks::pqpostsim1().word1 == 0;
+    if (check) {
+        shockCheck(run, "endmstsl", pf(6), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (pf(11) != 0 && !(simulating && tables::hsinc1().isextp != 0)) {
         const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
         services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
                         " ", " ", steps, 0, services::zvcpu() - run.calculationStart.cpu, 0.0f, err);
@@ -1354,10 +2744,117 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::multiStepHead;
 }
 
-Stage subintervalTail(MainRun& run, Failure&, ErrMsg&)
+// The updated data of the subinterval's calculations
+// extrapolated (or taken over), range-tested and written.
+void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
 {
-    // The next subinterval starts while the run is not complete.
-    if (simulatingKind(run) && run.fractions.end < 1.0) return Stage::subintervalHead;
+    const auto& pf = blocks::pqpf1();
+    const auto& m1 = tables::hsinc1();
+    multistep::UpdateExtrapolationCall c;
+    c.statementUnit = blocks::pqun1()(blocks::un1::kAuxStatement);
+    for (int k = 0; k < 3; ++k) c.updateUnits[static_cast<std::size_t>(k)] = blocks::pqun1()(19 + k);
+    c.outputUnit = blocks::pqun1()(7);
+    c.calculations = pf(7);
+    c.steps = tables::hsinc5().mstsl;
+    c.method = services::trimmedView(m1.method);
+    c.subinterval = pf(1);
+    c.subintervals = pf(2);
+    c.reqf = m1.reqf;
+    c.echo = m1.echo1;
+    c.creationText = run.identity;
+    c.formulaInitialWanted = run.dataFiles.sui != 0;
+    c.formulaInitialName = services::trimmedView(run.dataFiles.formulaInitialName);
+    c.readsTerminal = run.dataFiles.terminalRead != 0;
+    c.postSimulation = run.dopostsimpass1 != 0;
+    c.keepUpdated = run.sup;
+    c.subintervalLength = run.fractions.length;
+    c.minimumSubintervalLength = run.accuracy.minSubintervalLength;
+    c.minimumAction = run.accuracy.minSubintervalFails;
+    multistep::CodeCounts codes{};
+    multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
+}
+
+// The end of a subinterval, on the main road: the updated data,
+// the accuracy, the checks, the convergence, the data files and the next
+// subinterval; after the loop the change types on the Solution file.
+Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (!simulatingKind(run)) return Stage::normalEnd;
+    // Accepting or redoing a subinterval under automatic accuracy.
+    if (blocks::pqrcw1().automaticAccuracy != 0) return notAvailable("automatic accuracy", failure, err);
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool last = pf(1) >= pf(2);
+    const bool finalUpdates = run.switches.finalUpdates != 0;
+    const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
+    // 1.
+    if ((run.extrapolate && (finalUpdates || !last)) ||
+        (!run.extrapolate && finalUpdates && pf(7) == 1 && !approximate)) {
+        std::int32_t contsi = run.continueSubinterval ? 1 : 0;
+        bool rtsiok = run.rangeTestsPassed;
+        updatedData(run, contsi, rtsiok, err);
+        run.continueSubinterval = contsi != 0;
+        run.rangeTestsPassed = rtsiok;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (!rtsiok) return notAvailable("automatic accuracy", failure, err);
+    }
+    if (blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
+    // 2.
+    if (m1.pgdsim && run.rangeTestsPassed) {
+        results::FaceCall fc;
+        fc.when = "endint";
+        fc.nmstsl = pf(7);
+        fc.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+        fc.subinterval = pf(1);
+        fc.subintervals = pf(2);
+        fc.figureBound = multistep::kMostFigures;
+        fc.dataCounts = run.dataFigures;
+        fc.variableCounts = run.mainFigures;
+        results::pqface(fc, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 3.
+    if (run.rangeTestsPassed && m1.pgdsim && pf(7) == 3 && blocks::mslave().isslave == 0) {
+        shockCheck(run, "endint", 0, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 4: the next subinterval starts where this one ended.
+    if (blocks::orsng()(1) == 0) run.fractions.done = run.fractions.end;
+    // 5.
+    if (blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
+        multistep::SubintervalEnd end;
+        end.subinterval = pf(1);
+        end.done = run.fractions.done;
+        end.length = run.fractions.length;
+        multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 6.
+    if (run.extrapolate && pf(1) > 1) {
+        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 7.
+    if (pf(11) != 0 && pf(2) > 1) {
+        services::zvtog("t", 0, "[CPU for subinterval number %i is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ",
+                        pf(1), 0, services::zvcpu() - run.subintervalStart.cpu, 0.0f, err);
+        if (calleeFailed(err, failure) ||
+            !elapsedSince("Elapsed time for subinterval number " + std::to_string(pf(1)) + " is:", run.subintervalStart,
+                          failure, err))
+            return Stage::errorExit;
+    }
+    // 9.
+    if (run.fractions.done < 1.0) return Stage::subintervalHead;
+    // 12.
+    if (m1.pgdsim) {
+        std::vector<std::string> types;
+        for (std::int32_t v = 1; v <= m1.numbvc; ++v) types.emplace_back(1, m1.bvctp(v));
+        auxfiles::wrvctp(blocks::pqun1()(12), services::zvbas1().programslfilewritetype, 'b', m1.numbvc, types, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 13.
+    if (run.dopostsimpass1 != 0) return Stage::postSimulationJob;
+    run.normalEntry = NormalEntry::whole;
     return Stage::normalEnd;
 }
 
@@ -1377,6 +2874,11 @@ constexpr std::array<StageFn, kStageCount> kStages = [] {
     a[static_cast<int>(Stage::readsAndFormulas)] = &readsAndFormulas;
     a[static_cast<int>(Stage::extraStatements)] = &extraStatements;
     a[static_cast<int>(Stage::memorySizing)] = &memorySizing;
+    a[static_cast<int>(Stage::equations)] = &equations;
+    a[static_cast<int>(Stage::afterEquations)] = &afterEquations;
+    a[static_cast<int>(Stage::backsolves)] = &backsolves;
+    a[static_cast<int>(Stage::updates)] = &updates;
+    a[static_cast<int>(Stage::endOfStep)] = &endOfStep;
     a[static_cast<int>(Stage::passTail)] = &passTail;
     a[static_cast<int>(Stage::multiStepTail)] = &multiStepTail;
     a[static_cast<int>(Stage::subintervalTail)] = &subintervalTail;
@@ -1409,6 +2911,7 @@ Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
         if (err.isError()) stage = Stage::errorExit;
     }
     Transition end = positionAt(run, stage);
+    end.normalEntry = run.normalEntry;
     if (stage == Stage::errorExit) {
         end.failure = failure;
         end.errorEntry = errorEntry(failure);
@@ -1659,13 +3162,6 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     internalFound("E-Shock/Solution check problem", failure, err);
 }
 
-// The whole of an array, for the callees that take spans.
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // Steps 1 to 3: the accuracy summary of the overall results and, on the
 // Solution file, its texts and the accumulated linear solution.  A run of
 // other than three calculations has no accuracy records to summarise.
@@ -1743,8 +3239,13 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         accuracyAndLinearSolution(run, servant, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
-    // 4 and 6, the final shock check and the final complementarity state
-    // check, are not called here yet.
+    // 4: the final shock check of three calculations.
+    if (entry == NormalEntry::whole && simulates && blocks::pqpf1()(7) == 3 && !servant) {
+        shockCheck(run, "end", 0, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
+    // 6, the final complementarity state check, belongs to the
+    // complementarity runs, which stop before they reach here.
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);
@@ -1850,7 +3351,7 @@ void runProgram(const ProgramDescriptor& program)
     if (!err.isError()) runSetUp(run, failure, err);
     if (!err.isError()) runLoop(run, failure, err);
     if (err.isError()) errorExit(run, failure, err);
-    normalEnd(run, err);
+    normalEnd(run, err, run.normalEntry);
 }
 
 }  // namespace driver

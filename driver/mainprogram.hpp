@@ -15,8 +15,10 @@
 #include "auxfiles/auxhead.hpp"
 #include "command/optscreen.hpp"
 #include "command/runfiles.hpp"
+#include "command/accuracy.hpp"
 #include "command/datafiles.hpp"
 #include "multistep/runswitches.hpp"
+#include "multistep/xacreport.hpp"
 #include "command/genopts.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
@@ -79,6 +81,7 @@ struct MainRun {
     std::int32_t modelFiles = 0;           // files before the extra statements
     command::RunFileArgs files;            // the non-data files pqondf opened
     command::DataFileArgs dataFiles;       // the data files pqoadf opened
+    command::AccuracySettings accuracy;    // the solution-method reading's accuracy and scaling settings
     multistep::RunSwitches switches;       // what pqpop left on
     std::int32_t nucs = 0;
     std::int32_t subintervalRuns = 0;
@@ -132,6 +135,26 @@ struct MainRun {
     bool stateCheck = true;                // the complementarity state check of the subinterval
     PassArguments pass;                    // what the drivers of the current pass receive
     Stamp subintervalStart, calculationStart, readsStart;
+    // The pass body.
+    NormalEntry normalEntry = NormalEntry::whole;   // the normal end's entry when the machine reaches it
+    HandlingPosition marker;               // the statement just finished: "1 " and 0 around the drivers
+    // Closure and shocks fixed before driver 1 (1) or at the checkpoint
+    // (0): worked out on the first pass of the run, 0 before it.
+    std::array<int, 2> atStart{};
+    bool shocksNeedFormulas = false;       // shocks read after driver 7 (percent_change and the like)
+    bool svi = false, cli = false, cni = false;   // the Set/Variable, Closure, Condensation Information files
+    std::int32_t sizedColumns = 0;         // TBCOL as the sizing after the preliminary pass worked it out
+    std::int32_t tshock = 0;               // TSHOCK: the shocks of the run
+    std::int32_t tshlst = 0;               // TSHLST
+    Stamp passStart, equationsStart, solveStart, backsolveStart, updateStart;
+    float updateCpu = 0.0f;                // processor time at the start of the update
+    bool firstSolveReport = true;          // the time up to the first solve of a subinterval is reported
+    std::array<std::int32_t, 2> nonzerosBeforeSolve{};   // MMNZ, MMNZ1 under nonzero memory sharing
+    multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
+    multistep::FigureCounts mainFigures{};
+    multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
+    EquationArguments equationArguments;   // what the equation drivers of the pass receive
+    UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
 };
 
@@ -147,6 +170,11 @@ void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // th
 // error-exit stage), which it returns; err and `failure` say how a failed
 // run failed.
 Stage runStages(MainRun& run, Stage from, Failure& failure, services::ErrMsg& err);
+// Where the first pass of the run fixes its closure and its shocks (the
+// handling positions and their at-start switches): after the last write
+// to a new file among the Command file's extra statements, else before
+// driver 1 (the shocks that need formula values after driver 7).
+void placementPositions(MainRun& run);
 // The sizing after the preliminary pass: with coefficient memory sharing
 // the coefficient arrays are released first and, like a servant's,
 // allocated again at the end.

@@ -25,7 +25,7 @@ protected:
     ErrMsg runPass(int unit, bool preliminary = true)
     {
         ErrMsg err;
-        driver::runExtraStatements({unit, preliminary, {}}, failure, err);
+        driver::runExtraStatements({unit, preliminary, {}, nullptr}, failure, err);
         return err;
     }
     // The run ended through the main program's error exit, before the

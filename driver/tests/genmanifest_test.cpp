@@ -173,4 +173,22 @@ TEST_F(GenManifestShapes, GuardsAndAssertionsAreCompared)
     EXPECT_EQ(tally.formulas, (std::set<std::int32_t>{27, 29, 32}));
 }
 
+// The simulation phases' drivers: every group is compared, so a missing
+// or misnamed driver is named with its table.
+TEST(GenManifest, DriverGroupsAreComparedPhaseByPhase)
+{
+    const std::string toySim = (std::filesystem::path(kToyProg).parent_path() / "toy-sim").string();
+    const driver::DriverEntry reads[] = {{"SIMDRV", nullptr}};
+    const driver::GroupDriver<driver::EquationArguments> equations[] = {{"EQDRV", nullptr}};
+    const driver::GroupDriver<driver::BacksolveArguments> backsolves[] = {{"BSDRV", nullptr}};
+    const driver::GroupDriver<driver::UpdateArguments> updates[] = {{"UPDRV", nullptr}};
+    const driver::GroupDriver<driver::UpdateArguments> misnamed[] = {{"UPDRV2", nullptr}};
+    EXPECT_EQ(driver::testing::compareDriverGroups({reads, {}, equations, backsolves, updates}, toySim), "");
+    EXPECT_EQ(driver::testing::compareDriverGroups({{}, reads, equations, backsolves, updates}, toySim), "");
+    EXPECT_EQ(driver::testing::compareDriverGroups({reads, {}, {}, backsolves, updates}, toySim),
+              "beqs.tsv: drivers (EQDRV), compiled ()");
+    EXPECT_EQ(driver::testing::compareDriverGroups({reads, {}, equations, backsolves, misnamed}, toySim),
+              "bupd.tsv: drivers (UPDRV), compiled (UPDRV2)");
+}
+
 }  // namespace

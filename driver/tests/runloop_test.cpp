@@ -413,13 +413,16 @@ TEST_F(SimulatingLoops, ExtrapolationPassGoesPastTheEquations)
                          "pass entry ksint=1 kmstsl=4 pass=0 counter=0 isextp=1 entries=1",
                          "pass set-up ksint=1 kmstsl=4 pass=1 counter=0 isextp=1 entries=1",
                          "after equations ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1",
-                         "error exit ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1 entry=internal",
+                         "backsolves ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1",
+                         "error exit ksint=1 kmstsl=4 pass=1 counter=1 isextp=1 entries=1 entry=common",
                      }));
     EXPECT_EQ(pf(5), 1);
     EXPECT_NE(terminalText().find("---> Beginning the extrapolation."), std::string::npos) << terminalText();
     EXPECT_EQ(terminalText().find("Beginning pass number"), std::string::npos);
-    // The stage of the pass body not yet built is an internal error.
-    EXPECT_EQ(err.trimmed(), "E-Run stage not available: after equations");
+    // No solve in the extrapolation pass: straight to the extrapolation of
+    // the columns, which finds no solution arrays in this bare run.
+    EXPECT_EQ(err.trimmed(), "E-Solution arrays do not hold TBCOL");
+    EXPECT_EQ(terminalText().find("Beginning the backsolve"), std::string::npos);
 }
 
 }  // namespace

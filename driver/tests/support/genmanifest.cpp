@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace driver::testing {
 
@@ -178,6 +179,53 @@ std::string compareDriverTables(std::span<const DriverTable> drivers, const std:
         }
     }
     if (k != rows.size()) return "the manifest has " + std::to_string(rows.size() - k) + " statements beyond the tables";
+    return "";
+}
+
+namespace {
+
+// The drivers of a manifest table in the order of their first row.
+std::vector<std::string> driversOf(const std::string& path)
+{
+    std::vector<std::string> out;
+    for (const Row& r : readTable(path)) {
+        const std::string d = upper(r.at("driver"));
+        if (std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
+    }
+    return out;
+}
+
+template <class Driver>
+std::vector<std::string> tagsOf(std::span<const Driver> drivers)
+{
+    std::vector<std::string> out;
+    for (const Driver& d : drivers) out.push_back(upper(std::string(d.tag)));
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
+    return "(" + s + ")";
+}
+
+}  // namespace
+
+std::string compareDriverGroups(const DriverGroups& groups, const std::string& manifestDir)
+{
+    std::vector<std::string> reads = tagsOf(groups.first);
+    for (const auto& t : tagsOf(groups.second)) reads.push_back(t);
+    const std::pair<const char*, std::vector<std::string>> phases[] = {
+        {"bcbc.tsv", reads},
+        {"beqs.tsv", tagsOf(groups.equations)},
+        {"bbsl.tsv", tagsOf(groups.backsolves)},
+        {"bupd.tsv", tagsOf(groups.updates)},
+    };
+    for (const auto& [table, compiled] : phases) {
+        const std::vector<std::string> listed = driversOf(manifestDir + "/" + table);
+        if (listed != compiled) return std::string(table) + ": drivers " + joined(listed) + ", compiled " + joined(compiled);
+    }
     return "";
 }
 

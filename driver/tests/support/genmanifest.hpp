@@ -2,8 +2,9 @@
 // (standin/manifests/<program>/): the driver tables against bcbc.tsv
 // (kinds, statement numbers, subset numbers, declared, range-checked, read
 // and written coefficients) and the storage shapes against the argument
-// sets of coefficients.tsv, fixed extents included.  Each check returns ""
-// or the first difference, in words.
+// sets of coefficients.tsv, fixed extents included; a simulating program's
+// driver groups against the drivers of its simulation phases.  Each check
+// returns "" or the first difference, in words.
 #pragma once
 
 #include <map>
@@ -31,5 +32,12 @@ struct StatementTally {
     std::string repeated;
 };
 StatementTally tallyStatements(std::span<const DriverTable> drivers);
+
+// The driver groups of a simulating program against the simulation tables
+// of its manifest: the reads-and-formulas drivers (both groups, in call
+// order) are bcbc.tsv's drivers in order, the equation drivers beqs.tsv's,
+// the backsolve drivers bbsl.tsv's and the update drivers bupd.tsv's, each
+// in the order of their first row ("" or the first difference).
+std::string compareDriverGroups(const DriverGroups& groups, const std::string& manifestDir);
 
 }  // namespace driver::testing
