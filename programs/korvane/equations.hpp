@@ -19,4 +19,9 @@ const driver::EquationDriver& m00014Table();
 
 // ---- The tables of the later drivers (one line each) ----
 
+// m00019: trade balances, stage prices, demand prices, taxbuget and the sourced-tax links (equations 98 to 113).
+const driver::EquationDriver& m00019Table();
+// m00020: links of the stage taxes, o_powerotp and the tax and output shares of the sectors (equations 114 to 121).
+const driver::EquationDriver& m00020Table();
+
 }  // namespace korvane
