@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,8 +31,10 @@
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
@@ -254,6 +257,48 @@ protected:
             for (std::int64_t k = 0; k < a.size(); ++k)
                 a.data()[k] = 1.0f + static_cast<float>((csno * 31 + k * 17) % 64) / 64.0f;
         }
+    }
+
+    // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
+    // and 21 of three elements, the mappings not the identity.
+    static void unequalSizes()
+    {
+        for (int set : {1, 7, 17, 18, 21}) size(set, 3);
+        map(1, {2, 1});
+        map(4, {2, 1});
+        map(6, {1, 2, 2});
+        map(10, {2, 1});
+        map(12, {2, 1});
+        map(17, {1, 2});
+        map(18, {3, 1, 2});
+        map(21, {2, 1, 1});
+        map(25, {3, 1});
+        map(28, {2, 3});
+        map(31, {1, 3});
+        map(38, {2});
+        map(39, {3});
+        map(40, {2});
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s = 1; s <= kSubsets; ++s) {
+            const std::int32_t small = r.ssz(r.ssltsn(s));
+            for (std::int32_t x = 1; x <= std::min(small, kSlots); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
+        }
+        m.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+            const auto& a = korvane::storage().real(c);
+            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
     }
 
     bool prepared_ = false;
@@ -548,6 +593,113 @@ TEST_F(KorvaneEquations1920, StageLinksAreHomogeneousInPrices)
             ASSERT_EQ(static_cast<std::int64_t>(count.size()), static_cast<std::int64_t>(h1.neq(eq->number)));
             for (const auto& [row, s] : sum) EXPECT_EQ(s, 0.0f) << "row " << row;
         }
+    }
+}
+
+// ---- Every routine -------------------------------------------------------------------
+
+// On dense data over unequal sizes every routine runs clean and hands over
+// one call's rows in increasing order, each nonzero within its equation's
+// rows and its variable's components.
+TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
+{
+    unequalSizes();
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    const auto& h1 = tables::hsinc1();
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::routine) continue;
+            SCOPED_TRACE(r.tag().data());
+            const Entries e = run(r.number);
+            EXPECT_FALSE(e.empty());
+            std::int32_t last = 0;
+            for (const Entry& x : e) {
+                EXPECT_TRUE(std::isfinite(x.value));
+                EXPECT_GE(x.row, last);
+                last = x.row;
+                EXPECT_LE(x.row, h1.neq(find(r.number).second->number));
+                EXPECT_GE(x.column, 1);
+                EXPECT_LE(x.column, h1.ncp(r.variable));
+            }
+        }
+}
+
+// ---- Against the equations as written ----------------------------------------------------
+
+// Every routine's nonzeros equal the rows of its submatrix as the reference
+// evaluator expands them from the equation's statement, bit for bit and in
+// order, under the zero rule, the "x" rule and with zeros, NaNs and
+// infinities in the data.
+struct RowsCase {
+    const char* what;
+    int kzc;
+    int fmrhsc;
+    bool special;
+};
+
+TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    if (!ev.load(ZV_KORVANE_MANIFEST, fault)) GTEST_SKIP() << fault;
+    const RowsCase cases[] = {
+        {"dense data", 0, 0, false},
+        {"dense data, KZC", 1, 0, false},
+        {"zeros, NaNs and infinities", 0, 0, true},
+        {"zeros, NaNs and infinities, KZC", 1, 0, true},
+        {"every third column excluded", 0, 1, false},
+    };
+    for (const RowsCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        unequalSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        prepare();
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+        if (k.special) {
+            services::zvbas1().arithmeticproblemfatal = false;
+            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                auto& a = korvane::storage().real(c);
+                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col) {
+            sim.lhsmap(col) = col;
+            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+        }
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = k.kzc != 0;
+        sw.fmrhsc = k.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                ASSERT_TRUE(ev.stated(r.number));
+                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number, m, sw);
+                ASSERT_EQ(ref.fault, "");
+                // The collector drops a zero value unless KZC, a merged sum
+                // included: the nonzeros are the rows' entries that pass.
+                Entries expected;
+                for (const standin::testing::RefRowEntry& e : ref.entries)
+                    if (sw.kzc || e.value != 0.0f)
+                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                EXPECT_EQ(got, expected);
+            }
+        services::zvbas1().arithmeticproblemfatal = true;
     }
 }
 
