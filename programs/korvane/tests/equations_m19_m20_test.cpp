@@ -176,6 +176,10 @@ protected:
         sim.shenv.deallocate();
         sim.mmncol = static_cast<std::int32_t>(largest);
         ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
+        // Under FMRHSC an endogenous column keeps its number on the left.
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
         linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
         ASSERT_OK(err);
         prepared_ = true;
@@ -486,6 +490,48 @@ TEST_F(KorvaneEquations1920, ExactCases)
              const float b = c(86, 1, 1, 1) * c(107, 1, 1, 1);
              EXPECT_EQ(r[1].value, -(b * c(33, 1) - a * c(33, 1)));
          }},
+        {"s00694: a zero VIW gives no entry, a NaN one an entry of NaN", 694, [] {},
+         [] {
+             fillDistinct({63});
+             c(63, 1, 1) = 0.0f;
+             c(63, 2, 1) = std::numeric_limits<float>::quiet_NaN();
+         },
+         [](const Entries& e) {
+             EXPECT_TRUE(inRow(e, 1).empty());
+             ASSERT_EQ(inRow(e, 2).size(), 1u);
+             EXPECT_TRUE(std::isnan(inRow(e, 2)[0].value));
+             EXPECT_EQ(inRow(e, 3), (Entries{{c(63, 1, 2) / 100.0f, 3, 3}}));
+         }},
+        {"s00703 under FMRHSC: an excluded stage column loses the 1 and the -1 it shares", 703,
+         [&h1] {
+             h1.fmrhsc = 1;
+             map(18, {2, 1});
+         },
+         [] { tables::hsinc5().shenv(9, 1) = 'x'; },   // (1, 1, 1, 2)
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{-1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 1}}));
+         }},
+        {"s00784 with KZC: SSZ(7) entries a row, every term-2 value merged", 784, [&h1] { h1.kzc = 1; },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             for (std::int32_t row = 1; row <= 4; ++row) EXPECT_EQ(inRow(e, row).size(), 2u) << row;
+         }},
+        {"s00784 with set 24 empty: the term-1 entries alone", 784,
+         [] { size(24, 0); },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1).size(), 2u);
+             EXPECT_EQ(inRow(e, 1)[0].value, c(272, 1, 1, 1) - c(271, 1, 1) * c(37, 1) * c(71, 1, 1, 1));
+         }},
+        {"s00749 with KZC: SSZ(12) x SSZ(7) entries a row", 749,
+         [&h1] {
+             h1.kzc = 1;
+             size(12, 3);
+             map(12, {1, 2, 1});
+         },
+         [] { fillDistinct({33, 37, 71, 86, 107, 108, 265, 266}); },
+         [](const Entries& e) { EXPECT_EQ(inRow(e, 1).size(), 6u); }},
         {"s00744: -1 on (map_21(k), map_1(j), i) in every row, kept without a zero test", 744,
          [] {
              map(21, {2, 1});
@@ -668,12 +714,8 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
             }
         }
         auto& sim = tables::hsinc5();
-        sim.lhsmap.deallocate();
-        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col) {
-            sim.lhsmap(col) = col;
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
             sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        }
         standin::testing::RefRowSwitches sw;
         sw.kzc = k.kzc != 0;
         sw.fmrhsc = k.fmrhsc != 0;
