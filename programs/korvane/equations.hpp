@@ -1,0 +1,29 @@
+// korvane's equation drivers, each a table of its equations and their
+// submatrices in model order, run by the equation-driver engine of the kit:
+// the routine of a submatrix that needs arithmetic, or the simple
+// submatrix's "sf" records read through pqcsm2.  The main program calls
+// them in the equation phase of a pass, one after the other.
+#pragma once
+
+#include "driver/gensubmatrix.hpp"
+
+namespace korvane {
+
+// m00013: market clearing of traded, imported and domestic goods and of
+// endowments, private expenditure and regional income (equations 1 to 6).
+const driver::EquationDriver& m00013Table();
+// m00014: capital stock, the global bank, supply and factor prices, price
+// targets, import prices and demand, input prices and zero profits
+// (equations 7 to 12, 20, 22, 23, 29 and 32).
+const driver::EquationDriver& m00014Table();
+
+// ---- The tables of the later drivers (one line each) ----
+
+// m00015 to m00018 (equations_m15_m18.cpp): utility to rorglobal, globalinv
+// to phhldindex, vgdp_r to vwldex, vwldout to qwldout.
+const driver::EquationDriver& m00015Table();
+const driver::EquationDriver& m00016Table();
+const driver::EquationDriver& m00017Table();
+const driver::EquationDriver& m00018Table();
+
+}  // namespace korvane
