@@ -54,8 +54,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
-#include <utility>
 
 #include "driver/genarith.hpp"
 #include "driver/genstorage.hpp"
@@ -445,27 +443,5 @@ void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage
 // written back.
 void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage, EquationArguments& args,
                        ErrMsg& err);
-
-// A program's equation drivers as the main program's group calls them.
-template <const auto& Drivers, CoefficientStorage& (*Storage)()>
-struct EquationDrivers {
-    static constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(Drivers)>>;
-
-    template <std::size_t K>
-    static void run(EquationArguments& args, ErrMsg& err)
-    {
-        runEquationDriver(Drivers[K], Storage(), args, err);
-    }
-
-    static const std::array<GroupDriver<EquationArguments>, kCount>& entries()
-    {
-        static const std::array<GroupDriver<EquationArguments>, kCount> list =
-            []<std::size_t... K>(std::index_sequence<K...>) {
-                return std::array<GroupDriver<EquationArguments>, kCount>{
-                    GroupDriver<EquationArguments>{Drivers[K].tag, &run<K>}...};
-            }(std::make_index_sequence<kCount>{});
-        return list;
-    }
-};
 
 }  // namespace driver

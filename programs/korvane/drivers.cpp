@@ -1,5 +1,9 @@
 #include "programs/korvane/drivers.hpp"
 
+#include <string>
+#include <string_view>
+
+#include "programs/korvane/equations.hpp"
 #include "programs/korvane/routines.hpp"
 #include "programs/korvane/storage.hpp"
 
@@ -739,6 +743,23 @@ const std::array<driver::DriverTable, 12> kTables{{
 
 using Drivers = driver::TableDrivers<kTables, &storage>;
 
+using EquationDriver = driver::GroupDriver<driver::EquationArguments>;
+
+template <const driver::EquationDriver& (*Table)()>
+EquationDriver built(std::string_view tag)
+{
+    return {tag, [](driver::EquationArguments& args, services::ErrMsg& err) {
+                driver::runEquationDriver(Table(), storage(), args, err);
+            }};
+}
+
+EquationDriver notBuilt(std::string_view tag)
+{
+    return {tag, [tag](driver::EquationArguments&, services::ErrMsg& err) {
+                services::RoutineTrace{tag}.internal("E-Equation driver " + std::string(tag) + " is not built", err);
+            }};
+}
+
 }  // namespace
 
 const std::array<driver::DriverTable, 12>& driverTables() { return kTables; }
@@ -757,5 +778,26 @@ void m00011(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<1
 void m00012(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<11>(args, err); }
 
 const std::array<driver::DriverEntry, 12>& drivers() { return Drivers::entries(); }
+
+const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDrivers()
+{
+    static const std::array<EquationDriver, 14> list{{
+        built<&m00013Table>("M00013"),
+        built<&m00014Table>("M00014"),
+        notBuilt("M00015"),
+        notBuilt("M00016"),
+        notBuilt("M00017"),
+        notBuilt("M00018"),
+        notBuilt("M00019"),
+        notBuilt("M00020"),
+        notBuilt("M00021"),
+        notBuilt("M00022"),
+        notBuilt("M00023"),
+        notBuilt("M00024"),
+        notBuilt("M00025"),
+        notBuilt("M00026"),
+    }};
+    return list;
+}
 
 }  // namespace korvane
