@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -114,12 +115,6 @@ protected:
         tables::allss("p", kSubsets, err);
         tables::allssm("p", kSubsets * kSlots + 1, err);
         ASSERT_OK(err);
-        for (int s = 1; s <= kSubsets; ++s) map(s, {1, 2});
-        for (const SubsetSets& s : kSubsetSets) {
-            tables::hsinc5().ssltsn(s.subset) = s.small;
-            tables::hsinc5().ssbgsn(s.subset) = s.big;
-        }
-        allocateAll();
         auto& h1 = tables::hsinc1();
         ASSERT_TRUE(h1.ncp.allocate({kVariables}, 0));
         ASSERT_TRUE(h1.colbf.allocate({kVariables}, 0));
@@ -135,9 +130,29 @@ protected:
         ASSERT_TRUE(store.icn.allocate({kRoom}, 0));
         ASSERT_TRUE(store.adr.allocate({kRoom}, 0));
         ASSERT_TRUE(store.lrw.allocate({kRoom}, 0));
-        layout();
         linear::allmnz2("p", 100000, 100000, 100000, err);
         ASSERT_OK(err);
+        resetState();
+    }
+
+    // Sizes, mappings, arrays, action characters, the nonzeros and the
+    // statement file as a test starts with them.
+    void resetState()
+    {
+        for (int s = 1; s <= kSets; ++s) tables::hsinc5().ssz(s) = 2;
+        for (int s = 1; s <= kSubsets; ++s) {
+            map(s, {1, 2});
+            tables::hsinc5().ssltsn(s) = 1;
+            tables::hsinc5().ssbgsn(s) = 1;
+        }
+        for (const SubsetSets& s : kSubsetSets) {
+            tables::hsinc5().ssltsn(s.subset) = s.small;
+            tables::hsinc5().ssbgsn(s.subset) = s.big;
+        }
+        allocateAll();
+        layout();
+        for (int v = 1; v <= kVariables; ++v) tables::hsinc1().smnd(v) = 'y';
+        statements::aritherror() = statements::Aritherror{};
         linear::pqmnz().eqnz = 0;
         openStatements(200);
     }
@@ -346,6 +361,58 @@ TEST_F(EquationsM15M18, AZeroCapitalTotalGivesOneOnItsRowAndRecordsItsFirstEntry
         EXPECT_TRUE(sameBits(e[2], {2, 4, 1.0f}));
         EXPECT_TRUE(sameBits(e[3], {2, 3, 1.0f}));
         openStatements(10);   // the report stopped inside the routine's records
+    }
+}
+
+// ---- Exact cases -------------------------------------------------------------------
+
+struct ExactCase {
+    const char* what;
+    std::function<void()> setup;
+    std::int32_t subm;
+    bool kzc;
+    std::vector<Entry> want;   // row, column within the equation and the variable, value bits
+};
+
+TEST_F(EquationsM15M18, ExactCases)
+{
+    const float nan = kNaN;
+    const ExactCase cases[] = {
+        {"a NaN GLOBINV divides: NaN entries, no error", [] { c(59, 1) = kNaN; }, 543, false,
+         {{1, 1, nan}, {1, 2, nan}}},
+        {"privateu over no goods: -0, dropped", [] { size(3, 0); }, 509, false, {}},
+        {"privateu over no goods: -0 kept under KZC", [] { size(3, 0); }, 509, true, {{1, 1, -0.0f}, {2, 2, -0.0f}}},
+        {"rorglobal: every row on the one column of globalcgds", [] { c(36, 1) = 0.25f; }, 539, false,
+         {{1, 1, -0.75f}, {2, 1, -0.75f}}},
+        {"globalinv: 1 - RORDELTA of zero dropped", [] { c(36, 1) = 1.0f; }, 547, false, {}},
+        {"globalinv: 1 - RORDELTA of zero kept under KZC", [] { c(36, 1) = 1.0f; }, 547, true, {{1, 1, 0.0f}}},
+        {"endw_price: the constant 1 on every row", [] {}, 513, false,
+         {{1, 1, 1.0f}, {2, 2, 1.0f}, {3, 3, 1.0f}, {4, 4, 1.0f}}},
+        {"evreg: INC / 100 with no zero test", [] {
+             c(26, 1) = 250.0f;
+             c(27, 1) = 2.0f;
+             c(28, 1) = 0.5f;
+             c(26, 2) = 0.0f;
+         },
+         586, true, {{1, 1, -2.5f}, {2, 2, -0.0f}}},
+        {"transvces over no margin goods: no rows", [] { size(4, 0); }, 567, true, {}},
+        {"pm skipped by its action character", [] { tables::hsinc1().smnd(50) = 'n'; }, 501, true, {}},
+    };
+    for (const ExactCase& x : cases) {
+        SCOPED_TRACE(x.what);
+        x.setup();
+        ErrMsg err;
+        const std::vector<Entry> got = run(x.subm, err, x.kzc);
+        EXPECT_OK(err);
+        EXPECT_EQ(statements::aritherror().errorDivNo, 0);
+        ASSERT_EQ(got.size(), x.want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) EXPECT_TRUE(sameBits(got[k], x.want[k])) << "entry " << k + 1;
+        // The next routine reads its own group: the file stands after this
+        // routine's records.
+        ErrMsg next;
+        run(539, next);
+        EXPECT_OK(next);
+        resetState();
     }
 }
 
