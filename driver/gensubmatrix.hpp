@@ -336,6 +336,7 @@ public:
     void internal(std::string_view message);
 
     [[nodiscard]] bool ok() const { return !err_.isError(); }
+    std::int32_t entries() const { return count_; }   // of the current row
     std::int32_t divisionCode() const { return divisions_.code(); }
     std::int32_t lhsCount() const { return lhs_; }
     std::int32_t rhsCount() const { return rhs_; }
