@@ -75,11 +75,11 @@ struct SubmatrixCall;
 using SubmatrixFn = void (*)(SubmatrixCall& call, SubmatrixRows& out);
 
 // The coefficient arrays a routine is passed, in the order passed (at most
-// eight); a simple submatrix's factor is a list of one, or none for a
+// ten); a simple submatrix's factor is a list of one, or none for a
 // constant entry.
 struct CoefficientList {
     std::int32_t count = 0;
-    std::array<std::int32_t, 8> csnos{};
+    std::array<std::int32_t, 10> csnos{};
 
     constexpr CoefficientList() = default;
     constexpr CoefficientList(std::initializer_list<std::int32_t> list)

@@ -883,3 +883,40 @@ RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzva
 }
 
 }  // namespace standin::testing
+
+namespace standin::testing {
+
+struct RefRowsEvaluator::Tables {
+};
+
+RefRowsEvaluator::RefRowsEvaluator() : t_(std::make_unique<Tables>()) {}
+RefRowsEvaluator::~RefRowsEvaluator() = default;
+
+bool RefRowsEvaluator::load(const std::string& dir, std::string& fault)
+{
+    fault = dir + ": the rows form is not built yet";
+    return false;
+}
+
+std::vector<std::int32_t> RefRowsEvaluator::submatricesOf(std::int32_t) const { return {}; }
+const std::vector<std::int32_t>& RefRowsEvaluator::equationArgs(std::int32_t) const
+{
+    static const std::vector<std::int32_t> none;
+    return none;
+}
+const std::vector<std::int32_t>& RefRowsEvaluator::variableArgs(std::int32_t) const { return equationArgs(0); }
+std::int64_t RefRowsEvaluator::rowCount(const RefModel&, std::int32_t) const { return 0; }
+std::int64_t RefRowsEvaluator::componentCount(const RefModel&, std::int32_t) const { return 0; }
+bool RefRowsEvaluator::stated(std::int32_t) const { return false; }
+RefRowsOutcome RefRowsEvaluator::submatrix(std::int32_t, const RefModel&, const RefRowSwitches&) const
+{
+    RefRowsOutcome o;
+    o.fault = "the rows form is not built yet";
+    return o;
+}
+RefRowsOutcome RefRowsEvaluator::equation(std::int32_t eqno, const RefModel& m, const RefRowSwitches& sw) const
+{
+    return submatrix(eqno, m, sw);
+}
+
+}  // namespace standin::testing

@@ -173,4 +173,117 @@ private:
     bool sumIndicesRecorded_ = false;
 };
 
+
+// ---- The rows of an equation's submatrices -------------------------------
+//
+// A routine submatrix states its computation in the column "entries" of
+// its row of beqs.tsv, written from the model's equation independently of
+// the routine code; a simple submatrix is expanded from its "sf" record of
+// sf.tsv alone (never through the library's simple-submatrix reader). The
+// rows the tests compare are therefore two readings of the same equation.
+//
+//     entries := rows { ";" term }
+//     rows    := "rows" [ loop { "," loop } ]          the equation's rows, outermost
+//                                                      loop first (last argument outermost)
+//     loop    := index "in set" N
+//     term    := "term" [ loop { "," loop } ] [ "merge" ]
+//                [ "if" place relation place ] ":" column "=" expr
+//                [ "else" expr ] [ "div" ordinal [ "@" index { "." index } ] { "div" ... } ]
+//     column  := "(" place { "," place } ")" | "()"     the variable's arguments
+//     place   := index | position | index "-" 1 | "map" N "(" place ")" | "e" N
+//
+// `expr` is the formula grammar's (coefficients by name or as cNNNNN with
+// their arguments in parentheses, constants, + - * / and unary minus, left
+// to right, grouping as written). Each term loop runs inside the row, its
+// index increasing; terms are collected in the order written. "merge"
+// tests the component's marker before appending (a term written without
+// it is appended, its marker still set when the routine merges at all:
+// when any of its terms says "merge"). "if" makes the term the value of
+// `expr` where the positions compare true, the `else` value (0 without
+// one) elsewhere. "e" N is the position, in the big set of subset N, of
+// its small set's first element. "index - 1" is the position before
+// (q - 1). Divisions are annotated in reading order: the equation's
+// ordinal of each (0 for a plain one, by a constant) and the indices a
+// zero divisor records, outermost first.
+//
+// The collection rule: a value is a candidate when KZC is on or it is not
+// zero (a NaN is a candidate); with FMRHSC on, an entry whose column is
+// marked "x" is dropped; a merged sum is never re-tested. A zero divisor
+// gives the quotient 1, the first one of a submatrix recording the error.
+
+// One entry as the equation assembly receives it.
+struct RefRowEntry {
+    std::int32_t subm = 0;          // its submatrix (beqs.tsv numbering)
+    std::int32_t row = 0;           // within the equation, from 1
+    std::int32_t variable = 0;
+    std::int64_t component = 0;     // within the variable, from 1
+    float value = 0.0f;
+};
+
+struct RefRowSwitches {
+    bool kzc = false;
+    bool fmrhsc = false;
+    // Under FMRHSC: whether the column of a variable's component is marked
+    // "x" (exogenous, not shocked). Unset: no column is.
+    std::function<bool(std::int32_t variable, std::int64_t component)> excluded;
+};
+
+struct RefRowsOutcome {
+    // In the order handed on: submatrices in file order, rows in loop order,
+    // within a row the entries of its terms in order (merged ones in place).
+    std::vector<RefRowEntry> entries;
+    // The first zero divisor (errorCode 2, the equation's division ordinal,
+    // numerator, divisor, the recorded indices); errorCode 0 for none. An
+    // equation's expansion stops after the submatrix that records one.
+    RefOutcome division;
+    std::int32_t failedSubm = 0;
+    std::string fault;              // an index out of range, a table that does not read
+};
+
+struct RefSubmatrixInfo {
+    std::int32_t subm = 0, equation = 0, variable = 0;
+    bool simple = false;
+    std::string tag;                // the routine's tag, "S00364"
+    std::string entries;            // a routine's "entries" text (empty: not stated)
+};
+
+class RefRowsEvaluator {
+public:
+    RefRowsEvaluator();
+    ~RefRowsEvaluator();
+    RefRowsEvaluator(const RefRowsEvaluator&) = delete;
+    RefRowsEvaluator& operator=(const RefRowsEvaluator&) = delete;
+
+    // Reads sets.tsv, subsets.tsv, coefficients.tsv, variables.tsv,
+    // equations.tsv, beqs.tsv (with its "entries") and sf.tsv from `dir`
+    // and parses every routine's entries; false with `fault` when a table
+    // or an entries text does not read.
+    [[nodiscard]] bool load(const std::string& dir, std::string& fault);
+
+    const std::vector<RefSubmatrixInfo>& submatrices() const { return submatrices_; }   // [subm - 1]
+    // The submatrices of equation `eqno`, in file order.
+    std::vector<std::int32_t> submatricesOf(std::int32_t eqno) const;
+    // The argument sets of an equation and of a variable.
+    const std::vector<std::int32_t>& equationArgs(std::int32_t eqno) const;
+    const std::vector<std::int32_t>& variableArgs(std::int32_t vcno) const;
+    // Number of rows of an equation and of components of a variable under
+    // the model's set sizes.
+    std::int64_t rowCount(const RefModel& m, std::int32_t eqno) const;
+    std::int64_t componentCount(const RefModel& m, std::int32_t vcno) const;
+    // Whether a routine submatrix has its entries stated.
+    bool stated(std::int32_t subm) const;
+
+    // The rows of one submatrix: a routine's from its entries, a simple
+    // one's from its "sf" record.
+    RefRowsOutcome submatrix(std::int32_t subm, const RefModel& m, const RefRowSwitches& sw) const;
+    // The rows of every submatrix of equation `eqno`, in file order; a
+    // routine submatrix without entries is a fault.
+    RefRowsOutcome equation(std::int32_t eqno, const RefModel& m, const RefRowSwitches& sw) const;
+
+private:
+    struct Tables;
+    std::unique_ptr<Tables> t_;
+    std::vector<RefSubmatrixInfo> submatrices_;
+};
+
 }  // namespace standin::testing
