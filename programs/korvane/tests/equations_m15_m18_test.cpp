@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -97,12 +100,15 @@ Located locate(std::int32_t subm)
 // positions 1, 2 of its big set, every coefficient allocated and zero,
 // every variable "y" with its columns after those of the variables before
 // it and every equation's rows after those of the equations before it.
-class EquationsM15M18 : public services::testing::RunFixture {
+// The statement context and the first failure as a run starts with them.
+void clearArithmeticRecord() { statements::aritherror() = statements::Aritherror{}; }
+
+template <class Base>
+class EquationBench : public Base {
 protected:
-    void SetUp() override
+    // The tables of a run of the drivers, after startRun.
+    void prepare()
     {
-        RunFixture::SetUp();
-        startRun();
         driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
         blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
         statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
@@ -152,7 +158,7 @@ protected:
         allocateAll();
         layout();
         for (int v = 1; v <= kVariables; ++v) tables::hsinc1().smnd(v) = 'y';
-        statements::aritherror() = statements::Aritherror{};
+        clearArithmeticRecord();
         linear::pqmnz().eqnz = 0;
         openStatements(200);
     }
@@ -225,9 +231,9 @@ protected:
             services::putInt32(body, 1);
             b.raw(body);
         }
-        const std::string path = tempPath("korvane" + std::to_string(++files_) + ".axs");
+        const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
         ASSERT_TRUE(b.write(path));
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
 
@@ -277,11 +283,76 @@ protected:
         return e;
     }
 
-    bool said(const std::string& piece) const { return terminalHas(piece); }
+    bool said(const std::string& piece) const { return this->terminalHas(piece); }
 
     int unit_ = 0;
     int files_ = 0;
 };
+
+class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        prepare();
+    }
+};
+
+// ---- The tables ------------------------------------------------------------------------
+
+struct DriverShape {
+    const driver::EquationDriver& (*table)();
+    std::vector<std::int32_t> equations;   // in driver order
+    std::int32_t first, last;              // submatrix numbers
+    int routines, simple, merging, constants;
+};
+
+TEST(EquationTablesM15M18, HoldTheModelsSubmatricesInOrder)
+{
+    // Every submatrix of a driver in turn, numbered on from the last of the
+    // driver before; the counts of routines, simple submatrices, merging
+    // routines and (m00018) constant entries as the model has them.
+    const DriverShape shapes[] = {
+        {&korvane::m00015Table, {33, 34, 35, 41, 43, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55}, 492, 542, 15, 36, 0, -1},
+        {&korvane::m00016Table, {56, 57, 58, 59, 60, 61, 62, 63, 65, 66, 67, 68, 69, 70}, 543, 592, 16, 34, 0, -1},
+        {&korvane::m00017Table, {71, 72, 73, 74, 75, 76, 77, 78, 79, 80}, 593, 643, 16, 35, 7, -1},
+        {&korvane::m00018Table, {81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97}, 644, 693, 6, 44,
+         0, 24},
+    };
+    for (const DriverShape& d : shapes) {
+        const driver::EquationDriver& t = d.table();
+        SCOPED_TRACE(std::string(t.tag));
+        std::vector<std::int32_t> equations;
+        std::int32_t next = d.first, equation = 0;
+        int routines = 0, simple = 0, merging = 0, constants = 0;
+        for (const driver::EquationRow& r : t.rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equations.push_back(r.number);
+                equation = r.number;
+                continue;
+            }
+            EXPECT_EQ(r.number, next++);
+            if (r.kind == driver::EquationRowKind::routine) {
+                ++routines;
+                merging += r.merging ? 1 : 0;
+                EXPECT_NE(r.routine, nullptr);
+            } else {
+                ++simple;
+                if (r.arrays.count == 0) {
+                    ++constants;
+                    if (d.constants >= 0) EXPECT_TRUE(equation >= 90 && equation <= 97) << r.number;
+                }
+            }
+        }
+        EXPECT_EQ(next - 1, d.last);
+        EXPECT_EQ(equations, d.equations);
+        EXPECT_EQ(routines, d.routines);
+        EXPECT_EQ(simple, d.simple);
+        EXPECT_EQ(merging, d.merging);
+        if (d.constants >= 0) EXPECT_EQ(constants, d.constants);
+    }
+}
 
 // ---- The divisions -------------------------------------------------------------
 
@@ -533,5 +604,108 @@ TEST_F(EquationsM15M18, GovernmentSharesOfDomesticAndImportedGoodsSumToOnePerReg
         EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
     }
 }
+
+// ---- On synthdb's bases ----------------------------------------------------------------
+
+// The statement passes run on a base, then the drivers' tables made afresh
+// with the set sizes, the subsets' mappings and every coefficient as pass 1
+// left them: the values the equations are built from in a simulation.
+class EquationsOnBase : public EquationBench<korvane::testing::StatementPasses>,
+                        public ::testing::WithParamInterface<const char*> {
+protected:
+    void loadBase(const char* variant)
+    {
+        writeBase(variant);
+        std::vector<std::int32_t> wanted(static_cast<std::size_t>(korvane::kNumCoefficients));
+        std::iota(wanted.begin(), wanted.end(), 1);
+        std::vector<driver::testing::ProbedPass> passes;
+        ASSERT_EQ(runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, wanted, passes), 0)
+            << terminalText();
+        ASSERT_FALSE(passes.empty());
+        const driver::testing::ProbedPass& pass = passes.back();
+        startRun();
+        prepare();
+        auto& r = tables::hsinc5();
+        for (const auto& [set, names] : pass.elements)
+            if (set >= 1 && set <= kSets) r.ssz(set) = static_cast<std::int32_t>(names.size());
+        for (const driver::CoefficientShape& shape : korvane::shapeTable()) {
+            const auto it = pass.arrays.find(shape.csno);
+            if (it == pass.arrays.end() || !it->second.allocated) continue;
+            for (int d = 0; d < shape.rank && d < static_cast<int>(it->second.extents.size()); ++d) {
+                const std::int32_t set = shape.extents[static_cast<std::size_t>(d)].set;
+                if (set >= 1 && set <= kSets)
+                    r.ssz(set) = static_cast<std::int32_t>(it->second.extents[static_cast<std::size_t>(d)]);
+            }
+        }
+        std::int32_t slots = 1;
+        for (const auto& [subset, positions] : pass.subsets) slots += static_cast<std::int32_t>(positions.size());
+        ErrMsg err;
+        tables::allssm("d", kSubsets * kSlots + slots, err);
+        ASSERT_OK(err);
+        std::int32_t next = kSubsets * kSlots + 1;
+        for (const auto& [subset, positions] : pass.subsets) {
+            if (subset < 1 || subset > kSubsets) continue;
+            const auto mine = std::find_if(std::begin(kSubsetSets), std::end(kSubsetSets),
+                                           [&](const SubsetSets& s) { return s.subset == subset; });
+            if (mine == std::end(kSubsetSets)) continue;
+            r.ssmpst(subset) = next;
+            for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
+            r.ssz(mine->small) = static_cast<std::int32_t>(positions.size());
+        }
+        allocateAll();
+        for (const auto& [csno, copy] : pass.arrays) {
+            if (!copy.allocated) continue;
+            auto& a = korvane::storage().real(csno);
+            ASSERT_EQ(static_cast<std::int64_t>(copy.values.size()), a.size()) << "c" << csno;
+            std::copy(copy.values.begin(), copy.values.end(), a.data());
+        }
+        layout();
+    }
+};
+
+TEST_P(EquationsOnBase, GovernmentSharesSumToOnePerRegion)
+{
+    // On a balanced base GOVEXP(r) is the sum of VGA(i, r): the pm and pim
+    // entries of each govertu row sum to 1, within the rounding of the
+    // entries' magnitude.
+    loadBase(GetParam());
+    const std::vector<Entry> pm = run(501);
+    const std::vector<Entry> pim = run(502);
+    ASSERT_FALSE(pm.empty());
+    const std::int32_t regions = tables::hsinc5().ssz(1);
+    for (std::int32_t r = 1; r <= regions; ++r) {
+        double sum = 0.0, magnitude = 0.0;
+        for (const auto* block : {&pm, &pim})
+            for (const Entry& e : *block)
+                if (e.row == r) {
+                    sum += e.value;
+                    magnitude += std::fabs(e.value);
+                }
+        EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
+    }
+}
+
+TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
+{
+    // kapsvces and kaprental: -VOA(P(h), r) / D(r) with D(r) the sum of the
+    // same VOA, so each row sums to -1.
+    loadBase(GetParam());
+    for (std::int32_t subm : {520, 522}) {
+        SCOPED_TRACE(subm);
+        const std::vector<Entry> e = run(subm);
+        ASSERT_FALSE(e.empty());
+        for (std::int32_t r = 1; r <= tables::hsinc5().ssz(1); ++r) {
+            double sum = 0.0, magnitude = 0.0;
+            for (const Entry& x : e)
+                if (x.row == r) {
+                    sum += x.value;
+                    magnitude += std::fabs(x.value);
+                }
+            EXPECT_NEAR(sum, -1.0, 1e-5 * magnitude) << "region " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EquationsOnBase, ::testing::Values("micro", "micro-seed7", "dyadic"));
 
 }  // namespace
