@@ -341,7 +341,9 @@ TEST(EquationTablesM15M18, HoldTheModelsSubmatricesInOrder)
                 ++simple;
                 if (r.arrays.count == 0) {
                     ++constants;
-                    if (d.constants >= 0) EXPECT_TRUE(equation >= 90 && equation <= 97) << r.number;
+                    if (d.constants >= 0) {
+                        EXPECT_TRUE(equation >= 90 && equation <= 97) << r.number;
+                    }
                 }
             }
         }
@@ -350,7 +352,9 @@ TEST(EquationTablesM15M18, HoldTheModelsSubmatricesInOrder)
         EXPECT_EQ(routines, d.routines);
         EXPECT_EQ(simple, d.simple);
         EXPECT_EQ(merging, d.merging);
-        if (d.constants >= 0) EXPECT_EQ(constants, d.constants);
+        if (d.constants >= 0) {
+            EXPECT_EQ(constants, d.constants);
+        }
     }
 }
 
