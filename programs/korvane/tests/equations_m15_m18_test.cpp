@@ -204,6 +204,11 @@ protected:
         sim.shenv.deallocate();
         ASSERT_TRUE(sim.shenv.allocate({columns + 1, 1}, 'n'));
         sim.mmncol = columns + 1;
+        // Under FMRHSC an endogenous column keeps its number on the
+        // left-hand side.
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({columns + 1}, 0));
+        for (std::int32_t k = 1; k <= columns + 1; ++k) sim.lhsmap(k) = k;
     }
 
     // Subset s maps position p of its small set to positions[p - 1].
@@ -251,13 +256,14 @@ protected:
     }
 
     // Runs routine `subm` through the frame; the nonzeros it stored.
-    std::vector<Entry> run(std::int32_t subm, ErrMsg& err, bool kzc = false)
+    // With `direct` (FMRHSC) the columns SHENV marks "x" are dropped.
+    std::vector<Entry> run(std::int32_t subm, ErrMsg& err, bool kzc = false, bool direct = false)
     {
         const Located at = locate(subm);
         EXPECT_NE(at.row, nullptr) << "no routine " << subm;
         if (at.row == nullptr) return {};
         linear::AssemblyContext cx;
-        cx.direct = false;
+        cx.direct = direct;
         cx.kzc = kzc;
         auto& h1 = tables::hsinc1();
         driver::SubmatrixCall call{korvane::storage(), cx, *at.row, *at.equation, unit_, h1.smnd(at.row->variable),
