@@ -40,7 +40,7 @@ SKIP = {
     "assign", "blanks", "padded", "trimmed", "field", "view", "sum", "member", "n", "mp",
     # installers, descriptors and table shorthands of the kit
     "install", "drivers", "storage", "declarations", "formula", "selection", "subset", "divides",
-    "routine", "zdz", "ndz", "say", "explain", "validate",
+    "routine", "zdz", "ndz", "say", "explain", "validate", "equation", "simple",
     # the stand-in's tools
     "axcheck", "axwrite", "synthdb",
     # the BLAS binding
