@@ -118,6 +118,16 @@ std::string manifestReport(const Manifest& m, const Derived& d)
         for (const auto& x : m.data) used = used || x.csno == c.csno;
         if (!used) warnings += "  coefficient " + c.name + " is used by no statement\n";
     }
+    // A simple submatrix's record still "auto" has been derived but not
+    // reviewed: it is written, and named here.
+    std::int32_t unreviewed = 0;
+    for (const auto& f : m.simple) unreviewed += f.state == "auto" ? 1 : 0;
+    if (unreviewed > 0) {
+        warnings += "  " + std::to_string(unreviewed) + " sf records not reviewed (state auto):";
+        for (const auto& f : m.simple)
+            if (f.state == "auto") warnings += " " + std::to_string(f.subm);
+        warnings += "\n";
+    }
     std::int32_t fillers = 0;
     for (const auto& e : d.statements) fillers += e.row < 0 ? 1 : 0;
     if (fillers > 0) warnings += "  " + std::to_string(fillers) + " statement numbers are fillers (\"cd\")\n";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "services/core/errmsg.hpp"
@@ -165,7 +166,7 @@ std::vector<Token> tokenize(const std::string& s, std::string& fault)
             }
             out.push_back({Token::number, s.substr(k, e - k)});
             k = e;
-        } else if (std::string_view("()+-*/=:|,<>").find(static_cast<char>(c)) != std::string_view::npos) {
+        } else if (std::string_view("()+-*/=:|,<>;").find(static_cast<char>(c)) != std::string_view::npos) {
             out.push_back({Token::punct, std::string(1, static_cast<char>(c))});
             ++k;
         } else {
@@ -884,9 +885,342 @@ RefOutcome RefEvaluator::evaluate(std::int32_t routine, RefModel& m, float zdzva
 
 }  // namespace standin::testing
 
+// ---- The rows form ---------------------------------------------------------
+
 namespace standin::testing {
 
+namespace {
+
+// A place of a column or a coefficient element: a loop index (slot), a
+// fixed position, an index less one, the first element of a subset's small
+// set ("e" N), each seen through subset mappings (outermost first).
+struct RowPlace {
+    std::vector<std::int32_t> maps;
+    int slot = -1;                 // the loop index, -1 for a fixed position
+    std::int32_t position = 0;
+    bool minusOne = false;
+    std::int32_t element = 0;      // e N: subset N
+};
+
+enum class RowOp { number, ref, neg, add, sub, mul, div };
+
+struct RowNode {
+    RowOp op = RowOp::number;
+    float value = 0.0f;
+    std::int32_t csno = 0;
+    std::vector<RowPlace> args;
+    std::unique_ptr<RowNode> l, r;
+    std::int32_t ordinal = 0;      // div: the equation's division number, 0 a plain division
+    std::vector<int> active;       // div: the slots a zero divisor records, outermost first
+};
+
+enum class RowRelation { gt, lt, ge, le, eq, ne };
+
+struct RowTerm {
+    std::vector<int> loops;        // slots, outermost first
+    bool merge = false;
+    bool conditional = false;
+    RowPlace condLeft, condRight;
+    RowRelation relation = RowRelation::eq;
+    std::vector<RowPlace> column;
+    std::unique_ptr<RowNode> value, otherwise;
+};
+
+struct RowLoop {
+    std::string name;
+    std::int32_t set = 0;
+};
+
+struct RowRoutine {
+    std::vector<RowLoop> slots;    // every loop index: the rows' first, then each term's
+    std::size_t rowLoops = 0;
+    std::vector<RowTerm> terms;
+    bool merging = false;
+};
+
+struct RowSimple {
+    char sign = '+';
+    bool factor = false;
+    float constant = 0.0f;
+    std::vector<std::int32_t> rowSets, innerSets, vpos, cpos;
+};
+
+class EntriesParser {
+public:
+    EntriesParser(const std::string& text, std::int32_t subsets,
+                  const std::function<std::int32_t(const std::string&)>& coefficient)
+        : subsets_(subsets), coefficient_(coefficient)
+    {
+        std::string fault;
+        t_ = tokenize(text, fault);
+        if (!fault.empty()) fault_ = fault;
+    }
+
+    bool parse(RowRoutine& out)
+    {
+        if (!fault_.empty()) return false;
+        if (!word("rows")) return fail("expected \"rows\"");
+        if (t_[p_].type != Token::end && !is(";") && !loops(out, out.slots)) return false;
+        out.rowLoops = out.slots.size();
+        while (is(";")) {
+            ++p_;
+            RowTerm term;
+            if (!this->term(out, term)) return false;
+            out.merging = out.merging || term.merge;
+            out.terms.push_back(std::move(term));
+        }
+        if (t_[p_].type != Token::end) return fail("text after the entries");
+        return true;
+    }
+    const std::string& fault() const { return fault_; }
+
+private:
+    bool fail(const std::string& what)
+    {
+        if (fault_.empty()) fault_ = what + " at '" + t_[p_].text + "'";
+        return false;
+    }
+    bool is(const char* punct) const { return t_[p_].type == Token::punct && t_[p_].text == punct; }
+    bool word(const char* w)
+    {
+        if (t_[p_].type != Token::ident || t_[p_].text != w) return false;
+        ++p_;
+        return true;
+    }
+    bool expect(const char* punct)
+    {
+        if (!is(punct)) return fail(std::string("expected '") + punct + "'");
+        ++p_;
+        return true;
+    }
+    bool whole(std::int32_t& v)
+    {
+        if (t_[p_].type != Token::number || t_[p_].text.find('.') != std::string::npos)
+            return fail("expected a whole number");
+        v = std::atoi(t_[p_++].text.c_str());
+        return true;
+    }
+    int slotOf(const std::string& name) const
+    {
+        for (std::size_t k = scope_.size(); k-- > 0;)
+            if (scope_[k].first == name) return scope_[k].second;
+        return -1;
+    }
+
+    // index "in set" N { "," ... }, each bound in scope.
+    bool loops(RowRoutine& out, std::vector<RowLoop>& slots)
+    {
+        do {
+            if (is(",")) ++p_;
+            if (t_[p_].type != Token::ident) return fail("expected a loop index");
+            RowLoop l;
+            l.name = t_[p_++].text;
+            if (!word("in") || !word("set")) return fail("expected \"in set\"");
+            if (!whole(l.set)) return false;
+            scope_.emplace_back(l.name, static_cast<int>(slots.size()));
+            slots.push_back(l);
+            lastLoops_.push_back(static_cast<int>(slots.size()) - 1);
+        } while (is(","));
+        (void)out;
+        return true;
+    }
+
+    bool term(RowRoutine& out, RowTerm& t)
+    {
+        if (!word("term")) return fail("expected \"term\"");
+        const std::size_t scope = scope_.size();
+        lastLoops_.clear();
+        if (t_[p_].type == Token::ident && t_[p_ + 1].type == Token::ident && t_[p_ + 1].text == "in") {
+            if (!loops(out, out.slots)) return false;
+            t.loops = lastLoops_;
+        }
+        if (word("merge")) t.merge = true;
+        if (word("if")) {
+            t.conditional = true;
+            if (!place(t.condLeft) || !relation(t.relation) || !place(t.condRight)) return false;
+        }
+        if (!expect(":") || !expect("(")) return false;
+        if (!is(")")) {
+            do {
+                if (is(",")) ++p_;
+                RowPlace x;
+                if (!place(x)) return false;
+                t.column.push_back(x);
+            } while (is(","));
+        }
+        if (!expect(")") || !expect("=")) return false;
+        divisions_.clear();
+        t.value = expr();
+        if (!t.value) return false;
+        if (word("else")) {
+            t.otherwise = expr();
+            if (!t.otherwise) return false;
+        }
+        // Division annotations, in reading order of the term's divisions.
+        std::size_t k = 0;
+        while (word("div")) {
+            if (k >= divisions_.size()) return fail("more annotations than divisions");
+            RowNode* d = divisions_[k++];
+            if (!whole(d->ordinal)) return false;
+            if (is("@")) return fail("unexpected '@'");
+            while (t_[p_].type == Token::ident && slotOf(t_[p_].text) >= 0 && t_[p_].text != "div" &&
+                   t_[p_].text != "term") {
+                d->active.push_back(slotOf(t_[p_++].text));
+            }
+        }
+        if (k != divisions_.size()) return fail("a division without its annotation");
+        scope_.resize(scope);
+        return true;
+    }
+
+    bool relation(RowRelation& r)
+    {
+        const bool lt = is("<"), gt = is(">");
+        if (is("=")) {
+            ++p_;
+            r = RowRelation::eq;
+            return true;
+        }
+        if (!lt && !gt) return fail("expected a relation");
+        ++p_;
+        if (lt && is(">")) {
+            ++p_;
+            r = RowRelation::ne;
+        } else if (is("=")) {
+            ++p_;
+            r = lt ? RowRelation::le : RowRelation::ge;
+        } else {
+            r = lt ? RowRelation::lt : RowRelation::gt;
+        }
+        return true;
+    }
+
+    bool place(RowPlace& x)
+    {
+        while (t_[p_].type == Token::ident && t_[p_].text.rfind("map", 0) == 0 && t_[p_].text.size() > 3) {
+            const std::int32_t s = std::atoi(t_[p_].text.c_str() + 3);
+            if (s < 1 || s > subsets_) return fail("unknown subset");
+            x.maps.push_back(s);
+            ++p_;
+            if (!expect("(")) return false;
+        }
+        const Token& t = t_[p_];
+        if (t.type == Token::number) {
+            if (!whole(x.position)) return false;
+        } else if (t.type == Token::ident && t.text.size() > 1 && t.text[0] == 'e' &&
+                   std::isdigit(static_cast<unsigned char>(t.text[1])) && slotOf(t.text) < 0) {
+            x.element = std::atoi(t.text.c_str() + 1);
+            if (x.element < 1 || x.element > subsets_) return fail("unknown subset");
+            ++p_;
+        } else if (t.type == Token::ident && slotOf(t.text) >= 0) {
+            x.slot = slotOf(t.text);
+            ++p_;
+            if (is("-") && t_[p_ + 1].type == Token::number && t_[p_ + 1].text == "1") {
+                x.minusOne = true;
+                p_ += 2;
+            }
+        } else {
+            return fail("expected an index");
+        }
+        for (std::size_t k = 0; k < x.maps.size(); ++k)
+            if (!expect(")")) return false;
+        return true;
+    }
+
+    std::unique_ptr<RowNode> expr()
+    {
+        auto l = term2();
+        while (l && (is("+") || is("-"))) {
+            auto n = std::make_unique<RowNode>();
+            n->op = is("+") ? RowOp::add : RowOp::sub;
+            ++p_;
+            n->l = std::move(l);
+            n->r = term2();
+            if (!n->r) return nullptr;
+            l = std::move(n);
+        }
+        return l;
+    }
+    std::unique_ptr<RowNode> term2()
+    {
+        auto l = unary();
+        while (l && (is("*") || is("/"))) {
+            auto n = std::make_unique<RowNode>();
+            const bool div = is("/");
+            n->op = div ? RowOp::div : RowOp::mul;
+            ++p_;
+            n->l = std::move(l);
+            n->r = unary();
+            if (!n->r) return nullptr;
+            if (div) divisions_.push_back(n.get());
+            l = std::move(n);
+        }
+        return l;
+    }
+    std::unique_ptr<RowNode> unary()
+    {
+        auto n = std::make_unique<RowNode>();
+        if (is("-")) {
+            ++p_;
+            n->op = RowOp::neg;
+            n->l = unary();
+            return n->l ? std::move(n) : nullptr;
+        }
+        if (is("(")) {
+            ++p_;
+            auto e = expr();
+            if (!e || !expect(")")) return nullptr;
+            return e;
+        }
+        const Token& t = t_[p_];
+        if (t.type == Token::number) {
+            n->value = std::strtof(t.text.c_str(), nullptr);
+            ++p_;
+            return n;
+        }
+        if (t.type != Token::ident) {
+            fail("expected an operand");
+            return nullptr;
+        }
+        n->op = RowOp::ref;
+        n->csno = coefficient_(t.text);
+        if (n->csno == 0) {
+            fail("unknown coefficient " + t.text);
+            return nullptr;
+        }
+        ++p_;
+        if (is("(")) {
+            ++p_;
+            do {
+                if (is(",")) ++p_;
+                RowPlace x;
+                if (!place(x)) return nullptr;
+                n->args.push_back(x);
+            } while (is(","));
+            if (!expect(")")) return nullptr;
+        }
+        return n;
+    }
+
+    std::vector<Token> t_;
+    std::size_t p_ = 0;
+    std::string fault_;
+    std::int32_t subsets_ = 0;
+    const std::function<std::int32_t(const std::string&)>& coefficient_;
+    std::vector<std::pair<std::string, int>> scope_;
+    std::vector<int> lastLoops_;
+    std::vector<RowNode*> divisions_;
+};
+
+}  // namespace
+
 struct RefRowsEvaluator::Tables {
+    std::vector<RefCoefficient> coefficients;
+    std::vector<RefSubset> subsets;
+    std::vector<std::vector<std::int32_t>> variableArgs, equationArgs;   // [n - 1]
+    std::vector<std::unique_ptr<RowRoutine>> routines;                   // [subm - 1], null for none
+    std::vector<std::unique_ptr<RowSimple>> simple;                      // [subm - 1]
+    std::vector<std::int32_t> factors;                                   // [subm - 1], 0 for none
 };
 
 RefRowsEvaluator::RefRowsEvaluator() : t_(std::make_unique<Tables>()) {}
@@ -894,29 +1228,413 @@ RefRowsEvaluator::~RefRowsEvaluator() = default;
 
 bool RefRowsEvaluator::load(const std::string& dir, std::string& fault)
 {
-    fault = dir + ": the rows form is not built yet";
-    return false;
+    *t_ = Tables{};
+    submatrices_.clear();
+    standin::TsvTable t;
+    if (!readTable(dir + "/coefficients.tsv", {"csno", "name", "args"}, t, fault)) return false;
+    for (const auto& r : t.rows) {
+        RefCoefficient c;
+        if (!intField(t, r, "csno", c.csno) || !intList(standin::field(t, r, "args"), c.args))
+            return fault = "coefficients.tsv line " + std::to_string(r.line), false;
+        c.name = standin::field(t, r, "name");
+        t_->coefficients.push_back(c);
+    }
+    if (!readTable(dir + "/subsets.tsv", {"ssno", "small", "big"}, t, fault)) return false;
+    for (const auto& r : t.rows) {
+        RefSubset s;
+        if (!intField(t, r, "ssno", s.ssno) || !intField(t, r, "small", s.small) || !intField(t, r, "big", s.big))
+            return fault = "subsets.tsv line " + std::to_string(r.line), false;
+        t_->subsets.push_back(s);
+    }
+    auto argTable = [&](const char* file, std::vector<std::vector<std::int32_t>>& out) {
+        if (!readTable(dir + "/" + file, {"args"}, t, fault)) return false;
+        for (const auto& r : t.rows) {
+            std::vector<std::int32_t> a;
+            if (!intList(standin::field(t, r, "args"), a))
+                return fault = std::string(file) + " line " + std::to_string(r.line), false;
+            out.push_back(a);
+        }
+        return true;
+    };
+    if (!argTable("variables.tsv", t_->variableArgs) || !argTable("equations.tsv", t_->equationArgs)) return false;
+
+    const std::function<std::int32_t(const std::string&)> coefficient = [this](const std::string& name) {
+        if (name.size() == 6 && name[0] == 'c' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+            const std::int32_t n = std::atoi(name.c_str() + 1);
+            return n >= 1 && n <= static_cast<std::int32_t>(t_->coefficients.size()) ? n : 0;
+        }
+        for (const RefCoefficient& c : t_->coefficients)
+            if (c.name == name) return c.csno;
+        return 0;
+    };
+    if (!readTable(dir + "/beqs.tsv", {"subm", "equation", "variable", "form", "tag", "arrays"}, t, fault))
+        return false;
+    const bool hasEntries = t.column("entries") >= 0;
+    for (const auto& r : t.rows) {
+        RefSubmatrixInfo b;
+        if (!intField(t, r, "subm", b.subm) || !intField(t, r, "equation", b.equation) ||
+            !intField(t, r, "variable", b.variable))
+            return fault = "beqs.tsv line " + std::to_string(r.line), false;
+        b.simple = standin::field(t, r, "form") == "simple";
+        b.tag = standin::field(t, r, "tag");
+        if (hasEntries) b.entries = standin::field(t, r, "entries");
+        std::unique_ptr<RowRoutine> routine;
+        if (!b.simple && !b.entries.empty()) {
+            routine = std::make_unique<RowRoutine>();
+            EntriesParser parser(b.entries, static_cast<std::int32_t>(t_->subsets.size()), coefficient);
+            if (!parser.parse(*routine))
+                return fault = "beqs.tsv line " + std::to_string(r.line) + " (" + b.tag + "): " + parser.fault(), false;
+        }
+        std::vector<std::int32_t> arrays;
+        if (!intList(standin::field(t, r, "arrays"), arrays))
+            return fault = "beqs.tsv line " + std::to_string(r.line), false;
+        t_->factors.push_back(b.simple && !arrays.empty() ? arrays[0] : 0);
+        submatrices_.push_back(b);
+        t_->routines.push_back(std::move(routine));
+        t_->simple.push_back(nullptr);
+    }
+    if (!readTable(dir + "/sf.tsv", {"subm", "sign", "kind", "constant", "rowsets", "innersets", "vpos", "cpos"}, t,
+                   fault))
+        return false;
+    for (const auto& r : t.rows) {
+        auto f = std::make_unique<RowSimple>();
+        std::int32_t subm = 0;
+        if (!intField(t, r, "subm", subm) || subm < 1 || subm > static_cast<std::int32_t>(submatrices_.size()) ||
+            !intList(standin::field(t, r, "rowsets"), f->rowSets) ||
+            !intList(standin::field(t, r, "innersets"), f->innerSets) ||
+            !intList(standin::field(t, r, "vpos"), f->vpos) || !intList(standin::field(t, r, "cpos"), f->cpos))
+            return fault = "sf.tsv line " + std::to_string(r.line), false;
+        f->sign = standin::field(t, r, "sign") == "-" ? '-' : '+';
+        f->factor = standin::field(t, r, "kind") == "cf";
+        f->constant = std::strtof(standin::field(t, r, "constant").c_str(), nullptr);
+        t_->simple[static_cast<std::size_t>(subm - 1)] = std::move(f);
+    }
+    return true;
 }
 
-std::vector<std::int32_t> RefRowsEvaluator::submatricesOf(std::int32_t) const { return {}; }
-const std::vector<std::int32_t>& RefRowsEvaluator::equationArgs(std::int32_t) const
+std::vector<std::int32_t> RefRowsEvaluator::submatricesOf(std::int32_t eqno) const
 {
-    static const std::vector<std::int32_t> none;
-    return none;
+    std::vector<std::int32_t> out;
+    for (const RefSubmatrixInfo& b : submatrices_)
+        if (b.equation == eqno) out.push_back(b.subm);
+    return out;
 }
-const std::vector<std::int32_t>& RefRowsEvaluator::variableArgs(std::int32_t) const { return equationArgs(0); }
-std::int64_t RefRowsEvaluator::rowCount(const RefModel&, std::int32_t) const { return 0; }
-std::int64_t RefRowsEvaluator::componentCount(const RefModel&, std::int32_t) const { return 0; }
-bool RefRowsEvaluator::stated(std::int32_t) const { return false; }
-RefRowsOutcome RefRowsEvaluator::submatrix(std::int32_t, const RefModel&, const RefRowSwitches&) const
+
+const std::vector<std::int32_t>& RefRowsEvaluator::equationArgs(std::int32_t eqno) const
 {
-    RefRowsOutcome o;
-    o.fault = "the rows form is not built yet";
-    return o;
+    return t_->equationArgs.at(static_cast<std::size_t>(eqno - 1));
 }
+const std::vector<std::int32_t>& RefRowsEvaluator::variableArgs(std::int32_t vcno) const
+{
+    return t_->variableArgs.at(static_cast<std::size_t>(vcno - 1));
+}
+
+namespace {
+
+std::int64_t product(const RefModel& m, const std::vector<std::int32_t>& sets)
+{
+    std::int64_t n = 1;
+    for (auto s : sets) n *= std::max<std::int32_t>(m.ssz.at(static_cast<std::size_t>(s)), 0);
+    return n;
+}
+
+// One routine's expansion: the loops, the collection rule, the merge
+// markers and the first zero divisor.
+class RowExpansion {
+public:
+    RowExpansion(const RowRoutine& r, const RefModel& m, const std::vector<RefCoefficient>& coefficients,
+                 const std::vector<std::int32_t>& variableArgs, const RefSubmatrixInfo& b, const RefRowSwitches& sw,
+                 RefRowsOutcome& out)
+        : r_(r), m_(m), coefficients_(coefficients), vargs_(variableArgs), b_(b), sw_(sw), out_(out),
+          at_(r.slots.size(), 0)
+    {
+    }
+
+    void run()
+    {
+        row_ = 0;
+        rowLoop(0);
+    }
+
+private:
+    bool faulted() const { return !out_.fault.empty(); }
+    void fault(const std::string& what)
+    {
+        if (out_.fault.empty()) out_.fault = b_.tag + ": " + what;
+    }
+
+    void rowLoop(std::size_t k)
+    {
+        if (faulted()) return;
+        if (k == r_.rowLoops) {
+            ++row_;
+            rowStart_ = out_.entries.size();
+            for (const RowTerm& t : r_.terms) termLoop(t, 0);
+            return;
+        }
+        const std::int32_t n = m_.ssz.at(static_cast<std::size_t>(r_.slots[k].set));
+        for (std::int32_t v = 1; v <= n && !faulted(); ++v) {
+            at_[k] = v;
+            rowLoop(k + 1);
+        }
+    }
+
+    void termLoop(const RowTerm& t, std::size_t k)
+    {
+        if (faulted()) return;
+        if (k == t.loops.size()) return collect(t);
+        const auto slot = static_cast<std::size_t>(t.loops[k]);
+        const std::int32_t n = m_.ssz.at(static_cast<std::size_t>(r_.slots[slot].set));
+        for (std::int32_t v = 1; v <= n && !faulted(); ++v) {
+            at_[slot] = v;
+            termLoop(t, k + 1);
+        }
+    }
+
+    std::int64_t position(const RowPlace& x)
+    {
+        std::int64_t p = 0;
+        if (x.element != 0) {
+            const auto& map = m_.maps.at(static_cast<std::size_t>(x.element));
+            if (map.empty()) return fault("subset " + std::to_string(x.element) + " has no first element"), 1;
+            p = map[0];
+        } else if (x.slot >= 0) {
+            p = at_[static_cast<std::size_t>(x.slot)] - (x.minusOne ? 1 : 0);
+        } else {
+            p = x.position;
+        }
+        for (std::size_t k = x.maps.size(); k-- > 0;) {
+            const auto& map = m_.maps.at(static_cast<std::size_t>(x.maps[k]));
+            if (p < 1 || p > static_cast<std::int64_t>(map.size()))
+                return fault("position " + std::to_string(p) + " outside subset " + std::to_string(x.maps[k])), 1;
+            p = map[static_cast<std::size_t>(p - 1)];
+        }
+        return p;
+    }
+
+    // The 1-based number of an element over `sets`, first argument fastest.
+    std::int64_t number(const std::vector<RowPlace>& places, const std::vector<std::int32_t>& sets,
+                        const std::string& what)
+    {
+        if (places.size() != sets.size()) return fault(what + " with a wrong number of arguments"), 1;
+        std::int64_t n = 0, stride = 1;
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const std::int64_t p = position(places[k]);
+            const std::int32_t size = m_.ssz.at(static_cast<std::size_t>(sets[k]));
+            if (p < 1 || p > size)
+                return fault(what + " argument " + std::to_string(k + 1) + " at " + std::to_string(p) +
+                             " outside set " + std::to_string(sets[k])),
+                       1;
+            n += (p - 1) * stride;
+            stride *= size;
+        }
+        return n + 1;
+    }
+
+    float eval(const RowNode& n)
+    {
+        switch (n.op) {
+        case RowOp::number:
+            return n.value;
+        case RowOp::ref: {
+            const RefCoefficient& c = coefficients_.at(static_cast<std::size_t>(n.csno - 1));
+            const std::int64_t k = number(n.args, c.args, c.name);
+            if (faulted()) return 0.0f;
+            const auto& a = m_.arrays.at(static_cast<std::size_t>(n.csno));
+            if (k > static_cast<std::int64_t>(a.size())) return fault(c.name + " shorter than its sets"), 0.0f;
+            return a[static_cast<std::size_t>(k - 1)];
+        }
+        case RowOp::neg:
+            return -eval(*n.l);
+        case RowOp::add: {
+            const float a = eval(*n.l);
+            return a + eval(*n.r);
+        }
+        case RowOp::sub: {
+            const float a = eval(*n.l);
+            return a - eval(*n.r);
+        }
+        case RowOp::mul: {
+            const float a = eval(*n.l);
+            return a * eval(*n.r);
+        }
+        case RowOp::div: {
+            const float a = eval(*n.l);
+            const float d = eval(*n.r);
+            if (n.ordinal == 0 || d != 0.0f) return a / d;
+            if (out_.division.errorCode == 0) {
+                RefOutcome& o = out_.division;
+                o.errorCode = 2;
+                o.division = n.ordinal;
+                o.numerator = a;
+                o.divisor = d;
+                for (int s : n.active)
+                    o.indices.push_back({r_.slots[static_cast<std::size_t>(s)].name,
+                                         r_.slots[static_cast<std::size_t>(s)].set, at_[static_cast<std::size_t>(s)]});
+            }
+            return 1.0f;
+        }
+        }
+        return 0.0f;
+    }
+
+    bool holds(const RowTerm& t)
+    {
+        const std::int64_t a = position(t.condLeft), b = position(t.condRight);
+        switch (t.relation) {
+        case RowRelation::gt: return a > b;
+        case RowRelation::lt: return a < b;
+        case RowRelation::ge: return a >= b;
+        case RowRelation::le: return a <= b;
+        case RowRelation::eq: return a == b;
+        case RowRelation::ne: return a != b;
+        }
+        return false;
+    }
+
+    void collect(const RowTerm& t)
+    {
+        // Every value is computed, also one the rules then drop.
+        float v = 0.0f;
+        if (!t.conditional || holds(t))
+            v = eval(*t.value);
+        else if (t.otherwise)
+            v = eval(*t.otherwise);
+        const std::int64_t c = number(t.column, vargs_, "the column");
+        if (faulted()) return;
+        if (!sw_.kzc && v == 0.0f) return;
+        if (sw_.fmrhsc && sw_.excluded && sw_.excluded(b_.variable, c)) return;
+        if (t.merge) {
+            const auto at = marker_.find(c);
+            if (at != marker_.end() && at->second.first == row_) {
+                out_.entries[at->second.second].value += v;
+                return;
+            }
+        }
+        if (r_.merging) marker_[c] = {row_, out_.entries.size()};
+        out_.entries.push_back({b_.subm, row_, b_.variable, c, v});
+    }
+
+    const RowRoutine& r_;
+    const RefModel& m_;
+    const std::vector<RefCoefficient>& coefficients_;
+    const std::vector<std::int32_t>& vargs_;
+    const RefSubmatrixInfo& b_;
+    const RefRowSwitches& sw_;
+    RefRowsOutcome& out_;
+    std::vector<std::int32_t> at_;
+    std::int32_t row_ = 0;
+    std::size_t rowStart_ = 0;
+    std::map<std::int64_t, std::pair<std::int32_t, std::size_t>> marker_;   // component: row, entry
+};
+
+}  // namespace
+
+std::int64_t RefRowsEvaluator::rowCount(const RefModel& m, std::int32_t eqno) const
+{
+    return product(m, equationArgs(eqno));
+}
+std::int64_t RefRowsEvaluator::componentCount(const RefModel& m, std::int32_t vcno) const
+{
+    return product(m, variableArgs(vcno));
+}
+bool RefRowsEvaluator::stated(std::int32_t subm) const
+{
+    return t_->routines.at(static_cast<std::size_t>(subm - 1)) != nullptr;
+}
+
+RefRowsOutcome RefRowsEvaluator::submatrix(std::int32_t subm, const RefModel& m, const RefRowSwitches& sw) const
+{
+    RefRowsOutcome out;
+    if (subm < 1 || subm > static_cast<std::int32_t>(submatrices_.size())) {
+        out.fault = "no submatrix " + std::to_string(subm);
+        return out;
+    }
+    const RefSubmatrixInfo& b = submatrices_[static_cast<std::size_t>(subm - 1)];
+    const auto& vargs = variableArgs(b.variable);
+    if (!b.simple) {
+        const RowRoutine* r = t_->routines[static_cast<std::size_t>(subm - 1)].get();
+        if (r == nullptr) {
+            out.fault = b.tag + ": no entries stated";
+            return out;
+        }
+        RowExpansion(*r, m, t_->coefficients, vargs, b, sw, out).run();
+        if (out.division.errorCode != 0) out.failedSubm = subm;
+        return out;
+    }
+    const RowSimple* f = t_->simple[static_cast<std::size_t>(subm - 1)].get();
+    if (f == nullptr) {
+        out.fault = "submatrix " + std::to_string(subm) + ": no sf record";
+        return out;
+    }
+    // The description's loops: the row indices in record order, the first
+    // outermost, a row per combination; the inner indices inside each row.
+    std::vector<std::int32_t> sets = f->rowSets;
+    sets.insert(sets.end(), f->innerSets.begin(), f->innerSets.end());
+    std::vector<std::int32_t> at(sets.size(), 1);
+    std::int32_t row = 0;
+    const std::size_t nrow = f->rowSets.size();
+    std::function<void(std::size_t)> loop = [&](std::size_t k) {
+        if (!out.fault.empty()) return;
+        if (k == nrow) ++row;
+        if (k == sets.size()) {
+            float x = f->constant;
+            if (f->factor) {
+                const std::int32_t csno = t_->factors[static_cast<std::size_t>(subm - 1)];
+                if (csno < 1 || csno > static_cast<std::int32_t>(t_->coefficients.size())) {
+                    out.fault = "submatrix " + std::to_string(subm) + ": no factor";
+                    return;
+                }
+                const RefCoefficient& c = t_->coefficients.at(static_cast<std::size_t>(csno - 1));
+                std::int64_t n = 0, stride = 1;
+                for (std::size_t j = 0; j < f->cpos.size() && j < c.args.size(); ++j) {
+                    const std::int32_t p = f->cpos[j] > 0 ? at[static_cast<std::size_t>(f->cpos[j] - 1)] : -f->cpos[j];
+                    n += (p - 1) * stride;
+                    stride *= m.ssz.at(static_cast<std::size_t>(c.args[j]));
+                }
+                const auto& a = m.arrays.at(static_cast<std::size_t>(csno));
+                if (n >= static_cast<std::int64_t>(a.size())) {
+                    out.fault = "submatrix " + std::to_string(subm) + ": factor outside " + c.name;
+                    return;
+                }
+                x = a[static_cast<std::size_t>(n)];
+            }
+            if (f->sign == '-') x = -x;
+            if (x == 0.0f && !sw.kzc) return;
+            std::int64_t comp = 0, stride = 1;
+            for (std::size_t j = 0; j < f->vpos.size() && j < vargs.size(); ++j) {
+                const std::int32_t p = f->vpos[j] > 0 ? at[static_cast<std::size_t>(f->vpos[j] - 1)] : -f->vpos[j];
+                comp += (p - 1) * stride;
+                stride *= m.ssz.at(static_cast<std::size_t>(vargs[j]));
+            }
+            if (sw.fmrhsc && sw.excluded && sw.excluded(b.variable, comp + 1)) return;
+            out.entries.push_back({subm, row, b.variable, comp + 1, x});
+            return;
+        }
+        const std::int32_t n = m.ssz.at(static_cast<std::size_t>(sets[k]));
+        for (at[k] = 1; at[k] <= n; ++at[k]) loop(k + 1);
+    };
+    loop(0);
+    return out;
+}
+
 RefRowsOutcome RefRowsEvaluator::equation(std::int32_t eqno, const RefModel& m, const RefRowSwitches& sw) const
 {
-    return submatrix(eqno, m, sw);
+    RefRowsOutcome out;
+    for (std::int32_t subm : submatricesOf(eqno)) {
+        RefRowsOutcome one = submatrix(subm, m, sw);
+        out.entries.insert(out.entries.end(), one.entries.begin(), one.entries.end());
+        if (!one.fault.empty()) {
+            out.fault = one.fault;
+            return out;
+        }
+        if (one.division.errorCode != 0) {
+            out.division = one.division;
+            out.failedSubm = subm;
+            return out;
+        }
+    }
+    return out;
 }
 
 }  // namespace standin::testing
