@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
@@ -48,12 +54,45 @@ constexpr int kEquations = 150;
 constexpr int kRoom = 512;      // MCO
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The subsets the four drivers map through: small set, big set.
+// The model's subsets, small set and big set by subset number, as its
+// manifest lists them.
 struct SubsetSets {
     int subset, small, big;
 };
-constexpr SubsetSets kSubsetSets[] = {{2, 4, 3},  {4, 3, 8},   {5, 6, 8},  {6, 7, 9},
-                                      {8, 9, 10}, {10, 8, 10}, {11, 11, 7}};
+std::string manifestDir()
+{
+    return (std::filesystem::path(ZV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+            "standin/manifests/korvane")
+        .string();
+}
+const std::vector<SubsetSets>& modelSubsets()
+{
+    static const std::vector<SubsetSets> list = [] {
+        std::vector<SubsetSets> out;
+        std::ifstream in(manifestDir() + "/subsets.tsv");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+            std::istringstream fields(line);
+            SubsetSets s{};
+            char tab = 0;
+            if (fields >> s.subset >> std::noskipws >> tab >> std::skipws >> s.small >> s.big) out.push_back(s);
+        }
+        return out;
+    }();
+    return list;
+}
+
+// The submatrix numbering of the manifest's tables: the first of m00013 is 1.
+constexpr std::int32_t kFirstSubmatrix = 364;
+
+// The drivers whose routines these tests run: m00013 and m00014 only for
+// the comparison with the model's stated entries.
+std::vector<const driver::EquationDriver*> testedDrivers()
+{
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(),
+            &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()};
+}
 
 // The argument sets of the equations with routines here.
 const std::map<int, std::vector<int>> kEquationSets = {
@@ -85,8 +124,7 @@ struct Located {
 };
 Located locate(std::int32_t subm)
 {
-    for (const driver::EquationDriver* d :
-         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+    for (const driver::EquationDriver* d : testedDrivers()) {
         const driver::EquationRow* eq = nullptr;
         for (const driver::EquationRow& r : d->rows) {
             if (r.kind == driver::EquationRowKind::equation) eq = &r;
@@ -151,7 +189,7 @@ protected:
             tables::hsinc5().ssltsn(s) = 1;
             tables::hsinc5().ssbgsn(s) = 1;
         }
-        for (const SubsetSets& s : kSubsetSets) {
+        for (const SubsetSets& s : modelSubsets()) {
             tables::hsinc5().ssltsn(s.subset) = s.small;
             tables::hsinc5().ssbgsn(s.subset) = s.big;
         }
@@ -176,7 +214,7 @@ protected:
 
     // NCP, COLBF, NEQ and ROWBF at the present set sizes, with SHENV over
     // every column marked endogenous.
-    static void layout()
+    void layout()
     {
         auto& h1 = tables::hsinc1();
         for (int v = 1; v <= kVariables; ++v) h1.ncp(v) = 1;
@@ -193,8 +231,8 @@ protected:
         std::int32_t rows = 0;
         for (int e = 1; e <= kEquations; ++e) {
             std::int32_t count = 1;
-            const auto it = kEquationSets.find(e);
-            if (it != kEquationSets.end())
+            const auto it = equationSets_.find(e);
+            if (it != equationSets_.end())
                 for (int set : it->second) count *= tables::hsinc5().ssz(set);
             h1.neq(e) = count;
             h1.rowbf(e) = rows;
@@ -220,7 +258,7 @@ protected:
         for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
     }
     // A new set size: the arrays and the layout follow it.
-    static void size(int set, int n)
+    void size(int set, int n)
     {
         tables::hsinc5().ssz(set) = n;
         allocateAll();
@@ -289,10 +327,103 @@ protected:
         return e;
     }
 
+    // ---- Against the reference evaluation ----
+
+    // The plain model the reference evaluation reads: sizes, mappings and
+    // arrays as they stand.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (const SubsetSets& s : modelSubsets())
+            for (int x = 1; x <= r.ssz(s.small) && s.subset <= kSubsets; ++x)
+                m.maps[static_cast<std::size_t>(s.subset)].push_back(
+                    tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
+        m.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
+            const auto& a = korvane::storage().real(k);
+            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+
+    // Every routine whose entries the model's tables state (m00013 to
+    // m00018): its stored nonzeros against the evaluation of those entries: the same rows, columns and values
+    // bit for bit, in the same order.  The library drops a zero that a
+    // merged sum hands over unless KZC is on, so the evaluation's zeros are
+    // left out then.  With `direct` every third column is marked "x".
+    // The model's tables of the simulation over those of the data program,
+    // in one folder for the evaluator; the equations' row counts from them.
+    void loadReference(standin::testing::RefRowsEvaluator& ev)
+    {
+        namespace fs = std::filesystem;
+        const fs::path out = fs::path(this->tempDir()) / "korvane-tables";
+        fs::create_directories(out);
+        for (const char* dir : {"", "/simulation"})
+            for (const auto& f : fs::directory_iterator(manifestDir() + dir))
+                if (f.path().extension() == ".tsv")
+                    fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
+        std::string fault;
+        ASSERT_TRUE(ev.load(out.string(), fault)) << fault;
+        equationSets_.clear();
+        for (int e = 1; e <= kEquations; ++e) {
+            try {
+                equationSets_[e] = ev.equationArgs(e);
+            } catch (const std::out_of_range&) {
+                break;
+            }
+        }
+    }
+
+    void compareWithReference(const standin::testing::RefRowsEvaluator& ev, bool kzc, bool direct)
+    {
+        auto& sim = tables::hsinc5();
+        const auto& h1 = tables::hsinc1();
+        for (std::int64_t k = 1; k <= sim.shenv.extent(1); ++k) sim.shenv(k, 1) = direct && k % 3 == 0 ? 'x' : 'n';
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = kzc;
+        sw.fmrhsc = direct;
+        sw.excluded = [&](std::int32_t variable, std::int64_t component) {
+            return direct && (h1.colbf(variable) + component) % 3 == 0;
+        };
+        const standin::testing::RefModel m = model();
+        int compared = 0;
+        for (const driver::EquationDriver* d : testedDrivers())
+            for (const driver::EquationRow& row : d->rows) {
+                if (row.kind != driver::EquationRowKind::routine) continue;
+                const std::int32_t k = row.number - kFirstSubmatrix + 1;
+                if (!ev.stated(k)) continue;
+                SCOPED_TRACE("s00" + std::to_string(row.number) + (kzc ? " KZC" : "") + (direct ? " FMRHSC" : ""));
+                const standin::testing::RefRowsOutcome want = ev.submatrix(k, m, sw);
+                ASSERT_EQ(want.fault, "");
+                ErrMsg err;
+                const std::vector<Entry> got = run(row.number, err, kzc, direct);
+                ASSERT_OK(err);
+                std::vector<Entry> expected;
+                for (const standin::testing::RefRowEntry& e : want.entries)
+                    if (kzc || e.value != 0.0f)
+                        expected.push_back({e.row, static_cast<std::int32_t>(e.component), e.value});
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t j = 0; j < got.size(); ++j)
+                    ASSERT_TRUE(sameBits(got[j], expected[j]))
+                        << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " value "
+                        << got[j].value << "; evaluated row " << expected[j].row << " column "
+                        << expected[j].column << " value " << expected[j].value;
+                ++compared;
+                if (row.number >= 492) ++comparedHere_;
+            }
+        EXPECT_GT(compared, 0);
+    }
+
     bool said(const std::string& piece) const { return this->terminalHas(piece); }
 
     int unit_ = 0;
     int files_ = 0;
+    std::map<int, std::vector<int>> equationSets_ = kEquationSets;
+    int comparedHere_ = 0;   // routines of m00015 to m00018 compared with the model's entries
 };
 
 class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
@@ -362,6 +493,23 @@ TEST(EquationTablesM15M18, HoldTheModelsSubmatricesInOrder)
             EXPECT_EQ(constants, d.constants);
         }
     }
+}
+
+TEST(EquationTablesM15M18, MapThroughTheModelsSubsets)
+{
+    // The small and big sets each driver checks before its routines run are
+    // those of the model's subsets.
+    ASSERT_FALSE(modelSubsets().empty());
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()})
+        for (const driver::SubsetUse& u : d->subsets) {
+            SCOPED_TRACE(std::string(d->tag) + " subset " + std::to_string(u.subset));
+            const auto it = std::find_if(modelSubsets().begin(), modelSubsets().end(),
+                                         [&](const SubsetSets& s) { return s.subset == u.subset; });
+            ASSERT_NE(it, modelSubsets().end());
+            EXPECT_EQ(u.small, it->small);
+            EXPECT_EQ(u.big, it->big);
+        }
 }
 
 // ---- The divisions -------------------------------------------------------------
@@ -461,8 +609,8 @@ TEST_F(EquationsM15M18, ExactCases)
     const ExactCase cases[] = {
         {"a NaN GLOBINV divides: NaN entries, no error", [] { c(59, 1) = kNaN; }, 543, false,
          {{1, 1, nan}, {1, 2, nan}}},
-        {"privateu over no goods: -0, dropped", [] { size(3, 0); }, 509, false, {}},
-        {"privateu over no goods: -0 kept under KZC", [] { size(3, 0); }, 509, true, {{1, 1, -0.0f}, {2, 2, -0.0f}}},
+        {"privateu over no goods: -0, dropped", [this] { size(3, 0); }, 509, false, {}},
+        {"privateu over no goods: -0 kept under KZC", [this] { size(3, 0); }, 509, true, {{1, 1, -0.0f}, {2, 2, -0.0f}}},
         {"rorglobal: every row on the one column of globalcgds", [] { c(36, 1) = 0.25f; }, 539, false,
          {{1, 1, -0.75f}, {2, 1, -0.75f}}},
         {"globalinv: 1 - RORDELTA of zero dropped", [] { c(36, 1) = 1.0f; }, 547, false, {}},
@@ -476,7 +624,7 @@ TEST_F(EquationsM15M18, ExactCases)
              c(26, 2) = 0.0f;
          },
          586, true, {{1, 1, -2.5f}, {2, 2, -0.0f}}},
-        {"transvces over no margin goods: no rows", [] { size(4, 0); }, 567, true, {}},
+        {"transvces over no margin goods: no rows", [this] { size(4, 0); }, 567, true, {}},
         {"pm skipped by its action character", [] { tables::hsinc1().smnd(50) = 'n'; }, 501, true, {}},
     };
     for (const ExactCase& x : cases) {
@@ -615,6 +763,50 @@ TEST_F(EquationsM15M18, GovernmentSharesOfDomesticAndImportedGoodsSumToOnePerReg
     }
 }
 
+// ---- Against the model's equations as stated -------------------------------------------
+
+class EquationsAgainstReference : public EquationsM15M18 {
+protected:
+    void SetUp() override
+    {
+        EquationsM15M18::SetUp();
+        loadReference(ev_);
+        layout();
+    }
+    standin::testing::RefRowsEvaluator ev_;
+};
+
+TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
+{
+    // Distinct values in every array, with signed zeros and a NaN where
+    // they reach entries; sets of 2, 3 and 4 elements and the subsets
+    // permuted, so that a wrong stride, a missing mapping or mappings
+    // applied in the wrong order put an entry on another column.
+    size(3, 3);
+    size(8, 3);
+    size(9, 3);
+    size(10, 4);
+    map(2, {3, 1});
+    map(4, {3, 1, 2});
+    map(5, {3, 1});
+    map(6, {2, 3});
+    map(7, {3, 1, 2});
+    map(8, {4, 2, 1});
+    map(10, {4, 1, 3});
+    map(11, {2, 1});
+    for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno, csno);
+    c(25, 1, 2, 1) = -0.0f;
+    c(103, 2, 1, 2) = 0.0f;
+    c(24, 1, 1, 1) = kNaN;
+    c(154, 2, 1) = 0.0f;
+    c(40, 1, 2) = -0.0f;
+    for (bool kzc : {false, true})
+        for (bool direct : {false, true}) compareWithReference(ev_, kzc, direct);
+    // The model's tables state the entries of m00013's routines first; the
+    // routines of m00015 to m00018 are compared as their entries come.
+    RecordProperty("m00015_to_m00018_compared", comparedHere_);
+}
+
 // ---- On synthdb's bases ----------------------------------------------------------------
 
 // The statement passes run on a base, then the drivers' tables made afresh
@@ -655,9 +847,9 @@ protected:
         std::int32_t next = kSubsets * kSlots + 1;
         for (const auto& [subset, positions] : pass.subsets) {
             if (subset < 1 || subset > kSubsets) continue;
-            const auto mine = std::find_if(std::begin(kSubsetSets), std::end(kSubsetSets),
+            const auto mine = std::find_if(modelSubsets().begin(), modelSubsets().end(),
                                            [&](const SubsetSets& s) { return s.subset == subset; });
-            if (mine == std::end(kSubsetSets)) continue;
+            if (mine == modelSubsets().end()) continue;
             r.ssmpst(subset) = next;
             for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
             r.ssz(mine->small) = static_cast<std::int32_t>(positions.size());
@@ -716,6 +908,14 @@ TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, EquationsOnBase, ::testing::Values("micro", "micro-seed7", "dyadic"));
+TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
+{
+    standin::testing::RefRowsEvaluator ev;
+    loadReference(ev);
+    loadBase(GetParam());
+    for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EquationsOnBase, ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"));
 
 }  // namespace
