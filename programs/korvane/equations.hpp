@@ -19,6 +19,12 @@ const driver::EquationDriver& m00014Table();
 
 // ---- The tables of the later drivers (one line each) ----
 
+// m00015 to m00018 (equations_m15_m18.cpp): utility to rorglobal, globalinv
+// to phhldindex, vgdp_r to vwldex, vwldout to qwldout.
+const driver::EquationDriver& m00015Table();
+const driver::EquationDriver& m00016Table();
+const driver::EquationDriver& m00017Table();
+const driver::EquationDriver& m00018Table();
 // m00019: trade balances, stage prices, demand prices, taxbuget and the sourced-tax links (equations 98 to 113).
 const driver::EquationDriver& m00019Table();
 // m00020: links of the stage taxes, o_powerotp and the tax and output shares of the sectors (equations 114 to 121).
