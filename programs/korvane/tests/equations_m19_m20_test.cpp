@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -686,9 +687,25 @@ struct RowsCase {
 
 TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 {
+    // The model's simulation tables beside those of the data program, in
+    // one folder for the evaluator.
+    namespace fs = std::filesystem;
+    const fs::path tablesDir = fs::path(tempDir()) / "korvane-tables";
+    fs::create_directories(tablesDir);
+    for (const std::string dir : {"", "/simulation"})
+        for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + dir))
+            if (f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), tablesDir / f.path().filename(), fs::copy_options::overwrite_existing);
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
-    if (!ev.load(ZV_KORVANE_MANIFEST, fault)) GTEST_SKIP() << fault;
+    ASSERT_TRUE(ev.load(tablesDir.string(), fault)) << fault;
+    // The tables number the submatrices of the equation drivers from 1.
+    constexpr std::int32_t kBefore = 363;
+    bool stated = false;
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows)
+            stated = stated || (r.kind == EquationRowKind::routine && ev.stated(r.number - kBefore));
+    if (!stated) GTEST_SKIP() << "the model's tables state no entries of m00019 and m00020 yet";
     const RowsCase cases[] = {
         {"dense data", 0, 0, false},
         {"dense data, KZC", 1, 0, false},
@@ -727,8 +744,8 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
             for (const EquationRow& r : d->rows) {
                 if (r.kind != EquationRowKind::routine) continue;
                 SCOPED_TRACE(r.tag().data());
-                ASSERT_TRUE(ev.stated(r.number));
-                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number, m, sw);
+                ASSERT_TRUE(ev.stated(r.number - kBefore));
+                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
                 ASSERT_EQ(ref.fault, "");
                 // The collector drops a zero value unless KZC, a merged sum
                 // included: the nonzeros are the rows' entries that pass.
