@@ -18,19 +18,25 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -805,6 +811,105 @@ TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
     EXPECT_TRUE(err.isError());
     EXPECT_NE(err.text().find("Subset 17"), std::string::npos) << err.text();
     EXPECT_EQ(linear::pqmnz().eqnz, 0);
+}
+
+// ---- In the equation phase after the statement passes ------------------------------------
+
+// The drivers from the first equation driver to m00020, in call order: the
+// Statement file is read from "BEQS" on, so that every earlier driver must
+// read its records first.
+std::vector<const driver::EquationDriver*> throughM00020()
+{
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+}
+
+class KorvaneEquationPhase1920 : public korvane::testing::StatementPasses {
+protected:
+    void SetUp() override
+    {
+        StatementPasses::SetUp();
+        std::ifstream map(ZV_KORVANE_MAP);
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
+    }
+
+    int runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
+    {
+        writeBase(variant);
+        std::vector<driver::testing::ProbedPass> passes;
+        return run(phase.program(korvane::testing::statementProgram()),
+                   driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
+    }
+
+    static std::vector<driver::testing::RowEntry> of(const driver::testing::EquationPhase& phase,
+                                                     std::initializer_list<std::int32_t> subms)
+    {
+        std::vector<driver::testing::RowEntry> out;
+        for (const driver::testing::RowEntry& e : phase.entries())
+            for (std::int32_t s : subms)
+                if (e.subm == s) out.push_back(e);
+        return out;
+    }
+};
+
+class KorvaneEquationPhase1920Rows : public KorvaneEquationPhase1920,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// On every base the entries of m00019 and m00020 stay in their blocks, ao
+// and ava of o_powerotp are one computation, and the price entries of the
+// stage links sum to zero in every row.
+TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    ASSERT_EQ(runPhase(GetParam(), phase), 0) << terminalText();
+    ASSERT_TRUE(phase.ran());
+    ASSERT_OK(phase.message());
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> cells;
+    for (const driver::testing::RowEntry& e : phase.entries()) {
+        if (e.equation < 98) continue;
+        ASSERT_GE(e.subm, 694);
+        EXPECT_TRUE(cells.insert({e.subm, e.row, e.component}).second)
+            << "submatrix " << e.subm << " row " << e.row << " component " << e.component;
+    }
+    const auto ao = of(phase, {753});
+    const auto ava = of(phase, {755});
+    ASSERT_EQ(ao.size(), ava.size());
+    for (std::size_t k = 0; k < ao.size(); ++k) {
+        EXPECT_EQ(ao[k].row, ava[k].row);
+        EXPECT_EQ(ao[k].component, ava[k].component);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ao[k].value), std::bit_cast<std::uint32_t>(ava[k].value));
+    }
+    for (const auto& blocks : std::vector<std::initializer_list<std::int32_t>>{
+             {705, 706}, {708, 709}, {713, 715}, {717, 718}, {720, 721}, {726, 727}, {729, 730}}) {
+        std::map<std::int32_t, float> sum;
+        for (const driver::testing::RowEntry& e : of(phase, blocks)) sum[e.row] += e.value;
+        for (const auto& [row, total] : sum) EXPECT_EQ(total, 0.0f) << "submatrix " << *blocks.begin() << " row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The small set of subset 38 emptied after the statement pass: the first
+// routine that takes its fixed element, s00701, stops with the internal
+// error naming the subset, and m00019 after it.
+TEST_F(KorvaneEquationPhase1920, AnEmptySubset38StopsTheFirstRoutineOfItsFixedElement)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    phase.arrange = [] {
+        auto& r = tables::hsinc5();
+        r.ssz(r.ssltsn(38)) = 0;
+    };
+    EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
+    EXPECT_NE(phase.message().trimmed().find("subset 38"), std::string::npos) << phase.message().trimmed();
+    for (const char* line : {"S00701", "M00019"}) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
 }
 
 }  // namespace
