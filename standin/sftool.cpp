@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -48,53 +49,17 @@ bool within(const Manifest& m, std::int32_t a, std::int32_t b)
     return false;
 }
 
-// The per-model extras of the simulation tables the loader does not keep:
-// each routine's entries (for the index hints) and the variable each
-// equation of simple submatrices only defines.
-struct Extras {
-    std::map<std::int32_t, std::string> entries;   // by subm
-    std::map<std::int32_t, std::int32_t> defines;  // by eqno
-};
-
-void readExtras(const std::string& dir, Extras& x, ErrMsg& err)
-{
-    TsvTable t;
-    const std::string beqs = (std::filesystem::path(dir) / "beqs.tsv").string();
-    if (std::filesystem::exists(beqs)) {
-        readTsv(beqs, t, err);
-        if (err.isError()) return kTrace.trace();
-        if (t.column("entries") >= 0)
-            for (const TsvRow& r : t.rows) {
-                long long subm = 0;
-                if (parseInt(field(t, r, "subm"), subm) && !field(t, r, "entries").empty())
-                    x.entries[static_cast<std::int32_t>(subm)] = field(t, r, "entries");
-            }
-    }
-    const std::string eqs = (std::filesystem::path(dir) / "equations.tsv").string();
-    if (std::filesystem::exists(eqs)) {
-        readTsv(eqs, t, err);
-        if (err.isError()) return kTrace.trace();
-        if (t.column("defines") >= 0)
-            for (const TsvRow& r : t.rows) {
-                long long e = 0, v = 0;
-                if (parseInt(field(t, r, "eqno"), e) && parseInt(field(t, r, "defines"), v))
-                    x.defines[static_cast<std::int32_t>(e)] = static_cast<std::int32_t>(v);
-            }
-    }
-}
-
-Extras gExtras;   // the extras of the manifest the tool runs on
 
 // The row index (1-based, last equation argument first) that the routines
 // of an equation give an argument over each set: from each term's column,
 // where a place is a plain row-loop index.
-std::map<std::int32_t, std::int32_t> routineHints(const Manifest& m, std::int32_t eqno)
+std::map<std::int32_t, std::int32_t> routineHints(const Manifest& m, const SfExtras& x, std::int32_t eqno)
 {
     std::map<std::int32_t, std::int32_t> hint;
     for (const SubmatrixRow& b : m.submatrices) {
         if (b.equation != eqno || b.simple) continue;
-        const auto at = gExtras.entries.find(b.subm);
-        if (at == gExtras.entries.end()) continue;
+        const auto at = x.entries.find(b.subm);
+        if (at == x.entries.end()) continue;
         const std::string& text = at->second;
         // The row loops: "rows i in set 3, r in set 1; ..." outermost first.
         const std::size_t end = text.find(';');
@@ -142,6 +107,32 @@ std::map<std::int32_t, std::int32_t> routineHints(const Manifest& m, std::int32_
 
 }  // namespace
 
+void readSfExtras(const std::string& dir, SfExtras& x, ErrMsg& err)
+{
+    x = SfExtras{};
+    // Each of the two tables when it is there, each row that has the column.
+    auto table = [&](const char* name, const char* column, const std::function<void(const TsvTable&, const TsvRow&)>& each) {
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        if (!std::filesystem::exists(path)) return;
+        TsvTable t;
+        readTsv(path, t, err);
+        if (err.isError()) return kTrace.trace();
+        if (t.column(column) < 0) return;
+        for (const TsvRow& r : t.rows) each(t, r);
+    };
+    table("beqs.tsv", "entries", [&](const TsvTable& t, const TsvRow& r) {
+        long long subm = 0;
+        if (parseInt(field(t, r, "subm"), subm) && !field(t, r, "entries").empty())
+            x.entries[static_cast<std::int32_t>(subm)] = field(t, r, "entries");
+    });
+    if (err.isError()) return;
+    table("equations.tsv", "defines", [&](const TsvTable& t, const TsvRow& r) {
+        long long e = 0, v = 0;
+        if (parseInt(field(t, r, "eqno"), e) && parseInt(field(t, r, "defines"), v))
+            x.defines[static_cast<std::int32_t>(e)] = static_cast<std::int32_t>(v);
+    });
+}
+
 void readRowsFile(const std::string& path, std::vector<RowsFileEntry>& out, ErrMsg& err)
 {
     out.clear();
@@ -171,7 +162,7 @@ void readRowsFile(const std::string& path, std::vector<RowsFileEntry>& out, ErrM
     }
 }
 
-SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b)
+SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b, const SfExtras& x)
 {
     SfDerivation d;
     SimpleRow& f = d.record;
@@ -191,7 +182,7 @@ SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b)
     };
     // Row index p (1-based) runs over rowSets[p - 1].
     std::vector<bool> taken(static_cast<std::size_t>(nrow), false);
-    const auto hint = routineHints(m, b.equation);
+    const auto hint = routineHints(m, x, b.equation);
     auto related = [&](std::int32_t s) {
         for (auto r : f.rowSets)
             if (r != s && (within(m, s, r) || within(m, r, s))) return true;
@@ -230,13 +221,31 @@ SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b)
     } else {
         f.kind = "cf";
         const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)];
+        // A factor runs along the variable: its argument k takes the
+        // variable's argument k where both are over the same set, else the
+        // variable's first argument over its set that the factor has not
+        // taken yet (VIMS(i, r, s) beside tms(i, r, s)).
+        std::vector<bool> used(v.args.size(), false);
         for (std::size_t k = 0; k < c.args.size(); ++k) {
             const std::int32_t s = c.args[k];
             std::int32_t pos = 0;
+            if (k < v.args.size() && !used[k] && setOf(f.variablePositions[k]) == s) {
+                pos = f.variablePositions[k];
+                used[k] = true;
+            }
             for (std::size_t j = 0; pos == 0 && j < v.args.size(); ++j)
-                if (setOf(f.variablePositions[j]) == s) pos = f.variablePositions[j];
-            for (std::int32_t p = nrow; pos == 0 && p >= 1; --p)
-                if (f.rowSets[static_cast<std::size_t>(p - 1)] == s) pos = p;
+                if (!used[j] && setOf(f.variablePositions[j]) == s) {
+                    pos = f.variablePositions[j];
+                    used[j] = true;
+                }
+            // Else the equation's first index of its set the factor has not
+            // taken yet, then any of its set.
+            for (int pass = 0; pos == 0 && pass < 2; ++pass)
+                for (std::int32_t p = nrow; pos == 0 && p >= 1; --p)
+                    if (f.rowSets[static_cast<std::size_t>(p - 1)] == s &&
+                        (pass == 1 || std::find(f.coefficientPositions.begin(), f.coefficientPositions.end(), p) ==
+                                          f.coefficientPositions.end()))
+                        pos = p;
             if (pos == 0) {
                 conflict("argument " + std::to_string(k + 1) + " of " + c.name + " (set " + std::to_string(s) +
                          ") meets no index of its set");
@@ -272,7 +281,7 @@ std::int64_t setSize(const Manifest& m, std::int32_t s)
 
 }  // namespace
 
-void deriveSigns(const Manifest& m, std::int32_t eqno, const std::vector<RowsFileEntry>& rows,
+void deriveSigns(const Manifest& m, const SfExtras& x, std::int32_t eqno, const std::vector<RowsFileEntry>& rows,
                  std::vector<SfDerivation>& all)
 {
     std::vector<std::int32_t> simple;   // subm of the equation's simple submatrices
@@ -283,8 +292,8 @@ void deriveSigns(const Manifest& m, std::int32_t eqno, const std::vector<RowsFil
         routines = routines || !b.simple;
     }
     if (simple.empty()) return;
-    const auto defines = gExtras.defines.find(eqno);
-    const std::int32_t defined = defines == gExtras.defines.end() ? 0 : defines->second;
+    const auto defines = x.defines.find(eqno);
+    const std::int32_t defined = defines == x.defines.end() ? 0 : defines->second;
     // Step C sees a simple submatrix through the contribution of one row:
     // its sign times its entries' sum, one entry per inner combination of
     // the constant (a factor's values are not known to the tool).
@@ -388,8 +397,8 @@ void runSfTool(const SfToolOptions& opt, ErrMsg& err)
     Manifest m;
     loadManifest(opt.manifest, m, err);
     if (kTrace.failed(err)) return;
-    gExtras = Extras{};
-    readExtras(opt.manifest, gExtras, err);
+    SfExtras extras;
+    readSfExtras(opt.manifest, extras, err);
     if (kTrace.failed(err)) return;
     std::vector<RowsFileEntry> rows;
     if (!opt.rows.empty()) {
@@ -398,8 +407,8 @@ void runSfTool(const SfToolOptions& opt, ErrMsg& err)
     }
     std::vector<SfDerivation> all(m.submatrices.size());
     for (const SubmatrixRow& b : m.submatrices)
-        if (b.simple) all[static_cast<std::size_t>(b.subm - 1)] = deriveSimple(m, b);
-    for (const EquationRow& e : m.equations) deriveSigns(m, e.eqno, rows, all);
+        if (b.simple) all[static_cast<std::size_t>(b.subm - 1)] = deriveSimple(m, b, extras);
+    for (const EquationRow& e : m.equations) deriveSigns(m, extras, e.eqno, rows, all);
 
     // Step D: the reviewed records stand; the derivation is compared.
     std::map<std::int32_t, const SimpleRow*> reviewed;

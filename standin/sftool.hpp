@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct RowsFileEntry {
 // value", the value in hexadecimal floating point).
 void readRowsFile(const std::string& path, std::vector<RowsFileEntry>& out, services::ErrMsg& err);
 
+// What the tool reads of the simulation tables beyond the loader: each
+// routine's entries (the index its routines give an argument) and the
+// variable an equation of simple submatrices only defines.
+struct SfExtras {
+    std::map<std::int32_t, std::string> entries;   // by subm
+    std::map<std::int32_t, std::int32_t> defines;  // by eqno
+};
+void readSfExtras(const std::string& dir, SfExtras& x, services::ErrMsg& err);
+
 // The derivation of one simple submatrix.
 struct SfDerivation {
     SimpleRow record;
@@ -60,7 +70,7 @@ struct SfDerivation {
 
 // Steps A and B for the simple submatrix `b` (state "auto", or "conflict"
 // with `why`).
-SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b);
+SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b, const SfExtras& x);
 
 // Step C on equation `eqno`: the signs of its simple submatrices' records
 // in `all` (indexed by subm - 1, only the simple ones filled) from the
@@ -68,7 +78,7 @@ SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b);
 // their own) and the manifest's set sizes.  Records whose factor is a
 // coefficient are left as they are unless the equation has no routines
 // and its constants decide.
-void deriveSigns(const Manifest& m, std::int32_t eqno, const std::vector<RowsFileEntry>& rows,
+void deriveSigns(const Manifest& m, const SfExtras& x, std::int32_t eqno, const std::vector<RowsFileEntry>& rows,
                  std::vector<SfDerivation>& all);
 
 struct SfToolOptions {

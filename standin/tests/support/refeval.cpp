@@ -178,6 +178,31 @@ std::vector<Token> tokenize(const std::string& s, std::string& fault)
     return out;
 }
 
+// A relation at position p ("=", "<>", "<", "<=", ">", ">="), p moved past
+// it; false when none stands there.
+bool readRelation(const std::vector<Token>& t, std::size_t& p, Relation& r)
+{
+    auto is = [&](const char* punct) { return t[p].type == Token::punct && t[p].text == punct; };
+    const bool lt = is("<"), gt = is(">");
+    if (is("=")) {
+        ++p;
+        r = Relation::eq;
+        return true;
+    }
+    if (!lt && !gt) return false;
+    ++p;
+    if (lt && is(">")) {
+        ++p;
+        r = Relation::ne;
+    } else if (is("=")) {
+        ++p;
+        r = lt ? Relation::le : Relation::ge;
+    } else {
+        r = lt ? Relation::lt : Relation::gt;
+    }
+    return true;
+}
+
 class Parser {
 public:
     Parser(std::vector<Token> tokens, const RefEvaluator& ev, ParsedFormula& f)
@@ -268,27 +293,7 @@ private:
         ++p_;
         return true;
     }
-    bool relation(Relation& r)
-    {
-        const bool lt = is("<"), gt = is(">");
-        if (is("=")) {
-            ++p_;
-            r = Relation::eq;
-            return true;
-        }
-        if (!lt && !gt) return fail("expected a relation");
-        ++p_;
-        if (lt && is(">")) {
-            ++p_;
-            r = Relation::ne;
-        } else if (is("=")) {
-            ++p_;
-            r = lt ? Relation::le : Relation::ge;
-        } else {
-            r = lt ? Relation::lt : Relation::gt;
-        }
-        return true;
-    }
+    bool relation(Relation& r) { return readRelation(t_, p_, r) || fail("expected a relation"); }
     // The quantifier letters an expression names, each once.
     void names(const Node& n, std::string& out) const
     {
@@ -902,7 +907,7 @@ struct RowPlace {
     std::int32_t element = 0;      // e N: subset N
 };
 
-enum class RowOp { number, ref, neg, add, sub, mul, div };
+enum class RowOp { number, ref, neg, add, sub, mul, div, sum, choice };
 
 struct RowNode {
     RowOp op = RowOp::number;
@@ -912,18 +917,22 @@ struct RowNode {
     std::unique_ptr<RowNode> l, r;
     std::int32_t ordinal = 0;      // div: the equation's division number, 0 a plain division
     std::vector<int> active;       // div: the slots a zero divisor records, outermost first
+    int slot = -1;                 // sum: its index
+    struct Test;
+    std::vector<Test> tests;       // choice: all must hold for l, else r
 };
 
-enum class RowRelation { gt, lt, ge, le, eq, ne };
+
+struct RowNode::Test {
+    RowPlace left, right;
+    Relation relation = Relation::eq;
+};
 
 struct RowTerm {
     std::vector<int> loops;        // slots, outermost first
     bool merge = false;
-    bool conditional = false;
-    RowPlace condLeft, condRight;
-    RowRelation relation = RowRelation::eq;
     std::vector<RowPlace> column;
-    std::unique_ptr<RowNode> value, otherwise;
+    std::unique_ptr<RowNode> value;
 };
 
 struct RowLoop {
@@ -959,6 +968,7 @@ public:
     bool parse(RowRoutine& out)
     {
         if (!fault_.empty()) return false;
+        slots_ = &out.slots;
         if (!word("rows")) return fail("expected \"rows\"");
         if (t_[p_].type != Token::end && !is(";") && !loops(out, out.slots)) return false;
         out.rowLoops = out.slots.size();
@@ -1035,10 +1045,6 @@ private:
             t.loops = lastLoops_;
         }
         if (word("merge")) t.merge = true;
-        if (word("if")) {
-            t.conditional = true;
-            if (!place(t.condLeft) || !relation(t.relation) || !place(t.condRight)) return false;
-        }
         if (!expect(":") || !expect("(")) return false;
         if (!is(")")) {
             do {
@@ -1052,10 +1058,6 @@ private:
         divisions_.clear();
         t.value = expr();
         if (!t.value) return false;
-        if (word("else")) {
-            t.otherwise = expr();
-            if (!t.otherwise) return false;
-        }
         // Division annotations, in reading order of the term's divisions.
         std::size_t k = 0;
         while (word("div")) {
@@ -1073,27 +1075,7 @@ private:
         return true;
     }
 
-    bool relation(RowRelation& r)
-    {
-        const bool lt = is("<"), gt = is(">");
-        if (is("=")) {
-            ++p_;
-            r = RowRelation::eq;
-            return true;
-        }
-        if (!lt && !gt) return fail("expected a relation");
-        ++p_;
-        if (lt && is(">")) {
-            ++p_;
-            r = RowRelation::ne;
-        } else if (is("=")) {
-            ++p_;
-            r = lt ? RowRelation::le : RowRelation::ge;
-        } else {
-            r = lt ? RowRelation::lt : RowRelation::gt;
-        }
-        return true;
-    }
+    bool relation(Relation& r) { return readRelation(t_, p_, r) || fail("expected a relation"); }
 
     bool place(RowPlace& x)
     {
@@ -1182,6 +1164,38 @@ private:
             fail("expected an operand");
             return nullptr;
         }
+        // SUM(g in set N: body): from +0.0, g increasing, each body added.
+        if (t.text == "SUM" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            if (t_[p_].type != Token::ident) return fail("expected a sum index"), nullptr;
+            RowLoop l;
+            l.name = t_[p_++].text;
+            if (!word("in") || !word("set") || !whole(l.set) || !expect(":")) return nullptr;
+            n->op = RowOp::sum;
+            n->slot = static_cast<int>(slots_->size());
+            slots_->push_back(l);
+            scope_.emplace_back(l.name, n->slot);
+            n->l = expr();
+            scope_.pop_back();
+            if (!n->l || !expect(")")) return nullptr;
+            return n;
+        }
+        // IF(test {and test}, then, else): positions compared exactly.
+        if (t.text == "IF" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            n->op = RowOp::choice;
+            do {
+                RowNode::Test test;
+                if (!place(test.left) || !relation(test.relation) || !place(test.right)) return nullptr;
+                n->tests.push_back(test);
+            } while (word("and"));
+            if (!expect(",")) return nullptr;
+            n->l = expr();
+            if (!n->l || !expect(",")) return nullptr;
+            n->r = expr();
+            if (!n->r || !expect(")")) return nullptr;
+            return n;
+        }
         n->op = RowOp::ref;
         n->csno = coefficient_(t.text);
         if (n->csno == 0) {
@@ -1210,6 +1224,7 @@ private:
     std::vector<std::pair<std::string, int>> scope_;
     std::vector<int> lastLoops_;
     std::vector<RowNode*> divisions_;
+    std::vector<RowLoop>* slots_ = nullptr;
 };
 
 }  // namespace
@@ -1458,6 +1473,21 @@ private:
             const float a = eval(*n.l);
             return a * eval(*n.r);
         }
+        case RowOp::choice: {
+            bool all = true;
+            for (const RowNode::Test& t : n.tests) all = all && holds(t);
+            return eval(all ? *n.l : *n.r);
+        }
+        case RowOp::sum: {
+            const auto slot = static_cast<std::size_t>(n.slot);
+            const std::int32_t size = m_.ssz.at(static_cast<std::size_t>(r_.slots[slot].set));
+            float total = 0.0f;
+            for (std::int32_t v = 1; v <= size && !faulted(); ++v) {
+                at_[slot] = v;
+                total = total + eval(*n.l);
+            }
+            return total;
+        }
         case RowOp::div: {
             const float a = eval(*n.l);
             const float d = eval(*n.r);
@@ -1478,16 +1508,16 @@ private:
         return 0.0f;
     }
 
-    bool holds(const RowTerm& t)
+    bool holds(const RowNode::Test& t)
     {
-        const std::int64_t a = position(t.condLeft), b = position(t.condRight);
+        const std::int64_t a = position(t.left), b = position(t.right);
         switch (t.relation) {
-        case RowRelation::gt: return a > b;
-        case RowRelation::lt: return a < b;
-        case RowRelation::ge: return a >= b;
-        case RowRelation::le: return a <= b;
-        case RowRelation::eq: return a == b;
-        case RowRelation::ne: return a != b;
+        case Relation::gt: return a > b;
+        case Relation::lt: return a < b;
+        case Relation::ge: return a >= b;
+        case Relation::le: return a <= b;
+        case Relation::eq: return a == b;
+        case Relation::ne: return a != b;
         }
         return false;
     }
@@ -1495,11 +1525,7 @@ private:
     void collect(const RowTerm& t)
     {
         // Every value is computed, also one the rules then drop.
-        float v = 0.0f;
-        if (!t.conditional || holds(t))
-            v = eval(*t.value);
-        else if (t.otherwise)
-            v = eval(*t.otherwise);
+        const float v = eval(*t.value);
         const std::int64_t c = number(t.column, vargs_, "the column");
         if (faulted()) return;
         if (!sw_.kzc && v == 0.0f) return;
