@@ -38,6 +38,7 @@
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
+#include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -129,6 +130,7 @@ protected:
         h1.kzc = 0;
         h1.fmrhsc = 0;
         prepared_ = false;
+        groupsLeft_ = 0;
     }
 
     static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
@@ -220,7 +222,13 @@ protected:
         const auto [row, eq] = find(subm);
         EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
         if (row == nullptr) return {};
-        openStatements(1);
+        // One statement file of many groups serves the runs of a case: each
+        // routine reads past one.
+        if (groupsLeft_ == 0) {
+            openStatements(kGroups);
+            groupsLeft_ = kGroups;
+        }
+        --groupsLeft_;
         linear::pqmnz().eqnz = 0;
         linear::AssemblyContext cx;
         const auto& h1 = tables::hsinc1();
@@ -260,13 +268,20 @@ protected:
     {
         return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
     }
-    // Values in [1, 2), different in every array and element.
+    // Values in [1, 2), different in every array and element, with every
+    // bit of the fraction in use: products and sums of them round, so that
+    // another grouping of the same operands gives another value.
     static void fillDistinct(std::initializer_list<int> csnos)
     {
         for (int csno : csnos) {
             auto& a = korvane::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k)
-                a.data()[k] = 1.0f + static_cast<float>((csno * 31 + k * 17) % 64) / 64.0f;
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
         }
     }
 
@@ -312,7 +327,9 @@ protected:
         return m;
     }
 
+    static constexpr int kGroups = 400;
     bool prepared_ = false;
+    int groupsLeft_ = 0;
     int unit_ = 0;
     int files_ = 0;
 };
@@ -731,7 +748,10 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
         prepare();
         for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
         if (k.special) {
+            // The problems these values raise are warnings here, each
+            // with its pointer to the manual.
             services::zvbas1().arithmeticproblemfatal = false;
+            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
             const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
                                       std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
             for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
@@ -765,9 +785,22 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
                 ErrMsg err;
                 const Entries got = run(r.number, err);
                 EXPECT_FALSE(err.isError()) << err.text();
-                EXPECT_EQ(got, expected);
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t j = 0; j < got.size(); ++j) {
+                    // Which of two NaNs a sum hands on (its sign, its payload)
+                    // is the processor's and the compiler's choice, not the
+                    // model's: any NaN stands for a NaN, all else bit for bit.
+                    const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
+                    ASSERT_TRUE(got[j] == expected[j] ||
+                                (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
+                        << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits "
+                        << std::hex << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec
+                        << expected[j].row << " column " << expected[j].column << " bits " << std::hex
+                        << std::bit_cast<std::uint32_t>(expected[j].value);
+                }
             }
         services::zvbas1().arithmeticproblemfatal = true;
+        services::setManualReference({});
     }
 }
 
