@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cctype>
@@ -27,6 +28,7 @@
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
@@ -914,6 +916,117 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
     loadReference(ev);
     loadBase(GetParam());
     for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
+}
+
+// Two columns of a table of the model's simulation manifest: `value` by
+// the number in `key`.
+std::map<std::int32_t, std::string> manifestColumn(const std::string& file, const char* key, const char* value)
+{
+    std::map<std::int32_t, std::string> out;
+    std::ifstream in(manifestDir() + "/simulation/" + file);
+    std::string line;
+    std::vector<std::string> header;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (header.empty()) {
+            header = f;
+            continue;
+        }
+        const auto at = [&](const char* name) {
+            const auto it = std::find(header.begin(), header.end(), name);
+            const auto k = static_cast<std::size_t>(it - header.begin());
+            return it == header.end() || k >= f.size() ? std::string() : f[k];
+        };
+        if (!at(key).empty()) out[std::stoi(at(key))] = at(value);
+    }
+    return out;
+}
+
+TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
+{
+    // Each row of an equation of m00015 to m00018, its routines' entries
+    // and its simple submatrices' as the model's records give them, sums
+    // to zero when every price and value rises by 1 (x_P) and when every
+    // quantity and value does (x_Q): the model is homogeneous of degree
+    // one, so a swapped sign or a wrong share shows as a residual.  Only
+    // equations whose simple records are all reviewed are held to it; the
+    // others wait for their signs.
+    standin::testing::RefRowsEvaluator ev;
+    loadReference(ev);
+    loadBase(GetParam());
+    const auto cls = manifestColumn("variables.tsv", "vcno", "class");
+    const auto state = manifestColumn("sf.tsv", "subm", "state");
+    ASSERT_FALSE(cls.empty());
+    const standin::testing::RefModel m = model();
+    int held = 0;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+        std::map<std::int32_t, bool> reviewed;
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                reviewed[equation] = true;
+                continue;
+            }
+            const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
+            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
+            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
+            auto add = [&](std::int32_t row, float value) {
+                auto& acc = sums[equation][row];
+                acc[0] += value * xp;
+                acc[1] += value * xq;
+                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
+            };
+            if (r.kind == driver::EquationRowKind::routine) {
+                for (const Entry& e : run(r.number)) add(e.row, e.value);
+                continue;
+            }
+            const std::int32_t k = r.number - kFirstSubmatrix + 1;
+            if (state.count(k) == 0 || state.at(k) != "reviewed") reviewed[equation] = false;
+            const auto out = ev.submatrix(k, m, {});
+            ASSERT_EQ(out.fault, "") << r.number;
+            for (const auto& e : out.entries) add(e.row, e.value);
+        }
+        for (const auto& [eq, rows] : sums) {
+            if (!reviewed[eq]) continue;
+            ++held;
+            for (const auto& [row, acc] : rows) {
+                const double tolerance = 1e-5 * std::max(acc[2], 1.0);
+                EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
+                EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
+            }
+        }
+    }
+    RecordProperty("equations_held", held);
+}
+
+TEST_P(EquationsOnBase, WriteTheRowsOfTheirRoutines)
+{
+    // The rows file of m00015 to m00018's routines on the base, beside the
+    // tests, for the derivation of the simple submatrices' signs: each
+    // entry by equation, submatrix, row, variable and component, in the
+    // order handed over.
+    loadBase(GetParam());
+    std::vector<driver::testing::RowEntry> rows;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) equation = r.number;
+            if (r.kind != driver::EquationRowKind::routine) continue;
+            // A block of zeros has no rows here (RORDELTA 0 empties s00543
+            // and s00544 on the bases).
+            for (const Entry& x : run(r.number)) rows.push_back({equation, r.number, x.row, r.variable, x.column, x.value});
+        }
+    }
+    const std::string name = GetParam();
+    EXPECT_TRUE(driver::testing::writeRowsFile(
+        std::string(ZV_KORVANE_ROWS_DIR) + "/korvane-rows-m15-m18-" + name + ".tsv", name, rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EquationsOnBase, ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"));
