@@ -88,12 +88,13 @@ const std::vector<SubsetSets>& modelSubsets()
 // The submatrix numbering of the manifest's tables: the first of m00013 is 1.
 constexpr std::int32_t kFirstSubmatrix = 364;
 
-// The drivers whose routines these tests run: m00013 and m00014 only for
-// the comparison with the model's stated entries.
+// The drivers whose routines these tests run: the others than m00015 to
+// m00018 for the comparison with the model's stated entries and for the
+// fixed elements m00019 reads.
 std::vector<const driver::EquationDriver*> testedDrivers()
 {
-    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(),
-            &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()};
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table()};
 }
 
 // The argument sets of the equations with routines here.
@@ -814,8 +815,7 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
 // The statement passes run on a base, then the drivers' tables made afresh
 // with the set sizes, the subsets' mappings and every coefficient as pass 1
 // left them: the values the equations are built from in a simulation.
-class EquationsOnBase : public EquationBench<korvane::testing::StatementPasses>,
-                        public ::testing::WithParamInterface<const char*> {
+class EquationsAfterStatementPass : public EquationBench<korvane::testing::StatementPasses> {
 protected:
     void loadBase(const char* variant)
     {
@@ -866,6 +866,37 @@ protected:
         layout();
     }
 };
+
+class EquationsOnBase : public EquationsAfterStatementPass, public ::testing::WithParamInterface<const char*> {};
+
+TEST_F(EquationsAfterStatementPass, AnEmptiedFixedElementStopsTheFirstRoutineThatReadsIt)
+{
+    // The small set of subset 38 emptied after the statement pass: the
+    // equation routines run in order, and the first that reads its first
+    // element (spfactprice1's pmesx, s00701) stops with the internal error
+    // naming the subset, before any of its rows.
+    standin::testing::RefRowsEvaluator ev;
+    loadReference(ev);
+    loadBase("micro");
+    tables::hsinc5().ssz(48) = 0;
+    layout();
+    std::int32_t stopped = 0;
+    std::string message;
+    for (const driver::EquationDriver* d : testedDrivers())
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind != driver::EquationRowKind::routine || stopped != 0) continue;
+            ErrMsg err;
+            const std::int32_t before = linear::pqmnz().eqnz;
+            run(r.number, err);
+            if (!err.isError()) continue;
+            stopped = r.number;
+            message = err.trimmed();
+            EXPECT_EQ(linear::pqmnz().eqnz, before);
+        }
+    EXPECT_EQ(stopped, 701);
+    EXPECT_NE(message.find("subset 38"), std::string::npos) << message;
+    EXPECT_TRUE(said("S00701"));
+}
 
 TEST_P(EquationsOnBase, GovernmentSharesSumToOnePerRegion)
 {
