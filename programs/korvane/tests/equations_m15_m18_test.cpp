@@ -28,6 +28,7 @@
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
+#include "harray/splitarrays.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
@@ -35,6 +36,7 @@
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
+#include "services/recfile.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
@@ -43,6 +45,7 @@
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
+#include "statements/tests/support/tokenlists.hpp"
 
 namespace {
 
@@ -157,6 +160,11 @@ protected:
             const std::string name = "e" + std::to_string(a.positions[0]);
             text = services::padded(name, 80);
             len = static_cast<std::int32_t>(name.size());
+        };
+        // The report's values of the coefficients named in the expression.
+        statements::statementServices().pqwcvv = [this](std::string_view kind, std::int32_t number, int,
+                                                         std::string_view, std::string_view, ErrMsg&) {
+            reported_.push_back(std::string(kind) + std::to_string(number));
         };
         ErrMsg err;
         tables::allss("p", kSubsets, err);
@@ -280,6 +288,24 @@ protected:
         const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
         ASSERT_TRUE(b.write(path));
         unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+    }
+
+    // A statement file whose first group is the token records of a
+    // routine's expression `b`, as the error report reads them.
+    void openStatementsWith(const statements::testing::TokenListBuilder& b)
+    {
+        const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
+        int unit = this->attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
+                                    services::FileForm::Unformatted);
+        const std::vector<std::string> recs = b.texts();
+        ErrMsg err;
+        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        ASSERT_OK(err);
+        services::IoStatus st;
+        (void)services::closeUnit(unit, true, st);
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                                 services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
 
@@ -426,7 +452,8 @@ protected:
     int unit_ = 0;
     int files_ = 0;
     std::map<int, std::vector<int>> equationSets_ = kEquationSets;
-    int comparedHere_ = 0;   // routines of m00015 to m00018 compared with the model's entries
+    int comparedHere_ = 0;
+    std::vector<std::string> reported_;   // coefficients whose values an error report wrote   // routines of m00015 to m00018 compared with the model's entries
 };
 
 class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
@@ -526,13 +553,16 @@ TEST_F(EquationsM15M18, AZeroGlobalInvestmentStopsGlobalinvAtItsFirstRoutine)
     c(57, 1) = 4.0f;
     c(57, 2) = 8.0f;
     c(59, 1) = 0.0f;
+    // The routine's records: -(RORDELTA * REGINV(r)) / GLOBINV.
+    statements::testing::TokenListBuilder b;
+    b.op("-").op("(").cs(36).op("*").cs(57, {statements::testing::I(1)}).op(")").op("/").cs(59);
+    openStatementsWith(b);
     driver::EquationArguments args;
     args.equations = 1;
     ErrMsg err;
     driver::runEquationDriver(korvane::m00016Table(), korvane::storage(), args, err);
-    // The report reads the expression from the routine's token records,
-    // which this file does not hold: it stops with the read's message.
-    EXPECT_TRUE(err.isError());
+    EXPECT_EQ(err.trimmed(), "E-Division by zero") << terminalText();
+    EXPECT_EQ(reported_, (std::vector<std::string>{"cs36", "cs57", "cs59"}));
     EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: S00543)"));
     EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: M00016)"));
     EXPECT_TRUE(said("Division by zero when this is not allowed."));
@@ -570,12 +600,17 @@ TEST_F(EquationsM15M18, AZeroCapitalTotalGivesOneOnItsRowAndRecordsItsFirstEntry
     c(40, 1, 1) = 2.0f;
     c(40, 2, 2) = 1.0f;
     c(40, 1, 2) = -1.0f;
+    using statements::testing::I;
+    statements::testing::TokenListBuilder b;   // -VOA(h, r) / SUM(g, VOA(g, r))
+    b.op("-").cs(40, {I(2), I(1)}).op("/").sum(3, 11).cs(40, {I(3), I(1)}).op("ESUM");
     for (std::int32_t subm : {520, 522}) {
         SCOPED_TRACE(subm);
+        openStatementsWith(b);
         ErrMsg err;
         const std::vector<Entry> e = run(subm, err);
-        EXPECT_TRUE(err.isError());
+        EXPECT_EQ(err.trimmed(), "E-Division by zero") << terminalText();
         EXPECT_TRUE(said("Division by zero when this is not allowed."));
+        EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: S00" + std::to_string(subm) + ")"));
         const auto& a = statements::aritherror();
         EXPECT_EQ(a.errorRVal1, -1.0f);   // -VOA(P(1), 2)
         EXPECT_EQ(a.errorRVal2, 0.0f);
@@ -592,7 +627,6 @@ TEST_F(EquationsM15M18, AZeroCapitalTotalGivesOneOnItsRowAndRecordsItsFirstEntry
         EXPECT_TRUE(sameBits(e[1], {1, 1, -2.0f / 3.0f}));
         EXPECT_TRUE(sameBits(e[2], {2, 4, 1.0f}));
         EXPECT_TRUE(sameBits(e[3], {2, 3, 1.0f}));
-        openStatements(10);   // the report stopped inside the routine's records
     }
 }
 
