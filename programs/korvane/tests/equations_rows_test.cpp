@@ -5,9 +5,11 @@
 // ways the phase stops: a zero divisor, and a row store too small.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,14 +18,28 @@
 #include <tuple>
 #include <vector>
 
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
+#include "harray/recordgroups.hpp"
+#include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
+#include "linear/pqmnz.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/core/bytes.hpp"
+#include "services/fileclose.hpp"
+#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "statements/aritherror.hpp"
+#include "statements/seams.hpp"
+#include "services/core/text.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
@@ -71,8 +87,10 @@ bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // Two submatrices of one equation whose values are equal (or negatives)
 // entry by entry, row by row: the same count in every row, and the same
 // value up to the sign of an exact zero.
-void expectSameRows(const std::vector<RowEntry>& a, const std::vector<RowEntry>& b, float sign)
+template <class Entry>
+void expectSameRows(const std::vector<Entry>& a, const std::vector<Entry>& b, float sign)
 {
+    EXPECT_FALSE(a.empty());
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k].row, b[k].row) << k;
@@ -177,6 +195,483 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
     EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
     EXPECT_EQ(phase.message().trimmed(), "E-S00369 qo: row 1 past MCO 1");
     EXPECT_TRUE(terminalHas("M00013")) << terminalText();
+}
+
+// ---- The driver tables against the manifest ---------------------------------
+
+// Every row of the built drivers' tables is the manifest's submatrix of its
+// number, in order: driver, equation, variable, routine or simple, and the
+// arrays passed (a simple one's factor, none for a constant entry); the
+// merging routines are those whose entries merge.
+TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
+{
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
+    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
+    ASSERT_TRUE(in) << "no submatrix table";
+    std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
+    }
+    std::int32_t count = 0;
+    for (const driver::EquationDriver* d : builtDrivers()) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                continue;
+            }
+            ++count;
+            SCOPED_TRACE(r.number);
+            ASSERT_EQ(rows.count(r.number), 1u);
+            const auto& f = rows.at(r.number);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(equation));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            EXPECT_EQ(f[4], r.kind == driver::EquationRowKind::routine ? "routine" : "simple");
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            EXPECT_EQ(f[6], arrays);
+            if (r.kind == driver::EquationRowKind::routine) {
+                EXPECT_EQ(f[5], std::string(r.tag().data()));
+                if (!f[7].empty()) {
+                    EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(count, 73 + 55);
+}
+
+// ---- Every routine against the evaluator, on hand-set storage --------------
+//
+// The sets small and of different sizes, the subsets the drivers map
+// through non-trivial, every coefficient a value of its own (and some
+// zeros): each routine runs alone through the kit's frame into the real
+// pqanz2, and its nonzeros, in order, must be those that the evaluator
+// expands from the equation as written (beqs.tsv's "entries"), bit for bit.
+
+using services::ErrMsg;
+using standin::testing::RefModel;
+using standin::testing::RefRowEntry;
+using standin::testing::RefRowsEvaluator;
+using standin::testing::RefRowSwitches;
+
+constexpr std::int32_t kSets = 61;
+constexpr std::int32_t kSubsets = 76;
+constexpr std::int32_t kSlots = 8;
+constexpr std::int32_t kVariables = 155;
+constexpr std::int32_t kEquations = 150;
+// The equations of the manifest's table so far (m00013 to m00020 and the
+// backsolves); the others keep no rows here.
+constexpr std::int32_t kEquationsTabled = 121;
+// The beqs.tsv numbering: submatrix k is the model's 363 + k.
+constexpr std::int32_t kFirstSubmatrix = 364;
+
+// Set sizes: regions 2, goods 3, endowments 2, sectors' commodities 4,
+// inputs 5, every commodity 6; the others 2.
+std::int32_t benchSize(std::int32_t set)
+{
+    switch (set) {
+    case 3: return 3;
+    case 8: return 4;
+    case 9: return 5;
+    case 10: return 6;
+    default: return 2;
+    }
+}
+// The mappings: goods into commodities (4), commodities into all (10),
+// endowments into inputs (6), inputs into all (8), goods into inputs (7).
+const std::map<std::int32_t, std::vector<std::int32_t>> kBenchMaps = {
+    {4, {2, 1, 4}}, {10, {3, 1, 6, 2}}, {6, {5, 2}}, {8, {1, 4, 2, 6, 5}}, {7, {4, 1, 3}}};
+const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> kBenchSubsetSets = {
+    {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}};
+
+// korvane's simulating manifest as the evaluator reads it: its tables,
+// then those of its simulation folder over them.
+std::string simulatingManifest(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const std::string sub : {"", "/simulation"}) {
+        const fs::path from = std::string(ZV_KORVANE_MANIFEST) + sub;
+        if (!fs::exists(from)) continue;
+        for (const auto& f : fs::directory_iterator(from))
+            if (f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    return dir;
+}
+
+class KorvaneSubmatrices : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        enterTempDir();
+        std::string fault;
+        ASSERT_TRUE(ev_.load(simulatingManifest(tempPath("manifest")), fault)) << fault;
+        std::vector<std::int32_t> sizes;
+        for (std::int32_t s = 1; s <= kSets; ++s) sizes.push_back(benchSize(s));
+        driver::testing::installShapeModel(korvane::shapeTable(), sizes);
+        // The division report is the main program's, and names elements by
+        // their positions here.
+        blocks::pqbas1().ispqprog = 1;
+        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
+                                                     std::int32_t& length, ErrMsg&) {
+            const std::string name = "e" + std::to_string(a.positions[0]);
+            text = services::padded(name, 80);
+            length = static_cast<std::int32_t>(name.size());
+        };
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        linear::allmnz2("p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        auto& r = tables::hsinc5();
+        model_.ssz.assign(kSets + 1, 0);
+        for (std::int32_t s = 1; s <= kSets; ++s) model_.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        model_.maps.assign(kSubsets + 1, {});
+        for (std::int32_t s = 1; s <= kSubsets; ++s) {
+            const auto it = kBenchMaps.find(s);
+            const std::vector<std::int32_t> positions = it != kBenchMaps.end() ? it->second : std::vector<std::int32_t>{1, 2};
+            r.ssmpst(s) = (s - 1) * kSlots + 1;
+            for (std::size_t k = 0; k < positions.size(); ++k) tables::hsinc6().ssmp(r.ssmpst(s) + static_cast<std::int32_t>(k)) = positions[k];
+            model_.maps[static_cast<std::size_t>(s)] = positions;
+            const auto sets = kBenchSubsetSets.find(s);
+            r.ssltsn(s) = sets != kBenchSubsetSets.end() ? sets->second.first : 1;
+            r.ssbgsn(s) = sets != kBenchSubsetSets.end() ? sets->second.second : 1;
+        }
+        // Every coefficient a value of its own, one in seven zero.
+        model_.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) {
+            korvane::storage().real(c).deallocate();
+            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
+            ASSERT_OK(err);
+            auto& a = korvane::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k)
+                a.data()[k] = (c * 3 + k) % 7 == 0 ? 0.0f : 0.25f + static_cast<float>((c * 11 + k * 5) % 17) / 16.0f;
+            model_.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+        }
+        // NCP, COLBF, NEQ, ROWBF at these sizes, every column endogenous.
+        auto& h1 = tables::hsinc1();
+        ASSERT_TRUE(h1.ncp.allocate({kVariables}, 0));
+        ASSERT_TRUE(h1.colbf.allocate({kVariables}, 0));
+        ASSERT_TRUE(h1.smnd.allocate({kVariables}, 'y'));
+        ASSERT_TRUE(h1.neq.allocate({kEquations}, 0));
+        ASSERT_TRUE(h1.rowbf.allocate({kEquations}, 0));
+        std::int32_t columns = 0;
+        for (std::int32_t v = 1; v <= kVariables; ++v) {
+            h1.ncp(v) = static_cast<std::int32_t>(ev_.componentCount(model_, v));
+            h1.colbf(v) = columns;
+            columns += h1.ncp(v);
+        }
+        std::int32_t rows = 0;
+        for (std::int32_t e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = e <= kEquationsTabled ? static_cast<std::int32_t>(ev_.rowCount(model_, e)) : 0;
+            h1.rowbf(e) = rows;
+            rows += h1.neq(e);
+        }
+        r.shenv.deallocate();
+        ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
+        r.mmncol = columns + 1;
+        std::int32_t largest = 1;
+        for (std::int32_t v = 1; v <= kVariables; ++v) largest = std::max(largest, h1.ncp(v));
+        tables::allmco1(largest, err);
+        ASSERT_OK(err);
+        tables::hsinc5b().mco = largest;
+    }
+
+    // Routine `subm` (the model's number) alone through the frame, on a
+    // statement file of its one group; its nonzeros (row, component, value).
+    std::vector<RefRowEntry> run(const driver::EquationRow& eq, const driver::EquationRow& row, bool kzc, ErrMsg& err)
+    {
+        tables::testing::StatementFileBuilder b;
+        std::vector<std::byte> body(4, std::byte{' '});
+        services::putInt32(body, 1);
+        b.raw(body);
+        const std::string path = tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + ".axs");
+        EXPECT_TRUE(b.write(path));
+        blocks::pqun1()(blocks::un1::kAuxStatement) =
+            attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        tables::hsinc1().kzc = kzc ? 1 : 0;
+        linear::pqmnz().eqnz = 0;
+        statements::aritherror() = statements::Aritherror{};
+        const driver::EquationRow rows[] = {eq, row};
+        driver::EquationArguments args;
+        args.equations = 1;
+        linear::AssemblyContext cx = driver::equationContext(args);
+        driver::runEquationDriver({"M00013", rows, {}}, korvane::storage(), cx, args, err);
+        std::vector<RefRowEntry> out;
+        const auto& nz = linear::pqmnz();
+        const auto& h1 = tables::hsinc1();
+        for (std::int32_t k = 1; k <= nz.eqnz; ++k)
+            out.push_back({row.number - kFirstSubmatrix + 1, nz.eqrow(k) - h1.rowbf(eq.number), row.variable,
+                           nz.eqcol(k) - h1.colbf(row.variable), nz.eqcoef(k)});
+        return out;
+    }
+
+    // Routine `subm` of the built drivers alone, its nonzeros in order.
+    std::vector<RefRowEntry> routine(std::int32_t subm, ErrMsg& err)
+    {
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            const driver::EquationRow* eq = nullptr;
+            for (const driver::EquationRow& row : d->rows) {
+                if (row.kind == driver::EquationRowKind::equation) eq = &row;
+                if (row.kind == driver::EquationRowKind::routine && row.number == subm) return run(*eq, row, false, err);
+            }
+        }
+        ADD_FAILURE() << "no routine " << subm;
+        return {};
+    }
+    std::vector<RefRowEntry> routine(std::int32_t subm)
+    {
+        ErrMsg err;
+        auto out = routine(subm, err);
+        EXPECT_OK(err);
+        return out;
+    }
+
+    // The evaluator's entries of a submatrix as the assembly keeps them
+    // (zero values dropped unless KZC).
+    std::vector<RefRowEntry> expected(std::int32_t subm, bool kzc, standin::testing::RefRowsOutcome& o)
+    {
+        RefRowSwitches sw;
+        sw.kzc = kzc;
+        o = ev_.submatrix(subm - kFirstSubmatrix + 1, model_, sw);
+        std::vector<RefRowEntry> out;
+        for (const RefRowEntry& e : o.entries)
+            if (kzc || e.value != 0.0f) out.push_back(e);
+        return out;
+    }
+
+    // korvane's pair written from the simulating manifest; the Statement
+    // file attached on its unit and positioned at "BEQS".  The record map
+    // of the pair at `map`.
+    void openSimulatingPair(std::string& map)
+    {
+        map = tempPath("pair/korvane.axs.map");
+        if (!std::filesystem::exists(map)) {
+            std::filesystem::create_directories(tempPath("pair"));
+            services::testing::ProcessStart start;
+            start.program = ZV_AXWRITE;
+            start.args = {"--program", "korvane", "--manifest", tempPath("manifest"), "--out", tempPath("pair")};
+            start.directory = tempDir();
+            const auto r = services::testing::runProcess(start);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+        }
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+    }
+
+    // The record offsets the map gives the submatrices of `drivers`, in
+    // file order.
+    static std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
+    {
+        std::ifstream in(map);
+        std::vector<std::int64_t> out;
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::size_t at = 0;
+            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+                f.push_back(line.substr(at, tab - at));
+            f.push_back(line.substr(at));
+            if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3])) out.push_back(std::stoll(f[0]));
+        }
+        return out;
+    }
+
+    RefRowsEvaluator ev_;
+    RefModel model_;
+};
+
+// Lockstep over "BEQS": m00013 and m00014, computing or with the equations
+// switch off, read exactly the records of their 128 submatrices (the
+// routines' token groups, the simple ones' "sf" records through pqcsm2),
+// in order, and nothing more.
+TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
+{
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        std::string map;
+        openSimulatingPair(map);
+        ASSERT_FALSE(HasFatalFailure());
+        const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        driver::EquationArguments args;
+        args.equations = equations;
+        ErrMsg err;
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err);
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, mappedRecords(map, {"M00013", "M00014"}));
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        services::ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
+{
+    int compared = 0;
+    for (const driver::EquationDriver* d : builtDrivers()) {
+        const driver::EquationRow* eq = nullptr;
+        for (const driver::EquationRow& row : d->rows) {
+            if (row.kind == driver::EquationRowKind::equation) eq = &row;
+            if (row.kind != driver::EquationRowKind::routine) continue;
+            const std::int32_t subm = row.number - kFirstSubmatrix + 1;
+            if (!ev_.stated(subm)) continue;
+            for (bool kzc : {false, true}) {
+                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : ""));
+                ErrMsg err;
+                const auto got = run(*eq, row, kzc, err);
+                standin::testing::RefRowsOutcome o;
+                const auto want = expected(row.number, kzc, o);
+                ASSERT_TRUE(o.fault.empty()) << o.fault;
+                EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
+                EXPECT_EQ(got.size(), want.size());
+                for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
+                    EXPECT_EQ(got[k].row, want[k].row) << k;
+                    EXPECT_EQ(got[k].component, want[k].component) << k;
+                    EXPECT_TRUE(sameBits(got[k].value, want[k].value)) << k << ": " << got[k].value << " " << want[k].value;
+                }
+            }
+            ++compared;
+        }
+    }
+    // m00013's 43 routines at least.
+    EXPECT_GE(compared, 43);
+}
+
+// The routines of one computation, row by row: mktcldom's qo is the
+// negative of its ao and af equals ao; in importdemand tms = tm = -pim and
+// txs = tx = -pm; in inputprices and zeroprofits pim = tfm, pm = tfd,
+// afe = -pfe, and ps = ao = -profitslack.
+TEST_F(KorvaneSubmatrices, RoutinesOfOneComputationAgree)
+{
+    expectSameRows(routine(382), routine(389), -1.0f);
+    expectSameRows(routine(390), routine(389), 1.0f);
+    expectSameRows(routine(469), routine(470), 1.0f);
+    expectSameRows(routine(469), routine(467), -1.0f);
+    expectSameRows(routine(468), routine(471), 1.0f);
+    expectSameRows(routine(468), routine(466), -1.0f);
+    for (std::int32_t pfe : {474, 482}) {
+        SCOPED_TRACE(pfe);
+        const std::int32_t afe = pfe == 474 ? 478 : 486;
+        const std::int32_t tfm = pfe == 474 ? 479 : 489;
+        expectSameRows(routine(pfe + 2), routine(tfm), 1.0f);
+        expectSameRows(routine(pfe + 1), routine(tfm + 1), 1.0f);
+        expectSameRows(routine(afe), routine(pfe), -1.0f);
+    }
+    expectSameRows(routine(481), routine(485), 1.0f);
+    expectSameRows(routine(491), routine(485), -1.0f);
+}
+
+// The row store too small: MCO one short of pp's components stops the
+// merging s00372 before its first row, and a store of one entry stops
+// s00369 at the second entry of its first row; never a write past it.
+TEST_F(KorvaneSubmatrices, RowStoreTooSmallIsAnInternalError)
+{
+    const std::int32_t ncp = tables::hsinc1().ncp(42);
+    tables::hsinc5b().mco = ncp - 1;
+    ErrMsg err;
+    EXPECT_TRUE(routine(372, err).empty());
+    EXPECT_EQ(err.trimmed(), "E-S00372 pp: MCO " + std::to_string(ncp - 1) + " below NCP " + std::to_string(ncp));
+    tables::hsinc5b().mco = 1;
+    err = ErrMsg();
+    EXPECT_TRUE(routine(369, err).empty());
+    EXPECT_EQ(err.trimmed(), "E-S00369 qo: row 1 past MCO 1");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00013)")) << terminalText();
+}
+
+// GOVEXP of region 2 zero: s00373's quotients of that region are 1, every
+// row is handed on, and the first record is (r 2, i 1, XX01 1), division 1,
+// the numerator -(SHRIGM(1, 2) x VGA(1, 2)), as the evaluator says.
+TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
+{
+    korvane::storage().real(47)(2) = 0.0f;
+    model_.arrays[47][1] = 0.0f;
+    const driver::EquationRow* eq = nullptr;
+    const driver::EquationRow* s00373 = nullptr;
+    for (const driver::EquationRow& row : korvane::m00013Table().rows) {
+        if (row.kind == driver::EquationRowKind::equation && row.number == 2) eq = &row;
+        if (row.number == 373 && row.kind == driver::EquationRowKind::routine) s00373 = &row;
+    }
+    ASSERT_NE(s00373, nullptr);
+    ErrMsg err;
+    const auto got = run(*eq, *s00373, false, err);
+    standin::testing::RefRowsOutcome o;
+    const auto want = expected(373, false, o);
+    // The report reads the expression from the routine's token records,
+    // which this file does not hold: it stops with the read's message.
+    EXPECT_TRUE(err.isError());
+    EXPECT_TRUE(terminalHas("Division by zero when this is not allowed.")) << terminalText();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: S00373)")) << terminalText();
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00013)")) << terminalText();
+    EXPECT_EQ(got.size(), want.size());
+    const auto& a = statements::aritherror();
+    EXPECT_EQ(a.errorDivNo, 1);
+    ASSERT_EQ(a.numActiveInd, 3);
+    EXPECT_EQ(services::trimmed(a.errorIndName[0]), "r");
+    EXPECT_EQ(services::trimmed(a.errorIndName[1]), "i");
+    EXPECT_EQ(services::trimmed(a.errorIndName[2]), "XX01");
+    EXPECT_EQ(a.errorIndVal[0], 2);
+    EXPECT_EQ(a.errorIndVal[1], 1);
+    EXPECT_EQ(a.errorIndVal[2], 1);
+    EXPECT_EQ(a.errorIndSetNo[0], 1);
+    EXPECT_EQ(a.errorIndSetNo[2], 3);
+    const float numerator = -(korvane::storage().real(54)(1, 2) * korvane::storage().real(46)(1, 2));
+    EXPECT_TRUE(sameBits(a.errorRVal1, numerator));
+    EXPECT_EQ(a.errorRVal2, 0.0f);
+    EXPECT_EQ(o.division.errorCode, 2);
+    EXPECT_EQ(o.division.division, 1);
+}
+
+// The same on the Statement file of the pair: m00013 runs to s00373, goes
+// on to its last row and hands the report to pqier, which reads the
+// expression from the routine's token records; the phase ends there with
+// the traces of the routine and the driver, no later submatrix read.  (The
+// report's own message needs the token records of the whole equation,
+// which the pair carries once the manifest writes them.)
+TEST_F(KorvaneSubmatrices, ZeroGovexpStopsM00013AfterS00373)
+{
+    std::string map;
+    openSimulatingPair(map);
+    ASSERT_FALSE(HasFatalFailure());
+    korvane::storage().real(47)(1) = 0.0f;
+    driver::EquationArguments args;
+    args.equations = 1;
+    ErrMsg err;
+    driver::runEquationDriver(korvane::m00013Table(), korvane::storage(), args, err);
+    EXPECT_TRUE(err.isError());
+    for (const char* line : {"(ERROR RETURN FROM ROUTINE: S00373)", "(ERROR RETURN FROM ROUTINE: M00013)"})
+        EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+    EXPECT_FALSE(terminalHas("S00374")) << terminalText();
+    const auto& a = statements::aritherror();
+    EXPECT_EQ(a.errorDivNo, 1);
+    EXPECT_EQ(a.errorIndVal[0], 1);
+    EXPECT_EQ(a.errorIndVal[1], 1);
+    EXPECT_EQ(a.errorIndVal[2], 1);
 }
 
 }  // namespace
