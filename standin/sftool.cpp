@@ -230,13 +230,31 @@ SfDerivation deriveSimple(const Manifest& m, const SubmatrixRow& b)
     } else {
         f.kind = "cf";
         const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(b.arrays[0] - 1)];
+        // A factor runs along the variable: its argument k takes the
+        // variable's argument k where both are over the same set, else the
+        // variable's first argument over its set that the factor has not
+        // taken yet (VIMS(i, r, s) beside tms(i, r, s)).
+        std::vector<bool> used(v.args.size(), false);
         for (std::size_t k = 0; k < c.args.size(); ++k) {
             const std::int32_t s = c.args[k];
             std::int32_t pos = 0;
+            if (k < v.args.size() && !used[k] && setOf(f.variablePositions[k]) == s) {
+                pos = f.variablePositions[k];
+                used[k] = true;
+            }
             for (std::size_t j = 0; pos == 0 && j < v.args.size(); ++j)
-                if (setOf(f.variablePositions[j]) == s) pos = f.variablePositions[j];
-            for (std::int32_t p = nrow; pos == 0 && p >= 1; --p)
-                if (f.rowSets[static_cast<std::size_t>(p - 1)] == s) pos = p;
+                if (!used[j] && setOf(f.variablePositions[j]) == s) {
+                    pos = f.variablePositions[j];
+                    used[j] = true;
+                }
+            // Else the equation's first index of its set the factor has not
+            // taken yet, then any of its set.
+            for (int pass = 0; pos == 0 && pass < 2; ++pass)
+                for (std::int32_t p = nrow; pos == 0 && p >= 1; --p)
+                    if (f.rowSets[static_cast<std::size_t>(p - 1)] == s &&
+                        (pass == 1 || std::find(f.coefficientPositions.begin(), f.coefficientPositions.end(), p) ==
+                                          f.coefficientPositions.end()))
+                        pos = p;
             if (pos == 0) {
                 conflict("argument " + std::to_string(k + 1) + " of " + c.name + " (set " + std::to_string(s) +
                          ") meets no index of its set");

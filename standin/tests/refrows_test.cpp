@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "services/core/errmsg.hpp"
+#include "standin/manifest.hpp"
 
 namespace {
 
@@ -42,11 +46,65 @@ TEST(RefRows, KorvaneEntriesAllRead)
     RefRowsEvaluator ev;
     std::string fault;
     ASSERT_TRUE(ev.load(korvaneSimulating(), fault)) << fault;
-    // Every routine of the first equation driver states its entries.
-    int stated = 0;
-    for (const auto& b : ev.submatrices())
-        if (!b.simple && b.tag <= "S00436") stated += ev.stated(b.subm) ? 1 : 0;
-    EXPECT_EQ(stated, 43);
+    // Every routine of m00013 to m00020 states its entries (the 316 of
+    // m00021 to m00026 are in the table without them).
+    int stated = 0, routines = 0;
+    for (const auto& b : ev.submatrices()) {
+        if (b.simple || b.tag > "S00800") continue;
+        ++routines;
+        stated += ev.stated(b.subm) ? 1 : 0;
+    }
+    EXPECT_EQ(ev.submatrices().size(), 753U);
+    EXPECT_EQ(routines, 211);
+    EXPECT_EQ(stated, 211);
+}
+
+// Every submatrix of korvane expands on a model of the manifest's set
+// sizes (subsets mapping onto their big sets) without an index outside its
+// set, and every entry lies within its equation's rows and its variable's
+// components: the entries name places of the right sets.
+TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
+{
+    const std::string dir = korvaneSimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    standin::Manifest shape;
+    services::ErrMsg err;
+    standin::loadManifest(dir, shape, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    RefModel m;
+    m.ssz.assign(shape.sets.size() + 1, 0);
+    for (const auto& set : shape.sets) m.ssz[static_cast<std::size_t>(set.setno)] = std::clamp(set.size, 1, 4);
+    m.maps.assign(shape.subsets.size() + 1, {});
+    for (const auto& x : shape.subsets) {
+        auto& map = m.maps[static_cast<std::size_t>(x.ssno)];
+        const std::int32_t big = m.ssz[static_cast<std::size_t>(x.big)];
+        for (std::int32_t p = 1; p <= m.ssz[static_cast<std::size_t>(x.small)]; ++p) map.push_back((p - 1) % big + 1);
+    }
+    m.arrays.assign(shape.coefficients.size() + 1, {});
+    for (const auto& c : shape.coefficients) {
+        std::size_t n = 1;
+        for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(m.ssz[static_cast<std::size_t>(a)]) : 1U;
+        m.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
+    }
+    RefRowSwitches kzc;
+    kzc.kzc = true;
+    std::size_t entries = 0;
+    for (const auto& b : ev.submatrices()) {
+        if (!b.simple && !ev.stated(b.subm)) continue;
+        const auto o = ev.submatrix(b.subm, m, kzc);
+        ASSERT_TRUE(o.fault.empty()) << b.subm << " " << o.fault;
+        const std::int64_t rows = ev.rowCount(m, b.equation), cols = ev.componentCount(m, b.variable);
+        for (const RefRowEntry& e : o.entries) {
+            ASSERT_GE(e.row, 1) << b.tag;
+            ASSERT_LE(e.row, rows) << b.subm << " " << b.tag;
+            ASSERT_GE(e.component, 1) << b.tag;
+            ASSERT_LE(e.component, cols) << b.subm << " " << b.tag;
+        }
+        entries += o.entries.size();
+    }
+    EXPECT_GT(entries, 0U);
 }
 
 // A manifest of two sets, a subset and the tables the rows form reads.

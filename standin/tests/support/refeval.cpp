@@ -902,7 +902,7 @@ struct RowPlace {
     std::int32_t element = 0;      // e N: subset N
 };
 
-enum class RowOp { number, ref, neg, add, sub, mul, div };
+enum class RowOp { number, ref, neg, add, sub, mul, div, sum, choice };
 
 struct RowNode {
     RowOp op = RowOp::number;
@@ -912,18 +912,23 @@ struct RowNode {
     std::unique_ptr<RowNode> l, r;
     std::int32_t ordinal = 0;      // div: the equation's division number, 0 a plain division
     std::vector<int> active;       // div: the slots a zero divisor records, outermost first
+    int slot = -1;                 // sum: its index
+    struct Test;
+    std::vector<Test> tests;       // choice: all must hold for l, else r
 };
 
 enum class RowRelation { gt, lt, ge, le, eq, ne };
 
+struct RowNode::Test {
+    RowPlace left, right;
+    RowRelation relation = RowRelation::eq;
+};
+
 struct RowTerm {
     std::vector<int> loops;        // slots, outermost first
     bool merge = false;
-    bool conditional = false;
-    RowPlace condLeft, condRight;
-    RowRelation relation = RowRelation::eq;
     std::vector<RowPlace> column;
-    std::unique_ptr<RowNode> value, otherwise;
+    std::unique_ptr<RowNode> value;
 };
 
 struct RowLoop {
@@ -959,6 +964,7 @@ public:
     bool parse(RowRoutine& out)
     {
         if (!fault_.empty()) return false;
+        slots_ = &out.slots;
         if (!word("rows")) return fail("expected \"rows\"");
         if (t_[p_].type != Token::end && !is(";") && !loops(out, out.slots)) return false;
         out.rowLoops = out.slots.size();
@@ -1035,10 +1041,6 @@ private:
             t.loops = lastLoops_;
         }
         if (word("merge")) t.merge = true;
-        if (word("if")) {
-            t.conditional = true;
-            if (!place(t.condLeft) || !relation(t.relation) || !place(t.condRight)) return false;
-        }
         if (!expect(":") || !expect("(")) return false;
         if (!is(")")) {
             do {
@@ -1052,10 +1054,6 @@ private:
         divisions_.clear();
         t.value = expr();
         if (!t.value) return false;
-        if (word("else")) {
-            t.otherwise = expr();
-            if (!t.otherwise) return false;
-        }
         // Division annotations, in reading order of the term's divisions.
         std::size_t k = 0;
         while (word("div")) {
@@ -1182,6 +1180,38 @@ private:
             fail("expected an operand");
             return nullptr;
         }
+        // SUM(g in set N: body): from +0.0, g increasing, each body added.
+        if (t.text == "SUM" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            if (t_[p_].type != Token::ident) return fail("expected a sum index"), nullptr;
+            RowLoop l;
+            l.name = t_[p_++].text;
+            if (!word("in") || !word("set") || !whole(l.set) || !expect(":")) return nullptr;
+            n->op = RowOp::sum;
+            n->slot = static_cast<int>(slots_->size());
+            slots_->push_back(l);
+            scope_.emplace_back(l.name, n->slot);
+            n->l = expr();
+            scope_.pop_back();
+            if (!n->l || !expect(")")) return nullptr;
+            return n;
+        }
+        // IF(test {and test}, then, else): positions compared exactly.
+        if (t.text == "IF" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            n->op = RowOp::choice;
+            do {
+                RowNode::Test test;
+                if (!place(test.left) || !relation(test.relation) || !place(test.right)) return nullptr;
+                n->tests.push_back(test);
+            } while (word("and"));
+            if (!expect(",")) return nullptr;
+            n->l = expr();
+            if (!n->l || !expect(",")) return nullptr;
+            n->r = expr();
+            if (!n->r || !expect(")")) return nullptr;
+            return n;
+        }
         n->op = RowOp::ref;
         n->csno = coefficient_(t.text);
         if (n->csno == 0) {
@@ -1210,6 +1240,7 @@ private:
     std::vector<std::pair<std::string, int>> scope_;
     std::vector<int> lastLoops_;
     std::vector<RowNode*> divisions_;
+    std::vector<RowLoop>* slots_ = nullptr;
 };
 
 }  // namespace
@@ -1458,6 +1489,21 @@ private:
             const float a = eval(*n.l);
             return a * eval(*n.r);
         }
+        case RowOp::choice: {
+            bool all = true;
+            for (const RowNode::Test& t : n.tests) all = all && holds(t);
+            return eval(all ? *n.l : *n.r);
+        }
+        case RowOp::sum: {
+            const auto slot = static_cast<std::size_t>(n.slot);
+            const std::int32_t size = m_.ssz.at(static_cast<std::size_t>(r_.slots[slot].set));
+            float total = 0.0f;
+            for (std::int32_t v = 1; v <= size && !faulted(); ++v) {
+                at_[slot] = v;
+                total = total + eval(*n.l);
+            }
+            return total;
+        }
         case RowOp::div: {
             const float a = eval(*n.l);
             const float d = eval(*n.r);
@@ -1478,9 +1524,9 @@ private:
         return 0.0f;
     }
 
-    bool holds(const RowTerm& t)
+    bool holds(const RowNode::Test& t)
     {
-        const std::int64_t a = position(t.condLeft), b = position(t.condRight);
+        const std::int64_t a = position(t.left), b = position(t.right);
         switch (t.relation) {
         case RowRelation::gt: return a > b;
         case RowRelation::lt: return a < b;
@@ -1495,11 +1541,7 @@ private:
     void collect(const RowTerm& t)
     {
         // Every value is computed, also one the rules then drop.
-        float v = 0.0f;
-        if (!t.conditional || holds(t))
-            v = eval(*t.value);
-        else if (t.otherwise)
-            v = eval(*t.otherwise);
+        const float v = eval(*t.value);
         const std::int64_t c = number(t.column, vargs_, "the column");
         if (faulted()) return;
         if (!sw_.kzc && v == 0.0f) return;

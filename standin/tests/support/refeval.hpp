@@ -186,21 +186,21 @@ private:
 //     rows    := "rows" [ loop { "," loop } ]          the equation's rows, outermost
 //                                                      loop first (last argument outermost)
 //     loop    := index "in set" N
-//     term    := "term" [ loop { "," loop } ] [ "merge" ]
-//                [ "if" place relation place ] ":" column "=" expr
-//                [ "else" expr ] [ "div" ordinal [ "@" index { "." index } ] { "div" ... } ]
+//     term    := "term" [ loop { "," loop } ] [ "merge" ] ":" column "=" expr
+//                { "div" ordinal { index } }
 //     column  := "(" place { "," place } ")" | "()"     the variable's arguments
 //     place   := index | position | index "-" 1 | "map" N "(" place ")" | "e" N
 //
 // `expr` is the formula grammar's (coefficients by name or as cNNNNN with
 // their arguments in parentheses, constants, + - * / and unary minus, left
-// to right, grouping as written). Each term loop runs inside the row, its
+// to right, grouping as written), with SUM(index "in set" N ":" expr): a
+// total from +0.0, the index increasing, each value added to it. Each term loop runs inside the row, its
 // index increasing; terms are collected in the order written. "merge"
 // tests the component's marker before appending (a term written without
 // it is appended, its marker still set when the routine merges at all:
-// when any of its terms says "merge"). "if" makes the term the value of
-// `expr` where the positions compare true, the `else` value (0 without
-// one) elsewhere. "e" N is the position, in the big set of subset N, of
+// when any of its terms says "merge"). IF(place relation place { "and"
+// ... }, a, b) is a where the positions compare true, else b. "e" N is the
+// position, in the big set of subset N, of
 // its small set's first element. "index - 1" is the position before
 // (q - 1). Divisions are annotated in reading order: the equation's
 // ordinal of each (0 for a plain one, by a constant) and the indices a
