@@ -51,6 +51,7 @@
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -85,8 +86,10 @@ struct CoefficientList {
     constexpr CoefficientList(std::initializer_list<std::int32_t> list)
     {
         for (std::int32_t c : list) {
-            if (count < static_cast<std::int32_t>(csnos.size())) csnos[static_cast<std::size_t>(count)] = c;
-            ++count;
+            // A longer list would be read past the room: in a driver's
+            // constant table that is an error of the build.
+            if (count == static_cast<std::int32_t>(csnos.size())) throw std::length_error("too many arrays passed");
+            csnos[static_cast<std::size_t>(count++)] = c;
         }
     }
     constexpr std::span<const std::int32_t> list() const

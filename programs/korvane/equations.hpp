@@ -25,9 +25,9 @@ const driver::EquationDriver& m00015Table();
 const driver::EquationDriver& m00016Table();
 const driver::EquationDriver& m00017Table();
 const driver::EquationDriver& m00018Table();
-// m00019: trade balances, stage prices, demand prices, taxbuget and the sourced-tax links (equations 98 to 113).
+
+// m00019 and m00020 (equations_m19_m20.cpp): tradebal_i to lintfdtfm, linktfdtfm2 to o_powerofunsct.
 const driver::EquationDriver& m00019Table();
-// m00020: links of the stage taxes, o_powerotp and the tax and output shares of the sectors (equations 114 to 121).
 const driver::EquationDriver& m00020Table();
 
 }  // namespace korvane

@@ -28,6 +28,12 @@ using kit::n;
 
 // ---- Shared pieces ----------------------------------------------------------------
 
+// The routine and its variable, as the frame's own internal errors name them.
+std::string who(SubmatrixRows& out)
+{
+    return std::string(out.call().row.tag().data()) + " " + std::string(out.call().row.name);
+}
+
 // P_s(1), the fixed element of an argument over `set`: the small set must
 // have an element (the frame's test) and its position must lie within the
 // set, or the columns and the arrays it indexes would be read past.
@@ -35,8 +41,8 @@ bool fixedIn(SubmatrixRows& out, std::int32_t subset, std::int32_t set, std::int
 {
     if (!out.fixedElement(subset, position)) return false;
     if (position >= 1 && position <= n(set)) return true;
-    out.internal("E-" + std::string(out.call().row.tag().data()) + ": fixed element of subset " +
-                 std::to_string(subset) + " outside set " + std::to_string(set));
+    out.internal("E-" + who(out) + ": fixed element of subset " + std::to_string(subset) + " outside set " +
+                 std::to_string(set));
     return false;
 }
 
@@ -50,8 +56,8 @@ bool mapsWithin(SubmatrixRows& out, std::int32_t subset, std::int32_t small, std
     for (std::int32_t x = 1; x <= count; ++x) {
         const std::int32_t p = mp(subset, x);
         if (p < 1 || p > big) {
-            out.internal("E-" + std::string(out.call().row.tag().data()) + ": subset " + std::to_string(subset) +
-                         " maps element " + std::to_string(x) + " outside set " + std::to_string(set));
+            out.internal("E-" + who(out) + ": subset " + std::to_string(subset) + " maps element " +
+                         std::to_string(x) + " outside set " + std::to_string(set));
             return false;
         }
     }

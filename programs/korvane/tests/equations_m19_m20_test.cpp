@@ -17,21 +17,31 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
@@ -173,6 +183,10 @@ protected:
         sim.shenv.deallocate();
         sim.mmncol = static_cast<std::int32_t>(largest);
         ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
+        // Under FMRHSC an endogenous column keeps its number on the left.
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
         linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
         ASSERT_OK(err);
         prepared_ = true;
@@ -254,6 +268,48 @@ protected:
             for (std::int64_t k = 0; k < a.size(); ++k)
                 a.data()[k] = 1.0f + static_cast<float>((csno * 31 + k * 17) % 64) / 64.0f;
         }
+    }
+
+    // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
+    // and 21 of three elements, the mappings not the identity.
+    static void unequalSizes()
+    {
+        for (int set : {1, 7, 17, 18, 21}) size(set, 3);
+        map(1, {2, 1});
+        map(4, {2, 1});
+        map(6, {1, 2, 2});
+        map(10, {2, 1});
+        map(12, {2, 1});
+        map(17, {1, 2});
+        map(18, {3, 1, 2});
+        map(21, {2, 1, 1});
+        map(25, {3, 1});
+        map(28, {2, 3});
+        map(31, {1, 3});
+        map(38, {2});
+        map(39, {3});
+        map(40, {2});
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s = 1; s <= kSubsets; ++s) {
+            const std::int32_t small = r.ssz(r.ssltsn(s));
+            for (std::int32_t x = 1; x <= std::min(small, kSlots); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
+        }
+        m.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+            const auto& a = korvane::storage().real(c);
+            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
     }
 
     bool prepared_ = false;
@@ -441,6 +497,48 @@ TEST_F(KorvaneEquations1920, ExactCases)
              const float b = c(86, 1, 1, 1) * c(107, 1, 1, 1);
              EXPECT_EQ(r[1].value, -(b * c(33, 1) - a * c(33, 1)));
          }},
+        {"s00694: a zero VIW gives no entry, a NaN one an entry of NaN", 694, [] {},
+         [] {
+             fillDistinct({63});
+             c(63, 1, 1) = 0.0f;
+             c(63, 2, 1) = std::numeric_limits<float>::quiet_NaN();
+         },
+         [](const Entries& e) {
+             EXPECT_TRUE(inRow(e, 1).empty());
+             ASSERT_EQ(inRow(e, 2).size(), 1u);
+             EXPECT_TRUE(std::isnan(inRow(e, 2)[0].value));
+             EXPECT_EQ(inRow(e, 3), (Entries{{c(63, 1, 2) / 100.0f, 3, 3}}));
+         }},
+        {"s00703 under FMRHSC: an excluded stage column loses the 1 and the -1 it shares", 703,
+         [&h1] {
+             h1.fmrhsc = 1;
+             map(18, {2, 1});
+         },
+         [] { tables::hsinc5().shenv(9, 1) = 'x'; },   // (1, 1, 1, 2)
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{-1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 1}}));
+         }},
+        {"s00784 with KZC: SSZ(7) entries a row, every term-2 value merged", 784, [&h1] { h1.kzc = 1; },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             for (std::int32_t row = 1; row <= 4; ++row) EXPECT_EQ(inRow(e, row).size(), 2u) << row;
+         }},
+        {"s00784 with set 24 empty: the term-1 entries alone", 784,
+         [] { size(24, 0); },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1).size(), 2u);
+             EXPECT_EQ(inRow(e, 1)[0].value, c(272, 1, 1, 1) - c(271, 1, 1) * c(37, 1) * c(71, 1, 1, 1));
+         }},
+        {"s00749 with KZC: SSZ(12) x SSZ(7) entries a row", 749,
+         [&h1] {
+             h1.kzc = 1;
+             size(12, 3);
+             map(12, {1, 2, 1});
+         },
+         [] { fillDistinct({33, 37, 71, 86, 107, 108, 265, 266}); },
+         [](const Entries& e) { EXPECT_EQ(inRow(e, 1).size(), 6u); }},
         {"s00744: -1 on (map_21(k), map_1(j), i) in every row, kept without a zero test", 744,
          [] {
              map(21, {2, 1});
@@ -551,6 +649,125 @@ TEST_F(KorvaneEquations1920, StageLinksAreHomogeneousInPrices)
     }
 }
 
+// ---- Every routine -------------------------------------------------------------------
+
+// On dense data over unequal sizes every routine runs clean and hands over
+// one call's rows in increasing order, each nonzero within its equation's
+// rows and its variable's components.
+TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
+{
+    unequalSizes();
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    const auto& h1 = tables::hsinc1();
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::routine) continue;
+            SCOPED_TRACE(r.tag().data());
+            const Entries e = run(r.number);
+            EXPECT_FALSE(e.empty());
+            std::int32_t last = 0;
+            for (const Entry& x : e) {
+                EXPECT_TRUE(std::isfinite(x.value));
+                EXPECT_GE(x.row, last);
+                last = x.row;
+                EXPECT_LE(x.row, h1.neq(find(r.number).second->number));
+                EXPECT_GE(x.column, 1);
+                EXPECT_LE(x.column, h1.ncp(r.variable));
+            }
+        }
+}
+
+// ---- Against the equations as written ----------------------------------------------------
+
+// Every routine's nonzeros equal the rows of its submatrix as the reference
+// evaluator expands them from the equation's statement, bit for bit and in
+// order, under the zero rule, the "x" rule and with zeros, NaNs and
+// infinities in the data.
+struct RowsCase {
+    const char* what;
+    int kzc;
+    int fmrhsc;
+    bool special;
+};
+
+TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
+{
+    // The model's simulation tables beside those of the data program, in
+    // one folder for the evaluator.
+    namespace fs = std::filesystem;
+    const fs::path tablesDir = fs::path(tempDir()) / "korvane-tables";
+    fs::create_directories(tablesDir);
+    for (const std::string dir : {"", "/simulation"})
+        for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + dir))
+            if (f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), tablesDir / f.path().filename(), fs::copy_options::overwrite_existing);
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(tablesDir.string(), fault)) << fault;
+    // The tables number the submatrices of the equation drivers from 1.
+    constexpr std::int32_t kBefore = 363;
+    bool stated = false;
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows)
+            stated = stated || (r.kind == EquationRowKind::routine && ev.stated(r.number - kBefore));
+    if (!stated) GTEST_SKIP() << "the model's tables state no entries of m00019 and m00020 yet";
+    const RowsCase cases[] = {
+        {"dense data", 0, 0, false},
+        {"dense data, KZC", 1, 0, false},
+        {"zeros, NaNs and infinities", 0, 0, true},
+        {"zeros, NaNs and infinities, KZC", 1, 0, true},
+        {"every third column excluded", 0, 1, false},
+    };
+    for (const RowsCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        unequalSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        prepare();
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+        if (k.special) {
+            services::zvbas1().arithmeticproblemfatal = false;
+            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                auto& a = korvane::storage().real(c);
+                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = k.kzc != 0;
+        sw.fmrhsc = k.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                ASSERT_TRUE(ev.stated(r.number - kBefore));
+                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
+                ASSERT_EQ(ref.fault, "");
+                // The collector drops a zero value unless KZC, a merged sum
+                // included: the nonzeros are the rows' entries that pass.
+                Entries expected;
+                for (const standin::testing::RefRowEntry& e : ref.entries)
+                    if (sw.kzc || e.value != 0.0f)
+                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                EXPECT_EQ(got, expected);
+            }
+        services::zvbas1().arithmeticproblemfatal = true;
+    }
+}
+
 // ---- Unsafe elements, mappings and subsets ----------------------------------------------
 
 struct RefusedCase {
@@ -594,6 +811,105 @@ TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
     EXPECT_TRUE(err.isError());
     EXPECT_NE(err.text().find("Subset 17"), std::string::npos) << err.text();
     EXPECT_EQ(linear::pqmnz().eqnz, 0);
+}
+
+// ---- In the equation phase after the statement passes ------------------------------------
+
+// The drivers from the first equation driver to m00020, in call order: the
+// Statement file is read from "BEQS" on, so that every earlier driver must
+// read its records first.
+std::vector<const driver::EquationDriver*> throughM00020()
+{
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+}
+
+class KorvaneEquationPhase1920 : public korvane::testing::StatementPasses {
+protected:
+    void SetUp() override
+    {
+        StatementPasses::SetUp();
+        std::ifstream map(ZV_KORVANE_MAP);
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
+    }
+
+    int runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
+    {
+        writeBase(variant);
+        std::vector<driver::testing::ProbedPass> passes;
+        return run(phase.program(korvane::testing::statementProgram()),
+                   driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
+    }
+
+    static std::vector<driver::testing::RowEntry> of(const driver::testing::EquationPhase& phase,
+                                                     std::initializer_list<std::int32_t> subms)
+    {
+        std::vector<driver::testing::RowEntry> out;
+        for (const driver::testing::RowEntry& e : phase.entries())
+            for (std::int32_t s : subms)
+                if (e.subm == s) out.push_back(e);
+        return out;
+    }
+};
+
+class KorvaneEquationPhase1920Rows : public KorvaneEquationPhase1920,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// On every base the entries of m00019 and m00020 stay in their blocks, ao
+// and ava of o_powerotp are one computation, and the price entries of the
+// stage links sum to zero in every row.
+TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    ASSERT_EQ(runPhase(GetParam(), phase), 0) << terminalText();
+    ASSERT_TRUE(phase.ran());
+    ASSERT_OK(phase.message());
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> cells;
+    for (const driver::testing::RowEntry& e : phase.entries()) {
+        if (e.equation < 98) continue;
+        ASSERT_GE(e.subm, 694);
+        EXPECT_TRUE(cells.insert({e.subm, e.row, e.component}).second)
+            << "submatrix " << e.subm << " row " << e.row << " component " << e.component;
+    }
+    const auto ao = of(phase, {753});
+    const auto ava = of(phase, {755});
+    ASSERT_EQ(ao.size(), ava.size());
+    for (std::size_t k = 0; k < ao.size(); ++k) {
+        EXPECT_EQ(ao[k].row, ava[k].row);
+        EXPECT_EQ(ao[k].component, ava[k].component);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ao[k].value), std::bit_cast<std::uint32_t>(ava[k].value));
+    }
+    for (const auto& blocks : std::vector<std::initializer_list<std::int32_t>>{
+             {705, 706}, {708, 709}, {713, 715}, {717, 718}, {720, 721}, {726, 727}, {729, 730}}) {
+        std::map<std::int32_t, float> sum;
+        for (const driver::testing::RowEntry& e : of(phase, blocks)) sum[e.row] += e.value;
+        for (const auto& [row, total] : sum) EXPECT_EQ(total, 0.0f) << "submatrix " << *blocks.begin() << " row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The small set of subset 38 emptied after the statement pass: the first
+// routine that takes its fixed element, s00701, stops with the internal
+// error naming the subset, and m00019 after it.
+TEST_F(KorvaneEquationPhase1920, AnEmptySubset38StopsTheFirstRoutineOfItsFixedElement)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    phase.arrange = [] {
+        auto& r = tables::hsinc5();
+        r.ssz(r.ssltsn(38)) = 0;
+    };
+    EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
+    EXPECT_NE(phase.message().trimmed().find("subset 38"), std::string::npos) << phase.message().trimmed();
+    for (const char* line : {"S00701", "M00019"}) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
 }
 
 }  // namespace
