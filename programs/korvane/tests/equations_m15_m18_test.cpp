@@ -91,9 +91,8 @@ const std::vector<SubsetSets>& modelSubsets()
 // The submatrix numbering of the manifest's tables: the first of m00013 is 1.
 constexpr std::int32_t kFirstSubmatrix = 364;
 
-// The drivers whose routines these tests run: the others than m00015 to
-// m00018 for the comparison with the model's stated entries and for the
-// fixed elements m00019 reads.
+// The drivers whose routines these tests run: m00013, m00014 and m00019
+// for the routines before and at the first that reads a fixed element.
 std::vector<const driver::EquationDriver*> testedDrivers()
 {
     return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
@@ -379,8 +378,8 @@ protected:
         return m;
     }
 
-    // Every routine whose entries the model's tables state (m00013 to
-    // m00018): its stored nonzeros against the evaluation of those entries: the same rows, columns and values
+    // Every routine of m00015 to m00018: its stored nonzeros against the
+    // evaluation of the entries the model's tables state for it: the same rows, columns and values
     // bit for bit, in the same order.  The library drops a zero that a
     // merged sum hands over unless KZC is on, so the evaluation's zeros are
     // left out then.  With `direct` every third column is marked "x".
@@ -419,13 +418,15 @@ protected:
             return direct && (h1.colbf(variable) + component) % 3 == 0;
         };
         const standin::testing::RefModel m = model();
+        openStatements(100);
         int compared = 0;
-        for (const driver::EquationDriver* d : testedDrivers())
+        for (const driver::EquationDriver* d :
+             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()})
             for (const driver::EquationRow& row : d->rows) {
                 if (row.kind != driver::EquationRowKind::routine) continue;
                 const std::int32_t k = row.number - kFirstSubmatrix + 1;
-                if (!ev.stated(k)) continue;
                 SCOPED_TRACE("s00" + std::to_string(row.number) + (kzc ? " KZC" : "") + (direct ? " FMRHSC" : ""));
+                ASSERT_TRUE(ev.stated(k)) << "no entries stated";
                 const standin::testing::RefRowsOutcome want = ev.submatrix(k, m, sw);
                 ASSERT_EQ(want.fault, "");
                 ErrMsg err;
@@ -442,9 +443,8 @@ protected:
                         << got[j].value << "; evaluated row " << expected[j].row << " column "
                         << expected[j].column << " value " << expected[j].value;
                 ++compared;
-                if (row.number >= 492) ++comparedHere_;
             }
-        EXPECT_GT(compared, 0);
+        EXPECT_EQ(compared, 53);
     }
 
     bool said(const std::string& piece) const { return this->terminalHas(piece); }
@@ -452,8 +452,7 @@ protected:
     int unit_ = 0;
     int files_ = 0;
     std::map<int, std::vector<int>> equationSets_ = kEquationSets;
-    int comparedHere_ = 0;
-    std::vector<std::string> reported_;   // coefficients whose values an error report wrote   // routines of m00015 to m00018 compared with the model's entries
+    std::vector<std::string> reported_;   // coefficients whose values an error report wrote
 };
 
 class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
@@ -823,7 +822,7 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
     size(8, 3);
     size(9, 3);
     size(10, 4);
-    map(2, {3, 1});
+    map(2, {2, 3});
     map(4, {3, 1, 2});
     map(5, {3, 1});
     map(6, {2, 3});
@@ -839,9 +838,6 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
     c(40, 1, 2) = -0.0f;
     for (bool kzc : {false, true})
         for (bool direct : {false, true}) compareWithReference(ev_, kzc, direct);
-    // The model's tables state the entries of m00013's routines first; the
-    // routines of m00015 to m00018 are compared as their entries come.
-    RecordProperty("m00015_to_m00018_compared", comparedHere_);
 }
 
 // ---- On synthdb's bases ----------------------------------------------------------------
