@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -539,6 +540,63 @@ TEST(EquationTablesM15M18, MapThroughTheModelsSubsets)
             EXPECT_EQ(u.small, it->small);
             EXPECT_EQ(u.big, it->big);
         }
+}
+
+TEST(EquationTablesM15M18, MatchTheManifestsSubmatrices)
+{
+    // Every row of the four tables is the manifest's submatrix of its
+    // number: driver, equation, variable, routine or simple, a simple one's
+    // factor; a routine's tag, its merging, and its arrays those that the
+    // manifest's own statement of its entries names (cNNNNN), in increasing
+    // number.
+    std::ifstream in(manifestDir() + "/simulation/beqs.tsv");
+    ASSERT_TRUE(in) << "no submatrix table";
+    std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() >= 8) rows[kFirstSubmatrix - 1 + std::stoi(f[1])] = f;
+    }
+    int count = 0;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                continue;
+            }
+            ++count;
+            SCOPED_TRACE(r.number);
+            ASSERT_EQ(rows.count(r.number), 1u);
+            const std::vector<std::string>& f = rows.at(r.number);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(equation));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            if (r.kind == driver::EquationRowKind::simple) {
+                EXPECT_EQ(f[4], "simple");
+                EXPECT_EQ(f[6], arrays);
+                continue;
+            }
+            EXPECT_EQ(f[4], "routine");
+            EXPECT_EQ(f[5], std::string(r.tag().data()));
+            EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
+            std::set<std::int32_t> named;
+            for (std::size_t at = f[7].find('c'); at != std::string::npos; at = f[7].find('c', at + 1))
+                if (at + 6 <= f[7].size() && std::all_of(f[7].begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                                         f[7].begin() + static_cast<std::ptrdiff_t>(at + 6),
+                                                         [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+                    named.insert(std::stoi(f[7].substr(at + 1, 5)));
+            std::string stated;
+            for (std::int32_t c : named) stated += (stated.empty() ? "" : ",") + std::to_string(c);
+            EXPECT_EQ(arrays, stated) << f[7];
+        }
+    }
+    EXPECT_EQ(count, 51 + 50 + 51 + 50);
 }
 
 // ---- The divisions -------------------------------------------------------------
