@@ -122,6 +122,22 @@ bool sameBits(const Entry& a, const Entry& b)
            std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value);
 }
 
+// Each row 1 .. `rows` of the blocks' entries together sums to `want`,
+// within the rounding of the entries' magnitude.
+void expectRowSums(std::initializer_list<const std::vector<Entry>*> blocks, std::int32_t rows, double want)
+{
+    for (std::int32_t r = 1; r <= rows; ++r) {
+        double sum = 0.0, magnitude = 0.0;
+        for (const auto* block : blocks)
+            for (const Entry& e : *block)
+                if (e.row == r) {
+                    sum += e.value;
+                    magnitude += std::fabs(e.value);
+                }
+        EXPECT_NEAR(sum, want, 1e-5 * magnitude) << "row " << r;
+    }
+}
+
 // The table row of submatrix `subm` and its equation's row.
 struct Located {
     const driver::EquationRow* row = nullptr;
@@ -845,16 +861,7 @@ TEST_F(EquationsM15M18, GovernmentSharesOfDomesticAndImportedGoodsSumToOnePerReg
     }
     const std::vector<Entry> pm = run(501);
     const std::vector<Entry> pim = run(502);
-    for (std::int32_t r = 1; r <= 2; ++r) {
-        double sum = 0.0, magnitude = 0.0;
-        for (const auto* block : {&pm, &pim})
-            for (const Entry& e : *block)
-                if (e.row == r) {
-                    sum += e.value;
-                    magnitude += std::fabs(e.value);
-                }
-        EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
-    }
+    expectRowSums({&pm, &pim}, 2, 1.0);
 }
 
 // ---- Against the model's equations as stated -------------------------------------------
@@ -995,17 +1002,7 @@ TEST_P(EquationsOnBase, GovernmentSharesSumToOnePerRegion)
     const std::vector<Entry> pm = run(501);
     const std::vector<Entry> pim = run(502);
     ASSERT_FALSE(pm.empty());
-    const std::int32_t regions = tables::hsinc5().ssz(1);
-    for (std::int32_t r = 1; r <= regions; ++r) {
-        double sum = 0.0, magnitude = 0.0;
-        for (const auto* block : {&pm, &pim})
-            for (const Entry& e : *block)
-                if (e.row == r) {
-                    sum += e.value;
-                    magnitude += std::fabs(e.value);
-                }
-        EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
-    }
+    expectRowSums({&pm, &pim}, tables::hsinc5().ssz(1), 1.0);
 }
 
 TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
@@ -1017,15 +1014,7 @@ TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
         SCOPED_TRACE(subm);
         const std::vector<Entry> e = run(subm);
         ASSERT_FALSE(e.empty());
-        for (std::int32_t r = 1; r <= tables::hsinc5().ssz(1); ++r) {
-            double sum = 0.0, magnitude = 0.0;
-            for (const Entry& x : e)
-                if (x.row == r) {
-                    sum += x.value;
-                    magnitude += std::fabs(x.value);
-                }
-            EXPECT_NEAR(sum, -1.0, 1e-5 * magnitude) << "region " << r;
-        }
+        expectRowSums({&e}, tables::hsinc5().ssz(1), -1.0);
     }
 }
 
