@@ -29,6 +29,7 @@
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
+#include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
@@ -37,8 +38,11 @@
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
 #include "services/recfile.hpp"
+#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
@@ -406,6 +410,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path out = fs::path(this->tempDir()) / "korvane-tables";
+        tablesDir_ = out.string();
         fs::create_directories(out);
         for (const char* dir : {"", "/simulation"})
             for (const auto& f : fs::directory_iterator(manifestDir() + dir))
@@ -470,6 +475,7 @@ protected:
     int files_ = 0;
     std::map<int, std::vector<int>> equationSets_ = kEquationSets;
     std::vector<std::string> reported_;   // coefficients whose values an error report wrote
+    std::string tablesDir_;               // the model's tables as loadReference gathered them
 };
 
 class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
@@ -903,6 +909,75 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
     c(40, 1, 2) = -0.0f;
     for (bool kzc : {false, true})
         for (bool direct : {false, true}) compareWithReference(ev_, kzc, direct);
+}
+
+// The record offsets the pair's record map gives the submatrices of
+// `drivers` in the equations group, in file order.
+std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
+{
+    std::ifstream in(map);
+    std::vector<std::int64_t> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3]) != 0) out.push_back(std::stoll(f[0]));
+    }
+    return out;
+}
+
+TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
+{
+    // The pair written from the model's tables, its Statement file at
+    // "BEQS" and past m00013 and m00014: m00015 to m00018, computing or
+    // with the equations switch off, read exactly the records of their 202
+    // submatrices (the routines' groups, the simple ones' "sf" records
+    // through pqcsm2), in order, and nothing more.
+    services::testing::ProcessStart start;
+    start.program = ZV_AXWRITE;
+    start.args = {"--program", "korvane", "--manifest", tablesDir_, "--out", tempPath("pair")};
+    start.directory = tempDir();
+    std::filesystem::create_directories(tempPath("pair"));
+    const auto written = services::testing::runProcess(start);
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::vector<std::int64_t> want =
+        mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
+    for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno, csno);   // no zero divisor
+    ASSERT_FALSE(want.empty());
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+        driver::EquationArguments args;
+        args.equations = 0;   // m00013 and m00014 only read their records
+        for (const driver::EquationDriver* d : {&korvane::m00013Table(), &korvane::m00014Table()})
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+        ASSERT_OK(err);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        args.equations = equations;
+        for (const driver::EquationDriver* d :
+             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err) << terminalText();
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
 }
 
 // ---- On synthdb's bases ----------------------------------------------------------------
