@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "driver/gensubmatrix.hpp"
-#include "programs/korvane/formulakit.hpp"
 
 namespace korvane {
 
@@ -31,13 +30,15 @@ using driver::simple;
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using driver::SubsetUse;
-using kit::mp;
-using kit::n;
 using i32 = std::int32_t;
+
+// P_s(x), read afresh at every use; SSZ(set) as a loop bound.
+i32 mp(i32 subset, i32 x) { return driver::subsetMap(subset, x); }
+std::int64_t n(i32 set) { return driver::setExtent(set); }
 
 // A commodity i of set 3 as a commodity of set 10 (the first argument of
 // qo, pm and ps), through the sectors (subset 4) and subset 10.
-i32 allCommodities(i32 i) { return mp(10, mp(4, i)); }
+i32 commodity(i32 i) { return mp(10, mp(4, i)); }
 // An endowment j of set 7 as a commodity of set 10, through the demanded
 // goods (subset 6) and subset 8.
 i32 endowmentCommodity(i32 j) { return mp(8, mp(6, j)); }
@@ -69,7 +70,7 @@ void governmentShare(SubmatrixCall& c, SubmatrixRows& out, Source source, i32 di
         for (i32 i = 1; i <= n(3); ++i) {
             const float q = out.divide(VGA(i, r), GOVEXP(r), {{"r", 1, r}, {"i", 3, i}}, divNo);
             if (source == Source::domestic)
-                out.put(q * (1.0f - GMSHR(i, r)), pm(allCommodities(i), r));
+                out.put(q * (1.0f - GMSHR(i, r)), pm(commodity(i), r));
             else
                 out.put(q * GMSHR(i, r), pim(i, r));
         }
@@ -83,7 +84,7 @@ void privateUtility(SubmatrixCall& c, SubmatrixRows& out)
     const auto INCPAR = c.view<2>(1);
     const auto CONSHR = c.view<2>(2);
     out.rows({1}, [&](i32 r) {
-        const float s = kit::sum(n(3), [&](i32 i) { return CONSHR(i, r) * INCPAR(i, r); });
+        const float s = driver::sum(n(3), [&](i32 i) { return CONSHR(i, r) * INCPAR(i, r); });
         out.put(-s, r);
     });
 }
@@ -93,7 +94,7 @@ void compositePrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto PMSHR = c.view<2>(1);
     const auto pm = out.components({10, 1});
-    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(-(1.0f - PMSHR(i, r)), pm(allCommodities(i), r)); });
+    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(-(1.0f - PMSHR(i, r)), pm(commodity(i), r)); });
 }
 
 // endw_price, pm: 1 on the endowment's price, rows (j, r).
@@ -131,7 +132,7 @@ void capitalShare(SubmatrixCall& c, SubmatrixRows& out)
     const auto VOA = c.view<2>(1);
     const auto v = out.components({10, 1});
     out.rows({1}, [&](i32 r) {
-        const float total = kit::sum(n(11), [&](i32 g) { return VOA(capitalEndowment(g), r); });
+        const float total = driver::sum(n(11), [&](i32 g) { return VOA(capitalEndowment(g), r); });
         for (i32 h = 1; h <= n(11); ++h) {
             const i32 p = capitalEndowment(h);
             out.put(out.divide(-VOA(p, r), total, {{"r", 1, r}, {"h", 11, h}}, 1), v(p, r));
@@ -226,7 +227,7 @@ void transportPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto VTSUPPSHR = c.view<2>(1);
     const auto pm = out.components({10, 1});
     out.rows({4}, [&](i32 m) {
-        const i32 p = allCommodities(marginGood(m));
+        const i32 p = commodity(marginGood(m));
         for (i32 r = 1; r <= n(1); ++r) out.put(-VTSUPPSHR(m, r), pm(p, r));
     });
 }
@@ -248,7 +249,7 @@ void transportSupply(SubmatrixCall&, SubmatrixRows& out)
 void transportSupplyPrice(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto pm = out.components({10, 1});
-    out.rows({4, 1}, [&](i32 m, i32 r) { out.putConst(1.0f, pm(allCommodities(marginGood(m)), r)); });
+    out.rows({4, 1}, [&](i32 m, i32 r) { out.putConst(1.0f, pm(commodity(marginGood(m)), r)); });
 }
 
 // regsuprice, pm: C00154(i, r) on pm(i, r), rows r.
@@ -257,7 +258,7 @@ void supplyPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto C00154 = c.view<2>(1);
     const auto pm = out.components({10, 1});
     out.rows({1}, [&](i32 r) {
-        for (i32 i = 1; i <= n(3); ++i) out.put(C00154(i, r), pm(allCommodities(i), r));
+        for (i32 i = 1; i <= n(3); ++i) out.put(C00154(i, r), pm(commodity(i), r));
     });
 }
 
@@ -289,7 +290,7 @@ struct Imports {
         const float v = VIWS(i, r, s) * share(i, r, s);
         const float value = sign == Sign::minus ? -v : v;
         switch (target) {
-        case Target::pm: return out.put(value, pm(allCommodities(i), r));
+        case Target::pm: return out.put(value, pm(commodity(i), r));
         case Target::txs:
         case Target::ptrans: return out.put(value, txs(i, r, s));
         case Target::tx: return out.put(value, tx(i, r));
@@ -340,9 +341,9 @@ void gdpPrices(SubmatrixRows& out, const driver::SetView<float, 3>& VIWS, const 
 {
     const auto pm = out.components({10, 1});
     out.rows({1}, [&](i32 r) {
-        for (i32 i = 1; i <= n(3); ++i) out.put(own(i, r), pm(allCommodities(i), r));
+        for (i32 i = 1; i <= n(3); ++i) out.put(own(i, r), pm(commodity(i), r));
         for (i32 s = 1; s <= n(1); ++s)
-            for (i32 i = 1; i <= n(3); ++i) out.merge(VIWS(i, s, r) * FOBSHR(i, s, r), pm(allCommodities(i), s));
+            for (i32 i = 1; i <= n(3); ++i) out.merge(VIWS(i, s, r) * FOBSHR(i, s, r), pm(commodity(i), s));
     });
 }
 void gdpValuePrices(SubmatrixCall& c, SubmatrixRows& out)
@@ -426,7 +427,7 @@ void exportPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto C00154 = c.view<2>(1);
     const auto pm = out.components({10, 1});
-    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(C00154(i, r), pm(allCommodities(i), r)); });
+    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(C00154(i, r), pm(commodity(i), r)); });
 }
 
 // vregim_is and pregim_is: rows (i, s), the entries for r.
@@ -444,7 +445,7 @@ void worldOutput(SubmatrixCall& c, SubmatrixRows& out)
     const auto VOW = c.view<2>(1);
     const auto qo = out.components({10, 1});
     out.rows({3}, [&](i32 i) {
-        const i32 p = allCommodities(i);
+        const i32 p = commodity(i);
         for (i32 r = 1; r <= n(1); ++r) out.put(-VOW(i, r), qo(p, r));
     });
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cctype>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,13 +29,20 @@
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
+#include "harray/recordgroups.hpp"
+#include "harray/splitarrays.hpp"
+#include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
+#include "services/fileclose.hpp"
+#include "services/recfile.hpp"
+#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
@@ -41,6 +50,7 @@
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
+#include "statements/tests/support/tokenlists.hpp"
 
 namespace {
 
@@ -86,12 +96,12 @@ const std::vector<SubsetSets>& modelSubsets()
 // The submatrix numbering of the manifest's tables: the first of m00013 is 1.
 constexpr std::int32_t kFirstSubmatrix = 364;
 
-// The drivers whose routines these tests run: m00013 and m00014 only for
-// the comparison with the model's stated entries.
+// The drivers whose routines these tests run: m00013, m00014 and m00019
+// for the routines before and at the first that reads a fixed element.
 std::vector<const driver::EquationDriver*> testedDrivers()
 {
-    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(),
-            &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()};
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table()};
 }
 
 // The argument sets of the equations with routines here.
@@ -114,6 +124,22 @@ bool sameBits(const Entry& a, const Entry& b)
 {
     return a.row == b.row && a.column == b.column &&
            std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value);
+}
+
+// Each row 1 .. `rows` of the blocks' entries together sums to `want`,
+// within the rounding of the entries' magnitude.
+void expectRowSums(std::initializer_list<const std::vector<Entry>*> blocks, std::int32_t rows, double want)
+{
+    for (std::int32_t r = 1; r <= rows; ++r) {
+        double sum = 0.0, magnitude = 0.0;
+        for (const auto* block : blocks)
+            for (const Entry& e : *block)
+                if (e.row == r) {
+                    sum += e.value;
+                    magnitude += std::fabs(e.value);
+                }
+        EXPECT_NEAR(sum, want, 1e-5 * magnitude) << "row " << r;
+    }
 }
 
 // The table row of submatrix `subm` and its equation's row.
@@ -154,6 +180,11 @@ protected:
             const std::string name = "e" + std::to_string(a.positions[0]);
             text = services::padded(name, 80);
             len = static_cast<std::int32_t>(name.size());
+        };
+        // The report's values of the coefficients named in the expression.
+        statements::statementServices().pqwcvv = [this](std::string_view kind, std::int32_t number, int,
+                                                         std::string_view, std::string_view, ErrMsg&) {
+            reported_.push_back(std::string(kind) + std::to_string(number));
         };
         ErrMsg err;
         tables::allss("p", kSubsets, err);
@@ -280,6 +311,24 @@ protected:
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
 
+    // A statement file whose first group is the token records of a
+    // routine's expression `b`, as the error report reads them.
+    void openStatementsWith(const statements::testing::TokenListBuilder& b)
+    {
+        const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
+        int unit = this->attachFile(path, services::FileStatus::Replace, services::FileAction::Write,
+                                    services::FileForm::Unformatted);
+        const std::vector<std::string> recs = b.texts();
+        ErrMsg err;
+        harray::wr1c1b(unit, recs, 4, 1, static_cast<std::int32_t>(recs.size()), 1000, "    ", err);
+        ASSERT_OK(err);
+        services::IoStatus st;
+        (void)services::closeUnit(unit, true, st);
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                                 services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+    }
+
     template <class... I>
     static float& c(int csno, I... idx)
     {
@@ -350,8 +399,8 @@ protected:
         return m;
     }
 
-    // Every routine whose entries the model's tables state (m00013 to
-    // m00018): its stored nonzeros against the evaluation of those entries: the same rows, columns and values
+    // Every routine of m00015 to m00018: its stored nonzeros against the
+    // evaluation of the entries the model's tables state for it: the same rows, columns and values
     // bit for bit, in the same order.  The library drops a zero that a
     // merged sum hands over unless KZC is on, so the evaluation's zeros are
     // left out then.  With `direct` every third column is marked "x".
@@ -361,6 +410,7 @@ protected:
     {
         namespace fs = std::filesystem;
         const fs::path out = fs::path(this->tempDir()) / "korvane-tables";
+        tablesDir_ = out.string();
         fs::create_directories(out);
         for (const char* dir : {"", "/simulation"})
             for (const auto& f : fs::directory_iterator(manifestDir() + dir))
@@ -390,13 +440,15 @@ protected:
             return direct && (h1.colbf(variable) + component) % 3 == 0;
         };
         const standin::testing::RefModel m = model();
+        openStatements(100);
         int compared = 0;
-        for (const driver::EquationDriver* d : testedDrivers())
+        for (const driver::EquationDriver* d :
+             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()})
             for (const driver::EquationRow& row : d->rows) {
                 if (row.kind != driver::EquationRowKind::routine) continue;
                 const std::int32_t k = row.number - kFirstSubmatrix + 1;
-                if (!ev.stated(k)) continue;
                 SCOPED_TRACE("s00" + std::to_string(row.number) + (kzc ? " KZC" : "") + (direct ? " FMRHSC" : ""));
+                ASSERT_TRUE(ev.stated(k)) << "no entries stated";
                 const standin::testing::RefRowsOutcome want = ev.submatrix(k, m, sw);
                 ASSERT_EQ(want.fault, "");
                 ErrMsg err;
@@ -413,9 +465,8 @@ protected:
                         << got[j].value << "; evaluated row " << expected[j].row << " column "
                         << expected[j].column << " value " << expected[j].value;
                 ++compared;
-                if (row.number >= 492) ++comparedHere_;
             }
-        EXPECT_GT(compared, 0);
+        EXPECT_EQ(compared, 53);
     }
 
     bool said(const std::string& piece) const { return this->terminalHas(piece); }
@@ -423,7 +474,8 @@ protected:
     int unit_ = 0;
     int files_ = 0;
     std::map<int, std::vector<int>> equationSets_ = kEquationSets;
-    int comparedHere_ = 0;   // routines of m00015 to m00018 compared with the model's entries
+    std::vector<std::string> reported_;   // coefficients whose values an error report wrote
+    std::string tablesDir_;               // the model's tables as loadReference gathered them
 };
 
 class EquationsM15M18 : public EquationBench<services::testing::RunFixture> {
@@ -512,6 +564,63 @@ TEST(EquationTablesM15M18, MapThroughTheModelsSubsets)
         }
 }
 
+TEST(EquationTablesM15M18, MatchTheManifestsSubmatrices)
+{
+    // Every row of the four tables is the manifest's submatrix of its
+    // number: driver, equation, variable, routine or simple, a simple one's
+    // factor; a routine's tag, its merging, and its arrays those that the
+    // manifest's own statement of its entries names (cNNNNN), in increasing
+    // number.
+    std::ifstream in(manifestDir() + "/simulation/beqs.tsv");
+    ASSERT_TRUE(in) << "no submatrix table";
+    std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() >= 8) rows[kFirstSubmatrix - 1 + std::stoi(f[1])] = f;
+    }
+    int count = 0;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                continue;
+            }
+            ++count;
+            SCOPED_TRACE(r.number);
+            ASSERT_EQ(rows.count(r.number), 1u);
+            const std::vector<std::string>& f = rows.at(r.number);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(equation));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            if (r.kind == driver::EquationRowKind::simple) {
+                EXPECT_EQ(f[4], "simple");
+                EXPECT_EQ(f[6], arrays);
+                continue;
+            }
+            EXPECT_EQ(f[4], "routine");
+            EXPECT_EQ(f[5], std::string(r.tag().data()));
+            EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
+            std::set<std::int32_t> named;
+            for (std::size_t at = f[7].find('c'); at != std::string::npos; at = f[7].find('c', at + 1))
+                if (at + 6 <= f[7].size() && std::all_of(f[7].begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                                         f[7].begin() + static_cast<std::ptrdiff_t>(at + 6),
+                                                         [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+                    named.insert(std::stoi(f[7].substr(at + 1, 5)));
+            std::string stated;
+            for (std::int32_t c : named) stated += (stated.empty() ? "" : ",") + std::to_string(c);
+            EXPECT_EQ(arrays, stated) << f[7];
+        }
+    }
+    EXPECT_EQ(count, 51 + 50 + 51 + 50);
+}
+
 // ---- The divisions -------------------------------------------------------------
 
 TEST_F(EquationsM15M18, AZeroGlobalInvestmentStopsGlobalinvAtItsFirstRoutine)
@@ -523,13 +632,16 @@ TEST_F(EquationsM15M18, AZeroGlobalInvestmentStopsGlobalinvAtItsFirstRoutine)
     c(57, 1) = 4.0f;
     c(57, 2) = 8.0f;
     c(59, 1) = 0.0f;
+    // The routine's records: -(RORDELTA * REGINV(r)) / GLOBINV.
+    statements::testing::TokenListBuilder b;
+    b.op("-").op("(").cs(36).op("*").cs(57, {statements::testing::I(1)}).op(")").op("/").cs(59);
+    openStatementsWith(b);
     driver::EquationArguments args;
     args.equations = 1;
     ErrMsg err;
     driver::runEquationDriver(korvane::m00016Table(), korvane::storage(), args, err);
-    // The report reads the expression from the routine's token records,
-    // which this file does not hold: it stops with the read's message.
-    EXPECT_TRUE(err.isError());
+    EXPECT_EQ(err.trimmed(), "E-Division by zero") << terminalText();
+    EXPECT_EQ(reported_, (std::vector<std::string>{"cs36", "cs57", "cs59"}));
     EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: S00543)"));
     EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: M00016)"));
     EXPECT_TRUE(said("Division by zero when this is not allowed."));
@@ -567,12 +679,17 @@ TEST_F(EquationsM15M18, AZeroCapitalTotalGivesOneOnItsRowAndRecordsItsFirstEntry
     c(40, 1, 1) = 2.0f;
     c(40, 2, 2) = 1.0f;
     c(40, 1, 2) = -1.0f;
+    using statements::testing::I;
+    statements::testing::TokenListBuilder b;   // -VOA(h, r) / SUM(g, VOA(g, r))
+    b.op("-").cs(40, {I(2), I(1)}).op("/").sum(3, 11).cs(40, {I(3), I(1)}).op("ESUM");
     for (std::int32_t subm : {520, 522}) {
         SCOPED_TRACE(subm);
+        openStatementsWith(b);
         ErrMsg err;
         const std::vector<Entry> e = run(subm, err);
-        EXPECT_TRUE(err.isError());
+        EXPECT_EQ(err.trimmed(), "E-Division by zero") << terminalText();
         EXPECT_TRUE(said("Division by zero when this is not allowed."));
+        EXPECT_TRUE(said("(ERROR RETURN FROM ROUTINE: S00" + std::to_string(subm) + ")"));
         const auto& a = statements::aritherror();
         EXPECT_EQ(a.errorRVal1, -1.0f);   // -VOA(P(1), 2)
         EXPECT_EQ(a.errorRVal2, 0.0f);
@@ -589,7 +706,6 @@ TEST_F(EquationsM15M18, AZeroCapitalTotalGivesOneOnItsRowAndRecordsItsFirstEntry
         EXPECT_TRUE(sameBits(e[1], {1, 1, -2.0f / 3.0f}));
         EXPECT_TRUE(sameBits(e[2], {2, 4, 1.0f}));
         EXPECT_TRUE(sameBits(e[3], {2, 3, 1.0f}));
-        openStatements(10);   // the report stopped inside the routine's records
     }
 }
 
@@ -751,16 +867,7 @@ TEST_F(EquationsM15M18, GovernmentSharesOfDomesticAndImportedGoodsSumToOnePerReg
     }
     const std::vector<Entry> pm = run(501);
     const std::vector<Entry> pim = run(502);
-    for (std::int32_t r = 1; r <= 2; ++r) {
-        double sum = 0.0, magnitude = 0.0;
-        for (const auto* block : {&pm, &pim})
-            for (const Entry& e : *block)
-                if (e.row == r) {
-                    sum += e.value;
-                    magnitude += std::fabs(e.value);
-                }
-        EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
-    }
+    expectRowSums({&pm, &pim}, 2, 1.0);
 }
 
 // ---- Against the model's equations as stated -------------------------------------------
@@ -786,7 +893,7 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
     size(8, 3);
     size(9, 3);
     size(10, 4);
-    map(2, {3, 1});
+    map(2, {2, 3});
     map(4, {3, 1, 2});
     map(5, {3, 1});
     map(6, {2, 3});
@@ -802,9 +909,75 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
     c(40, 1, 2) = -0.0f;
     for (bool kzc : {false, true})
         for (bool direct : {false, true}) compareWithReference(ev_, kzc, direct);
-    // The model's tables state the entries of m00013's routines first; the
-    // routines of m00015 to m00018 are compared as their entries come.
-    RecordProperty("m00015_to_m00018_compared", comparedHere_);
+}
+
+// The record offsets the pair's record map gives the submatrices of
+// `drivers` in the equations group, in file order.
+std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
+{
+    std::ifstream in(map);
+    std::vector<std::int64_t> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3]) != 0) out.push_back(std::stoll(f[0]));
+    }
+    return out;
+}
+
+TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
+{
+    // The pair written from the model's tables, its Statement file at
+    // "BEQS" and past m00013 and m00014: m00015 to m00018, computing or
+    // with the equations switch off, read exactly the records of their 202
+    // submatrices (the routines' groups, the simple ones' "sf" records
+    // through pqcsm2), in order, and nothing more.
+    services::testing::ProcessStart start;
+    start.program = ZV_AXWRITE;
+    start.args = {"--program", "korvane", "--manifest", tablesDir_, "--out", tempPath("pair")};
+    start.directory = tempDir();
+    std::filesystem::create_directories(tempPath("pair"));
+    const auto written = services::testing::runProcess(start);
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::vector<std::int64_t> want =
+        mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
+    for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno, csno);   // no zero divisor
+    ASSERT_FALSE(want.empty());
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+        driver::EquationArguments args;
+        args.equations = 0;   // m00013 and m00014 only read their records
+        for (const driver::EquationDriver* d : {&korvane::m00013Table(), &korvane::m00014Table()})
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+        ASSERT_OK(err);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        args.equations = equations;
+        for (const driver::EquationDriver* d :
+             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err) << terminalText();
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
 }
 
 // ---- On synthdb's bases ----------------------------------------------------------------
@@ -812,8 +985,7 @@ TEST_F(EquationsAgainstReference, EveryStatedRoutineBitForBit)
 // The statement passes run on a base, then the drivers' tables made afresh
 // with the set sizes, the subsets' mappings and every coefficient as pass 1
 // left them: the values the equations are built from in a simulation.
-class EquationsOnBase : public EquationBench<korvane::testing::StatementPasses>,
-                        public ::testing::WithParamInterface<const char*> {
+class EquationsAfterStatementPass : public EquationBench<korvane::testing::StatementPasses> {
 protected:
     void loadBase(const char* variant)
     {
@@ -865,6 +1037,37 @@ protected:
     }
 };
 
+class EquationsOnBase : public EquationsAfterStatementPass, public ::testing::WithParamInterface<const char*> {};
+
+TEST_F(EquationsAfterStatementPass, AnEmptiedFixedElementStopsTheFirstRoutineThatReadsIt)
+{
+    // The small set of subset 38 emptied after the statement pass: the
+    // equation routines run in order, and the first that reads its first
+    // element (spfactprice1's pmesx, s00701) stops with the internal error
+    // naming the subset, before any of its rows.
+    standin::testing::RefRowsEvaluator ev;
+    loadReference(ev);
+    loadBase("micro");
+    tables::hsinc5().ssz(48) = 0;
+    layout();
+    std::int32_t stopped = 0;
+    std::string message;
+    for (const driver::EquationDriver* d : testedDrivers())
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind != driver::EquationRowKind::routine || stopped != 0) continue;
+            ErrMsg err;
+            const std::int32_t before = linear::pqmnz().eqnz;
+            run(r.number, err);
+            if (!err.isError()) continue;
+            stopped = r.number;
+            message = err.trimmed();
+            EXPECT_EQ(linear::pqmnz().eqnz, before);
+        }
+    EXPECT_EQ(stopped, 701);
+    EXPECT_NE(message.find("subset 38"), std::string::npos) << message;
+    EXPECT_TRUE(said("S00701"));
+}
+
 TEST_P(EquationsOnBase, GovernmentSharesSumToOnePerRegion)
 {
     // On a balanced base GOVEXP(r) is the sum of VGA(i, r): the pm and pim
@@ -874,17 +1077,7 @@ TEST_P(EquationsOnBase, GovernmentSharesSumToOnePerRegion)
     const std::vector<Entry> pm = run(501);
     const std::vector<Entry> pim = run(502);
     ASSERT_FALSE(pm.empty());
-    const std::int32_t regions = tables::hsinc5().ssz(1);
-    for (std::int32_t r = 1; r <= regions; ++r) {
-        double sum = 0.0, magnitude = 0.0;
-        for (const auto* block : {&pm, &pim})
-            for (const Entry& e : *block)
-                if (e.row == r) {
-                    sum += e.value;
-                    magnitude += std::fabs(e.value);
-                }
-        EXPECT_NEAR(sum, 1.0, 1e-5 * magnitude) << "region " << r;
-    }
+    expectRowSums({&pm, &pim}, tables::hsinc5().ssz(1), 1.0);
 }
 
 TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
@@ -896,15 +1089,7 @@ TEST_P(EquationsOnBase, CapitalSharesOfTheirOwnTotalSumToMinusOne)
         SCOPED_TRACE(subm);
         const std::vector<Entry> e = run(subm);
         ASSERT_FALSE(e.empty());
-        for (std::int32_t r = 1; r <= tables::hsinc5().ssz(1); ++r) {
-            double sum = 0.0, magnitude = 0.0;
-            for (const Entry& x : e)
-                if (x.row == r) {
-                    sum += x.value;
-                    magnitude += std::fabs(x.value);
-                }
-            EXPECT_NEAR(sum, -1.0, 1e-5 * magnitude) << "region " << r;
-        }
+        expectRowSums({&e}, tables::hsinc5().ssz(1), -1.0);
     }
 }
 
@@ -914,6 +1099,117 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
     loadReference(ev);
     loadBase(GetParam());
     for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
+}
+
+// Two columns of a table of the model's simulation manifest: `value` by
+// the number in `key`.
+std::map<std::int32_t, std::string> manifestColumn(const std::string& file, const char* key, const char* value)
+{
+    std::map<std::int32_t, std::string> out;
+    std::ifstream in(manifestDir() + "/simulation/" + file);
+    std::string line;
+    std::vector<std::string> header;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (header.empty()) {
+            header = f;
+            continue;
+        }
+        const auto at = [&](const char* name) {
+            const auto it = std::find(header.begin(), header.end(), name);
+            const auto k = static_cast<std::size_t>(it - header.begin());
+            return it == header.end() || k >= f.size() ? std::string() : f[k];
+        };
+        if (!at(key).empty()) out[std::stoi(at(key))] = at(value);
+    }
+    return out;
+}
+
+TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
+{
+    // Each row of an equation of m00015 to m00018, its routines' entries
+    // and its simple submatrices' as the model's records give them, sums
+    // to zero when every price and value rises by 1 (x_P) and when every
+    // quantity and value does (x_Q): the model is homogeneous of degree
+    // one, so a swapped sign or a wrong share shows as a residual.  Only
+    // equations whose simple records are all reviewed are held to it; the
+    // others wait for their signs.
+    standin::testing::RefRowsEvaluator ev;
+    loadReference(ev);
+    loadBase(GetParam());
+    const auto cls = manifestColumn("variables.tsv", "vcno", "class");
+    const auto state = manifestColumn("sf.tsv", "subm", "state");
+    ASSERT_FALSE(cls.empty());
+    const standin::testing::RefModel m = model();
+    int held = 0;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+        std::map<std::int32_t, bool> reviewed;
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                reviewed[equation] = true;
+                continue;
+            }
+            const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
+            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
+            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
+            auto add = [&](std::int32_t row, float value) {
+                auto& acc = sums[equation][row];
+                acc[0] += value * xp;
+                acc[1] += value * xq;
+                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
+            };
+            if (r.kind == driver::EquationRowKind::routine) {
+                for (const Entry& e : run(r.number)) add(e.row, e.value);
+                continue;
+            }
+            const std::int32_t k = r.number - kFirstSubmatrix + 1;
+            if (state.count(k) == 0 || state.at(k) != "reviewed") reviewed[equation] = false;
+            const auto out = ev.submatrix(k, m, {});
+            ASSERT_EQ(out.fault, "") << r.number;
+            for (const auto& e : out.entries) add(e.row, e.value);
+        }
+        for (const auto& [eq, rows] : sums) {
+            if (!reviewed[eq]) continue;
+            ++held;
+            for (const auto& [row, acc] : rows) {
+                const double tolerance = 1e-5 * std::max(acc[2], 1.0);
+                EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
+                EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
+            }
+        }
+    }
+    RecordProperty("equations_held", held);
+}
+
+TEST_P(EquationsOnBase, WriteTheRowsOfTheirRoutines)
+{
+    // The rows file of m00015 to m00018's routines on the base, beside the
+    // tests, for the derivation of the simple submatrices' signs: each
+    // entry by equation, submatrix, row, variable and component, in the
+    // order handed over.
+    loadBase(GetParam());
+    std::vector<driver::testing::RowEntry> rows;
+    for (const driver::EquationDriver* d :
+         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) equation = r.number;
+            if (r.kind != driver::EquationRowKind::routine) continue;
+            // A block of zeros has no rows here (RORDELTA 0 empties s00543
+            // and s00544 on the bases).
+            for (const Entry& x : run(r.number)) rows.push_back({equation, r.number, x.row, r.variable, x.column, x.value});
+        }
+    }
+    const std::string name = GetParam();
+    EXPECT_TRUE(driver::testing::writeRowsFile(
+        std::string(ZV_KORVANE_ROWS_DIR) + "/korvane-rows-m15-m18-" + name + ".tsv", name, rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EquationsOnBase, ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"));
