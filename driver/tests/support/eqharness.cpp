@@ -83,12 +83,14 @@ void EquationPhase::run(services::ErrMsg& err)
     // The sizes and bases of the variables and equations at the pass's set
     // sizes, and the column tables over them: every column endogenous and
     // its own left-hand-side column unless `arrange` marked them.
-    r.mmnrow = std::numeric_limits<std::int32_t>::max();
-    r.mmncol = std::numeric_limits<std::int32_t>::max();
-    tables::pqpreq(err);
-    if (err.isError()) return;
-    r.mmnrow = std::max(1, h1.totrow);
-    r.mmncol = std::max(1, h1.totcol);
+    if (sizesFromTables) {
+        r.mmnrow = std::numeric_limits<std::int32_t>::max();
+        r.mmncol = std::numeric_limits<std::int32_t>::max();
+        tables::pqpreq(err);
+        if (err.isError()) return;
+        r.mmnrow = std::max(1, h1.totrow);
+        r.mmncol = std::max(1, h1.totcol);
+    }
     if (r.shenv.extent(1) < r.mmncol) {
         r.mmsbt = 0;
         r.shenv.deallocate();

@@ -60,6 +60,10 @@ public:
     EquationSwitches switches;
     // MCO of the row store; 0: the largest NCP of any variable.
     std::int32_t rowStore = 0;
+    // The sizes and bases of the variables and equations worked out from
+    // the model tables (pqpreq); off, they are taken as they stand (a test
+    // that set them by hand).
+    bool sizesFromTables = true;
 
     bool ran() const { return ran_; }
     const services::ErrMsg& message() const { return message_; }

@@ -25,6 +25,7 @@
 #include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
+#include "programs/korvane/drivers.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
@@ -48,7 +49,7 @@ using driver::testing::LockstepMode;
 using driver::testing::ProbedPass;
 using driver::testing::RowEntry;
 
-// The drivers built so far, in call order.
+// The drivers of these tests, m00013 and m00014, in call order.
 std::vector<const driver::EquationDriver*> builtDrivers() { return {&korvane::m00013Table(), &korvane::m00014Table()}; }
 
 class KorvaneEquations : public korvane::testing::StatementPasses {
@@ -205,6 +206,7 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 // merging routines are those whose entries merge.
 TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
 {
+    const std::vector<const driver::EquationDriver*> all = builtDrivers();
     std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
     if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
     ASSERT_TRUE(in) << "no submatrix table";
@@ -219,7 +221,7 @@ TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
         if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
     }
     std::int32_t count = 0;
-    for (const driver::EquationDriver* d : builtDrivers()) {
+    for (const driver::EquationDriver* d : all) {
         std::int32_t equation = 0;
         for (const driver::EquationRow& r : d->rows) {
             if (r.kind == driver::EquationRowKind::equation) {
@@ -246,6 +248,15 @@ TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
         }
     }
     EXPECT_EQ(count, 73 + 55);
+}
+
+// The program's equation group: m00013 to m00026 in call order, each under
+// its tag.
+TEST(KorvaneEquationTables, GroupCallsTheDriversInOrder)
+{
+    const auto& group = korvane::equationDrivers();
+    for (std::size_t k = 0; k < group.size(); ++k)
+        EXPECT_EQ(group[k].tag, "M000" + std::to_string(13 + k));
 }
 
 // ---- Every routine against the evaluator, on hand-set storage --------------
@@ -366,6 +377,8 @@ protected:
         ASSERT_TRUE(h1.smnd.allocate({kVariables}, 'y'));
         ASSERT_TRUE(h1.neq.allocate({kEquations}, 0));
         ASSERT_TRUE(h1.rowbf.allocate({kEquations}, 0));
+        h1.numvc = kVariables;
+        h1.numeq = kEquations;
         std::int32_t columns = 0;
         for (std::int32_t v = 1; v <= kVariables; ++v) {
             h1.ncp(v) = static_cast<std::int32_t>(ev_.componentCount(model_, v));
@@ -645,6 +658,60 @@ TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
     EXPECT_EQ(a.errorRVal2, 0.0f);
     EXPECT_EQ(o.division.errorCode, 2);
     EXPECT_EQ(o.division.division, 1);
+}
+
+// A driver of the group not built yet stops the run with an internal error
+// rather than leaving its equations out.
+TEST_F(KorvaneSubmatrices, ADriverNotBuiltStopsTheRun)
+{
+    driver::EquationArguments args;
+    ErrMsg err;
+    korvane::equationDrivers()[8].run(args, err);
+    EXPECT_EQ(err.trimmed(), "E-Equation driver M00021 is not built");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00021)")) << terminalText();
+}
+
+// The equations harness on the pair and the hand-set tables: every entry
+// of m00013 and m00014's routines told by its equation, submatrix, row and
+// component, as each routine gives it alone, none in another block, no
+// cell twice; the rows file holds them all.
+TEST_F(KorvaneSubmatrices, HarnessTellsEveryEntryByItsBlock)
+{
+    std::string map;
+    openSimulatingPair(map);
+    ASSERT_FALSE(HasFatalFailure());
+    EquationPhase phase(builtDrivers(), korvane::storage());
+    phase.sizesFromTables = false;
+    ErrMsg err;
+    phase.run(err);
+    ASSERT_OK(err);
+    ASSERT_FALSE(phase.entries().empty());
+    std::map<std::int32_t, std::vector<RefRowEntry>> bySubmatrix;
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> cells;
+    for (const RowEntry& e : phase.entries()) {
+        ASSERT_NE(e.subm, 0) << "equation " << e.equation << " variable " << e.variable;
+        EXPECT_TRUE(cells.insert({e.subm, e.row, e.component}).second) << e.subm;
+        bySubmatrix[e.subm].push_back({e.subm - kFirstSubmatrix + 1, e.row, e.variable, e.component, e.value});
+    }
+    for (const std::int32_t subm : {364, 373, 409, 416, 438, 453, 466, 491}) {
+        SCOPED_TRACE(subm);
+        const auto alone = routine(subm);
+        ASSERT_EQ(bySubmatrix[subm].size(), alone.size());
+        for (std::size_t k = 0; k < alone.size(); ++k) {
+            EXPECT_EQ(bySubmatrix[subm][k].row, alone[k].row);
+            EXPECT_EQ(bySubmatrix[subm][k].component, alone[k].component);
+            EXPECT_TRUE(sameBits(bySubmatrix[subm][k].value, alone[k].value));
+        }
+    }
+    const std::string rows = tempPath("rows.tsv");
+    ASSERT_TRUE(driver::testing::writeRowsFile(rows, "bench", phase.entries()));
+    std::ifstream in(rows);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "base\tequation\tsubm\trow\tvariable\tcomponent\tvalue");
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    EXPECT_EQ(lines, phase.entries().size());
 }
 
 // The same on the Statement file of the pair: m00013 runs to s00373, goes
