@@ -486,9 +486,15 @@ void validateSimulation(const Manifest& m, const Derived& d, ErrMsg& err)
         // entries over that index into one entry of the matrix: never so
         // derived, so only a reviewer may accept it.
         for (auto p : f.coefficientPositions)
-            if (f.state == "auto" && p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
-                             f.variablePositions.end())
-                return violation(m, "C16", what + ": factor index unused by the variable", err);
+            if (p > 0 && std::find(f.variablePositions.begin(), f.variablePositions.end(), p) ==
+                             f.variablePositions.end()) {
+                if (f.state == "auto") return violation(m, "C16", what + ": factor index unused by the variable", err);
+                // The reviewer says what the index does to the entries.
+                if (f.note.empty())
+                    return violation(m, "C16", what + ": an unused factor index, no note", err);
+            }
+        // A review is recorded with what it checked.
+        if (f.state == "reviewed" && f.note.empty()) return violation(m, "C16", what + ": reviewed without a note", err);
     }
     for (const auto& b : m.submatrices) {
         if (!b.simple) continue;

@@ -75,7 +75,9 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
     ASSERT_FALSE(err.isError()) << err.trimmed();
     RefModel m;
     m.ssz.assign(shape.sets.size() + 1, 0);
-    for (const auto& set : shape.sets) m.ssz[static_cast<std::size_t>(set.setno)] = std::clamp(set.size, 1, 4);
+    // Sizes 2 to 6, unlike for neighbouring sets, so that a place of the wrong
+    // set mostly runs outside its extent.
+    for (const auto& set : shape.sets) m.ssz[static_cast<std::size_t>(set.setno)] = 2 + set.setno % 5;
     m.maps.assign(shape.subsets.size() + 1, {});
     for (const auto& x : shape.subsets) {
         auto& map = m.maps[static_cast<std::size_t>(x.ssno)];

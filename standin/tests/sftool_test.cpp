@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "services/core/errmsg.hpp"
+#include "standin/derive.hpp"
 #include "standin/manifest.hpp"
+#include "standin/validate.hpp"
 
 namespace {
 
@@ -80,8 +82,6 @@ protected:
                           "EQDRV\t6\t2\t2\tsimple\t\t\t\tgiven\n"
                           "EQDRV\t7\t2\t4\tsimple\t\t\t\tgiven\n");
         fs::remove(dir_ / "sf.tsv");
-        fs::remove(dir_ / "bupd.tsv");
-        fs::remove(dir_ / "bbsl.tsv");
     }
     void TearDown() override { fs::remove_all(dir_.parent_path()); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
@@ -131,6 +131,41 @@ TEST_F(SfFixture, DerivesMapsSignsAndConflicts)
     ASSERT_FALSE(err.isError()) << err.trimmed();
     EXPECT_NE(slurp(opt.out).find("5\t+\tct\t1.0\t2,1\t\t2,1\t\treviewed\tchecked by hand"), std::string::npos);
     EXPECT_NE(slurp(opt.report).find("5: the review differs from the derivation"), std::string::npos);
+}
+
+TEST_F(SfFixture, TheWriterTakesReviewedRecordsWithTheirNotesOnly)
+{
+    standin::SfToolOptions opt;
+    opt.manifest = dir_.string();
+    opt.out = (dir_ / "sf.tsv").string();
+    ErrMsg err;
+    standin::runSfTool(opt, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    const std::string derived = slurp(opt.out);
+    auto validate = [&](const std::string& sf) {
+        write("sf.tsv", sf);
+        Manifest m;
+        ErrMsg e;
+        standin::loadManifest(dir_.string(), m, e);
+        EXPECT_FALSE(e.isError()) << e.trimmed();
+        standin::Derived d;
+        standin::deriveAll(m, d, e);
+        if (!e.isError()) standin::validate(m, d, e);
+        return e.isError() ? e.trimmed() : std::string();
+    };
+    // The derivation leaves submatrix 3 a conflict: refused.
+    EXPECT_NE(validate(derived).find("sf of submatrix 3 is a conflict"), std::string::npos);
+    // Reviewed without a note: refused; with one: taken.
+    const std::string from = "\tconflict\t";
+    std::string sf = derived;
+    const auto at = sf.find(from);
+    ASSERT_NE(at, std::string::npos);
+    const auto end = sf.find('\t', at + from.size());
+    sf.replace(at, end - at, "\treviewed\t");
+    EXPECT_NE(validate(sf).find("an unused factor index, no note"), std::string::npos) << validate(sf);
+    sf = derived;
+    sf.replace(at, end - at, "\treviewed\tSHR's REG is the row's own region: one entry per row, no sum");
+    EXPECT_EQ(validate(sf), "");
 }
 
 TEST_F(SfFixture, RowsFileFaultsNameTheLine)

@@ -364,9 +364,16 @@ TEST(Validate, SimulationTablesFitTogether)
         m.simple[1].innerSets = {1};
         m.simple[1].coefficientPositions = {3};
         m.simple[1].state = "reviewed";
+        m.simple[1].note = "PRICE summed over the inner region index";
         ErrMsg err;
         check(m, err);
         EXPECT_OK(err);
+        // Only with a note saying what the index does.
+        m.simple[1].note.clear();
+        ErrMsg noNote;
+        check(m, noNote);
+        EXPECT_TRUE(noNote.startsWith("E-C16 toy-sim: sf of submatrix 2: an unused factor index, no note"))
+            << noNote.trimmed();
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
