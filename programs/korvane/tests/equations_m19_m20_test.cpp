@@ -34,13 +34,17 @@
 #include "driver/gensubmatrix.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genmodel.hpp"
+#include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
@@ -90,6 +94,15 @@ const std::map<int, std::vector<int>> kEquationSets = {
     {119, {12, 2}},      {120, {12, 2}},      {121, {12, 2}},
 };
 
+// The drivers from the first equation driver to m00020, in call order: the
+// Statement file is read from "BEQS" on, so that every earlier driver must
+// read its records first.
+std::vector<const driver::EquationDriver*> throughM00020()
+{
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+}
+
 // Every set of size 2, every subset mapping its small set onto the
 // positions 1, 2 of its big set, every coefficient allocated and zero,
 // FMRHSC and KZC 0, until a test says otherwise.
@@ -120,7 +133,7 @@ protected:
             r.ssltsn(s) = 1;
             r.ssbgsn(s) = 1;
         }
-        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const driver::EquationDriver* d : throughM00020())
             for (const driver::SubsetUse& u : d->subsets) {
                 r.ssltsn(u.subset) = u.small;
                 r.ssbgsn(u.subset) = u.big;
@@ -283,6 +296,20 @@ protected:
                 a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
             }
         }
+    }
+
+    // The model's simulation tables over those of the data program, in one
+    // folder (for the evaluator and the pair's writer).
+    std::string modelTables()
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path(tempDir()) / "korvane-tables";
+        fs::create_directories(dir);
+        for (const std::string sub : {"", "/simulation"})
+            for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + sub))
+                if (f.path().extension() == ".tsv")
+                    fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+        return dir.string();
     }
 
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
@@ -713,18 +740,9 @@ struct RowsCase {
 
 TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 {
-    // The model's simulation tables beside those of the data program, in
-    // one folder for the evaluator.
-    namespace fs = std::filesystem;
-    const fs::path tablesDir = fs::path(tempDir()) / "korvane-tables";
-    fs::create_directories(tablesDir);
-    for (const std::string dir : {"", "/simulation"})
-        for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + dir))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), tablesDir / f.path().filename(), fs::copy_options::overwrite_existing);
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
-    ASSERT_TRUE(ev.load(tablesDir.string(), fault)) << fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
     // The tables number the submatrices of the equation drivers from 1.
     constexpr std::int32_t kBefore = 363;
     bool stated = false;
@@ -849,16 +867,78 @@ TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
     EXPECT_EQ(linear::pqmnz().eqnz, 0);
 }
 
-// ---- In the equation phase after the statement passes ------------------------------------
+// ---- Lockstep over "BEQS" ---------------------------------------------------------------
 
-// The drivers from the first equation driver to m00020, in call order: the
-// Statement file is read from "BEQS" on, so that every earlier driver must
-// read its records first.
-std::vector<const driver::EquationDriver*> throughM00020()
+// The record offsets the pair's record map gives the submatrices of m00019
+// and m00020 in the equations group, in file order.
+std::vector<std::int64_t> recordsOfM19M20(const std::string& map)
 {
-    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
-            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+    std::ifstream in(map);
+    std::vector<std::int64_t> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        if (f.size() >= 4 && f[2] == "BEQS" && (f[3] == "M00019" || f[3] == "M00020")) out.push_back(std::stoll(f[0]));
+    }
+    return out;
 }
+
+// On the pair written from the model's tables, past the earlier drivers
+// (which only read their records), m00019 and m00020 read exactly the
+// records of their 107 submatrices (the routines' groups, the simple
+// ones' "sf" records through pqcsm2), in order and nothing more, computing
+// or with the equations switch off.
+TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
+{
+    services::testing::ProcessStart start;
+    start.program = ZV_AXWRITE;
+    start.args = {"--program", "korvane", "--manifest", modelTables(), "--out", tempPath("pair")};
+    start.directory = tempDir();
+    std::filesystem::create_directories(tempPath("pair"));
+    const auto written = services::testing::runProcess(start);
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::vector<std::int64_t> want = recordsOfM19M20(tempPath("pair/korvane.axs.map"));
+    ASSERT_FALSE(want.empty());
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+        driver::EquationArguments args;
+        const std::vector<const driver::EquationDriver*> all = throughM00020();
+        for (std::size_t k = 0; k + 2 < all.size(); ++k) driver::runEquationDriver(*all[k], korvane::storage(), args, err);
+        ASSERT_OK(err);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        args.equations = equations;
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err) << terminalText();
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+// ---- In the equation phase after the statement passes ------------------------------------
 
 class KorvaneEquationPhase1920 : public korvane::testing::StatementPasses {
 protected:
