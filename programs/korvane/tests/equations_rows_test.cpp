@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
 #include "harray/recordgroups.hpp"
+#include "manref/install.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
@@ -30,6 +32,7 @@
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -84,6 +87,10 @@ protected:
 };
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit, but any NaN equals any NaN: which operand's NaN an
+// operation passes on (and so its sign) is the compiler's choice, since it
+// may swap the operands of a product or a sum.
+bool sameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || sameBits(a, b); }
 
 // Two submatrices of one equation whose values are equal (or negatives)
 // entry by entry, row by row: the same count in every row, and the same
@@ -265,7 +272,8 @@ TEST(KorvaneEquationTables, GroupCallsTheDriversInOrder)
 // through non-trivial, every coefficient a value of its own (and some
 // zeros): each routine runs alone through the kit's frame into the real
 // pqanz2, and its nonzeros, in order, must be those that the evaluator
-// expands from the equation as written (beqs.tsv's "entries"), bit for bit.
+// expands from the equation as written (beqs.tsv's "entries"), bit for bit:
+// with KZC off and on, and under FMRHSC with columns marked "x".
 
 using services::ErrMsg;
 using standin::testing::RefModel;
@@ -391,8 +399,16 @@ protected:
             h1.rowbf(e) = rows;
             rows += h1.neq(e);
         }
+        // Under FMRHSC a column in three is exogenous and not shocked ("x"),
+        // the others endogenous, each its own left-hand-side column.
         r.shenv.deallocate();
+        r.lhsmap.deallocate();
         ASSERT_TRUE(r.shenv.allocate({columns + 1, 1}, 'n'));
+        ASSERT_TRUE(r.lhsmap.allocate({columns + 1}, 0));
+        for (std::int32_t c = 1; c <= columns + 1; ++c) {
+            r.lhsmap(c) = c;
+            if (c % 3 == 0) r.shenv(c, 1) = 'x';
+        }
         r.mmncol = columns + 1;
         std::int32_t largest = 1;
         for (std::int32_t v = 1; v <= kVariables; ++v) largest = std::max(largest, h1.ncp(v));
@@ -409,11 +425,13 @@ protected:
         std::vector<std::byte> body(4, std::byte{' '});
         services::putInt32(body, 1);
         b.raw(body);
-        const std::string path = tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + ".axs");
+        const std::string path =
+            tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + (fmrhsc_ ? "f" : "") + ".axs");
         EXPECT_TRUE(b.write(path));
         blocks::pqun1()(blocks::un1::kAuxStatement) =
             attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         tables::hsinc1().kzc = kzc ? 1 : 0;
+        tables::hsinc1().fmrhsc = fmrhsc_ ? 1 : 0;
         linear::pqmnz().eqnz = 0;
         statements::aritherror() = statements::Aritherror{};
         const driver::EquationRow rows[] = {eq, row};
@@ -457,6 +475,10 @@ protected:
     {
         RefRowSwitches sw;
         sw.kzc = kzc;
+        sw.fmrhsc = fmrhsc_;
+        sw.excluded = [](std::int32_t v, std::int64_t c) {
+            return tables::hsinc5().shenv(tables::hsinc1().colbf(v) + static_cast<std::int32_t>(c), 1) == 'x';
+        };
         o = ev_.submatrix(subm - kFirstSubmatrix + 1, model_, sw);
         std::vector<RefRowEntry> out;
         for (const RefRowEntry& e : o.entries)
@@ -508,8 +530,62 @@ protected:
         return out;
     }
 
+    // Every routine the evaluator has entries for, alone, against them:
+    // with KZC off and on, and under FMRHSC.  The number compared.
+    int compareStated()
+    {
+        int compared = 0;
+        for (const driver::EquationDriver* d : builtDrivers()) {
+            const driver::EquationRow* eq = nullptr;
+            for (const driver::EquationRow& row : d->rows) {
+                if (row.kind == driver::EquationRowKind::equation) eq = &row;
+                if (row.kind != driver::EquationRowKind::routine) continue;
+                const std::int32_t subm = row.number - kFirstSubmatrix + 1;
+                if (!ev_.stated(subm)) continue;
+                for (const auto& [kzc, fmrhsc] : {std::pair{false, false}, {true, false}, {false, true}}) {
+                    fmrhsc_ = fmrhsc;
+                    SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : "") + (fmrhsc ? " FMRHSC" : ""));
+                    ErrMsg err;
+                    const auto got = run(*eq, row, kzc, err);
+                    standin::testing::RefRowsOutcome o;
+                    const auto want = expected(row.number, kzc, o);
+                    EXPECT_TRUE(o.fault.empty()) << o.fault;
+                    EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
+                    EXPECT_EQ(got.size(), want.size());
+                    for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
+                        EXPECT_EQ(got[k].row, want[k].row) << k;
+                        EXPECT_EQ(got[k].component, want[k].component) << k;
+                        EXPECT_TRUE(sameValue(got[k].value, want[k].value))
+                            << k << ": " << got[k].value << " " << want[k].value;
+                    }
+                }
+                ++compared;
+            }
+        }
+        return compared;
+    }
+
+    // Special values in every coefficient, in storage and model alike: -0,
+    // NaN, +inf and -inf at their own places.
+    void specialValues()
+    {
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) {
+            auto& a = korvane::storage().real(c);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                float& x = a.data()[k];
+                const std::int64_t at = c + k;
+                if (at % 11 == 0) x = -0.0f;
+                else if (at % 13 == 0) x = std::numeric_limits<float>::quiet_NaN();
+                else if (at % 17 == 0) x = std::numeric_limits<float>::infinity();
+                else if (at % 19 == 0) x = -std::numeric_limits<float>::infinity();
+                model_.arrays[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = x;
+            }
+        }
+    }
+
     RefRowsEvaluator ev_;
     RefModel model_;
+    bool fmrhsc_ = false;   // FMRHSC of the runs
 };
 
 // Lockstep over "BEQS": m00013 and m00014, computing or with the equations
@@ -546,34 +622,19 @@ TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
 
 TEST_F(KorvaneSubmatrices, EveryStatedRoutineGivesTheEvaluatorsRows)
 {
-    int compared = 0;
-    for (const driver::EquationDriver* d : builtDrivers()) {
-        const driver::EquationRow* eq = nullptr;
-        for (const driver::EquationRow& row : d->rows) {
-            if (row.kind == driver::EquationRowKind::equation) eq = &row;
-            if (row.kind != driver::EquationRowKind::routine) continue;
-            const std::int32_t subm = row.number - kFirstSubmatrix + 1;
-            if (!ev_.stated(subm)) continue;
-            for (bool kzc : {false, true}) {
-                SCOPED_TRACE(std::string(row.tag().data()) + (kzc ? " KZC" : ""));
-                ErrMsg err;
-                const auto got = run(*eq, row, kzc, err);
-                standin::testing::RefRowsOutcome o;
-                const auto want = expected(row.number, kzc, o);
-                ASSERT_TRUE(o.fault.empty()) << o.fault;
-                EXPECT_EQ(o.division.errorCode == 0, !err.isError()) << err.trimmed();
-                EXPECT_EQ(got.size(), want.size());
-                for (std::size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-                    EXPECT_EQ(got[k].row, want[k].row) << k;
-                    EXPECT_EQ(got[k].component, want[k].component) << k;
-                    EXPECT_TRUE(sameBits(got[k].value, want[k].value)) << k << ": " << got[k].value << " " << want[k].value;
-                }
-            }
-            ++compared;
-        }
-    }
     // m00013's 43 routines at least.
-    EXPECT_GE(compared, 43);
+    EXPECT_GE(compareStated(), 43);
+}
+
+// The same with -0, NaN and infinities in the coefficients: the values are
+// compared bit for bit; the problems they raise are warnings here, so that
+// every routine goes on to its end.
+TEST_F(KorvaneSubmatrices, SpecialValuesGiveTheEvaluatorsRowsToo)
+{
+    specialValues();
+    services::zvbas1().arithmeticproblemfatal = false;
+    manref::install();
+    EXPECT_GE(compareStated(), 43);
 }
 
 // The routines of one computation, row by row: mktcldom's qo is the
