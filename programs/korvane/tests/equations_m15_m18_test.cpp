@@ -1,10 +1,15 @@
-// korvane's equation drivers m00015 to m00018 on small hand-made storage:
-// each routine run through the kit's frame into the real pqanz2, the
-// nonzeros read back from the nonzero arrays.  The exact cases of their
-// divisions (GLOBINV zero, a zero capital total D(r)), the routines the
-// model computes the same way in two equations, the merge of the two terms
-// of a GDP row, the subset shapes the drivers were written for, and the
-// balance a budget-share row must keep.
+// korvane's equation drivers m00015 to m00018: each routine run through the
+// kit's frame into the real pqanz2, its nonzeros read back from the nonzero
+// arrays, on small hand-made storage and on synthdb's bases after the
+// statement passes.  The tables against the model's submatrices and
+// subsets; the exact cases of the divisions (GLOBINV zero, a zero capital
+// total D(r)) and of empty sets, constants and skips; the routines the
+// model computes the same way in two equations; the merge of a region's own
+// trade; every routine against the reference evaluation of the entries the
+// model states, bit for bit, with zero divisors, signed zeros, NaN and
+// infinities; the drivers' lockstep over "BEQS"; the subset shapes and an
+// emptied fixed element; the balances and the homogeneity the rows keep;
+// and the rows file of the bases for the review of the simple submatrices.
 #include "programs/korvane/equations.hpp"
 
 #include <gtest/gtest.h>
