@@ -51,6 +51,7 @@
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -75,18 +76,20 @@ struct SubmatrixCall;
 using SubmatrixFn = void (*)(SubmatrixCall& call, SubmatrixRows& out);
 
 // The coefficient arrays a routine is passed, in the order passed (at most
-// eight); a simple submatrix's factor is a list of one, or none for a
+// ten); a simple submatrix's factor is a list of one, or none for a
 // constant entry.
 struct CoefficientList {
     std::int32_t count = 0;
-    std::array<std::int32_t, 8> csnos{};
+    std::array<std::int32_t, 10> csnos{};
 
     constexpr CoefficientList() = default;
     constexpr CoefficientList(std::initializer_list<std::int32_t> list)
     {
         for (std::int32_t c : list) {
-            if (count < static_cast<std::int32_t>(csnos.size())) csnos[static_cast<std::size_t>(count)] = c;
-            ++count;
+            // A longer list would be read past the room: in a driver's
+            // constant table that is an error of the build.
+            if (count == static_cast<std::int32_t>(csnos.size())) throw std::length_error("too many arrays passed");
+            csnos[static_cast<std::size_t>(count++)] = c;
         }
     }
     constexpr std::span<const std::int32_t> list() const

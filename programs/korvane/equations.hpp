@@ -19,4 +19,15 @@ const driver::EquationDriver& m00014Table();
 
 // ---- The tables of the later drivers (one line each) ----
 
+// m00015 to m00018 (equations_m15_m18.cpp): utility to rorglobal, globalinv
+// to phhldindex, vgdp_r to vwldex, vwldout to qwldout.
+const driver::EquationDriver& m00015Table();
+const driver::EquationDriver& m00016Table();
+const driver::EquationDriver& m00017Table();
+const driver::EquationDriver& m00018Table();
+
+// m00019 and m00020 (equations_m19_m20.cpp): tradebal_i to lintfdtfm, linktfdtfm2 to o_powerofunsct.
+const driver::EquationDriver& m00019Table();
+const driver::EquationDriver& m00020Table();
+
 }  // namespace korvane

@@ -1,0 +1,1031 @@
+// The submatrix routines of korvane's equation drivers m00019 and m00020 on
+// small hand-made storage: the drivers' tables against the model's counts,
+// the exact cases of the stage links (first stage, later stages, stages past
+// set 18, a stage mapped onto itself), the routines that compute the same
+// entries for different variables or members, the price homogeneity of the
+// stage-link equations, and the checks that turn an unsafe fixed element,
+// mapping or subset into an internal error.
+//
+// Every routine runs through the frame with its own record group on the
+// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
+// are the routine's row and component.
+#include "programs/korvane/equations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "harray/recordgroups.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/core/bytes.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/recordprobe.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using services::ErrMsg;
+
+constexpr int kSets = 61;
+constexpr int kSubsets = 76;
+constexpr int kSlots = 8;   // mapping slots per subset
+constexpr int kEquations = 121;
+
+// One nonzero handed to pqanz2: value, row, column.
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int32_t column;
+};
+bool operator==(const Entry& a, const Entry& b)
+{
+    return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) && a.row == b.row &&
+           a.column == b.column;
+}
+void PrintTo(const Entry& e, std::ostream* os) { *os << "(" << e.value << ", " << e.row << ", " << e.column << ")"; }
+using Entries = std::vector<Entry>;
+
+// The argument sets of the variables and equations of the two drivers.
+const std::map<int, std::vector<int>> kVariableSets = {
+    {1, {10, 1}},      {36, {10, 1}},    {38, {7, 8, 1}},   {50, {10, 1}},        {51, {3, 1}},
+    {61, {7, 8, 1}},   {76, {8, 1}},     {77, {8, 1}},      {78, {7, 8, 1}},      {79, {3, 8, 1}},
+    {80, {8, 1}},      {88, {3, 8, 1}},  {89, {3, 8, 1}},   {95, {1}},            {96, {1}},
+    {97, {3, 1}},      {98, {3, 1}},     {131, {3, 8, 1, 17}}, {132, {3, 8, 1, 17}}, {133, {7, 8, 1, 18}},
+    {136, {7, 1, 17}}, {137, {3, 8, 1}}, {138, {3, 1, 17}}, {139, {3, 8, 1}},     {140, {3, 1, 17}},
+    {145, {3, 2}},     {146, {3, 2}},    {147, {3, 2}},     {148, {12, 2}},       {149, {12, 2}},
+    {150, {12, 2}},
+};
+const std::map<int, std::vector<int>> kEquationSets = {
+    {98, {3, 1}},        {99, {1}},           {100, {7, 8, 1}},     {101, {7, 8, 1, 17}}, {102, {7, 12, 1}},
+    {103, {7, 16, 1}},   {105, {3, 8, 1}},    {106, {3, 12, 1, 17}}, {107, {3, 16, 1, 17}}, {108, {3, 8, 1}},
+    {109, {3, 12, 1, 17}}, {110, {3, 16, 1, 17}}, {111, {7, 8, 1}}, {112, {21, 12, 2}},   {113, {21, 12, 2}},
+    {114, {21, 2, 17}},  {115, {21, 2, 17}},  {116, {2}},           {117, {3, 2}},        {118, {3, 2}},
+    {119, {12, 2}},      {120, {12, 2}},      {121, {12, 2}},
+};
+
+// The drivers from the first equation driver to m00020, in call order: the
+// Statement file is read from "BEQS" on, so that every earlier driver must
+// read its records first.
+std::vector<const driver::EquationDriver*> throughM00020()
+{
+    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+}
+
+// Every set of size 2, every subset mapping its small set onto the
+// positions 1, 2 of its big set, every coefficient allocated and zero,
+// FMRHSC and KZC 0, until a test says otherwise.
+class KorvaneEquations1920 : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
+        blocks::pqbas1().ispqprog = 1;
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        tables::allvc(korvane::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+        reset();
+    }
+
+    // The sizes, mappings and switches a case starts from.
+    void reset()
+    {
+        auto& r = tables::hsinc5();
+        for (int s = 1; s <= kSets; ++s) size(s, 2);
+        for (int s = 1; s <= kSubsets; ++s) {
+            map(s, {1, 2});
+            r.ssltsn(s) = 1;
+            r.ssbgsn(s) = 1;
+        }
+        for (const driver::EquationDriver* d : throughM00020())
+            for (const driver::SubsetUse& u : d->subsets) {
+                r.ssltsn(u.subset) = u.small;
+                r.ssbgsn(u.subset) = u.big;
+            }
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        prepared_ = false;
+        groupsLeft_ = 0;
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+
+    // Subset s maps position p of its small set to positions[p - 1].
+    static void map(int s, std::initializer_list<std::int32_t> positions)
+    {
+        auto& r = tables::hsinc5();
+        r.ssmpst(s) = (s - 1) * kSlots + 1;
+        int k = 0;
+        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+    }
+
+    // The tables a pass gives after the sizes are set: every coefficient
+    // allocated over them (zero), each variable's NCP and each equation's
+    // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
+    void prepare()
+    {
+        ErrMsg err;
+        auto& r = tables::hsinc5();
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+            korvane::storage().real(c).deallocate();
+            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
+            ASSERT_OK(err);
+        }
+        auto& h1 = tables::hsinc1();
+        std::int64_t largest = 1;
+        for (int v = 1; v <= korvane::kNumVariables; ++v) {
+            h1.ncp(v) = 1;
+            h1.colbf(v) = 0;
+            h1.smnd(v) = 'y';
+        }
+        for (const auto& [v, sets] : kVariableSets) {
+            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
+            largest = std::max<std::int64_t>(largest, h1.ncp(v));
+        }
+        for (int e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = 1;
+            h1.rowbf(e) = 0;
+        }
+        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        auto& store = tables::hsinc5b();
+        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+        store.ent.deallocate();
+        const auto room = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
+        ASSERT_TRUE(store.icn.allocate({room}, 0));
+        ASSERT_TRUE(store.adr.allocate({room}, 0));
+        ASSERT_TRUE(store.lrw.allocate({room}, 0));
+        store.mco = room;
+        auto& sim = tables::hsinc5();
+        sim.shenv.deallocate();
+        sim.mmncol = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
+        // Under FMRHSC an endogenous column keeps its number on the left.
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+
+    static std::int64_t product(const std::vector<int>& sets)
+    {
+        std::int64_t p = 1;
+        for (int s : sets) p *= tables::hsinc5().ssz(s);
+        return p;
+    }
+
+    // The table row of submatrix `subm` and its equation's row.
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    // Runs routine `subm` on a statement file of its one record group and
+    // returns the nonzeros it handed over, in order.
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
+        if (row == nullptr) return {};
+        // One statement file of many groups serves the runs of a case: each
+        // routine reads past one.
+        if (groupsLeft_ == 0) {
+            openStatements(kGroups);
+            groupsLeft_ = kGroups;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{korvane::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err);
+        return out;
+    }
+
+    void openStatements(int groups)
+    {
+        tables::testing::StatementFileBuilder b;
+        for (int g = 0; g < groups; ++g) {
+            std::vector<std::byte> body(4, std::byte{' '});
+            services::putInt32(body, 1);
+            b.raw(body);
+        }
+        const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
+        ASSERT_TRUE(b.write(path));
+        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+    }
+
+    template <class... I>
+    static float& c(int csno, I... idx)
+    {
+        return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+    }
+    // Values in [1, 2), different in every array and element, with every
+    // bit of the fraction in use: products and sums of them round, so that
+    // another grouping of the same operands gives another value.
+    static void fillDistinct(std::initializer_list<int> csnos)
+    {
+        for (int csno : csnos) {
+            auto& a = korvane::storage().real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+
+    // The model's simulation tables over those of the data program, in one
+    // folder (for the evaluator and the pair's writer).
+    std::string modelTables()
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path(tempDir()) / "korvane-tables";
+        fs::create_directories(dir);
+        for (const std::string sub : {"", "/simulation"})
+            for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + sub))
+                if (f.path().extension() == ".tsv")
+                    fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+        return dir.string();
+    }
+
+    // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
+    // and 21 of three elements, the mappings not the identity.
+    static void unequalSizes()
+    {
+        for (int set : {1, 7, 17, 18, 21}) size(set, 3);
+        map(1, {2, 1});
+        map(4, {2, 1});
+        map(6, {1, 2, 2});
+        map(10, {2, 1});
+        map(12, {2, 1});
+        map(17, {1, 2});
+        map(18, {3, 1, 2});
+        map(21, {2, 1, 1});
+        map(25, {3, 1});
+        map(28, {2, 3});
+        map(31, {1, 3});
+        map(38, {2});
+        map(39, {3});
+        map(40, {2});
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s = 1; s <= kSubsets; ++s) {
+            const std::int32_t small = r.ssz(r.ssltsn(s));
+            for (std::int32_t x = 1; x <= std::min(small, kSlots); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
+        }
+        m.arrays.assign(korvane::kNumCoefficients + 1, {});
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+            const auto& a = korvane::storage().real(c);
+            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+
+    static constexpr int kGroups = 400;
+    bool prepared_ = false;
+    int groupsLeft_ = 0;
+    int unit_ = 0;
+    int files_ = 0;
+};
+
+// Entries of one row, in order.
+Entries inRow(const Entries& all, std::int32_t row)
+{
+    Entries r;
+    for (const Entry& e : all)
+        if (e.row == row) r.push_back(e);
+    return r;
+}
+
+// ---- The tables ---------------------------------------------------------------
+
+struct Shape {
+    const driver::EquationDriver& (*driver)();
+    int first;
+    int count;
+    int equations;
+    int routines;
+    int simple;
+    int constants;
+    int merging;
+};
+
+TEST_F(KorvaneEquations1920, TheTablesHoldTheModelsSubmatricesInOrder)
+{
+    const Shape shapes[] = {
+        {&korvane::m00019Table, 694, 50, 16, 32, 18, 16, 7},
+        {&korvane::m00020Table, 744, 57, 8, 53, 4, 3, 7},
+    };
+    for (const Shape& s : shapes) {
+        const driver::EquationDriver& d = s.driver();
+        SCOPED_TRACE(std::string(d.tag));
+        int next = s.first;
+        int equations = 0;
+        int routines = 0;
+        int simple = 0;
+        int constants = 0;
+        int merging = 0;
+        int lastEquation = 0;
+        for (const EquationRow& r : d.rows) {
+            if (r.kind == EquationRowKind::equation) {
+                ++equations;
+                EXPECT_GT(r.number, lastEquation) << r.name;
+                lastEquation = r.number;
+                continue;
+            }
+            EXPECT_EQ(r.number, next++);
+            if (r.kind == EquationRowKind::routine) {
+                ++routines;
+                merging += r.merging ? 1 : 0;
+                EXPECT_TRUE(r.routine != nullptr) << r.number;
+                EXPECT_TRUE(kVariableSets.count(r.variable)) << r.number;
+                EXPECT_LE(r.arrays.count, static_cast<std::int32_t>(r.arrays.csnos.size())) << r.number;
+                EXPECT_TRUE(std::is_sorted(r.arrays.list().begin(), r.arrays.list().end())) << r.number;
+            } else {
+                ++simple;
+                constants += r.arrays.count == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(next - s.first, s.count);
+        EXPECT_EQ(equations, s.equations);
+        EXPECT_EQ(routines, s.routines);
+        EXPECT_EQ(simple, s.simple);
+        EXPECT_EQ(constants, s.constants);
+        EXPECT_EQ(merging, s.merging);
+    }
+    EXPECT_EQ(std::string(find(761).first->tag().data()), "S00761");
+    EXPECT_EQ(find(761).first->arrays.count, 10);   // the largest list passed
+}
+
+// ---- Exact cases -----------------------------------------------------------------
+
+struct ExactCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;   // sizes, mappings and switches
+    std::function<void()> data;    // the arrays' values, after their allocation
+    std::function<void(const Entries&)> check;
+};
+
+TEST_F(KorvaneEquations1920, ExactCases)
+{
+    auto& h1 = tables::hsinc1();
+    // Rows of spfactprice2 and the stage links are (., ., ., q) over sizes 2:
+    // row = 1 + (s-1) + 2 (n-1) + 4 (p-1) + 8 (q-1).
+    const ExactCase cases[] = {
+        {"s00703, q = 1 and q = 2 mapped to stages 2 and 1: 1 there, -1 on the stage itself", 703,
+         [] { map(18, {2, 1}); }, [] {},
+         [](const Entries& e) {
+             // Row 1 is (1, 1, 1, 1): columns (1, 1, 1, l) are 1 + 8 (l - 1).
+             EXPECT_EQ(inRow(e, 1), (Entries{{1.0f, 1, 9}, {-1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 1}, {-1.0f, 9, 9}}));
+             EXPECT_EQ(e.size(), 32u);
+         }},
+        {"s00703, map_18(q) = q: the two merge into a 0, which the collector drops", 703, [] {}, [] {},
+         [](const Entries& e) { EXPECT_TRUE(e.empty()); }},
+        {"s00703, map_18(q) = q with KZC: the merged 0 first, the other stage's +0 after", 703,
+         [&h1] { h1.kzc = 1; }, [] {},
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{0.0f, 1, 1}, {0.0f, 1, 9}}));
+             EXPECT_EQ(inRow(e, 16), (Entries{{0.0f, 16, 16}, {0.0f, 16, 8}}));
+             EXPECT_EQ(e.size(), 32u);
+         }},
+        {"s00703, q past set 18: the 1 alone", 703,
+         [] {
+             size(17, 3);
+             size(18, 2);
+             map(18, {1, 2, 2});
+         },
+         [] {},
+         [](const Entries& e) {
+             // Row 17 is (1, 1, 1, 3); its first entry is on stage map_18(3) = 2.
+             EXPECT_EQ(inRow(e, 17), (Entries{{1.0f, 17, 9}}));
+         }},
+        {"s00703 with KZC: every stage's entry, l = q merged", 703,
+         [&h1] {
+             h1.kzc = 1;
+             map(18, {2, 1});
+         },
+         [] {},
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{1.0f, 1, 9}, {-1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 1}, {-1.0f, 9, 9}}));
+         }},
+        {"s00718, q = 1: 1 on (t, m, p, 1) alone; q = 2: 1 on q, -1 on q - 1", 718, [] {}, [] {},
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 9}, {-1.0f, 9, 1}}));
+         }},
+        {"s00718 with KZC: +0 for q = 1, -0 for q >= 2 where l differs from q - 1", 718,
+         [&h1] {
+             h1.kzc = 1;
+             size(17, 3);
+         },
+         [] {},
+         [](const Entries& e) {
+             // Rows (t, s, p, q) over (2, 2, 2, 3); columns (t, m, p, l) with
+             // m = map_4(map_12(s)) = s here, so (1, 1, 1, l) is 1 + 8 (l - 1).
+             EXPECT_EQ(inRow(e, 1), (Entries{{1.0f, 1, 1}, {0.0f, 1, 9}, {0.0f, 1, 17}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 9}, {-1.0f, 9, 1}, {-0.0f, 9, 17}}));
+             EXPECT_EQ(inRow(e, 17), (Entries{{1.0f, 17, 17}, {-0.0f, 17, 1}, {-1.0f, 17, 9}}));
+         }},
+        {"s00717: -1 on pm at the first stage, nothing later without KZC", 717, [] {}, [] {},
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{-1.0f, 1, 1}}));
+             EXPECT_TRUE(inRow(e, 9).empty());
+             EXPECT_EQ(e.size(), 8u);
+         }},
+        {"s00704: the product for q within set 18, -0 past it dropped", 704,
+         [] { size(17, 3); }, [] { fillDistinct({105, 106}); },
+         [](const Entries& e) {
+             // Row (s, n, p, q) = (2, 1, 1, 2) is 10; column (s, p, q) = 2 + 4.
+             EXPECT_EQ(inRow(e, 10), (Entries{{-(c(105, 1, 1, 2) * c(106, 1, 1, 2)), 10, 6}}));
+             EXPECT_TRUE(inRow(e, 17).empty());
+             EXPECT_EQ(e.size(), 16u);
+         }},
+        {"s00704 with KZC: the -0 of a stage past set 18 kept", 704,
+         [&h1] {
+             h1.kzc = 1;
+             size(17, 3);
+         },
+         [] {},
+         [](const Entries& e) {
+             ASSERT_EQ(inRow(e, 17).size(), 1u);
+             EXPECT_TRUE(std::signbit(inRow(e, 17)[0].value));
+         }},
+        {"s00732: a dropped first-part entry lets the own column's value come last", 732,
+         [] {},
+         [] {
+             fillDistinct({16, 33, 37, 71, 86, 107});
+             c(71, 1, 1, 1) = 0.0f;   // SVA(1, 1, 1): the l = 1 entry of row (1, 1, 1) is 0
+         },
+         [](const Entries& e) {
+             const Entries r = inRow(e, 1);
+             ASSERT_EQ(r.size(), 2u);
+             EXPECT_EQ(r[0].column, 2);
+             EXPECT_EQ(r[1].column, 1);
+             const float a = c(86, 1, 1, 1) * c(16, 1, 1, 1);
+             const float b = c(86, 1, 1, 1) * c(107, 1, 1, 1);
+             EXPECT_EQ(r[1].value, -(b * c(33, 1) - a * c(33, 1)));
+         }},
+        {"s00694: a zero VIW gives no entry, a NaN one an entry of NaN", 694, [] {},
+         [] {
+             fillDistinct({63});
+             c(63, 1, 1) = 0.0f;
+             c(63, 2, 1) = std::numeric_limits<float>::quiet_NaN();
+         },
+         [](const Entries& e) {
+             EXPECT_TRUE(inRow(e, 1).empty());
+             ASSERT_EQ(inRow(e, 2).size(), 1u);
+             EXPECT_TRUE(std::isnan(inRow(e, 2)[0].value));
+             EXPECT_EQ(inRow(e, 3), (Entries{{c(63, 1, 2) / 100.0f, 3, 3}}));
+         }},
+        {"s00703 under FMRHSC: an excluded stage column loses the 1 and the -1 it shares", 703,
+         [&h1] {
+             h1.fmrhsc = 1;
+             map(18, {2, 1});
+         },
+         [] { tables::hsinc5().shenv(9, 1) = 'x'; },   // (1, 1, 1, 2)
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1), (Entries{{-1.0f, 1, 1}}));
+             EXPECT_EQ(inRow(e, 9), (Entries{{1.0f, 9, 1}}));
+         }},
+        {"s00784 with KZC: SSZ(7) entries a row, every term-2 value merged", 784, [&h1] { h1.kzc = 1; },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             for (std::int32_t row = 1; row <= 4; ++row) EXPECT_EQ(inRow(e, row).size(), 2u) << row;
+         }},
+        {"s00784 with set 24 empty: the term-1 entries alone", 784,
+         [] { size(24, 0); },
+         [] { fillDistinct({33, 37, 39, 71, 86, 108, 271, 272}); },
+         [](const Entries& e) {
+             EXPECT_EQ(inRow(e, 1).size(), 2u);
+             EXPECT_EQ(inRow(e, 1)[0].value, c(272, 1, 1, 1) - c(271, 1, 1) * c(37, 1) * c(71, 1, 1, 1));
+         }},
+        {"s00749 with KZC: SSZ(12) x SSZ(7) entries a row", 749,
+         [&h1] {
+             h1.kzc = 1;
+             size(12, 3);
+             map(12, {1, 2, 1});
+         },
+         [] { fillDistinct({33, 37, 71, 86, 107, 108, 265, 266}); },
+         [](const Entries& e) { EXPECT_EQ(inRow(e, 1).size(), 6u); }},
+        {"s00744: -1 on (map_21(k), map_1(j), i) in every row, kept without a zero test", 744,
+         [] {
+             map(21, {2, 1});
+             map(1, {2, 1});
+         },
+         [] {},
+         [](const Entries& e) {
+             // Row (1, 1, 1) -> column (2, 2, 1) = 2 + 2 = 4.
+             EXPECT_EQ(inRow(e, 1), (Entries{{-1.0f, 1, 4}}));
+             EXPECT_EQ(e.size(), 8u);
+         }},
+        {"s00761: term 2 merges into the term-1 entry of its column", 761,
+         [] { map(21, {1, 1}); },   // both goods of set 21 are good 1: one column, v's
+         [] { fillDistinct({5, 6, 31, 37, 43, 74, 87, 109, 110, 113}); },
+         [](const Entries& e) {
+             const Entries r = inRow(e, 1);
+             // Row (1, 1): v = 1, r = 1; term 1 puts two entries on pm(1, 1) (no
+             // merge between them: each is appended), term 2 adds into the first.
+             ASSERT_EQ(r.size(), 2u);
+             EXPECT_EQ(r[0].column, 1);
+             EXPECT_EQ(r[1].column, 1);
+             // Both goods give the same value B; term 2 went into the later.
+             const float term2 = c(43, 1, 1) + (100.0f * c(113, 1, 1)) * c(43, 1, 1);
+             EXPECT_EQ(r[1].value, r[0].value + term2);
+         }},
+    };
+    for (const ExactCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        k.setup();
+        prepare();
+        k.data();
+        const Entries e = run(k.subm);
+        k.check(e);
+    }
+}
+
+// ---- Routines with the same entries ------------------------------------------------
+
+TEST_F(KorvaneEquations1920, RoutinesOfOneComputationHandOverTheSameEntries)
+{
+    prepare();
+    fillDistinct({43, 113, 265, 105, 106, 16, 86, 107, 271, 272, 273, 274, 275, 276, 115, 116, 112, 33, 37, 39, 71,
+                  108});
+    // ao and ava of o_powerotp: -C00265(k, i), the same rows and columns.
+    EXPECT_EQ(run(753), run(755));
+    // qo and pm of c_poweroftaxsct: both over (set 10, set 1).
+    EXPECT_EQ(run(774), run(775));
+    // The stage taxes of the domestic and imported demands.
+    EXPECT_EQ(run(719), run(728));
+    // taxbuget: qo takes -(A - B) where ao and ava take A - B (up to the
+    // sign of a zero, and the columns are over other sets of the same sizes).
+    const Entries qo = run(731);
+    const Entries ao = run(736);
+    ASSERT_EQ(qo.size(), ao.size());
+    for (std::size_t k = 0; k < qo.size(); ++k) EXPECT_EQ(qo[k].value, -ao[k].value);
+    EXPECT_EQ(ao, run(738));
+    // Members 120 and 121 of the share family, given the same A, B, C, H and
+    // inner set sizes: the same entries, each into its own equation.
+    for (const auto& [tsct, unsct] : std::vector<std::pair<int, int>>{{271, 274}, {272, 275}, {273, 276}, {115, 116}}) {
+        auto& a = korvane::storage().real(tsct);
+        std::copy(a.data(), a.data() + a.size(), korvane::storage().real(unsct).data());
+    }
+    map(25, {2, 1});
+    map(31, {2, 1});
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(783 + k);
+        EXPECT_EQ(run(783 + k), run(792 + k));
+    }
+}
+
+// ---- Price homogeneity ----------------------------------------------------------------
+
+// In the stage-link equations the price entries of every row sum to zero:
+// equal changes of all prices leave them true.
+TEST_F(KorvaneEquations1920, StageLinksAreHomogeneousInPrices)
+{
+    auto& h1 = tables::hsinc1();
+    const std::vector<std::vector<int>> equations = {
+        {703},          // spfactprice2 (its tfsub block is a tax)
+        {705, 706},     // spfactprice3a
+        {708, 709},     // spfactprice3b
+        {713, 715},     // dmnddprice1 (tfd and tfdsct simple)
+        {717, 718},     // dmnddprice2a (tfdsub a tax)
+        {720, 721},     // dmnddprice2b
+        {726, 727},     // dmndiprices2a
+        {729, 730},     // dmndiprices2b
+    };
+    for (int kzc : {0, 1}) {
+        for (const auto& blocks : equations) {
+            SCOPED_TRACE("KZC " + std::to_string(kzc) + ", submatrix " + std::to_string(blocks.front()));
+            reset();
+            size(17, 3);
+            size(18, 3);
+            map(18, {3, 1, 2});
+            map(17, {2, 1});
+            map(4, {2, 1});
+            h1.kzc = kzc;
+            prepare();
+            std::map<std::int32_t, float> sum;
+            std::map<std::int32_t, int> count;
+            for (int subm : blocks)
+                for (const Entry& e : run(subm)) {
+                    sum[e.row] += e.value;
+                    ++count[e.row];
+                }
+            const auto eq = find(blocks.front()).second;
+            ASSERT_EQ(static_cast<std::int64_t>(count.size()), static_cast<std::int64_t>(h1.neq(eq->number)));
+            for (const auto& [row, s] : sum) EXPECT_EQ(s, 0.0f) << "row " << row;
+        }
+    }
+}
+
+// ---- Every routine -------------------------------------------------------------------
+
+// On dense data over unequal sizes every routine runs clean and hands over
+// one call's rows in increasing order, each nonzero within its equation's
+// rows and its variable's components.
+TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
+{
+    unequalSizes();
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    const auto& h1 = tables::hsinc1();
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::routine) continue;
+            SCOPED_TRACE(r.tag().data());
+            const Entries e = run(r.number);
+            EXPECT_FALSE(e.empty());
+            std::int32_t last = 0;
+            for (const Entry& x : e) {
+                EXPECT_TRUE(std::isfinite(x.value));
+                EXPECT_GE(x.row, last);
+                last = x.row;
+                EXPECT_LE(x.row, h1.neq(find(r.number).second->number));
+                EXPECT_GE(x.column, 1);
+                EXPECT_LE(x.column, h1.ncp(r.variable));
+            }
+        }
+}
+
+// ---- Against the equations as written ----------------------------------------------------
+
+// Every routine's nonzeros equal the rows of its submatrix as the reference
+// evaluator expands them from the equation's statement, bit for bit and in
+// order, under the zero rule, the "x" rule and with zeros, NaNs and
+// infinities in the data.
+struct RowsCase {
+    const char* what;
+    int kzc;
+    int fmrhsc;
+    bool special;
+};
+
+TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    // The tables number the submatrices of the equation drivers from 1.
+    constexpr std::int32_t kBefore = 363;
+    bool stated = false;
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+        for (const EquationRow& r : d->rows)
+            stated = stated || (r.kind == EquationRowKind::routine && ev.stated(r.number - kBefore));
+    if (!stated) GTEST_SKIP() << "the model's tables state no entries of m00019 and m00020 yet";
+    const RowsCase cases[] = {
+        {"dense data", 0, 0, false},
+        {"dense data, KZC", 1, 0, false},
+        {"zeros, NaNs and infinities", 0, 0, true},
+        {"zeros, NaNs and infinities, KZC", 1, 0, true},
+        {"every third column excluded", 0, 1, false},
+    };
+    for (const RowsCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        unequalSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        prepare();
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+        if (k.special) {
+            // The problems these values raise are warnings here, each
+            // with its pointer to the manual.
+            services::zvbas1().arithmeticproblemfatal = false;
+            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                auto& a = korvane::storage().real(c);
+                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = k.kzc != 0;
+        sw.fmrhsc = k.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                ASSERT_TRUE(ev.stated(r.number - kBefore));
+                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
+                ASSERT_EQ(ref.fault, "");
+                // The collector drops a zero value unless KZC, a merged sum
+                // included: the nonzeros are the rows' entries that pass.
+                Entries expected;
+                for (const standin::testing::RefRowEntry& e : ref.entries)
+                    if (sw.kzc || e.value != 0.0f)
+                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t j = 0; j < got.size(); ++j) {
+                    // Which of two NaNs a sum hands on (its sign, its payload)
+                    // is the processor's and the compiler's choice, not the
+                    // model's: any NaN stands for a NaN, all else bit for bit.
+                    const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
+                    ASSERT_TRUE(got[j] == expected[j] ||
+                                (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
+                        << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits "
+                        << std::hex << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec
+                        << expected[j].row << " column " << expected[j].column << " bits " << std::hex
+                        << std::bit_cast<std::uint32_t>(expected[j].value);
+                }
+            }
+        services::zvbas1().arithmeticproblemfatal = true;
+        services::setManualReference({});
+    }
+}
+
+// ---- Unsafe elements, mappings and subsets ----------------------------------------------
+
+struct RefusedCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;
+    const char* names;   // a piece of the message
+};
+
+TEST_F(KorvaneEquations1920, UnsafeFixedElementsAndMappingsAreInternalErrors)
+{
+    const RefusedCase cases[] = {
+        {"e_38 of an empty small set", 701, [] { size(48, 0); }, "subset 38"},
+        {"e_39 past set 18", 706, [] { map(39, {3}); }, "subset 39 outside set 18"},
+        {"map40(1) past set 17 in c_po_tax_sct", 770, [] { map(40, {5}); }, "subset 40 outside set 17"},
+        {"map38(1) past set 18 in the share family", 789, [] { map(38, {0}); }, "subset 38 outside set 18"},
+        {"map_18(q) past set 18", 703, [] { map(18, {1, 3}); }, "subset 18 maps element 2 outside set 18"},
+    };
+    for (const RefusedCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        k.setup();
+        prepare();
+        ErrMsg err;
+        const Entries e = run(k.subm, err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
+        EXPECT_TRUE(e.empty());
+    }
+}
+
+TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
+{
+    prepare();
+    tables::hsinc5().ssbgsn(17) = 1;   // subset 17 taken into the regions, not the sectors
+    openStatements(0);
+    driver::EquationArguments args;
+    args.equations = 1;
+    ErrMsg err;
+    driver::runEquationDriver(korvane::m00019Table(), korvane::storage(), args, err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_NE(err.text().find("Subset 17"), std::string::npos) << err.text();
+    EXPECT_EQ(linear::pqmnz().eqnz, 0);
+}
+
+// ---- Lockstep over "BEQS" ---------------------------------------------------------------
+
+// The record offsets the pair's record map gives the submatrices of m00019
+// and m00020 in the equations group, in file order.
+std::vector<std::int64_t> recordsOfM19M20(const std::string& map)
+{
+    std::ifstream in(map);
+    std::vector<std::int64_t> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        if (f.size() >= 4 && f[2] == "BEQS" && (f[3] == "M00019" || f[3] == "M00020")) out.push_back(std::stoll(f[0]));
+    }
+    return out;
+}
+
+// On the pair written from the model's tables, past the earlier drivers
+// (which only read their records), m00019 and m00020 read exactly the
+// records of their 107 submatrices (the routines' groups, the simple
+// ones' "sf" records through pqcsm2), in order and nothing more, computing
+// or with the equations switch off.
+TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
+{
+    services::testing::ProcessStart start;
+    start.program = ZV_AXWRITE;
+    start.args = {"--program", "korvane", "--manifest", modelTables(), "--out", tempPath("pair")};
+    start.directory = tempDir();
+    std::filesystem::create_directories(tempPath("pair"));
+    const auto written = services::testing::runProcess(start);
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    const std::vector<std::int64_t> want = recordsOfM19M20(tempPath("pair/korvane.axs.map"));
+    ASSERT_FALSE(want.empty());
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        std::string label(4, ' ');
+        ErrMsg err;
+        harray::posfil(unit, "BEQS", label, err);
+        ASSERT_OK(err);
+        driver::EquationArguments args;
+        const std::vector<const driver::EquationDriver*> all = throughM00020();
+        for (std::size_t k = 0; k + 2 < all.size(); ++k) driver::runEquationDriver(*all[k], korvane::storage(), args, err);
+        ASSERT_OK(err);
+        ASSERT_TRUE(services::startRecordProbe(unit));
+        linear::pqmnz().eqnz = 0;
+        args.equations = equations;
+        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
+            driver::runEquationDriver(*d, korvane::storage(), args, err);
+            ASSERT_OK(err) << terminalText();
+        }
+        std::vector<std::int64_t> read;
+        for (const auto& e : services::recordProbeEvents())
+            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
+        services::stopRecordProbe();
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+// ---- In the equation phase after the statement passes ------------------------------------
+
+class KorvaneEquationPhase1920 : public korvane::testing::StatementPasses {
+protected:
+    void SetUp() override
+    {
+        StatementPasses::SetUp();
+        std::ifstream map(ZV_KORVANE_MAP);
+        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
+    }
+
+    int runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
+    {
+        writeBase(variant);
+        std::vector<driver::testing::ProbedPass> passes;
+        return run(phase.program(korvane::testing::statementProgram()),
+                   driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
+    }
+
+    static std::vector<driver::testing::RowEntry> of(const driver::testing::EquationPhase& phase,
+                                                     std::initializer_list<std::int32_t> subms)
+    {
+        std::vector<driver::testing::RowEntry> out;
+        for (const driver::testing::RowEntry& e : phase.entries())
+            for (std::int32_t s : subms)
+                if (e.subm == s) out.push_back(e);
+        return out;
+    }
+};
+
+class KorvaneEquationPhase1920Rows : public KorvaneEquationPhase1920,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// On every base the entries of m00019 and m00020 stay in their blocks, ao
+// and ava of o_powerotp are one computation, and the price entries of the
+// stage links sum to zero in every row.
+TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    ASSERT_EQ(runPhase(GetParam(), phase), 0) << terminalText();
+    ASSERT_TRUE(phase.ran());
+    ASSERT_OK(phase.message());
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> cells;
+    for (const driver::testing::RowEntry& e : phase.entries()) {
+        if (e.equation < 98) continue;
+        ASSERT_GE(e.subm, 694);
+        EXPECT_TRUE(cells.insert({e.subm, e.row, e.component}).second)
+            << "submatrix " << e.subm << " row " << e.row << " component " << e.component;
+    }
+    const auto ao = of(phase, {753});
+    const auto ava = of(phase, {755});
+    ASSERT_EQ(ao.size(), ava.size());
+    for (std::size_t k = 0; k < ao.size(); ++k) {
+        EXPECT_EQ(ao[k].row, ava[k].row);
+        EXPECT_EQ(ao[k].component, ava[k].component);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ao[k].value), std::bit_cast<std::uint32_t>(ava[k].value));
+    }
+    for (const auto& blocks : std::vector<std::initializer_list<std::int32_t>>{
+             {705, 706}, {708, 709}, {713, 715}, {717, 718}, {720, 721}, {726, 727}, {729, 730}}) {
+        std::map<std::int32_t, float> sum;
+        for (const driver::testing::RowEntry& e : of(phase, blocks)) sum[e.row] += e.value;
+        for (const auto& [row, total] : sum) EXPECT_EQ(total, 0.0f) << "submatrix " << *blocks.begin() << " row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The small set of subset 38 emptied after the statement pass: the first
+// routine that takes its fixed element, s00701, stops with the internal
+// error naming the subset, and m00019 after it.
+TEST_F(KorvaneEquationPhase1920, AnEmptySubset38StopsTheFirstRoutineOfItsFixedElement)
+{
+    driver::testing::EquationPhase phase(throughM00020(), korvane::storage());
+    phase.arrange = [] {
+        auto& r = tables::hsinc5();
+        r.ssz(r.ssltsn(38)) = 0;
+    };
+    EXPECT_NE(runPhase("micro", phase), 0) << terminalText();
+    EXPECT_NE(phase.message().trimmed().find("subset 38"), std::string::npos) << phase.message().trimmed();
+    for (const char* line : {"S00701", "M00019"}) EXPECT_TRUE(terminalHas(line)) << line << "\n" << terminalText();
+}
+
+}  // namespace
