@@ -1186,7 +1186,7 @@ std::map<std::int32_t, std::string> manifestColumn(const std::string& file, cons
 
 // Equations of m00015 to m00018 that the homogeneity check does not hold,
 // with the reason.  The first four are not homogeneous as the model writes
-// them; in the last four the reviewed signs of the simple records are
+// them; in the last two the reviewed signs of the simple records are
 // opposite to what the routines' rows need (their weight C00154 is minus
 // VXW), which the review of the records is to settle.
 const std::map<std::int32_t, const char*> kNotHeld = {
@@ -1195,9 +1195,7 @@ const std::map<std::int32_t, const char*> kNotHeld = {
     {68, "the regional equivalent variation is an ordinary change"},
     {69, "the world's equivalent variation sums ordinary changes"},
     {65, "signs in review: regsuprice's pm weight C00154 is negative"},
-    {74, "signs in review: vregex_ir's vxwfob against pm's C00154"},
     {75, "signs in review: vregim_is's qxs against viwcif"},
-    {82, "signs in review: pregex_ir's x053 against pm's C00154"},
 };
 
 TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
