@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -106,12 +107,14 @@ std::vector<const driver::EquationDriver*> throughM00020()
 // Every set of size 2, every subset mapping its small set onto the
 // positions 1, 2 of its big set, every coefficient allocated and zero,
 // FMRHSC and KZC 0, until a test says otherwise.
-class KorvaneEquations1920 : public services::testing::RunFixture {
+// The helpers are a template over the fixture they stand on: the
+// hand-made run's, or the statement passes' for the tables a base leaves.
+template <class Base>
+class Bench1920 : public Base {
 protected:
-    void SetUp() override
+    // The tables of a run of the drivers, after startRun.
+    void install()
     {
-        RunFixture::SetUp();
-        startRun();
         driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
         blocks::pqbas1().ispqprog = 1;
         ErrMsg err;
@@ -270,9 +273,9 @@ protected:
             services::putInt32(body, 1);
             b.raw(body);
         }
-        const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
+        const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
         ASSERT_TRUE(b.write(path));
-        unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
 
@@ -303,7 +306,7 @@ protected:
     std::string modelTables()
     {
         namespace fs = std::filesystem;
-        const fs::path dir = fs::path(tempDir()) / "korvane-tables";
+        const fs::path dir = fs::path(this->tempDir()) / "korvane-tables";
         fs::create_directories(dir);
         for (const std::string sub : {"", "/simulation"})
             for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + sub))
@@ -343,7 +346,7 @@ protected:
         m.maps.assign(kSubsets + 1, {});
         for (int s = 1; s <= kSubsets; ++s) {
             const std::int32_t small = r.ssz(r.ssltsn(s));
-            for (std::int32_t x = 1; x <= std::min(small, kSlots); ++x)
+            for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
                 m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
         }
         m.arrays.assign(korvane::kNumCoefficients + 1, {});
@@ -354,11 +357,73 @@ protected:
         return m;
     }
 
+    // The statement passes run on synthdb's `variant`, then the tables made
+    // afresh with the set sizes, the drivers' subsets and every coefficient
+    // as pass 1 left them: the values a simulation builds its equations
+    // from.  (With the statement passes' fixture as the base.)
+    void loadBase(const char* variant)
+    {
+        this->writeBase(variant);
+        std::vector<std::int32_t> wanted(static_cast<std::size_t>(korvane::kNumCoefficients));
+        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) wanted[static_cast<std::size_t>(c - 1)] = c;
+        std::vector<driver::testing::ProbedPass> passes;
+        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, wanted, passes), 0)
+            << this->terminalText();
+        ASSERT_FALSE(passes.empty());
+        const driver::testing::ProbedPass& pass = passes.back();
+        this->startRun();
+        install();
+        auto& r = tables::hsinc5();
+        for (const auto& [set, names] : pass.elements)
+            if (set >= 1 && set <= kSets) r.ssz(set) = static_cast<std::int32_t>(names.size());
+        for (const driver::CoefficientShape& shape : korvane::shapeTable()) {
+            const auto it = pass.arrays.find(shape.csno);
+            if (it == pass.arrays.end() || !it->second.allocated) continue;
+            for (int d = 0; d < shape.rank && d < static_cast<int>(it->second.extents.size()); ++d) {
+                const std::int32_t set = shape.extents[static_cast<std::size_t>(d)].set;
+                if (set >= 1 && set <= kSets)
+                    r.ssz(set) = static_cast<std::int32_t>(it->second.extents[static_cast<std::size_t>(d)]);
+            }
+        }
+        std::int32_t slots = 1;
+        for (const auto& [subset, positions] : pass.subsets) slots += static_cast<std::int32_t>(positions.size());
+        ErrMsg err;
+        tables::allssm("d", kSubsets * kSlots + slots, err);
+        ASSERT_OK(err);
+        std::set<std::int32_t> used;   // the subsets the drivers map through, their small sets known
+        for (const driver::EquationDriver* d : throughM00020())
+            for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
+        std::int32_t next = kSubsets * kSlots + 1;
+        for (const auto& [subset, positions] : pass.subsets) {
+            if (subset < 1 || subset > kSubsets) continue;
+            r.ssmpst(subset) = next;
+            for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
+            if (used.count(subset) != 0) r.ssz(r.ssltsn(subset)) = static_cast<std::int32_t>(positions.size());
+        }
+        prepare();
+        for (const auto& [csno, copy] : pass.arrays) {
+            if (!copy.allocated) continue;
+            auto& a = korvane::storage().real(csno);
+            ASSERT_EQ(static_cast<std::int64_t>(copy.values.size()), a.size()) << "c" << csno;
+            std::copy(copy.values.begin(), copy.values.end(), a.data());
+        }
+    }
+
     static constexpr int kGroups = 400;
     bool prepared_ = false;
     int groupsLeft_ = 0;
     int unit_ = 0;
     int files_ = 0;
+};
+
+class KorvaneEquations1920 : public Bench1920<services::testing::RunFixture> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        install();
+    }
 };
 
 // Entries of one row, in order.
@@ -866,6 +931,112 @@ TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
     EXPECT_NE(err.text().find("Subset 17"), std::string::npos) << err.text();
     EXPECT_EQ(linear::pqmnz().eqnz, 0);
 }
+
+// ---- On synthdb's bases ----------------------------------------------------------------
+
+class KorvaneEquations1920OnBase : public Bench1920<korvane::testing::StatementPasses>,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+// One column of a table of the model's simulation tables, by the number in
+// `key`.
+std::map<std::int32_t, std::string> simulationColumn(const std::string& file, const char* key, const char* value)
+{
+    std::map<std::int32_t, std::string> out;
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/" + file);
+    std::string line;
+    std::vector<std::string> header;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        if (header.empty()) {
+            header = f;
+            continue;
+        }
+        const auto column = [&](const char* name) {
+            const auto it = std::find(header.begin(), header.end(), name);
+            const auto k = static_cast<std::size_t>(it - header.begin());
+            return it == header.end() || k >= f.size() ? std::string() : f[k];
+        };
+        if (!column(key).empty()) out[std::stoi(column(key))] = column(value);
+    }
+    return out;
+}
+
+// Each row of an equation of m00019 and m00020 (its routines' entries and
+// its simple submatrices' as the model's records give them) sums to zero
+// when every price and value rises by 1 (x_P), and when every quantity and
+// value does (x_Q): a wrong sign or share leaves a residual.  Equations
+// with a simple record not yet reviewed wait for their signs; one with an
+// ordinary change among its variables is not homogeneous in percentages
+// (the change of a level moves with the level, which the rows do not
+// hold), nor are the trade balances, which are such changes whatever the
+// tables' change type says (a balance may be negative).
+TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuantities)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    loadBase(GetParam());
+    const auto cls = simulationColumn("variables.tsv", "vcno", "class");
+    const auto change = simulationColumn("variables.tsv", "vcno", "change");
+    const auto state = simulationColumn("sf.tsv", "subm", "state");
+    const std::set<std::int32_t> tradeBalances = {98, 99};
+    ASSERT_FALSE(cls.empty());
+    const standin::testing::RefModel m = model();
+    constexpr std::int32_t kBefore = 363;
+    std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+    std::map<std::int32_t, bool> reviewed;
+    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
+        std::int32_t equation = 0;
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                equation = r.number;
+                reviewed[equation] = true;
+                continue;
+            }
+            const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
+            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
+            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
+            if (change.count(r.variable) == 0 || change.at(r.variable) != "p" || tradeBalances.count(equation) != 0)
+                reviewed[equation] = false;
+            const auto add = [&](std::int32_t row, float value) {
+                auto& acc = sums[equation][row];
+                acc[0] += value * xp;
+                acc[1] += value * xq;
+                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
+            };
+            if (r.kind == EquationRowKind::routine) {
+                SCOPED_TRACE(r.tag().data());
+                for (const Entry& e : run(r.number)) add(e.row, e.value);
+                continue;
+            }
+            const std::int32_t k = r.number - kBefore;
+            if (state.count(k) == 0 || state.at(k) != "reviewed") reviewed[equation] = false;
+            const auto out = ev.submatrix(k, m, {});
+            ASSERT_EQ(out.fault, "") << r.number;
+            for (const auto& e : out.entries) add(e.row, e.value);
+        }
+    }
+    int held = 0;
+    for (const auto& [eq, rows] : sums) {
+        if (!reviewed[eq]) continue;
+        ++held;
+        for (const auto& [row, acc] : rows) {
+            const double tolerance = 1e-5 * std::max(acc[2], 1.0);
+            EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
+            EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
+        }
+    }
+    RecordProperty("equations_held", held);
+    EXPECT_GE(held, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations1920OnBase,
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"));
 
 // ---- Lockstep over "BEQS" ---------------------------------------------------------------
 
