@@ -110,6 +110,13 @@ struct CalculationShape {
 };
 CalculationPasses calculationPasses(const CalculationShape& shape);
 
+// Under automatic accuracy a subinterval whose end fraction comes within
+// 2^-21 of the end of the simulation completes it: the rounding of the
+// lengths must not leave a sliver of a last subinterval.  Compared in
+// double precision.
+inline constexpr double kAutomaticCompletion = 1.0 - 1.0 / 2097152.0;
+inline bool completesSimulation(double end) { return end >= kAutomaticCompletion; }
+
 // The column of the data files' versions that the read statements of a
 // pass use (outside the post-simulation job): column 1 in the preliminary
 // pass and pass 1 of subinterval 1, 8 or 9 in pass 1 of later subintervals
