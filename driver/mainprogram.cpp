@@ -2655,8 +2655,12 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     const std::int32_t code = updateCode(last, run.extrapolate, pf(6), updateParityPass(run));
     // 8.
     const std::string method = services::trimmed(m1.method);
-    if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0)
-        return notAvailable("path method under automatic accuracy", failure, err);
+    // Under automatic accuracy the "path" method updates only once the
+    // acceptance let the last subinterval through; otherwise the
+    // subinterval goes to its acceptance first.
+    if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0 &&
+        !(run.accuracyVerdict.accepted != 0 && run.fractions.end >= 1.0))
+        return Stage::subintervalTail;
     // 9.
     results::UpdateFilesCall uf;
     uf.unit = blocks::pqun1()(7);
@@ -2969,8 +2973,11 @@ Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
 {
     services::zvto1(R"(\n +++>  Redoing subinterval number %i.)", " ", blocks::pqpf1()(1), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
-    if (services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz && !run.complementarities) {
-        run.redoReuse = true;
+    // Decided again at every redo: a later redo whose nonzeros outgrew the
+    // arrays must not keep what an earlier one kept.
+    run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
+                    !run.complementarities;
+    if (run.redoReuse) {
         run.redoRewind = false;
         run.equationsRewind = run.equationsRewindCopy;
         if (blocks::pqmemwf().nzshm != 0) {

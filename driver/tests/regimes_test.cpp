@@ -143,7 +143,7 @@ TEST_F(Regimes, WhenARedoKeepsTheFirstPassEquations)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         run.complementarities = c.complementarities;
-        run.redoReuse = false;
+        run.redoReuse = !c.keeps;   // what an earlier redo left
         run.options.aaflsi = true;
         run.options.aaflsiValue = 1;
         run.accuracyTests = accuracyTestOptions(run.options);
@@ -241,6 +241,35 @@ TEST_F(Regimes, TheCsifludexsiOptionForcesOneRedo)
                                              "subinterval tail 1 1 2", "subinterval head 1 1 2"}));
     EXPECT_TRUE(said("[CONTSI,RTSIOK set false after PQUDEX (command line).]")) << terminalText();
     EXPECT_TRUE(run.failureTestsDone.csifludexsi);
+}
+
+// The "path" method under automatic accuracy goes from the updates to the
+// acceptance of the subinterval, until the acceptance has let the last
+// subinterval through.
+TEST_F(Regimes, PathUpdatesWaitForTheAcceptance)
+{
+    tables::hsinc1().method = services::padded("path", 6);
+    struct Case {
+        std::int32_t accepted;
+        double end;
+        bool updates;
+    };
+    const Case cases[] = {{0, 1.0, false}, {1, 0.5, false}, {1, 1.0, true}};
+    run.switches.finalUpdates = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accepted * 10 + static_cast<int>(c.end));
+        run.accuracyVerdict.accepted = c.accepted;
+        run.fractions = {c.end - 0.5, 0.5, c.end};
+        // Minimum length reached: the acceptance stops the run at once.
+        run.accuracy.minSubintervalLength = 1.0f;
+        calls.clear();
+        run.transitions.clear();
+        err.clear();
+        (void)stagesFrom(Stage::updates);
+        ASSERT_GE(names.size(), 2u);
+        EXPECT_EQ(names[1], c.updates ? "end of step" : "subinterval tail") << err.trimmed();
+        EXPECT_EQ(calls.empty(), !c.updates);
+    }
 }
 
 // Newton corrections without automatic accuracy.
