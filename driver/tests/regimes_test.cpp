@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blocks/cplog4.hpp"
+#include "blocks/newtrptlog.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqrcw1.hpp"
 #include "driver/options.hpp"
@@ -105,28 +106,49 @@ TEST_F(Regimes, AnEndFractionWithinRoundingCompletesTheSimulation)
     }
 }
 
-// "-aaflsi=1": the first attempt of subinterval 1 is rejected whatever its
-// accuracy; the redo keeps the number, is entry 2 and is accepted at the
-// shorter length, so that a second subinterval completes the simulation.
+// "-aaflsi=1", "-aaflsia=1" and "-aafllast" each reject the first attempt
+// of a one-subinterval run whatever its accuracy; the redo keeps the
+// number, is entry 2 and is accepted at the shorter length, so that a
+// second subinterval completes the simulation.
 TEST_F(Regimes, ARedoAtEntryCountTwo)
 {
-    run.options.aaflsi = true;
-    run.options.aaflsiValue = 1;
-    run.accuracyTests = accuracyTestOptions(run.options);
-    run.subintervalRuns = 0;
-    run.fractions = {0.0, 1.0, 1.0};
-    EXPECT_EQ(logFrom(Stage::subintervalBody),
-              (std::vector<std::string>{"subinterval body 1 1 0", "multi-step head 1 1 1", "subinterval tail 1 1 1",
-                                        "subinterval body 1 1 1", "multi-step head 1 1 2", "subinterval tail 1 1 2",
-                                        "subinterval head 1 1 2", "subinterval body 2 1 2", "multi-step head 2 1 3",
-                                        "subinterval tail 2 1 3", "normal end 2 1 3"}))
-        << err.trimmed();
-    EXPECT_FALSE(err.isError()) << err.trimmed();
-    EXPECT_TRUE(said("+++>  Redoing subinterval number 1.")) << terminalText();
-    EXPECT_TRUE(said("[This subinterval deemed not sufficiently accurate (command line).]")) << terminalText();
-    EXPECT_TRUE(run.accuracyTests.subintervalUsed);
-    EXPECT_EQ(run.fractions.done, 1.0);
-    EXPECT_EQ(blocks::pqpf1()(2), 2);
+    struct Case {
+        const char* word;
+        bool all, last;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"-aaflsi=1", false, false, "[This subinterval deemed not sufficiently accurate (command line).]"},
+        {"-aaflsia=1", true, false, "[This subinterval deemed not sufficiently accurate (command line).]"},
+        {"-aafllast", false, true, "not sufficiently accurate (command line).]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        run.options = {};
+        run.options.aaflsi = !c.last;
+        run.options.aaflsiAll = c.all;
+        run.options.aaflsiValue = 1;
+        run.options.aafllast = c.last;
+        run.accuracyTests = accuracyTestOptions(run.options);
+        run.failureTestsDone = {};
+        blocks::pqpf1()(1) = 1;
+        run.subintervalRuns = 0;
+        run.fractions = {0.0, 1.0, 1.0};
+        err.clear();
+        clearOutput();
+        EXPECT_EQ(logFrom(Stage::subintervalBody),
+                  (std::vector<std::string>{"subinterval body 1 1 0", "multi-step head 1 1 1", "subinterval tail 1 1 1",
+                                            "subinterval body 1 1 1", "multi-step head 1 1 2", "subinterval tail 1 1 2",
+                                            "subinterval head 1 1 2", "subinterval body 2 1 2", "multi-step head 2 1 3",
+                                            "subinterval tail 2 1 3", "normal end 2 1 3"}))
+            << err.trimmed();
+        EXPECT_FALSE(err.isError()) << err.trimmed();
+        EXPECT_TRUE(said("+++>  Redoing subinterval number 1.")) << terminalText();
+        EXPECT_TRUE(said(c.said)) << terminalText();
+        EXPECT_EQ(run.failureTestsDone.aafllast, c.last);
+        EXPECT_EQ(run.fractions.done, 1.0);
+        EXPECT_EQ(blocks::pqpf1()(2), 2);
+    }
 }
 
 // The redo may keep the first pass's equations unless debug switch 74
@@ -360,6 +382,59 @@ TEST_F(Newton, TheReentryAndItsCount)
             EXPECT_EQ(err.trimmed(), c.message);
             EXPECT_EQ(failure, Failure::internal);
         }
+    }
+}
+
+// Every pass set-up asks for the pass's Newton treatment afresh: the
+// letter a correction left is not carried into the next pass.
+TEST_F(Newton, TheActionLetterIsAskedAtEveryPassSetUp)
+{
+    run.newton = false;   // Newton's method not asked for: usual shocks, no corrections
+    run.equations = true;
+    run.newtonMark = 'n';
+    run.newtonCorrections = 3;
+    run.passNumber = 2;
+    run.pass.passCount = 1;
+    run.transitions.clear();
+    (void)stagesFrom(Stage::passSetUp);
+    EXPECT_EQ(run.newtonMark, 'u') << err.trimmed();
+    EXPECT_EQ(run.newtonCorrections, 0);
+    EXPECT_EQ(run.pass.passCount, 2);
+}
+
+// The per-pass switches of a model with "$del_Newton": its Newton error
+// terms cleared, and its submatrices done under Newton's method or when
+// this pass reports the errors, else not.
+TEST_F(Newton, TheNewtonVariableAtTheReentry)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    ASSERT_TRUE(m1.smnd.allocate({2}, '?'));
+    ASSERT_TRUE(m5.newterr.allocate({3}, 7.0f));
+    run.delnewtl = 1;
+    run.delnewti = 2;
+    struct Case {
+        bool newton;
+        std::int32_t reportAllStages;
+        bool report;
+        char smnd;
+    };
+    const Case cases[] = {{true, 0, false, 'y'}, {false, 1, true, 'y'}, {false, 0, false, 'n'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.smnd) + (c.newton ? " newton" : ""));
+        run.newton = c.newton;
+        blocks::newtrptlog()(4) = c.reportAllStages;
+        m1.smnd(2) = '?';
+        m5.newterr.fill(7.0f);
+        run.pass.passCount = 2;
+        run.transitions.clear();
+        err.clear();
+        (void)stagesFrom(Stage::newtonReentry);
+        EXPECT_EQ(m1.smnd(2), c.smnd);
+        EXPECT_EQ(m1.smnd(1), '?');
+        EXPECT_EQ(run.newtonReport, c.report);
+        EXPECT_EQ(m5.newterr(1), 0.0f);
+        EXPECT_EQ(m5.newterr(3), 0.0f);
     }
 }
 
