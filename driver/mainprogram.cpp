@@ -3059,12 +3059,12 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 6.
-    if (run.extrapolate && pf(1) > 1) {
+    if (run.extrapolate && (automatic || pf(1) > 1)) {
         command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 7.
-    if (pf(11) != 0 && pf(2) > 1) {
+    if (pf(11) != 0 && (automatic || pf(2) > 1)) {
         services::zvtog("t", 0, "[CPU for subinterval number %i is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ",
                         pf(1), 0, services::zvcpu() - run.subintervalStart.cpu, 0.0f, err);
         if (calleeFailed(err, failure) ||
