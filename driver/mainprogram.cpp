@@ -43,6 +43,8 @@
 #include "blocks/pqslc1.hpp"
 #include "blocks/newtl.hpp"
 #include "blocks/newtrptlog.hpp"
+#include "blocks/pqsin1.hpp"
+#include "command/methods.hpp"
 #include "manref/zvmanref.hpp"
 #include "blocks/pqstmnz.hpp"
 #include "blocks/pqtpei.hpp"
@@ -998,6 +1000,8 @@ void startSubintervalLoop(MainRun& run)
     run.atStart = {0, 0};
     run.selectionReusable = false;
     run.failureTestsDone = {};
+    run.accuracyTests = accuracyTestOptions(run.options);
+    run.accuracyVerdict = {};
     if (blocks::pqrcw1().automaticAccuracy != 0) run.fractions = run.firstAutomatic;
 }
 
@@ -1287,7 +1291,22 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     run.subintervalRuns += 1;
     if (simulatingKind(run)) {
+        // 3: under automatic accuracy the subinterval that reaches the end
+        // (within rounding) is the last one.
+        if (blocks::pqrcw1().automaticAccuracy != 0) {
+            if (completesSimulation(run.fractions.end)) {
+                pf(2) = pf(1);
+                run.fractions.end = 1.0;
+            } else {
+                pf(2) = pf(1) + 1;
+            }
+        }
+        // 4.  The range tests are armed again at every entry: a redo after
+        // a range failure must not start with them failed, or every pass
+        // of it would end after its first update driver and the
+        // subinterval would be redone without end.
         run.continueSubinterval = true;
+        run.rangeTestsPassed = true;
         run.stateCheck = true;
         if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
     }
@@ -1411,6 +1430,8 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
     (void)calleeFailed(err, failure);
 }
 
+Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err);
+
 Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1456,6 +1477,58 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         tables::allSmvlst(std::max(1, run.head.numcs), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    // The Newton treatment of this pass, asked at every pass set-up (never
+    // at the re-entry of a correction step): the action letter, the
+    // corrections that follow and the passes they add.
+    if (simulatingKind(run) && run.equations) {
+        command::NewtonPass np;
+        np.extrapolationPass = mt.isextp;
+        np.equations = 1;
+        np.newton = run.newton ? 1 : 0;
+        np.pass = args.passCount;
+        np.method = services::trimmedView(mt.method);
+        np.calculation = kmstsl;
+        np.nmstsl = pf(7);
+        np.preliminaryPass = preliminary ? 1 : 0;
+        np.simulating = mt.pgdsim ? 1 : 0;
+        command::pqnewt(np, run.newtonThisPass, run.newtonMark, run.newtonCorrections, args.passes, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    return passSwitches(run, failure, err);
+}
+
+// Whether this pass reports the Newton error terms (at the start, after
+// each subinterval, at all stages), and the submatrices of "$del_Newton"
+// done when it does or when Newton's method is used.  A model without the
+// variable has nothing to set.
+void newtonErrorSwitches(MainRun& run)
+{
+    if (run.delnewtl == 0) return;
+    auto& m5 = tables::hsinc5();
+    if (run.passNumber != 0 && m5.newterr.size() > 0) m5.newterr.fill(0.0f);
+    const auto& pf = blocks::pqpf1();
+    const auto& nr = blocks::newtrptlog();
+    const bool firstOfCalculation1 = run.pass.passCount == 1 && pf(6) == 1;
+    // The post-simulation job's report word is not kept: words 3 and 5
+    // together never hold here.
+    run.newtonReport = (nr(1) != 0 && firstOfCalculation1 && pf(1) == 1) ||
+                       (nr(2) != 0 && firstOfCalculation1 && pf(1) > 1) || nr(4) != 0;
+    auto& m1 = tables::hsinc1();
+    if (run.delnewti >= 1 && run.delnewti <= m1.smnd.size())
+        m1.smnd(run.delnewti) = run.newtonReport || run.newton ? 'y' : 'n';
+}
+
+// The per-pass switches, from the Newton re-entry on: a correction step
+// works them out again for its repeated pass body.
+Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& pf = blocks::pqpf1();
+    auto& mt = tables::hsinc1();
+    PassArguments& args = run.pass;
+    const bool preliminary = run.passNumber == 0;
+    const std::int32_t ksint = pf(1);
+    const std::int32_t kmstsl = pf(6);
+    if (simulatingKind(run)) newtonErrorSwitches(run);
     // 9.
     PassPosition at;
     at.simulates = mt.pgdsim;
@@ -1521,6 +1594,10 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     }
     return Stage::readsAndFormulas;
 }
+
+// A Newton correction step repeats the pass body from its per-pass
+// switches.
+Stage newtonReentry(MainRun& run, Failure& failure, ErrMsg& err) { return passSwitches(run, failure, err); }
 
 // The start of the reads and formulas, for both kinds: the statement
 // file at "BCBC", the time stamp and the pass's settings of the data
@@ -2007,6 +2084,18 @@ bool firstAttemptFirstPass(const MainRun& run)
 
 bool lastPassOfCalculation(const MainRun& run) { return run.passNumber >= blocks::pqpf1()(5); }
 
+// The updates of a run with Newton corrections count the correction steps
+// as passes: the version a pass writes alternates with the pass counter
+// (as the column it reads does) and the last version is written by the
+// last correction.  Counting by the pass number instead, a correction
+// would rewrite the version it read and the next pass would read one that
+// no pass wrote.
+bool lastUpdatePass(const MainRun& run)
+{
+    return run.newton ? run.pass.passCount >= run.pass.passes : lastPassOfCalculation(run);
+}
+std::int32_t updateParityPass(const MainRun& run) { return run.newton ? run.pass.passCount : blocks::pqpf1()(3); }
+
 void mstsolOut(ErrMsg& err) { sets::pqwdmstsol(tables::hsinc5().tbcol, services::pqdebg()(123) != 0, err); }
 void mstsolBack(bool read, ErrMsg& err)
 {
@@ -2037,6 +2126,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     rq.accuracy.done = run.fractions.done;
     rq.accuracy.length = run.fractions.length;
     rq.formShocks = m1.fmrhsc != 0;
+    rq.newton = run.newtonMark;
     closure::PassShockTables t;
     t.rows = m1.totrow;
     t.columns = m1.totcol;
@@ -2295,6 +2385,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.ewkrhs = run.redoRewind;
         in.svef = run.files.saveEquations != 0;
         in.newtonMethod = run.newton;
+        in.newtan = run.newtonMark;
+        in.newtcount = run.newtonSteps;
+        in.delnewt = run.newtonReport;
         in.mainSwitch = blocks::cplog1().word1 != 0;
         in.transpose = run.options.tr;
         in.likeServ1 = run.options.likeserv1;
@@ -2302,6 +2395,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.shlst = leading(tables::hsinc5().shlst, run.tshlst);
         in.tshock = run.tshock;
         linear::pqeqb(in, err);
+        run.newtonSteps = in.newtcount;
         // 16, 17: structurally singular and singular matrices belong to
         // regimes not built here; their errors stop the run.
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2338,6 +2432,50 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 }
 
 
+// The cumulative solution and the subtotals on the Solution file, once at
+// the end of the simulation: the nonzero sizes kept for the advice of the
+// normal end, the memory report, the nonzero arrays given back first (the
+// writer needs the room) with `note` saying so.
+[[nodiscard]] bool writeCumulativeSolution(MainRun& run, std::string_view note, Failure& failure, ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    const auto& mnz = linear::pqmnz();
+    if (blocks::pqmemwf().nzshm == 0) {
+        auto& bg = blocks::pqnzbg();
+        bg(1) = mnz.mmnz;
+        bg(2) = mnz.mmnz1;
+        bg(3) = mnz.mmnz2;
+    }
+    tables::PqtmemInput tm;
+    tm.subintervals = pf(2);
+    tm.pgdsim = tables::hsinc1().pgdsim;
+    tm.mmnz = mnz.mmnz;
+    tm.mmnz1 = mnz.mmnz1;
+    tm.mmnz2 = mnz.mmnz2;
+    tm.ma48 = !run.options.m28;
+    tables::pqtmem(tm, err);
+    if (!err.isError())
+        services::zvto1(R"( [This is probably the most memory that will be used %t.]\n)", "in this run", 0, err);
+    if (!err.isError()) linear::allmnz2("d", 1, 1, 1, err);
+    if (calleeFailed(err, failure) || !say(note, failure, err)) return false;
+    const auto& m1 = tables::hsinc1();
+    const auto& m5 = tables::hsinc5();
+    const auto& lg = blocks::pqlg1();
+    results::ResultsWrite w;
+    w.solutionUnit = blocks::pqun1()(12);
+    w.ssl = run.ssl;
+    w.nmstsl = pf(7);
+    w.sbtUnit = blocks::pqun1()(27);
+    w.sbtOpen = lg(blocks::lg1::kSbtOpen) != 0;
+    w.ensUnit = blocks::pqun1()(29);
+    w.ensOpen = lg(blocks::lg1::kEnsOpen) != 0;
+    w.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    results::pqcmst(w, err);
+    if (calleeFailed(err, failure)) return false;
+    blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
+    return true;
+}
+
 // The final pass of a column: the extrapolated (or single) results, and
 // at the very end the cumulative solution and the subtotals on the
 // Solution file.
@@ -2350,43 +2488,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         multistep::pqpext(pc, run.mainCodes, run.mainFigures, err);
         if (calleeFailed(err, failure)) return false;
     }
-    if (blocks::pqrcw1().automaticAccuracy == 0 && pf(1) == pf(2) && column == 1) {
-        const auto& mnz = linear::pqmnz();
-        if (blocks::pqmemwf().nzshm == 0) {
-            auto& bg = blocks::pqnzbg();
-            bg(1) = mnz.mmnz;
-            bg(2) = mnz.mmnz1;
-            bg(3) = mnz.mmnz2;
-        }
-        tables::PqtmemInput tm;
-        tm.subintervals = pf(2);
-        tm.pgdsim = tables::hsinc1().pgdsim;
-        tm.mmnz = mnz.mmnz;
-        tm.mmnz1 = mnz.mmnz1;
-        tm.mmnz2 = mnz.mmnz2;
-        tm.ma48 = !run.options.m28;
-        tables::pqtmem(tm, err);
-        if (!err.isError())
-            services::zvto1(R"( [This is probably the most memory that will be used %t.]\n)", "in this run", 0, err);
-        if (!err.isError()) linear::allmnz2("d", 1, 1, 1, err);
-        if (calleeFailed(err, failure) || !say("[Deallocated MMNZ memory before PQCMST call (PQHSBS1).]", failure, err))
-            return false;
-        const auto& m1 = tables::hsinc1();
-        const auto& m5 = tables::hsinc5();
-        const auto& lg = blocks::pqlg1();
-        results::ResultsWrite w;
-        w.solutionUnit = blocks::pqun1()(12);
-        w.ssl = run.ssl;
-        w.nmstsl = pf(7);
-        w.sbtUnit = blocks::pqun1()(27);
-        w.sbtOpen = lg(blocks::lg1::kSbtOpen) != 0;
-        w.ensUnit = blocks::pqun1()(29);
-        w.ensOpen = lg(blocks::lg1::kEnsOpen) != 0;
-        w.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
-        results::pqcmst(w, err);
-        if (calleeFailed(err, failure)) return false;
-        blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
-    }
+    if (blocks::pqrcw1().automaticAccuracy == 0 && pf(1) == pf(2) && column == 1 &&
+        !writeCumulativeSolution(run, "[Deallocated MMNZ memory before PQCMST call (PQHSBS1).]", failure, err))
+        return false;
     if (pf(11) != 0 && tables::hsinc1().isextp != 0 &&
         (!cpuLine("[CPU for extrapolation is %r seconds.]", services::zvcpu() - run.solveStart.cpu, failure, err) ||
          !elapsedSince("Elapsed time for extrapolation is:", run.solveStart, failure, err)))
@@ -2528,7 +2632,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     const ProgramDescriptor& p = *run.program;
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
-    const bool last = lastPassOfCalculation(run);
+    const bool last = lastUpdatePass(run);
     // 1.
     if (run.switches.finalUpdates == 0 && pf(7) == 1 && last) return Stage::passTail;
     // 2.
@@ -2548,11 +2652,15 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     services::zvseha(m1.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 7.
-    const std::int32_t code = updateCode(last, run.extrapolate, pf(6), pf(3));
+    const std::int32_t code = updateCode(last, run.extrapolate, pf(6), updateParityPass(run));
     // 8.
     const std::string method = services::trimmed(m1.method);
-    if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0)
-        return notAvailable("path method under automatic accuracy", failure, err);
+    // Under automatic accuracy the "path" method updates only once the
+    // acceptance let the last subinterval through; otherwise the
+    // subinterval goes to its acceptance first.
+    if (method == "path" && blocks::pqrcw1().automaticAccuracy != 0 &&
+        !(run.accuracyVerdict.accepted != 0 && run.fractions.end >= 1.0))
+        return Stage::subintervalTail;
     // 9.
     results::UpdateFilesCall uf;
     uf.unit = blocks::pqun1()(7);
@@ -2570,7 +2678,9 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     // 10.
     if (blocks::pqmemwf().udcshm != 0 && run.switches.updates != 0 && !hook(p.storage.allocateUpdates, failure, err))
         return Stage::errorExit;
-    // 11.
+    // 11.  The range tests of this pass start passed, before the group is
+    // positioned.
+    run.rangeTestsPassed = true;
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BUPD", label, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2597,7 +2707,6 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;
     a.saveInitial = run.general.saveUpdatedFormulaInitial;
-    run.rangeTestsPassed = true;
     for (const GroupDriver<UpdateArguments>& d : p.groups.updates) {
         d.run(a, err);
         run.continueSubinterval = a.continueSubinterval != 0;
@@ -2607,8 +2716,18 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
         // subinterval is redone, so the other updates would be wasted.
         if (!run.rangeTestsPassed) return Stage::endOfStep;
     }
-    // 12: "-csiflud=" acts only under automatic accuracy, whose redo is not
-    // built; 13.
+    // 12: the test option that forces a redo after the last pass of one
+    // calculation, once per run.
+    auto& tests = run.failureTestsDone;
+    if (run.options.csiflud && !tests.csiflud && blocks::pqrcw1().automaticAccuracy != 0 &&
+        pf(1) == run.options.csifludKsint && pf(6) == run.options.csifludKmstsl && last) {
+        if (!say("[CONTSI,RTSIOK set false after this KMSTSL (command line).]", failure, err)) return Stage::errorExit;
+        run.continueSubinterval = false;
+        run.rangeTestsPassed = false;
+        tests.csiflud = true;
+        return Stage::endOfStep;
+    }
+    // 13.
     if ((method == "gragg" || method == "midpt") && m1.pgdsim && !last) {
         results::DataWorkCall dw;
         dw.coefficientWorkUnit = blocks::pqun1()(10);
@@ -2667,7 +2786,21 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
     // 7: the subinterval is redone after the end of the subinterval.
     if (!run.rangeTestsPassed) return Stage::subintervalTail;
     // 9: Newton corrections.
-    if (run.newton) return Stage::newtonReentry;
+    if (blocks::mslave().isslave == 0) {
+        if (run.newtonMark == 'n') {
+            if (run.newtonCorrections <= 0) return (internalFound("E-Expect NEWTCA > 0", failure, err), Stage::errorExit);
+            run.newtonCorrections -= 1;
+        }
+        if (run.newtonCorrections > 0) {
+            run.newtonMark = 'n';
+            run.newtonThisPass = 0;
+            services::zvtog("t", 0, R"(\n  ---> Beginning %t %i after %i Euler steps.)", R"(\x)", R"(\x)",
+                            "Newton correction step number", " ", " ", run.newtonSteps + 1, pf(3), 0.0f, 0.0f, err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+            run.pass.passCount += 1;
+            return Stage::newtonReentry;
+        }
+    }
     // 10.
     if (run.continueSubinterval) return Stage::passTail;
     // 11.
@@ -2774,31 +2907,116 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
 }
 
+// The test option "-csifludexsi=": after the updated data of the
+// subinterval it names, under automatic accuracy, the range tests fail
+// once in the run.
+void forcedRangeFailure(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& done = run.failureTestsDone;
+    if (!run.options.csifludexsi || done.csifludexsi || blocks::cplog4().automaticAccuracy == 0 ||
+        blocks::pqpf1()(1) != run.options.csifludexsiValue)
+        return;
+    if (!say("[CONTSI,RTSIOK set false after PQUDEX (command line).]", failure, err)) return;
+    run.continueSubinterval = false;
+    run.rangeTestsPassed = false;
+    done.csifludexsi = true;
+}
+
+// The acceptance of a subinterval attempt under automatic accuracy: its
+// verdict, and the run position that follows (accepted: the next
+// subinterval's; rejected: this one's again, shorter).  A range failure,
+// a failed complementarity state check or a singular matrix rejects it
+// whatever its accuracy.
+void acceptSubinterval(MainRun& run, ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    const auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& lg = blocks::pqlg1();
+    multistep::AccuracyCheck c;
+    c.criterion = run.accuracy.criterion;
+    c.figures = run.accuracy.figures;
+    c.percent = run.accuracy.percent;
+    c.minimumLength = run.accuracy.minSubintervalLength;
+    c.minimumAction = run.accuracy.minSubintervalFails;
+    c.cleanRun = run.continueSubinterval && run.rangeTestsPassed && run.stateCheck && blocks::pqsin1().singular == 0;
+    c.method = services::trimmedView(m1.method);
+    c.dataFigures = run.dataFigures;
+    c.solutionFigures = run.mainFigures;
+    c.xacUnit = blocks::pqun1()(18);
+    c.xacOpen = lg(blocks::lg1::kXacOpen) != 0;
+    c.subtotals = m5.nsubto;
+    c.ensUnit = blocks::pqun1()(29);
+    c.pnsUnit = blocks::pqun1()(28);
+    c.ensOpen = lg(blocks::lg1::kEnsOpen) != 0;
+    c.pnsOpen = lg(blocks::lg1::kPnsOpen) != 0;
+    multistep::RunPosition at;
+    at.subinterval = pf(1);
+    at.attempt = run.subintervalRuns;
+    at.done = run.fractions.done;
+    at.length = run.fractions.length;
+    at.end = run.fractions.end;
+    multistep::AccuracySolution solution;
+    solution.columns = m5.tbcol;
+    solution.current = all(m5.endsol);
+    solution.accepted = all(m5.pndsol);
+    multistep::pqacok(c, at, run.accuracyTests, solution, run.accuracyVerdict, err);
+    run.failureTestsDone.aafllast = run.accuracyTests.lastUsed;
+    run.fractions = {at.done, at.length, at.end};
+}
+
+// The redo of a rejected subinterval: the same number, entered again at
+// its body.  Its first pass may keep the first attempt's equations unless
+// debug switch 74 says not, the subinterval's nonzeros outgrew the
+// arrays, or complementarities change the equations between attempts.
+Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    services::zvto1(R"(\n +++>  Redoing subinterval number %i.)", " ", blocks::pqpf1()(1), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // Decided again at every redo: a later redo whose nonzeros outgrew the
+    // arrays must not keep what an earlier one kept.
+    run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
+                    !run.complementarities;
+    if (run.redoReuse) {
+        run.redoRewind = false;
+        run.equationsRewind = run.equationsRewindCopy;
+        if (blocks::pqmemwf().nzshm != 0) {
+            const auto& bg = blocks::pqnzbg();
+            linear::allmnz2("d", bg(1), bg(2), bg(3), err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+        }
+    }
+    return Stage::subintervalBody;
+}
+
 // The end of a subinterval, on the main road: the updated data,
 // the accuracy, the checks, the convergence, the data files and the next
 // subinterval; after the loop the change types on the Solution file.
 Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
     if (!simulatingKind(run)) return Stage::normalEnd;
-    // Accepting or redoing a subinterval under automatic accuracy.
-    if (blocks::pqrcw1().automaticAccuracy != 0) return notAvailable("automatic accuracy", failure, err);
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     const bool last = pf(1) >= pf(2);
     const bool finalUpdates = run.switches.finalUpdates != 0;
     const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
-    // 1.
-    if ((run.extrapolate && (finalUpdates || !last)) ||
-        (!run.extrapolate && finalUpdates && pf(7) == 1 && !approximate)) {
+    // 1.  A pass whose range tests failed comes here directly for the
+    // acceptance: its updated data are not extrapolated (that would arm
+    // the range tests again and accept what failed).
+    if (run.rangeTestsPassed && ((run.extrapolate && (finalUpdates || !last)) ||
+                                 (!run.extrapolate && finalUpdates && pf(7) == 1 && !approximate))) {
         std::int32_t contsi = run.continueSubinterval ? 1 : 0;
         bool rtsiok = run.rangeTestsPassed;
         updatedData(run, contsi, rtsiok, err);
         run.continueSubinterval = contsi != 0;
         run.rangeTestsPassed = rtsiok;
         if (calleeFailed(err, failure)) return Stage::errorExit;
-        if (!rtsiok) return notAvailable("automatic accuracy", failure, err);
+        if (rtsiok) {
+            forcedRangeFailure(run, failure, err);
+            if (err.isError()) return Stage::errorExit;
+        }
     }
-    if (blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
+    if (run.rangeTestsPassed && blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
     // 2.
     if (m1.pgdsim && run.rangeTestsPassed) {
         results::FaceCall fc;
@@ -2818,11 +3036,22 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         shockCheck(run, "endint", 0, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 4: the next subinterval starts where this one ended.
-    if (blocks::orsng()(1) == 0) run.fractions.done = run.fractions.end;
-    // 5.
-    if (blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
+    // 4: automatic accuracy accepts the subinterval or sets it up again
+    // shorter; otherwise the next subinterval starts where this one ended.
+    const bool automatic = blocks::pqrcw1().automaticAccuracy != 0;
+    if (automatic) {
+        acceptSubinterval(run, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    } else if (blocks::orsng()(1) == 0) {
+        run.fractions.done = run.fractions.end;
+    }
+    // 5: the stop of automatic accuracy at the minimum length becomes
+    // "E-Insufficient accuracy" here (never a redo of the same length).
+    if (automatic || blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
         multistep::SubintervalEnd end;
+        end.automaticAccuracy = automatic ? 1 : 0;
+        end.accepted = automatic ? run.accuracyVerdict.accepted : 1;
+        end.stop = automatic ? run.accuracyVerdict.stop : 0;
         end.subinterval = pf(1);
         end.done = run.fractions.done;
         end.length = run.fractions.length;
@@ -2830,12 +3059,12 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 6.
-    if (run.extrapolate && pf(1) > 1) {
+    if (run.extrapolate && (automatic || pf(1) > 1)) {
         command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 7.
-    if (pf(11) != 0 && pf(2) > 1) {
+    if (pf(11) != 0 && (automatic || pf(2) > 1)) {
         services::zvtog("t", 0, "[CPU for subinterval number %i is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ",
                         pf(1), 0, services::zvcpu() - run.subintervalStart.cpu, 0.0f, err);
         if (calleeFailed(err, failure) ||
@@ -2843,8 +3072,16 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
                           failure, err))
             return Stage::errorExit;
     }
+    // 8.
+    if (automatic && run.accuracyVerdict.accepted == 0) return redoSubinterval(run, failure, err);
     // 9.
     if (run.fractions.done < 1.0) return Stage::subintervalHead;
+    // 11: the solution of a run whose subintervals automatic accuracy chose
+    // is written once they are all done.
+    if (blocks::cplog4().automaticAccuracy != 0 || services::trimmed(m1.method) == "path") {
+        if (!writeCumulativeSolution(run, "[Deallocated MMNZ memory before PQCMST call (PQHSEND1).]", failure, err))
+            return Stage::errorExit;
+    }
     // 12.
     if (m1.pgdsim) {
         std::vector<std::string> types;
@@ -2871,6 +3108,7 @@ constexpr std::array<StageFn, kStageCount> kStages = [] {
     a[static_cast<int>(Stage::passHead)] = &passHead;
     a[static_cast<int>(Stage::passEntry)] = &passEntry;
     a[static_cast<int>(Stage::passSetUp)] = &passSetUp;
+    a[static_cast<int>(Stage::newtonReentry)] = &newtonReentry;
     a[static_cast<int>(Stage::readsAndFormulas)] = &readsAndFormulas;
     a[static_cast<int>(Stage::extraStatements)] = &extraStatements;
     a[static_cast<int>(Stage::memorySizing)] = &memorySizing;

@@ -17,6 +17,7 @@
 #include "command/runfiles.hpp"
 #include "command/accuracy.hpp"
 #include "command/datafiles.hpp"
+#include "multistep/autoaccuracy.hpp"
 #include "multistep/runswitches.hpp"
 #include "multistep/xacreport.hpp"
 #include "command/genopts.hpp"
@@ -127,6 +128,21 @@ struct MainRun {
         bool csiflud = false;
         bool aafllast = false;
     } failureTestsDone;
+    // The test options of automatic accuracy with their used marks, from
+    // the option words at the start of the subinterval loop, and the
+    // verdict on the last subinterval attempt.
+    multistep::AccuracyTestOptions accuracyTests;
+    multistep::AccuracyVerdict accuracyVerdict;
+    // Newton corrections: the action letter of the pass ('u' usual shocks,
+    // 'c' usual and Newton, 'n' once a correction step has begun), set
+    // anew by every pass set-up; the add-a-correction switch; NEWTCA, the
+    // corrections still to make; the corrections the equation organiser
+    // has counted; whether this pass reports the Newton error terms.
+    char newtonMark = 'u';
+    int newtonThisPass = 0;
+    std::int32_t newtonCorrections = 0;
+    std::int32_t newtonSteps = 0;
+    bool newtonReport = false;
     bool closureDone = false;              // both never turned off once on
     bool shocksDone = false;
     bool selectionReusable = false;        // the statement selection of the last pass still holds

@@ -206,4 +206,16 @@ void readOptionWords(const std::vector<std::string>& words, bool cmfOnCommandLin
     if (!left.empty() && !servantRedirect) err.set("E-Found unknown options on command line");
 }
 
+multistep::AccuracyTestOptions accuracyTestOptions(const OptionSettings& settings)
+{
+    multistep::AccuracyTestOptions t;
+    if (settings.aaflsi) {
+        t.subinterval = !settings.aaflsiAll;
+        t.attempt = settings.aaflsiAll;
+        (settings.aaflsiAll ? t.attemptNumber : t.subintervalNumber) = settings.aaflsiValue;
+    }
+    t.last = settings.aafllast;
+    return t;
+}
+
 }  // namespace driver

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/program.hpp"
+#include "multistep/autoaccuracy.hpp"
 #include "services/core/errmsg.hpp"
 
 namespace driver {
@@ -94,5 +95,11 @@ OptionEffect optionEffect(std::string_view key, ProgramKind kind);
 // the error exit adds it).
 void readOptionWords(const std::vector<std::string>& words, bool cmfOnCommandLine, ProgramKind kind,
                      OptionSettings& settings, std::vector<std::string>& left, services::ErrMsg& err);
+
+// The test options of automatic accuracy as the acceptance check takes
+// them, none used yet: "-aaflsi=" rejects the first attempt of a
+// subinterval, "-aaflsia=" an attempt of the run by its count, and
+// "-aafllast" the first attempt that would complete the simulation.
+multistep::AccuracyTestOptions accuracyTestOptions(const OptionSettings& settings);
 
 }  // namespace driver

@@ -16,9 +16,9 @@ namespace driver {
 
 // Every entry and jump target of the loops, in the order of the road of
 // one simulation.  Stages the current programs never reach (master and
-// servant passes, automatic-accuracy redo, complementarity runs, the
-// post-simulation job, Newton corrections, the extra pass) keep their
-// names here so that the machine keeps its shape when they are built.
+// servant passes, complementarity runs, the post-simulation job, the
+// extra pass) keep their names here so that the machine keeps its shape
+// when they are built.
 enum class Stage : std::uint8_t {
     subintervalHead,       // next subinterval (also the accurate run, the post-simulation job, a skipping servant)
     subintervalBody,       // the redo entry
@@ -109,6 +109,13 @@ struct CalculationShape {
     bool gragg = false;
 };
 CalculationPasses calculationPasses(const CalculationShape& shape);
+
+// Under automatic accuracy a subinterval whose end fraction comes within
+// 2^-21 of the end of the simulation completes it: the rounding of the
+// lengths must not leave a sliver of a last subinterval.  Compared in
+// double precision.
+inline constexpr double kAutomaticCompletion = 1.0 - 1.0 / 2097152.0;
+inline bool completesSimulation(double end) { return end >= kAutomaticCompletion; }
 
 // The column of the data files' versions that the read statements of a
 // pass use (outside the post-simulation job): column 1 in the preliminary

@@ -26,7 +26,7 @@
 #include "harray/tests/support/ha_bytes.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/core/text.hpp"
-#include "driver/tests/support/simulatingrun.hpp"
+#include "driver/tests/support/passbodyrun.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
@@ -41,74 +41,8 @@ TEST(PassBodyDecisions, SubtotalColumnsComeBeforeTheCumulativeColumn)
     EXPECT_EQ(solutionColumns(3), (std::vector<std::int32_t>{2, 3, 4, 1}));
 }
 
-// A run positioned on the first pass of the run: pass 1 of calculation 1
-// of subinterval 1, first entry, with an Auxiliary Statement file holding
-// the record groups the pass body positions at.
-class PassBody : public testing::SimulatingRunFixture {
+class PassBody : public testing::PassBodyFixture {
 protected:
-    void SetUp() override
-    {
-        SimulatingRunFixture::SetUp();
-        // The installers the main program calls at its start.
-        command::install();
-        harray::install();
-        statements::install();
-        sets::install();
-        modelaccess::install();
-        closure::install();
-        linear::install();
-        results::install();
-        multistep::install();
-        harray::testing::FileBytes f;
-        for (const char* tag : {"BCBC", "BEQS", "BBSL", "BUPD"}) {
-            f.add(harray::testing::Body().text(tag));
-            f.add(harray::testing::Body().blanks4().i32(1));
-        }
-        // The extrapolation of the updated data: nothing to do.
-        f.add(harray::testing::Body().text("BUDX"));
-        f.add(harray::testing::Body().blanks4().text("dn"));
-        const std::string path = (std::filesystem::current_path() / "model.axs").string();
-        harray::testing::writeFile(path, f.bytes());
-        axs = harray::testing::openUnit(path, false, false);
-        ASSERT_NE(axs, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = axs;
-        auto& pf = blocks::pqpf1();
-        pf(1) = 1;
-        pf(2) = 1;
-        pf(3) = 1;
-        pf(4) = 1;
-        pf(5) = 1;
-        pf(6) = 1;
-        pf(7) = 1;
-        run.passNumber = 1;
-        run.pass.passCount = 1;
-        run.pass.passes = 1;
-        run.pass.firstPassOfRun = 1;
-        run.subintervalRuns = 1;
-        run.calculationTrips = 1;
-        run.multiStepBound = 1;
-        run.fractions = {0.0, 1.0, 1.0};
-        tables::hsinc1().method = services::padded("euler", 6);
-        program.groups.first = first;
-        program.groups.second = second;
-        program.groups.updates = updateDrivers;
-        // The end of a calculation checks its shocks; the end of the
-        // simulation writes the change types to the Solution file.
-        noShocks("run.swk");
-        blocks::pqun1()(12) = harray::testing::openUnit(tempPath("run.sl4"), true);
-    }
-    void TearDown() override
-    {
-        harray::testing::closeUnit(axs);
-        SimulatingRunFixture::TearDown();
-    }
-    Stage stagesFrom(Stage from)
-    {
-        const Stage end = runStages(run, from, failure, err);
-        names.clear();
-        for (const Transition& t : run.transitions) names.emplace_back(stageName(t.stage));
-        return end;
-    }
     // The statement tables of the placement: statements 1 .. model are the
     // model's, the rest the Command file's; `files` are the writes' files.
     void statements(std::int32_t model, const std::vector<std::string>& kinds, const std::vector<std::int32_t>& files,
@@ -127,31 +61,6 @@ protected:
         for (std::size_t i = 0; i < fileTypes.size(); ++i) t.fltyp(static_cast<std::int64_t>(i + 1)) = fileTypes[i];
         run.head.modelNumig = model;
     }
-
-    int axs = 0;
-    Failure failure = Failure::callee;
-    ErrMsg err;
-    std::vector<std::string> names;
-    // What the toy drivers saw: the closure's state when each group ran.
-    std::vector<std::string> calls;
-    std::vector<DriverEntry> first{{"M00001", [this](PassArguments&, ErrMsg&) {
-                                        calls.push_back(std::string("first closure=") + (run.closureDone ? "1" : "0"));
-                                    }}};
-    std::vector<DriverEntry> second{{"M00008", [this](PassArguments&, ErrMsg&) {
-                                         calls.push_back(std::string("second closure=") + (run.closureDone ? "1" : "0"));
-                                     }}};
-    // The update drivers: the first clears what `clear` names.
-    std::string clear;
-    std::vector<GroupDriver<UpdateArguments>> updateDrivers{
-        {"M00028",
-         [this](UpdateArguments& a, ErrMsg&) {
-             calls.push_back("M00028 code=" + std::to_string(a.updateCode));
-             if (clear == "RTSIOK") a.rangeTestsPassed = 0;
-             if (clear == "CONTSI") a.continueSubinterval = 0;
-         }},
-        {"M00029", [this](UpdateArguments&, ErrMsg&) { calls.push_back("M00029"); }},
-        {"M00030", [this](UpdateArguments&, ErrMsg&) { calls.push_back("M00030"); }},
-    };
 };
 
 // Where the closure and the shocks go: before driver 1 unless an extra
@@ -226,7 +135,8 @@ TEST_F(PassBody, PassOneOfALaterCalculationSkipsTheGroup)
 // The updates of the last pass of a single calculation (code 2), then the
 // end of the step: without a range failure the run goes on; a failure of
 // the range tests under automatic accuracy ends the pass after the first
-// driver; an updated value out of range without automatic accuracy stops
+// driver and rejects the subinterval (here at its minimum length, so that
+// the run stops); an updated value out of range without automatic accuracy stops
 // the run after all three drivers.
 TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
 {
@@ -240,7 +150,7 @@ TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
     };
     const Case cases[] = {
         {"", 0, {"M00028 code=2", "M00029", "M00030"}, "", Failure::callee},
-        {"RTSIOK", 1, {"M00028 code=2"}, "E-Run stage not available: automatic accuracy", Failure::internal},
+        {"RTSIOK", 1, {"M00028 code=2"}, "E-Insufficient accuracy", Failure::callee},
         {"CONTSI", 0, {"M00028 code=2", "M00029", "M00030"}, "E-Updated value out of range", Failure::found},
     };
     for (const Case& c : cases) {
@@ -252,6 +162,9 @@ TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
         err.clear();
         failure = Failure::callee;
         blocks::pqrcw1().automaticAccuracy = c.automatic;
+        // At its minimum length a subinterval that failed its range tests
+        // cannot be redone shorter.
+        run.accuracy.minSubintervalLength = 1.0f;
         blocks::pqpf1()(6) = 1;
         clearOutput();
         const Stage end = stagesFrom(Stage::updates);
