@@ -259,15 +259,15 @@ linear::AssemblyContext equationContext(const EquationArguments& args)
     cx.step = args.step;
     cx.pass = args.passCount;
     cx.calculations = args.calculations;
-    cx.strhs = args.keptFirstPassNonzeros[0] != 0;
-    cx.strhnz = args.keptFirstPassNonzeros[1];
-    cx.ndewk = args.flag9 != 0;
+    cx.strhs = args.strhs != 0;
+    cx.strhnz = args.ewkEntries;
+    cx.ndewk = args.ndewk != 0;
     return cx;
 }
 
 void keepEquationCounts(const linear::AssemblyContext& cx, EquationArguments& args)
 {
-    args.keptFirstPassNonzeros[1] = cx.strhnz;
+    args.ewkEntries = cx.strhnz;
 }
 
 bool checkSubsets(std::span<const SubsetUse> subsets, const RoutineTrace& trace, ErrMsg& err)

@@ -2267,7 +2267,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     a.passCount = run.pass.passCount;
     a.calculations = pf(7);
     a.equations = run.equations ? 1 : 0;
-    a.flag9 = run.head.switchOn(9) ? 1 : 0;
+    a.ndewk = run.head.switchOn(9) ? 1 : 0;
     a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;

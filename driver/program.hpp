@@ -71,9 +71,14 @@ struct EquationArguments {
     std::int32_t passCount = 0;              // 23
     std::int32_t calculations = 1;           // 29: NMSTSL
     std::int32_t methodStart = 0;            // 34: the start-up word of the solution-method reading
-    std::array<std::int32_t, 2> keptFirstPassNonzeros{};   // 35, 36
+    // 35, 36: the switches of the kept first-pass nonzeros, as the
+    // submatrix routines read them: STRHS (entries of shocked columns are
+    // also written to the EWK file) and the EWK entry count, which the
+    // callees raise.
+    std::int32_t strhs = 0;                  // 35
+    std::int32_t ewkEntries = 0;             // 36
     std::int32_t equations = 0;              // 37: the equations switch
-    std::int32_t flag9 = 0;                  // 38: program flag 9
+    std::int32_t ndewk = 0;                  // 38: NDEWK, the ninth program flag of the head
     std::int32_t reportNewtonErrors = 0;     // 39: word 2 of delnewtl
     std::int32_t firstCalculationFirstPass = 0;   // 40
     std::int32_t firstPassOfRun = 0;         // 41
