@@ -40,6 +40,7 @@
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
@@ -321,14 +322,8 @@ protected:
     // `groups` statements of one record group each on the statement unit.
     void openStatements(int groups)
     {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
         const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
+        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
         unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
@@ -430,16 +425,9 @@ protected:
     // in one folder for the evaluator; the equations' row counts from them.
     void loadReference(standin::testing::RefRowsEvaluator& ev)
     {
-        namespace fs = std::filesystem;
-        const fs::path out = fs::path(this->tempDir()) / "korvane-tables";
-        tablesDir_ = out.string();
-        fs::create_directories(out);
-        for (const char* dir : {"", "/simulation"})
-            for (const auto& f : fs::directory_iterator(manifestDir() + dir))
-                if (f.path().extension() == ".tsv")
-                    fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
+        tablesDir_ = korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables"));
         std::string fault;
-        ASSERT_TRUE(ev.load(out.string(), fault)) << fault;
+        ASSERT_TRUE(ev.load(tablesDir_, fault)) << fault;
         equationSets_.clear();
         for (int e = 1; e <= kEquations; ++e) {
             try {
@@ -608,9 +596,7 @@ TEST(EquationTablesM15M18, MatchTheManifestsSubmatrices)
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        const std::vector<std::string> f = korvane::testing::tabFields(line);
         if (f.size() >= 8) rows[kFirstSubmatrix - 1 + std::stoi(f[1])] = f;
     }
     int count = 0;
@@ -967,23 +953,6 @@ TEST_F(EquationsAgainstReference, ZeroDivisorsAndInfinitiesAsTheModelStatesThem)
     for (bool kzc : {false, true}) compareWithReference(ev_, kzc, false);
 }
 
-// The record offsets the pair's record map gives the submatrices of
-// `drivers` in the equations group, in file order.
-std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
-{
-    std::ifstream in(map);
-    std::vector<std::int64_t> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3]) != 0) out.push_back(std::stoll(f[0]));
-    }
-    return out;
-}
-
 TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
 {
     // The pair written from the model's tables, its Statement file at
@@ -991,15 +960,10 @@ TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
     // with the equations switch off, read exactly the records of their 202
     // submatrices (the routines' groups, the simple ones' "sf" records
     // through pqcsm2), in order, and nothing more.
-    services::testing::ProcessStart start;
-    start.program = ZV_AXWRITE;
-    start.args = {"--program", "korvane", "--manifest", tablesDir_, "--out", tempPath("pair")};
-    start.directory = tempDir();
-    std::filesystem::create_directories(tempPath("pair"));
-    const auto written = services::testing::runProcess(start);
-    ASSERT_EQ(written.exitCode, 0) << written.output;
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(tablesDir_, tempPath("pair"), tempDir(), output)) << output;
     const std::vector<std::int64_t> want =
-        mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
+        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
     for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno, csno);   // no zero divisor
     ASSERT_FALSE(want.empty());
     for (const std::int32_t equations : {1, 0}) {
@@ -1007,28 +971,20 @@ TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        std::string label(4, ' ');
         ErrMsg err;
-        harray::posfil(unit, "BEQS", label, err);
+        korvane::testing::positionAtEquations(unit, err);
         ASSERT_OK(err);
         driver::EquationArguments args;
         args.equations = 0;   // m00013 and m00014 only read their records
         for (const driver::EquationDriver* d : {&korvane::m00013Table(), &korvane::m00014Table()})
             driver::runEquationDriver(*d, korvane::storage(), args, err);
         ASSERT_OK(err);
-        ASSERT_TRUE(services::startRecordProbe(unit));
-        linear::pqmnz().eqnz = 0;
         args.equations = equations;
-        for (const driver::EquationDriver* d :
-             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-            ASSERT_OK(err) << terminalText();
-        }
         std::vector<std::int64_t> read;
-        for (const auto& e : services::recordProbeEvents())
-            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
-        services::stopRecordProbe();
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeDriverRecords(
+            unit, {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()},
+            args, read, err));
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         ErrMsg closing;
@@ -1046,49 +1002,27 @@ protected:
     void loadBase(const char* variant)
     {
         writeBase(variant);
-        std::vector<std::int32_t> wanted(static_cast<std::size_t>(korvane::kNumCoefficients));
-        std::iota(wanted.begin(), wanted.end(), 1);
         std::vector<driver::testing::ProbedPass> passes;
-        ASSERT_EQ(runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, wanted, passes), 0)
+        ASSERT_EQ(runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, korvane::testing::everyCoefficient(),
+                            passes),
+                  0)
             << terminalText();
         ASSERT_FALSE(passes.empty());
         const driver::testing::ProbedPass& pass = passes.back();
         startRun();
         prepare();
-        auto& r = tables::hsinc5();
-        for (const auto& [set, names] : pass.elements)
-            if (set >= 1 && set <= kSets) r.ssz(set) = static_cast<std::int32_t>(names.size());
-        for (const driver::CoefficientShape& shape : korvane::shapeTable()) {
-            const auto it = pass.arrays.find(shape.csno);
-            if (it == pass.arrays.end() || !it->second.allocated) continue;
-            for (int d = 0; d < shape.rank && d < static_cast<int>(it->second.extents.size()); ++d) {
-                const std::int32_t set = shape.extents[static_cast<std::size_t>(d)].set;
-                if (set >= 1 && set <= kSets)
-                    r.ssz(set) = static_cast<std::int32_t>(it->second.extents[static_cast<std::size_t>(d)]);
-            }
-        }
-        std::int32_t slots = 1;
-        for (const auto& [subset, positions] : pass.subsets) slots += static_cast<std::int32_t>(positions.size());
+        korvane::testing::takePassSizes(pass, kSets);
+        // Only the model's subsets are taken over, each sizing its small set.
         ErrMsg err;
-        tables::allssm("d", kSubsets * kSlots + slots, err);
-        ASSERT_OK(err);
-        std::int32_t next = kSubsets * kSlots + 1;
-        for (const auto& [subset, positions] : pass.subsets) {
-            if (subset < 1 || subset > kSubsets) continue;
+        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [](std::int32_t subset) {
             const auto mine = std::find_if(modelSubsets().begin(), modelSubsets().end(),
                                            [&](const SubsetSets& s) { return s.subset == subset; });
-            if (mine == modelSubsets().end()) continue;
-            r.ssmpst(subset) = next;
-            for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
-            r.ssz(mine->small) = static_cast<std::int32_t>(positions.size());
-        }
+            if (mine == modelSubsets().end()) return korvane::testing::PassSubset{};
+            return korvane::testing::PassSubset{true, mine->small};
+        }, err);
+        ASSERT_OK(err);
         allocateAll();
-        for (const auto& [csno, copy] : pass.arrays) {
-            if (!copy.allocated) continue;
-            auto& a = korvane::storage().real(csno);
-            ASSERT_EQ(static_cast<std::int64_t>(copy.values.size()), a.size()) << "c" << csno;
-            std::copy(copy.values.begin(), copy.values.end(), a.data());
-        }
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
         layout();
     }
 };
@@ -1157,33 +1091,6 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
     for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
 }
 
-// Two columns of a table of the model's simulation manifest: `value` by
-// the number in `key`.
-std::map<std::int32_t, std::string> manifestColumn(const std::string& file, const char* key, const char* value)
-{
-    std::map<std::int32_t, std::string> out;
-    std::ifstream in(manifestDir() + "/simulation/" + file);
-    std::string line;
-    std::vector<std::string> header;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (header.empty()) {
-            header = f;
-            continue;
-        }
-        const auto at = [&](const char* name) {
-            const auto it = std::find(header.begin(), header.end(), name);
-            const auto k = static_cast<std::size_t>(it - header.begin());
-            return it == header.end() || k >= f.size() ? std::string() : f[k];
-        };
-        if (!at(key).empty()) out[std::stoi(at(key))] = at(value);
-    }
-    return out;
-}
-
 // Equations of m00015 to m00018 that the homogeneity check does not hold,
 // with the reason.  The first four are not homogeneous as the model writes
 // them; in the last two the reviewed signs of the simple records are
@@ -1210,14 +1117,14 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
     standin::testing::RefRowsEvaluator ev;
     loadReference(ev);
     loadBase(GetParam());
-    const auto cls = manifestColumn("variables.tsv", "vcno", "class");
-    const auto state = manifestColumn("sf.tsv", "subm", "state");
+    const auto cls = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
+    const auto state = korvane::testing::simulationColumn("sf.tsv", "subm", "state");
     ASSERT_FALSE(cls.empty());
     const standin::testing::RefModel m = model();
     int held = 0;
     for (const driver::EquationDriver* d :
          {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
-        std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+        korvane::testing::HomogeneitySums sums;
         std::map<std::int32_t, bool> reviewed;
         std::int32_t equation = 0;
         for (const driver::EquationRow& r : d->rows) {
@@ -1227,14 +1134,7 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
                 continue;
             }
             const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
-            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
-            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
-            auto add = [&](std::int32_t row, float value) {
-                auto& acc = sums[equation][row];
-                acc[0] += value * xp;
-                acc[1] += value * xq;
-                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
-            };
+            auto add = [&](std::int32_t row, float value) { sums.add(equation, row, c, value); };
             if (r.kind == driver::EquationRowKind::routine) {
                 for (const Entry& e : run(r.number)) add(e.row, e.value);
                 continue;
@@ -1245,15 +1145,7 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
             ASSERT_EQ(out.fault, "") << r.number;
             for (const auto& e : out.entries) add(e.row, e.value);
         }
-        for (const auto& [eq, rows] : sums) {
-            if (!reviewed[eq] || kNotHeld.count(eq) != 0) continue;
-            ++held;
-            for (const auto& [row, acc] : rows) {
-                const double tolerance = 1e-5 * std::max(acc[2], 1.0);
-                EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
-                EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
-            }
-        }
+        held += sums.expectZeroSums([&](std::int32_t eq) { return reviewed[eq] && kNotHeld.count(eq) == 0; });
     }
     RecordProperty("equations_held", held);
 }

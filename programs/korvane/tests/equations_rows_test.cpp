@@ -30,6 +30,7 @@
 #include "programs/korvane/drivers.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
@@ -48,43 +49,12 @@
 namespace {
 
 using driver::testing::EquationPhase;
-using driver::testing::LockstepMode;
-using driver::testing::ProbedPass;
 using driver::testing::RowEntry;
 
 // The drivers of these tests, m00013 and m00014, in call order.
 std::vector<const driver::EquationDriver*> builtDrivers() { return {&korvane::m00013Table(), &korvane::m00014Table()}; }
 
-class KorvaneEquations : public korvane::testing::StatementPasses {
-protected:
-    void SetUp() override
-    {
-        StatementPasses::SetUp();
-        // Until the manifest carries korvane's variables, equations and
-        // submatrices, its Statement file has no equation phase to run.
-        std::ifstream map(ZV_KORVANE_MAP);
-        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
-    }
-
-    // The statement passes on `variant`, then the equation phase; the run's
-    // exit code.
-    int runPhase(const std::string& variant, EquationPhase& phase)
-    {
-        writeBase(variant);
-        std::vector<ProbedPass> passes;
-        return run(phase.program(korvane::testing::statementProgram()), LockstepMode::everyFormulaCarriedOut, passes);
-    }
-
-    // The entries of submatrix `subm`, in order.
-    static std::vector<RowEntry> of(const EquationPhase& phase, std::int32_t subm)
-    {
-        std::vector<RowEntry> out;
-        for (const RowEntry& e : phase.entries())
-            if (e.subm == subm) out.push_back(e);
-        return out;
-    }
-};
+class KorvaneEquations : public korvane::testing::EquationPhaseTest {};
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 // Bit for bit, but any NaN equals any NaN: which operand's NaN an
@@ -221,10 +191,7 @@ TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
+        const std::vector<std::string> f = korvane::testing::tabFields(line);
         if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
     }
     std::int32_t count = 0;
@@ -411,13 +378,9 @@ protected:
     // statement file of its one group; its nonzeros (row, component, value).
     std::vector<RefRowEntry> run(const driver::EquationRow& eq, const driver::EquationRow& row, bool kzc, ErrMsg& err)
     {
-        tables::testing::StatementFileBuilder b;
-        std::vector<std::byte> body(4, std::byte{' '});
-        services::putInt32(body, 1);
-        b.raw(body);
         const std::string path =
             tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + (fmrhsc_ ? "f" : "") + ".axs");
-        EXPECT_TRUE(b.write(path));
+        EXPECT_TRUE(korvane::testing::writeOneGroupStatements(path, 1));
         blocks::pqun1()(blocks::un1::kAuxStatement) =
             attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         tables::hsinc1().kzc = kzc ? 1 : 0;
@@ -483,41 +446,16 @@ protected:
     {
         map = tempPath("pair/korvane.axs.map");
         if (!std::filesystem::exists(map)) {
-            std::filesystem::create_directories(tempPath("pair"));
-            services::testing::ProcessStart start;
-            start.program = ZV_AXWRITE;
-            start.args = {"--program", "korvane", "--manifest", tempPath("manifest"), "--out", tempPath("pair")};
-            start.directory = tempDir();
-            const auto r = services::testing::runProcess(start);
-            ASSERT_EQ(r.exitCode, 0) << r.output;
+            std::string output;
+            ASSERT_TRUE(korvane::testing::writeSimulatingPair(tempPath("manifest"), tempPath("pair"), tempDir(), output))
+                << output;
         }
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        std::string label(4, ' ');
         ErrMsg err;
-        harray::posfil(unit, "BEQS", label, err);
+        korvane::testing::positionAtEquations(unit, err);
         ASSERT_OK(err);
-    }
-
-    // The record offsets the map gives the submatrices of `drivers`, in
-    // file order.
-    static std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
-    {
-        std::ifstream in(map);
-        std::vector<std::int64_t> out;
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-                f.push_back(line.substr(at, tab - at));
-            f.push_back(line.substr(at));
-            if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3])) out.push_back(std::stoll(f[0]));
-        }
-        return out;
     }
 
     // Every routine the evaluator has entries for, alone, against them:
@@ -590,20 +528,13 @@ TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
         openSimulatingPair(map);
         ASSERT_FALSE(HasFatalFailure());
         const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
-        ASSERT_TRUE(services::startRecordProbe(unit));
-        linear::pqmnz().eqnz = 0;
         driver::EquationArguments args;
         args.equations = equations;
         ErrMsg err;
-        for (const driver::EquationDriver* d : builtDrivers()) {
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-            ASSERT_OK(err);
-        }
         std::vector<std::int64_t> read;
-        for (const auto& e : services::recordProbeEvents())
-            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
-        services::stopRecordProbe();
-        EXPECT_EQ(read, mappedRecords(map, {"M00013", "M00014"}));
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeDriverRecords(unit, builtDrivers(), args, read, err));
+        ASSERT_OK(err);
+        EXPECT_EQ(read, korvane::testing::mappedRecords(map, {"M00013", "M00014"}));
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         services::ErrMsg closing;
         services::clseq(unit, "keep", closing);
