@@ -196,23 +196,15 @@ protected:
     // The tables of a run of the drivers, after startRun.
     void prepare()
     {
-        driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
-        blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
+        ErrMsg err;
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        korvane::testing::nameElementsByPosition();
         // The report's values of the coefficients named in the expression.
         statements::statementServices().pqwcvv = [this](std::string_view kind, std::int32_t number, int,
                                                          std::string_view, std::string_view, ErrMsg&) {
             reported_.push_back(std::string(kind) + std::to_string(number));
         };
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
         auto& h1 = tables::hsinc1();
         ASSERT_TRUE(h1.ncp.allocate({kVariables}, 0));
         ASSERT_TRUE(h1.colbf.allocate({kVariables}, 0));
@@ -255,16 +247,7 @@ protected:
         openStatements(200);
     }
 
-    static void allocateAll()
-    {
-        ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            korvane::storage().real(c).deallocate();
-            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
-    }
+    static void allocateAll() { korvane::testing::allocateEveryCoefficient(); }
 
     // NCP, COLBF, NEQ and ROWBF at the present set sizes, with SHENV over
     // every column marked endogenous.
@@ -306,10 +289,7 @@ protected:
     // Subset s maps position p of its small set to positions[p - 1].
     static void map(int s, std::initializer_list<std::int32_t> positions)
     {
-        auto& r = tables::hsinc5();
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        korvane::testing::mapSubset(s, kSlots, positions);
     }
     // A new set size: the arrays and the layout follow it.
     void size(int set, int n)

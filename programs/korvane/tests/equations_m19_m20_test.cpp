@@ -116,11 +116,9 @@ protected:
     // The tables of a run of the drivers, after startRun.
     void install()
     {
-        driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
-        blocks::pqbas1().ispqprog = 1;
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
         tables::allvc(korvane::kNumVariables + 1, err);
         tables::alleq(kEquations + 1, err);
         ASSERT_OK(err);
@@ -155,10 +153,7 @@ protected:
     // Subset s maps position p of its small set to positions[p - 1].
     static void map(int s, std::initializer_list<std::int32_t> positions)
     {
-        auto& r = tables::hsinc5();
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        korvane::testing::mapSubset(s, kSlots, positions);
     }
 
     // The tables a pass gives after the sizes are set: every coefficient
@@ -166,13 +161,8 @@ protected:
     // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
     void prepare()
     {
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
         ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            korvane::storage().real(c).deallocate();
-            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
         auto& h1 = tables::hsinc1();
         std::int64_t largest = 1;
         for (int v = 1; v <= korvane::kNumVariables; ++v) {
@@ -1040,12 +1030,7 @@ TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
                          ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         korvane::testing::baseName);
 
 // The small set of subset 38 emptied after the statement pass: the first
 // routine that takes its fixed element, s00701, stops with the internal

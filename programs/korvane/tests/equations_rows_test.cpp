@@ -128,12 +128,7 @@ TEST_P(KorvaneEquationRows, StayInTheirBlocksAndAreWritten)
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationRows,
                          ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         korvane::testing::baseName);
 
 // ---- Error paths -----------------------------------------------------------
 
@@ -295,19 +290,12 @@ protected:
         ASSERT_TRUE(ev_.load(simulatingManifest(tempPath("manifest")), fault)) << fault;
         std::vector<std::int32_t> sizes;
         for (std::int32_t s = 1; s <= kSets; ++s) sizes.push_back(benchSize(s));
-        driver::testing::installShapeModel(korvane::shapeTable(), sizes);
         // The division report is the main program's, and names elements by
         // their positions here.
-        blocks::pqbas1().ispqprog = 1;
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& length, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            length = static_cast<std::int32_t>(name.size());
-        };
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
+        korvane::testing::installHandRun(sizes, kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        korvane::testing::nameElementsByPosition();
         linear::allmnz2("p", 100000, 100000, 100000, err);
         ASSERT_OK(err);
         auto& r = tables::hsinc5();

@@ -9,13 +9,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
+#include "driver/tests/support/genmodel.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/text.hpp"
 #include "services/recordprobe.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/process_runner.hpp"
+#include "statements/seams.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 #include "tables/tests/support/statementfile.hpp"
@@ -122,6 +127,53 @@ bool writeOneGroupStatements(const std::string& path, int groups)
         b.raw(body);
     }
     return b.write(path);
+}
+
+void installHandRun(const std::vector<std::int32_t>& sizes, std::int32_t subsets, std::int32_t slots,
+                    services::ErrMsg& err)
+{
+    driver::testing::installShapeModel(korvane::shapeTable(), sizes);
+    blocks::pqbas1().ispqprog = 1;
+    tables::allss("p", subsets, err);
+    if (err.isError()) return;
+    tables::allssm("p", subsets * slots + 1, err);
+}
+
+void nameElementsByPosition()
+{
+    statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
+                                                 std::int32_t& length, services::ErrMsg&) {
+        const std::string name = "e" + std::to_string(a.positions[0]);
+        text = services::padded(name, 80);
+        length = static_cast<std::int32_t>(name.size());
+    };
+}
+
+void mapSubset(std::int32_t subset, std::int32_t slots, std::initializer_list<std::int32_t> positions)
+{
+    auto& r = tables::hsinc5();
+    r.ssmpst(subset) = (subset - 1) * slots + 1;
+    int k = 0;
+    for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(subset) + k++) = p;
+}
+
+void allocateEveryCoefficient()
+{
+    services::ErrMsg err;
+    auto& r = tables::hsinc5();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+        korvane::storage().real(c).deallocate();
+        korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
+        ASSERT_OK(err);
+    }
+}
+
+std::string baseName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
 }
 
 std::vector<std::int32_t> everyCoefficient()

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "driver/gensubmatrix.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "driver/tests/support/genlockstep.hpp"
@@ -68,6 +70,27 @@ void probeDriverRecords(int unit, const std::vector<const driver::EquationDriver
 // A statement file at `path` of `groups` statements of one record group
 // each, the statements a run reads past one group at a time.
 [[nodiscard]] bool writeOneGroupStatements(const std::string& path, int groups);
+
+// ---- A hand-made run of the drivers ----
+
+// The model's shapes at the set sizes `sizes` (set 1 first), the division
+// report the main program's, and the subset tables for `subsets` subsets
+// of `slots` mapping slots each.
+void installHandRun(const std::vector<std::int32_t>& sizes, std::int32_t subsets, std::int32_t slots,
+                    services::ErrMsg& err);
+
+// The division report names an element by its position ("e2").
+void nameElementsByPosition();
+
+// Subset `subset` maps position p of its small set to positions[p - 1],
+// in its own `slots` slots of the mapping store.
+void mapSubset(std::int32_t subset, std::int32_t slots, std::initializer_list<std::int32_t> positions);
+
+// Every coefficient allocated afresh over the present set sizes (zero).
+void allocateEveryCoefficient();
+
+// The test name of a base variant ("micro-seed1" as "micro_seed1").
+std::string baseName(const ::testing::TestParamInfo<const char*>& info);
 
 // ---- The tables a statement pass leaves ----
 
