@@ -571,14 +571,8 @@ TEST(EquationTablesM15M18, MatchTheManifestsSubmatrices)
     // factor; a routine's tag, its merging, and its arrays those that the
     // manifest's own statement of its entries names (cNNNNN), in increasing
     // number.
-    std::ifstream in(manifestDir() + "/simulation/beqs.tsv");
-    ASSERT_TRUE(in) << "no submatrix table";
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        const std::vector<std::string> f = korvane::testing::tabFields(line);
-        if (f.size() >= 8) rows[kFirstSubmatrix - 1 + std::stoi(f[1])] = f;
-    }
+    ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
     int count = 0;
     for (const driver::EquationDriver* d :
          {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
@@ -952,18 +946,13 @@ TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
         ErrMsg err;
-        korvane::testing::positionAtEquations(unit, err);
-        ASSERT_OK(err);
         driver::EquationArguments args;
         args.equations = 0;   // m00013 and m00014 only read their records
-        for (const driver::EquationDriver* d : {&korvane::m00013Table(), &korvane::m00014Table()})
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-        ASSERT_OK(err);
-        args.equations = equations;
         std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeDriverRecords(
-            unit, {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()},
-            args, read, err));
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(
+            unit, {&korvane::m00013Table(), &korvane::m00014Table()}, args, equations,
+            {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}, read,
+            err));
         ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);

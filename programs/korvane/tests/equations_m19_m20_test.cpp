@@ -971,16 +971,12 @@ TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
         ErrMsg err;
-        korvane::testing::positionAtEquations(unit, err);
-        ASSERT_OK(err);
         driver::EquationArguments args;
         const std::vector<const driver::EquationDriver*> all = throughM00020();
-        for (std::size_t k = 0; k + 2 < all.size(); ++k) driver::runEquationDriver(*all[k], korvane::storage(), args, err);
-        ASSERT_OK(err);
-        args.equations = equations;
         std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeDriverRecords(
-            unit, {&korvane::m00019Table(), &korvane::m00020Table()}, args, read, err));
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, {all.begin(), all.end() - 2}, args, equations,
+                                                             {&korvane::m00019Table(), &korvane::m00020Table()}, read,
+                                                             err));
         ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);

@@ -179,16 +179,8 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
 {
     const std::vector<const driver::EquationDriver*> all = builtDrivers();
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
-    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
-    ASSERT_TRUE(in) << "no submatrix table";
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        const std::vector<std::string> f = korvane::testing::tabFields(line);
-        if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
-    }
+    ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
     std::int32_t count = 0;
     for (const driver::EquationDriver* d : all) {
         std::int32_t equation = 0;

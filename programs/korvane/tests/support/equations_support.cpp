@@ -71,6 +71,19 @@ std::string gatherSimulationTables(const std::string& dir)
     return dir;
 }
 
+bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows)
+{
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
+    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+        const std::vector<std::string> f = tabFields(line);
+        if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
+    }
+    return true;
+}
+
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
 {
     std::ifstream in(map);
@@ -116,6 +129,18 @@ void probeDriverRecords(int unit, const std::vector<const driver::EquationDriver
     for (const auto& e : services::recordProbeEvents())
         if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
     services::stopRecordProbe();
+}
+
+void probeAfter(int unit, const std::vector<const driver::EquationDriver*>& before, driver::EquationArguments& args,
+                std::int32_t equations, const std::vector<const driver::EquationDriver*>& probed,
+                std::vector<std::int64_t>& read, services::ErrMsg& err)
+{
+    positionAtEquations(unit, err);
+    if (err.isError()) return;
+    for (const driver::EquationDriver* d : before) driver::runEquationDriver(*d, korvane::storage(), args, err);
+    if (err.isError()) return;
+    args.equations = equations;
+    probeDriverRecords(unit, probed, args, read, err);
 }
 
 bool writeOneGroupStatements(const std::string& path, int groups)

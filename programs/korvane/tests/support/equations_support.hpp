@@ -44,6 +44,11 @@ std::map<std::int32_t, std::string> simulationColumn(const std::string& file, co
 // (made if missing) for the evaluator and axwrite to read; `dir`.
 std::string gatherSimulationTables(const std::string& dir);
 
+// The manifest's submatrix table ("beqs.tsv" of the simulation, else of
+// the model) into `rows`, each row's fields by the model's submatrix number
+// (the table's number plus 363); false when there is none.
+[[nodiscard]] bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows);
+
 // The record offsets the record map `map` gives the submatrices of
 // `drivers` in the equations group ("BEQS"), in file order.
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers);
@@ -66,6 +71,15 @@ void positionAtEquations(int unit, services::ErrMsg& err);
 void probeDriverRecords(int unit, const std::vector<const driver::EquationDriver*>& drivers,
                         driver::EquationArguments& args, std::vector<std::int64_t>& read,
                         services::ErrMsg& err);
+
+// The lockstep of later drivers on the pair's Statement file attached on
+// `unit`: positioned at "BEQS", the drivers `before` run with `args` (so
+// that they read past their records), then `probed` with the equations
+// switch `equations`, their records into `read` as probeDriverRecords
+// gives them.  The first error ends it and is left in `err`.
+void probeAfter(int unit, const std::vector<const driver::EquationDriver*>& before, driver::EquationArguments& args,
+                std::int32_t equations, const std::vector<const driver::EquationDriver*>& probed,
+                std::vector<std::int64_t>& read, services::ErrMsg& err);
 
 // A statement file at `path` of `groups` statements of one record group
 // each, the statements a run reads past one group at a time.
