@@ -379,20 +379,12 @@ protected:
     // arrays as they stand.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
         const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
         for (const SubsetSets& s : modelSubsets())
             for (int x = 1; x <= r.ssz(s.small) && s.subset <= kSubsets; ++x)
                 m.maps[static_cast<std::size_t>(s.subset)].push_back(
                     tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
-        m.arrays.assign(korvane::kNumCoefficients + 1, {});
-        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
-            const auto& a = korvane::storage().real(k);
-            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-        }
         return m;
     }
 

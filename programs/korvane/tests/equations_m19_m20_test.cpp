@@ -317,20 +317,12 @@ protected:
     // The evaluator's plain model of the present tables and arrays.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
         const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
         for (int s = 1; s <= kSubsets; ++s) {
             const std::int32_t small = r.ssz(r.ssltsn(s));
             for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
                 m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
-        }
-        m.arrays.assign(korvane::kNumCoefficients + 1, {});
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            const auto& a = korvane::storage().real(c);
-            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
         }
         return m;
     }

@@ -201,6 +201,21 @@ std::string baseName(const ::testing::TestParamInfo<const char*>& info)
     return name;
 }
 
+standin::testing::RefModel modelOfTables(std::int32_t sets, std::int32_t subsets)
+{
+    standin::testing::RefModel m;
+    const auto& r = tables::hsinc5();
+    m.ssz.assign(static_cast<std::size_t>(sets) + 1, 0);
+    for (std::int32_t s = 1; s <= sets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+    m.maps.assign(static_cast<std::size_t>(subsets) + 1, {});
+    m.arrays.assign(korvane::kNumCoefficients + 1, {});
+    for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) {
+        const auto& a = korvane::storage().real(c);
+        m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+    }
+    return m;
+}
+
 std::vector<std::int32_t> everyCoefficient()
 {
     std::vector<std::int32_t> all(static_cast<std::size_t>(korvane::kNumCoefficients));

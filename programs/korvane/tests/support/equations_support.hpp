@@ -26,6 +26,7 @@
 #include "driver/tests/support/genlockstep.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/errmsg.hpp"
+#include "standin/tests/support/refeval.hpp"
 
 namespace korvane::testing {
 
@@ -105,6 +106,11 @@ void allocateEveryCoefficient();
 
 // The test name of a base variant ("micro-seed1" as "micro_seed1").
 std::string baseName(const ::testing::TestParamInfo<const char*>& info);
+
+// The evaluator's model of the present tables: the sizes of sets 1 to
+// `sets` and every coefficient's values; the subsets' mappings (`maps`,
+// 1 to `subsets`) are left empty for the caller, who knows which it uses.
+standin::testing::RefModel modelOfTables(std::int32_t sets, std::int32_t subsets);
 
 // ---- The tables a statement pass leaves ----
 
