@@ -25,7 +25,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -37,25 +36,20 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "driver/tests/support/eqharness.hpp"
-#include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/recfile.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 #include "statements/tests/support/tokenlists.hpp"
 
 namespace {

@@ -18,11 +18,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -34,24 +32,18 @@
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
 #include "driver/tests/support/eqharness.hpp"
-#include "driver/tests/support/genmodel.hpp"
-#include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 

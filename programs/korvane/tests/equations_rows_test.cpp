@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -22,9 +21,7 @@
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
-#include "harray/recordgroups.hpp"
 #include "manref/install.hpp"
-#include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/drivers.hpp"
@@ -32,19 +29,14 @@
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
-#include "statements/seams.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
