@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "driver/gensubmatrix.hpp"
+#include "programs/korvane/equationkit.hpp"
 #include "programs/korvane/equations.hpp"
 
 namespace korvane {
@@ -22,15 +23,10 @@ namespace {
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 
-// SSZ(set) as a loop bound (a negative size counts as empty), and the
-// position in subset s's big set of element x of its small set.
-std::int32_t n(std::int32_t set) { return static_cast<std::int32_t>(driver::setExtent(set)); }
-std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
-// A good's (set 3) position in the sectors of set 10, through the
-// produced commodities (set 8).
-std::int32_t sectorOfGood(std::int32_t i) { return mp(10, mp(4, i)); }
-// An endowment's (set 7) position in the sectors, through set 9.
-std::int32_t sectorOfEndowment(std::int32_t x) { return mp(8, mp(6, x)); }
+using eqkit::commodityOfEndowment;
+using eqkit::commodityOfGood;
+using eqkit::mp;
+using eqkit::n;
 
 // ---- mktcltrd: rows (i in set 3, r in set 1) ----
 
@@ -40,7 +36,7 @@ void tradedOutput(SubmatrixCall& c, SubmatrixRows& out)
     const auto vom = c.view<2>(1);
     const auto qo = out.components({10, 1});
     out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) {
-        const std::int32_t a = sectorOfGood(i);
+        const std::int32_t a = commodityOfGood(i);
         out.put(vom(a, r), qo(a, r));
     });
 }
@@ -50,7 +46,7 @@ void tradedSlack(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto vom = c.view<2>(1);
     const auto slack = out.components({3, 1});
-    out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) { out.put(-vom(sectorOfGood(i), r), slack(i, r)); });
+    out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) { out.put(-vom(commodityOfGood(i), r), slack(i, r)); });
 }
 
 // ---- mktclimp and mktcldom: rows (i in set 3, r in set 1) ----
@@ -171,10 +167,10 @@ void importMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto extra = c.view<2>(6);
     const auto pm = out.components({10, 1});
     out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) {
-        out.put((1.0f - gmshr(i, r)) * ((1.0f - esubd(i)) * shrigm(i, r)) + extra(i, r), pm(sectorOfGood(i), r));
+        out.put((1.0f - gmshr(i, r)) * ((1.0f - esubd(i)) * shrigm(i, r)) + extra(i, r), pm(commodityOfGood(i), r));
         budgetTerms(
             out, i, r, shrigm(i, r), vga, govexp(r), 1, [&](std::int32_t j) { return 1.0f - gmshr(j, r); },
-            [&](std::int32_t j) { return pm(sectorOfGood(j), r); });
+            [&](std::int32_t j) { return pm(commodityOfGood(j), r); });
     });
 }
 
@@ -214,10 +210,10 @@ void domesticMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
     out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) {
         out.put(((esubd(i) + (1.0f - gmshr(i, r)) * (1.0f - esubd(i))) * shrdgm(i, r) + esubd(i) * shrdpm(i, r)) +
                     extra(i, r),
-                pm(sectorOfGood(i), r));
+                pm(commodityOfGood(i), r));
         budgetTerms(
             out, i, r, shrdgm(i, r), vga, govexp(r), 1, [&](std::int32_t j) { return 1.0f - gmshr(j, r); },
-            [&](std::int32_t j) { return pm(sectorOfGood(j), r); });
+            [&](std::int32_t j) { return pm(commodityOfGood(j), r); });
     });
 }
 
@@ -333,7 +329,7 @@ void privateMarketPrices(SubmatrixCall& c, SubmatrixRows& out)
     const auto pm = out.components({10, 1});
     const std::int32_t n3 = n(3);
     out.rows({1}, [&](std::int32_t r) {
-        for (std::int32_t i = 1; i <= n3; ++i) out.put((1.0f - gmshr(i, r)) * weight(i, r), pm(sectorOfGood(i), r));
+        for (std::int32_t i = 1; i <= n3; ++i) out.put((1.0f - gmshr(i, r)) * weight(i, r), pm(commodityOfGood(i), r));
     });
 }
 
@@ -359,7 +355,7 @@ void endowmentIncome(SubmatrixRows& out, const driver::SetView<float, 2>& voa, c
 {
     const std::int32_t n7 = n(7);
     for (std::int32_t x = 1; x <= n7; ++x) {
-        const std::int32_t a = sectorOfEndowment(x);
+        const std::int32_t a = commodityOfEndowment(x);
         out.put(-voa(a, r), col(a, r));
     }
 }
@@ -453,11 +449,11 @@ void incomeMarketPrices(SubmatrixCall& c, SubmatrixRows& out)
     const std::int32_t n10 = n(10);
     out.rows({1}, [&](std::int32_t r) {
         for (std::int32_t k = 1; k <= n3; ++k)
-            out.put(((vdpa(k, r) - vdpm(k, r)) * esubd(k)) + extra(k, r), pm(sectorOfGood(k), r));
+            out.put(((vdpa(k, r) - vdpm(k, r)) * esubd(k)) + extra(k, r), pm(commodityOfGood(k), r));
         for (std::int32_t a = 1; a <= n10; ++a) out.merge(-vom(a, r), pm(a, r));
         for (std::int32_t s = 1; s <= n1; ++s)
             for (std::int32_t k = 1; k <= n3; ++k)
-                out.merge((viws(k, s, r) - vims(k, s, r)) * fobshr(k, s, r), pm(sectorOfGood(k), s));
+                out.merge((viws(k, s, r) - vims(k, s, r)) * fobshr(k, s, r), pm(commodityOfGood(k), s));
     });
 }
 
@@ -608,7 +604,7 @@ void capitalStart(SubmatrixCall& c, SubmatrixRows& out)
 void priceTarget(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto pm = out.components({10, 1});
-    out.rows({3, 1}, [&](std::int32_t j, std::int32_t r) { out.putConst(-1.0f, pm(sectorOfGood(j), r)); });
+    out.rows({3, 1}, [&](std::int32_t j, std::int32_t r) { out.putConst(-1.0f, pm(commodityOfGood(j), r)); });
 }
 
 // ---- dpriceimp: rows (i in set 3, r in set 1), a term for each k in set 1 ----
@@ -629,7 +625,7 @@ void importPrice(SubmatrixCall& c, SubmatrixRows& out)
     out.rows({3, 1}, [&](std::int32_t i, std::int32_t r) {
         for (std::int32_t k = 1; k <= n1; ++k) {
             const float p = mshrs(i, k, r) * share(i, k, r);
-            const std::int64_t col = C == ImportColumn::sourceMarket ? market(sectorOfGood(i), k)
+            const std::int64_t col = C == ImportColumn::sourceMarket ? market(commodityOfGood(i), k)
                                      : C == ImportColumn::sourceTax ? source(i, k)
                                                                     : route(i, k, r);
             out.put(S == Sign::minus ? -p : p, col);
@@ -666,7 +662,7 @@ void importDemand(SubmatrixCall& c, SubmatrixRows& out)
     out.rows({3, 1, 1}, [&](std::int32_t k, std::int32_t s, std::int32_t r) {
         const float p = dvxwd(k, s, r) * esubm(k);
         switch (Of) {
-        case ImportDemand::marketPrice: return out.put(p * third(k, s, r), pm(sectorOfGood(k), s));
+        case ImportDemand::marketPrice: return out.put(p * third(k, s, r), pm(commodityOfGood(k), s));
         case ImportDemand::goodPrice: return out.put(-p, kr(k, r));
         case ImportDemand::routeTax: return out.put(-(p * third(k, s, r)), ksr(k, s, r));
         case ImportDemand::routeTariff: return out.put(p, ksr(k, s, r));
@@ -720,7 +716,7 @@ void tradeableInputs(SubmatrixCall& c, SubmatrixRows& out)
             const float w = weight(W == Weight::ofGood ? k : mp(7, k), i, r);
             const float v = P == Part::domestic ? -((1.0f - fmshr(k, i, r)) * w) : -(w * fmshr(k, i, r));
             const std::int64_t col = C == Column::shifter ? firm(k, i, r)
-                                     : P == Part::domestic ? pm(sectorOfGood(k), r)
+                                     : P == Part::domestic ? pm(commodityOfGood(k), r)
                                                            : pim(k, r);
             out.put(v, col);
         }

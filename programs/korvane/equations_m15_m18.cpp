@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "driver/gensubmatrix.hpp"
+#include "programs/korvane/equationkit.hpp"
 
 namespace korvane {
 
@@ -32,16 +33,11 @@ using driver::SubmatrixRows;
 using driver::SubsetUse;
 using i32 = std::int32_t;
 
-// P_s(x), read afresh at every use; SSZ(set) as a loop bound.
-i32 mp(i32 subset, i32 x) { return driver::subsetMap(subset, x); }
-std::int64_t n(i32 set) { return driver::setExtent(set); }
+using eqkit::commodityOfEndowment;
+using eqkit::commodityOfGood;
+using eqkit::mp;
+using eqkit::n;
 
-// A commodity i of set 3 as a commodity of set 10 (the first argument of
-// qo, pm and ps), through the sectors (subset 4) and subset 10.
-i32 commodity(i32 i) { return mp(10, mp(4, i)); }
-// An endowment j of set 7 as a commodity of set 10, through the demanded
-// goods (subset 6) and subset 8.
-i32 endowmentCommodity(i32 j) { return mp(8, mp(6, j)); }
 // A margin good m of set 4 as a traded good of set 3 (subset 2).
 i32 marginGood(i32 m) { return mp(2, m); }
 
@@ -70,7 +66,7 @@ void governmentShare(SubmatrixCall& c, SubmatrixRows& out, Source source, i32 di
         for (i32 i = 1; i <= n(3); ++i) {
             const float q = out.divide(VGA(i, r), GOVEXP(r), {{"r", 1, r}, {"i", 3, i}}, divNo);
             if (source == Source::domestic)
-                out.put(q * (1.0f - GMSHR(i, r)), pm(commodity(i), r));
+                out.put(q * (1.0f - GMSHR(i, r)), pm(commodityOfGood(i), r));
             else
                 out.put(q * GMSHR(i, r), pim(i, r));
         }
@@ -94,14 +90,14 @@ void compositePrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto PMSHR = c.view<2>(1);
     const auto pm = out.components({10, 1});
-    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(-(1.0f - PMSHR(i, r)), pm(commodity(i), r)); });
+    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(-(1.0f - PMSHR(i, r)), pm(commodityOfGood(i), r)); });
 }
 
 // endw_price, pm: 1 on the endowment's price, rows (j, r).
 void endowmentPrice(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto pm = out.components({10, 1});
-    out.rows({7, 1}, [&](i32 j, i32 r) { out.putConst(1.0f, pm(endowmentCommodity(j), r)); });
+    out.rows({7, 1}, [&](i32 j, i32 r) { out.putConst(1.0f, pm(commodityOfEndowment(j), r)); });
 }
 
 // endw_supply, rows (j, k, r), one entry on the endowment's qo or pm: the
@@ -109,13 +105,13 @@ void endowmentPrice(SubmatrixCall&, SubmatrixRows& out)
 void endowmentSupplyQuantity(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto qo = out.components({10, 1});
-    out.rows({7, 8, 1}, [&](i32 j, i32, i32 r) { out.putConst(-1.0f, qo(endowmentCommodity(j), r)); });
+    out.rows({7, 8, 1}, [&](i32 j, i32, i32 r) { out.putConst(-1.0f, qo(commodityOfEndowment(j), r)); });
 }
 void endowmentSupplyPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto ETRAE = c.view<1>(1);
     const auto pm = out.components({10, 1});
-    out.rows({7, 8, 1}, [&](i32 j, i32, i32 r) { out.put(-ETRAE(j), pm(endowmentCommodity(j), r)); });
+    out.rows({7, 8, 1}, [&](i32 j, i32, i32 r) { out.put(-ETRAE(j), pm(commodityOfEndowment(j), r)); });
 }
 
 // kapsvces, kaprental, capgoods, prcgoods: the share of commodity h's value
@@ -124,7 +120,7 @@ void endowmentSupplyPrice(SubmatrixCall& c, SubmatrixRows& out)
 // total D(r), the capital goods (set 6, P = subsets 5, 10) in REGINV(r).
 // D(r) depends on r alone: it is summed once per row, the same sum as for
 // every entry.
-i32 capitalEndowment(i32 h) { return mp(8, mp(6, mp(11, h))); }
+i32 capitalEndowment(i32 h) { return commodityOfEndowment(mp(11, h)); }
 i32 capitalGood(i32 h) { return mp(10, mp(5, h)); }
 
 void capitalShare(SubmatrixCall& c, SubmatrixRows& out)
@@ -227,7 +223,7 @@ void transportPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto VTSUPPSHR = c.view<2>(1);
     const auto pm = out.components({10, 1});
     out.rows({4}, [&](i32 m) {
-        const i32 p = commodity(marginGood(m));
+        const i32 p = commodityOfGood(marginGood(m));
         for (i32 r = 1; r <= n(1); ++r) out.put(-VTSUPPSHR(m, r), pm(p, r));
     });
 }
@@ -249,7 +245,7 @@ void transportSupply(SubmatrixCall&, SubmatrixRows& out)
 void transportSupplyPrice(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto pm = out.components({10, 1});
-    out.rows({4, 1}, [&](i32 m, i32 r) { out.putConst(1.0f, pm(commodity(marginGood(m)), r)); });
+    out.rows({4, 1}, [&](i32 m, i32 r) { out.putConst(1.0f, pm(commodityOfGood(marginGood(m)), r)); });
 }
 
 // regsuprice, pm: C00154(i, r) on pm(i, r), rows r.
@@ -258,7 +254,7 @@ void supplyPrice(SubmatrixCall& c, SubmatrixRows& out)
     const auto C00154 = c.view<2>(1);
     const auto pm = out.components({10, 1});
     out.rows({1}, [&](i32 r) {
-        for (i32 i = 1; i <= n(3); ++i) out.put(C00154(i, r), pm(commodity(i), r));
+        for (i32 i = 1; i <= n(3); ++i) out.put(C00154(i, r), pm(commodityOfGood(i), r));
     });
 }
 
@@ -290,7 +286,7 @@ struct Imports {
         const float v = VIWS(i, r, s) * share(i, r, s);
         const float value = sign == Sign::minus ? -v : v;
         switch (target) {
-        case Target::pm: return out.put(value, pm(commodity(i), r));
+        case Target::pm: return out.put(value, pm(commodityOfGood(i), r));
         case Target::txs:
         case Target::ptrans: return out.put(value, txs(i, r, s));
         case Target::tx: return out.put(value, tx(i, r));
@@ -341,9 +337,9 @@ void gdpPrices(SubmatrixRows& out, const driver::SetView<float, 3>& VIWS, const 
 {
     const auto pm = out.components({10, 1});
     out.rows({1}, [&](i32 r) {
-        for (i32 i = 1; i <= n(3); ++i) out.put(own(i, r), pm(commodity(i), r));
+        for (i32 i = 1; i <= n(3); ++i) out.put(own(i, r), pm(commodityOfGood(i), r));
         for (i32 s = 1; s <= n(1); ++s)
-            for (i32 i = 1; i <= n(3); ++i) out.merge(VIWS(i, s, r) * FOBSHR(i, s, r), pm(commodity(i), s));
+            for (i32 i = 1; i <= n(3); ++i) out.merge(VIWS(i, s, r) * FOBSHR(i, s, r), pm(commodityOfGood(i), s));
     });
 }
 void gdpValuePrices(SubmatrixCall& c, SubmatrixRows& out)
@@ -427,7 +423,7 @@ void exportPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto C00154 = c.view<2>(1);
     const auto pm = out.components({10, 1});
-    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(C00154(i, r), pm(commodity(i), r)); });
+    out.rows({3, 1}, [&](i32 i, i32 r) { out.put(C00154(i, r), pm(commodityOfGood(i), r)); });
 }
 
 // vregim_is and pregim_is: rows (i, s), the entries for r.
@@ -445,7 +441,7 @@ void worldOutput(SubmatrixCall& c, SubmatrixRows& out)
     const auto VOW = c.view<2>(1);
     const auto qo = out.components({10, 1});
     out.rows({3}, [&](i32 i) {
-        const i32 p = commodity(i);
+        const i32 p = commodityOfGood(i);
         for (i32 r = 1; r <= n(1); ++r) out.put(-VOW(i, r), qo(p, r));
     });
 }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "driver/gensubmatrix.hpp"
-#include "programs/korvane/formulakit.hpp"
+#include "programs/korvane/equationkit.hpp"
 #include "services/arith.hpp"
 
 namespace korvane {
@@ -23,8 +23,9 @@ namespace {
 
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
-using kit::mp;
-using kit::n;
+using eqkit::commodityOfGood;
+using eqkit::mp;
+using eqkit::n;
 
 // ---- Shared pieces ----------------------------------------------------------------
 
@@ -186,7 +187,7 @@ void marketPrice(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto col = out.components({10, 1});
     out.rows({3, 8, 1}, [&](std::int32_t t, std::int32_t, std::int32_t p) {
-        out.putConst(1.0f, col(mp(10, mp(4, t)), p));
+        out.putConst(1.0f, col(commodityOfGood(t), p));
     });
 }
 
@@ -201,7 +202,7 @@ void firstStagePrice(SubmatrixCall&, SubmatrixRows& out)
 {
     const auto col = K == Source::domestic ? out.components({10, 1}) : out.components({3, 1});
     out.rows({3, kGroupSet<G>, 1, 17}, [&](std::int32_t t, std::int32_t, std::int32_t p, std::int32_t q) {
-        const std::int32_t first = K == Source::domestic ? mp(10, mp(4, t)) : t;
+        const std::int32_t first = K == Source::domestic ? commodityOfGood(t) : t;
         out.put(q == 1 ? -1.0f : 0.0f, col(first, p));
     });
 }
@@ -696,7 +697,7 @@ void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
         const TaxRow t = taxRow(j, i);
         for (std::int32_t m = 1; m <= goods; ++m) {
             const Sourcing s = sourcing(vdfa, vifa, fmshr, dvfa, vdfmx, vifmx, m, t, stage);
-            out.put(valueB(s, esubd(s.c), esubt(t.g)), col(mp(10, mp(4, s.c)), t.r));
+            out.put(valueB(s, esubd(s.c), esubt(t.g)), col(commodityOfGood(s.c), t.r));
         }
         out.merge(vom(t.v, t.r) + (100.0f * potax(j, i)) * vom(t.v, t.r), col(t.v, t.r));
     });

@@ -25,7 +25,6 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <numeric>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -37,24 +36,20 @@
 #include "harray/recordgroups.hpp"
 #include "harray/splitarrays.hpp"
 #include "driver/tests/support/eqharness.hpp"
-#include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/recfile.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 #include "statements/tests/support/tokenlists.hpp"
 
 namespace {
@@ -195,23 +190,15 @@ protected:
     // The tables of a run of the drivers, after startRun.
     void prepare()
     {
-        driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
-        blocks::pqbas1().ispqprog = 1;   // the arithmetic-error report is the main program's
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& len, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            len = static_cast<std::int32_t>(name.size());
-        };
+        ErrMsg err;
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        korvane::testing::nameElementsByPosition();
         // The report's values of the coefficients named in the expression.
         statements::statementServices().pqwcvv = [this](std::string_view kind, std::int32_t number, int,
                                                          std::string_view, std::string_view, ErrMsg&) {
             reported_.push_back(std::string(kind) + std::to_string(number));
         };
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        ASSERT_OK(err);
         auto& h1 = tables::hsinc1();
         ASSERT_TRUE(h1.ncp.allocate({kVariables}, 0));
         ASSERT_TRUE(h1.colbf.allocate({kVariables}, 0));
@@ -254,16 +241,7 @@ protected:
         openStatements(200);
     }
 
-    static void allocateAll()
-    {
-        ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            korvane::storage().real(c).deallocate();
-            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
-    }
+    static void allocateAll() { korvane::testing::allocateEveryCoefficient(); }
 
     // NCP, COLBF, NEQ and ROWBF at the present set sizes, with SHENV over
     // every column marked endogenous.
@@ -305,10 +283,7 @@ protected:
     // Subset s maps position p of its small set to positions[p - 1].
     static void map(int s, std::initializer_list<std::int32_t> positions)
     {
-        auto& r = tables::hsinc5();
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        korvane::testing::mapSubset(s, kSlots, positions);
     }
     // A new set size: the arrays and the layout follow it.
     void size(int set, int n)
@@ -321,14 +296,8 @@ protected:
     // `groups` statements of one record group each on the statement unit.
     void openStatements(int groups)
     {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
         const std::string path = this->tempPath("korvane" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
+        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
         unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
@@ -404,20 +373,12 @@ protected:
     // arrays as they stand.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
         const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
         for (const SubsetSets& s : modelSubsets())
             for (int x = 1; x <= r.ssz(s.small) && s.subset <= kSubsets; ++x)
                 m.maps[static_cast<std::size_t>(s.subset)].push_back(
                     tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
-        m.arrays.assign(korvane::kNumCoefficients + 1, {});
-        for (int k = 1; k <= korvane::kNumCoefficients; ++k) {
-            const auto& a = korvane::storage().real(k);
-            m.arrays[static_cast<std::size_t>(k)].assign(a.data(), a.data() + a.size());
-        }
         return m;
     }
 
@@ -430,16 +391,9 @@ protected:
     // in one folder for the evaluator; the equations' row counts from them.
     void loadReference(standin::testing::RefRowsEvaluator& ev)
     {
-        namespace fs = std::filesystem;
-        const fs::path out = fs::path(this->tempDir()) / "korvane-tables";
-        tablesDir_ = out.string();
-        fs::create_directories(out);
-        for (const char* dir : {"", "/simulation"})
-            for (const auto& f : fs::directory_iterator(manifestDir() + dir))
-                if (f.path().extension() == ".tsv")
-                    fs::copy_file(f.path(), out / f.path().filename(), fs::copy_options::overwrite_existing);
+        tablesDir_ = korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables"));
         std::string fault;
-        ASSERT_TRUE(ev.load(out.string(), fault)) << fault;
+        ASSERT_TRUE(ev.load(tablesDir_, fault)) << fault;
         equationSets_.clear();
         for (int e = 1; e <= kEquations; ++e) {
             try {
@@ -603,16 +557,8 @@ TEST(EquationTablesM15M18, MatchTheManifestsSubmatrices)
     // factor; a routine's tag, its merging, and its arrays those that the
     // manifest's own statement of its entries names (cNNNNN), in increasing
     // number.
-    std::ifstream in(manifestDir() + "/simulation/beqs.tsv");
-    ASSERT_TRUE(in) << "no submatrix table";
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (f.size() >= 8) rows[kFirstSubmatrix - 1 + std::stoi(f[1])] = f;
-    }
+    ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
     int count = 0;
     for (const driver::EquationDriver* d :
          {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
@@ -967,23 +913,6 @@ TEST_F(EquationsAgainstReference, ZeroDivisorsAndInfinitiesAsTheModelStatesThem)
     for (bool kzc : {false, true}) compareWithReference(ev_, kzc, false);
 }
 
-// The record offsets the pair's record map gives the submatrices of
-// `drivers` in the equations group, in file order.
-std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
-{
-    std::ifstream in(map);
-    std::vector<std::int64_t> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3]) != 0) out.push_back(std::stoll(f[0]));
-    }
-    return out;
-}
-
 TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
 {
     // The pair written from the model's tables, its Statement file at
@@ -991,15 +920,10 @@ TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
     // with the equations switch off, read exactly the records of their 202
     // submatrices (the routines' groups, the simple ones' "sf" records
     // through pqcsm2), in order, and nothing more.
-    services::testing::ProcessStart start;
-    start.program = ZV_AXWRITE;
-    start.args = {"--program", "korvane", "--manifest", tablesDir_, "--out", tempPath("pair")};
-    start.directory = tempDir();
-    std::filesystem::create_directories(tempPath("pair"));
-    const auto written = services::testing::runProcess(start);
-    ASSERT_EQ(written.exitCode, 0) << written.output;
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(tablesDir_, tempPath("pair"), tempDir(), output)) << output;
     const std::vector<std::int64_t> want =
-        mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
+        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00015", "M00016", "M00017", "M00018"});
     for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno, csno);   // no zero divisor
     ASSERT_FALSE(want.empty());
     for (const std::int32_t equations : {1, 0}) {
@@ -1007,28 +931,15 @@ TEST_F(EquationsAgainstReference, DriversReadExactlyTheirRecordsInBothModes)
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        std::string label(4, ' ');
         ErrMsg err;
-        harray::posfil(unit, "BEQS", label, err);
-        ASSERT_OK(err);
         driver::EquationArguments args;
         args.equations = 0;   // m00013 and m00014 only read their records
-        for (const driver::EquationDriver* d : {&korvane::m00013Table(), &korvane::m00014Table()})
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-        ASSERT_OK(err);
-        ASSERT_TRUE(services::startRecordProbe(unit));
-        linear::pqmnz().eqnz = 0;
-        args.equations = equations;
-        for (const driver::EquationDriver* d :
-             {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-            ASSERT_OK(err) << terminalText();
-        }
         std::vector<std::int64_t> read;
-        for (const auto& e : services::recordProbeEvents())
-            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
-        services::stopRecordProbe();
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(
+            unit, {&korvane::m00013Table(), &korvane::m00014Table()}, args, equations,
+            {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}, read,
+            err));
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         ErrMsg closing;
@@ -1046,49 +957,27 @@ protected:
     void loadBase(const char* variant)
     {
         writeBase(variant);
-        std::vector<std::int32_t> wanted(static_cast<std::size_t>(korvane::kNumCoefficients));
-        std::iota(wanted.begin(), wanted.end(), 1);
         std::vector<driver::testing::ProbedPass> passes;
-        ASSERT_EQ(runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, wanted, passes), 0)
+        ASSERT_EQ(runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, korvane::testing::everyCoefficient(),
+                            passes),
+                  0)
             << terminalText();
         ASSERT_FALSE(passes.empty());
         const driver::testing::ProbedPass& pass = passes.back();
         startRun();
         prepare();
-        auto& r = tables::hsinc5();
-        for (const auto& [set, names] : pass.elements)
-            if (set >= 1 && set <= kSets) r.ssz(set) = static_cast<std::int32_t>(names.size());
-        for (const driver::CoefficientShape& shape : korvane::shapeTable()) {
-            const auto it = pass.arrays.find(shape.csno);
-            if (it == pass.arrays.end() || !it->second.allocated) continue;
-            for (int d = 0; d < shape.rank && d < static_cast<int>(it->second.extents.size()); ++d) {
-                const std::int32_t set = shape.extents[static_cast<std::size_t>(d)].set;
-                if (set >= 1 && set <= kSets)
-                    r.ssz(set) = static_cast<std::int32_t>(it->second.extents[static_cast<std::size_t>(d)]);
-            }
-        }
-        std::int32_t slots = 1;
-        for (const auto& [subset, positions] : pass.subsets) slots += static_cast<std::int32_t>(positions.size());
+        korvane::testing::takePassSizes(pass, kSets);
+        // Only the model's subsets are taken over, each sizing its small set.
         ErrMsg err;
-        tables::allssm("d", kSubsets * kSlots + slots, err);
-        ASSERT_OK(err);
-        std::int32_t next = kSubsets * kSlots + 1;
-        for (const auto& [subset, positions] : pass.subsets) {
-            if (subset < 1 || subset > kSubsets) continue;
+        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [](std::int32_t subset) {
             const auto mine = std::find_if(modelSubsets().begin(), modelSubsets().end(),
                                            [&](const SubsetSets& s) { return s.subset == subset; });
-            if (mine == modelSubsets().end()) continue;
-            r.ssmpst(subset) = next;
-            for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
-            r.ssz(mine->small) = static_cast<std::int32_t>(positions.size());
-        }
+            if (mine == modelSubsets().end()) return korvane::testing::PassSubset{};
+            return korvane::testing::PassSubset{true, mine->small};
+        }, err);
+        ASSERT_OK(err);
         allocateAll();
-        for (const auto& [csno, copy] : pass.arrays) {
-            if (!copy.allocated) continue;
-            auto& a = korvane::storage().real(csno);
-            ASSERT_EQ(static_cast<std::int64_t>(copy.values.size()), a.size()) << "c" << csno;
-            std::copy(copy.values.begin(), copy.values.end(), a.data());
-        }
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
         layout();
     }
 };
@@ -1157,33 +1046,6 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
     for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
 }
 
-// Two columns of a table of the model's simulation manifest: `value` by
-// the number in `key`.
-std::map<std::int32_t, std::string> manifestColumn(const std::string& file, const char* key, const char* value)
-{
-    std::map<std::int32_t, std::string> out;
-    std::ifstream in(manifestDir() + "/simulation/" + file);
-    std::string line;
-    std::vector<std::string> header;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::istringstream fields(line);
-        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-        if (header.empty()) {
-            header = f;
-            continue;
-        }
-        const auto at = [&](const char* name) {
-            const auto it = std::find(header.begin(), header.end(), name);
-            const auto k = static_cast<std::size_t>(it - header.begin());
-            return it == header.end() || k >= f.size() ? std::string() : f[k];
-        };
-        if (!at(key).empty()) out[std::stoi(at(key))] = at(value);
-    }
-    return out;
-}
-
 // Equations of m00015 to m00018 that the homogeneity check does not hold,
 // with the reason.  The first four are not homogeneous as the model writes
 // them; in the last two the reviewed signs of the simple records are
@@ -1210,14 +1072,14 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
     standin::testing::RefRowsEvaluator ev;
     loadReference(ev);
     loadBase(GetParam());
-    const auto cls = manifestColumn("variables.tsv", "vcno", "class");
-    const auto state = manifestColumn("sf.tsv", "subm", "state");
+    const auto cls = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
+    const auto state = korvane::testing::simulationColumn("sf.tsv", "subm", "state");
     ASSERT_FALSE(cls.empty());
     const standin::testing::RefModel m = model();
     int held = 0;
     for (const driver::EquationDriver* d :
          {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
-        std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+        korvane::testing::HomogeneitySums sums;
         std::map<std::int32_t, bool> reviewed;
         std::int32_t equation = 0;
         for (const driver::EquationRow& r : d->rows) {
@@ -1227,14 +1089,7 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
                 continue;
             }
             const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
-            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
-            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
-            auto add = [&](std::int32_t row, float value) {
-                auto& acc = sums[equation][row];
-                acc[0] += value * xp;
-                acc[1] += value * xq;
-                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
-            };
+            auto add = [&](std::int32_t row, float value) { sums.add(equation, row, c, value); };
             if (r.kind == driver::EquationRowKind::routine) {
                 for (const Entry& e : run(r.number)) add(e.row, e.value);
                 continue;
@@ -1245,15 +1100,7 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
             ASSERT_EQ(out.fault, "") << r.number;
             for (const auto& e : out.entries) add(e.row, e.value);
         }
-        for (const auto& [eq, rows] : sums) {
-            if (!reviewed[eq] || kNotHeld.count(eq) != 0) continue;
-            ++held;
-            for (const auto& [row, acc] : rows) {
-                const double tolerance = 1e-5 * std::max(acc[2], 1.0);
-                EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
-                EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
-            }
-        }
+        held += sums.expectZeroSums([&](std::int32_t eq) { return reviewed[eq] && kNotHeld.count(eq) == 0; });
     }
     RecordProperty("equations_held", held);
 }

@@ -18,11 +18,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -34,23 +32,18 @@
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
 #include "driver/tests/support/eqharness.hpp"
-#include "driver/tests/support/genmodel.hpp"
-#include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
@@ -115,11 +108,9 @@ protected:
     // The tables of a run of the drivers, after startRun.
     void install()
     {
-        driver::testing::installShapeModel(korvane::shapeTable(), std::vector<std::int32_t>(kSets, 2));
-        blocks::pqbas1().ispqprog = 1;
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
         tables::allvc(korvane::kNumVariables + 1, err);
         tables::alleq(kEquations + 1, err);
         ASSERT_OK(err);
@@ -154,10 +145,7 @@ protected:
     // Subset s maps position p of its small set to positions[p - 1].
     static void map(int s, std::initializer_list<std::int32_t> positions)
     {
-        auto& r = tables::hsinc5();
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+        korvane::testing::mapSubset(s, kSlots, positions);
     }
 
     // The tables a pass gives after the sizes are set: every coefficient
@@ -165,13 +153,8 @@ protected:
     // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
     void prepare()
     {
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
         ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            korvane::storage().real(c).deallocate();
-            korvane::storage().ssal1c(c, r.mmnst, r.ssz, err);
-            ASSERT_OK(err);
-        }
         auto& h1 = tables::hsinc1();
         std::int64_t largest = 1;
         for (int v = 1; v <= korvane::kNumVariables; ++v) {
@@ -267,14 +250,8 @@ protected:
 
     void openStatements(int groups)
     {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
         const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
+        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
         unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
     }
@@ -305,14 +282,7 @@ protected:
     // folder (for the evaluator and the pair's writer).
     std::string modelTables()
     {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::path(this->tempDir()) / "korvane-tables";
-        fs::create_directories(dir);
-        for (const std::string sub : {"", "/simulation"})
-            for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + sub))
-                if (f.path().extension() == ".tsv")
-                    fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
-        return dir.string();
+        return korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables"));
     }
 
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
@@ -339,20 +309,12 @@ protected:
     // The evaluator's plain model of the present tables and arrays.
     static standin::testing::RefModel model()
     {
-        standin::testing::RefModel m;
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
         const auto& r = tables::hsinc5();
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
-        m.maps.assign(kSubsets + 1, {});
         for (int s = 1; s <= kSubsets; ++s) {
             const std::int32_t small = r.ssz(r.ssltsn(s));
             for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
                 m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
-        }
-        m.arrays.assign(korvane::kNumCoefficients + 1, {});
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-            const auto& a = korvane::storage().real(c);
-            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
         }
         return m;
     }
@@ -364,49 +326,27 @@ protected:
     void loadBase(const char* variant)
     {
         this->writeBase(variant);
-        std::vector<std::int32_t> wanted(static_cast<std::size_t>(korvane::kNumCoefficients));
-        for (std::int32_t c = 1; c <= korvane::kNumCoefficients; ++c) wanted[static_cast<std::size_t>(c - 1)] = c;
         std::vector<driver::testing::ProbedPass> passes;
-        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, wanted, passes), 0)
+        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut,
+                                  korvane::testing::everyCoefficient(), passes),
+                  0)
             << this->terminalText();
         ASSERT_FALSE(passes.empty());
         const driver::testing::ProbedPass& pass = passes.back();
         this->startRun();
         install();
-        auto& r = tables::hsinc5();
-        for (const auto& [set, names] : pass.elements)
-            if (set >= 1 && set <= kSets) r.ssz(set) = static_cast<std::int32_t>(names.size());
-        for (const driver::CoefficientShape& shape : korvane::shapeTable()) {
-            const auto it = pass.arrays.find(shape.csno);
-            if (it == pass.arrays.end() || !it->second.allocated) continue;
-            for (int d = 0; d < shape.rank && d < static_cast<int>(it->second.extents.size()); ++d) {
-                const std::int32_t set = shape.extents[static_cast<std::size_t>(d)].set;
-                if (set >= 1 && set <= kSets)
-                    r.ssz(set) = static_cast<std::int32_t>(it->second.extents[static_cast<std::size_t>(d)]);
-            }
-        }
-        std::int32_t slots = 1;
-        for (const auto& [subset, positions] : pass.subsets) slots += static_cast<std::int32_t>(positions.size());
-        ErrMsg err;
-        tables::allssm("d", kSubsets * kSlots + slots, err);
-        ASSERT_OK(err);
+        korvane::testing::takePassSizes(pass, kSets);
         std::set<std::int32_t> used;   // the subsets the drivers map through, their small sets known
         for (const driver::EquationDriver* d : throughM00020())
             for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
-        std::int32_t next = kSubsets * kSlots + 1;
-        for (const auto& [subset, positions] : pass.subsets) {
-            if (subset < 1 || subset > kSubsets) continue;
-            r.ssmpst(subset) = next;
-            for (std::int32_t p : positions) tables::hsinc6().ssmp(next++) = p;
-            if (used.count(subset) != 0) r.ssz(r.ssltsn(subset)) = static_cast<std::int32_t>(positions.size());
-        }
+        // Every subset is taken over; those the drivers use size their small sets.
+        ErrMsg err;
+        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [&used](std::int32_t subset) {
+            return korvane::testing::PassSubset{true, used.count(subset) != 0 ? tables::hsinc5().ssltsn(subset) : 0};
+        }, err);
+        ASSERT_OK(err);
         prepare();
-        for (const auto& [csno, copy] : pass.arrays) {
-            if (!copy.allocated) continue;
-            auto& a = korvane::storage().real(csno);
-            ASSERT_EQ(static_cast<std::int64_t>(copy.values.size()), a.size()) << "c" << csno;
-            std::copy(copy.values.begin(), copy.values.end(), a.data());
-        }
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
     }
 
     static constexpr int kGroups = 400;
@@ -937,35 +877,6 @@ TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
 class KorvaneEquations1920OnBase : public Bench1920<korvane::testing::StatementPasses>,
                                    public ::testing::WithParamInterface<const char*> {};
 
-// One column of a table of the model's simulation tables, by the number in
-// `key`.
-std::map<std::int32_t, std::string> simulationColumn(const std::string& file, const char* key, const char* value)
-{
-    std::map<std::int32_t, std::string> out;
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/" + file);
-    std::string line;
-    std::vector<std::string> header;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        if (header.empty()) {
-            header = f;
-            continue;
-        }
-        const auto column = [&](const char* name) {
-            const auto it = std::find(header.begin(), header.end(), name);
-            const auto k = static_cast<std::size_t>(it - header.begin());
-            return it == header.end() || k >= f.size() ? std::string() : f[k];
-        };
-        if (!column(key).empty()) out[std::stoi(column(key))] = column(value);
-    }
-    return out;
-}
-
 // Each row of an equation of m00019 and m00020 (its routines' entries and
 // its simple submatrices' as the model's records give them) sums to zero
 // when every price and value rises by 1 (x_P), and when every quantity and
@@ -981,14 +892,14 @@ TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuant
     std::string fault;
     ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
     loadBase(GetParam());
-    const auto cls = simulationColumn("variables.tsv", "vcno", "class");
-    const auto change = simulationColumn("variables.tsv", "vcno", "change");
-    const auto state = simulationColumn("sf.tsv", "subm", "state");
+    const auto cls = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
+    const auto change = korvane::testing::simulationColumn("variables.tsv", "vcno", "change");
+    const auto state = korvane::testing::simulationColumn("sf.tsv", "subm", "state");
     const std::set<std::int32_t> tradeBalances = {98, 99};
     ASSERT_FALSE(cls.empty());
     const standin::testing::RefModel m = model();
     constexpr std::int32_t kBefore = 363;
-    std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums;   // equation, row: P, Q, size
+    korvane::testing::HomogeneitySums sums;
     std::map<std::int32_t, bool> reviewed;
     for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
         std::int32_t equation = 0;
@@ -999,16 +910,9 @@ TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuant
                 continue;
             }
             const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
-            const double xp = c == "V" || c == "P" ? 1.0 : 0.0;
-            const double xq = c == "V" || c == "Q" ? 1.0 : 0.0;
             if (change.count(r.variable) == 0 || change.at(r.variable) != "p" || tradeBalances.count(equation) != 0)
                 reviewed[equation] = false;
-            const auto add = [&](std::int32_t row, float value) {
-                auto& acc = sums[equation][row];
-                acc[0] += value * xp;
-                acc[1] += value * xq;
-                acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
-            };
+            const auto add = [&](std::int32_t row, float value) { sums.add(equation, row, c, value); };
             if (r.kind == EquationRowKind::routine) {
                 SCOPED_TRACE(r.tag().data());
                 for (const Entry& e : run(r.number)) add(e.row, e.value);
@@ -1021,16 +925,7 @@ TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuant
             for (const auto& e : out.entries) add(e.row, e.value);
         }
     }
-    int held = 0;
-    for (const auto& [eq, rows] : sums) {
-        if (!reviewed[eq]) continue;
-        ++held;
-        for (const auto& [row, acc] : rows) {
-            const double tolerance = 1e-5 * std::max(acc[2], 1.0);
-            EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
-            EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";
-        }
-    }
+    const int held = sums.expectZeroSums([&](std::int32_t eq) { return reviewed[eq]; });
     RecordProperty("equations_held", held);
     EXPECT_GE(held, 16);
 }
@@ -1040,25 +935,6 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations1920OnBase,
 
 // ---- Lockstep over "BEQS" ---------------------------------------------------------------
 
-// The record offsets the pair's record map gives the submatrices of m00019
-// and m00020 in the equations group, in file order.
-std::vector<std::int64_t> recordsOfM19M20(const std::string& map)
-{
-    std::ifstream in(map);
-    std::vector<std::int64_t> out;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-            f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        if (f.size() >= 4 && f[2] == "BEQS" && (f[3] == "M00019" || f[3] == "M00020")) out.push_back(std::stoll(f[0]));
-    }
-    return out;
-}
-
 // On the pair written from the model's tables, past the earlier drivers
 // (which only read their records), m00019 and m00020 read exactly the
 // records of their 107 submatrices (the routines' groups, the simple
@@ -1066,14 +942,10 @@ std::vector<std::int64_t> recordsOfM19M20(const std::string& map)
 // or with the equations switch off.
 TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
 {
-    services::testing::ProcessStart start;
-    start.program = ZV_AXWRITE;
-    start.args = {"--program", "korvane", "--manifest", modelTables(), "--out", tempPath("pair")};
-    start.directory = tempDir();
-    std::filesystem::create_directories(tempPath("pair"));
-    const auto written = services::testing::runProcess(start);
-    ASSERT_EQ(written.exitCode, 0) << written.output;
-    const std::vector<std::int64_t> want = recordsOfM19M20(tempPath("pair/korvane.axs.map"));
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
+    const std::vector<std::int64_t> want =
+        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00019", "M00020"});
     ASSERT_FALSE(want.empty());
     prepare();
     for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
@@ -1082,26 +954,14 @@ TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        std::string label(4, ' ');
         ErrMsg err;
-        harray::posfil(unit, "BEQS", label, err);
-        ASSERT_OK(err);
         driver::EquationArguments args;
         const std::vector<const driver::EquationDriver*> all = throughM00020();
-        for (std::size_t k = 0; k + 2 < all.size(); ++k) driver::runEquationDriver(*all[k], korvane::storage(), args, err);
-        ASSERT_OK(err);
-        ASSERT_TRUE(services::startRecordProbe(unit));
-        linear::pqmnz().eqnz = 0;
-        args.equations = equations;
-        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-            ASSERT_OK(err) << terminalText();
-        }
         std::vector<std::int64_t> read;
-        for (const auto& e : services::recordProbeEvents())
-            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
-        services::stopRecordProbe();
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, {all.begin(), all.end() - 2}, args, equations,
+                                                             {&korvane::m00019Table(), &korvane::m00020Table()}, read,
+                                                             err));
+        ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         ErrMsg closing;
@@ -1111,34 +971,7 @@ TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
 
 // ---- In the equation phase after the statement passes ------------------------------------
 
-class KorvaneEquationPhase1920 : public korvane::testing::StatementPasses {
-protected:
-    void SetUp() override
-    {
-        StatementPasses::SetUp();
-        std::ifstream map(ZV_KORVANE_MAP);
-        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
-    }
-
-    int runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
-    {
-        writeBase(variant);
-        std::vector<driver::testing::ProbedPass> passes;
-        return run(phase.program(korvane::testing::statementProgram()),
-                   driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
-    }
-
-    static std::vector<driver::testing::RowEntry> of(const driver::testing::EquationPhase& phase,
-                                                     std::initializer_list<std::int32_t> subms)
-    {
-        std::vector<driver::testing::RowEntry> out;
-        for (const driver::testing::RowEntry& e : phase.entries())
-            for (std::int32_t s : subms)
-                if (e.subm == s) out.push_back(e);
-        return out;
-    }
-};
+class KorvaneEquationPhase1920 : public korvane::testing::EquationPhaseTest {};
 
 class KorvaneEquationPhase1920Rows : public KorvaneEquationPhase1920,
                                      public ::testing::WithParamInterface<const char*> {};
@@ -1177,12 +1010,7 @@ TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
                          ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         korvane::testing::baseName);
 
 // The small set of subset 38 emptied after the statement pass: the first
 // routine that takes its fixed element, s00701, stops with the internal

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -22,69 +21,32 @@
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/mainprogram.hpp"
-#include "harray/recordgroups.hpp"
 #include "manref/install.hpp"
-#include "driver/tests/support/genmodel.hpp"
 #include "driver/tests/support/eqharness.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/drivers.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/fileclose.hpp"
-#include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
-#include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
-#include "statements/seams.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
 using driver::testing::EquationPhase;
-using driver::testing::LockstepMode;
-using driver::testing::ProbedPass;
 using driver::testing::RowEntry;
 
 // The drivers of these tests, m00013 and m00014, in call order.
 std::vector<const driver::EquationDriver*> builtDrivers() { return {&korvane::m00013Table(), &korvane::m00014Table()}; }
 
-class KorvaneEquations : public korvane::testing::StatementPasses {
-protected:
-    void SetUp() override
-    {
-        StatementPasses::SetUp();
-        // Until the manifest carries korvane's variables, equations and
-        // submatrices, its Statement file has no equation phase to run.
-        std::ifstream map(ZV_KORVANE_MAP);
-        const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-        if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
-    }
-
-    // The statement passes on `variant`, then the equation phase; the run's
-    // exit code.
-    int runPhase(const std::string& variant, EquationPhase& phase)
-    {
-        writeBase(variant);
-        std::vector<ProbedPass> passes;
-        return run(phase.program(korvane::testing::statementProgram()), LockstepMode::everyFormulaCarriedOut, passes);
-    }
-
-    // The entries of submatrix `subm`, in order.
-    static std::vector<RowEntry> of(const EquationPhase& phase, std::int32_t subm)
-    {
-        std::vector<RowEntry> out;
-        for (const RowEntry& e : phase.entries())
-            if (e.subm == subm) out.push_back(e);
-        return out;
-    }
-};
+class KorvaneEquations : public korvane::testing::EquationPhaseTest {};
 
 bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 // Bit for bit, but any NaN equals any NaN: which operand's NaN an
@@ -158,12 +120,7 @@ TEST_P(KorvaneEquationRows, StayInTheirBlocksAndAreWritten)
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationRows,
                          ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         korvane::testing::baseName);
 
 // ---- Error paths -----------------------------------------------------------
 
@@ -214,19 +171,8 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
 {
     const std::vector<const driver::EquationDriver*> all = builtDrivers();
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
-    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
-    ASSERT_TRUE(in) << "no submatrix table";
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
-        std::vector<std::string> f;
-        std::size_t at = 0;
-        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) f.push_back(line.substr(at, tab - at));
-        f.push_back(line.substr(at));
-        if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
-    }
+    ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
     std::int32_t count = 0;
     for (const driver::EquationDriver* d : all) {
         std::int32_t equation = 0;
@@ -328,19 +274,12 @@ protected:
         ASSERT_TRUE(ev_.load(simulatingManifest(tempPath("manifest")), fault)) << fault;
         std::vector<std::int32_t> sizes;
         for (std::int32_t s = 1; s <= kSets; ++s) sizes.push_back(benchSize(s));
-        driver::testing::installShapeModel(korvane::shapeTable(), sizes);
         // The division report is the main program's, and names elements by
         // their positions here.
-        blocks::pqbas1().ispqprog = 1;
-        statements::statementServices().zvatc2 = [](const statements::ArgumentText& a, std::string& text,
-                                                     std::int32_t& length, ErrMsg&) {
-            const std::string name = "e" + std::to_string(a.positions[0]);
-            text = services::padded(name, 80);
-            length = static_cast<std::int32_t>(name.size());
-        };
         ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
+        korvane::testing::installHandRun(sizes, kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        korvane::testing::nameElementsByPosition();
         linear::allmnz2("p", 100000, 100000, 100000, err);
         ASSERT_OK(err);
         auto& r = tables::hsinc5();
@@ -411,13 +350,9 @@ protected:
     // statement file of its one group; its nonzeros (row, component, value).
     std::vector<RefRowEntry> run(const driver::EquationRow& eq, const driver::EquationRow& row, bool kzc, ErrMsg& err)
     {
-        tables::testing::StatementFileBuilder b;
-        std::vector<std::byte> body(4, std::byte{' '});
-        services::putInt32(body, 1);
-        b.raw(body);
         const std::string path =
             tempPath("s" + std::to_string(row.number) + (kzc ? "k" : "") + (fmrhsc_ ? "f" : "") + ".axs");
-        EXPECT_TRUE(b.write(path));
+        EXPECT_TRUE(korvane::testing::writeOneGroupStatements(path, 1));
         blocks::pqun1()(blocks::un1::kAuxStatement) =
             attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
         tables::hsinc1().kzc = kzc ? 1 : 0;
@@ -483,41 +418,16 @@ protected:
     {
         map = tempPath("pair/korvane.axs.map");
         if (!std::filesystem::exists(map)) {
-            std::filesystem::create_directories(tempPath("pair"));
-            services::testing::ProcessStart start;
-            start.program = ZV_AXWRITE;
-            start.args = {"--program", "korvane", "--manifest", tempPath("manifest"), "--out", tempPath("pair")};
-            start.directory = tempDir();
-            const auto r = services::testing::runProcess(start);
-            ASSERT_EQ(r.exitCode, 0) << r.output;
+            std::string output;
+            ASSERT_TRUE(korvane::testing::writeSimulatingPair(tempPath("manifest"), tempPath("pair"), tempDir(), output))
+                << output;
         }
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
                                     services::FileAction::Read, services::FileForm::Unformatted);
         ASSERT_NE(unit, 0);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
-        std::string label(4, ' ');
         ErrMsg err;
-        harray::posfil(unit, "BEQS", label, err);
+        korvane::testing::positionAtEquations(unit, err);
         ASSERT_OK(err);
-    }
-
-    // The record offsets the map gives the submatrices of `drivers`, in
-    // file order.
-    static std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
-    {
-        std::ifstream in(map);
-        std::vector<std::int64_t> out;
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-                f.push_back(line.substr(at, tab - at));
-            f.push_back(line.substr(at));
-            if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3])) out.push_back(std::stoll(f[0]));
-        }
-        return out;
     }
 
     // Every routine the evaluator has entries for, alone, against them:
@@ -590,20 +500,13 @@ TEST_F(KorvaneSubmatrices, DriversReadExactlyTheirRecordsInBothModes)
         openSimulatingPair(map);
         ASSERT_FALSE(HasFatalFailure());
         const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
-        ASSERT_TRUE(services::startRecordProbe(unit));
-        linear::pqmnz().eqnz = 0;
         driver::EquationArguments args;
         args.equations = equations;
         ErrMsg err;
-        for (const driver::EquationDriver* d : builtDrivers()) {
-            driver::runEquationDriver(*d, korvane::storage(), args, err);
-            ASSERT_OK(err);
-        }
         std::vector<std::int64_t> read;
-        for (const auto& e : services::recordProbeEvents())
-            if (e.kind == services::ProbeEvent::Kind::record) read.push_back(e.offset);
-        services::stopRecordProbe();
-        EXPECT_EQ(read, mappedRecords(map, {"M00013", "M00014"}));
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeDriverRecords(unit, builtDrivers(), args, read, err));
+        ASSERT_OK(err);
+        EXPECT_EQ(read, korvane::testing::mappedRecords(map, {"M00013", "M00014"}));
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         services::ErrMsg closing;
         services::clseq(unit, "keep", closing);
