@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ struct Config {
     bool samePickers = false;    // every subset's first element the same position: the stage pickers coincide
     bool zeroGovexp = false;     // c00047 zero (+0 and -0) at the second and third regions
 };
+// The case's name, so that the test keeps its name from build to build.
+void PrintTo(const Config& c, std::ostream* os) { *os << c.name; }
 
 const Config kConfigs[] = {
     {"dense", 1, 0, 0.0, false},
