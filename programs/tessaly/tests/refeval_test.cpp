@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,8 @@ struct Config {
     double zeros;        // share of data elements set to zero
     bool signsAndNaN;    // -0.0 for some zeros, a NaN here and there
 };
+// The case's name, so that the test keeps its name from build to build.
+void PrintTo(const Config& c, std::ostream* os) { *os << c.name; }
 
 const Config kConfigs[] = {
     {"dense", 1, 0, 0.0, false},
