@@ -46,19 +46,14 @@ protected:
         // the job it runs in.
         program.groups.first = reporting;
     }
-    // The log from `from`: each stage's name, KSINT, pass number, pass
-    // counter and NMSTSL.
+    // The log from `from`, one line per stage: its name, KSINT, the pass
+    // number and the pass counter.
     std::vector<std::string> logFrom(Stage from)
     {
-        run.transitions.clear();
-        (void)stagesFrom(from);
-        std::vector<std::string> lines;
-        for (const Transition& t : run.transitions)
-            lines.push_back(std::string(stageName(t.stage)) + " " + std::to_string(t.ksint) + " " +
-                            std::to_string(t.passNumber) + " " + std::to_string(t.passCounter));
-        return lines;
+        return PassBodyFixture::logFrom(from, [](const Transition& t) {
+            return std::to_string(t.ksint) + " " + std::to_string(t.passNumber) + " " + std::to_string(t.passCounter);
+        });
     }
-    bool said(const std::string& text) const { return terminalText().find(text) != std::string::npos; }
     std::vector<std::string> seen;
     std::vector<DriverEntry> reporting{{"M00001", [this](PassArguments& a, services::ErrMsg&) {
                                             const auto& ps = blocks::pqpostsim1();
