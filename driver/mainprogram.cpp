@@ -2600,7 +2600,10 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         // regimes not built here; their errors stop the run.
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::orsng()(1) != 0) return notAvailable("structurally singular handling", failure, err);
-        // 18.
+        // 18: post-simulation pass 1 solves only to measure the Newton
+        // errors; it ends as it would have after its coefficient files.
+        if (postSimulationPass() == 1 && blocks::newtrptlog()(5) != 0)
+            return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
         mstsolOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::nwnz()(4) != 0)

@@ -124,6 +124,42 @@ TEST_F(PostSimulation, ThreePassJobSetsWordsTwoThreeAndFourInTurn)
     EXPECT_TRUE(said("[On this pass, carry out all actions (reads, formulas, writes etc)"));
 }
 
+// Where post-simulation pass 1 goes after its coefficient files: to the
+// end of a one-pass job, to pass 2 of a three-pass one, and on to the
+// equations when it measures the Newton errors after the simulation.
+TEST_F(PostSimulation, WherePassOneEnds)
+{
+    ASSERT_TRUE(tables::hsinc5().ssmpst.allocate({1}, 0));
+    struct Case {
+        bool threePasses;
+        std::int32_t newtonWord5;
+        std::string next;
+    };
+    const Case cases[] = {
+        {false, 0, "post-simulation job"},
+        {true, 0, "pass tail"},
+        {false, 1, "equations"},
+        {true, 1, "equations"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threePasses) + " " + std::to_string(c.newtonWord5));
+        auto& ps = blocks::pqpostsim1();
+        ps.word1 = 1;
+        ps.postsimPass1 = 1;
+        ps.postsimStatements = ps.postsimPass3 = 0;
+        run.postsim.running = true;
+        run.postsim.pass2 = run.postsim.pass3 = c.threePasses;
+        blocks::newtrptlog()(5) = c.newtonWord5;
+        run.passNumber = 1;
+        blocks::pqpf1()(1) = 2;
+        err.clear();
+        run.transitions.clear();
+        (void)stagesFrom(Stage::extraStatements);
+        ASSERT_GE(names.size(), 2u) << err.trimmed();
+        EXPECT_EQ(names[1], c.next) << err.trimmed();
+    }
+}
+
 // A job with neither one nor three passes is an internal inconsistency:
 // the boxed banner's entry of the error exit.
 TEST_F(PostSimulation, NoPassesStopTheRun)
