@@ -1,5 +1,9 @@
 #include "driver/mainprogram.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <span>
@@ -660,6 +664,11 @@ void postSimulationStatements(MainRun& run, Failure& failure, ErrMsg& err)
         if (!say("[Postsim processing suppressed (from command line)]", failure, err)) return;
     }
     if (run.general.noPostsim != 0) run.dopostsim = 0;
+    // Post-simulation statements make the job's three passes.
+    if (run.dopostsim != 0) {
+        run.dopostsimpass1 = 1;
+        run.postsim.pass2 = run.postsim.pass3 = true;
+    }
     run.extraPass = 0;
 }
 
@@ -1165,13 +1174,17 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
     const bool share = blocks::pqmemwf().csshm != 0;
-    if (share && p.storage.releaseAll) {
+    // Post-simulation pass 2 only places the coefficients its statements
+    // added; everything else keeps its size from the preliminary pass.
+    const bool postsimStatements = blocks::pqpostsim1().postsimStatements != 0;
+    if (share && !postsimStatements && p.storage.releaseAll) {
         p.storage.releaseAll(err);
         if (calleeFailed(err, failure)) return;
     }
     tables::CoefficientTotals totals;
     tables::pqapr1(true, totals, err);
     if (calleeFailed(err, failure)) return;
+    if (postsimStatements) return;
     const bool simulating = p.kind == ProgramKind::simulating;
     // A simulating program needs its model for a simulation, for closure
     // statements and for the Set/Variable Information file.
@@ -1310,6 +1323,8 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
         run.stateCheck = true;
         if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
     }
+    // The post-simulation job is one calculation.
+    if (simulatingKind(run) && blocks::pqpostsim1().word1 != 0) pf(7) = 1;
     // The loop's count is fixed here: what the calculations change later
     // is read by the tests of the last iteration only.
     pf(6) = 1;
@@ -1361,9 +1376,23 @@ Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::passHead;
 }
 
-Stage passHead(MainRun& run, Failure&, ErrMsg&)
+Stage passHead(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (simulatingKind(run)) run.extraPassOn = false;
+    if (!simulatingKind(run)) return Stage::passEntry;
+    // The post-simulation job has three passes with post-simulation
+    // statements, else one.
+    if (blocks::pqpostsim1().word1 != 0) {
+        std::int32_t passes = 0;
+        if (run.postsim.pass3)
+            passes = 3;
+        else if (run.dopostsimpass1 != 0)
+            passes = 1;
+        else
+            return (internalFound("E-Unexpected DoPostsim values", failure, err), Stage::errorExit);
+        blocks::pqpf1()(5) = passes;
+        run.pass.passes = passes;
+    }
+    run.extraPassOn = false;
     return Stage::passEntry;
 }
 
@@ -1371,7 +1400,68 @@ Stage passEntry(MainRun& run, Failure&, ErrMsg&)
 {
     run.passNumber += 1;
     blocks::pqpf1()(3) = run.passNumber;
+    // Which pass of the post-simulation job this is.
+    auto& ps = blocks::pqpostsim1();
+    ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
+    if (simulatingKind(run) && ps.word1 != 0) {
+        ps.postsimPass1 = run.passNumber == 1 ? 1 : 0;
+        ps.postsimStatements = run.passNumber == 2 ? 1 : 0;
+        ps.postsimPass3 = run.passNumber == 3 ? 1 : 0;
+        if (run.passNumber > 1) blocks::newtrptlog()(5) = 0;
+    }
     return Stage::passSetUp;
+}
+
+void solutionTop(MainRun& run, std::string_view action, ErrMsg& err);
+
+// The pass of the post-simulation job under way: 1 to 3, 0 outside it.
+std::int32_t postSimulationPass()
+{
+    const auto& ps = blocks::pqpostsim1();
+    if (ps.word1 == 0) return 0;
+    return ps.postsimPass1 != 0 ? 1 : ps.postsimStatements != 0 ? 2 : ps.postsimPass3 != 0 ? 3 : 0;
+}
+
+// The set-up of post-simulation passes 2 and 3: pass 2 rebuilds the
+// variable arrays (memory sharing released them) and puts the results at
+// each variable's start; pass 3 completes the Solution file's top with
+// the sets and subsets of the post-simulation part.
+[[nodiscard]] bool postSimulationSetUp(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const std::int32_t job = postSimulationPass();
+    if (job == 2 && tables::hsinc1().pgdsim) {
+        if (blocks::pqmemwf().vcshm != 0 && !hook(run.program->storage.allocateVariables, failure, err)) return false;
+        results::pqetsp(err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    if (job == 3) {
+        solutionTop(run, "juststss", err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
+// What a pass of the post-simulation job says it does.
+[[nodiscard]] bool postSimulationMessage(Failure& failure, ErrMsg& err)
+{
+    switch (postSimulationPass()) {
+    case 1:
+        services::zvto2c(R"(\n [On this pass, do all reads and formulas, starting %t.)",
+                         R"(\n  This finds the post-simulation values of all %t.]\n)", "from the updated data",
+                         "Coefficients", err);
+        break;
+    case 2:
+        services::zvto2c(R"(\n [On this pass, do all sets, subsets and mappings)",
+                         R"(\n  defined in the PostSim part of the ZQD file.]\n)", " ", " ", err);
+        break;
+    case 3:
+        services::zvto2c(R"(\n [On this pass, carry out all actions %t)", R"(\n  in the PostSim part of the ZQD file.]\n)",
+                         "(reads, formulas, writes etc)", " ", err);
+        break;
+    default:
+        break;
+    }
+    return !calleeFailed(err, failure);
 }
 
 // ---- The pass body -----------------------------------------------------
@@ -1432,15 +1522,55 @@ void selectStatements(const MainRun& run, std::int32_t firstPassFormulas, std::i
 
 Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err);
 
+// The data versions and the writes of a post-simulation pass: pass 1
+// reads the updated data (column 3, each file's name there set to its
+// final updated version) and neither writes nor displays; pass 2 reads
+// the original data and still does not write; pass 3 writes and displays
+// as the run asked.
+void postSimulationVersions(MainRun& run)
+{
+    PassArguments& args = run.pass;
+    const std::int32_t job = postSimulationPass();
+    args.dataVersion = job == 1 ? 3 : 1;
+    args.coefficientFile = job == 1 ? 0 : 1;
+    if (job == 1) {
+        auto& t = tables::hsinc5();
+        const std::int32_t n = t.numfl;
+        const std::int32_t column = 8 + (blocks::pqpf1()(2) - 1) % 2;
+        const bool after = n + 1 <= t.mmnfl;
+        const std::string following = after ? t.afn(n + 1, column) : std::string();
+        for (std::int32_t i = 1; i <= n; ++i) {
+            if (t.flsm(i) == 0) continue;
+            const std::string type = services::trimmed(t.fltyp(i));
+            if (type != "old" && type != "wuv") continue;
+            if (t.flfm(i) == 'h')
+                t.afn(i, 3) = t.fludst(i) == 'y' ? t.afn(i, 2) : t.afn(i, 1);
+            else
+                t.afn(i, 3) = following;
+            t.afs(i, 3) = 'k';
+        }
+        if (after) {
+            t.afn(n + 1, 3) = following;
+            t.afs(n + 1, 3) = 'k';
+        }
+        run.switches.writes = 0;
+        run.switches.displays = 0;
+    } else if (job == 2) {
+        run.switches.writes = 0;
+    } else {
+        run.switches.writes = run.postsim.savedWrites;
+        run.switches.displays = run.postsim.savedDisplays;
+    }
+}
+
 Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
     auto& mt = tables::hsinc1();
     PassArguments& args = run.pass;
     const bool preliminary = run.passNumber == 0;
-    // 1.
-    auto& ps = blocks::pqpostsim1();
-    ps.postsimPass1 = ps.postsimStatements = ps.postsimPass3 = 0;
+    // 1-2.
+    if (simulatingKind(run) && !postSimulationSetUp(run, failure, err)) return Stage::errorExit;
     blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
     args.passCount += 1;
     // 3.
@@ -1494,6 +1624,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         command::pqnewt(np, run.newtonThisPass, run.newtonMark, run.newtonCorrections, args.passes, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    if (simulatingKind(run) && !postSimulationMessage(failure, err)) return Stage::errorExit;
     return passSwitches(run, failure, err);
 }
 
@@ -1582,6 +1713,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
     args.dataVersion = readColumn(preliminary, args.passCount, ksint);
     args.firstCalculationFirstPass = args.passCount == 1 && kmstsl == 1 ? 1 : 0;
     args.coefficientFile = args.passCount == 1 && kmstsl == 1 && pf(17) == 0 ? 1 : 0;
+    if (simulatingKind(run) && postSimulationPass() != 0) postSimulationVersions(run);
     // 12, 15.
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -1988,6 +2120,73 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     return true;
 }
 
+// One coefficient-value file of a pass (pqwacv's kind and word).
+[[nodiscard]] bool writeCoefficientFile(const MainRun& run, std::string_view kind, std::string_view word, Failure& failure,
+                                        ErrMsg& err)
+{
+    results::CoefficientFileCall call;
+    call.acttp = kind;
+    call.stssact = word;
+    call.udcUnit = run.files.udcUnit;
+    call.udcName = services::trimmedView(run.files.udcName);
+    call.avcUnit = run.files.avcUnit;
+    call.calculation = blocks::pqpf1()(6);
+    call.nucs = run.nucs;
+    call.echo = tables::hsinc1().echo1;
+    call.numcp = tables::hscomp().numcp;
+    call.wrcvl = run.files.cvl != 0;
+    call.dopostsimpass1 = run.dopostsimpass1 != 0;
+    call.dopostsimpass3 = run.postsim.pass3;
+    results::pqwacv(call, err);
+    return !calleeFailed(err, failure);
+}
+
+// The coefficient-value files of a post-simulation pass, in the order
+// the file decisions give, then the averages once the SLC and UDC files
+// are complete.
+[[nodiscard]] bool postSimulationFiles(const MainRun& run, std::int32_t job, Failure& failure, ErrMsg& err)
+{
+    CoefficientFileState st;
+    st.slc = blocks::pqslc1().open != 0;
+    st.cvl = run.files.cvl != 0;
+    st.udc = run.files.udc != 0;
+    st.avc = run.files.avc != 0;
+    st.postSimulationPass = job;
+    st.threePassJob = run.postsim.pass3;
+    st.postsimPass1 = run.dopostsimpass1 != 0;
+    st.postsimPass2 = run.postsim.pass2;
+    for (const CoefficientFileWrite& w : coefficientFileWrites(st))
+        if (!writeCoefficientFile(run, w.kind, w.word, failure, err)) return false;
+    if (st.avc && (job == 3 || (job == 1 && !run.postsim.pass3))) {
+        results::pqwavc(services::trimmedView(run.files.udcName), run.files.avcUnit,
+                        services::trimmedView(run.files.slcName), run.nucs, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
+// Where a simulating pass goes after its statements and coefficient
+// files: the passes of the post-simulation job end here (pass 1 unless it
+// measures Newton errors, pass 2 through the coefficient positions of the
+// sizing); the extra pass writes every coefficient's updated value and
+// ends its calculation here unless Newton errors are reported after the
+// simulation.
+Stage afterCoefficientFiles(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const std::int32_t job = postSimulationPass();
+    if (job == 1 || job == 3) {
+        if (!postSimulationFiles(run, job, failure, err)) return Stage::errorExit;
+    }
+    if (job == 1 && blocks::newtrptlog()(5) == 0) return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
+    if (job == 2) return Stage::memorySizing;
+    if (job == 3) return Stage::postSimulationJob;
+    if (run.extraPassOn && run.files.udc != 0) {
+        if (!writeCoefficientFile(run, "udctmp", "all", failure, err)) return Stage::errorExit;
+        if (blocks::newtrptlog()(3) == 0) return Stage::multiStepTail;
+    }
+    return Stage::equations;
+}
+
 Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -2056,8 +2255,9 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (preliminary) return Stage::memorySizing;
     // A simulating run goes on to its equations (or, without them, to the
-    // point after them).
-    if (simulatingKind(run)) return Stage::equations;
+    // point after them), unless the post-simulation job or the extra pass
+    // ends here.
+    if (simulatingKind(run)) return afterCoefficientFiles(run, failure, err);
     return Stage::passTail;
 }
 
@@ -2295,13 +2495,13 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
 
 // The top of the Solution file, once the closure and the
 // shocks of the run are known.
-void solutionTop(MainRun& run, ErrMsg& err)
+void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
 {
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
     const auto& lists = blocks::closureListLengths();
     results::SimulationSetUp s;
-    s.action = run.dopostsim != 0 ? "notstss" : "all";
+    s.action = action;
     s.ssl = run.ssl;
     s.solutionUnit = blocks::pqun1()(12);
     s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
@@ -2360,7 +2560,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 14.
     if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
-        solutionTop(run, err);
+        solutionTop(run, run.dopostsim != 0 ? "notstss" : "all", err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (pf(13) != 0 || services::trimmed(m1.method) == "path") {
             run.normalEntry = NormalEntry::fromTotals;
@@ -2400,7 +2600,10 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         // regimes not built here; their errors stop the run.
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::orsng()(1) != 0) return notAvailable("structurally singular handling", failure, err);
-        // 18.
+        // 18: post-simulation pass 1 solves only to measure the Newton
+        // errors; it ends as it would have after its coefficient files.
+        if (postSimulationPass() == 1 && blocks::newtrptlog()(5) != 0)
+            return run.postsim.pass2 ? Stage::passTail : Stage::postSimulationJob;
         mstsolOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::nwnz()(4) != 0)
@@ -2812,9 +3015,30 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
 }
 
 
+// After the last pass of a calculation, debug switch 161 asks for one
+// more pass to get the coefficients' updated values from its solution:
+// once per calculation (the extra pass itself ends at the pass tail or in
+// the coefficient files), never after the extrapolation or take-results
+// pass, and in the approximate complementarity run only when it is the
+// whole job.
+bool extraPassWanted(const MainRun& run)
+{
+    const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
+    return simulatingKind(run) && services::pqdebg()(161) != 0 && !run.extraPassOn && !finalPass() && !approximate;
+}
+
 Stage passTail(MainRun& run, Failure&, ErrMsg&)
 {
-    return run.passNumber < blocks::pqpf1()(5) ? Stage::passHead : Stage::multiStepTail;
+    if (run.passNumber < blocks::pqpf1()(5)) return Stage::passHead;
+    return extraPassWanted(run) ? Stage::extraPass : Stage::multiStepTail;
+}
+
+Stage extraPass(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    services::zvto1(R"(\n [Doing extra pass to get updated coefficient values\n%s)", "   from this solution.]", 0, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    run.extraPassOn = true;
+    return Stage::passEntry;
 }
 
 // The check that each shocked component's accumulated result equals its
@@ -2905,6 +3129,9 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     c.minimumAction = run.accuracy.minSubintervalFails;
     multistep::CodeCounts codes{};
     multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
+    // The file just written is the one the end of the post-simulation job
+    // may remove: its identity now, not its name then.
+    if (!err.isError() && c.formulaInitialWanted) run.postsim.suifil = recordWrittenFile(c.formulaInitialName);
 }
 
 // The test option "-csifludexsi=": after the updated data of the
@@ -3095,6 +3322,45 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::normalEnd;
 }
 
+// The start of the post-simulation job after the simulation (the
+// subinterval loop once more, in post-simulation mode, with automatic
+// accuracy and the complementarity runs off), and its end when its last
+// pass has been made.
+Stage postSimulationJob(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    auto& ps = blocks::pqpostsim1();
+    auto& pf = blocks::pqpf1();
+    PostSimulationJob& job = run.postsim;
+    if (!job.running) {
+        ps.word1 = 1;
+        job.running = true;
+        if (!say(R"(\n ---> Starting the Post-sim Job)", failure, err)) return Stage::errorExit;
+        linear::allmnz2("d", 1, 1, 1, err);
+        if (calleeFailed(err, failure) || !say("[Deallocated MMNZ memory.]", failure, err)) return Stage::errorExit;
+        if (blocks::newtrptlog()(3) != 0) blocks::newtrptlog()(5) = 1;
+        blocks::cplog1().word1 = 0;
+        blocks::cplog1().keepIntermediate = 0;
+        run.complementarities = false;
+        blocks::cplog2().varyingSteps = 0;
+        job.savedAutomatic = blocks::cplog4().automaticAccuracy;
+        blocks::pqrcw1().automaticAccuracy = 0;
+        blocks::cplog4().automaticAccuracy = 0;
+        job.savedCalculations = pf(7);
+        job.savedWrites = run.switches.writes;
+        job.savedDisplays = run.switches.displays;
+        return Stage::subintervalHead;
+    }
+    if (!say(R"(\n [Finished the Post-sim Job.]\n)", failure, err)) return Stage::errorExit;
+    pf(1) -= 1;
+    blocks::pqrcw1().automaticAccuracy = job.savedAutomatic;
+    blocks::cplog4().automaticAccuracy = job.savedAutomatic;
+    pf(7) = job.savedCalculations;
+    removeTemporarySuifil(run, failure, err);
+    if (err.isError()) return Stage::errorExit;
+    run.normalEntry = NormalEntry::whole;
+    return Stage::normalEnd;
+}
+
 using StageFn = Stage (*)(MainRun&, Failure&, ErrMsg&);
 
 // The stages built; the others are reached only through regimes that
@@ -3120,6 +3386,8 @@ constexpr std::array<StageFn, kStageCount> kStages = [] {
     a[static_cast<int>(Stage::passTail)] = &passTail;
     a[static_cast<int>(Stage::multiStepTail)] = &multiStepTail;
     a[static_cast<int>(Stage::subintervalTail)] = &subintervalTail;
+    a[static_cast<int>(Stage::extraPass)] = &extraPass;
+    a[static_cast<int>(Stage::postSimulationJob)] = &postSimulationJob;
     return a;
 }();
 
@@ -3132,6 +3400,53 @@ void record(MainRun& run, const Transition& t)
 bool isEnd(Stage s) { return s == Stage::normalEnd || s == Stage::errorExit; }
 
 }  // namespace
+
+WrittenFile recordWrittenFile(std::string_view name)
+{
+    WrittenFile f;
+    f.name = std::string(name);
+    struct stat sb {};
+    if (!f.name.empty() && ::lstat(f.name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+        f.known = true;
+        f.device = static_cast<std::uint64_t>(sb.st_dev);
+        f.inode = static_cast<std::uint64_t>(sb.st_ino);
+    }
+    return f;
+}
+
+Removal removeWrittenFile(const WrittenFile& file)
+{
+    if (!file.known) return Removal::notRecorded;
+    // The check and the removal go through the directory held open, so
+    // that a directory renamed in between cannot redirect the removal.
+    const std::filesystem::path path(file.name);
+    std::string dir = path.parent_path().string();
+    if (dir.empty()) dir = ".";
+    const std::string base = path.filename().string();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return Removal::absent;
+    struct stat sb {};
+    Removal result = Removal::removed;
+    if (::fstatat(dirFd, base.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+        result = Removal::absent;
+    else if (!S_ISREG(sb.st_mode))
+        result = Removal::notRegular;
+    else if (static_cast<std::uint64_t>(sb.st_dev) != file.device || static_cast<std::uint64_t>(sb.st_ino) != file.inode)
+        result = Removal::replaced;
+    else if (::unlinkat(dirFd, base.c_str(), 0) != 0)
+        result = Removal::failed;
+    ::close(dirFd);
+    return result;
+}
+
+void removeTemporarySuifil(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (run.dataFiles.suiAsSet != 0 || services::pqdebg()(167) != 0) return;
+    const WrittenFile& f = run.postsim.suifil;
+    if (removeWrittenFile(f) != Removal::removed) return;
+    services::zvto1(R"( [Deleted temporary SUIFIL "%t".])", f.name, 0, err);
+    (void)calleeFailed(err, failure);
+}
 
 Stage runStages(MainRun& run, Stage from, Failure& failure, ErrMsg& err)
 {

@@ -55,6 +55,38 @@ struct Stamp {
     std::int32_t year = 0, day = 0, seconds = 0;
 };
 
+// A file the run wrote and may remove again: its name and the identity
+// (device and inode) it had when the run wrote it, so that the removal
+// takes exactly that file and never one put in its place since.
+struct WrittenFile {
+    std::string name;
+    bool known = false;                    // the identity was recorded
+    std::uint64_t device = 0, inode = 0;
+};
+
+// Records `name` as written by the run: its identity when it is a regular
+// file (not followed through a link); `known` stays false otherwise.
+WrittenFile recordWrittenFile(std::string_view name);
+
+// What removing a written file found.
+enum class Removal : std::uint8_t { removed, absent, notRecorded, notRegular, replaced, failed };
+// Removes the file only when it is still the regular file recorded (a
+// link, a directory or another file at its name is left alone).
+Removal removeWrittenFile(const WrittenFile& file);
+
+// The post-simulation job: its passes, whether it has run, the settings
+// it suspends, and the updated formula-initial data file (SUIFIL) written
+// only for its sake.
+struct PostSimulationJob {
+    bool pass2 = false;                    // DOPOSTSIMPASS2: the post-simulation statements
+    bool pass3 = false;                    // DOPOSTSIMPASS3
+    bool running = false;                  // word 1 of pqpostsim1 was set by the job's start
+    std::int32_t savedCalculations = 1;    // NMSTSL before the job
+    std::int32_t savedAutomatic = 0;       // the automatic-accuracy switch as asked for
+    int savedWrites = 0, savedDisplays = 0;   // the writes and displays switches of the run
+    WrittenFile suifil;                    // recorded when the updated data are written
+};
+
 // The main program's own run variables (not shared blocks).
 struct MainRun {
     const ProgramDescriptor* program = nullptr;
@@ -121,6 +153,7 @@ struct MainRun {
     bool equationsRewindCopy = false;
     std::int32_t subintervalNonzeros = 0;  // counted by the equation drivers
     bool extraPassOn = false;              // during the extra pass
+    PostSimulationJob postsim;
     // The once-per-run test failures of the option words "-csifludexsi=",
     // "-csiflud=" and "-aafllast": set by the phase that acts on each.
     struct {
@@ -242,6 +275,11 @@ SubintervalFractions subintervalFractions(const MainRun& run, std::int32_t ksint
 // assertion totals, and the accuracy verdict when the accuracy was found
 // too low.
 void endOfRunWarnings(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// The end of the post-simulation job: the SUIFIL the run wrote only for
+// the job (the user did not ask for "sui = yes ;") is removed, unless
+// debug switch 167 keeps it.
+void removeTemporarySuifil(MainRun& run, Failure& failure, services::ErrMsg& err);
 
 // The error exit and the normal end; both end the process.
 [[noreturn]] void errorExit(const MainRun& run, Failure failure, services::ErrMsg err);

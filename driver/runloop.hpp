@@ -16,9 +16,8 @@ namespace driver {
 
 // Every entry and jump target of the loops, in the order of the road of
 // one simulation.  Stages the current programs never reach (master and
-// servant passes, complementarity runs, the post-simulation job, the
-// extra pass) keep their names here so that the machine keeps its shape
-// when they are built.
+// servant passes, complementarity runs) keep their names here so that the
+// machine keeps its shape when they are built.
 enum class Stage : std::uint8_t {
     subintervalHead,       // next subinterval (also the accurate run, the post-simulation job, a skipping servant)
     subintervalBody,       // the redo entry

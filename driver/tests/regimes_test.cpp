@@ -66,15 +66,10 @@ protected:
     // counter and the entry count.
     std::vector<std::string> logFrom(Stage from)
     {
-        run.transitions.clear();
-        (void)stagesFrom(from);
-        std::vector<std::string> lines;
-        for (const Transition& t : run.transitions)
-            lines.push_back(std::string(stageName(t.stage)) + " " + std::to_string(t.ksint) + " " +
-                            std::to_string(t.passCounter) + " " + std::to_string(t.entryCount));
-        return lines;
+        return PassBodyFixture::logFrom(from, [](const Transition& t) {
+            return std::to_string(t.ksint) + " " + std::to_string(t.passCounter) + " " + std::to_string(t.entryCount);
+        });
     }
-    bool said(const std::string& text) const { return terminalText().find(text) != std::string::npos; }
 };
 
 // The subinterval whose end fraction is within 2^-21 of the end is the

@@ -96,6 +96,17 @@ protected:
         for (const Transition& t : run.transitions) names.emplace_back(stageName(t.stage));
         return end;
     }
+    // The log from `from`, one line per stage: its name followed by the
+    // position words `words` gives.
+    std::vector<std::string> logFrom(Stage from, std::string (*words)(const Transition&))
+    {
+        run.transitions.clear();
+        (void)stagesFrom(from);
+        std::vector<std::string> lines;
+        for (const Transition& t : run.transitions) lines.push_back(std::string(stageName(t.stage)) + " " + words(t));
+        return lines;
+    }
+    bool said(const std::string& text) const { return terminalText().find(text) != std::string::npos; }
     int axs = 0;
     Failure failure = Failure::callee;
     services::ErrMsg err;
