@@ -934,6 +934,7 @@ void startSubintervalLoop(MainRun& run)
     run.subintervalRuns = 0;
     run.closureDone = false;
     run.shocksDone = false;
+    run.atStart = {0, 0};
     run.selectionReusable = false;
     run.failureTestsDone = {};
     if (blocks::pqrcw1().automaticAccuracy != 0) run.fractions = run.firstAutomatic;
@@ -1377,8 +1378,8 @@ closure::CondensedSystem runCondensedSystem()
     return s;
 }
 
-// Step 4: after which statement the closure and the shocks are fixed: the
-// last write to a new file among the extra statements, or the start.
+}  // namespace
+
 void placementPositions(MainRun& run)
 {
     const auto& m5 = tables::hsinc5();
@@ -1397,6 +1398,8 @@ void placementPositions(MainRun& run)
         run.atStart[static_cast<std::size_t>(which)] = noExtra ? 1 : 0;
     }
 }
+
+namespace {
 
 // Step 8: the closure, once per run.
 [[nodiscard]] bool fixClosure(MainRun& run, Failure& failure, ErrMsg& err)
@@ -2072,16 +2075,6 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::backsolves;
 }
 
-// The columns of a pass in the order they are worked on: the subtotals
-// 2, ..., NSUBTO + 1 first, the cumulative column 1 last, so that the
-// subtotals compound on the previous pass's cumulative values.
-std::vector<std::int32_t> solutionColumns(std::int32_t nsubto)
-{
-    std::vector<std::int32_t> columns;
-    for (std::int32_t j = 1; j <= nsubto; ++j) columns.push_back(j + 1);
-    columns.push_back(1);
-    return columns;
-}
 
 // The final pass of a column: the extrapolated (or single) results, and
 // at the very end the cumulative solution and the subtotals on the
@@ -2438,8 +2431,11 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::multiStepHead;
 }
 
-Stage subintervalTail(MainRun& run, Failure&, ErrMsg&)
+Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
+    // Accepting or redoing a subinterval under automatic accuracy.
+    if (simulatingKind(run) && blocks::pqrcw1().automaticAccuracy != 0)
+        return notAvailable("automatic accuracy", failure, err);
     // The next subinterval starts while the run is not complete.
     if (simulatingKind(run) && run.fractions.end < 1.0) return Stage::subintervalHead;
     return Stage::normalEnd;

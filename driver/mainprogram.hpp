@@ -166,6 +166,11 @@ void runLoop(MainRun& run, Failure& failure, services::ErrMsg& err);       // th
 // error-exit stage), which it returns; err and `failure` say how a failed
 // run failed.
 Stage runStages(MainRun& run, Stage from, Failure& failure, services::ErrMsg& err);
+// Where the first pass of the run fixes its closure and its shocks (the
+// handling positions and their at-start switches): after the last write
+// to a new file among the Command file's extra statements, else before
+// driver 1 (the shocks that need formula values after driver 7).
+void placementPositions(MainRun& run);
 // The sizing after the preliminary pass: with coefficient memory sharing
 // the coefficient arrays are released first and, like a servant's,
 // allocated again at the end.

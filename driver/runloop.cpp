@@ -161,6 +161,14 @@ std::int32_t updateCode(bool lastPass, bool extrapolating, std::int32_t kmstsl, 
     return passNumber % 2 != 0 ? 3 : 4;
 }
 
+std::vector<std::int32_t> solutionColumns(std::int32_t nsubto)
+{
+    std::vector<std::int32_t> columns;
+    for (std::int32_t j = 1; j <= nsubto; ++j) columns.push_back(j + 1);
+    columns.push_back(1);
+    return columns;
+}
+
 std::array<std::int32_t, 3> firstNonzeroSizes(bool debug71, bool sharedNonzeros, const std::array<std::int32_t, 3>& startWith,
                                               const std::array<std::int32_t, 3>* master)
 {

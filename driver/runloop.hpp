@@ -166,6 +166,11 @@ std::vector<CoefficientFileWrite> coefficientFileWrites(const CoefficientFileSta
 // the pass number's parity.
 std::int32_t updateCode(bool lastPass, bool extrapolating, std::int32_t kmstsl, std::int32_t passNumber);
 
+// The solution columns of a pass in the order they are worked on: the
+// subtotals 2, ..., NSUBTO + 1 first and the cumulative column 1 last, so
+// that the subtotals compound on the previous pass's cumulative values.
+std::vector<std::int32_t> solutionColumns(std::int32_t nsubto);
+
 // The first sizes of the three nonzero arrays (MMNZ, MMNZ1, MMNZ2):
 // 50,000 each (10 under debug switch 71); the "start with MMNZ =" sizes
 // when given, except under nonzero memory sharing; a servant takes its
