@@ -16,6 +16,7 @@
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/recordprobe.hpp"
 #include "statements/rangecheck.hpp"
 #include "tables/runtables.hpp"
 
@@ -45,6 +46,19 @@ CoefficientShape over(std::int32_t number, std::initializer_list<std::int32_t> s
 std::int32_t n(std::int32_t set) { return static_cast<std::int32_t>(driver::setExtent(set)); }
 
 int statementUnit() { return blocks::pqun1()(blocks::un1::kAuxStatement); }
+
+// The marks around one statement's records, for the record probe of the
+// lockstep tests (nothing is recorded while the probe is off).
+struct Statement {
+    explicit Statement(std::string_view driver) : tag(driver)
+    {
+        services::markStatement(services::ProbeEvent::Kind::begin, tag);
+    }
+    ~Statement() { services::markStatement(services::ProbeEvent::Kind::end, tag); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    std::string_view tag;
+};
 
 // Reads past a routine's token group: the routines of the simulation phases
 // take their arguments from storage, not from the records.
@@ -130,6 +144,7 @@ bool announce(const driver::EquationArguments& a, std::string_view name, const R
 void simple(linear::AssemblyContext& cx, int unit, std::int32_t eq, std::int32_t var, const driver::FArray<float>* factor,
             ErrMsg& err)
 {
+    const Statement statement{"EQDRV"};
     const auto& h = tables::hsinc1();
     linear::CoefficientValues coefficient;
     if (factor != nullptr) {
@@ -144,6 +159,7 @@ template <Toy T>
 void eYPx(linear::AssemblyContext& cx, int unit, ErrMsg& err)
 {
     const RoutineTrace kTrace{"E_Y_PX"};
+    const Statement statement{"EQDRV"};
     const auto& h = tables::hsinc1();
     auto& shr = storage(T).real(csno::kShr);
     const std::int32_t ncom = n(kCom), nreg = n(kReg);
@@ -196,6 +212,7 @@ template <Toy T>
 void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 {
     const RoutineTrace kTrace{"BSDRV"};
+    const Statement statement{"BSDRV"};
     auto& px = variables(T).array(vcno::kPx);
     auto& fz = variables(T).array(vcno::kFz);
     for (std::int32_t r = 1; r <= n(kReg); ++r)
@@ -253,6 +270,7 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
                      std::int32_t variable, bool rangeChecked, driver::UpdateArguments& out, ErrMsg& err)
 {
     const RoutineTrace kTrace{tag};
+    const Statement statement{"UPDRV"};
     const int unit = statementUnit();
     skipTokens(unit, err);
     if (kTrace.failed(err)) return;
