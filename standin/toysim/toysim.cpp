@@ -283,7 +283,10 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
 
     results::UpdateCall call;
     call.dataWorkUnit = blocks::pqun1()(17);
-    call.record = tables::hsinc1().dwkpos(coefficient);
+    // The Data Work positions exist when the sizing gave them (a two-step
+    // method); Euler's updates never read them.
+    const auto& positions = tables::hsinc1().dwkpos;
+    call.record = coefficient <= positions.size() ? positions(coefficient) : 0;
     call.pass = a.passCount;
     call.steps = a.steps;
     call.method = tables::hsinc1().method;
