@@ -1,6 +1,7 @@
 #include "driver/mainprogram.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "auxfiles/accuracysummary.hpp"
@@ -84,6 +85,7 @@
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
 #include "driver/extrastatements.hpp"
+#include "driver/sizing.hpp"
 #include "harray/install.hpp"
 #include "harray/headersearch.hpp"
 #include "harray/recordgroups.hpp"
@@ -183,6 +185,13 @@ template <class T>
 std::span<const T> whole(const services::FArray<T>& a)
 {
     return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
+// A storage procedure of the program, when it has one.
+[[nodiscard]] bool hook(void (*procedure)(ErrMsg&), Failure& failure, ErrMsg& err)
+{
+    if (procedure != nullptr) procedure(err);
+    return !calleeFailed(err, failure);
 }
 
 template <class T>
@@ -488,6 +497,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     auxfiles::storeHeadCounts(run.head);
     run.simulates = run.head.switchOn(5);
+    // A simulating program's PGDSIM is its model's simulation flag; the
+    // run's options may turn it off (pqpop).
+    if (run.program->kind == ProgramKind::simulating) tables::hsinc1().pgdsim = run.simulates;
     // A Set/Variable Information file needs equations and variables.
     if (run.head.numeq == 0 || run.head.numvc == 0) run.general.sviGiven = 0;
     // 25.
@@ -711,6 +723,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     multistep::RunSwitches sw;
     sw.equations = h.switchOn(2) ? 1 : 0;
     sw.simulation = mt.pgdsim ? 1 : 0;
+    if (run.program->kind == ProgramKind::simulating) sw.updates = h.switchOn(3) ? 1 : 0;
     multistep::SkipOptions skip;
     skip.neq = run.general.noEquations;
     skip.nds = run.general.noDisplays;
@@ -732,6 +745,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     run.switches = sw;
     mt.pgdsim = sw.simulation != 0;
+    if (run.program->kind == ProgramKind::simulating) run.equations = sw.equations != 0;
     blocks::pqpf1()(11) = sw.cpuReport;
     tables::pqmels(err);
     if (calleeFailed(err, failure)) return;
@@ -814,6 +828,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
+    run.accuracy = mf.accuracy;
     // The information files the closure writes.
     run.svi = run.files.sviSwitch != 0;
     run.cli = run.general.closureInfoGiven != 0;
@@ -866,6 +881,16 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
+    if (run.program->kind == ProgramKind::simulating) {
+        // The updated versions a simulation writes: the final ones, and the
+        // intermediate ones of a calculation of more than one pass.
+        const auto& m5 = tables::hsinc5();
+        const bool severalPasses = services::trimmed(mt.method) == "gragg" ||
+                                   *std::max_element(m5.mstsl.begin(), m5.mstsl.end()) > 1;
+        run.dataFiles.updates = run.switches.updates;
+        run.dataFiles.updatedFiles = run.switches.finalUpdates;
+        run.dataFiles.perStep = run.switches.updates != 0 && severalPasses ? 1 : 0;
+    }
     command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
     command::pqntds(blocks::pqlg1()(blocks::lg1::kDisplayOpen), run.files.displayName, run.files.displayLength, err);
@@ -889,6 +914,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     // 71.
     run.multiStepBound = (!h.switchOn(2) || !mt.pgdsim) ? 1 : blocks::pqpf1()(7) + 1;
+    run.extrapolate = run.multiStepBound > 1 && run.files.extrapolating != 0;
     // 72.
     if (blocks::pqpf1()(2) > 1 && (run.general.ssl != 'n' || run.general.sup != 'n')) {
         services::zvto1(R"(\n \%\% Options SSL and SUP %t)", "are not", 0, err);
@@ -974,8 +1000,127 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// What the sizing works out from the model tables after the preliminary
+// pass of a simulating program.
+struct SolutionSizes {
+    std::int64_t tbcol = 0;   // TBCOL: components of the variables with results
+    std::int64_t rb = 0;      // RB: rows and backsolved components
+    std::int64_t widest = 0;  // W: the largest updated coefficient
+};
+
+// Steps 6 to 10: the solution's sizes, the components of the variables,
+// the list of variables with results, the levels values and the Newton
+// error terms.
+void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    // 7 (before 6, whose counts it gives): the components of the variables.
+    if (run.simulates) {
+        tables::pqobsz(m1.numvc, all(m1.vcnind), all(m1.vcstn), all(m1.vcpgch), "Variable", all(m1.ncp), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 6.
+    out = SolutionSizes{};
+    for (std::int32_t v = 1; v <= m1.numvc; ++v) {
+        const char st = m1.vcstat(v);
+        if (st == 'c' || st == 'b') out.tbcol += m1.ncp(v);
+        if (st == 'b') out.rb += m1.ncp(v);
+    }
+    for (std::int32_t c = 1; c <= m1.numcs; ++c) {
+        if (m1.csiufm(c) != 'y') continue;
+        std::int64_t size = 1;
+        for (std::int32_t k = 1; k <= m1.csnind(c); ++k) size *= std::max(0, m1.csdim(c, k));
+        out.widest = std::max(out.widest, size);
+    }
+    m5.tbcol = static_cast<std::int32_t>(out.tbcol);
+    // 8.
+    if (m1.pgdsim) {
+        closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, all(m1.bvcnam),
+                       all(m1.bvcncp), err);
+        if (calleeFailed(err, failure)) return;
+    }
+    // 9.
+    m5.tlval = 0;
+    if (m1.pgdsim && run.dolevl != 0) {
+        tables::pqlevc(err);
+        if (calleeFailed(err, failure)) return;
+    }
+}
+
+// Steps 10 and 13 to 15: the simulation arrays in the order of the sizing
+// table, each allocated once at its final size.
+void simulationArrays(MainRun& run, bool modelNeeded, const tables::SystemSizes& sizes, const SolutionSizes& solution,
+                      Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const auto& mem = blocks::pqmemwf();
+    const bool newtonVariable = run.delnewtl != 0;
+    // 10.
+    m5.newterrDim = newtonVariable ? std::max(1, sizes.rows + 2) : 1;
+    // 13.
+    m5.mmcomp = std::max(1, sizes.maxComponents);
+    SizingSwitches sw;
+    sw.modelNeeded = modelNeeded;
+    sw.newtonVariable = newtonVariable;
+    sw.simulates = m1.pgdsim;
+    sw.shocks = run.shocksPresent;
+    sw.closure = run.closurePresent;
+    sw.preliminaryPass = blocks::pqprei().hasPreliminaryPass != 0;
+    sw.sharedUpdates = mem.udcshm != 0;
+    sw.sharedNonzeros = mem.nzshm != 0;
+    sw.sol1OnFile = mem.usesol1wk != 0;
+    sw.mstsolOnFile = mem.usemstsolwk != 0;
+    sw.fgaOnFile = mem.usefgawk != 0;
+    const std::string method = services::trimmed(m1.method);
+    const std::string startMethod = services::trimmed(blocks::cpch1().method);
+    sw.graggOrMidpoint = method == "gragg" || method == "midpt" || startMethod == "gragg" || startMethod == "midpt";
+    sw.approximateRun = blocks::cplog1().keepIntermediate != 0;
+    sw.severalOrAutomatic = blocks::pqpf1()(2) > 1 || blocks::cplog4().automaticAccuracy != 0;
+    sw.scaling = run.accuracy.scale != 0;
+    SizingCounts n;
+    n.rows = sizes.rows;
+    n.columns = sizes.cols;
+    n.components = sizes.maxComponents;
+    n.tbcol = solution.tbcol;
+    n.widest = solution.widest;
+    n.mmnrow = m5.mmnrow;
+    const auto table = sizingTable(sw, n);
+    using Alloc = void (*)(std::int32_t, ErrMsg&);
+    const std::array<Alloc, kSizingRows> allocators = {
+        &tables::allmnr,
+        &tables::all_newterr,
+        &tables::allmnc,
+        &tables::allmli,
+        &tables::allsh,
+        [](std::int32_t size, ErrMsg& e) { tables::allucm("d", size, e); },
+        &tables::allsmr,
+        &tables::allbnc,
+        &tables::all_sol1,
+        &tables::all_lstsol,
+        &tables::all_mstsol,
+        &tables::all_levres,
+        &tables::allsrw,
+        [](std::int32_t size, ErrMsg& e) { tables::allcow("d", size, e); },
+        &tables::allfga,
+        &tables::allmv,
+        &tables::all_sim1,
+        &tables::all_scal,
+    };
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        if (!table[row].allocated) continue;
+        allocators[row](static_cast<std::int32_t>(table[row].size), err);
+        if (calleeFailed(err, failure)) return;
+    }
+}
+
+}  // namespace
+
 // E: after the preliminary pass, the coefficient layout, the reports and
-// the simulation arrays at one entry each.
+// the simulation arrays.
 void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -987,9 +1132,18 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     tables::CoefficientTotals totals;
     tables::pqapr1(true, totals, err);
     if (calleeFailed(err, failure)) return;
+    const bool simulating = p.kind == ProgramKind::simulating;
+    // A simulating program needs its model for a simulation, for closure
+    // statements and for the Set/Variable Information file.
+    const bool modelNeeded = simulating ? run.simulates || run.closurePresent || run.svi : run.head.switchOn(2);
     tables::SystemSizes sizes;
-    tables::pqapr2(run.head.switchOn(2), sizes, err);
+    tables::pqapr2(modelNeeded, sizes, err);
     if (calleeFailed(err, failure)) return;
+    SolutionSizes solution;
+    if (simulating) {
+        solutionSizes(run, solution, failure, err);
+        if (err.isError()) return;
+    }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;
     m1.realTotal = totals.real;
@@ -1012,12 +1166,24 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     tables::PqtmemInput tm;
     tables::pqtmem(tm, err);
     if (calleeFailed(err, failure)) return;
-    // The simulation arrays of a program that does not simulate.
-    for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
-                        &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
-                        &tables::all_sim1, &tables::all_scal}) {
-        (*alloc)(1, err);
-        if (calleeFailed(err, failure)) return;
+    if (simulating) {
+        simulationArrays(run, modelNeeded, sizes, solution, failure, err);
+        if (err.isError()) return;
+    } else {
+        // The simulation arrays of a program that does not simulate.
+        for (auto* alloc : {&tables::allsh, &tables::allsmr, &tables::allbnc, &tables::all_sol1, &tables::all_lstsol,
+                            &tables::all_mstsol, &tables::all_levres, &tables::allsrw, &tables::allfga, &tables::allmv,
+                            &tables::all_sim1, &tables::all_scal}) {
+            (*alloc)(1, err);
+            if (calleeFailed(err, failure)) return;
+        }
+    }
+    // The model's own update and variable arrays, once their sets' sizes
+    // are known: nothing else allocates them outside memory sharing.
+    if (simulating && tables::hsinc1().pgdsim) {
+        if (run.switches.updates != 0 && blocks::pqmemwf().udcshm == 0 && !hook(p.storage.allocateUpdates, failure, err))
+            return;
+        if (!hook(p.storage.allocateVariables, failure, err)) return;
     }
     if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
         p.storage.allocateAll(err);
@@ -1417,6 +1583,12 @@ namespace {
     closure::pqcvc('c', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numcvc, all(m1.cvcnam),
                    all(m1.cvcncp), err);
     if (calleeFailed(err, failure)) return false;
+    // The columns before each condensed variable, for the closure's map.
+    if (m1.colbfc.size() > 0) {
+        m1.colbfc(1) = 0;
+        for (std::int32_t v = 1; v < m1.numcvc && v < m1.colbfc.size(); ++v)
+            m1.colbfc(v + 1) = m1.colbfc(v) + m1.cvcncp(v);
+    }
     const closure::InfoVariables info{m1.numvc,        whole(m1.vcnam), whole(m1.ncp),   whole(m1.vcstat),
                                       whole(m1.vcnind), whole(m1.vclb), whole(m1.vcstn), whole(m1.bvctp)};
     const auto informationFile = [&](std::string_view kind, const std::string& file) {
@@ -1539,7 +1711,10 @@ namespace {
         sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
         sd.mmlist = std::max(1, m5.mmlist);
         sd.mmcomp = std::max(1, m5.mmcomp);
-        sd.sbtName = services::trimmed(run.files.sbtName);
+        // The SBT file is named after the Solution file.
+        const std::string sbtName =
+            std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
+        sd.sbtName = sbtName;
         sd.sbtUnit = &blocks::pqun1()(27);
         sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
         sd.approximate = run.cpch2;
@@ -1693,6 +1868,9 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     } else if (run.head.switchOn(2) && args.firstPassOfRun != 0) {
         return (internalFound("E-Expect SZENDN  true", failure, err), Stage::errorExit);
     }
+    // The update arrays are not needed again before the updates.
+    if (simulatingKind(run) && blocks::pqmemwf().udcshm != 0 && !hook(run.program->storage.releaseUpdates, failure, err))
+        return Stage::errorExit;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2014,6 +2192,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         linear::PqeqbInput in;
         in.use48 = !run.options.m28;
+        in.scaleq = run.accuracy.scale != 0;
         in.spare = run.ssl;
         in.pass = run.pass.passCount;
         in.npass = run.pass.passes;
@@ -2223,6 +2402,9 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
         if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval number %i.)", " ", pf(1), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    // 5.
+    if (!final && blocks::pqmemwf().vcshm != 0 && !hook(run.program->storage.allocateVariables, failure, err))
+        return Stage::errorExit;
     // 6.
     const auto& lg = blocks::pqlg1();
     if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
@@ -2302,8 +2484,8 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     results::pqocuf(uf, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 10.
-    if (blocks::pqmemwf().udcshm != 0 && run.switches.updates != 0)
-        return notAvailable("memory sharing of the update arrays", failure, err);
+    if (blocks::pqmemwf().udcshm != 0 && run.switches.updates != 0 && !hook(p.storage.allocateUpdates, failure, err))
+        return Stage::errorExit;
     // 11.
     std::string label(4, ' ');
     harray::posfil(blocks::pqun1()(blocks::un1::kAuxStatement), "BUPD", label, err);
@@ -2380,6 +2562,11 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 2: the complementarity approximate run.
     if (blocks::cplog1().keepIntermediate != 0) return notAvailable("complementarity run", failure, err);
+    // 3.
+    if (blocks::pqmemwf().vcshm != 0) {
+        if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
+            return Stage::errorExit;
+    }
     // 5.
     command::pqcdf('u', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;

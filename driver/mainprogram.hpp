@@ -15,6 +15,7 @@
 #include "auxfiles/auxhead.hpp"
 #include "command/optscreen.hpp"
 #include "command/runfiles.hpp"
+#include "command/accuracy.hpp"
 #include "command/datafiles.hpp"
 #include "multistep/runswitches.hpp"
 #include "multistep/xacreport.hpp"
@@ -80,6 +81,7 @@ struct MainRun {
     std::int32_t modelFiles = 0;           // files before the extra statements
     command::RunFileArgs files;            // the non-data files pqondf opened
     command::DataFileArgs dataFiles;       // the data files pqoadf opened
+    command::AccuracySettings accuracy;    // the solution-method reading's accuracy and scaling settings
     multistep::RunSwitches switches;       // what pqpop left on
     std::int32_t nucs = 0;
     std::int32_t subintervalRuns = 0;

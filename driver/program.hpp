@@ -158,6 +158,14 @@ enum class ProgramKind {
 struct StorageHooks {
     void (*allocateAll)(services::ErrMsg& err) = nullptr;    // ssalac
     void (*releaseAll)(services::ErrMsg& err) = nullptr;     // ssdaac
+    // A simulating program's update and variable arrays: allocated once the
+    // set sizes are known (after the preliminary pass), and released and
+    // allocated again around the phases that do not need them under memory
+    // sharing.  Allocating skips the arrays that already have storage.
+    void (*allocateUpdates)(services::ErrMsg& err) = nullptr;    // ssaluc
+    void (*releaseUpdates)(services::ErrMsg& err) = nullptr;     // ssdauc
+    void (*allocateVariables)(services::ErrMsg& err) = nullptr;  // ssalvc
+    void (*releaseVariables)(services::ErrMsg& err) = nullptr;   // ssdavc
 };
 
 struct ProgramDescriptor {
