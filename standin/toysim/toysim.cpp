@@ -394,6 +394,16 @@ driver::ProgramDescriptor descriptorOf()
         storage(T).ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
     };
     p.storage.releaseAll = [](ErrMsg& err) { storage(T).ssdaac(err); };
+    p.storage.allocateUpdates = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        updates(T).ssaluc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseUpdates = [](ErrMsg& err) { updates(T).ssdauc(err); };
+    p.storage.allocateVariables = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        variables(T).ssalvc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseVariables = [](ErrMsg& err) { variables(T).ssdavc(err); };
     p.kind = driver::ProgramKind::simulating;
     return p;
 }
