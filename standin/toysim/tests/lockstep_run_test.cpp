@@ -1,9 +1,11 @@
 // toysim's drivers in lockstep with its Auxiliary Statement file, the
-// whole program run in this process on its micro data base: every
-// statement of the reads and formulas, and every submatrix, backsolve and
-// update statement of the simulation phases, reads exactly the records the
-// record map gives it.  Once with every statement of the reads and formulas
-// skipped, once with the passes as the run selects them.
+// whole program run in this process on its micro data base with
+// "simulation = no": every statement of the reads and formulas of the
+// preliminary pass and pass 1, and every submatrix of the equations the
+// run forms once, reads exactly the records the record map gives it.  Once
+// with every statement of the reads and formulas skipped, once with the
+// passes as the run selects them.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ protected:
     {
         ProgramLockstepTest::SetUp();
         setUpProgram("toysim", ZV_SYNTHDB, ZV_TOYSIM_MANIFEST, ZV_TOYSIM_MAP);
+        std::ofstream(tempPath("toysim.cmf"), std::ios::app) << "simulation = no ;\n";
     }
 
     void expectInLockstep(LockstepMode mode)
@@ -30,19 +33,21 @@ protected:
         std::vector<ProbedPass> passes, phases;
         const int code = run(toysim::descriptor(toysim::Toy::sim), mode, passes, {}, &phases);
         EXPECT_EQ(code, 0) << terminalText();
-        // The preliminary pass and pass 1 at least; the reads and formulas
-        // leave the file at the equations' tag, not at its end.
-        ASSERT_GE(passes.size(), 2u);
+        // The preliminary pass and pass 1; the reads and formulas leave the
+        // file at the equations' tag, not at its end.
+        ASSERT_EQ(passes.size(), 2u);
         EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes, false), "");
+        for (const ProbedPass& p : passes) EXPECT_FALSE(p.atEnd);
+        // A run that does not simulate still forms its equations once.
+        ASSERT_EQ(phases.size(), 1u);
+        EXPECT_EQ(phases[0].phase, "BEQS");
+        EXPECT_EQ(phases[0].statements.size(), 5u);   // the five submatrices
         for (const char* tag : {"BEQS", "BBSL", "BUPD"}) {
             std::vector<ProbedPass> probes;
             for (const ProbedPass& p : phases)
                 if (p.phase == tag) probes.push_back(p);
-            SCOPED_TRACE(tag);
-            EXPECT_EQ(driver::testing::compareLockstepPasses(driver::testing::readRecordMap(mapPath_, tag), probes, false),
-                      "");
+            EXPECT_EQ(driver::testing::compareLockstepPasses(driver::testing::readRecordMap(mapPath_, tag), probes, false), "") << tag;
         }
-        if (phases.empty()) GTEST_SKIP() << "the run reached no simulation phase";
     }
 };
 
