@@ -50,6 +50,9 @@
 #include "blocks/pqtpsi.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/passshocks.hpp"
+#include "closure/shockcheck.hpp"
+#include "auxfiles/varinfo.hpp"
+#include "multistep/updateextrapolation.hpp"
 #include "closure/closuredriver.hpp"
 #include "closure/infofiles.hpp"
 #include "closure/runinfofiles.hpp"
@@ -2600,10 +2603,52 @@ Stage passTail(MainRun& run, Failure&, ErrMsg&)
     return run.passNumber < blocks::pqpf1()(5) ? Stage::passHead : Stage::multiStepTail;
 }
 
+// The check that each shocked component's accumulated result equals its
+// shock, at the end of a calculation ("endmstsl"), of a subinterval
+// ("endint") and of the run ("end").
+void shockCheck(const MainRun& run, std::string_view moment, std::int32_t calculation, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    closure::ShockCheckRequest rq;
+    rq.moment = moment;
+    rq.swkUnit = blocks::pqun1()(11);
+    rq.calculation = calculation;
+    rq.subinterval = blocks::pqpf1()(1);
+    rq.done = run.fractions.done;
+    rq.length = run.fractions.length;
+    rq.mstsolOnFile = blocks::pqmemwf().usemstsolwk != 0;
+    closure::ShockCheckTables t;
+    t.modelVariables = m1.numvc;
+    t.status = whole(m1.vcstat);
+    t.ncp = whole(m1.ncp);
+    t.condensed = m1.numcvc;
+    t.names = whole(m1.cvcnam);
+    t.kinds = whole(m1.cvctp);
+    t.cvcncp = whole(m1.cvcncp);
+    t.exo = whole(m1.excmp);
+    t.shocked = whole(m1.shcomp);
+    t.shList = leading(m5.shlst, run.tshlst);
+    t.listRoom = m5.mmlist;
+    t.shockRoom = m5.mmshk;
+    t.columns = m1.totcol;
+    t.resultColumns = m5.tbcol;
+    closure::ShockCheckResults r{&m5.mstsol, &m5.endsol};
+    closure::pqcshs(rq, t, r, err);
+}
+
 Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
-    if (pf(11) != 0) {
+    const bool simulating = simulatingKind(run);
+    // The take-results pass of a single calculation has no solution of its
+    // own to check.
+    const bool check = simulating && tables::hsinc1().pgdsim && !finalPass() && blocks::pqpostsim1().word1 == 0;
+    if (check) {
+        shockCheck(run, "endmstsl", pf(6), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    if (pf(11) != 0 && !(simulating && tables::hsinc1().isextp != 0)) {
         const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
         services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
                         " ", " ", steps, 0, services::zvcpu() - run.calculationStart.cpu, 0.0f, err);
@@ -2618,13 +2663,117 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::multiStepHead;
 }
 
+// 13.118 step 1: the updated data of the subinterval's calculations
+// extrapolated (or taken over), range-tested and written.
+void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
+{
+    const auto& pf = blocks::pqpf1();
+    const auto& m1 = tables::hsinc1();
+    multistep::UpdateExtrapolationCall c;
+    c.statementUnit = blocks::pqun1()(blocks::un1::kAuxStatement);
+    for (int k = 0; k < 3; ++k) c.updateUnits[static_cast<std::size_t>(k)] = blocks::pqun1()(19 + k);
+    c.outputUnit = blocks::pqun1()(7);
+    c.calculations = pf(7);
+    c.steps = tables::hsinc5().mstsl;
+    c.method = services::trimmed(m1.method);
+    c.subinterval = pf(1);
+    c.subintervals = pf(2);
+    c.reqf = m1.reqf;
+    c.echo = m1.echo1;
+    c.creationText = run.identity;
+    c.formulaInitialWanted = run.dataFiles.sui != 0;
+    c.formulaInitialName = services::trimmed(run.dataFiles.formulaInitialName);
+    c.readsTerminal = run.dataFiles.terminalRead != 0;
+    c.postSimulation = run.dopostsimpass1 != 0;
+    c.keepUpdated = run.sup;
+    c.subintervalLength = run.fractions.length;
+    c.minimumSubintervalLength = run.accuracy.minSubintervalLength;
+    c.minimumAction = run.accuracy.minSubintervalFails;
+    multistep::CodeCounts codes{};
+    multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
+}
+
+// 13.118: the end of a subinterval, on the main road: the updated data,
+// the accuracy, the checks, the convergence, the data files and the next
+// subinterval; after the loop the change types on the Solution file.
 Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
+    if (!simulatingKind(run)) return Stage::normalEnd;
     // Accepting or redoing a subinterval under automatic accuracy.
-    if (simulatingKind(run) && blocks::pqrcw1().automaticAccuracy != 0)
-        return notAvailable("automatic accuracy", failure, err);
-    // The next subinterval starts while the run is not complete.
-    if (simulatingKind(run) && run.fractions.end < 1.0) return Stage::subintervalHead;
+    if (blocks::pqrcw1().automaticAccuracy != 0) return notAvailable("automatic accuracy", failure, err);
+    auto& pf = blocks::pqpf1();
+    auto& m1 = tables::hsinc1();
+    const bool last = pf(1) >= pf(2);
+    const bool finalUpdates = run.switches.finalUpdates != 0;
+    const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
+    // 1.
+    if ((run.extrapolate && (finalUpdates || !last)) ||
+        (!run.extrapolate && finalUpdates && pf(7) == 1 && !approximate)) {
+        std::int32_t contsi = run.continueSubinterval ? 1 : 0;
+        bool rtsiok = run.rangeTestsPassed;
+        updatedData(run, contsi, rtsiok, err);
+        run.continueSubinterval = contsi != 0;
+        run.rangeTestsPassed = rtsiok;
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (!rtsiok) return notAvailable("automatic accuracy", failure, err);
+    }
+    if (blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
+    // 2.
+    if (m1.pgdsim && run.rangeTestsPassed) {
+        results::FaceCall fc;
+        fc.when = "endint";
+        fc.nmstsl = pf(7);
+        fc.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+        fc.subinterval = pf(1);
+        fc.subintervals = pf(2);
+        fc.figureBound = multistep::kMostFigures;
+        fc.dataCounts = run.dataFigures;
+        fc.variableCounts = run.mainFigures;
+        results::pqface(fc, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 3.
+    if (run.rangeTestsPassed && m1.pgdsim && pf(7) == 3 && blocks::mslave().isslave == 0) {
+        shockCheck(run, "endint", 0, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 4: the next subinterval starts where this one ended.
+    if (blocks::orsng()(1) == 0) run.fractions.done = run.fractions.end;
+    // 5.
+    if (blocks::cplog4().automaticAccuracy != 0 || pf(2) > 1) {
+        multistep::SubintervalEnd end;
+        end.subinterval = pf(1);
+        end.done = run.fractions.done;
+        end.length = run.fractions.length;
+        multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 6.
+    if (run.extrapolate && pf(1) > 1) {
+        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 7.
+    if (pf(11) != 0 && pf(2) > 1) {
+        services::zvtog("t", 0, "[CPU for subinterval number %i is %r seconds.]", R"(\x)", R"(\x)", " ", " ", " ",
+                        pf(1), 0, services::zvcpu() - run.subintervalStart.cpu, 0.0f, err);
+        if (calleeFailed(err, failure) ||
+            !elapsedSince("Elapsed time for subinterval number " + std::to_string(pf(1)) + " is:", run.subintervalStart,
+                          failure, err))
+            return Stage::errorExit;
+    }
+    // 9.
+    if (run.fractions.done < 1.0) return Stage::subintervalHead;
+    // 12.
+    if (m1.pgdsim) {
+        std::vector<std::string> types;
+        for (std::int32_t v = 1; v <= m1.numbvc; ++v) types.emplace_back(1, m1.bvctp(v));
+        auxfiles::wrvctp(blocks::pqun1()(12), services::zvbas1().programslfilewritetype, 'b', m1.numbvc, types, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
+    // 13.
+    if (run.dopostsimpass1 != 0) return Stage::postSimulationJob;
+    run.normalEntry = NormalEntry::whole;
     return Stage::normalEnd;
 }
 
@@ -3009,8 +3158,13 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         accuracyAndLinearSolution(run, servant, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
-    // 4 and 6, the final shock check and the final complementarity state
-    // check, are not called here yet.
+    // 4: the final shock check of three calculations.
+    if (entry == NormalEntry::whole && simulates && blocks::pqpf1()(7) == 3 && !servant) {
+        shockCheck(run, "end", 0, err);
+        if (calleeFailed(err, failure)) errorExit(run, failure, err);
+    }
+    // 6, the final complementarity state check, belongs to the
+    // complementarity runs, which stop before they reach here.
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);

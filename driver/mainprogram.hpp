@@ -151,6 +151,7 @@ struct MainRun {
     std::array<std::int32_t, 2> nonzerosBeforeSolve{};   // MMNZ, MMNZ1 under nonzero memory sharing
     multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
     multistep::FigureCounts mainFigures{};
+    multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order

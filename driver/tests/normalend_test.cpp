@@ -55,7 +55,8 @@ protected:
 // the end of a run through its subinterval loop: ACSV and ACSD only with
 // three calculations, "LINA" only with three, levels results and debug
 // switch 116, and the overall summary only after several subintervals;
-// the levels after the simulation always.
+// the levels after the simulation always; the final shock check only with
+// three calculations.
 TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
 {
     struct Case {
@@ -99,6 +100,14 @@ TEST_F(SimulatingNormalEnd, SolutionFileSummariesFollowTheCalculations)
             (type[0] == 'v' ? z.varAccSumType : z.dataAccSumType) = 'o';
         }
         ASSERT_FALSE(err.isError()) << err.text();
+        // Three calculations check the shocks once more at the end: from
+        // the shock work file, here of a run without shocks.  One
+        // calculation makes no such check (its channel stays 0).
+        blocks::pqun1()(11) = 0;
+        if (c.calculations == 3) {
+            noShocks("sim" + std::to_string(&c - cases) + ".swk");
+            if (HasFatalFailure()) return;
+        }
         const std::string sl4 = tempPath("sim.sl4");
         blocks::pqun1()(12) = harray::testing::openUnit(sl4, true);
         blocks::pqlg1()(blocks::lg1::kSolutionOpen) = 1;

@@ -64,6 +64,9 @@ protected:
             f.add(harray::testing::Body().text(tag));
             f.add(harray::testing::Body().blanks4().i32(1));
         }
+        // The extrapolation of the updated data: nothing to do.
+        f.add(harray::testing::Body().text("BUDX"));
+        f.add(harray::testing::Body().blanks4().text("dn"));
         const std::string path = (std::filesystem::current_path() / "model.axs").string();
         harray::testing::writeFile(path, f.bytes());
         axs = harray::testing::openUnit(path, false, false);
@@ -89,6 +92,10 @@ protected:
         program.groups.first = first;
         program.groups.second = second;
         program.groups.updates = updateDrivers;
+        // The end of a calculation checks its shocks; the end of the
+        // simulation writes the change types to the Solution file.
+        noShocks("run.swk");
+        blocks::pqun1()(12) = harray::testing::openUnit(tempPath("run.sl4"), true);
     }
     void TearDown() override
     {
@@ -252,8 +259,11 @@ TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
         EXPECT_EQ(err.trimmed(), c.message);
         if (c.message.empty()) {
             EXPECT_EQ(end, Stage::normalEnd);
-            EXPECT_EQ((std::vector<std::string>(names.begin(), names.begin() + 3)),
-                      (std::vector<std::string>{"updates", "end of step", "pass tail"}));
+            // The calculation's end checks its shocks, the subinterval's
+            // end writes the updated data, and the run ends whole.
+            EXPECT_EQ(names, (std::vector<std::string>{"updates", "end of step", "pass tail", "multi-step tail",
+                                                       "multi-step head", "subinterval tail", "normal end"}));
+            EXPECT_EQ(run.transitions.back().normalEntry, NormalEntry::whole);
         } else {
             EXPECT_EQ(end, Stage::errorExit);
             EXPECT_EQ(failure, c.failure);
@@ -264,6 +274,41 @@ TEST_F(PassBody, UpdatesAndTheEndOfTheStep)
     }
     EXPECT_NE(terminalText().find("Updated values of at least one coefficient are"), std::string::npos);
     EXPECT_NE(terminalText().find(R"((See the earlier message(s) referring to "test that updated value".))"),
+              std::string::npos)
+        << terminalText();
+}
+
+// The stops after the reads and formulas of the first pass: a closure the
+// placement never fixed is an internal error; an initial value out of its
+// range is the run's own error (exit code 1) after its report.
+TEST_F(PassBody, StopsAfterTheReadsAndFormulas)
+{
+    struct Case {
+        const char* what;
+        bool closureDone;
+        int rangeSwitch;
+        std::string message;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"closure not fixed", false, 1, "E-Expect SZENDN  true", Failure::internal},
+        {"initial value out of range", true, 0, "E-Coeff out of range", Failure::found},
+    };
+    run.equations = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.transitions.clear();
+        run.closureDone = c.closureDone;
+        run.shocksDone = true;
+        run.rangeSwitch = c.rangeSwitch;
+        err.clear();
+        clearOutput();
+        EXPECT_EQ(stagesFrom(Stage::extraStatements), Stage::errorExit);
+        EXPECT_EQ(err.trimmed(), c.message);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(run.transitions.back().errorEntry, errorEntry(c.failure));
+    }
+    EXPECT_NE(terminalText().find("Values of at least one coefficient are not in the required range."),
               std::string::npos)
         << terminalText();
 }
