@@ -218,6 +218,8 @@ void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
     const Statement statement{"BSDRV"};
     auto& px = variables(T).array(vcno::kPx);
     auto& fz = variables(T).array(vcno::kFz);
+    if (px.size() != std::int64_t{n(kCom)} * n(kReg) || fz.size() != px.size())
+        return kTrace.internal("E-Variable arrays not of their sets' sizes", err);
     for (std::int32_t r = 1; r <= n(kReg); ++r)
         for (std::int32_t c = 1; c <= n(kCom); ++c) fz(c, r) = px(c, r);
     skipTokens(statementUnit(), err);
@@ -282,6 +284,9 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
     auto& u = updates(T).array(coefficient);
     auto& p = variables(T).array(variable);
     const std::int64_t size = x.size();
+    // The update array and the variable's values have the coefficient's
+    // shape; arrays made at other set sizes would be written past their end.
+    if (u.size() != size || p.size() != size) return kTrace.internal("E-Update arrays not of the coefficient's size", err);
     for (std::int64_t k = 0; k < size; ++k) u.data()[k] = x.data()[k] * p.data()[k] / 100.0f;
 
     results::UpdateCall call;
