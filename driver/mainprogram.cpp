@@ -2139,7 +2139,7 @@ void solutionTop(MainRun& run, ErrMsg& err)
     s.shocks = leading(m5.shock, run.tshock);
     s.mmlist = std::max(1, m5.mmlist);
     s.mmcomp = std::max(1, m5.mmcomp);
-    s.method.method = services::trimmed(m1.method);
+    s.method.method = services::trimmedView(m1.method);
     s.method.nmstsl = blocks::pqpf1()(7);
     s.method.steps = m5.mstsl;
     s.method.subintervals = blocks::pqpf1()(2);
@@ -2370,7 +2370,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         multistep::pqsmv(whole(m5.fulsol), at, multistep::runConvergenceStatistics());
     }
     multistep::CombiningPass cp;
-    cp.method = services::trimmed(m1.method);
+    cp.method = services::trimmedView(m1.method);
     cp.pass = pf(3);
     cp.passCounter = run.pass.passCount;
     cp.steps = std::max(1, pf(4));
@@ -2675,14 +2675,14 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     c.outputUnit = blocks::pqun1()(7);
     c.calculations = pf(7);
     c.steps = tables::hsinc5().mstsl;
-    c.method = services::trimmed(m1.method);
+    c.method = services::trimmedView(m1.method);
     c.subinterval = pf(1);
     c.subintervals = pf(2);
     c.reqf = m1.reqf;
     c.echo = m1.echo1;
     c.creationText = run.identity;
     c.formulaInitialWanted = run.dataFiles.sui != 0;
-    c.formulaInitialName = services::trimmed(run.dataFiles.formulaInitialName);
+    c.formulaInitialName = services::trimmedView(run.dataFiles.formulaInitialName);
     c.readsTerminal = run.dataFiles.terminalRead != 0;
     c.postSimulation = run.dopostsimpass1 != 0;
     c.keepUpdated = run.sup;

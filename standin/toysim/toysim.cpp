@@ -228,10 +228,13 @@ void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 
 // ---- Updates (UPDRV) ---------------------------------------------------------
 
-// The update-mode writes are due on every pass of an ordinary run; in an
-// approximate complementarity run only on its accurate pass at the end.
-bool updateWritesDue()
+// The update-mode writes are due at the last pass of a calculation (the
+// passes before it hand their updated values on in the update arrays,
+// which the next pass's reads take); in an approximate complementarity run
+// only when no accurate run follows and the run has reached its end.
+bool updateWritesDue(const driver::UpdateArguments& a)
 {
+    if (a.passCount != a.passes) return false;
     if (blocks::cplog1().keepIntermediate == 0) return true;
     return blocks::cplog7().noAccurateRun != 0 && blocks::cpdbl2().doneAtEnd == 1.0;
 }
@@ -245,7 +248,7 @@ void updateModeWrite(const driver::UpdateArguments& a, int unit, ErrMsg& err)
     std::int32_t number = 0;
     modelaccess::PqscrsArgs w{t5.lfnord, t5.lfnowr, t5.lffowr, wrote, number};
     w.firstPass = a.firstCalculationFirstPass != 0;
-    w.writeNow = updateWritesDue();
+    w.writeNow = updateWritesDue(a);
     w.laterPass = a.laterPass != 0;
     w.statementUnit = unit;
     w.readUnit = blocks::pqun1()(6);
