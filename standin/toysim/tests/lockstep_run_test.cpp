@@ -5,6 +5,7 @@
 // run forms once, reads exactly the records the record map gives it.  Once
 // with every statement of the reads and formulas skipped, once with the
 // passes as the run selects them.
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ protected:
         ASSERT_EQ(phases.size(), 1u);
         EXPECT_EQ(phases[0].phase, "BEQS");
         EXPECT_EQ(phases[0].statements.size(), 5u);   // the five submatrices
+        // Nothing is simulated: no Solution or updated data file.
+        EXPECT_FALSE(std::filesystem::exists(tempPath("toysim.sl4")));
+        EXPECT_FALSE(std::filesystem::exists(tempPath("basedata-upd.har")));
         for (const char* tag : {"BEQS", "BBSL", "BUPD"}) {
             std::vector<ProbedPass> probes;
             for (const ProbedPass& p : phases)
