@@ -94,6 +94,7 @@
 #include "harray/recordgroups.hpp"
 #include "harray/typedio.hpp"
 #include "multistep/accuracysummary.hpp"
+#include "multistep/complementarity.hpp"
 #include "multistep/convergence.hpp"
 #include "multistep/install.hpp"
 #include "multistep/runswitches.hpp"
@@ -108,6 +109,7 @@
 #include "command/datafiles.hpp"
 #include "command/nzsizes.hpp"
 #include "manref/install.hpp"
+#include "modelaccess/copy.hpp"
 #include "modelaccess/install.hpp"
 #include "modelaccess/pqscrs.hpp"
 #include "services/core/context.hpp"
@@ -327,13 +329,39 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
     std::array<std::int32_t, 64> pgcn{};
     harray::getimc(t, "PGCN", pgcn, length, 1, length, 1, longName, err);
     if (calleeFailed(err, failure)) return;
-    const std::int32_t numud = pgcn[10];
-    // A model with updates is a simulating model: its tables are read by
-    // the simulating start-up, which extends this step.
+    const std::int32_t numud = std::max(0, pgcn[10]);
     tables::allud(std::max(1, numud), err);
     if (calleeFailed(err, failure)) return;
-    tables::alludcvi(1, err);
-    (void)calleeFailed(err, failure);
+    // The update statements of a simulating model: their kinds, and per
+    // statement its coefficient numbers and their start in one pool.
+    // UDLSCN takes UDNC as well, as the table file gives it.
+    auto& m = tables::hsinc1();
+    m.numud = numud;
+    m.dimudcvi = 0;
+    if (numud > 0) {
+        std::vector<std::string> kinds(static_cast<std::size_t>(numud));
+        harray::getcvc(t, "UDTP", kinds, 1, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) {
+            const std::string& k = kinds[static_cast<std::size_t>(i - 1)];
+            m.udtp(i) = k.empty() ? ' ' : k[0];
+        }
+        const auto column = [&](services::FArray<std::int32_t>& a) {
+            return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(numud));
+        };
+        harray::getimc(t, "UDNC", column(m.udlscn), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDNC", column(m.udncvi), numud, 1, numud, 1, longName, err);
+        if (!err.isError()) harray::getimc(t, "UDCP", column(m.udcvip), numud, 1, numud, 1, longName, err);
+        if (calleeFailed(err, failure)) return;
+        for (std::int32_t i = 1; i <= numud; ++i) m.dimudcvi += m.udncvi(i);
+    }
+    tables::alludcvi(std::max(1, m.dimudcvi), err);
+    if (calleeFailed(err, failure)) return;
+    if (numud > 0 && m.dimudcvi > 0) {
+        harray::getimc(t, "UDCV", std::span<std::int32_t>(m.udcvi.data(), static_cast<std::size_t>(m.dimudcvi)),
+                       m.dimudcvi, 1, m.dimudcvi, 1, longName, err);
+        (void)calleeFailed(err, failure);
+    }
 }
 
 }  // namespace
@@ -548,6 +576,11 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 36, 39-40.
     tables::pqaiinsvsk("p", 1, 1, err);
     if (calleeFailed(err, failure)) return;
+    // The tolerances of a model's complementarities.
+    if (tables::hscomp().numcp > 0) {
+        multistep::pqcpbt(run.commandFile != 0, err);
+        if (calleeFailed(err, failure)) return;
+    }
     sets::pqrfe(blocks::pqun1()(blocks::un1::kAuxTable), run.elementsUnit, err);
     if (calleeFailed(err, failure)) return;
     services::zvseha("on", err);
@@ -886,13 +919,11 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.dataFiles.newFiles = run.switches.writes;
     if (run.program->kind == ProgramKind::simulating) {
         // The updated versions a simulation writes: the final ones, and the
-        // intermediate ones of a calculation of more than one pass.
-        const auto& m5 = tables::hsinc5();
-        const bool severalPasses = services::trimmed(mt.method) == "gragg" ||
-                                   *std::max_element(m5.mstsl.begin(), m5.mstsl.end()) > 1;
+        // intermediate versions 3 and 4 under the model's thirteenth flag,
+        // the one the update files of those versions are prepared by.
         run.dataFiles.updates = run.switches.updates;
         run.dataFiles.updatedFiles = run.switches.finalUpdates;
-        run.dataFiles.perStep = run.switches.updates != 0 && severalPasses ? 1 : 0;
+        run.dataFiles.perStep = h.switchOn(13) ? 1 : 0;
     }
     command::pqoadf(run.dataFiles, err);
     if (calleeFailed(err, failure)) return;
@@ -1834,6 +1865,33 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::extraStatements;
 }
 
+// The levels of the variables before the simulation, from the coefficients
+// that hold them, on the first pass of the run.
+[[nodiscard]] bool presimulationLevels(Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    auto& m4 = tables::hsinc4();
+    if (blocks::cplog1().word1 == 0) {
+        tables::alllva(std::max(1, m5.tlval), true, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    const results::LevelsVariables table{whole(m1.ncp), whole(m1.vcstat), whole(m1.vclev), whole(m1.vclevc)};
+    for (std::int32_t v = 1; v <= m1.numvc; ++v) {
+        const std::int32_t cs = m1.vclev(v);
+        if (cs > 0) {
+            std::int32_t size = 0;
+            tables::pqcvsiz("cs", cs, size, err);
+            if (!err.isError()) tables::pqincp(size, m4.drcmem, "DRCMEM", err);
+            if (!err.isError()) modelaccess::ssctri(cs, all(m4.rcmem), all(m4.icmem), err);
+            if (calleeFailed(err, failure)) return false;
+        }
+        results::pqorlv('1', v, table, all(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
 Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -1873,6 +1931,10 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // The update arrays are not needed again before the updates.
     if (simulatingKind(run) && blocks::pqmemwf().udcshm != 0 && !hook(run.program->storage.releaseUpdates, failure, err))
+        return Stage::errorExit;
+    // Where each variable's levels before the simulation are held.
+    if (simulatingKind(run) && args.passCount == 1 && pf(6) == 1 && run.subintervalRuns == 1 && run.dolevl != 0 &&
+        !presimulationLevels(failure, err))
         return Stage::errorExit;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
@@ -2031,7 +2093,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     return !calleeFailed(err, failure);
 }
 
-// 13.111 steps 2 to 11: the equations of the pass.
+// The equations of the pass.
 Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2122,7 +2184,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::afterEquations;
 }
 
-// 13.111 step 14: the top of the Solution file, once the closure and the
+// The top of the Solution file, once the closure and the
 // shocks of the run are known.
 void solutionTop(MainRun& run, ErrMsg& err)
 {
@@ -2150,7 +2212,21 @@ void solutionTop(MainRun& run, ErrMsg& err)
     results::pqssim(s, err);
 }
 
-// 13.111 steps 12 to 19: the solve of the pass.
+// The coefficient values out to the Update Work file ('w') or back ('r'),
+// around a solve under coefficient memory sharing.
+void updateWork(char act, ErrMsg& err)
+{
+    results::CoefficientMove mv;
+    mv.act = act;
+    mv.cfhtp = 'u';
+    mv.unit = blocks::pqun1()(16);
+    mv.echo = tables::hsinc1().echo1;
+    mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
+    results::pqrwcv(mv, err);
+    blocks::pqun1()(16) = mv.unit;
+}
+
+// The solve of the pass.
 Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2164,15 +2240,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     // 13.
     if (!final && !postSimulation) {
         if (mem.csshm != 0 && m1.pgdsim) {
-            results::CoefficientMove mv;
-            mv.act = 'w';
-            mv.cfhtp = 'u';
-            mv.unit = blocks::pqun1()(16);
-            mv.echo = m1.echo1;
-            mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-            results::pqrwcv(mv, err);
+            updateWork('w', err);
             if (calleeFailed(err, failure)) return Stage::errorExit;
-            blocks::pqun1()(16) = mv.unit;
             if (p.storage.releaseAll != nullptr) p.storage.releaseAll(err);
         } else if (mem.nzshm != 0 && run.files.saveEquations != 0 && p.storage.releaseAll != nullptr) {
             p.storage.releaseAll(err);
@@ -2243,15 +2312,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     }
     if (mem.csshm != 0 && !postSimulation) {
         if (p.storage.allocateAll != nullptr) p.storage.allocateAll(err);
-        if (!err.isError()) {
-            results::CoefficientMove mv;
-            mv.act = 'r';
-            mv.cfhtp = 'u';
-            mv.unit = blocks::pqun1()(16);
-            mv.echo = m1.echo1;
-            mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-            results::pqrwcv(mv, err);
-        }
+        if (!err.isError()) updateWork('r', err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     return Stage::backsolves;
@@ -2382,7 +2443,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     return !calleeFailed(err, failure);
 }
 
-// 13.112: the backsolves and results of the pass.
+// The backsolves and results of the pass.
 Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -2441,7 +2502,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::updates;
 }
 
-// 13.113: the updates of the pass.
+// The updates of the pass.
 Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
@@ -2543,7 +2604,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::endOfStep;
 }
 
-// 13.116: the end of a step.
+// The end of a step.
 Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
@@ -2663,7 +2724,7 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
     return Stage::multiStepHead;
 }
 
-// 13.118 step 1: the updated data of the subinterval's calculations
+// The updated data of the subinterval's calculations
 // extrapolated (or taken over), range-tested and written.
 void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
 {
@@ -2693,7 +2754,7 @@ void updatedData(MainRun& run, std::int32_t& contsi, bool& rtsiok, ErrMsg& err)
     multistep::pqudex(c, multistep::kAgreementCodes, multistep::kMostFigures, codes, run.dataFigures, contsi, rtsiok, err);
 }
 
-// 13.118: the end of a subinterval, on the main road: the updated data,
+// The end of a subinterval, on the main road: the updated data,
 // the accuracy, the checks, the convergence, the data files and the next
 // subinterval; after the loop the change types on the Solution file.
 Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
