@@ -60,6 +60,7 @@
 #include "harray/headerlist.hpp"
 #include "harray/statementsupport.hpp"
 #include "results/subtotaldefinitions.hpp"
+#include "results/subtotalfiles.hpp"
 #include "blocks/closurelists.hpp"
 #include "blocks/cplog7.hpp"
 #include "closure/componenttext.hpp"
@@ -1070,6 +1071,7 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
         out.widest = std::max(out.widest, size);
     }
     m5.tbcol = static_cast<std::int32_t>(out.tbcol);
+    run.sizedColumns = m5.tbcol;
     // 8.
     if (m1.pgdsim) {
         closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, all(m1.bvcnam),
@@ -1479,8 +1481,25 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
             if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
         }
         // The extrapolation pass and the pass that takes a single
-        // calculation's results carry out no statements.
+        // calculation's results carry out no statements; the subtotals'
+        // totals of the earlier subintervals move to the PNS work file
+        // before the final pass adds this one's.
         const bool takeResults = pf(7) == 1 && kmstsl == 2;
+        const auto& lg = blocks::pqlg1();
+        if (!preliminary && (mt.isextp != 0 || takeResults) && lg(blocks::lg1::kPnsOpen) != 0 &&
+            lg(blocks::lg1::kEnsOpen) != 0) {
+            auto& m5 = tables::hsinc5();
+            results::TotalsCopy copy;
+            copy.ensUnit = blocks::pqun1()(29);
+            copy.pnsUnit = blocks::pqun1()(28);
+            copy.ensOpen = copy.pnsOpen = true;
+            copy.tbcol = m5.tbcol;
+            copy.nsubto = m5.nsubto;
+            copy.automaticAccuracy = blocks::pqrcw1().automaticAccuracy != 0;
+            copy.subinterval = ksint;
+            results::pqceps(copy, all(m5.pndsol), err);
+            if (calleeFailed(err, failure)) return Stage::errorExit;
+        }
         if (!preliminary && (mt.isextp != 0 || takeResults)) {
             if (mt.isextp != 0 && !say(R"(\n ---> Beginning the extrapolation.)", failure, err)) return Stage::errorExit;
             return Stage::afterEquations;
@@ -2392,6 +2411,7 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     cc.cssOpen = blocks::pqlg1()(blocks::lg1::kSbtOpen) != 0;
     results::pqpbu(cc, err);
     if (calleeFailed(err, failure)) return false;
+    if (m5.tbcol != run.sizedColumns) return (internalFound("E-TBCOL,XBNCOL mismatch", failure, err), false);
     // The pre-simulation values, for the backsolve formulas of a pass whose
     // reads and formulas were skipped.
     if (firstColumn && m1.docbc == 0) {

@@ -143,6 +143,7 @@ struct MainRun {
     std::array<int, 2> atStart{};
     bool shocksNeedFormulas = false;       // shocks read after driver 7 (percent_change and the like)
     bool svi = false, cli = false, cni = false;   // the Set/Variable, Closure, Condensation Information files
+    std::int32_t sizedColumns = 0;         // TBCOL as the sizing after the preliminary pass worked it out
     std::int32_t tshock = 0;               // TSHOCK: the shocks of the run
     std::int32_t tshlst = 0;               // TSHLST
     Stamp passStart, equationsStart, solveStart, backsolveStart, updateStart;
