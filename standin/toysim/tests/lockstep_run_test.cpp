@@ -65,4 +65,34 @@ TEST_F(ToyLockstep, TheRunsPassesReadExactlyTheirRecords)
     expectInLockstep(LockstepMode::carriedOut);
 }
 
+// The example's simulation: every submatrix, backsolve and UPDATE statement
+// of every pass that ran reads exactly its records.  Whether the run gets
+// to its end is the whole-simulation tests' business; here each phase must
+// have been probed at least once and every probe be in lockstep.
+class ToySimulationLockstep : public driver::testing::ProgramLockstepTest {
+protected:
+    void SetUp() override
+    {
+        ProgramLockstepTest::SetUp();
+        setUpProgram("toysim", ZV_SYNTHDB, ZV_TOYSIM_MANIFEST, ZV_TOYSIM_MAP);
+    }
+};
+
+TEST_F(ToySimulationLockstep, EverySimulationPhaseReadsExactlyItsRecords)
+{
+    std::vector<ProbedPass> passes, phases;
+    (void)run(toysim::descriptor(toysim::Toy::sim), LockstepMode::carriedOut, passes, {}, &phases);
+    EXPECT_EQ(driver::testing::compareLockstepPasses(map_, passes, false), "");
+    for (const char* tag : {"BEQS", "BBSL", "BUPD"}) {
+        SCOPED_TRACE(tag);
+        std::vector<ProbedPass> probes;
+        for (const ProbedPass& p : phases)
+            if (p.phase == tag) probes.push_back(p);
+        ASSERT_FALSE(probes.empty()) << terminalText();
+        EXPECT_EQ(driver::testing::compareLockstepPasses(driver::testing::readRecordMap(mapPath_, tag), probes, false),
+                  "");
+    }
+}
+
 }  // namespace
+
