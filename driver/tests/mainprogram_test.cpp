@@ -22,9 +22,11 @@
 #include "blocks/cplog5.hpp"
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
+#include "blocks/pqprei.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqrcw1.hpp"
 #include "driver/mainprogram.hpp"
+#include "tables/stores.hpp"
 #include "multistep/servantjob.hpp"
 #include "multistep/servants.hpp"
 #include "services/core/text.hpp"
@@ -134,6 +136,61 @@ TEST_F(MainProgramSteps, SizingReleasesAndReallocatesSharedCoefficientMemory)
         afterPreliminaryPass(run, failure, err);
         ASSERT_FALSE(err.isError()) << err.text();
         EXPECT_EQ(storageCalls, c.calls);
+    }
+}
+
+void allocateUpdates(ErrMsg&) { storageCalls.push_back("updates"); }
+void allocateVariables(ErrMsg&) { storageCalls.push_back("variables"); }
+
+// After the preliminary pass of a simulating program: the solution's
+// arrays get their sizes from the results column count, and the model's
+// update and variable arrays are allocated once, the update arrays only
+// when the run updates and does not share them; a run that does not
+// simulate allocates neither.
+TEST_F(MainProgramSteps, SimulatingSizingAllocatesTheSimulationArraysOnce)
+{
+    struct Case {
+        const char* name;
+        bool simulates;
+        std::int32_t updates, udcshm;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"simulation with updates", true, 1, 0, {"updates", "variables"}},
+        {"update arrays shared", true, 1, 1, {"variables"}},
+        {"no simulation", false, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRun();
+        tables::testing::SmallModel model;
+        const std::int32_t stage = model.set("STG", {"s01", "s02"});
+        model.coefficient("ONE", {stage});
+        blocks::pqmemwf().udcshm = c.udcshm;
+        blocks::pqprei().hasPreliminaryPass = 1;
+        tables::hsinc1().pgdsim = c.simulates;
+        ProgramDescriptor program;
+        program.kind = ProgramKind::simulating;
+        program.storage.allocateUpdates = &allocateUpdates;
+        program.storage.allocateVariables = &allocateVariables;
+        MainRun run;
+        run.program = &program;
+        run.head.numcs = 1;
+        run.simulates = c.simulates;
+        run.switches.updates = c.updates;
+        storageCalls.clear();
+        Failure failure = Failure::callee;
+        ErrMsg err;
+        // What the preliminary pass allocated at one entry.
+        tables::allucm("p", 1, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        afterPreliminaryPass(run, failure, err);
+        ASSERT_FALSE(err.isError()) << err.text();
+        EXPECT_EQ(storageCalls, c.calls);
+        // No variable has results here: the solution arrays hold one entry.
+        EXPECT_EQ(tables::hsinc5().tbcol, 0);
+        EXPECT_EQ(tables::hsinc5().mbncol, 1);
+        EXPECT_EQ(tables::hsinc5().mmcomp, 1);
     }
 }
 
