@@ -1088,7 +1088,10 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("VCST", status, 1);
         list("VNIN", nind);
         list("VSTN", stn);
-        strings("VCPG", fill(names.size(), "n"), 1);
+        // Every variable and equation of a model that simulates counts in
+        // the columns and rows of its linear system (marked "n" they
+        // would be sized 0).
+        strings("VCPG", fill(names.size(), m.simulates() ? "y" : "n"), 1);
         strings("VCLB", labels, 80);
         list("NCSV", sim.ncsmvc);
         list("CSMV", sim.csmvc);
@@ -1119,7 +1122,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         strings("EQST", status, 1);
         list("ENIN", nind);
         list("ESTN", stn);
-        strings("EQPG", fill(names.size(), "n"), 1);
+        strings("EQPG", fill(names.size(), m.simulates() ? "y" : "n"), 1);
         list("ENSB", ensb);
         list("EOIN", sim.eoin);
         list("VOIN", sim.voin);

@@ -84,4 +84,106 @@ TEST_F(GenStorage, DarnishReleaseIsSilentAndANegativeSizeIsRefusedBeforeAllocati
     EXPECT_FALSE(storage.allocated(2));
 }
 
+// Update arrays: one per updated coefficient, of its coefficient's shape.
+TEST_F(GenStorage, UpdateArraysTakeTheirCoefficientsShapesAndAllocatingTwiceKeepsThem)
+{
+    const std::int32_t updated[] = {2, 3};
+    driver::UpdateStorage updates(driver::selectShapes(shapes(), updated), driver::darnishProfile());
+    ErrMsg err;
+    allocateAll(err);
+    updates.ssaluc(2, tables::hsinc5().ssz, err);
+    ASSERT_OK(err);
+    ASSERT_TRUE(updates.allocated(2));
+    EXPECT_EQ(updates.array(2).extent(1), 3);   // set 2 first, as coefficient 2
+    EXPECT_EQ(updates.array(2).extent(2), 4);
+    EXPECT_EQ(updates.array(3).size(), 1);
+    updates.array(2)(3, 4) = 7.5f;
+    updates.ssaluc(2, tables::hsinc5().ssz, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(updates.array(2)(3, 4), 7.5f);
+
+    // The array in the slot of its rank, every other slot nulled.
+    modelaccess::RealSlots slots;
+    slots.real(1) = modelaccess::ArrayRef::of(storage.real(3));
+    updates.ssutp(2, slots, err);
+    ASSERT_OK(err);
+    EXPECT_FALSE(slots.real(2).null());
+    EXPECT_TRUE(slots.real(1).null());
+    // A coefficient without an update array.
+    updates.ssutp(1, slots, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
+    EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: SSUTP     )")) << terminalText();
+
+    updates.ssdauc(err);
+    updates.ssdauc(err);
+    EXPECT_FALSE(updates.allocated(2));
+    EXPECT_FALSE(updates.allocated(3));
+}
+
+TEST_F(GenStorage, UpdateLookupsOfAProgramInModulesNameTheModuleThenTheFront)
+{
+    const driver::StorageModule modules[] = {{1, 2, "SSAL1C1   ", "SSCTP1    ", "SSUTP1    ", "SSALUC1   "},
+                                             {3, 3, "SSAL1C2   ", "SSCTP2    ", "SSUTP2    ", "SSALUC2   "}};
+    driver::StorageProfile profile = driver::darnishProfile();
+    profile.modules = modules;
+    const std::int32_t updated[] = {2};
+    driver::UpdateStorage updates(driver::selectShapes(shapes(), updated), profile);
+    ErrMsg err;
+    updates.ssaluc(2, tables::hsinc5().ssz, err);
+    ASSERT_OK(err);
+    modelaccess::RealSlots slots;
+    updates.ssutp(3, slots, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
+    EXPECT_TRUE(terminalHas("SSUTP2    )")) << terminalText();
+    EXPECT_LT(terminalText().find("SSUTP2    )"), terminalText().find("SSUTP     )")) << terminalText();
+    // Outside every module: the front name alone, the slots as passed.
+    clearOutput();
+    err.clear();
+    slots.real(2) = modelaccess::ArrayRef::of(updates.array(2));
+    updates.ssutp(9, slots, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected CSNO");
+    EXPECT_FALSE(terminalHas("SSUTP2")) << terminalText();
+    EXPECT_FALSE(slots.real(2).null());
+}
+
+// Variable values: numbers need not be contiguous; the size each array gets
+// must be the model tables' count.
+TEST_F(GenStorage, VariableArraysFollowTheTablesAndRefuseAnotherCount)
+{
+    const std::vector<driver::CoefficientShape> rows = {{1, ElementType::real, 1, {driver::overSet(1)}},
+                                                        {3, ElementType::real, 2, {driver::overSet(2), driver::overSet(1)}}};
+    driver::testing::installVariables(rows, 3);
+    driver::VariableStorage variables(rows, driver::darnishProfile());
+    ErrMsg err;
+    allocateAll(err);
+    variables.ssalvc(2, tables::hsinc5().ssz, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(variables.array(3).size(), 12);
+    EXPECT_FALSE(variables.holds(2));
+
+    // ssvtp leaves the other slots as they were passed.
+    modelaccess::RealSlots slots;
+    slots.real(1) = modelaccess::ArrayRef::of(storage.real(3));
+    variables.ssvtp(3, slots, err);
+    ASSERT_OK(err);
+    EXPECT_FALSE(slots.real(1).null());
+    EXPECT_FALSE(slots.real(2).null());
+    variables.ssvtp(2, slots, err);
+    EXPECT_EQ(err.trimmed(), "E-Unexpected VCNO");
+    EXPECT_TRUE(terminalHas("  (ERROR RETURN FROM ROUTINE: SSVTP     )")) << terminalText();
+    variables.ssdavc(err);
+    EXPECT_FALSE(variables.allocated(1));
+
+    // A fixed extent of 5 where the tables say set 1 (size 4): the library
+    // would step past the array's end.
+    clearOutput();
+    err.clear();
+    const std::vector<driver::CoefficientShape> wrong = {{1, ElementType::real, 1, {driver::fixedExtent(5)}}};
+    driver::VariableStorage mismatched(wrong, driver::darnishProfile());
+    mismatched.ssalvc(2, tables::hsinc5().ssz, err);
+    EXPECT_EQ(err.trimmed(), "E-Variable 1 storage differs from its size");
+    EXPECT_FALSE(mismatched.allocated(1));
+}
+
 }  // namespace
+

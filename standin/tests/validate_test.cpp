@@ -408,7 +408,10 @@ TEST(Validate, ReadBacksSwitchesAndComplementarities)
         {"a first-pass formula read from a file instead", "toy-sim", [](Manifest& m) { m.data[2].flno = 1; },
          "E-C18 toy-sim: STK: no read-back after its first-pass formula"},
         {"a read-back after an ordinary formula", "toy-sim",
-         [](Manifest& m) { m.statements[6].kind = StatementKind::Formula; },
+         [](Manifest& m) {
+             for (auto& s : m.statements)
+                 if (s.kind == StatementKind::FormulaGuard) s.kind = StatementKind::Formula;
+         },
          "E-C18 toy-sim: STK: read-back not after an updated first-pass formula"},
         {"a read-back of a coefficient not updated", "toy-sim",
          [](Manifest& m) {

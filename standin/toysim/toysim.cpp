@@ -16,6 +16,7 @@
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
 #include "services/output.hpp"
+#include "services/recordprobe.hpp"
 #include "statements/rangecheck.hpp"
 #include "tables/runtables.hpp"
 
@@ -45,6 +46,19 @@ CoefficientShape over(std::int32_t number, std::initializer_list<std::int32_t> s
 std::int32_t n(std::int32_t set) { return static_cast<std::int32_t>(driver::setExtent(set)); }
 
 int statementUnit() { return blocks::pqun1()(blocks::un1::kAuxStatement); }
+
+// The marks around one statement's records, for the record probe of the
+// lockstep tests (nothing is recorded while the probe is off).
+struct Statement {
+    explicit Statement(std::string_view driver) : tag(driver)
+    {
+        services::markStatement(services::ProbeEvent::Kind::begin, tag);
+    }
+    ~Statement() { services::markStatement(services::ProbeEvent::Kind::end, tag); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    std::string_view tag;
+};
 
 // Reads past a routine's token group: the routines of the simulation phases
 // take their arguments from storage, not from the records.
@@ -98,6 +112,9 @@ constexpr StatementRow kSimdrv[] = {
     SET,
     SET,
     D(csno::kVom),
+    D(csno::kPrice),
+    D(csno::kShr),
+    D(csno::kStk),
     DATA,
     DATA,
     driver::formula(5, "SHR", &s00001<T>, kOpsVom, csno::kShr),
@@ -130,6 +147,7 @@ bool announce(const driver::EquationArguments& a, std::string_view name, const R
 void simple(linear::AssemblyContext& cx, int unit, std::int32_t eq, std::int32_t var, const driver::FArray<float>* factor,
             ErrMsg& err)
 {
+    const Statement statement{"EQDRV"};
     const auto& h = tables::hsinc1();
     linear::CoefficientValues coefficient;
     if (factor != nullptr) {
@@ -144,6 +162,7 @@ template <Toy T>
 void eYPx(linear::AssemblyContext& cx, int unit, ErrMsg& err)
 {
     const RoutineTrace kTrace{"E_Y_PX"};
+    const Statement statement{"EQDRV"};
     const auto& h = tables::hsinc1();
     auto& shr = storage(T).real(csno::kShr);
     const std::int32_t ncom = n(kCom), nreg = n(kReg);
@@ -196,8 +215,11 @@ template <Toy T>
 void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 {
     const RoutineTrace kTrace{"BSDRV"};
+    const Statement statement{"BSDRV"};
     auto& px = variables(T).array(vcno::kPx);
     auto& fz = variables(T).array(vcno::kFz);
+    if (px.size() != std::int64_t{n(kCom)} * n(kReg) || fz.size() != px.size())
+        return kTrace.internal("E-Variable arrays not of their sets' sizes", err);
     for (std::int32_t r = 1; r <= n(kReg); ++r)
         for (std::int32_t c = 1; c <= n(kCom); ++c) fz(c, r) = px(c, r);
     skipTokens(statementUnit(), err);
@@ -206,10 +228,13 @@ void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 
 // ---- Updates (UPDRV) ---------------------------------------------------------
 
-// The update-mode writes are due on every pass of an ordinary run; in an
-// approximate complementarity run only on its accurate pass at the end.
-bool updateWritesDue()
+// The update-mode writes are due at the last pass of a calculation (the
+// passes before it hand their updated values on in the update arrays,
+// which the next pass's reads take); in an approximate complementarity run
+// only when no accurate run follows and the run has reached its end.
+bool updateWritesDue(const driver::UpdateArguments& a)
 {
+    if (a.passCount != a.passes) return false;
     if (blocks::cplog1().keepIntermediate == 0) return true;
     return blocks::cplog7().noAccurateRun != 0 && blocks::cpdbl2().doneAtEnd == 1.0;
 }
@@ -223,7 +248,7 @@ void updateModeWrite(const driver::UpdateArguments& a, int unit, ErrMsg& err)
     std::int32_t number = 0;
     modelaccess::PqscrsArgs w{t5.lfnord, t5.lfnowr, t5.lffowr, wrote, number};
     w.firstPass = a.firstCalculationFirstPass != 0;
-    w.writeNow = updateWritesDue();
+    w.writeNow = updateWritesDue(a);
     w.laterPass = a.laterPass != 0;
     w.statementUnit = unit;
     w.readUnit = blocks::pqun1()(6);
@@ -253,6 +278,7 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
                      std::int32_t variable, bool rangeChecked, driver::UpdateArguments& out, ErrMsg& err)
 {
     const RoutineTrace kTrace{tag};
+    const Statement statement{"UPDRV"};
     const int unit = statementUnit();
     skipTokens(unit, err);
     if (kTrace.failed(err)) return;
@@ -261,11 +287,17 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
     auto& u = updates(T).array(coefficient);
     auto& p = variables(T).array(variable);
     const std::int64_t size = x.size();
+    // The update array and the variable's values have the coefficient's
+    // shape; arrays made at other set sizes would be written past their end.
+    if (u.size() != size || p.size() != size) return kTrace.internal("E-Update arrays not of the coefficient's size", err);
     for (std::int64_t k = 0; k < size; ++k) u.data()[k] = x.data()[k] * p.data()[k] / 100.0f;
 
     results::UpdateCall call;
     call.dataWorkUnit = blocks::pqun1()(17);
-    call.record = tables::hsinc1().dwkpos(coefficient);
+    // The Data Work positions exist when the sizing gave them (a two-step
+    // method); Euler's updates never read them.
+    const auto& positions = tables::hsinc1().dwkpos;
+    call.record = coefficient <= positions.size() ? positions(coefficient) : 0;
     call.pass = a.passCount;
     call.steps = a.steps;
     call.method = tables::hsinc1().method;
@@ -370,6 +402,16 @@ driver::ProgramDescriptor descriptorOf()
         storage(T).ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
     };
     p.storage.releaseAll = [](ErrMsg& err) { storage(T).ssdaac(err); };
+    p.storage.allocateUpdates = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        updates(T).ssaluc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseUpdates = [](ErrMsg& err) { updates(T).ssdauc(err); };
+    p.storage.allocateVariables = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        variables(T).ssalvc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseVariables = [](ErrMsg& err) { variables(T).ssdavc(err); };
     p.kind = driver::ProgramKind::simulating;
     return p;
 }

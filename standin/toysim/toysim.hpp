@@ -24,20 +24,20 @@
 #include "driver/genstorage.hpp"
 #include "driver/program.hpp"
 
+// Coefficients, variables and equations by number.
+namespace toysim::csno {
+inline constexpr std::int32_t kVom = 1, kPrice = 2, kShr = 3, kStk = 4;
+}  // namespace toysim::csno
+namespace toysim::vcno {
+inline constexpr std::int32_t kPx = 1, kPy = 2, kFz = 3, kAy = 4;
+}  // namespace toysim::vcno
+namespace toysim::eqno {
+inline constexpr std::int32_t kEx = 1, kEy = 2, kEz = 3;
+}  // namespace toysim::eqno
+
 namespace toysim {
 
 enum class Toy { sim, simu };
-
-// Coefficients, variables and equations by number.
-namespace csno {
-inline constexpr std::int32_t kVom = 1, kPrice = 2, kShr = 3, kStk = 4;
-}
-namespace vcno {
-inline constexpr std::int32_t kPx = 1, kPy = 2, kFz = 3, kAy = 4;
-}
-namespace eqno {
-inline constexpr std::int32_t kEx = 1, kEy = 2, kEz = 3;
-}
 
 // E_x's factor: PRICE in toysim, STK in toysimu.
 constexpr std::int32_t factorOf(Toy toy) { return toy == Toy::sim ? csno::kPrice : csno::kStk; }

@@ -26,7 +26,7 @@
 
 namespace driver::testing {
 
-std::vector<MappedStatement> readRecordMap(const std::string& path)
+std::vector<MappedStatement> readRecordMap(const std::string& path, std::string_view phase)
 {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("record map: cannot read " + path);
@@ -39,7 +39,7 @@ std::vector<MappedStatement> readRecordMap(const std::string& path)
         std::string field;
         while (std::getline(ss, field, '\t')) f.push_back(field);
         if (f.size() < 8) throw std::runtime_error("record map: short line: " + line);
-        if (f[2] != "BCBC" || f[5] == "tag") continue;
+        if (f[2] != phase || f[5] == "tag") continue;
         const auto ordinal = static_cast<std::int32_t>(std::stol(f[4]));
         if (out.empty() || out.back().driver != f[3] || out.back().ordinal != ordinal)
             out.push_back(MappedStatement{f[3], ordinal, f[5], {}});
@@ -122,14 +122,61 @@ LockstepProgram::LockstepProgram(const ProgramDescriptor& program, LockstepMode 
     : wrapped_(program), real_(program.drivers.begin(), program.drivers.end()), mode_(mode)
 {
     if (g_lockstep != nullptr) throw std::logic_error("lockstep: one program at a time");
+    const DriverGroups& groups = program.groups;
+    // A simulating program's reads and formulas: both groups in call order.
+    real_.insert(real_.end(), groups.first.begin(), groups.first.end());
+    real_.insert(real_.end(), groups.second.begin(), groups.second.end());
     for (std::size_t k = 0; k < real_.size(); ++k)
         entries_.push_back(DriverEntry{real_[k].tag, [this, k](PassArguments& arguments, services::ErrMsg& err) {
                                            beforeDriver(k);
                                            driver(k)(arguments, err);
                                            afterDriver(k, err.isError());
                                        }});
-    wrapped_.drivers = entries_;
+    if (program.drivers.empty() && !real_.empty()) {
+        wrapped_.groups.first = std::span(entries_).first(groups.first.size());
+        wrapped_.groups.second = std::span(entries_).subspan(groups.first.size());
+    } else {
+        wrapped_.drivers = entries_;
+    }
+    wrapGroup(groups.equations, equations_, "BEQS");
+    wrapGroup(groups.backsolves, backsolves_, "BBSL");
+    wrapGroup(groups.updates, updates_, "BUPD");
+    wrapped_.groups.equations = equations_;
+    wrapped_.groups.backsolves = backsolves_;
+    wrapped_.groups.updates = updates_;
     g_lockstep = this;
+}
+
+template <class Arguments>
+void LockstepProgram::wrapGroup(std::span<const GroupDriver<Arguments>> real, std::vector<GroupDriver<Arguments>>& wrapped,
+                                std::string_view phase)
+{
+    const std::size_t count = real.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        auto run = real[k].run;
+        wrapped.push_back(GroupDriver<Arguments>{
+            real[k].tag, [this, k, count, run, phase](Arguments& arguments, services::ErrMsg& err) {
+                if (k == 0 && !services::startRecordProbe(statementUnit()))
+                    throw std::logic_error("lockstep: no Statement file to probe");
+                run(arguments, err);
+                if (k + 1 != count && !err.isError()) return;
+                ProbedPass probe;
+                probe.statements = probedStatements();
+                probe.atEnd = atEndOfFile(statementUnit());
+                probe.failed = err.isError();
+                probe.phase = std::string(phase);
+                phases_.push_back(std::move(probe));
+                services::stopRecordProbe();
+            }});
+    }
+}
+
+std::vector<ProbedPass> LockstepProgram::phase(std::string_view tag) const
+{
+    std::vector<ProbedPass> out;
+    for (const ProbedPass& p : phases_)
+        if (p.phase == tag) out.push_back(p);
+    return out;
 }
 
 LockstepProgram::~LockstepProgram()
@@ -164,7 +211,7 @@ void LockstepProgram::beforeDriver(std::size_t index)
 void LockstepProgram::afterDriver(std::size_t index, bool failed)
 {
     if (index + 1 != real_.size() && !failed) return;
-    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}, {}});
+    passes_.push_back(ProbedPass{probedStatements(), atEndOfFile(statementUnit()), failed, {}, {}, {}, "BCBC"});
     services::stopRecordProbe();
     if (!copies_.empty()) {
         const auto& t5 = tables::hsinc5();
@@ -203,14 +250,15 @@ void LockstepProgram::afterDriver(std::size_t index, bool failed)
     }
 }
 
-std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes)
+std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes,
+                                  bool atEnd)
 {
     for (std::size_t k = 0; k < passes.size(); ++k) {
         const std::string pass = "pass " + std::to_string(k) + ": ";
         const std::string difference = compareLockstep(map, passes[k].statements);
         if (!difference.empty()) return pass + difference;
         if (passes[k].failed) return pass + "a driver failed";
-        if (!passes[k].atEnd) return pass + "the Statement file is not at its end after the last driver";
+        if (atEnd && !passes[k].atEnd) return pass + "the Statement file is not at its end after the last driver";
     }
     return "";
 }
@@ -226,11 +274,12 @@ void ProgramLockstepTest::setUpProgram(const std::string& program, const std::st
     start.directory = tempDir();
     const auto r = services::testing::runProcess(start);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    mapPath_ = map;
     map_ = readRecordMap(map);
 }
 
 int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
-                             std::vector<std::int32_t> copies)
+                             std::vector<std::int32_t> copies, std::vector<ProbedPass>* phases)
 {
     services::setProgramArguments({"-cmf", name_ + ".cmf"});
     LockstepProgram lockstep(program, mode);
@@ -240,6 +289,7 @@ int ProgramLockstepTest::run(const ProgramDescriptor& program, LockstepMode mode
     const int code = expectExit([&] { runProgram(lockstep.program()); });
     observeTransitions(nullptr);
     passes = lockstep.passes();
+    if (phases != nullptr) *phases = lockstep.phases();
     return code;
 }
 

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/program.hpp"
@@ -27,8 +29,9 @@
 
 namespace driver::testing {
 
-// One statement of the record map's statement part ("BCBC" phase, the
-// group's own tag record left out): its records' offsets in file order.
+// One statement of the record map's phase ("BCBC", or a simulation phase
+// "BEQS", "BBSL", "BUPD"; the group's own tag record left out): its
+// records' offsets in file order.
 struct MappedStatement {
     std::string driver;
     std::int32_t ordinal = 0;
@@ -36,9 +39,9 @@ struct MappedStatement {
     std::vector<std::int64_t> offsets;
 };
 
-// The statements of a record map in file order; throws on a line that
-// does not read.
-std::vector<MappedStatement> readRecordMap(const std::string& path);
+// The statements of one phase of a record map in file order; throws on a
+// line that does not read.
+std::vector<MappedStatement> readRecordMap(const std::string& path, std::string_view phase = "BCBC");
 
 // The records read between each pair of statement marks so far, an offset
 // read again within one statement (a step back) counted once.  A record
@@ -73,6 +76,7 @@ struct ProbedPass {
     // With copies asked for: each subset's mapping (the big-set position of
     // every element of its small set), for the subsets with slots.
     std::map<std::int32_t, std::vector<std::int32_t>> subsets;
+    std::string phase = "BCBC";                          // the phase the drivers read
 };
 
 enum class LockstepMode {
@@ -95,6 +99,10 @@ enum class LockstepMode {
 // so that the record probe watches the Auxiliary Statement file from the
 // first driver of a pass (the file stands at its statements) to the end of
 // the last (or of the one that failed), as many drivers as the program has.
+// A simulating program's reads-and-formulas drivers (both groups) are
+// watched the same way, and each call of its equation, backsolve and
+// update groups (a backsolve group once per solution column) is a probe of
+// its own, kept by phase.
 // After that driver the coefficients named by copyAfterEachPass are copied
 // into the pass's record, through the model access layer's lookup, with the
 // element names of the sets (a snapshot that identity checks can read by
@@ -108,7 +116,11 @@ public:
     LockstepProgram& operator=(const LockstepProgram&) = delete;
 
     const ProgramDescriptor& program() const { return wrapped_; }
+    // The reads-and-formulas passes; the probes of a simulation phase
+    // ("BEQS", "BBSL", "BUPD") in call order.
     const std::vector<ProbedPass>& passes() const { return passes_; }
+    std::vector<ProbedPass> phase(std::string_view tag) const;
+    const std::vector<ProbedPass>& phases() const { return phases_; }
     void copyAfterEachPass(std::vector<std::int32_t> coefficients) { copies_ = std::move(coefficients); }
 
     // Called by the wrappers.
@@ -117,18 +129,31 @@ public:
     DriverFn driver(std::size_t index) const { return real_[index].run; }
 
 private:
+    // The wrappers of one simulation group: the probe from its first
+    // driver to its last (or the one that failed).
+    template <class Arguments>
+    void wrapGroup(std::span<const GroupDriver<Arguments>> real, std::vector<GroupDriver<Arguments>>& wrapped,
+                   std::string_view phase);
+
     ProgramDescriptor wrapped_;
     std::vector<DriverEntry> real_;
     std::vector<DriverEntry> entries_;
+    std::vector<GroupDriver<EquationArguments>> equations_;
+    std::vector<GroupDriver<BacksolveArguments>> backsolves_;
+    std::vector<GroupDriver<UpdateArguments>> updates_;
     LockstepMode mode_;
     std::vector<ProbedPass> passes_;
+    std::vector<ProbedPass> phases_;
     std::vector<std::int32_t> copies_;
 };
 
 // The record map's statements against every probed pass: "" when each pass
 // read exactly the mapped records and left the file at its end, else the
-// first difference, naming the pass (0 the preliminary pass).
-std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes);
+// first difference, naming the pass (0 the preliminary pass).  A
+// simulation phase's probes are compared with `atEnd` false: its group
+// leaves the file at the next phase's tag.
+std::string compareLockstepPasses(const std::vector<MappedStatement>& map, const std::vector<ProbedPass>& passes,
+                                  bool atEnd = true);
 
 // A whole data program in lockstep, run in the test process on synthdb's
 // micro data base in a temporary folder (the program's Auxiliary files are
@@ -141,9 +166,10 @@ protected:
                       const std::string& map);
     // Runs `program` as its main would, with "-cmf <name>.cmf"; the exit
     // code, and the passes as probed, with the coefficients `copies` names
-    // copied after each.
+    // copied after each; a simulating program's phase probes into `phases`
+    // when given.
     int run(const ProgramDescriptor& program, LockstepMode mode, std::vector<ProbedPass>& passes,
-            std::vector<std::int32_t> copies = {});
+            std::vector<std::int32_t> copies = {}, std::vector<ProbedPass>* phases = nullptr);
     // The arrays the run wrote to results.har (its own "XX" records left out).
     std::int32_t arraysWritten();
     // A good run with both passes in lockstep, and `arrays` written.  One
@@ -151,6 +177,7 @@ protected:
     void expectBothPassesInLockstep(const ProgramDescriptor& program, LockstepMode mode, std::int32_t arrays);
 
     std::string name_;
+    std::string mapPath_;
     std::vector<MappedStatement> map_;
     std::vector<Transition> transitions_;   // of the last run
 };

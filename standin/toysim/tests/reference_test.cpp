@@ -84,6 +84,8 @@ TEST(ToyReference, ToysimuMovesItsLeftHandSideWithTheUpdatedStock)
     const Simulation euler4{Method::euler, {4}};
     const ToyResults sim = reference(Toy::sim, exampleData(), euler4);
     const ToyResults simu = reference(Toy::simu, exampleData(), euler4);
+    // Far beyond the runs' single-precision tolerance: a run whose passes
+    // read stale STK (toysim's values) cannot pass for toysimu.
     EXPECT_GT(std::abs(sim.py[1] - simu.py[1]), 1e-2);
     // The rising stock lowers the price response.
     EXPECT_LT(simu.py[1], sim.py[1]);

@@ -79,6 +79,8 @@ TEST(ToyDescriptor, IsOfTheSimulatingKindWithOneDriverPerGroup)
         EXPECT_EQ(p.groups.backsolves[0].tag, "BSDRV");
         ASSERT_EQ(p.groups.updates.size(), 1u);
         EXPECT_EQ(p.groups.updates[0].tag, "UPDRV");
+        EXPECT_NE(p.storage.allocateUpdates, nullptr);
+        EXPECT_NE(p.storage.allocateVariables, nullptr);
         EXPECT_TRUE(p.procedures.ssutp);
         EXPECT_TRUE(p.procedures.ssvtp);
     }

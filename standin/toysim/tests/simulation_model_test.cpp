@@ -1,0 +1,145 @@
+// Whole simulations of a toy run in this process, the real main program
+// and subsystems solving it, on the example's data base with a Command file
+// per case, against the hand computation: the cumulative solution and the
+// updated data.  Compiled into toysim_tests for toysim and into
+// toysimu_tests (ZV_TOY_SIMU) for toysimu, each test executable beside its
+// own program's Auxiliary files.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/mainprogram.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/fsys.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/tests/support/reference.hpp"
+
+#ifndef ZV_TOY_SIMU
+#define ZV_TOY_SIMU 0
+#endif
+
+namespace {
+
+using toysim::Toy;
+using namespace toysim::testing;
+
+constexpr Toy kToy = ZV_TOY_SIMU ? Toy::simu : Toy::sim;
+#if ZV_TOY_SIMU
+#define ZV_TOY_EXAMPLE ZV_TOYSIMU_EXAMPLE
+#define ZV_TOY_PREFIX toysimu
+#else
+#define ZV_TOY_EXAMPLE ZV_TOYSIM_EXAMPLE
+#define ZV_TOY_PREFIX toysim
+#endif
+
+// Single-precision results of a few passes.
+constexpr double kTolerance = 2e-5;
+
+struct Case {
+    const char* name;
+    Simulation simulation;
+    std::vector<std::string> commands;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ToyRun : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        enterTempDir();
+    }
+    // Runs the toy's descriptor as its main would, on a copy of the
+    // example's data with the given method lines; the exit code.
+    int runToy(const driver::ProgramDescriptor& program, const std::vector<std::string>& method)
+    {
+        std::filesystem::copy_file(std::string(ZV_TOY_EXAMPLE) + "/basedata.har", tempPath("basedata.har"));
+        std::ofstream cmf(tempPath("run.cmf"));
+        cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
+               "updated file BASEDATA = basedata-upd.har ;\nsolution file = run ;\n"
+               "verbal description = toy run ;\nexogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
+        for (const std::string& line : method) cmf << line << "\n";
+        cmf.close();
+        services::setProgramArguments({"-cmf", "run.cmf"});
+        return expectExit([&] { driver::runProgram(program); });
+    }
+
+    // The largest difference of the run's CUMS and updated VOM from the
+    // hand computation, relative to 1 or the value.
+    double departure(const Simulation& simulation)
+    {
+        const ToyResults expected = reference(kToy, exampleData(), simulation);
+        std::vector<double> cumulative = expected.column();
+        cumulative.resize(cumulative.size() - kCom);   // a_y is exogenous
+        const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+        const auto vom = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "VOM_");
+        EXPECT_EQ(cums.values.size(), cumulative.size());
+        EXPECT_EQ(vom.values.size(), static_cast<std::size_t>(kCom * kReg));
+        if (cums.values.size() != cumulative.size() || vom.values.size() != static_cast<std::size_t>(kCom * kReg))
+            return 1e9;
+        double worst = 0.0;
+        auto compare = [&](double run, double want) {
+            worst = std::max(worst, std::abs(run - want) / std::max(1.0, std::abs(want)));
+        };
+        for (std::size_t i = 0; i < cumulative.size(); ++i) compare(cums.values[i], cumulative[i]);
+        for (int r = 0; r < kReg; ++r)
+            for (int c = 0; c < kCom; ++c)
+                compare(vom({c + 1, r + 1}), expected.updated.vom[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]);
+        return worst;
+    }
+};
+
+class ToySimulation : public ToyRun, public ::testing::WithParamInterface<Case> {};
+
+// Disabled until the simulating main program carries a toy run to its
+// Solution file (its update files of the extra-data entry are not named
+// yet): enable with the pass body's last stretch.
+TEST_P(ToySimulation, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes)
+{
+    const Case& c = GetParam();
+    ASSERT_EQ(runToy(toysim::descriptor(kToy), c.commands), 0) << terminalText();
+    EXPECT_LT(departure(c.simulation), kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZV_TOY_PREFIX, ToySimulation,
+    ::testing::Values(Case{"Johansen", {Method::johansen, {1}}, {"method = johansen ;"}},
+                      Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}},
+                      Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
+                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}},
+                      Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}},
+                      Case{"TwoSubintervals", {Method::euler, {2}, 2},
+                           {"method = euler ;", "steps = 2 ;", "subintervals = 2 ;"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#if ZV_TOY_SIMU
+class ToyStaleRun : public ToyRun {};
+
+// Passes that read stale STK (its first-pass value, PRICE, kept whatever
+// the updates wrote) solve toysim's equations: the check against toysimu's
+// hand computation must fail them, and they must match toysim's.
+TEST_F(ToyStaleRun, DISABLED_PassesReadingStaleStockMissTheHandComputedValues)
+{
+    static driver::ProgramDescriptor stale = toysim::descriptor(Toy::simu);
+    static const driver::DriverEntry first[] = {
+        {"SIMDRV", [](driver::PassArguments& arguments, services::ErrMsg& err) {
+             toysim::driverGroups(Toy::simu).first[0].run(arguments, err);
+             auto& stk = toysim::storage(Toy::simu).real(toysim::csno::kStk);
+             const auto& price = toysim::storage(Toy::simu).real(toysim::csno::kPrice);
+             if (!err.isError() && stk.allocated() && price.allocated())
+                 for (std::int64_t k = 0; k < stk.size(); ++k) stk.data()[k] = price.data()[k];
+         }}};
+    stale.groups.first = first;
+    const Simulation euler4{Method::euler, {4}};
+    ASSERT_EQ(runToy(stale, {"method = euler ;", "steps = 4 ;"}), 0) << terminalText();
+    EXPECT_GT(departure(euler4), 100 * kTolerance);
+}
+#endif
+
+}  // namespace
