@@ -4,6 +4,7 @@
 // variable, over its argument sets).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "driver/tests/support/genmanifest.hpp"
@@ -20,6 +21,8 @@ struct ToyCase {
     Toy toy;
     const char* manifest;
 };
+// The manifest's name, so that the test keeps its name from build to build.
+void PrintTo(const ToyCase& c, std::ostream* os) { *os << c.manifest; }
 
 class ToyTables : public ::testing::TestWithParam<ToyCase> {};
 
