@@ -203,6 +203,60 @@ TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
     EXPECT_EQ(count, 73 + 55);
 }
 
+// The whole range at once: the 437 submatrices of m00013 to m00020 in the
+// built tables are the submatrix table's rows of those drivers, each once
+// and in calling order (the numbers 364 to 800 without a gap), row by row:
+// driver, equation, variable, routine or simple, the arrays passed (a
+// simple one's factor), a routine's tag and its merging.
+TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
+{
+    std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
+    ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
+    const std::vector<const driver::EquationDriver*> all = {
+        &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+        &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+    std::set<std::string> tags;
+    for (const driver::EquationDriver* d : all) tags.insert(std::string(d->tag));
+    std::int32_t next = 364;
+    for (const driver::EquationDriver* d : all) {
+        std::int32_t equation = 0;
+        for (const driver::EquationRow& r : d->rows) {
+            if (r.kind == driver::EquationRowKind::equation) {
+                equation = r.number;
+                continue;
+            }
+            SCOPED_TRACE(r.number);
+            EXPECT_EQ(r.number, next++);
+            ASSERT_EQ(rows.count(r.number), 1u);
+            const auto& f = rows.at(r.number);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(equation));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            EXPECT_EQ(f[6], arrays);
+            if (r.kind == driver::EquationRowKind::simple) {
+                EXPECT_EQ(f[4], "simple");
+                continue;
+            }
+            EXPECT_EQ(f[4], "routine");
+            EXPECT_EQ(f[5], std::string(r.tag().data()));
+            if (!f[7].empty()) {
+                EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
+            }
+        }
+    }
+    EXPECT_EQ(next - 364, 437);
+    // Nothing of the table's rows of these drivers left out.
+    std::int32_t inTable = 0;
+    for (const auto& [number, f] : rows) {
+        if (tags.count(f[0]) == 0) continue;
+        ++inTable;
+        EXPECT_LT(number, next) << f[0] << " submatrix " << number << " is in no built table";
+    }
+    EXPECT_EQ(inTable, 437);
+}
+
 // The program's equation group: m00013 to m00026 in call order, each under
 // its tag.
 TEST(KorvaneEquationTables, GroupCallsTheDriversInOrder)
