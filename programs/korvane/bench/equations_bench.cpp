@@ -38,6 +38,7 @@
 #include "linear/generated.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/equations.hpp"
+#include "programs/korvane/bench/ladder.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
@@ -53,15 +54,8 @@ bool gSmoke = false;
 
 double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-struct Rung {
-    std::int32_t reg, trd, fac;
-    bool floatMode;
-};
-
-constexpr Rung kLadder[] = {
-    {3, 4, 3, false},   {5, 7, 4, false},   {10, 12, 5, false}, {20, 20, 5, false},
-    {40, 40, 8, false}, {40, 40, 8, true},  {80, 57, 8, true},  {140, 65, 8, true},
-};
+using korvane::bench::kLadder;
+using korvane::bench::Rung;
 
 // The hand-made run's tables: korvane's sets and subsets, mapping slots
 // per subset before the pass's mappings are placed after them, and room
@@ -70,8 +64,11 @@ constexpr std::int32_t kSets = 61;
 constexpr std::int32_t kSubsets = 76;
 constexpr std::int32_t kSlots = 8;
 constexpr std::int32_t kEquations = 150;
-// The nonzero arrays hold every entry of the largest rung in memory.
-constexpr std::int32_t kNonzeroRoom = 1 << 24;
+// The nonzero arrays hold every entry of one driver in memory (they are
+// emptied before each): a driver that fills them has the rung measured
+// again with twice the room, up to the largest.
+constexpr std::int32_t kFirstNonzeroRoom = 1 << 22;
+constexpr std::int32_t kLargestNonzeroRoom = 1 << 28;
 
 // The equations whose blocks grow as REG^2 x TRD.
 const std::set<std::string_view> kSquareBlocks = {"regionalincome", "importdemand", "transtechange"};
@@ -201,10 +198,7 @@ public:
     {
         Measured m;
         if (!first) startRun();
-        std::vector<std::string> options = {"--reg", std::to_string(r.reg), "--trd", std::to_string(r.trd),
-                                            "--fac", std::to_string(r.fac)};
-        if (r.floatMode) options.push_back("--float");
-        writeBase("micro", options);
+        writeBase("micro", korvane::bench::synthOptions(r));
         if (HasFailure()) return fail(m, "synthdb failed");
         std::vector<driver::testing::ProbedPass> passes;
         if (runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut, korvane::testing::everyCoefficient(),
@@ -218,7 +212,15 @@ public:
                                                    tempPath("pair"), tempDir(), output))
             return fail(m, "axwrite failed:\n" + output);
         if (!handRun(pass)) return m.failure.empty() ? fail(m, "the hand-made run's tables") : m;
-        measure(m);
+        for (std::int32_t room = kFirstNonzeroRoom;; room *= 2) {
+            services::ErrMsg err;
+            linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", room, room, room, err);
+            if (err.isError()) return fail(m, "no room for " + std::to_string(room) + " nonzeros");
+            m = Measured{};
+            bool full = false;
+            measure(m, full);
+            if (!full || room >= kLargestNonzeroRoom) break;
+        }
         return m;
     }
 
@@ -259,11 +261,11 @@ private:
         h1.echo1 = false;
         h1.kzc = 0;
         h1.fmrhsc = 0;
-        linear::allmnz2("p", kNonzeroRoom, kNonzeroRoom, kNonzeroRoom, err);
-        return !err.isError();
+        return true;
     }
 
-    void measure(Measured& m)
+    // The drivers timed; `full` when one filled the nonzero arrays.
+    void measure(Measured& m, bool& full)
     {
         static TimedDrivers timed;
         for (auto& [subm, t] : gRoutines) t.seconds = 0;
@@ -280,12 +282,17 @@ private:
         auto& nz = linear::pqmnz();
         nz.eqnz = 0;
         for (const driver::EquationDriver& d : timed.drivers) {
-            const std::int32_t first = nz.eqnz + 1;
+            nz.eqnz = 0;
+            const std::int32_t first = 1;
             const auto begin = Clock::now();
             driver::runEquationDriver(d, korvane::storage(), args, err);
             const double s = seconds(begin);
-            if (err.isError()) return void(fail(m, std::string(d.tag) + ": " + std::string(err.text())));
-            if (nz.eqnz >= kNonzeroRoom) return void(fail(m, "the nonzero arrays are full"));
+            if (nz.eqnz >= nz.minmmnz) {   // the rest went to the work file, which this run has not
+                full = true;
+                fail(m, std::string(d.tag) + " fills the nonzero arrays");
+                break;
+            }
+            if (err.isError()) return void(fail(m, std::string(d.tag) + ": " + std::string(err.trimmed())));
             DriverTime t{std::string(d.tag), s, 0.0, nz.eqnz - first + 1};
             t.plain = plainFeed(first, nz.eqnz, err);
             if (err.isError()) return void(fail(m, "plain feed: " + std::string(err.text())));
@@ -362,11 +369,7 @@ void BM_EquationPhase(benchmark::State& st, Rung r)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--smoke") gSmoke = true;
-        else args.push_back(argv[i]);
-    }
+    std::vector<char*> args = korvane::bench::withoutSmoke(argc, argv, gSmoke);
     int nargs = static_cast<int>(args.size());
     benchmark::Initialize(&nargs, args.data());
     for (const Rung& r : kLadder) {
