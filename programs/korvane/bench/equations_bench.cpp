@@ -287,7 +287,9 @@ private:
             const auto begin = Clock::now();
             driver::runEquationDriver(d, korvane::storage(), args, err);
             const double s = seconds(begin);
-            if (nz.eqnz >= nz.minmmnz) {   // the rest went to the work file, which this run has not
+            // A row past the room goes to the work file, which this run has
+            // not: the room is short when less than a row batch is left.
+            if (nz.eqnz + tables::hsinc5b().mco > nz.minmmnz) {
                 full = true;
                 fail(m, std::string(d.tag) + " fills the nonzero arrays");
                 break;
