@@ -75,10 +75,7 @@ const std::set<std::string_view> kSquareBlocks = {"regionalincome", "importdeman
 
 const std::vector<const driver::EquationDriver*>& measuredDrivers()
 {
-    static const std::vector<const driver::EquationDriver*> all = {
-        &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
-        &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
-    return all;
+    return korvane::testing::driversThroughM00020();
 }
 
 // ---- Each routine timed through a stand-in in the drivers' table copies ----

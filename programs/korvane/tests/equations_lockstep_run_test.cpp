@@ -115,11 +115,8 @@ TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
                 if (!e.isError()) korvane::testing::positionAtEquations(unit, e);
                 driver::EquationArguments ea;
                 ea.equations = equations;
-                const std::vector<const driver::EquationDriver*> drivers = {
-                    &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(),
-                    &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table(),
-                    &korvane::m00019Table(), &korvane::m00020Table()};
-                if (!e.isError()) korvane::testing::probeDriverRecords(unit, drivers, ea, r.read, e);
+                if (!e.isError())
+                    korvane::testing::probeDriverRecords(unit, korvane::testing::driversThroughM00020(), ea, r.read, e);
                 r.endsAt = korvane::testing::filePosition(unit);
                 r.nonzeros = linear::pqmnz().eqnz;
                 r.error = std::string(e.trimmed());

@@ -92,11 +92,7 @@ const std::map<int, std::vector<int>> kEquationSets = {
 // The drivers from the first equation driver to m00020, in call order: the
 // Statement file is read from "BEQS" on, so that every earlier driver must
 // read its records first.
-std::vector<const driver::EquationDriver*> throughM00020()
-{
-    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
-            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
-}
+std::vector<const driver::EquationDriver*> throughM00020() { return korvane::testing::driversThroughM00020(); }
 
 // Every set of size 2, every subset mapping its small set onto the
 // positions 1, 2 of its big set, every coefficient allocated and zero,

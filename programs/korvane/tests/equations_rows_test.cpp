@@ -173,9 +173,7 @@ TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
 {
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
     ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
-    const std::vector<const driver::EquationDriver*> all = {
-        &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
-        &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+    const std::vector<const driver::EquationDriver*>& all = korvane::testing::driversThroughM00020();
     std::set<std::string> tags;
     for (const driver::EquationDriver* d : all) tags.insert(std::string(d->tag));
     std::int32_t next = 364;

@@ -15,6 +15,7 @@
 #include "driver/tests/support/genmodel.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
+#include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
@@ -85,6 +86,14 @@ bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows)
         if (f.size() >= 8) rows[363 + std::stoi(f[1])] = f;
     }
     return true;
+}
+
+const std::vector<const driver::EquationDriver*>& driversThroughM00020()
+{
+    static const std::vector<const driver::EquationDriver*> all = {
+        &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+        &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+    return all;
 }
 
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)

@@ -50,6 +50,9 @@ std::string gatherSimulationTables(const std::string& dir);
 // (the table's number plus 363); false when there is none.
 [[nodiscard]] bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows);
 
+// korvane's equation drivers m00013 to m00020, in call order.
+const std::vector<const driver::EquationDriver*>& driversThroughM00020();
+
 // The record offsets the record map `map` gives the submatrices of
 // `drivers` in the equations group ("BEQS"), in file order.
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers);
