@@ -32,6 +32,7 @@
 #include "driver/mainprogram.hpp"
 #include "programs/korvane/drivers.hpp"
 #include "programs/korvane/routines.hpp"
+#include "programs/korvane/bench/ladder.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/core/bytes.hpp"
@@ -46,15 +47,8 @@ using driver::testing::ProbedPass;
 
 bool gSmoke = false;
 
-struct Rung {
-    std::int32_t reg, trd, fac;
-    bool floatMode;
-};
-
-constexpr Rung kLadder[] = {
-    {3, 4, 3, false},   {5, 7, 4, false},   {10, 12, 5, false}, {20, 20, 5, false},
-    {40, 40, 8, false}, {40, 40, 8, true},  {80, 57, 8, true},  {140, 65, 8, true},
-};
+using korvane::bench::kLadder;
+using korvane::bench::Rung;
 
 // The coefficients the base supplies (read by the data statements).
 constexpr std::int32_t kRead[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  16, 17,
@@ -144,10 +138,7 @@ protected:
 
     Measured runRung(const Rung& r)
     {
-        std::vector<std::string> options = {"--reg", std::to_string(r.reg), "--trd", std::to_string(r.trd),
-                                            "--fac", std::to_string(r.fac)};
-        if (r.floatMode) options.push_back("--float");
-        writeBase("micro", options);
+        writeBase("micro", korvane::bench::synthOptions(r));
         Measured m;
         std::vector<driver::DriverEntry> entries(korvane::drivers().begin(), korvane::drivers().end());
         for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -221,11 +212,7 @@ TEST_F(KorvaneStatementsBench, Ladder)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--smoke") gSmoke = true;
-        else args.push_back(argv[i]);
-    }
+    std::vector<char*> args = korvane::bench::withoutSmoke(argc, argv, gSmoke);
     int nargs = static_cast<int>(args.size());
     ::testing::InitGoogleTest(&nargs, args.data());
     return RUN_ALL_TESTS();

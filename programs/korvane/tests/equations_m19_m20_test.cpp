@@ -32,6 +32,7 @@
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
 #include "driver/tests/support/eqharness.hpp"
+#include "driver/tests/support/genlockstep.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
@@ -91,11 +92,7 @@ const std::map<int, std::vector<int>> kEquationSets = {
 // The drivers from the first equation driver to m00020, in call order: the
 // Statement file is read from "BEQS" on, so that every earlier driver must
 // read its records first.
-std::vector<const driver::EquationDriver*> throughM00020()
-{
-    return {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
-            &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
-}
+std::vector<const driver::EquationDriver*> throughM00020() { return korvane::testing::driversThroughM00020(); }
 
 // Every set of size 2, every subset mapping its small set onto the
 // positions 1, 2 of its big set, every coefficient allocated and zero,
@@ -963,6 +960,77 @@ TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
                                                              err));
         ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+// The whole group in one run: positioned at "BEQS", m00013 to m00020 read
+// exactly the records of their 437 submatrices, submatrix by submatrix and
+// nothing more, computing or with the equations switch off, and leave the
+// file at the end of m00020's last record (where m00021's first begins).
+// The statements before "BEQS" are those of the data program's pair, which
+// the statement passes' lockstep covers: the same statements of the same
+// drivers, record for record, with "BEQS" right after m00012's last.
+TEST_F(KorvaneEquations1920, TheWholeGroupThroughM00020ReadsExactlyItsRecordsInOneRun)
+{
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
+    const std::string pairMap = tempPath("pair/korvane.axs.map");
+    const auto statements = driver::testing::readRecordMap(pairMap);
+    const auto dataStatements = driver::testing::readRecordMap(ZV_KORVANE_MAP);
+    ASSERT_EQ(statements.size(), dataStatements.size());
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        SCOPED_TRACE(statements[k].driver + " " + std::to_string(statements[k].ordinal));
+        EXPECT_EQ(statements[k].driver, dataStatements[k].driver);
+        EXPECT_EQ(statements[k].kind, dataStatements[k].kind);
+        EXPECT_EQ(statements[k].offsets.size(), dataStatements[k].offsets.size());
+    }
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements.back().driver, "M00012");
+    // The submatrices of m00013 to m00020 in file order, each with its records.
+    const std::set<std::string> drivers = {"M00013", "M00014", "M00015", "M00016",
+                                           "M00017", "M00018", "M00019", "M00020"};
+    std::vector<driver::testing::MappedStatement> submatrices;
+    for (const auto& s : driver::testing::readRecordMap(pairMap, "BEQS"))
+        if (drivers.count(s.driver) != 0) submatrices.push_back(s);
+    EXPECT_EQ(submatrices.size(), 437u);
+    const std::vector<std::int64_t> want = korvane::testing::mappedRecords(pairMap, drivers);
+    ASSERT_FALSE(want.empty());
+    const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00020");
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    // Every driver computes here: every variable and equation sized.
+    ASSERT_TRUE(korvane::testing::layoutFromManifest());
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        ErrMsg err;
+        driver::EquationArguments args;
+        std::vector<std::int64_t> read;
+        linear::allmnz2("d", 1 << 20, 1 << 20, 1 << 20, err);
+        ASSERT_OK(err);
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, {}, args, equations, throughM00020(), read, err));
+        ASSERT_OK(err) << terminalText();
+        // Submatrix by submatrix, so that a difference names its submatrix.
+        std::size_t at = 0;
+        for (const auto& s : submatrices) {
+            SCOPED_TRACE(s.driver + " submatrix " + std::to_string(s.ordinal));
+            ASSERT_LE(at + s.offsets.size(), read.size());
+            ASSERT_EQ(std::vector<std::int64_t>(read.begin() + static_cast<std::ptrdiff_t>(at),
+                                                read.begin() + static_cast<std::ptrdiff_t>(at + s.offsets.size())),
+                      s.offsets);
+            at += s.offsets.size();
+        }
+        EXPECT_EQ(at, read.size()) << "records read past m00020's last";
+        EXPECT_EQ(read, want);
+        if (end >= 0)
+            EXPECT_EQ(korvane::testing::filePosition(unit), end);
+        else
+            EXPECT_TRUE(driver::testing::atEndOfFile(unit));
         EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
         ErrMsg closing;
         services::clseq(unit, "keep", closing);

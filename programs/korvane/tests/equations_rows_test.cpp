@@ -164,16 +164,19 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 
 // ---- The driver tables against the manifest ---------------------------------
 
-// Every row of the built drivers' tables is the manifest's submatrix of its
-// number, in order: driver, equation, variable, routine or simple, and the
-// arrays passed (a simple one's factor, none for a constant entry); the
-// merging routines are those whose entries merge.
-TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
+// The whole range at once: the 437 submatrices of m00013 to m00020 in the
+// built tables are the submatrix table's rows of those drivers, each once
+// and in calling order (the numbers 364 to 800 without a gap), row by row:
+// driver, equation, variable, routine or simple, the arrays passed (a
+// simple one's factor), a routine's tag and its merging.
+TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
 {
-    const std::vector<const driver::EquationDriver*> all = builtDrivers();
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
     ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
-    std::int32_t count = 0;
+    const std::vector<const driver::EquationDriver*>& all = korvane::testing::driversThroughM00020();
+    std::set<std::string> tags;
+    for (const driver::EquationDriver* d : all) tags.insert(std::string(d->tag));
+    std::int32_t next = 364;
     for (const driver::EquationDriver* d : all) {
         std::int32_t equation = 0;
         for (const driver::EquationRow& r : d->rows) {
@@ -181,26 +184,36 @@ TEST(KorvaneEquationTables, MatchTheSubmatrixTable)
                 equation = r.number;
                 continue;
             }
-            ++count;
             SCOPED_TRACE(r.number);
+            EXPECT_EQ(r.number, next++);
             ASSERT_EQ(rows.count(r.number), 1u);
             const auto& f = rows.at(r.number);
             EXPECT_EQ(f[0], d->tag);
             EXPECT_EQ(f[2], std::to_string(equation));
             EXPECT_EQ(f[3], std::to_string(r.variable));
-            EXPECT_EQ(f[4], r.kind == driver::EquationRowKind::routine ? "routine" : "simple");
             std::string arrays;
             for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
             EXPECT_EQ(f[6], arrays);
-            if (r.kind == driver::EquationRowKind::routine) {
-                EXPECT_EQ(f[5], std::string(r.tag().data()));
-                if (!f[7].empty()) {
-                    EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
-                }
+            if (r.kind == driver::EquationRowKind::simple) {
+                EXPECT_EQ(f[4], "simple");
+                continue;
+            }
+            EXPECT_EQ(f[4], "routine");
+            EXPECT_EQ(f[5], std::string(r.tag().data()));
+            if (!f[7].empty()) {
+                EXPECT_EQ(r.merging, f[7].find(" merge") != std::string::npos) << f[7];
             }
         }
     }
-    EXPECT_EQ(count, 73 + 55);
+    EXPECT_EQ(next - 364, 437);
+    // Nothing of the table's rows of these drivers left out.
+    std::int32_t inTable = 0;
+    for (const auto& [number, f] : rows) {
+        if (tags.count(f[0]) == 0) continue;
+        ++inTable;
+        EXPECT_LT(number, next) << f[0] << " submatrix " << number << " is in no built table";
+    }
+    EXPECT_EQ(inTable, 437);
 }
 
 // The program's equation group: m00013 to m00026 in call order, each under

@@ -8,15 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "blocks/pqbas1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/tests/support/genmodel.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
+#include "programs/korvane/equations.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
 #include "services/core/text.hpp"
+#include "services/recfile.hpp"
 #include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/process_runner.hpp"
@@ -84,6 +88,14 @@ bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows)
     return true;
 }
 
+const std::vector<const driver::EquationDriver*>& driversThroughM00020()
+{
+    static const std::vector<const driver::EquationDriver*> all = {
+        &korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+        &korvane::m00017Table(), &korvane::m00018Table(), &korvane::m00019Table(), &korvane::m00020Table()};
+    return all;
+}
+
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
 {
     std::ifstream in(map);
@@ -95,6 +107,23 @@ std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<s
         if (f.size() >= 4 && f[2] == "BEQS" && drivers.count(f[3]) != 0) out.push_back(std::stoll(f[0]));
     }
     return out;
+}
+
+std::int64_t offsetAfter(const std::string& map, const std::string& driver)
+{
+    std::ifstream in(map);
+    std::string line;
+    std::getline(in, line);   // the header
+    bool past = false;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = tabFields(line);
+        if (f.size() < 4) continue;
+        if (f[3] == driver)
+            past = true;
+        else if (past)
+            return std::stoll(f[0]);
+    }
+    return -1;
 }
 
 bool writeSimulatingPair(const std::string& manifest, const std::string& out, const std::string& directory,
@@ -143,6 +172,13 @@ void probeAfter(int unit, const std::vector<const driver::EquationDriver*>& befo
     probeDriverRecords(unit, probed, args, read, err);
 }
 
+std::int64_t filePosition(int unit)
+{
+    if (unit < services::kFirstUnit || unit > services::kLastUnit) return -1;
+    const auto& e = services::zvbas1().units[static_cast<std::size_t>(unit - services::kFirstUnit)];
+    return e.file ? e.file->position() : -1;
+}
+
 bool writeOneGroupStatements(const std::string& path, int groups)
 {
     tables::testing::StatementFileBuilder b;
@@ -162,6 +198,58 @@ void installHandRun(const std::vector<std::int32_t>& sizes, std::int32_t subsets
     tables::allss("p", subsets, err);
     if (err.isError()) return;
     tables::allssm("p", subsets * slots + 1, err);
+}
+
+bool layoutFromManifest()
+{
+    // The product of the present sizes of a comma-separated list of sets.
+    const auto extent = [](const std::string& sets) {
+        std::int64_t n = 1;
+        std::size_t at = 0;
+        while (at < sets.size()) {
+            std::size_t comma = sets.find(',', at);
+            if (comma == std::string::npos) comma = sets.size();
+            n *= tables::hsinc5().ssz(std::stoi(sets.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return n;
+    };
+    const auto variables = simulationColumn("variables.tsv", "vcno", "args");
+    const auto equations = simulationColumn("equations.tsv", "eqno", "args");
+    if (variables.empty() || equations.empty()) return false;
+    auto& h1 = tables::hsinc1();
+    std::int64_t largest = 1;
+    for (const auto& [v, sets] : variables) {
+        if (v > h1.mmnvc) continue;
+        const std::int64_t n = extent(sets);
+        if (n > std::numeric_limits<std::int32_t>::max()) return false;
+        h1.ncp(v) = static_cast<std::int32_t>(n);
+        h1.colbf(v) = 0;
+        h1.smnd(v) = 'y';
+        largest = std::max(largest, n);
+    }
+    for (const auto& [e, sets] : equations) {
+        if (e > h1.mmneq) continue;
+        const std::int64_t n = extent(sets);
+        if (n > std::numeric_limits<std::int32_t>::max()) return false;
+        h1.neq(e) = static_cast<std::int32_t>(n);
+        h1.rowbf(e) = 0;
+    }
+    const auto room = static_cast<std::int32_t>(largest);
+    auto& store = tables::hsinc5b();
+    for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+    store.ent.deallocate();
+    if (!store.ent.allocate({room}, 0.0f) || !store.icn.allocate({room}, 0) || !store.adr.allocate({room}, 0) ||
+        !store.lrw.allocate({room}, 0))
+        return false;
+    store.mco = room;
+    auto& sim = tables::hsinc5();
+    sim.shenv.deallocate();
+    sim.lhsmap.deallocate();
+    sim.mmncol = room;
+    if (!sim.shenv.allocate({room, 1}, 'n') || !sim.lhsmap.allocate({room}, 0)) return false;
+    for (std::int32_t col = 1; col <= room; ++col) sim.lhsmap(col) = col;
+    return true;
 }
 
 void nameElementsByPosition()

@@ -50,9 +50,17 @@ std::string gatherSimulationTables(const std::string& dir);
 // (the table's number plus 363); false when there is none.
 [[nodiscard]] bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows);
 
+// korvane's equation drivers m00013 to m00020, in call order.
+const std::vector<const driver::EquationDriver*>& driversThroughM00020();
+
 // The record offsets the record map `map` gives the submatrices of
 // `drivers` in the equations group ("BEQS"), in file order.
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers);
+
+// The offset of the record the record map `map` lists next after the last
+// record of `driver` (any group), where the Statement file stands once the
+// driver has read its records; -1 when that record is the map's last.
+std::int64_t offsetAfter(const std::string& map, const std::string& driver);
 
 // ---- The simulating pair and the lockstep over its records ----
 
@@ -82,6 +90,9 @@ void probeAfter(int unit, const std::vector<const driver::EquationDriver*>& befo
                 std::int32_t equations, const std::vector<const driver::EquationDriver*>& probed,
                 std::vector<std::int64_t>& read, services::ErrMsg& err);
 
+// The byte position of the file attached to `unit` (-1 when none is).
+std::int64_t filePosition(int unit);
+
 // A statement file at `path` of `groups` statements of one record group
 // each, the statements a run reads past one group at a time.
 [[nodiscard]] bool writeOneGroupStatements(const std::string& path, int groups);
@@ -93,6 +104,16 @@ void probeAfter(int unit, const std::vector<const driver::EquationDriver*>& befo
 // of `slots` mapping slots each.
 void installHandRun(const std::vector<std::int32_t>& sizes, std::int32_t subsets, std::int32_t slots,
                     services::ErrMsg& err);
+
+// Every variable's NCP and every equation's NEQ over the present set
+// sizes, from the argument sets of the manifest's simulation tables
+// (variables.tsv, equations.tsv), every base 0 and SMND "y"; the row store
+// (ENT, ICN, ADR, LRW, MCO) and the column tables (SHENV "n", LHSMAP the
+// identity) as large as the largest NCP.  Only the variables and equations
+// the tables have room for are sized (a hand-made run allocates those of
+// the drivers it runs); false when a table does not read or a store cannot
+// be had.
+[[nodiscard]] bool layoutFromManifest();
 
 // The division report names an element by its position ("e2").
 void nameElementsByPosition();

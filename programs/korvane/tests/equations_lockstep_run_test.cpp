@@ -1,0 +1,150 @@
+// korvane's twenty drivers in one run over the Statement file of the
+// simulating pair written from the manifest with its simulation tables:
+// the statement passes run as a data program on synthdb's micro base, and
+// pass 1 reads the pair's file from "BCBC" on.  m00001 to m00012 must read
+// exactly their statements' records and leave the file at the "BEQS" tag;
+// then, in the same run and on the tables pass 1 left, m00013 to m00020
+// read exactly their submatrices' records from "BEQS" on, computing and
+// with the equations switch off, and leave the file at the end of
+// m00020's last record (where m00021's first begins).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "blocks/pqprei.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/mainprogram.hpp"
+#include "harray/recordgroups.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/korvane/drivers.hpp"
+#include "programs/korvane/equations.hpp"
+#include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/fileclose.hpp"
+#include "services/fsys.hpp"
+#include "services/recordprobe.hpp"
+#include "tables/runtables.hpp"
+
+namespace {
+
+using driver::testing::MappedStatement;
+
+class KorvaneWholeLockstep : public korvane::testing::StatementPasses {};
+
+struct EquationReading {
+    std::int32_t equations = 0;
+    std::vector<std::int64_t> read;
+    std::int64_t endsAt = -1;
+    std::int32_t nonzeros = 0;
+    std::string error;
+};
+
+TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
+{
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(
+        korvane::testing::gatherSimulationTables(tempPath("korvane-tables")), tempPath("pair"), tempDir(), output))
+        << output;
+    const std::string pairMap = tempPath("pair/korvane.axs.map");
+    const std::vector<MappedStatement> statements = driver::testing::readRecordMap(pairMap);
+    const std::set<std::string> equationDrivers = {"M00013", "M00014", "M00015", "M00016",
+                                                   "M00017", "M00018", "M00019", "M00020"};
+    const std::vector<std::int64_t> wantEquations = korvane::testing::mappedRecords(pairMap, equationDrivers);
+    ASSERT_FALSE(statements.empty());
+    ASSERT_FALSE(wantEquations.empty());
+
+    // What pass 1 saw, taken inside the run.
+    static std::vector<std::vector<std::int64_t>> probed;
+    static std::int64_t afterStatements;
+    static std::vector<EquationReading> readings;
+    probed.clear();
+    afterStatements = -1;
+    readings.clear();
+    static int pairUnit;
+    static int dataUnit;
+    pairUnit = 0;
+    dataUnit = 0;
+    const std::string pairFile = tempPath("pair/korvane.axs");
+
+    std::vector<driver::DriverEntry> entries(korvane::drivers().begin(), korvane::drivers().end());
+    const std::size_t last = entries.size() - 1;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].run = [this, k, last, pairFile](driver::PassArguments& args, services::ErrMsg& err) {
+            const bool passOne = blocks::pqprei().inPreliminaryPass == 0;
+            std::int32_t& unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+            if (passOne && k == 0) {
+                // The pair's file in place of the data program's, standing
+                // where the main program left that one: after "BCBC".
+                dataUnit = unit;
+                pairUnit = attachFile(pairFile, services::FileStatus::Old, services::FileAction::Read,
+                                      services::FileForm::Unformatted);
+                std::string label(4, ' ');
+                harray::posfil(pairUnit, "BCBC", label, err);
+                if (err.isError()) return;
+                unit = pairUnit;
+                (void)services::startRecordProbe(unit);
+            }
+            korvane::drivers()[k].run(args, err);
+            if (!passOne || k != last || err.isError()) return;
+            probed = driver::testing::probedStatements();
+            services::stopRecordProbe();
+            afterStatements = korvane::testing::filePosition(unit);
+            // The equation phase on the tables pass 1 left, each variable and
+            // equation sized from the manifest.
+            services::ErrMsg e;
+            // A data program's tables hold no variables or equations: the
+            // words the frame reads of them made as large as the model's.
+            auto& h1 = tables::hsinc1();
+            const std::int32_t nv = korvane::kNumVariables + 1, ne = 151;
+            for (auto* a : {&h1.ncp, &h1.colbf, &h1.neq, &h1.rowbf}) a->deallocate();
+            h1.smnd.deallocate();
+            if (!h1.ncp.allocate({nv}, 0) || !h1.colbf.allocate({nv}, 0) || !h1.smnd.allocate({nv}, ' ') ||
+                !h1.neq.allocate({ne}, 0) || !h1.rowbf.allocate({ne}, 0))
+                e.set("E-no room for the variables and equations");
+            h1.mmnvc = nv;
+            h1.mmneq = ne;
+            if (!e.isError() && !korvane::testing::layoutFromManifest()) e.set("E-layout");
+            if (!e.isError()) linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 17, 1 << 17, 1 << 17, e);
+            for (const std::int32_t equations : {1, 0}) {
+                EquationReading r;
+                r.equations = equations;
+                if (!e.isError()) korvane::testing::positionAtEquations(unit, e);
+                driver::EquationArguments ea;
+                ea.equations = equations;
+                if (!e.isError())
+                    korvane::testing::probeDriverRecords(unit, korvane::testing::driversThroughM00020(), ea, r.read, e);
+                r.endsAt = korvane::testing::filePosition(unit);
+                r.nonzeros = linear::pqmnz().eqnz;
+                r.error = std::string(e.trimmed());
+                readings.push_back(r);
+            }
+            unit = dataUnit;
+            services::ErrMsg closing;
+            services::clseq(pairUnit, "keep", closing);
+        };
+    }
+    driver::ProgramDescriptor program = korvane::testing::statementProgram();
+    program.drivers = entries;
+    services::setProgramArguments({"-cmf", name_ + ".cmf"});
+    const int code = expectExit([&] { driver::runProgram(program); });
+    EXPECT_EQ(code, 0) << terminalText();
+
+    EXPECT_EQ(driver::testing::compareLockstep(statements, probed), "");
+    EXPECT_EQ(afterStatements, korvane::testing::offsetAfter(pairMap, "M00012")) << "not at the \"BEQS\" tag";
+    ASSERT_EQ(readings.size(), 2u);
+    const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00020");
+    ASSERT_GE(end, 0);
+    for (const EquationReading& r : readings) {
+        SCOPED_TRACE(r.equations);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.read, wantEquations);
+        EXPECT_EQ(r.endsAt, end);
+        EXPECT_EQ(r.nonzeros > 0, r.equations == 1);
+    }
+}
+
+}  // namespace
