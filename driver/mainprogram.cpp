@@ -3722,7 +3722,7 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     const auto& c = blocks::shsolcheck1();
     services::zvto(" ", err);
     for (const std::string& line : blocks::shsolcheck2().lines)
-        if (!err.isError() && !services::isBlank(line)) services::zvto(services::trimmed(line), err);
+        if (!err.isError() && !services::isBlank(line)) services::zvto1("%t", services::trimmed(line), 0, err);
     if (!err.isError()) services::zvto2r(" [Size of error is %r.]", R"(\x)", " ", " ", c.size, 0.0f, err);
     if (!err.isError() && c.failures > 1) {
         services::zvto1("There were a total of %i such errors during the run.", " ", c.failures, err);

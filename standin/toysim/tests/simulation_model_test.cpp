@@ -62,7 +62,8 @@ protected:
         std::filesystem::copy_file(std::string(ZV_TOY_EXAMPLE) + "/basedata.har", tempPath("basedata.har"));
         std::ofstream cmf(tempPath("run.cmf"));
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
-               "updated file BASEDATA = basedata-upd.har ;\nsolution file = run ;\n"
+               "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
+               "solution file = run ;\n"
                "verbal description = toy run ;\nexogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
         for (const std::string& line : method) cmf << line << "\n";
         cmf.close();
