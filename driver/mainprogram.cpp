@@ -1205,6 +1205,10 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     if (simulating) {
         solutionSizes(run, solution, failure, err);
         if (err.isError()) return;
+        // The Data Work records of the updated coefficients, now that their
+        // sets' sizes are known: the two-step methods read them back.
+        results::dataWorkPositions(err);
+        if (calleeFailed(err, failure)) return;
     }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;

@@ -106,19 +106,19 @@ protected:
     }
 };
 
-// One multi-step calculation of Johansen's or Euler's method.
+// One multi-step calculation of Johansen's, Euler's or the midpoint method.
 TEST_P(ToySimulation, ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
 
 INSTANTIATE_TEST_SUITE_P(
     ZV_TOY_PREFIX, ToySimulation,
     ::testing::Values(Case{"Johansen", {Method::johansen, {1}}, {"method = johansen ;"}},
-                      Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}}),
+                      Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}},
+                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Disabled until these runs get to their ends: the extrapolated update
-// does not find the not-updated PRICE on the per-calculation files,
-// midpoint and Gragg stop with "E-Read error" and two subintervals with
-// "E-Subinterval/steps problem".
+// does not find the not-updated PRICE on the per-calculation files and two
+// subintervals stop with "E-Subinterval/steps problem".
 class ToySimulationPending : public ToySimulation {};
 
 TEST_P(ToySimulationPending, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
@@ -126,7 +126,6 @@ TEST_P(ToySimulationPending, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOne
 INSTANTIATE_TEST_SUITE_P(
     ZV_TOY_PREFIX, ToySimulationPending,
     ::testing::Values(Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
-                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}},
                       Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}},
                       Case{"TwoSubintervals", {Method::euler, {2}, 2},
                            {"method = euler ;", "steps = 2 ;", "subintervals = 2 ;"}}),
