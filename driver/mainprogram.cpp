@@ -929,6 +929,15 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 64-67.
     run.dataFiles.programText = run.identity;
     run.dataFiles.newFiles = run.switches.writes;
+    // The model's own data-file flags of the statement file's head: updated
+    // terminal data wanted (10), data read from the terminal (11) and data
+    // set by formula(initial)s to save (12).  The option "sui" asks for the
+    // last file; post-simulation pass 1 needs it whatever the user said.
+    run.dataFiles.terminalUpdate = h.switchOn(10) ? 1 : 0;
+    run.dataFiles.terminalRead = h.switchOn(11) ? 1 : 0;
+    run.dataFiles.formulaInitial = h.switchOn(12) ? 1 : 0;
+    run.dataFiles.suiAsSet = run.general.saveUpdatedFormulaInitial != 0 ? 1 : 0;
+    run.dataFiles.sui = (run.dataFiles.suiAsSet != 0 || run.dopostsimpass1 != 0) ? 1 : 0;
     if (run.program->kind == ProgramKind::simulating) {
         // The updated versions a simulation writes: the final ones, and the
         // intermediate versions 3 and 4 under the model's thirteenth flag,
@@ -1196,6 +1205,10 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     if (simulating) {
         solutionSizes(run, solution, failure, err);
         if (err.isError()) return;
+        // The Data Work records of the updated coefficients, now that their
+        // sets' sizes are known: the two-step methods read them back.
+        results::dataWorkPositions(err);
+        if (calleeFailed(err, failure)) return;
     }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;
@@ -2236,13 +2249,27 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return Stage::errorExit;
     if (pf(11) != 0 && !cpuReport("reads, formulas etc", "Elapsed time for reads, formulas etc is:", run.readsStart, failure, err))
         return Stage::errorExit;
-    // 25: the coefficient-value file of the first pass.
-    if (run.files.cvl != 0 && args.firstPassOfRun != 0 && run.subintervalRuns == 1) {
+    // 25: the coefficient-value files of the first pass (the SLC writer
+    // writes the CVL file too).  Later subintervals and the post-simulation
+    // passes read the pre-simulation values back from the SLC file, so it
+    // is written here whenever it is wanted, not only for the CVL file.
+    const bool coefficientFileWanted = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.files.udc != 0;
+    const std::int32_t postsimPass = postSimulationPass();
+    if (coefficientFileWanted && args.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
+        postsimPass != 3) {
         results::CoefficientFileCall call;
+        call.stssact = run.dopostsimpass1 == 0 ? "all" : "notstss";
+        call.udcUnit = run.files.udcUnit;
+        call.udcName = services::trimmedView(run.files.udcName);
+        call.avcUnit = run.files.avcUnit;
+        call.calculation = pf(6);
         call.nucs = run.nucs;
         call.echo = tables::hsinc1().echo1;
         call.firstPass = true;
-        call.wrcvl = true;
+        call.numcp = tables::hscomp().numcp;
+        call.wrcvl = run.files.cvl != 0;
+        call.dopostsimpass1 = run.dopostsimpass1 != 0;
+        call.dopostsimpass3 = run.postsim.pass3;
         results::pqwacv(call, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
@@ -3699,7 +3726,7 @@ void shockSolutionCheck(Failure& failure, ErrMsg& err)
     const auto& c = blocks::shsolcheck1();
     services::zvto(" ", err);
     for (const std::string& line : blocks::shsolcheck2().lines)
-        if (!err.isError() && !services::isBlank(line)) services::zvto(services::trimmed(line), err);
+        if (!err.isError() && !services::isBlank(line)) services::zvto1("%t", services::trimmed(line), 0, err);
     if (!err.isError()) services::zvto2r(" [Size of error is %r.]", R"(\x)", " ", " ", c.size, 0.0f, err);
     if (!err.isError() && c.failures > 1) {
         services::zvto1("There were a total of %i such errors during the run.", " ", c.failures, err);

@@ -45,8 +45,11 @@ std::array<SizingRow, kSizingRows> sizingTable(const SizingSwitches& s, const Si
     // 15 to 18: figure agreement, statistics, solve and scaling arrays.
     t[14] = full(sim && s.severalOrAutomatic && !s.fgaOnFile, mbncol);
     t[15] = full(sim && s.severalOrAutomatic, mbncol);
-    t[16] = full(sim && !s.sharedNonzeros, n.mmnrow);
-    t[17] = full(sim && s.scaling && !s.sharedNonzeros, n.mmnrow);
+    // The right-hand sides' size of row 1 becomes MMNROW before these rows
+    // are allocated; without row 1 the size it already has stands.
+    const std::int64_t mmnrow = t[0].allocated ? t[0].size : n.mmnrow;
+    t[16] = full(sim && !s.sharedNonzeros, mmnrow);
+    t[17] = full(sim && s.scaling && !s.sharedNonzeros, mmnrow);
     return t;
 }
 

@@ -875,6 +875,22 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
     }
 }
 
+namespace {
+
+// A direct-access array: its dimension record, then one record a chunk (a
+// single one when the whole array fits).
+I64 directRecords(const ChunkPlan& plan) { return plan.kdim == 7 ? 2 : 1 + plan.chunks; }
+
+}  // namespace
+
+std::int64_t wr7rmDirectRecords(const Sizes7& n, std::int32_t mmrecl)
+{
+    const I64 limit = static_cast<I64>(mmrecl) - 20;
+    const I64 sizeToWrite = blockSize(n);
+    if (limit < 1 || anyNegative(n) || sizeToWrite > detail::kMaxInt32) return 0;
+    return directRecords(planChunks(n, sizeToWrite == 0 ? 1 : std::min(sizeToWrite, limit)));
+}
+
 void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,
            const RealBlock& block, std::int32_t mmrecl, ErrMsg& err)
 {
@@ -903,7 +919,7 @@ void wr7rm(int unit, std::string_view access, std::string_view label, std::int32
     Walker walker(block, none);
     if (!walker.prepare(kTrace, err)) return;
     const ChunkPlan plan = planChunks(n, capacity);
-    const I64 records = seq ? plan.records : (plan.kdim == 7 ? 2 : 1 + plan.chunks);
+    const I64 records = seq ? plan.records : directRecords(plan);
     if (records > detail::kMaxInt32) {
         kTrace.internal("E-Unexpected KREC", err);
         return;

@@ -90,6 +90,11 @@ void wr7rpairs(int unit, const Sizes7& n, bool sparse, std::int32_t count, const
 // record length limit in 4-byte words.
 void wr7rm(int unit, std::string_view access, std::string_view label, std::int32_t firstRecord,
            const RealBlock& block, std::int32_t mmrecl, ErrMsg& err);
+// The records wr7rm's "dir" access uses for an array of these sizes (its
+// dimension record included), so that a caller can place arrays one after
+// the other on a direct-access file; 0 when wr7rm would refuse the sizes or
+// the record length.
+[[nodiscard]] std::int64_t wr7rmDirectRecords(const Sizes7& n, std::int32_t mmrecl);
 
 // How a block of these sizes is cut into value records with this capacity:
 // kdim whole leading dimensions, chunks of `width` indices of dimension

@@ -233,6 +233,23 @@ void pqrwcv(const CoefficientMove& mv, ErrMsg& err)
     }
 }
 
+void dataWorkPositions(ErrMsg& err)
+{
+    constexpr RoutineTrace kTrace{"PQDWKP"};
+    tables::Hsinc1& m = tables::hsinc1();
+    const std::int32_t recordLength = zvbnf1("mmrdr", err);
+    if (kTrace.failed(err)) return;
+    std::int64_t next = 1;
+    for (std::int32_t c = 1; c <= m.numcs && c <= m.dwkpos.size(); ++c) {
+        m.dwkpos(c) = 0;
+        if (c > m.csiufm.size() || m.csiufm(c) != 'y') continue;
+        const std::int64_t records = harray::wr7rmDirectRecords(coefficientSizes(c), recordLength);
+        if (records < 1 || next > INT32_MAX) return kTrace.internal("E-Data Work position out of range", err);
+        m.dwkpos(c) = static_cast<std::int32_t>(next);
+        next += records;
+    }
+}
+
 void pqwdwk(const DataWorkCall& call, ErrMsg& err)
 {
     err.clear();

@@ -50,4 +50,10 @@ struct DataWorkCall {
 // RCMEM is grown once, to the largest such coefficient.
 void pqwdwk(const DataWorkCall& call, ErrMsg& err);
 
+// Where each updated coefficient's values stand on the Data Work file
+// (DWKPOS): consecutive records from 1, as many as pqwdwk's direct-access
+// writes take for the coefficient's sizes; 0 for every other coefficient.
+// Called once the set sizes are known, after the preliminary pass.
+void dataWorkPositions(ErrMsg& err);
+
 }  // namespace results

@@ -160,7 +160,7 @@ TEST_F(GeneralOptionsTest, NwtTurnsOnNewtonReportsThatALaterStatementCanUndo)
 
     SetUp();
     ASSERT_OK(run({"report newton errors = subinterval ;"}));
-    EXPECT_EQ(newtrptlog().word, (std::array<std::int32_t, 4>{1, 1, 1, 0}));
+    EXPECT_EQ(newtrptlog().word, (std::array<std::int32_t, 5>{1, 1, 1, 0, 0}));
 }
 
 TEST_F(GeneralOptionsTest, DisplaySizesAreBounded)

@@ -223,10 +223,14 @@ TEST_F(SimulatingNormalEnd, ShockSolutionCheckFailureIsInternalUnlessSuppressed)
         c.recorded = 1;
         c.size = 0.5f;
         c.failures = 2;
-        blocks::shsolcheck2().lines[0] = services::padded("Shock to x(1) not given", 80);
+        // The check's own first line, percent signs and all: the lines are
+        // texts, never formats.
+        blocks::shsolcheck2().lines[0] = services::padded(" %%  There was a problem accumulating the results for", 80);
+        blocks::shsolcheck2().lines[1] = services::padded("Shock to x(1) not given", 80);
         const std::size_t from = terminalText().size();
         EXPECT_EQ(end(), suppressed ? 0 : 4);
         const std::string t = terminalText().substr(from);
+        EXPECT_NE(t.find(" %%  There was a problem accumulating the results for"), std::string::npos) << t;
         EXPECT_NE(t.find("Shock to x(1) not given"), std::string::npos) << t;
         EXPECT_NE(t.find("There were a total of 2 such errors during the run."), std::string::npos);
         EXPECT_NE(t.find("Sorry, the above probably indicates a bug in this program."), std::string::npos);

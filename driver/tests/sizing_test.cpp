@@ -22,7 +22,9 @@ using Rows = std::vector<std::string>;
 
 TEST(SizingTable, RowsUnderEachSwitchSet)
 {
-    const SizingCounts n{10, 30, 25, 40, 12, 11};
+    // MMNROW is still the start-up's 1 when the table is made: the solve
+    // and scaling rows take the size row 1 gives it (R + 1).
+    const SizingCounts n{10, 30, 25, 40, 12, 1};
     SizingSwitches plain;
     plain.modelNeeded = plain.simulates = plain.shocks = plain.closure = true;
     struct Case {
@@ -73,7 +75,7 @@ TEST(SizingTable, SizesAreNeverBelowOne)
     const auto t = sizingTable(s, n);
     EXPECT_EQ(t[4].size, 1);    // C + 2K + 1 - R = -99
     EXPECT_EQ(t[7].size, 1);    // TBCOL + 1 = 1
-    EXPECT_EQ(t[16].size, 1);   // MMNROW 0
+    EXPECT_EQ(t[16].size, 101); // MMNROW as row 1 makes it, R + 1
     EXPECT_EQ(t[12].size, 500);
 }
 

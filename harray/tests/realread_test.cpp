@@ -319,6 +319,41 @@ TEST_F(RealRead, DirectAccessWorkFile)
     EXPECT_EQ(err.trimmed(), "E-Sizes not as expected");
 }
 
+// Arrays placed one after the other by wr7rmDirectRecords: the second,
+// written after the first's last record, leaves the first intact, whether
+// the first fits one record or is cut into chunks.
+TEST_F(RealRead, DirectAccessArraysPlacedBackToBack)
+{
+    testing::closeUnit(unit_);
+    unit_ = 0;
+    services::ErrMsg err;
+    services::zvunit("new", unit_, err);
+    services::OpenRequest request;
+    request.path = tempPath("work.dir");
+    request.access = services::FileAccess::Direct;
+    request.status = services::FileStatus::Replace;
+    request.recl = 4 * 40;
+    services::IoStatus st;
+    ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
+    const Sizes7 small{3, 2, 1, 1, 1, 1, 1}, large{6, 10, 1, 1, 1, 1, 1};
+    EXPECT_EQ(wr7rmDirectRecords(small, 40), 2);
+    EXPECT_GT(wr7rmDirectRecords(large, 40), 2);
+    EXPECT_EQ(wr7rmDirectRecords(small, 20), 0);   // no room for a value
+    const std::vector<float> a = ramp(60), b = ramp(6);
+    const std::int32_t second = 1 + static_cast<std::int32_t>(wr7rmDirectRecords(large, 40));
+    wr7rm(unit_, "dir", " ", 1, block(a, large), 40, err);
+    wr7rm(unit_, "dir", " ", second, block(b, small), 40, err);
+    ASSERT_OK(err);
+    std::vector<float> out(60, kGuard), outSmall(6, kGuard);
+    std::int32_t record = 1;
+    r7rdc(unit_, record, large, out, kOnes7, large, err);
+    record = second;
+    r7rdc(unit_, record, small, outSmall, kOnes7, small, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(outSmall, b);
+}
+
 // Damaged files: each gives its message and exit code, and no value lands
 // outside the caller's array.
 TEST_F(RealRead, DamagedFilesTable)

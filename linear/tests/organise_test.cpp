@@ -703,6 +703,8 @@ TEST_F(OrganiserTest, FirstPassWritesTheLevelsInformation)
     h.fmrhsc = 1;
     h.pgdsim = true;
     blocks::nwnz()(3) = 1;
+    // No solve after the organising: the run stops after its closure.
+    blocks::pqpf1()(13) = 1;
     for (const bool complementarityMain : {false, true}) {
         SCOPED_TRACE(complementarityMain ? "complementarity" : "plain");
         const std::string path = tempPath(complementarityMain ? "cp.sl4" : "plain.sl4");

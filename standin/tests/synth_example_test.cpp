@@ -35,7 +35,7 @@ TEST_F(ToySimExample, CommandFileAsksForTheExample)
     services::testing::Lines lines;
     for (std::string line; std::getline(in, line);)
         if (!line.starts_with("log file")) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines.size(), 12u);
     ErrMsg err = load(lines);
     ASSERT_OK(err);
     services::zvscmf(1);

@@ -693,8 +693,8 @@ TEST_F(Synth, ToysGivenDataAreWrittenAsStated)
                               {"VOM", {0.25, 0.5, 0.25, 0.25, 0.5, 0.25}}, {"PRICE", {2.0, 3.0}}}));
         const std::string cmf = fileBytes(o.out + "/" + program + ".cmf");
         EXPECT_TRUE(cmf.starts_with("file BASEDATA = basedata.har ;\nlog file = " + program + ".log ;\n"
-                                    "updated file BASEDATA = basedata-upd.har ;\nsolution file = " + program +
-                                    " ;\n"))
+                                    "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = " + program +
+                                    "-term.txt ;\nsolution file = " + program + " ;\n"))
             << cmf;
         for (const char* line : {"method = euler ;\n", "steps = 2 4 6 ;\n", "exogenous a_y ;\n", "rest endogenous ;\n",
                                  "shock a_y = 1 4 ;\n", "subtotal a_y 1 = shift of the first commodity ;\n",

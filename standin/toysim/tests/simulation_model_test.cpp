@@ -62,7 +62,8 @@ protected:
         std::filesystem::copy_file(std::string(ZV_TOY_EXAMPLE) + "/basedata.har", tempPath("basedata.har"));
         std::ofstream cmf(tempPath("run.cmf"));
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
-               "updated file BASEDATA = basedata-upd.har ;\nsolution file = run ;\n"
+               "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
+               "solution file = run ;\n"
                "verbal description = toy run ;\nexogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
         for (const std::string& line : method) cmf << line << "\n";
         cmf.close();
@@ -95,24 +96,36 @@ protected:
     }
 };
 
-class ToySimulation : public ToyRun, public ::testing::WithParamInterface<Case> {};
+class ToySimulation : public ToyRun, public ::testing::WithParamInterface<Case> {
+protected:
+    void expectHandComputed()
+    {
+        const Case& c = GetParam();
+        ASSERT_EQ(runToy(toysim::descriptor(kToy), c.commands), 0) << terminalText();
+        EXPECT_LT(departure(c.simulation), kTolerance);
+    }
+};
 
-// Disabled until the simulating main program carries a toy run to its
-// Solution file (its update files of the extra-data entry are not named
-// yet): enable with the pass body's last stretch.
-TEST_P(ToySimulation, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes)
-{
-    const Case& c = GetParam();
-    ASSERT_EQ(runToy(toysim::descriptor(kToy), c.commands), 0) << terminalText();
-    EXPECT_LT(departure(c.simulation), kTolerance);
-}
+// One multi-step calculation of Johansen's, Euler's or the midpoint method.
+TEST_P(ToySimulation, ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
 
 INSTANTIATE_TEST_SUITE_P(
     ZV_TOY_PREFIX, ToySimulation,
     ::testing::Values(Case{"Johansen", {Method::johansen, {1}}, {"method = johansen ;"}},
                       Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}},
-                      Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
-                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}},
+                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Disabled until these runs get to their ends: the extrapolated update
+// does not find the not-updated PRICE on the per-calculation files and two
+// subintervals stop with "E-Subinterval/steps problem".
+class ToySimulationPending : public ToySimulation {};
+
+TEST_P(ToySimulationPending, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ZV_TOY_PREFIX, ToySimulationPending,
+    ::testing::Values(Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
                       Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}},
                       Case{"TwoSubintervals", {Method::euler, {2}, 2},
                            {"method = euler ;", "steps = 2 ;", "subintervals = 2 ;"}}),
@@ -124,7 +137,7 @@ class ToyStaleRun : public ToyRun {};
 // Passes that read stale STK (its first-pass value, PRICE, kept whatever
 // the updates wrote) solve toysim's equations: the check against toysimu's
 // hand computation must fail them, and they must match toysim's.
-TEST_F(ToyStaleRun, DISABLED_PassesReadingStaleStockMissTheHandComputedValues)
+TEST_F(ToyStaleRun, PassesReadingStaleStockMissTheHandComputedValues)
 {
     static driver::ProgramDescriptor stale = toysim::descriptor(Toy::simu);
     static const driver::DriverEntry first[] = {
