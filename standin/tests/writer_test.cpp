@@ -851,6 +851,21 @@ TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
     EXPECT_EQ(uv.readFlag, 'y');
     EXPECT_EQ(uv.readNumber, 1);
 
+    // PRICE is read from the same file but never updated: its update-mode
+    // write follows VOM's, so that the per-calculation files hold it too.
+    const auto price = records("BUPD", "uw", "11");
+    ASSERT_EQ(price.size(), 3u);
+    ASSERT_TRUE(tables::decodeRecord(price[0], head));
+    EXPECT_EQ(head.statement, 11);
+    const tables::WriteObjectRecord up = object(price[1]);
+    EXPECT_EQ(up.object, 2);
+    EXPECT_EQ(up.updateMode, 1);
+    EXPECT_EQ(up.csiufm, 'n');
+    EXPECT_EQ(up.fileForm, 'h');
+    EXPECT_EQ(up.file, 1);
+    EXPECT_EQ(up.header, "PRIC");
+    EXPECT_EQ(up.readNumber, 2);
+
     // "BUDX": the data file's block (VOM checked, then PRICE), the
     // extra-data block with STK under its HDUPD and INREAD "n", "dn" last.
     std::vector<std::string> actions;
