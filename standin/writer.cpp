@@ -799,7 +799,10 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
             }
         }
         tables::UpdateFileEndRecord end;
-        end.action = 'k';
+        // "d": the per-calculation files are work files, deleted at the end
+        // of the run unless the run's own setting keeps them ("k" would
+        // keep them whatever the user asked for).
+        end.action = 'd';
         e.kind = "ef";
         e.what = std::to_string(b.file);
         if (!out.type("ef", e) || !out.record(end, e)) return kTrace.trace();
