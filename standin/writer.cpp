@@ -716,11 +716,11 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
             if (read == nullptr)
                 return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) +
                                        (k == 0 ? ": update of a coefficient never read"
-                                               : ": update-mode write of a coefficient never read"),
+                                               : ": writes names a coefficient never read"),
                                    err);
             if (k > 0 && updatedByUpdate(m, written[k])[0] == 'y')
                 return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) +
-                                       ": a further update-mode write names an updated coefficient",
+                                       ": writes names an updated coefficient",
                                    err);
             // A write in update mode is a write: the reader takes its
             // long-name record too (empty: the long name is the read's).

@@ -885,6 +885,37 @@ TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
 
 // A read of part of a coefficient is listed in "BUDX" with the index
 // record the extrapolation reads after the long name.
+// A further update-mode write must name data that are read and never
+// updated: anything else would write a header twice or one never read.
+TEST_F(WriterTest, FurtherUpdateModeWritesNameReadDataNotUpdated)
+{
+    struct Case {
+        const char* what;
+        std::int32_t coefficient;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"an updated coefficient", 4, "E-bupd.tsv line 2: writes names an updated coefficient"},
+        {"a coefficient never read", 3, "E-bupd.tsv line 2: writes names a coefficient never read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m_, err);
+        ASSERT_OK(err);
+        m_.updates[0].writes = {c.coefficient};
+        deriveAll(m_, d_, err);
+        ASSERT_OK(err);
+        const int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
+        map_.clear();
+        writeStatementHead(u, m_, d_, "", map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
+        if (!err.isError()) writeSimulationPhases(u, m_, d_, map_, err);
+        harray::testing::closeUnit(u);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
 TEST_F(WriterTest, ExtrapolationOfAnElementSelectedRead)
 {
     const std::vector<std::byte> bytes = writeSimulation("toy-sim", [](Manifest& m) {
