@@ -129,6 +129,7 @@ CountLists expectedCounts(const Manifest& m, const Derived& d)
         ++ordinal;
         add(out, {"BUPD", u.driver, "tk", ig, ordinal});
         add(out, {"BUPD", u.driver, "ud", ig, ordinal});
+        for (std::size_t k = 0; k < u.writes.size(); ++k) add(out, {"BUPD", u.driver, "uw", ig, ordinal});
         if (u.rangeChecked) add(out, {"BUPD", u.driver, "cv", ig, ordinal});
     }
     // "BUDX": a block per data file and one for the extra data, each with
@@ -413,7 +414,7 @@ public:
             linear::pqcsm2(cx, "pq", false, unit_, ' ', 0, 0, true, {}, false, false, 0, err);
             return succeeded(err, why);
         }
-        if (u.phase == "BUPD" && u.kind == "ud") {
+        if (u.phase == "BUPD" && (u.kind == "ud" || u.kind == "uw")) {
             long long ig = 0;
             if (!parseInt(u.what, ig)) {
                 why = "no statement " + u.what;

@@ -394,6 +394,7 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
             !integer(t, r, "ig", 1, 100000000, u.ig, err) || !integer(t, r, "line", 1, 100000000, u.igLine, err) ||
             !letter(t, r, "kind", "pc", u.kind, err) || !intList(t, r, "variables", u.variables, err) ||
             !within(t, r, "variable", u.variables, nvc, err) || !yesNo(t, r, "range", u.rangeChecked, err) ||
+            !optionalList(t, r, "writes", u.writes, err) || !within(t, r, "coefficient", u.writes, ncs, err) ||
             !source(t, r, u.src, err))
             return kTrace.trace();
         u.driver = field(t, r, "driver");

@@ -214,6 +214,10 @@ struct UpdateRow {
     char kind = 'p';                    // 'p' product update, 'c' change update
     std::vector<std::int32_t> variables;   // read by its change formula
     bool rangeChecked = false;          // the driver tests the updated values
+    // Coefficients that are not updated but are read from a file that has
+    // an updated version: their update-mode writes follow this statement's
+    // own, so that the updated file holds every header of the original.
+    std::vector<std::int32_t> writes;
     Source src;
 };
 

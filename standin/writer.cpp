@@ -707,21 +707,33 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
         e.what = std::to_string(u.ig);
         writeRoutineGroup(unit, StatementKind::Formula, u.coefficient, {u.coefficient}, e, map, err);
         if (kTrace.failed(err)) return;
-        const DataTransfer* read = readOf(d, u.coefficient);
-        if (read == nullptr)
-            return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) + ": update of a coefficient never read",
-                               err);
-        // A write in update mode is a write: the reader takes its long-name
-        // record too (empty: the long name is the read's).
-        tables::WriteKindRecord head;
-        head.kind = "wr";
-        head.statement = u.ig;
-        const tables::WriteObjectRecord arg = updateModeRecordOf(m, d, *read);
-        tables::LongNameRecord name;
-        name.length = 0;
-        name.text.clear();
-        e.kind = "ud";
-        if (!out.record(head, e) || !out.record(arg, e) || !out.record(name, e)) return kTrace.trace();
+        // The statement's own update-mode write, then those of the
+        // coefficients the row names that are read but never updated.
+        std::vector<std::int32_t> written{u.coefficient};
+        written.insert(written.end(), u.writes.begin(), u.writes.end());
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const DataTransfer* read = readOf(d, written[k]);
+            if (read == nullptr)
+                return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) +
+                                       (k == 0 ? ": update of a coefficient never read"
+                                               : ": writes names a coefficient never read"),
+                                   err);
+            if (k > 0 && updatedByUpdate(m, written[k])[0] == 'y')
+                return kTrace.fail("E-bupd.tsv line " + std::to_string(u.line) +
+                                       ": writes names an updated coefficient",
+                                   err);
+            // A write in update mode is a write: the reader takes its
+            // long-name record too (empty: the long name is the read's).
+            tables::WriteKindRecord head;
+            head.kind = "wr";
+            head.statement = u.ig;
+            const tables::WriteObjectRecord arg = updateModeRecordOf(m, d, *read);
+            tables::LongNameRecord name;
+            name.length = 0;
+            name.text.clear();
+            e.kind = k == 0 ? "ud" : "uw";
+            if (!out.record(head, e) || !out.record(arg, e) || !out.record(name, e)) return kTrace.trace();
+        }
         if (u.rangeChecked) {
             const CoefficientRow& c = m.coefficients[static_cast<std::size_t>(u.coefficient - 1)];
             tables::RangeRestrictionRecord rec;
@@ -787,7 +799,10 @@ void writeSimulationPhases(int unit, const Manifest& m, const Derived& d, Record
             }
         }
         tables::UpdateFileEndRecord end;
-        end.action = 'k';
+        // "d": the per-calculation files are work files, deleted at the end
+        // of the run unless the run's own setting keeps them ("k" would
+        // keep them whatever the user asked for).
+        end.action = 'd';
         e.kind = "ef";
         e.what = std::to_string(b.file);
         if (!out.type("ef", e) || !out.record(end, e)) return kTrace.trace();

@@ -851,6 +851,21 @@ TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
     EXPECT_EQ(uv.readFlag, 'y');
     EXPECT_EQ(uv.readNumber, 1);
 
+    // PRICE is read from the same file but never updated: its update-mode
+    // write follows VOM's, so that the per-calculation files hold it too.
+    const auto price = records("BUPD", "uw", "11");
+    ASSERT_EQ(price.size(), 3u);
+    ASSERT_TRUE(tables::decodeRecord(price[0], head));
+    EXPECT_EQ(head.statement, 11);
+    const tables::WriteObjectRecord up = object(price[1]);
+    EXPECT_EQ(up.object, 2);
+    EXPECT_EQ(up.updateMode, 1);
+    EXPECT_EQ(up.csiufm, 'n');
+    EXPECT_EQ(up.fileForm, 'h');
+    EXPECT_EQ(up.file, 1);
+    EXPECT_EQ(up.header, "PRIC");
+    EXPECT_EQ(up.readNumber, 2);
+
     // "BUDX": the data file's block (VOM checked, then PRICE), the
     // extra-data block with STK under its HDUPD and INREAD "n", "dn" last.
     std::vector<std::string> actions;
@@ -870,6 +885,37 @@ TEST_F(WriterTest, ReadBackAndUpdateModeWritesOfFormulaInitialData)
 
 // A read of part of a coefficient is listed in "BUDX" with the index
 // record the extrapolation reads after the long name.
+// A further update-mode write must name data that are read and never
+// updated: anything else would write a header twice or one never read.
+TEST_F(WriterTest, FurtherUpdateModeWritesNameReadDataNotUpdated)
+{
+    struct Case {
+        const char* what;
+        std::int32_t coefficient;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"an updated coefficient", 4, "E-bupd.tsv line 2: writes names an updated coefficient"},
+        {"a coefficient never read", 3, "E-bupd.tsv line 2: writes names a coefficient never read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrMsg err;
+        loadManifest(std::string(ZV_MANIFEST_DIR) + "/toy-sim", m_, err);
+        ASSERT_OK(err);
+        m_.updates[0].writes = {c.coefficient};
+        deriveAll(m_, d_, err);
+        ASSERT_OK(err);
+        const int u = harray::testing::openUnit(tempPath("toy.axs"), true, false);
+        map_.clear();
+        writeStatementHead(u, m_, d_, "", map_, err);
+        if (!err.isError()) writeStatementRecords(u, m_, d_, map_, err);
+        if (!err.isError()) writeSimulationPhases(u, m_, d_, map_, err);
+        harray::testing::closeUnit(u);
+        EXPECT_TRUE(err.startsWith(c.expected)) << err.trimmed();
+    }
+}
+
 TEST_F(WriterTest, ExtrapolationOfAnElementSelectedRead)
 {
     const std::vector<std::byte> bytes = writeSimulation("toy-sim", [](Manifest& m) {

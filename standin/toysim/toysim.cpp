@@ -272,10 +272,13 @@ void updateModeWrite(const driver::UpdateArguments& a, int unit, ErrMsg& err)
 
 // An update statement of a percentage-change product: the change
 // VOM * p / 100 into the update array, turned into the new value by the
-// method's rule (pquda), then its update-mode write.
+// method's rule (pquda), then its update-mode write and the `further`
+// update-mode writes that follow it: those of coefficients read from an
+// updated file but never updated themselves (PRICE), without which the
+// per-calculation updated files would lack their headers.
 template <Toy T>
 void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std::int32_t coefficient,
-                     std::int32_t variable, bool rangeChecked, driver::UpdateArguments& out, ErrMsg& err)
+                     std::int32_t variable, int further, bool rangeChecked, driver::UpdateArguments& out, ErrMsg& err)
 {
     const RoutineTrace kTrace{tag};
     const Statement statement{"UPDRV"};
@@ -315,8 +318,10 @@ void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std
     results::pquda(call, err);
     if (kTrace.failed(err)) return;
 
-    updateModeWrite(a, unit, err);
-    if (kTrace.failed(err)) return;
+    for (int k = 0; k <= further; ++k) {
+        updateModeWrite(a, unit, err);
+        if (kTrace.failed(err)) return;
+    }
     if (!rangeChecked) return;
 
     // VOM >= 0 on the updated values.
@@ -335,9 +340,10 @@ template <Toy T>
 void updrv(driver::UpdateArguments& a, ErrMsg& err)
 {
     const RoutineTrace kTrace{"UPDRV"};
-    updateByProduct<T>(a, "UP_VOM", csno::kVom, vcno::kPx, true, a, err);
+    // PRICE's update-mode write follows VOM's: both come from BASEDATA.
+    updateByProduct<T>(a, "UP_VOM", csno::kVom, vcno::kPx, 1, true, a, err);
     if (kTrace.failed(err)) return;
-    updateByProduct<T>(a, "UP_STK", csno::kStk, vcno::kPy, false, a, err);
+    updateByProduct<T>(a, "UP_STK", csno::kStk, vcno::kPy, 0, false, a, err);
     if (kTrace.failed(err)) return;
 }
 

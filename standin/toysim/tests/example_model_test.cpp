@@ -35,9 +35,7 @@ std::string contents(const std::string& path)
 
 class ToyExample : public services::testing::RunFixture {};
 
-// Disabled until the simulating main program carries the example to its
-// Solution file: enable with the pass body's last stretch.
-TEST_F(ToyExample, DISABLED_RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
+TEST_F(ToyExample, RunsAsTheScriptRunsItAndItsResultsAreTheHandComputedOnes)
 {
     std::set<std::string> inputs;
     for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) {
@@ -102,7 +100,9 @@ TEST_F(ToyExample, DISABLED_RunsAsTheScriptRunsItAndItsResultsAreTheHandComputed
             EXPECT_EQ(contents(e.path().string()), contents(std::string(ZV_TOYSIM_EXAMPLE) + "/" + name)) << name;
             continue;
         }
-        const std::set<std::string> results = {"toysim.log", "toysim.sl4", "toysim.slc", "basedata-upd.har"};
+        // The Command file asks for the updated terminal data (STK's) too.
+        const std::set<std::string> results = {"toysim.log", "toysim.sl4", "toysim.slc", "basedata-upd.har",
+                                               "toysim-term.txt"};
         EXPECT_TRUE(results.count(name) || name.starts_with(".")) << "left behind: " << name;
     }
 }

@@ -113,21 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     ZV_TOY_PREFIX, ToySimulation,
     ::testing::Values(Case{"Johansen", {Method::johansen, {1}}, {"method = johansen ;"}},
                       Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}},
-                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}}),
+                      Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}},
+                      Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
+                      Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Disabled until these runs get to their ends: the extrapolated update
-// does not find the not-updated PRICE on the per-calculation files and two
-// subintervals stop with "E-Subinterval/steps problem".
+// Disabled until a run of two subintervals gets to its end: it stops with
+// "E-Subinterval/steps problem".
 class ToySimulationPending : public ToySimulation {};
 
 TEST_P(ToySimulationPending, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
 
 INSTANTIATE_TEST_SUITE_P(
     ZV_TOY_PREFIX, ToySimulationPending,
-    ::testing::Values(Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
-                      Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}},
-                      Case{"TwoSubintervals", {Method::euler, {2}, 2},
+    ::testing::Values(Case{"TwoSubintervals", {Method::euler, {2}, 2},
                            {"method = euler ;", "steps = 2 ;", "subintervals = 2 ;"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
