@@ -106,7 +106,8 @@ protected:
     }
 };
 
-// One multi-step calculation of Johansen's, Euler's or the midpoint method.
+// Johansen's, Euler's, the midpoint and Gragg's methods, extrapolated or
+// not, in one subinterval or two.
 TEST_P(ToySimulation, ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,19 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Euler4", {Method::euler, {4}}, {"method = euler ;", "steps = 4 ;"}},
                       Case{"Midpoint4", {Method::midpoint, {4}}, {"method = midpoint ;", "steps = 4 ;"}},
                       Case{"Euler246", {Method::euler, {2, 4, 6}}, {"method = euler ;", "steps = 2 4 6 ;"}},
-                      Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Disabled until a run of two subintervals gets to its end: it stops with
-// "E-Subinterval/steps problem".
-class ToySimulationPending : public ToySimulation {};
-
-TEST_P(ToySimulationPending, DISABLED_ResultsAndUpdatedDataAreTheHandComputedOnes) { expectHandComputed(); }
-
-INSTANTIATE_TEST_SUITE_P(
-    ZV_TOY_PREFIX, ToySimulationPending,
-    ::testing::Values(Case{"TwoSubintervals", {Method::euler, {2}, 2},
-                           {"method = euler ;", "steps = 2 ;", "subintervals = 2 ;"}}),
+                      Case{"Gragg246", {Method::gragg, {2, 4, 6}}, {"method = gragg ;", "steps = 2 4 6 ;"}},
+                      // Several subintervals need several calculations: the
+                      // second starts from the first's extrapolated data.
+                      Case{"TwoSubintervals", {Method::euler, {2, 4, 6}, 2},
+                           {"method = euler ;", "steps = 2 4 6 ;", "subintervals = 2 ;"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if ZV_TOY_SIMU
