@@ -51,6 +51,23 @@ protected:
         ASSERT_OK(err);
         reopen();
     }
+    // Replaces the fixture's file by a direct-access work file of 40 reals
+    // a record on a unit of its own.
+    void openDirectWorkFile()
+    {
+        testing::closeUnit(unit_);
+        unit_ = 0;
+        ErrMsg err;
+        services::zvunit("new", unit_, err);
+        ASSERT_OK(err);
+        services::OpenRequest request;
+        request.path = tempPath("work.dir");
+        request.access = services::FileAccess::Direct;
+        request.status = services::FileStatus::Replace;
+        request.recl = 4 * 40;
+        services::IoStatus st;
+        ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
+    }
 };
 
 // Full storage in one, several and many blocks, and the empty array: the
@@ -294,17 +311,8 @@ TEST_F(RealRead, MappedReaderPlacesThroughMaps)
 
 TEST_F(RealRead, DirectAccessWorkFile)
 {
-    testing::closeUnit(unit_);
-    unit_ = 0;
+    ASSERT_NO_FATAL_FAILURE(openDirectWorkFile());
     services::ErrMsg err;
-    services::zvunit("new", unit_, err);
-    services::OpenRequest request;
-    request.path = tempPath("work.dir");
-    request.access = services::FileAccess::Direct;
-    request.status = services::FileStatus::Replace;
-    request.recl = 4 * 40;
-    services::IoStatus st;
-    ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
     const std::vector<float> v = ramp(60);
     wr7rm(unit_, "dir", " ", 3, block(v, {6, 10, 1, 1, 1, 1, 1}), 40, err);
     ASSERT_OK(err);
@@ -324,17 +332,8 @@ TEST_F(RealRead, DirectAccessWorkFile)
 // the first fits one record or is cut into chunks.
 TEST_F(RealRead, DirectAccessArraysPlacedBackToBack)
 {
-    testing::closeUnit(unit_);
-    unit_ = 0;
+    ASSERT_NO_FATAL_FAILURE(openDirectWorkFile());
     services::ErrMsg err;
-    services::zvunit("new", unit_, err);
-    services::OpenRequest request;
-    request.path = tempPath("work.dir");
-    request.access = services::FileAccess::Direct;
-    request.status = services::FileStatus::Replace;
-    request.recl = 4 * 40;
-    services::IoStatus st;
-    ASSERT_TRUE(services::openUnit(unit_, request, st)) << st.message;
     const Sizes7 small{3, 2, 1, 1, 1, 1, 1}, large{6, 10, 1, 1, 1, 1, 1};
     EXPECT_EQ(wr7rmDirectRecords(small, 40), 2);
     EXPECT_GT(wr7rmDirectRecords(large, 40), 2);
