@@ -148,3 +148,61 @@ TEST_F(ToyStaleRun, PassesReadingStaleStockMissTheHandComputedValues)
 #endif
 
 }  // namespace
+
+#if !ZV_TOY_SIMU
+// The run loops' road on the toy, stage by stage: the passes each
+// calculation makes (the preliminary pass 0, the steps, the take-results
+// or extrapolation iteration) as the transition log records them at the
+// pass entries.
+struct RoadCase {
+    const char* name;
+    std::vector<std::string> commands;
+    std::vector<std::string> passEntries;   // "kmstsl pass counter isextp" at each pass entry
+    driver::NormalEntry end = driver::NormalEntry::whole;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyRoad : public ToyRun, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(ToyRoad, PassEntriesAreTheMethodsOwn)
+{
+    std::vector<driver::Transition> log;
+    driver::observeTransitions(&log);
+    const int code = runToy(toysim::descriptor(kToy), GetParam().commands);
+    driver::observeTransitions(nullptr);
+    ASSERT_EQ(code, 0) << terminalText();
+    std::vector<std::string> entries;
+    for (const driver::Transition& t : log)
+        if (t.stage == driver::Stage::passEntry)
+            entries.push_back(std::to_string(t.kmstsl) + " " + std::to_string(t.passNumber) + " " +
+                              std::to_string(t.passCounter) + " " + std::to_string(t.isextp));
+    EXPECT_EQ(entries, GetParam().passEntries);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().stage, driver::Stage::normalEnd);
+    EXPECT_EQ(log.back().normalEntry, GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ToyRoad,
+    // The position is the one the pass entry is given, before it advances
+    // the pass: "1 -1 ..." enters the preliminary pass 0, "1 0 ..." pass 1.
+    ::testing::Values(
+        // The preliminary pass, passes 1 to 4, then the take-results pass.
+        RoadCase{"Euler4",
+                 {"method = euler ;", "steps = 4 ;"},
+                 {"1 -1 -1 0", "1 0 0 0", "1 1 1 0", "1 2 2 0", "1 3 3 0", "2 0 0 0"}},
+        // Gragg's two steps take three passes.
+        RoadCase{"Gragg2",
+                 {"method = gragg ;", "steps = 2 ;"},
+                 {"1 -1 -1 0", "1 0 0 0", "1 1 1 0", "1 2 2 0", "2 0 0 0"}},
+        // Three calculations: four iterations, the fourth the extrapolation.
+        RoadCase{"Euler246",
+                 {"method = euler ;", "steps = 2 4 6 ;"},
+                 {"1 -1 -1 0", "1 0 0 0", "1 1 1 0", "2 0 0 0", "2 1 1 0", "2 2 2 0", "2 3 3 0", "3 0 0 0", "3 1 1 0",
+                  "3 2 2 0", "3 3 3 0", "3 4 4 0", "3 5 5 0", "4 0 0 1"}},
+        // No simulation: the preliminary pass and pass 1, then the normal
+        // end from its totals (step 7).
+        RoadCase{"NoSimulation", {"simulation = no ;"}, {"1 -1 -1 0", "1 0 0 0"}, driver::NormalEntry::fromTotals}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
