@@ -41,12 +41,6 @@ std::vector<std::string> letters(const tables::FArray<char>& a, std::int32_t n)
     return out;
 }
 
-template <class T>
-std::span<const T> all(const tables::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The list of the cumulatively-retained endogenous components, from the
 // condensation work file.
 [[nodiscard]] bool readRetainedList(std::vector<std::int32_t>& counts, std::vector<std::int32_t>& list, ErrMsg& err)
@@ -71,7 +65,7 @@ std::span<const T> all(const tables::FArray<T>& a)
         return false;
     }
     std::int32_t length = 0;
-    rptrd(unit, "CMND", "ha", m.numbvc, all(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts, length, list,
+    rptrd(unit, "CMND", "ha", m.numbvc, whole(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts, length, list,
           "TCNLST", err);
     if (err.isError()) {
         ErrMsg ignored;
@@ -104,7 +98,7 @@ std::span<const T> all(const tables::FArray<T>& a)
         return false;
     }
     std::int32_t walked = 0, flagged = 0;
-    tables::upperServices().sbset(m.numbvc, all(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts,
+    tables::upperServices().sbset(m.numbvc, whole(m.bvcncp).first(static_cast<std::size_t>(m.numbvc)), counts,
                   std::span<const std::int32_t>(list).first(static_cast<std::size_t>(std::max(0, h.tcnlst))), flags,
                   walked, flagged, err);
     if (kTrace.failed(err)) return false;
@@ -194,12 +188,12 @@ void wrlsl4(int unit, std::string_view writeType, std::string_view which, ErrMsg
             if (kTrace.failed(err)) return;
         }
         if (everything || w == "b") {
-            harray::putrv(unit, "LEVB", all(h.prelev), 1, h.tlval, 1,
+            harray::putrv(unit, "LEVB", whole(h.prelev), 1, h.tlval, 1,
                           fitted("Pre-sim levels results for all levels variables (cond+backs, inc exog)", 70), err);
             if (kTrace.failed(err)) return;
         }
         if (everything || w == "a") {
-            harray::putrv(unit, "LEVA", all(h.pstlev), 1, h.tlval, 1,
+            harray::putrv(unit, "LEVA", whole(h.pstlev), 1, h.tlval, 1,
                           fitted("Post-sim levels results for all levels variables (cond+backs, inc exog)", 70), err);
             if (kTrace.failed(err)) return;
         }
@@ -231,7 +225,7 @@ void wrlsl4(int unit, std::string_view writeType, std::string_view which, ErrMsg
         if (!v.wanted) continue;
         writeHeaderRecord(unit, v.header, err);
         if (kTrace.failed(err)) return;
-        harray::wr1r1b(unit, all(v.values), 1, v.count, limitR, "    ", err);
+        harray::wr1r1b(unit, whole(v.values), 1, v.count, limitR, "    ", err);
         if (kTrace.failed(err)) return;
     }
     if (everything && !writeRetainedLevels(unit, err)) return;

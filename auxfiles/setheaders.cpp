@@ -27,12 +27,6 @@ using services::RoutineTrace;
 
 namespace {
 
-template <class T>
-std::span<const T> whole(const FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The writers' common start: the write type, the record limits, and the
 // post-simulation filter (sets marked "y" left out when both switches are on).
 struct SetWriter {
@@ -524,12 +518,12 @@ void pqrtb1(int unit, std::int32_t fileSets, std::int32_t fileMappings, std::int
     if (kTrace.failed(err)) return;
     if (sets != fileSets || subsets != t.numss) return kTrace.internal("E-NMSTF/NUMSSF problem", err);
     auto ints = [&](std::string_view header, FArray<std::int32_t>& a, std::int32_t declared, std::int32_t n) {
-        harray::getimc(unit, header, std::span<std::int32_t>(a.data(), static_cast<std::size_t>(a.size())), declared, 1,
+        harray::getimc(unit, header, whole(a), declared, 1,
                        n, 1, longName, err);
         return !kTrace.failed(err);
     };
     auto strings = [&](std::string_view header, FArray<std::string>& a, std::int32_t length, std::int32_t n) {
-        harray::getcvc(unit, header, std::span<std::string>(a.data(), static_cast<std::size_t>(a.size())), length, 1, n,
+        harray::getcvc(unit, header, whole(a), length, 1, n,
                        length, longName, err);
         return !kTrace.failed(err);
     };

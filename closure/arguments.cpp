@@ -29,12 +29,6 @@ namespace {
 
 std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 constexpr RoutineTrace kClas{"CLAS"};
 
 // An argument-list marker may stand this far into the text.

@@ -20,12 +20,6 @@ using services::RoutineTrace;
 
 namespace {
 
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
 // The room of an output text, filled from the left.

@@ -73,7 +73,6 @@ services::ComponentNamer runVariableNamer()
 {
     return [](int variable, std::int64_t component, std::string& text, ErrMsg& err) {
         const tables::Hsinc1& t1 = tables::hsinc1();
-        const auto whole = [](const auto& a) { return std::span(a.data(), static_cast<std::size_t>(a.size())); };
         const ObjectTables variables{t1.numvc, whole(t1.vcnam), whole(t1.vcnind), whole(t1.vcstn)};
         if (component < 1 || component > std::numeric_limits<std::int32_t>::max())
             return services::RoutineTrace{"ZVCTA2"}.internal("E-Argument out of range", err);

@@ -211,7 +211,7 @@ void runDriver(const DriverTable& driver, CoefficientStorage& storage, PassArgum
             pass.minimumSubintervalLength = args.minimumSubintervalLength;
             pass.action = args.subintervalMode;
             auto& a = storage.real(row.number);
-            statements::pqpcuv(pass, unit, std::span<const float>(a.data(), static_cast<std::size_t>(a.size())),
+            statements::pqpcuv(pass, unit, services::whole(a),
                                args.rangeSwitch, args.subintervalAccepted, err);
             break;
         }

@@ -192,24 +192,11 @@ Stage notAvailable(std::string_view what, Failure& failure, ErrMsg& err)
     return Stage::errorExit;
 }
 
-// The whole of an array, for the callees that take spans.
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // A storage procedure of the program, when it has one.
 [[nodiscard]] bool hook(void (*procedure)(ErrMsg&), Failure& failure, ErrMsg& err)
 {
     if (procedure != nullptr) procedure(err);
     return !calleeFailed(err, failure);
-}
-
-template <class T>
-std::span<T> all(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
 }
 
 // The first n entries of an array (all of them when it is shorter).
@@ -1076,7 +1063,7 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
     auto& m5 = tables::hsinc5();
     // 7 (before 6, whose counts it gives): the components of the variables.
     if (run.simulates) {
-        tables::pqobsz(m1.numvc, all(m1.vcnind), all(m1.vcstn), all(m1.vcpgch), "Variable", all(m1.ncp), err);
+        tables::pqobsz(m1.numvc, whole(m1.vcnind), whole(m1.vcstn), whole(m1.vcpgch), "Variable", whole(m1.ncp), err);
         if (calleeFailed(err, failure)) return;
     }
     // 6.
@@ -1096,8 +1083,8 @@ void solutionSizes(MainRun& run, SolutionSizes& out, Failure& failure, ErrMsg& e
     run.sizedColumns = m5.tbcol;
     // 8.
     if (m1.pgdsim) {
-        closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, all(m1.bvcnam),
-                       all(m1.bvcncp), err);
+        closure::pqcvc('b', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numbvc, whole(m1.bvcnam),
+                       whole(m1.bvcncp), err);
         if (calleeFailed(err, failure)) return;
     }
     // 9.
@@ -1714,7 +1701,7 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
             copy.nsubto = m5.nsubto;
             copy.automaticAccuracy = blocks::pqrcw1().automaticAccuracy != 0;
             copy.subinterval = ksint;
-            results::pqceps(copy, all(m5.pndsol), err);
+            results::pqceps(copy, whole(m5.pndsol), err);
             if (calleeFailed(err, failure)) return Stage::errorExit;
         }
         if (!preliminary && (mt.isextp != 0 || takeResults)) {
@@ -1855,8 +1842,8 @@ namespace {
         closure::writeCondensationInformation(services::trimmed(run.general.condensationInfoFile), err);
         if (calleeFailed(err, failure)) return false;
     }
-    closure::pqcvc('c', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numcvc, all(m1.cvcnam),
-                   all(m1.cvcncp), err);
+    closure::pqcvc('c', m1.numvc, whole(m1.vcnam), whole(m1.ncp), whole(m1.vcstat), m1.numcvc, whole(m1.cvcnam),
+                   whole(m1.cvcncp), err);
     if (calleeFailed(err, failure)) return false;
     // The columns before each condensed variable, for the closure's map.
     if (m1.colbfc.size() > 0) {
@@ -1891,16 +1878,16 @@ namespace {
     }
     const closure::CondensedSystem system = runCondensedSystem();
     auto& lengths = blocks::closureListLengths();
-    closure::ClosureLists lists{all(m5.sbset1), all(m1.excmp), all(m1.endcmp), all(m5.exlst), all(m5.endlst),
+    closure::ClosureLists lists{whole(m5.sbset1), whole(m1.excmp), whole(m1.endcmp), whole(m5.exlst), whole(m5.endlst),
                                 lengths.texlst, lengths.tndlst};
     closure::ClosureDriver d;
     d.preparation = {m1.numvc,        whole(m1.vcstat), whole(m1.vcnind), whole(m1.vcstn), m1.numcs,
-                     whole(m1.csnam), whole(m1.csdif),  m1.numcvc,        m1.numbvc,       all(m1.cvcnin),
-                     all(m1.cvcstn),  all(m1.cvclvn),   all(m1.bvclvn)};
+                     whole(m1.csnam), whole(m1.csdif),  m1.numcvc,        m1.numbvc,       whole(m1.cvcnin),
+                     whole(m1.cvcstn),  whole(m1.cvclvn),   whole(m1.bvclvn)};
     const auto& cp = tables::hscomp();
     d.start = {m1.numvc,     whole(m1.vcnam), whole(m1.vcstat), m1.numcvc,       whole(m1.cvcnam),
-               whole(m1.cvcncp), all(m1.excmp), all(m1.endcmp),  m5.mmncol,       0,
-               all(m5.sbset1), run.commandFile != 0, {cp.numcp, whole(cp.cpint)}};
+               whole(m1.cvcncp), whole(m1.excmp), whole(m1.endcmp),  m5.mmncol,       0,
+               whole(m5.sbset1), run.commandFile != 0, {cp.numcp, whole(cp.cpint)}};
     d.run.system = &system;
     d.run.closure = &lists;
     d.run.ncol = m1.totcol;
@@ -1938,7 +1925,7 @@ namespace {
     auto& pf = blocks::pqpf1();
     const closure::CondensedSystem system = runCondensedSystem();
     const auto& lengths = blocks::closureListLengths();
-    closure::ShockResult result{all(m1.shcomp), all(m5.shlst), 0, all(m5.shock), 0};
+    closure::ShockResult result{whole(m1.shcomp), whole(m5.shlst), 0, whole(m5.shock), 0};
     closure::ShockDriver d;
     d.swkUnit = blocks::pqun1()(11);
     d.shockFileUnit = blocks::pqun1()(15);
@@ -1970,8 +1957,8 @@ namespace {
     d.endogenous = {whole(m1.endcmp), lengths.tndlst, leading(m5.endlst, lengths.tndlst)};
     d.result = &result;
     d.mmcomp = std::max(1, m5.mmcomp);
-    d.cpxnap = all(m5.cpxnap);
-    d.cpshap = all(m5.cpshap);
+    d.cpxnap = whole(m5.cpxnap);
+    d.cpshap = whole(m5.cpshap);
     closure::pqshk(d, err);
     run.tshlst = result.listLength;
     run.tshock = result.total;
@@ -2124,10 +2111,10 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
             std::int32_t size = 0;
             tables::pqcvsiz("cs", cs, size, err);
             if (!err.isError()) tables::pqincp(size, m4.drcmem, "DRCMEM", err);
-            if (!err.isError()) modelaccess::ssctri(cs, all(m4.rcmem), all(m4.icmem), err);
+            if (!err.isError()) modelaccess::ssctri(cs, whole(m4.rcmem), whole(m4.icmem), err);
             if (calleeFailed(err, failure)) return false;
         }
-        results::pqorlv('1', v, table, all(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        results::pqorlv('1', v, table, whole(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
         if (calleeFailed(err, failure)) return false;
     }
     return true;
@@ -2370,7 +2357,7 @@ void passShocks(MainRun& run, ErrMsg& err)
     t.modelVariables = m1.numvc;
     t.status = whole(m1.vcstat);
     closure::PassShockArrays a;
-    a.shock = all(m5.shock);
+    a.shock = whole(m5.shock);
     a.shenv = &m5.shenv;
     a.xshock = &m5.xshock;
     a.xshoc2 = &m5.xshoc2;
@@ -2381,8 +2368,8 @@ void passShocks(MainRun& run, ErrMsg& err)
     a.smnd = &m1.smnd;
     a.subtotals = m5.nsubto;
     a.subtotalUnit = blocks::pqun1()(27);
-    a.subtotalCounts = all(m1.sbcomp);
-    a.subtotalList = all(m5.sblist);
+    a.subtotalCounts = whole(m1.sbcomp);
+    a.subtotalList = whole(m5.sblist);
     closure::pqprs(rq, t, a, err);
     if (!err.isError()) mstsolOut(err);
 }
@@ -2869,7 +2856,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     if (run.pass.passCount == 1 && pf(6) == 1 && pf(1) == 1) {
         auto& m5 = tables::hsinc5();
         results::pqrlut(leading(m1.rdtxor, m1.numrd), leading(m1.rdfln, m1.numrd), leading(m1.rddrls, m1.numrd),
-                        all(m5.flrls), err);
+                        whole(m5.flrls), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 5.
@@ -3216,8 +3203,8 @@ void acceptSubinterval(MainRun& run, ErrMsg& err)
     at.end = run.fractions.end;
     multistep::AccuracySolution solution;
     solution.columns = m5.tbcol;
-    solution.current = all(m5.endsol);
-    solution.accepted = all(m5.pndsol);
+    solution.current = whole(m5.endsol);
+    solution.accepted = whole(m5.pndsol);
     multistep::pqacok(c, at, run.accuracyTests, solution, run.accuracyVerdict, err);
     run.failureTestsDone.aafllast = run.accuracyTests.lastUsed;
     run.fractions = {at.done, at.length, at.end};

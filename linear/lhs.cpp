@@ -27,11 +27,6 @@ using services::RoutineTrace;
 namespace {
 
 template <class T>
-std::span<T> whole(services::FArray<T>& a)
-{
-    return std::span<T>(a.data(), static_cast<std::size_t>(a.size()));
-}
-template <class T>
 std::span<T> whole(NzArray<T>& a)
 {
     return std::span<T>(a.data(), static_cast<std::size_t>(a.size()));

@@ -39,12 +39,6 @@ namespace {
 
 constexpr RoutineTrace kTrace{"PQEQB"};
 
-template <class T>
-std::span<T> whole(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The levels information of every variable, to the Solution file when the
 // run simulates, and of the condensed variables to the Equations file.
 void levelsInformation(const PqeqbInput& in, ErrMsg& err)

@@ -82,12 +82,6 @@ bool debug(int k) { return services::pqdebg()(k) != 0; }
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-template <class T>
-std::span<T> whole(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // Sorts the first nz entries into column order over n columns and gives
 // every entry its column number again (mc20a leaves zeros there).
 void columnOrder(std::int32_t n, std::int32_t nz)

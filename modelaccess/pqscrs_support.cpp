@@ -13,18 +13,6 @@ namespace modelaccess::pqscrs_detail {
 
 namespace {
 
-template <class T>
-std::span<T> whole(services::FArray<T>& a)
-{
-    return std::span<T>(a.data(), static_cast<std::size_t>(a.size()));
-}
-
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return std::span<const T>(a.data(), static_cast<std::size_t>(a.size()));
-}
-
 }  // namespace
 
 harray::SetNameTables setNames()

@@ -17,12 +17,6 @@ using namespace services;
 
 namespace {
 
-template <typename T>
-std::span<const T> whole(const FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 }  // namespace
 
 ComponentNamer resultComponentNamer(const ResultVariables& variables, const closure::SetTables& sets)

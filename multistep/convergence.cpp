@@ -19,12 +19,6 @@ using services::RoutineTrace;
 
 namespace {
 
-template <typename T>
-std::span<T> view(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The variable of the results list that owns a column, and the column's
 // component number within it.  Columns asked for in increasing order (as
 // the routines here walk them) are found in one walk of the list, however
@@ -87,13 +81,13 @@ private:
 ConvergenceStatistics runConvergenceStatistics()
 {
     tables::Hsinc5& h = tables::hsinc5();
-    return {h.tbcol, view(h.mvmaxc), view(h.mvmeac), view(h.mvmeap), view(h.mvsint), view(h.mvxtpc)};
+    return {h.tbcol, whole(h.mvmaxc), whole(h.mvmeac), whole(h.mvmeap), whole(h.mvsint), whole(h.mvxtpc)};
 }
 
 ResultsList runResultsList()
 {
     tables::Hsinc1& m = tables::hsinc1();
-    const std::span<std::int32_t> all = view(m.bvcncp);
+    const std::span<std::int32_t> all = whole(m.bvcncp);
     return {all.first(std::min(all.size(), static_cast<std::size_t>(std::max(0, m.numbvc))))};
 }
 

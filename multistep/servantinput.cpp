@@ -51,12 +51,6 @@ std::int32_t headerSize(int unit, std::string_view header, const RoutineTrace& t
     return total;
 }
 
-template <class T>
-std::span<T> whole(services::FArray<T>& a)
-{
-    return std::span<T>(a.data(), static_cast<std::size_t>(a.size()));
-}
-
 }  // namespace
 
 void pqrssl(ErrMsg& err)

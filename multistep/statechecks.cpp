@@ -44,17 +44,6 @@ using Action = CpAction;
 
 std::size_t at(std::int64_t oneBased) { return static_cast<std::size_t>(oneBased - 1); }
 
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-template <class T>
-std::span<T> wholeMutable(services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The condensed number of variable v: the variables up to and including it
 // that are in the condensed system.
 std::int32_t condensedNumber(std::int32_t v)
@@ -426,9 +415,9 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     auto& uc = tables::hsinc7();
     if (need > rc.drcmem || need > rc.rcmem.size()) return kTrace.failFalse("E-DRCMEM too small", err);
     if (need > uc.ducmem || need > uc.ucmem.size()) return kTrace.failFalse("E-DUCMEM too small", err);
-    const std::span<float> rcmem = wholeMutable(rc.rcmem);
-    const std::span<float> ucmem = wholeMutable(uc.ucmem);
-    const std::span<std::int32_t> icmem = wholeMutable(rc.icmem);
+    const std::span<float> rcmem = whole(rc.rcmem);
+    const std::span<float> ucmem = whole(uc.ucmem);
+    const std::span<std::int32_t> icmem = whole(rc.icmem);
     const bool current = action_ == Action::EndStep || action_ == Action::RepStates;
     const bool updated = action_ == Action::Acc || action_ == Action::EndStep;
     if (current) {
@@ -562,8 +551,8 @@ bool StateChecks::complementarity(std::int32_t i, std::int64_t& p, ErrMsg& err)
     call.tables.shcomp = rq_.lists->shcomp;
     call.tables.objects = closure::runCondensedVariables();
     call.tables.sets = closure::runSetTables();
-    call.shocks.bgset1 = wholeMutable(t5.bgset1);
-    call.shocks.sbset1 = wholeMutable(t5.sbset1);
+    call.shocks.bgset1 = whole(t5.bgset1);
+    call.shocks.sbset1 = whole(t5.sbset1);
     call.shocks.shock = rq_.shock;
     call.shocks.mmshk = rq_.mmshk;
     call.shocks.tshock = rq_.tshock;
@@ -743,10 +732,10 @@ void StateChecks::run(ErrMsg& err)
         const ClosureLists* l = rq_.lists;
         const std::span<const std::int32_t> ncp = whole(t1.cvcncp);
         closure::ssltc('x', 'n', l->excmp, l->exlst.first(static_cast<std::size_t>(l->texlst)), ncp, t1.totcol,
-                       t1.numcvc, wholeMutable(t5.bgset1), 1, err);
+                       t1.numcvc, whole(t5.bgset1), 1, err);
         if (!err.isError())
             closure::ssltc('y', 'n', l->shcomp, l->shlst.first(static_cast<std::size_t>(l->tshlst)), ncp, t1.totcol,
-                           t1.numcvc, wholeMutable(t5.sbset1), 1, err);
+                           t1.numcvc, whole(t5.sbset1), 1, err);
         if (kTrace.failed(err)) return;
     }
     // 4.

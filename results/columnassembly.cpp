@@ -25,17 +25,6 @@ namespace {
 constexpr RoutineTrace kTrace{"PQPBU"};
 constexpr std::string_view kLabel = "    ";
 
-template <class T>
-[[nodiscard]] std::span<T> whole(FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-template <class T>
-[[nodiscard]] std::span<const T> whole(const FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // Column c of a two- or three-dimensional array with first extent `rows`,
 // `n` entries.
 [[nodiscard]] std::span<float> columnOf(FArray<float>& a, std::int32_t c, std::int64_t n)

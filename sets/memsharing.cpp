@@ -70,12 +70,6 @@ std::span<float> mstsolVector(Hsinc5& h, std::int64_t j, std::int64_t k)
     return {h.mstsol.data() + ((k - 1) * d2 + (j - 1)) * d1, static_cast<std::size_t>(d1)};
 }
 
-template <class T>
-std::span<T> all(FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 [[nodiscard]] bool writeReals(int unit, std::span<const float> v, std::int32_t count, const Limits& l, const RoutineTrace& trace,
                 ErrMsg& err)
 {
@@ -121,7 +115,7 @@ std::span<T> all(FArray<T>& a)
     const std::int64_t want = static_cast<std::int64_t>(h.dmstsl) * h.tbcol * (h.mmsbt + 1);
     const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(want, h.mstsol.size()));
     if (count <= 0) return true;
-    services::zvtoar("t", 0, static_cast<std::int32_t>(h.mstsol.size()), all(h.mstsol), 1, count, 1, err);
+    services::zvtoar("t", 0, static_cast<std::int32_t>(h.mstsol.size()), whole(h.mstsol), 1, count, 1, err);
     return !trace.failed(err);
 }
 
@@ -208,8 +202,8 @@ void pqwdsol1(std::int32_t count, std::string_view method, ErrMsg& err)
     const bool gragg = isGraggOrMidpoint(method);
     Limits l;
     if (!limits(l, kTrace, err) || !rewind(w.sol1wkun, kTrace, err)) return;
-    if (!writeReals(w.sol1wkun, all(h.fulsol), count, l, kTrace, err)) return;
-    if (!writeReals(w.sol1wkun, all(h.cpmsol), count, l, kTrace, err)) return;
+    if (!writeReals(w.sol1wkun, whole(h.fulsol), count, l, kTrace, err)) return;
+    if (!writeReals(w.sol1wkun, whole(h.cpmsol), count, l, kTrace, err)) return;
     if (gragg)
         for (std::int32_t j = 1; j <= h.mmsbt + 1; ++j)
             if (!writeReals(w.sol1wkun, column(h.lstsol, j), count, l, kTrace, err)) return;
@@ -240,8 +234,8 @@ void pqarsol1(bool read, std::int32_t& count, std::string_view method, ErrMsg& e
     }
     if (!read) return;
     if (!rewind(w.sol1wkun, kTrace, err)) return;
-    if (!readReals(w.sol1wkun, all(h.fulsol), count, kTrace, err)) return;
-    if (!readReals(w.sol1wkun, all(h.cpmsol), count, kTrace, err)) return;
+    if (!readReals(w.sol1wkun, whole(h.fulsol), count, kTrace, err)) return;
+    if (!readReals(w.sol1wkun, whole(h.cpmsol), count, kTrace, err)) return;
     if (gragg)
         for (std::int32_t j = 1; j <= h.mmsbt + 1; ++j)
             if (!readReals(w.sol1wkun, column(h.lstsol, j), count, kTrace, err)) return;
@@ -258,8 +252,8 @@ void pqwmvk(ErrMsg& err)
     Limits l;
     if (!limits(l, kTrace, err) || !rewind(u, kTrace, err)) return;
     for (FArray<float>* a : {&h.mvmaxp, &h.mvmaxc, &h.mvmeap, &h.mvmeac})
-        if (!writeReals(u, all(*a), n, l, kTrace, err)) return;
-    if (!writeInts(u, all(h.mvsint), n, l, kTrace, err)) return;
+        if (!writeReals(u, whole(*a), n, l, kTrace, err)) return;
+    if (!writeInts(u, whole(h.mvsint), n, l, kTrace, err)) return;
     if (!writeLetters(u, h.mvxtpc, n, l, kTrace, err)) return;
 }
 
@@ -282,8 +276,8 @@ void pqrmvk(ErrMsg& err)
     if (!rewind(u, kTrace, err)) return;
     std::int32_t total = 0;
     for (FArray<float>* a : {&h.mvmaxp, &h.mvmaxc, &h.mvmeap, &h.mvmeac})
-        if (!readReals(u, all(*a), total, kTrace, err)) return;
-    if (!readInts(u, all(h.mvsint), total, kTrace, err)) return;
+        if (!readReals(u, whole(*a), total, kTrace, err)) return;
+    if (!readInts(u, whole(h.mvsint), total, kTrace, err)) return;
     if (!readLetters(u, h.mvxtpc, total, kTrace, err)) return;
     h.tnummv = total;
 }
@@ -308,7 +302,7 @@ void pqwfga(ErrMsg& err)
     Hsinc5& h = hsinc5();
     Limits l;
     if (!limits(l, kTrace, err) || !rewind(w.fgawkun, kTrace, err)) return;
-    harray::wr1c1(w.fgawkun, all(h.vnfga), 6, 1, h.tvnfga, l.chars, err);
+    harray::wr1c1(w.fgawkun, whole(h.vnfga), 6, 1, h.tvnfga, l.chars, err);
     if (kTrace.failed(err)) return;
 }
 
@@ -320,7 +314,7 @@ void pqrfga(ErrMsg& err)
     Hsinc5& h = hsinc5();
     if (!rewind(w.fgawkun, kTrace, err)) return;
     std::int32_t total = 0;
-    harray::rd1c1(w.fgawkun, all(h.vnfga), 6, 1, total, err);
+    harray::rd1c1(w.fgawkun, whole(h.vnfga), 6, 1, total, err);
     if (kTrace.failed(err)) return;
     h.tvnfga = total;
 }
@@ -351,18 +345,18 @@ void pqwdsimwk(std::int32_t ncol, bool write, ErrMsg& err)
     if (write && !rewind(u, kTrace, err)) return;
     if (write && h.tlval > 0)
         for (FArray<float>* a : {&h.prelev, &h.pstlev, &h.prelvi, &h.pstlvi})
-            if (!writeReals(u, all(*a), h.tlval, l, kTrace, err)) return;
+            if (!writeReals(u, whole(*a), h.tlval, l, kTrace, err)) return;
     tables::alllva(1, false, err);
     if (kTrace.failed(err)) return;
     if (write) {
-        if (!writeReals(u, all(h.endsol), h.tbcol, l, kTrace, err)) return;
-        if (!writeReals(u, all(h.pndsol), h.tbcol, l, kTrace, err)) return;
+        if (!writeReals(u, whole(h.endsol), h.tbcol, l, kTrace, err)) return;
+        if (!writeReals(u, whole(h.pndsol), h.tbcol, l, kTrace, err)) return;
     }
     tables::dallbnc(err);
     if (kTrace.failed(err)) return;
     if (write) {
-        if (!writeInts(u, all(h.lhsmap), ncol, l, kTrace, err)) return;
-        if (!writeReals(u, all(h.cpfsol), ncol, l, kTrace, err)) return;
+        if (!writeInts(u, whole(h.lhsmap), ncol, l, kTrace, err)) return;
+        if (!writeReals(u, whole(h.cpfsol), ncol, l, kTrace, err)) return;
         if (!writeLetters(u, h.cpxnap, ncol, l, kTrace, err)) return;
         if (!writeLetters(u, h.cpshap, ncol, l, kTrace, err)) return;
     }
@@ -383,7 +377,7 @@ void pqarsimwk(std::int32_t ncol, ErrMsg& err)
         bool same = true;
         for (FArray<float>* a : {&h.prelev, &h.pstlev, &h.prelvi, &h.pstlvi}) {
             std::int32_t n = 0;
-            if (!readReals(u, all(*a), n, kTrace, err)) return;
+            if (!readReals(u, whole(*a), n, kTrace, err)) return;
             same = same && n == h.tlval;
         }
         if (!same) return kTrace.internal("E-NHERE,TLVAL problem", err);
@@ -391,14 +385,14 @@ void pqarsimwk(std::int32_t ncol, ErrMsg& err)
     tables::allbnc(h.mbncol, err);
     if (kTrace.failed(err)) return;
     std::int32_t n1 = 0, n2 = 0;
-    if (!readReals(u, all(h.endsol), n1, kTrace, err)) return;
-    if (!readReals(u, all(h.pndsol), n2, kTrace, err)) return;
+    if (!readReals(u, whole(h.endsol), n1, kTrace, err)) return;
+    if (!readReals(u, whole(h.pndsol), n2, kTrace, err)) return;
     if (n1 != h.tbcol || n2 != h.tbcol) return kTrace.internal("E-NHERE,TBCOL problem", err);
     tables::allocColumnWork("PQARSIMWK", err);
     if (err.isError()) return;
     std::int32_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-    if (!readInts(u, all(h.lhsmap), c1, kTrace, err)) return;
-    if (!readReals(u, all(h.cpfsol), c2, kTrace, err)) return;
+    if (!readInts(u, whole(h.lhsmap), c1, kTrace, err)) return;
+    if (!readReals(u, whole(h.cpfsol), c2, kTrace, err)) return;
     if (!readLetters(u, h.cpxnap, c3, kTrace, err)) return;
     if (!readLetters(u, h.cpshap, c4, kTrace, err)) return;
     if (c1 != ncol || c2 != ncol || c3 != ncol || c4 != ncol)

@@ -518,8 +518,7 @@ void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
         return;
     }
     std::string longName(70, ' ');
-    auto all = [](auto& a) { return std::span(a.data(), static_cast<std::size_t>(a.size())); };
-    harray::getimc(unit, "NTSE", all(b.nTermsSetExp), numst, 1, numst, 1, longName, err);
+    harray::getimc(unit, "NTSE", whole(b.nTermsSetExp), numst, 1, numst, 1, longName, err);
     if (kPqrdsetexpinfo.failed(err)) return;
     std::int64_t total = 0;
     for (std::int32_t s = 1; s <= numst; ++s) total += b.nTermsSetExp(s);
@@ -527,9 +526,9 @@ void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
     const auto nterms = static_cast<std::int32_t>(total);
     tables::pqasetexparray(std::max(nterms, 1), err);
     if (kPqrdsetexpinfo.failed(err)) return;
-    harray::getimc(unit, "SXPA", all(b.setExpArray), std::max(nterms, 1), 1, nterms, 1, longName, err);
+    harray::getimc(unit, "SXPA", whole(b.setExpArray), std::max(nterms, 1), 1, nterms, 1, longName, err);
     if (kPqrdsetexpinfo.failed(err)) return;
-    harray::getimc(unit, "NSSG", all(b.numSetSingleton), numst, 1, numst, 1, longName, err);
+    harray::getimc(unit, "NSSG", whole(b.numSetSingleton), numst, 1, numst, 1, longName, err);
     if (kPqrdsetexpinfo.failed(err)) return;
     total = 0;
     for (std::int32_t s = 1; s <= numst; ++s) total += b.numSetSingleton(s);
@@ -537,7 +536,7 @@ void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
     const auto nsing = static_cast<std::int32_t>(total);
     tables::pqasetsingletonarray(std::max(nsing, 1), err);
     if (kPqrdsetexpinfo.failed(err)) return;
-    harray::getcvc(unit, "SSGA", all(b.setSingletonArray), static_cast<std::int32_t>(kNameLength), 1, nsing,
+    harray::getcvc(unit, "SSGA", whole(b.setSingletonArray), static_cast<std::int32_t>(kNameLength), 1, nsing,
                    static_cast<std::int32_t>(kNameLength), longName, err);
     if (kPqrdsetexpinfo.failed(err)) return;
 }
@@ -545,18 +544,17 @@ void pqrdsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
 void pqwrsetexpinfo(std::int32_t numst, int unit, ErrMsg& err)
 {
     const auto& b = blocks::pqbas1();
-    auto all = [](const auto& a) { return std::span(a.data(), static_cast<std::size_t>(a.size())); };
     const std::int64_t nterms = tables::setExpCodesBefore(numst + 1);
     const std::int64_t nsing = tables::setExpSingletonsBefore(numst + 1);
     if (nterms > b.dimSetExpArray || nsing > b.dimSetSingletonArray)
         return kPqwrsetexpinfo.internal("E-Set-expression counts exceed their arrays", err);
-    harray::putiv(unit, "NTSE", all(b.nTermsSetExp), 1, numst, 1, "NTermsSetExp", err);
+    harray::putiv(unit, "NTSE", whole(b.nTermsSetExp), 1, numst, 1, "NTermsSetExp", err);
     if (kPqwrsetexpinfo.failed(err)) return;
-    harray::putiv(unit, "SXPA", all(b.setExpArray), 1, static_cast<std::int32_t>(nterms), 1, "SetExpArray", err);
+    harray::putiv(unit, "SXPA", whole(b.setExpArray), 1, static_cast<std::int32_t>(nterms), 1, "SetExpArray", err);
     if (kPqwrsetexpinfo.failed(err)) return;
-    harray::putiv(unit, "NSSG", all(b.numSetSingleton), 1, numst, 1, "NumSetSingleton", err);
+    harray::putiv(unit, "NSSG", whole(b.numSetSingleton), 1, numst, 1, "NumSetSingleton", err);
     if (kPqwrsetexpinfo.failed(err)) return;
-    harray::putcv(unit, "SSGA", all(b.setSingletonArray), static_cast<std::int32_t>(kNameLength), 1,
+    harray::putcv(unit, "SSGA", whole(b.setSingletonArray), static_cast<std::int32_t>(kNameLength), 1,
                   static_cast<std::int32_t>(nsing), static_cast<std::int32_t>(kNameLength), "SetSingletonArray", err);
     if (kPqwrsetexpinfo.failed(err)) return;
 }

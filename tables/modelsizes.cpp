@@ -26,17 +26,6 @@ using services::RoutineTrace;
 
 namespace {
 
-template <class T>
-std::span<const T> all(const FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-template <class T>
-std::span<T> all(FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The bound of the guard: 1.01 times the largest integer, in single
 // precision (2,168,958,464 for 2147483647).
 double guardBound(std::int32_t maxInt) { return static_cast<double>(1.01f * static_cast<float>(maxInt)); }
@@ -119,7 +108,7 @@ void pqcvac(std::string_view type, std::int32_t number, bool byNumber, std::int3
     std::string objectName;
     auto fromPool = [&](const FArray<std::int32_t>& counts, const FArray<std::int32_t>& pool) -> bool {
         std::int64_t before = 0;
-        services::inttot(static_cast<std::int32_t>(counts.size()), number - 1, all(counts), before, err);
+        services::inttot(static_cast<std::int32_t>(counts.size()), number - 1, whole(counts), before, err);
         if (kTrace.failed(err)) return false;
         nind = counts(number);
         for (std::int32_t k = 0; k < nind && k < 7; ++k) sets[static_cast<std::size_t>(k)] = pool(before + 1 + k);
@@ -336,11 +325,11 @@ void pqpreq(ErrMsg& err)
     constexpr RoutineTrace kTrace{"PQPREQ"};
     Hsinc1& m = hsinc1();
     Hsinc5& r = hsinc5();
-    pqobsz(m.numvc, all(m.vcnind), all(m.vcstn), all(m.vcpgch), "Variable", all(m.ncp), err);
+    pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), whole(m.vcpgch), "Variable", whole(m.ncp), err);
     if (kTrace.failed(err)) return;
-    pqobsz(m.numeq, all(m.eqnind), all(m.eqstn), all(m.eqpgch), "Equation", all(m.neq), err);
+    pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn), whole(m.eqpgch), "Equation", whole(m.neq), err);
     if (kTrace.failed(err)) return;
-    upperServices().pqrcbf(m.numvc, all(m.ncp), all(m.vcstat), m.numeq, all(m.neq), all(m.eqstat), all(m.colbf), all(m.rowbf),
+    upperServices().pqrcbf(m.numvc, whole(m.ncp), whole(m.vcstat), m.numeq, whole(m.neq), whole(m.eqstat), whole(m.colbf), whole(m.rowbf),
            m.totcol, m.totrow, err);
     if (kTrace.failed(err)) return;
 

@@ -252,7 +252,7 @@ TEST_F(Checks, Summary)
 namespace closure {
 namespace {
 
-using testing::whole;
+using services::whole;
 
 // The explanation of an invalid closure on the toy model's pair: its
 // condensed variables and equations as the run's tables hold them.

@@ -40,7 +40,7 @@ namespace {
 using services::ErrMsg;
 using services::padded;
 using services::testing::Lines;
-using testing::whole;
+using services::whole;
 using V = std::vector<std::int32_t>;
 
 constexpr std::int64_t kColumns = 20;

@@ -28,12 +28,6 @@ using services::testing::Lines;
 using V = std::vector<std::int32_t>;
 using F = std::vector<float>;
 
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // Condensed variables over the kit's sets: vu(S3,S2) 6 [0], vx(S3) 3 [6],
 // v2(S2) 2 [9]; vu's levels are the coefficient UPD.
 class ShockCoefficient : public modelaccess::testing::ModelKitFixture {

@@ -22,7 +22,7 @@ namespace {
 
 using services::ErrMsg;
 using services::testing::Lines;
-using testing::whole;
+using services::whole;
 
 class ToyKitInfoFiles : public testing::ToyKitFixture {
 protected:

@@ -23,7 +23,7 @@ namespace {
 
 using services::ErrMsg;
 using services::testing::Lines;
-using testing::whole;
+using services::whole;
 
 class ToyKitLists : public testing::ToyKitFixture {
 protected:

@@ -30,7 +30,7 @@ using services::padded;
 using V = std::vector<std::int32_t>;
 using Texts = std::vector<std::string>;
 
-using testing::whole;
+using services::whole;
 
 // The suite's name for the loaded kit.
 class ToyKit : public testing::ToyKitFixture {};

@@ -95,10 +95,10 @@ TEST_F(ToyCpTest, MemoryNeedAndListRebuildOnTheToy)
     const auto& m = tables::hsinc1();
     const auto& t5 = tables::hsinc5();
     const multistep::CoefficientSizes sizes{t5.numst,
-                                            closure::testing::whole(t5.ssz),
+                                            services::whole(t5.ssz),
                                             m.numcs,
-                                            closure::testing::whole(m.csnind),
-                                            closure::testing::whole(m.csstn),
+                                            services::whole(m.csnind),
+                                            services::whole(m.csstn),
                                             m.numvc};
     std::int32_t need = 0;
     ErrMsg err;

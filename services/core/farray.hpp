@@ -127,4 +127,16 @@ private:
     bool allocated_ = false;
 };
 
+// The whole of an array as a span, for the routines that take spans.
+template <class T>
+std::span<T> whole(FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+template <class T>
+std::span<const T> whole(const FArray<T>& a)
+{
+    return {a.data(), static_cast<std::size_t>(a.size())};
+}
+
 }  // namespace services

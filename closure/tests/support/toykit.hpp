@@ -67,13 +67,6 @@ inline constexpr std::int32_t kToyKitIndustries = 4;
 void loadToyPair(const std::string& dir, const std::string& program, auxfiles::AuxStatementHead& head,
                  services::ErrMsg& err);
 
-// A whole table of the run as a span.
-template <class T>
-std::span<const T> whole(const services::FArray<T>& a)
-{
-    return {a.data(), static_cast<std::size_t>(a.size())};
-}
-
 // The pair loaded into the run's tables, with a Command file at hand and a
 // temporary folder entered.  prepare() fills the condensed-variable tables
 // as the closure driver does before it builds a closure; system() gives
@@ -128,14 +121,11 @@ protected:
     void sizeObjects(services::ErrMsg& err)
     {
         auto& m = tables::hsinc1();
-        const auto mutableWhole = [](services::FArray<std::int32_t>& a) {
-            return std::span<std::int32_t>(a.data(), static_cast<std::size_t>(a.size()));
-        };
         const std::vector<char> allVariables(static_cast<std::size_t>(m.numvc), 'y');
         const std::vector<char> allEquations(static_cast<std::size_t>(m.numeq), 'y');
-        tables::pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), allVariables, "Variable", mutableWhole(m.ncp), err);
+        tables::pqobsz(m.numvc, whole(m.vcnind), whole(m.vcstn), allVariables, "Variable", whole(m.ncp), err);
         if (!err.isError())
-            tables::pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn), allEquations, "Equation", mutableWhole(m.neq), err);
+            tables::pqobsz(m.numeq, whole(m.eqnind), whole(m.eqstn), allEquations, "Equation", whole(m.neq), err);
         totrow = 0;
         for (std::int32_t e = 1; e <= m.numeq; ++e)
             if (m.eqstat(e) == 'c') totrow += m.neq(e);
