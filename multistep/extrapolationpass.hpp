@@ -47,9 +47,9 @@ void pqpext(const PassColumn& call, CodeCounts& mainCodes, FigureCounts& mainFig
 // The extrapolated column: entry i of `extrapolated` from MSTSOL(i, column,
 // 1 .. calculations) for the tbcol components of the variables with
 // results.  calculations must be 2 or 3; another count is refused with
-// the message "E-not implemented".  A component
-// whose extrapolation raised an arithmetic problem is reported by name and
-// the column finished before the routine fails.
+// the program's own message for it, without the internal-error banner.  A
+// component whose extrapolation raised an arithmetic problem is reported
+// by name and the column finished before the routine fails.
 void pqrext(std::int32_t calculations, const std::array<std::int32_t, 3>& steps, std::int32_t column,
             std::int32_t subtotals, const FArray<float>& mstsol, const ResultVariables& variables,
             const closure::SetTables& sets, std::int32_t tbcol, std::span<float> extrapolated, ErrMsg& err);

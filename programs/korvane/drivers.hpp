@@ -35,9 +35,9 @@ void m00012(driver::PassArguments& args, services::ErrMsg& err);
 const std::array<driver::DriverEntry, 12>& drivers();
 
 // The equation group of the program descriptor, m00013 to m00026 in call
-// order.  A driver not yet built stands in the list as a stub that stops
-// the run with an internal error, so that a pass never skips equations
-// silently.
+// order.  m00021 to m00026 come with the program's last equation drivers;
+// until then their places stop the run with an internal error naming the
+// driver, so that a pass never skips equations silently.
 const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDrivers();
 
 }  // namespace korvane
