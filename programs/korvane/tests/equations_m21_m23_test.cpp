@@ -1,0 +1,918 @@
+// The submatrix routines of korvane's equation drivers m00021, m00022 and
+// m00023 on small hand-made storage and on synthdb's base: the drivers'
+// tables against the model's counts, the family tables against their
+// rules, every routine against the equations as the reference evaluator
+// expands them, the identities within a member and between members, the
+// worked values of the second family, and the checks that turn an unsafe
+// fixed element or a row store too small into an internal error.
+//
+// Every routine runs through the frame with its own record group on the
+// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
+// are the routine's row and component.
+#include "programs/korvane/equations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/eqharness.hpp"
+#include "driver/tests/support/genlockstep.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/korvane/equationkit.hpp"
+#include "programs/korvane/equationkit_second.hpp"
+#include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+
+namespace {
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using services::ErrMsg;
+
+constexpr int kSets = 61;
+constexpr int kSubsets = 76;
+constexpr int kSlots = 8;   // mapping slots per subset
+constexpr int kEquations = 139;
+
+// One nonzero handed to pqanz2: value, row, column.
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int32_t column;
+};
+bool operator==(const Entry& a, const Entry& b)
+{
+    return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) && a.row == b.row &&
+           a.column == b.column;
+}
+void PrintTo(const Entry& e, std::ostream* os) { *os << "(" << e.value << ", " << e.row << ", " << e.column << ")"; }
+using Entries = std::vector<Entry>;
+
+// The argument sets of the variables and equations of the three drivers.
+const std::map<int, std::vector<int>> kVariableSets = {
+    {1, {10, 1}},        {38, {7, 8, 1}},     {50, {10, 1}},     {51, {3, 1}},        {76, {8, 1}},
+    {77, {8, 1}},        {78, {7, 8, 1}},     {79, {3, 8, 1}},   {80, {8, 1}},        {88, {3, 8, 1}},
+    {89, {3, 8, 1}},     {131, {3, 8, 1, 17}}, {132, {3, 8, 1, 17}}, {133, {7, 8, 1, 18}}, {138, {3, 1, 17}},
+    {140, {3, 1, 17}},   {147, {3, 2}},       {151, {12, 2}},    {152, {12, 2}},      {153, {12, 2}},
+    {154, {28, 2, 17}},  {155, {2, 17}},
+};
+std::map<int, std::vector<int>> equationSets()
+{
+    // c_po_tax_sct (117) for the comparison with o_powerosct.
+    std::map<int, std::vector<int>> sets = {{117, {3, 2}},  {122, {12, 2}}, {123, {12, 2}},
+                                            {124, {12, 2}}, {138, {2}},     {139, {2}}};
+    for (int e = 125; e <= 137; ++e) sets[e] = {28, 2};
+    return sets;
+}
+const std::map<int, std::vector<int>> kEquationSets = equationSets();
+
+// The three drivers, and every equation driver up to m00023 in call order:
+// the Statement file is read from "BEQS" on, so that every earlier driver
+// must read its records first.
+std::vector<const driver::EquationDriver*> ours()
+{
+    return {&korvane::m00021Table(), &korvane::m00022Table(), &korvane::m00023Table()};
+}
+std::vector<const driver::EquationDriver*> throughM00023()
+{
+    std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
+    for (const driver::EquationDriver* d : ours()) all.push_back(d);
+    return all;
+}
+
+// Every set of size 2, every subset mapping its small set onto the
+// positions 1, 2 of its big set, every coefficient allocated and zero,
+// FMRHSC and KZC 0, until a test says otherwise.
+// The helpers are a template over the fixture they stand on: the
+// hand-made run's, or the statement passes' for the tables a base leaves.
+template <class Base>
+class Bench2123 : public Base {
+protected:
+    // The tables of a run of the drivers, after startRun.
+    void install()
+    {
+        ErrMsg err;
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        tables::allvc(korvane::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+        reset();
+    }
+
+    // The sizes, mappings and switches a case starts from.
+    void reset()
+    {
+        auto& r = tables::hsinc5();
+        for (int s = 1; s <= kSets; ++s) size(s, 2);
+        for (int s = 1; s <= kSubsets; ++s) {
+            map(s, {1, 2});
+            r.ssltsn(s) = 1;
+            r.ssbgsn(s) = 1;
+        }
+        for (const driver::EquationDriver* d : throughM00023())
+            for (const driver::SubsetUse& u : d->subsets) {
+                r.ssltsn(u.subset) = u.small;
+                r.ssbgsn(u.subset) = u.big;
+            }
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        prepared_ = false;
+        groupsLeft_ = 0;
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+
+    // Subset s maps position p of its small set to positions[p - 1].
+    static void map(int s, std::initializer_list<std::int32_t> positions)
+    {
+        korvane::testing::mapSubset(s, kSlots, positions);
+    }
+
+    // The tables a pass gives after the sizes are set: every coefficient
+    // allocated over them (zero), each variable's NCP and each equation's
+    // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
+    void prepare()
+    {
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
+        ErrMsg err;
+        auto& h1 = tables::hsinc1();
+        std::int64_t largest = 1;
+        for (int v = 1; v <= korvane::kNumVariables; ++v) {
+            h1.ncp(v) = 1;
+            h1.colbf(v) = 0;
+            h1.smnd(v) = 'y';
+        }
+        for (const auto& [v, sets] : kVariableSets) {
+            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
+            largest = std::max<std::int64_t>(largest, h1.ncp(v));
+        }
+        for (int e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = 1;
+            h1.rowbf(e) = 0;
+        }
+        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        auto& store = tables::hsinc5b();
+        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+        store.ent.deallocate();
+        const auto room = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
+        ASSERT_TRUE(store.icn.allocate({room}, 0));
+        ASSERT_TRUE(store.adr.allocate({room}, 0));
+        ASSERT_TRUE(store.lrw.allocate({room}, 0));
+        store.mco = room;
+        auto& sim = tables::hsinc5();
+        sim.shenv.deallocate();
+        sim.mmncol = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
+        // Under FMRHSC an endogenous column keeps its number on the left.
+        sim.lhsmap.deallocate();
+        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+
+    static std::int64_t product(const std::vector<int>& sets)
+    {
+        std::int64_t p = 1;
+        for (int s : sets) p *= tables::hsinc5().ssz(s);
+        return p;
+    }
+
+    // The table row of submatrix `subm` and its equation's row.
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : throughM00023()) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    // Runs routine `subm` on a statement file of its one record group and
+    // returns the nonzeros it handed over, in order.
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
+        if (row == nullptr) return {};
+        // One statement file of many groups serves the runs of a case: each
+        // routine reads past one.
+        if (groupsLeft_ == 0) {
+            openStatements(kGroups);
+            groupsLeft_ = kGroups;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{korvane::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err);
+        return out;
+    }
+
+    void openStatements(int groups)
+    {
+        const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
+        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+    }
+
+    template <class... I>
+    static float& c(int csno, I... idx)
+    {
+        return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+    }
+    // Values in [1, 2), different in every array and element, with every
+    // bit of the fraction in use: products and sums of them round, so that
+    // another grouping of the same operands gives another value.
+    static void fillDistinct(std::initializer_list<int> csnos)
+    {
+        for (int csno : csnos) {
+            auto& a = korvane::storage().real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+
+    // The model's simulation tables over those of the data program, in one
+    // folder (for the evaluator and the pair's writer).
+    std::string modelTables()
+    {
+        return korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables"));
+    }
+
+    // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18,
+    // 21 and the sector groups of three elements, the mappings not the
+    // identity, each member's stages apart.
+    static void unequalSizes()
+    {
+        for (int set : {1, 7, 8, 10, 17, 18, 21, 11, 29, 35, 36, 39, 43, 46}) size(set, 3);
+        map(1, {2, 1});
+        map(4, {2, 1});
+        map(6, {1, 2, 2});
+        map(10, {2, 1, 3});
+        map(11, {3, 1, 2});
+        map(12, {2, 1});
+        map(21, {2, 1, 1});
+        map(28, {2, 3});
+        map(29, {2, 3, 1});
+        map(38, {2});
+        map(39, {3});
+        map(40, {2});
+        map(42, {3});   // R of o_poweroftact, tL of o_poweroftgct1b
+        // The sectors of each member (subsets 43 to 76 by 3) and its stages:
+        // P, Q in set 18 and R in set 17 of every member, p and q apart.
+        for (int k = 1; k <= 12; ++k) {
+            const int sectors = 40 + 3 * k;
+            if (tables::hsinc5().ssz(34 + k) == 3)
+                map(sectors, {2, 3, 1});
+            else
+                map(sectors, {3, 1});
+            // Subset 38 + 3k is the Q of member k - 1 and the P of member k.
+            map(38 + 3 * k, {1 + k % 3});
+            if (k < 12) map(41 + 3 * k, {1 + (k + 1) % 3});
+            if (k < 12) map(42 + 3 * k, {1 + (k + 2) % 3});
+        }
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
+        const auto& r = tables::hsinc5();
+        for (int s = 1; s <= kSubsets; ++s) {
+            const std::int32_t small = r.ssz(r.ssltsn(s));
+            for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
+        }
+        return m;
+    }
+
+    // The statement passes run on synthdb's `variant`, then the tables made
+    // afresh with the set sizes, the drivers' subsets and every coefficient
+    // as pass 1 left them: the values a simulation builds its equations
+    // from.  (With the statement passes' fixture as the base.)
+    void loadBase(const char* variant)
+    {
+        this->writeBase(variant);
+        std::vector<driver::testing::ProbedPass> passes;
+        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut,
+                                  korvane::testing::everyCoefficient(), passes),
+                  0)
+            << this->terminalText();
+        ASSERT_FALSE(passes.empty());
+        const driver::testing::ProbedPass& pass = passes.back();
+        this->startRun();
+        install();
+        korvane::testing::takePassSizes(pass, kSets);
+        std::set<std::int32_t> used;   // the subsets the drivers map through, their small sets known
+        for (const driver::EquationDriver* d : throughM00023())
+            for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
+        // Every subset is taken over; those the drivers use size their small sets.
+        ErrMsg err;
+        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [&used](std::int32_t subset) {
+            return korvane::testing::PassSubset{true, used.count(subset) != 0 ? tables::hsinc5().ssltsn(subset) : 0};
+        }, err);
+        ASSERT_OK(err);
+        prepare();
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
+    }
+
+    static constexpr int kGroups = 400;
+    bool prepared_ = false;
+    int groupsLeft_ = 0;
+    int unit_ = 0;
+    int files_ = 0;
+};
+
+class KorvaneEquations2123 : public Bench2123<services::testing::RunFixture> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        install();
+    }
+};
+
+// Entries of one row, in order.
+Entries inRow(const Entries& all, std::int32_t row)
+{
+    Entries r;
+    for (const Entry& e : all)
+        if (e.row == row) r.push_back(e);
+    return r;
+}
+
+// ---- The tables ---------------------------------------------------------------
+
+struct Shape {
+    const driver::EquationDriver& (*driver)();
+    int first;
+    int count;
+    int merging;
+    std::vector<int> equations;
+};
+
+TEST_F(KorvaneEquations2123, TheTablesHoldTheModelsSubmatricesInOrder)
+{
+    const Shape shapes[] = {
+        {&korvane::m00021Table, 801, 57, 13, {122, 123, 124, 125, 126, 127}},
+        {&korvane::m00022Table, 858, 54, 18, {128, 129, 130, 131, 132, 133}},
+        {&korvane::m00023Table, 912, 62, 16, {134, 135, 136, 137, 138, 139}},
+    };
+    const auto names = korvane::testing::simulationColumn("equations.tsv", "eqno", "name");
+    const auto igs = korvane::testing::simulationColumn("equations.tsv", "eqno", "ig");
+    for (const Shape& s : shapes) {
+        const driver::EquationDriver& d = s.driver();
+        SCOPED_TRACE(std::string(d.tag));
+        int next = s.first;
+        int merging = 0;
+        std::vector<int> equations;
+        for (const EquationRow& r : d.rows) {
+            if (r.kind == EquationRowKind::equation) {
+                equations.push_back(r.number);
+                EXPECT_EQ(std::string(r.name), names.at(r.number));
+                EXPECT_EQ(std::to_string(r.ig), igs.at(r.number));
+                continue;
+            }
+            EXPECT_EQ(r.number, next++);
+            ASSERT_EQ(r.kind, EquationRowKind::routine) << r.number;   // no simple submatrix
+            merging += r.merging ? 1 : 0;
+            EXPECT_TRUE(r.routine != nullptr) << r.number;
+            EXPECT_TRUE(kVariableSets.count(r.variable)) << r.number;
+            EXPECT_TRUE(std::is_sorted(r.arrays.list().begin(), r.arrays.list().end())) << r.number;
+        }
+        EXPECT_EQ(next - s.first, s.count);
+        EXPECT_EQ(merging, s.merging);
+        EXPECT_EQ(equations, s.equations);
+    }
+}
+
+// Each family's table follows its rule from member to member, with the
+// exceptions the model makes; the members m00020 carries out are the
+// share family's first two rows, routine for routine.
+TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
+{
+    using korvane::eqkit::kFirstFamily;
+    using korvane::eqkit::kSecondFamily;
+    using korvane::eqkit::kShareFamily;
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(kShareFamily[m].name);
+        const auto& r = kShareFamily[m];
+        EXPECT_EQ(r.eqno, 120 + m);
+        EXPECT_EQ(r.stno, 660 + 6 * m);
+        EXPECT_EQ(r.first, 783 + 9 * m);
+        EXPECT_EQ(r.a, 271 + 3 * m);
+        EXPECT_EQ(r.h, 115 + m);
+        EXPECT_EQ(r.last, 149 + m);
+    }
+    // The inner sets and their subsets into the endowments are the model's
+    // own: land, unskilled and skilled labour, capital.
+    const std::pair<int, int> inner[] = {{24, 25}, {30, 31}, {29, 29}, {11, 11}};
+    for (int m = 0; m < 4; ++m) {
+        EXPECT_EQ(kShareFamily[m].inner, inner[m].first);
+        EXPECT_EQ(kShareFamily[m].into, inner[m].second);
+    }
+    // m00020's members as the family makes them.
+    const auto rowsOf = [](const driver::EquationDriver& d, int eqno) {
+        std::vector<EquationRow> out;
+        bool in = false;
+        for (const EquationRow& r : d.rows) {
+            if (r.kind == EquationRowKind::equation) in = r.number == eqno;
+            if (in) out.push_back(r);
+        }
+        return out;
+    };
+    const auto same = [](const std::vector<EquationRow>& a, const auto& b) {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            SCOPED_TRACE(a[k].number);
+            EXPECT_EQ(a[k].kind, b[k].kind);
+            EXPECT_EQ(a[k].number, b[k].number);
+            EXPECT_EQ(a[k].ig, b[k].ig);
+            EXPECT_EQ(a[k].name, b[k].name);
+            EXPECT_EQ(a[k].variable, b[k].variable);
+            EXPECT_EQ(a[k].routine, b[k].routine);
+            EXPECT_EQ(a[k].merging, b[k].merging);
+            EXPECT_TRUE(std::ranges::equal(a[k].arrays.list(), b[k].arrays.list()));
+        }
+    };
+    same(rowsOf(korvane::m00020Table(), 120), korvane::eqkit::shareEquation<0>());
+    same(rowsOf(korvane::m00020Table(), 121), korvane::eqkit::shareEquation<1>());
+
+    // The first power family: member K over sector group 34 + K (subset
+    // 40 + 3K), its stages the first elements of subsets 38 + 3K, 41 + 3K
+    // and 42 + 3K, statements 9 apart; o_poweroftgct12 takes subsets 38 and
+    // 40 for its last two and its statement is 6 after its predecessor's;
+    // o_poweroftact, member 0, sums over the traded group 12 (subsets 12
+    // and 4) with P 39.
+    for (int k = 0; k <= 12; ++k) {
+        const auto& r = kFirstFamily[k];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.k, k);
+        EXPECT_EQ(std::string(r.name), k == 0 ? "o_poweroftact" : "o_poweroftgct" + std::to_string(k));
+        EXPECT_EQ(r.eqno, 125 + k);
+        EXPECT_EQ(r.first, 831 + 9 * k);
+        EXPECT_EQ(r.h, 120 + k);
+        EXPECT_EQ(r.c, 171 + 5 * k);
+        EXPECT_EQ(r.stno, k == 12 ? 802 : 697 + 9 * k);
+        EXPECT_EQ(r.inner, k == 0 ? 12 : 34 + k);
+        EXPECT_EQ(r.sectors, k == 0 ? 0 : 40 + 3 * k);
+        EXPECT_EQ(r.lo, k == 0 ? 39 : 38 + 3 * k);
+        EXPECT_EQ(r.hi, k == 12 ? 38 : 41 + 3 * k);
+        EXPECT_EQ(r.del, k == 12 ? 40 : 42 + 3 * k);
+    }
+    // The second family's members here: N = 0 reaches set 8 in two steps
+    // and has no first stage.
+    for (int k = 0; k <= 1; ++k) {
+        const auto& r = kSecondFamily[k];
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.eqno, 138 + k);
+        EXPECT_EQ(r.stno, 808 + 5 * k);
+        EXPECT_EQ(r.first, 948 + 13 * k);
+        EXPECT_EQ(r.inner, k == 0 ? 12 : 34 + k);
+        EXPECT_EQ(r.sectors, k == 0 ? 0 : 40 + 3 * k);
+        EXPECT_EQ(r.lo, k == 0 ? 0 : 39 + 3 * k);
+        EXPECT_EQ(r.hi, 42 + 3 * k);
+        const int five[] = {r.qo, r.pm, r.pim, r.pinp, r.ao};
+        for (int p = 0; p < 5; ++p) EXPECT_EQ(five[p], 298 + 5 * k + p);
+        EXPECT_EQ(r.pm2, 133 + k);
+        EXPECT_EQ(r.tfmsub, 169 + 5 * k);
+        EXPECT_EQ(r.tfdsub, 170 + 5 * k);
+        EXPECT_EQ(r.del, 171 + 5 * k);
+    }
+}
+
+// ---- Against the equations as written ----------------------------------------------------
+
+// Every routine's nonzeros equal the rows of its submatrix as the reference
+// evaluator expands them from the equation's statement, bit for bit and in
+// order.
+void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, int subm,
+                          const standin::testing::RefModel& m, const standin::testing::RefRowSwitches& sw,
+                          const Entries& got)
+{
+    constexpr std::int32_t kBefore = 363;   // the tables number the submatrices from 1
+    ASSERT_TRUE(ev.stated(subm - kBefore));
+    const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, m, sw);
+    ASSERT_EQ(ref.fault, "");
+    // The collector drops a zero value unless KZC, a merged sum included.
+    Entries expected;
+    for (const standin::testing::RefRowEntry& e : ref.entries)
+        if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t j = 0; j < got.size(); ++j) {
+        // Which of two NaNs an operation hands on is the processor's and
+        // the compiler's choice: any NaN stands for a NaN, all else bit for bit.
+        const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
+        ASSERT_TRUE(got[j] == expected[j] ||
+                    (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
+            << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits " << std::hex
+            << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec << expected[j].row
+            << " column " << expected[j].column << " bits " << std::hex
+            << std::bit_cast<std::uint32_t>(expected[j].value);
+    }
+}
+
+struct RowsCase {
+    const char* what;
+    int kzc;
+    int fmrhsc;
+    bool special;
+};
+
+TEST_F(KorvaneEquations2123, EveryRoutineHandsOverItsEquationsRowsAsWritten)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    const RowsCase cases[] = {
+        {"dense data", 0, 0, false},
+        {"dense data, KZC", 1, 0, false},
+        {"zeros, NaNs and infinities", 0, 0, true},
+        {"zeros, NaNs and infinities, KZC", 1, 0, true},
+        {"every third column excluded", 0, 1, false},
+    };
+    for (const RowsCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        unequalSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        prepare();
+        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+        if (k.special) {
+            // The problems these values raise are warnings here, each
+            // with its pointer to the manual.
+            services::zvbas1().arithmeticproblemfatal = false;
+            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                auto& a = korvane::storage().real(c);
+                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = k.kzc != 0;
+        sw.fmrhsc = k.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        for (const driver::EquationDriver* d : ours())
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                if (!k.special && k.fmrhsc == 0) {
+                    EXPECT_FALSE(got.empty());
+                }
+                ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
+            }
+        services::zvbas1().arithmeticproblemfatal = true;
+        services::setManualReference({});
+    }
+}
+
+// ---- Identities ----------------------------------------------------------------------
+
+// Values of [1, 2) on a grid of 1/8: sums and differences of two of them
+// and their products with a few more stay exact in single precision.
+void fillDyadic(std::initializer_list<int> csnos)
+{
+    for (int csno : csnos) {
+        auto& a = korvane::storage().real(csno);
+        for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = 1.0f + static_cast<float>((csno * 5 + k * 3) % 8) / 8.0f;
+    }
+}
+
+// Within a member of the first family: qo - pm = -ao, ava = ao, and pfe +
+// afe = 0 off the row's own endowment (where the second terms merge).
+TEST_F(KorvaneEquations2123, FirstFamilyMembersKeepTheirIdentities)
+{
+    unequalSizes();
+    prepare();
+    fillDyadic({33, 37, 43, 71, 86, 108});
+    for (const auto& m : korvane::eqkit::kFirstFamily) fillDyadic({m.h, m.c});
+    const auto& ssz = tables::hsinc5().ssz;
+    for (const auto& m : korvane::eqkit::kFirstFamily) {
+        SCOPED_TRACE(m.name);
+        const int f = m.first;
+        const Entries qo = run(f), pm = run(f + 2), ao = run(f + 4), ava = run(f + 6);
+        ASSERT_FALSE(ao.empty());
+        EXPECT_EQ(ava, ao);
+        ASSERT_EQ(qo.size(), pm.size());
+        ASSERT_EQ(qo.size(), ao.size());
+        for (std::size_t k = 0; k < qo.size(); ++k) {
+            EXPECT_EQ(qo[k].row, ao[k].row);
+            EXPECT_EQ(qo[k].value - pm[k].value, -ao[k].value) << k;
+        }
+        // pfe and afe: the same columns; off s = map_28(j) each entry is the
+        // other's negative.
+        const Entries pfe = run(f + 1), afe = run(f + 5);
+        ASSERT_EQ(pfe.size(), afe.size());
+        int off = 0;
+        for (std::size_t k = 0; k < pfe.size(); ++k) {
+            ASSERT_EQ(pfe[k].row, afe[k].row);
+            ASSERT_EQ(pfe[k].column, afe[k].column);
+            // Row (j, i) and column (l, g, r): l is the column's first index.
+            const std::int32_t j = (pfe[k].row - 1) % ssz(28) + 1;
+            const std::int32_t l = (pfe[k].column - 1) % ssz(7) + 1;
+            if (l == korvane::eqkit::mp(28, j)) continue;
+            ++off;
+            EXPECT_EQ(pfe[k].value + afe[k].value, 0.0f) << k;
+        }
+        EXPECT_GT(off, 0);
+    }
+}
+
+// o_powerosct's row (j, i) of pm, pim, af, tfm, tfd, pmx and pimx holds the
+// entries of c_po_tax_sct's row (map_12(j), i) of the same variables (pm's
+// first term there alone, made here by leaving its second term's VOM 0).
+TEST_F(KorvaneEquations2123, OPowerosctRowsAreThoseOfCPoTaxSct)
+{
+    unequalSizes();
+    size(12, 2);
+    map(12, {2, 1});
+    prepare();
+    fillDistinct({5, 6, 31, 37, 74, 87, 109, 110, 113});
+    const auto& ssz = tables::hsinc5().ssz;
+    // Submatrices of o_powerosct and of c_po_tax_sct.
+    const std::pair<int, int> pairs[] = {{820, 761}, {821, 762}, {824, 766}, {825, 768}, {826, 769}, {827, 770}, {828, 771}};
+    for (const auto& [ours, theirs] : pairs) {
+        SCOPED_TRACE(ours);
+        const Entries a = run(ours);
+        const Entries b = run(theirs);
+        ASSERT_FALSE(a.empty());
+        std::map<std::int32_t, Entries> rowsOfB;
+        for (const Entry& e : b) rowsOfB[e.row].push_back(e);
+        std::size_t seen = 0;
+        for (std::int32_t i = 1; i <= ssz(2); ++i)
+            for (std::int32_t j = 1; j <= ssz(12); ++j) {
+                const std::int32_t row = j + ssz(12) * (i - 1);
+                const std::int32_t theirRow = korvane::eqkit::mp(12, j) + ssz(3) * (i - 1);
+                Entries mine = inRow(a, row);
+                for (Entry& e : mine) e.row = theirRow;
+                EXPECT_EQ(mine, rowsOfB[theirRow]) << "row " << row;
+                seen += mine.size();
+            }
+        EXPECT_EQ(seen, a.size());
+    }
+}
+
+// Members given equal parameters give equal entries: o_powerofsksct and
+// o_powerofsct over inner sets of one size and mapping, o_poweroftgct1 and
+// o_poweroftgct3 over sector groups of one size and mapping with the same
+// stages (subsets 41, 44, 45 and 47, 50, 51 naming the same elements), each
+// pair with equal arrays of its own.
+TEST_F(KorvaneEquations2123, EqualParametersGiveEqualEntries)
+{
+    unequalSizes();
+    map(11, {3, 1, 2});
+    map(29, {3, 1, 2});
+    size(37, 3);
+    map(43, {2, 3, 1});
+    map(49, {2, 3, 1});
+    map(41, {2});
+    map(47, {2});
+    map(44, {1});
+    map(50, {1});
+    map(45, {3});
+    map(51, {3});
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    const auto copy = [](int from, int to) {
+        auto& a = korvane::storage().real(from);
+        std::copy(a.data(), a.data() + a.size(), korvane::storage().real(to).data());
+    };
+    for (const auto& [a, b] :
+         std::vector<std::pair<int, int>>{{277, 280}, {278, 281}, {279, 282}, {117, 118}, {121, 123}, {176, 186}})
+        copy(a, b);
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(801 + k);
+        const Entries e = run(801 + k);
+        EXPECT_FALSE(e.empty());
+        EXPECT_EQ(e, run(810 + k));
+    }
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(840 + k);
+        const Entries e = run(840 + k);
+        EXPECT_FALSE(e.empty());
+        EXPECT_EQ(e, run(858 + k));
+    }
+}
+
+// ---- The second family's worked values ---------------------------------------------------
+
+// o_poweroftgct1b with ESUBD 2, FMSHR 0.25, D_VFA 4, ESUBT 0.5, VIFMX 3 and
+// 1 at the first and second stage and VDFMX 5 and 4: tfm 4.0 and tfd 2.0,
+// together 6.0 = D_VFA x ESUBT x (dA + dB), and af (dA + dB) x D_VFA = 12.0.
+// With SSZ(3) = 4, SSZ(8) = 3, map_1(r) = 2, map_43(k) = 3 and map_21(n) =
+// 2, the entry stands on component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22.
+TEST_F(KorvaneEquations2123, SecondFamilyWorkedValues)
+{
+    size(2, 1);
+    size(1, 2);
+    size(3, 4);
+    size(8, 3);
+    size(35, 1);
+    size(21, 1);
+    map(1, {2});
+    map(43, {3});
+    map(21, {2});
+    map(42, {1});
+    map(45, {2});
+    prepare();
+    const auto fill = [](int csno, float v) {
+        auto& a = korvane::storage().real(csno);
+        std::fill(a.data(), a.data() + a.size(), v);
+    };
+    fill(31, 2.0f);
+    fill(74, 0.25f);
+    fill(87, 4.0f);
+    fill(37, 0.5f);
+    for (std::int32_t g = 1; g <= 3; ++g)
+        for (std::int32_t r = 1; r <= 2; ++r)
+            for (std::int32_t q = 1; q <= 4; ++q) {
+                c(110, q, g, r, 1) = 3.0f;
+                c(110, q, g, r, 2) = 1.0f;
+                c(109, q, g, r, 1) = 5.0f;
+                c(109, q, g, r, 2) = 4.0f;
+            }
+    EXPECT_EQ(run(967), (Entries{{4.0f, 1, 22}}));
+    EXPECT_EQ(run(968), (Entries{{2.0f, 1, 22}}));
+    EXPECT_EQ(run(966), (Entries{{12.0f, 1, 22}}));
+}
+
+// ---- Unsafe elements and a row store too small --------------------------------------------
+
+struct RefusedCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;
+    const char* names;   // a piece of the message
+};
+
+TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
+{
+    const RefusedCase cases[] = {
+        {"p of o_poweroftact from an empty small set", 831, [] { size(49, 0); }, "subset 39"},
+        {"q of o_poweroftgct12 past set 18", 946, [] { map(38, {3}); }, "subset 38 outside set 18"},
+        {"u of o_poweroftgct12's del_shrendw past set 17", 947, [] { map(40, {0}); }, "subset 40 outside set 17"},
+        {"t of o_powerosct past set 17", 827, [] { map(40, {5}); }, "subset 40 outside set 17"},
+        {"the share family's stage from an empty small set", 807, [] { size(48, 0); }, "subset 38"},
+        {"tH of o_poweroftgct1b from an empty small set", 973, [] { size(51, 0); }, "subset 45"},
+        {"tL of o_poweroftgct1b past set 17", 969, [] { map(42, {7}); }, "subset 42 outside set 17"},
+    };
+    for (const RefusedCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        k.setup();
+        prepare();
+        ErrMsg err;
+        const Entries e = run(k.subm, err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
+        EXPECT_TRUE(e.empty());
+    }
+}
+
+// MCO one short of NCP(pfe) for m00021's merging routine of pfe: the
+// frame's internal error before any row, never a write past the store.
+TEST_F(KorvaneEquations2123, ARowStoreOneShortStopsAMergingRoutine)
+{
+    prepare();
+    fillDistinct({33, 37, 39, 71, 86, 108, 277, 278});
+    tables::hsinc5b().mco = tables::hsinc1().ncp(38) - 1;
+    ErrMsg err;
+    const Entries e = run(802, err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_EQ(std::string(err.trimmed()).substr(0, 18), "E-S00802 pfe: MCO ") << err.text();
+    EXPECT_TRUE(e.empty());
+}
+
+// ---- On synthdb's base ----------------------------------------------------------------
+
+class KorvaneEquations2123OnBase : public Bench2123<korvane::testing::StatementPasses>,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+// On the coefficients a statement pass leaves, every routine of the three
+// drivers hands over the evaluator's rows, bit for bit.
+TEST_P(KorvaneEquations2123OnBase, EveryRoutineHandsOverTheEvaluatorsRows)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    loadBase(GetParam());
+    const standin::testing::RefModel m = model();
+    int nonempty = 0;
+    for (const driver::EquationDriver* d : ours())
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::routine) continue;
+            SCOPED_TRACE(r.tag().data());
+            ErrMsg err;
+            const Entries got = run(r.number, err);
+            ASSERT_OK(err);
+            nonempty += got.empty() ? 0 : 1;
+            ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, {}, got));
+        }
+    RecordProperty("routines_with_entries", nonempty);
+    EXPECT_GT(nonempty, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations2123OnBase, ::testing::Values("micro", "micro-seed1"),
+                         korvane::testing::baseName);
+
+// ---- Lockstep over "BEQS" ---------------------------------------------------------------
+
+// On the pair written from the model's tables, past the earlier drivers
+// (which only read their records), m00021 to m00023 read exactly the
+// records of their 173 submatrices, in order and nothing more, computing
+// or with the equations switch off.
+TEST_F(KorvaneEquations2123, DriversReadExactlyTheirRecordsInBothModes)
+{
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
+    const std::vector<std::int64_t> want =
+        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00021", "M00022", "M00023"});
+    ASSERT_EQ(want.size(), 173u);
+    prepare();
+    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        ErrMsg err;
+        driver::EquationArguments args;
+        std::vector<std::int64_t> read;
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, korvane::testing::driversThroughM00020(), args,
+                                                             equations, ours(), read, err));
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+}  // namespace
