@@ -56,7 +56,6 @@ using korvane::testing::Entry;
 using korvane::testing::inRow;
 using services::ErrMsg;
 
-constexpr int kSlots = 8;   // mapping slots per subset, as the bench's
 
 // The argument sets of the variables and equations of the two drivers.
 const std::map<int, std::vector<int>> kVariableSets = {
@@ -82,17 +81,11 @@ const std::map<int, std::vector<int>> kEquationSets = {
 std::vector<const driver::EquationDriver*> throughM00020() { return korvane::testing::driversThroughM00020(); }
 
 // The bench's view of the two drivers.
-struct Spec1920 {
+struct Spec1920 : korvane::testing::BenchSpec {
     static constexpr int kEquations = 121;   // o_powerofunsct's
     static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
     static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00020(); }
-
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    static void map(int s, std::initializer_list<std::int32_t> positions)
-    {
-        korvane::testing::mapSubset(s, kSlots, positions);
-    }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
     // and 21 of three elements, the mappings not the identity.
     static void unequalSizes()
@@ -490,95 +483,9 @@ TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
 // evaluator expands them from the equation's statement, bit for bit and in
 // order, under the zero rule, the "x" rule and with zeros, NaNs and
 // infinities in the data.
-struct RowsCase {
-    const char* what;
-    int kzc;
-    int fmrhsc;
-    bool special;
-};
-
 TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 {
-    standin::testing::RefRowsEvaluator ev;
-    std::string fault;
-    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
-    // The tables number the submatrices of the equation drivers from 1.
-    constexpr std::int32_t kBefore = 363;
-    bool stated = false;
-    for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
-        for (const EquationRow& r : d->rows)
-            stated = stated || (r.kind == EquationRowKind::routine && ev.stated(r.number - kBefore));
-    if (!stated) GTEST_SKIP() << "the model's tables state no entries of m00019 and m00020 yet";
-    const RowsCase cases[] = {
-        {"dense data", 0, 0, false},
-        {"dense data, KZC", 1, 0, false},
-        {"zeros, NaNs and infinities", 0, 0, true},
-        {"zeros, NaNs and infinities, KZC", 1, 0, true},
-        {"every third column excluded", 0, 1, false},
-    };
-    for (const RowsCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        reset();
-        unequalSizes();
-        tables::hsinc1().kzc = k.kzc;
-        tables::hsinc1().fmrhsc = k.fmrhsc;
-        prepare();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
-        if (k.special) {
-            // The problems these values raise are warnings here, each
-            // with its pointer to the manual.
-            services::zvbas1().arithmeticproblemfatal = false;
-            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-                auto& a = korvane::storage().real(c);
-                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
-            }
-        }
-        auto& sim = tables::hsinc5();
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
-            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = k.kzc != 0;
-        sw.fmrhsc = k.fmrhsc != 0;
-        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
-            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
-        };
-        const standin::testing::RefModel m = model();
-        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
-            for (const EquationRow& r : d->rows) {
-                if (r.kind != EquationRowKind::routine) continue;
-                SCOPED_TRACE(r.tag().data());
-                ASSERT_TRUE(ev.stated(r.number - kBefore));
-                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
-                ASSERT_EQ(ref.fault, "");
-                // The collector drops a zero value unless KZC, a merged sum
-                // included: the nonzeros are the rows' entries that pass.
-                Entries expected;
-                for (const standin::testing::RefRowEntry& e : ref.entries)
-                    if (sw.kzc || e.value != 0.0f)
-                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
-                ErrMsg err;
-                const Entries got = run(r.number, err);
-                EXPECT_FALSE(err.isError()) << err.text();
-                ASSERT_EQ(got.size(), expected.size());
-                for (std::size_t j = 0; j < got.size(); ++j) {
-                    // Which of two NaNs a sum hands on (its sign, its payload)
-                    // is the processor's and the compiler's choice, not the
-                    // model's: any NaN stands for a NaN, all else bit for bit.
-                    const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
-                    ASSERT_TRUE(got[j] == expected[j] ||
-                                (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
-                        << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits "
-                        << std::hex << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec
-                        << expected[j].row << " column " << expected[j].column << " bits " << std::hex
-                        << std::bit_cast<std::uint32_t>(expected[j].value);
-                }
-            }
-        services::zvbas1().arithmeticproblemfatal = true;
-        services::setManualReference({});
-    }
+    expectRowsAsWritten({&korvane::m00019Table(), &korvane::m00020Table()}, false);
 }
 
 // ---- Unsafe elements, mappings and subsets ----------------------------------------------
@@ -601,14 +508,7 @@ TEST_F(KorvaneEquations1920, UnsafeFixedElementsAndMappingsAreInternalErrors)
     };
     for (const RefusedCase& k : cases) {
         SCOPED_TRACE(k.what);
-        reset();
-        k.setup();
-        prepare();
-        ErrMsg err;
-        const Entries e = run(k.subm, err);
-        EXPECT_TRUE(err.isError());
-        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
-        EXPECT_TRUE(e.empty());
+        expectRefused(k.subm, k.setup, k.names);
     }
 }
 

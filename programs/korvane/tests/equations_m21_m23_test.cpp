@@ -54,7 +54,6 @@ using korvane::testing::Entry;
 using korvane::testing::inRow;
 using services::ErrMsg;
 
-constexpr int kSlots = 8;   // mapping slots per subset, as the bench's
 
 // The argument sets of the variables and equations of the three drivers.
 const std::map<int, std::vector<int>> kVariableSets = {
@@ -89,17 +88,11 @@ std::vector<const driver::EquationDriver*> throughM00023()
 }
 
 // The bench's view of the three drivers.
-struct Spec2123 {
+struct Spec2123 : korvane::testing::BenchSpec {
     static constexpr int kEquations = 139;   // o_poweroftgct1b's
     static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
     static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00023(); }
-
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    static void map(int s, std::initializer_list<std::int32_t> positions)
-    {
-        korvane::testing::mapSubset(s, kSlots, positions);
-    }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18,
     // 21 and the sector groups of three elements, the mappings not the
     // identity, each member's stages apart.
@@ -293,97 +286,11 @@ TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
 
 // Every routine's nonzeros equal the rows of its submatrix as the reference
 // evaluator expands them from the equation's statement, bit for bit and in
-// order.
-void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, int subm,
-                          const standin::testing::RefModel& m, const standin::testing::RefRowSwitches& sw,
-                          const Entries& got)
-{
-    constexpr std::int32_t kBefore = 363;   // the tables number the submatrices from 1
-    ASSERT_TRUE(ev.stated(subm - kBefore));
-    const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, m, sw);
-    ASSERT_EQ(ref.fault, "");
-    // The collector drops a zero value unless KZC, a merged sum included.
-    Entries expected;
-    for (const standin::testing::RefRowEntry& e : ref.entries)
-        if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t j = 0; j < got.size(); ++j) {
-        // Which of two NaNs an operation hands on is the processor's and
-        // the compiler's choice: any NaN stands for a NaN, all else bit for bit.
-        const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
-        ASSERT_TRUE(got[j] == expected[j] ||
-                    (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
-            << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits " << std::hex
-            << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec << expected[j].row
-            << " column " << expected[j].column << " bits " << std::hex
-            << std::bit_cast<std::uint32_t>(expected[j].value);
-    }
-}
-
-struct RowsCase {
-    const char* what;
-    int kzc;
-    int fmrhsc;
-    bool special;
-};
-
+// order, under the zero rule, the "x" rule and with zeros, NaNs and
+// infinities in the data.
 TEST_F(KorvaneEquations2123, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 {
-    standin::testing::RefRowsEvaluator ev;
-    std::string fault;
-    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
-    const RowsCase cases[] = {
-        {"dense data", 0, 0, false},
-        {"dense data, KZC", 1, 0, false},
-        {"zeros, NaNs and infinities", 0, 0, true},
-        {"zeros, NaNs and infinities, KZC", 1, 0, true},
-        {"every third column excluded", 0, 1, false},
-    };
-    for (const RowsCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        reset();
-        unequalSizes();
-        tables::hsinc1().kzc = k.kzc;
-        tables::hsinc1().fmrhsc = k.fmrhsc;
-        prepare();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
-        if (k.special) {
-            // The problems these values raise are warnings here, each
-            // with its pointer to the manual.
-            services::zvbas1().arithmeticproblemfatal = false;
-            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-                auto& a = korvane::storage().real(c);
-                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
-            }
-        }
-        auto& sim = tables::hsinc5();
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
-            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = k.kzc != 0;
-        sw.fmrhsc = k.fmrhsc != 0;
-        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
-            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
-        };
-        const standin::testing::RefModel m = model();
-        for (const driver::EquationDriver* d : ours())
-            for (const EquationRow& r : d->rows) {
-                if (r.kind != EquationRowKind::routine) continue;
-                SCOPED_TRACE(r.tag().data());
-                ErrMsg err;
-                const Entries got = run(r.number, err);
-                EXPECT_FALSE(err.isError()) << err.text();
-                if (!k.special && k.fmrhsc == 0) {
-                    EXPECT_FALSE(got.empty());
-                }
-                ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
-            }
-        services::zvbas1().arithmeticproblemfatal = true;
-        services::setManualReference({});
-    }
+    expectRowsAsWritten(ours(), true);
 }
 
 // ---- Identities ----------------------------------------------------------------------
@@ -578,14 +485,7 @@ TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
     };
     for (const RefusedCase& k : cases) {
         SCOPED_TRACE(k.what);
-        reset();
-        k.setup();
-        prepare();
-        ErrMsg err;
-        const Entries e = run(k.subm, err);
-        EXPECT_TRUE(err.isError());
-        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
-        EXPECT_TRUE(e.empty());
+        expectRefused(k.subm, k.setup, k.names);
     }
 }
 
@@ -626,7 +526,7 @@ TEST_P(KorvaneEquations2123OnBase, EveryRoutineHandsOverTheEvaluatorsRows)
             const Entries got = run(r.number, err);
             ASSERT_OK(err);
             nonempty += got.empty() ? 0 : 1;
-            ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, {}, got));
+            ASSERT_NO_FATAL_FAILURE(korvane::testing::expectEvaluatorsRows(ev, r.number, m, {}, got));
         }
     RecordProperty("routines_with_entries", nonempty);
     EXPECT_GT(nonempty, 100);

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <string_view>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -23,6 +27,8 @@
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/fileclose.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -59,6 +65,45 @@ inline Entries inRow(const Entries& all, std::int32_t row)
     return r;
 }
 
+// A routine's nonzeros `got` against the rows of its submatrix `subm` (the
+// model's number) as the reference evaluator expands them from the
+// equation's statement: bit for bit and in order, a value the collector
+// drops (a zero, a merged sum included, unless KZC) left out.
+inline void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, int subm,
+                                 const standin::testing::RefModel& m, const standin::testing::RefRowSwitches& sw,
+                                 const Entries& got)
+{
+    constexpr std::int32_t kBefore = 363;   // the tables number the submatrices from 1
+    ASSERT_TRUE(ev.stated(subm - kBefore));
+    const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, m, sw);
+    ASSERT_EQ(ref.fault, "");
+    Entries expected;
+    for (const standin::testing::RefRowEntry& e : ref.entries)
+        if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t j = 0; j < got.size(); ++j) {
+        // Which of two NaNs an operation hands on (its sign, its payload) is
+        // the processor's and the compiler's choice, not the model's: any
+        // NaN stands for a NaN, all else bit for bit.
+        const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
+        ASSERT_TRUE(got[j] == expected[j] ||
+                    (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
+            << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits " << std::hex
+            << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec << expected[j].row
+            << " column " << expected[j].column << " bits " << std::hex
+            << std::bit_cast<std::uint32_t>(expected[j].value);
+    }
+}
+
+// What a test's Spec (below) starts from: the sizes and mappings its
+// unequal sizes set.
+struct BenchSpec {
+    static constexpr int kSlots = 8;   // mapping slots per subset
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+    // Subset s maps position p of its small set to positions[p - 1].
+    static void map(int s, std::initializer_list<std::int32_t> positions) { mapSubset(s, kSlots, positions); }
+};
+
 // The bench of routines run one at a time on hand-made tables: every set
 // of size 2, every subset mapping its small set onto the positions 1, 2 of
 // its big set, every coefficient allocated and zero, FMRHSC and KZC 0,
@@ -66,7 +111,7 @@ inline Entries inRow(const Entries& all, std::int32_t row)
 // (the hand-made run's, or the statement passes' for the tables a base
 // leaves) and over the test's Spec:
 //
-//     struct Spec {
+//     struct Spec : BenchSpec {
 //         static constexpr int kEquations = 139;              // equations sized
 //         static const std::map<int, std::vector<int>>& variableSets();
 //         static const std::map<int, std::vector<int>>& equationSets();
@@ -81,7 +126,7 @@ protected:
     using EquationRowKind = driver::EquationRowKind;
     static constexpr int kSets = 61;
     static constexpr int kSubsets = 76;
-    static constexpr int kSlots = 8;   // mapping slots per subset
+    static constexpr int kSlots = BenchSpec::kSlots;
 
     // The tables of a run of the drivers, after startRun.
     void install()
@@ -118,13 +163,8 @@ protected:
         groupsLeft_ = 0;
     }
 
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-
-    // Subset s maps position p of its small set to positions[p - 1].
-    static void map(int s, std::initializer_list<std::int32_t> positions)
-    {
-        mapSubset(s, kSlots, positions);
-    }
+    static void size(int set, int n) { BenchSpec::size(set, n); }
+    static void map(int s, std::initializer_list<std::int32_t> positions) { BenchSpec::map(s, positions); }
 
     // The tables a pass gives after the sizes are set: every coefficient
     // allocated over them (zero), each variable's NCP and each equation's
@@ -277,6 +317,92 @@ protected:
                 m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
         }
         return m;
+    }
+
+    // Routine `subm` on the starting tables changed by `setup`: an
+    // internal error whose message holds `names`, no nonzero handed over.
+    void expectRefused(int subm, const std::function<void()>& setup, std::string_view names)
+    {
+        reset();
+        setup();
+        prepare();
+        ErrMsg err;
+        const Entries e = run(subm, err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_NE(err.text().find(names), std::string::npos) << err.text();
+        EXPECT_TRUE(e.empty());
+    }
+
+    // Every routine of `drivers` against the evaluator's rows of its
+    // submatrix (expectEvaluatorsRows) on dense data over the test's
+    // unequal sizes: with KZC off and on, with zeros, NaNs and infinities in
+    // the data, and under FMRHSC with every third column marked "x".  On
+    // dense data without "x" columns every routine gives entries when
+    // `everyGives`.
+    void expectRowsAsWritten(const std::vector<const driver::EquationDriver*>& drivers, bool everyGives)
+    {
+        standin::testing::RefRowsEvaluator ev;
+        std::string fault;
+        ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+        struct Case {
+            const char* what;
+            int kzc;
+            int fmrhsc;
+            bool special;
+        };
+        const Case cases[] = {
+            {"dense data", 0, 0, false},
+            {"dense data, KZC", 1, 0, false},
+            {"zeros, NaNs and infinities", 0, 0, true},
+            {"zeros, NaNs and infinities, KZC", 1, 0, true},
+            {"every third column excluded", 0, 1, false},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            reset();
+            unequalSizes();
+            tables::hsinc1().kzc = k.kzc;
+            tables::hsinc1().fmrhsc = k.fmrhsc;
+            prepare();
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+            if (k.special) {
+                // The problems these values raise are warnings here, each
+                // with its pointer to the manual.
+                services::zvbas1().arithmeticproblemfatal = false;
+                services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+                const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(),
+                                          -std::numeric_limits<float>::infinity()};
+                for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                    auto& a = korvane::storage().real(c);
+                    for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+                }
+            }
+            auto& sim = tables::hsinc5();
+            for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+                sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+            standin::testing::RefRowSwitches sw;
+            sw.kzc = k.kzc != 0;
+            sw.fmrhsc = k.fmrhsc != 0;
+            sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+                return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+            };
+            const standin::testing::RefModel m = model();
+            for (const driver::EquationDriver* d : drivers)
+                for (const EquationRow& r : d->rows) {
+                    if (r.kind != EquationRowKind::routine) continue;
+                    SCOPED_TRACE(r.tag().data());
+                    ErrMsg err;
+                    const Entries got = run(r.number, err);
+                    EXPECT_FALSE(err.isError()) << err.text();
+                    if (everyGives && !k.special && k.fmrhsc == 0) {
+                        EXPECT_FALSE(got.empty());
+                    }
+                    ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
+                }
+            services::zvbas1().arithmeticproblemfatal = true;
+            services::setManualReference({});
+        }
     }
 
     // The statement passes run on synthdb's `variant`, then the tables made
