@@ -81,7 +81,7 @@ const std::map<int, std::vector<int>> kEquationSets = {
 std::vector<const driver::EquationDriver*> throughM00020() { return korvane::testing::driversThroughM00020(); }
 
 // The bench's view of the two drivers.
-struct Spec1920 : korvane::testing::BenchSpec {
+struct Drivers1920 : korvane::testing::BenchDrivers {
     static constexpr int kEquations = 121;   // o_powerofunsct's
     static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
     static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
@@ -110,7 +110,7 @@ struct Spec1920 : korvane::testing::BenchSpec {
 };
 
 template <class Base>
-using Bench1920 = korvane::testing::EquationBench<Base, Spec1920>;
+using Bench1920 = korvane::testing::EquationBench<Base, Drivers1920>;
 
 class KorvaneEquations1920 : public Bench1920<services::testing::RunFixture> {
 protected:

@@ -88,7 +88,7 @@ std::vector<const driver::EquationDriver*> throughM00023()
 }
 
 // The bench's view of the three drivers.
-struct Spec2123 : korvane::testing::BenchSpec {
+struct Drivers2123 : korvane::testing::BenchDrivers {
     static constexpr int kEquations = 139;   // o_poweroftgct1b's
     static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
     static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
@@ -130,7 +130,7 @@ struct Spec2123 : korvane::testing::BenchSpec {
 };
 
 template <class Base>
-using Bench2123 = korvane::testing::EquationBench<Base, Spec2123>;
+using Bench2123 = korvane::testing::EquationBench<Base, Drivers2123>;
 
 class KorvaneEquations2123 : public Bench2123<services::testing::RunFixture> {
 protected:

@@ -95,9 +95,9 @@ inline void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, i
     }
 }
 
-// What a test's Spec (below) starts from: the sizes and mappings its
+// What a test's Drivers (below) starts from: the sizes and mappings its
 // unequal sizes set.
-struct BenchSpec {
+struct BenchDrivers {
     static constexpr int kSlots = 8;   // mapping slots per subset
     static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
     // Subset s maps position p of its small set to positions[p - 1].
@@ -109,16 +109,16 @@ struct BenchSpec {
 // its big set, every coefficient allocated and zero, FMRHSC and KZC 0,
 // until a test says otherwise.  A template over the fixture it stands on
 // (the hand-made run's, or the statement passes' for the tables a base
-// leaves) and over the test's Spec:
+// leaves) and over the test's Drivers:
 //
-//     struct Spec : BenchSpec {
+//     struct Drivers : BenchDrivers {
 //         static constexpr int kEquations = 139;              // equations sized
 //         static const std::map<int, std::vector<int>>& variableSets();
 //         static const std::map<int, std::vector<int>>& equationSets();
 //         static std::vector<const driver::EquationDriver*> drivers();   // from m00013, in call order
 //         static void unequalSizes();                          // the sizes that tell arguments apart
 //     };
-template <class Base, class Spec>
+template <class Base, class Drivers>
 class EquationBench : public Base {
 protected:
     using ErrMsg = services::ErrMsg;
@@ -126,7 +126,7 @@ protected:
     using EquationRowKind = driver::EquationRowKind;
     static constexpr int kSets = 61;
     static constexpr int kSubsets = 76;
-    static constexpr int kSlots = BenchSpec::kSlots;
+    static constexpr int kSlots = BenchDrivers::kSlots;
 
     // The tables of a run of the drivers, after startRun.
     void install()
@@ -135,7 +135,7 @@ protected:
         installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
         ASSERT_OK(err);
         tables::allvc(korvane::kNumVariables + 1, err);
-        tables::alleq(Spec::kEquations + 1, err);
+        tables::alleq(Drivers::kEquations + 1, err);
         ASSERT_OK(err);
         reset();
     }
@@ -150,7 +150,7 @@ protected:
             r.ssltsn(s) = 1;
             r.ssbgsn(s) = 1;
         }
-        for (const driver::EquationDriver* d : Spec::drivers())
+        for (const driver::EquationDriver* d : Drivers::drivers())
             for (const driver::SubsetUse& u : d->subsets) {
                 r.ssltsn(u.subset) = u.small;
                 r.ssbgsn(u.subset) = u.big;
@@ -163,8 +163,8 @@ protected:
         groupsLeft_ = 0;
     }
 
-    static void size(int set, int n) { BenchSpec::size(set, n); }
-    static void map(int s, std::initializer_list<std::int32_t> positions) { BenchSpec::map(s, positions); }
+    static void size(int set, int n) { BenchDrivers::size(set, n); }
+    static void map(int s, std::initializer_list<std::int32_t> positions) { BenchDrivers::map(s, positions); }
 
     // The tables a pass gives after the sizes are set: every coefficient
     // allocated over them (zero), each variable's NCP and each equation's
@@ -180,15 +180,15 @@ protected:
             h1.colbf(v) = 0;
             h1.smnd(v) = 'y';
         }
-        for (const auto& [v, sets] : Spec::variableSets()) {
+        for (const auto& [v, sets] : Drivers::variableSets()) {
             h1.ncp(v) = static_cast<std::int32_t>(product(sets));
             largest = std::max<std::int64_t>(largest, h1.ncp(v));
         }
-        for (int e = 1; e <= Spec::kEquations; ++e) {
+        for (int e = 1; e <= Drivers::kEquations; ++e) {
             h1.neq(e) = 1;
             h1.rowbf(e) = 0;
         }
-        for (const auto& [e, sets] : Spec::equationSets()) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        for (const auto& [e, sets] : Drivers::equationSets()) h1.neq(e) = static_cast<std::int32_t>(product(sets));
         auto& store = tables::hsinc5b();
         for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
         store.ent.deallocate();
@@ -221,7 +221,7 @@ protected:
     // The table row of submatrix `subm` and its equation's row.
     static std::pair<const EquationRow*, const EquationRow*> find(int subm)
     {
-        for (const driver::EquationDriver* d : Spec::drivers()) {
+        for (const driver::EquationDriver* d : Drivers::drivers()) {
             const EquationRow* eq = nullptr;
             for (const EquationRow& r : d->rows) {
                 if (r.kind == EquationRowKind::equation) eq = &r;
@@ -304,7 +304,7 @@ protected:
     }
 
     // Sizes and mappings that tell the arguments apart (the test's own).
-    static void unequalSizes() { Spec::unequalSizes(); }
+    static void unequalSizes() { Drivers::unequalSizes(); }
 
     // The evaluator's plain model of the present tables and arrays.
     static standin::testing::RefModel model()
@@ -423,7 +423,7 @@ protected:
         install();
         takePassSizes(pass, kSets);
         std::set<std::int32_t> used;   // the subsets the drivers map through, their small sets known
-        for (const driver::EquationDriver* d : Spec::drivers())
+        for (const driver::EquationDriver* d : Drivers::drivers())
             for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
         // Every subset is taken over; those the drivers use size their small sets.
         ErrMsg err;
