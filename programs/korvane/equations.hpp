@@ -30,4 +30,11 @@ const driver::EquationDriver& m00018Table();
 const driver::EquationDriver& m00019Table();
 const driver::EquationDriver& m00020Table();
 
+// m00021 to m00023 (equations_m21_m23.cpp): o_powerofsksct to
+// o_poweroftgct2, o_poweroftgct3 to o_poweroftgct8, o_poweroftgct9 to
+// o_poweroftgct1b.
+const driver::EquationDriver& m00021Table();
+const driver::EquationDriver& m00022Table();
+const driver::EquationDriver& m00023Table();
+
 }  // namespace korvane

@@ -24,28 +24,31 @@ namespace {
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using eqkit::commodityOfGood;
+using eqkit::fixedIn;
+using eqkit::Group;
+using eqkit::kGroupSet;
 using eqkit::mp;
 using eqkit::n;
+using eqkit::sector;
+using eqkit::Sourced;
+using eqkit::sourcedAgents;
+using eqkit::sourcedDemand;
+using eqkit::sourcedMarketPrice;
+using eqkit::sourcedStagePrices;
+using eqkit::shareEndowments;
+using eqkit::shareInputA;
+using eqkit::shareOfTax;
+using eqkit::shareOutputA;
+using eqkit::shareRow;
+using eqkit::ShareRow;
+using eqkit::shareSector;
+using eqkit::shareStagePrices;
+using eqkit::taxOfShare;
+using eqkit::taxRow;
+using eqkit::TaxRow;
+using eqkit::who;
 
 // ---- Shared pieces ----------------------------------------------------------------
-
-// The routine and its variable, as the frame's own internal errors name them.
-std::string who(SubmatrixRows& out)
-{
-    return std::string(out.call().row.tag().data()) + " " + std::string(out.call().row.name);
-}
-
-// P_s(1), the fixed element of an argument over `set`: the small set must
-// have an element (the frame's test) and its position must lie within the
-// set, or the columns and the arrays it indexes would be read past.
-bool fixedIn(SubmatrixRows& out, std::int32_t subset, std::int32_t set, std::int32_t& position)
-{
-    if (!out.fixedElement(subset, position)) return false;
-    if (position >= 1 && position <= n(set)) return true;
-    out.internal("E-" + who(out) + ": fixed element of subset " + std::to_string(subset) + " outside set " +
-                 std::to_string(set));
-    return false;
-}
 
 // Every position subset `subset` maps its `small` set's elements to lies
 // within `set`: checked once per call before the rows of a routine that
@@ -73,22 +76,6 @@ std::int32_t previous(std::int32_t q)
 {
     constexpr std::int32_t kTrusted = 1000000000;
     return q >= -kTrusted && q <= kTrusted ? q - 1 : services::zvintop("-", q, 1);
-}
-
-// The sector of a position of the equations' second index: set 12 through
-// subsets 12 and 4, or set 16 through subset 17.
-enum class Group : char { traded12, regions16 };
-
-template <Group G>
-constexpr std::int32_t kGroupSet = G == Group::traded12 ? 12 : 16;
-
-template <Group G>
-std::int32_t sector(std::int32_t s)
-{
-    if constexpr (G == Group::traded12)
-        return mp(4, mp(12, s));
-    else
-        return mp(17, s);
 }
 
 // ---- m00019: trade balances ---------------------------------------------------------
@@ -501,18 +488,6 @@ void otpEndowments(SubmatrixCall& c, SubmatrixRows& out)
 
 // ---- m00020: c_po_tax_sct, rows (j, i) over (set 3, set 2) ---------------------------------------
 
-// The shorthands of a row: g = map_4(j), v = map_10(g), r = map_1(i).
-struct TaxRow {
-    std::int32_t g;
-    std::int32_t v;
-    std::int32_t r;
-};
-TaxRow taxRow(std::int32_t j, std::int32_t i)
-{
-    const std::int32_t g = mp(4, j);
-    return {g, mp(10, g), mp(1, i)};
-}
-
 // The columns of the single-entry blocks of a row (j, i).
 enum class Column : char {
     output,      // (v, r) of qo, ps or pm
@@ -583,164 +558,6 @@ void taxShareStagePrices(SubmatrixCall& c, SubmatrixRows& out)
     });
 }
 
-// The quantities of one m of set 21 within a row: c = map_21(m), D = (c, g,
-// r), X = (D, P_40(1)); DI = VIFMX(X) - VIFA(D), DD = VDFMX(X) - VDFA(D),
-// E = ESUBD(c), F = 1 - FMSHR(D), N = -((-DI) - DD).
-struct Sourcing {
-    std::int32_t c;
-    float vdfa;
-    float vifa;
-    float fmshr;
-    float dvfa;
-    float di;
-    float dd;
-    float n;
-};
-
-// The differences and N of good c; FMSHR and D_VFA are read by the callers
-// that use them.
-template <class V3, class V4>
-Sourcing differences(const V3& vdfa, const V3& vifa, const V4& vdfmx, const V4& vifmx, std::int32_t c,
-                     const TaxRow& t, std::int32_t stage)
-{
-    Sourcing s{};
-    s.c = c;
-    s.vdfa = vdfa(c, t.g, t.r);
-    s.vifa = vifa(c, t.g, t.r);
-    s.di = vifmx(c, t.g, t.r, stage) - s.vifa;
-    s.dd = vdfmx(c, t.g, t.r, stage) - s.vdfa;
-    s.n = -((-s.di) - s.dd);
-    return s;
-}
-
-template <class V3, class V4>
-Sourcing sourcing(const V3& vdfa, const V3& vifa, const V3& fmshr, const V3& dvfa, const V4& vdfmx, const V4& vifmx,
-                  std::int32_t m, const TaxRow& t, std::int32_t stage)
-{
-    Sourcing s = differences(vdfa, vifa, vdfmx, vifmx, mp(21, m), t, stage);
-    s.fmshr = fmshr(s.c, t.g, t.r);
-    s.dvfa = dvfa(s.c, t.g, t.r);
-    return s;
-}
-
-// Value A (pim, tfm): VIFA(D) + (DI x (E - FMSHR(D) x E) + (((N x D_VFA(D)) x
-// ESUBT(g)) x FMSHR(D) - (DD x E) x FMSHR(D))).
-float valueA(const Sourcing& s, float e, float esubt)
-{
-    return s.vifa + (s.di * (e - s.fmshr * e) + (((s.n * s.dvfa) * esubt) * s.fmshr - (s.dd * e) * s.fmshr));
-}
-
-// Value B (tfd, pm's first term): VDFA(D) + ((DD x (E - E x F) - F x (E x
-// DI)) + ((N x D_VFA(D)) x ESUBT(g)) x F).
-float valueB(const Sourcing& s, float e, float esubt)
-{
-    const float f = 1.0f - s.fmshr;
-    return s.vdfa + ((s.dd * (e - e * f) - f * (e * s.di)) + ((s.n * s.dvfa) * esubt) * f);
-}
-
-// The blocks of the sourced demands over m of set 21: Value A or B on
-// (c, r) of pim or (c, g, r) of tfm and tfd.  Arrays VDFA, VIFA, ESUBD,
-// ESUBT, FMSHR, D_VFA, VDFMX, VIFMX.
-enum class Sourced : char { pim, tfm, tfd };
-
-template <Sourced K>
-void sourcedDemand(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 40, 17, stage)) return;
-    const auto vdfa = c.view<3>(1);
-    const auto vifa = c.view<3>(2);
-    const auto esubd = c.view<1>(3);
-    const auto esubt = c.view<1>(4);
-    const auto fmshr = c.view<3>(5);
-    const auto dvfa = c.view<3>(6);
-    const auto vdfmx = c.view<4>(7);
-    const auto vifmx = c.view<4>(8);
-    const auto col2 = out.components({3, 1});
-    const auto col3 = out.components({3, 8, 1});
-    const std::int64_t goods = n(21);
-    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
-        const TaxRow t = taxRow(j, i);
-        for (std::int32_t m = 1; m <= goods; ++m) {
-            const Sourcing s = sourcing(vdfa, vifa, fmshr, dvfa, vdfmx, vifmx, m, t, stage);
-            const float e = esubd(s.c);
-            if constexpr (K == Sourced::pim)
-                out.put(valueA(s, e, esubt(t.g)), col2(s.c, t.r));
-            else if constexpr (K == Sourced::tfm)
-                out.put(valueA(s, e, esubt(t.g)), col3(s.c, t.g, t.r));
-            else
-                out.put(valueB(s, e, esubt(t.g)), col3(s.c, t.g, t.r));
-        }
-    });
-}
-
-// pm: term 1 over m of set 21, Value B on pm(map_10(map_4(c)), r); term 2
-// once, VOM(v, r) + (100 x PO_TAX_SCT(j, i)) x VOM(v, r) on pm(v, r), merged.
-// Arrays VDFA, VIFA, ESUBD, ESUBT, VOM, FMSHR, D_VFA, VDFMX, VIFMX, PO_TAX_SCT.
-void sourcedMarketPrice(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 40, 17, stage)) return;
-    const auto vdfa = c.view<3>(1);
-    const auto vifa = c.view<3>(2);
-    const auto esubd = c.view<1>(3);
-    const auto esubt = c.view<1>(4);
-    const auto vom = c.view<2>(5);
-    const auto fmshr = c.view<3>(6);
-    const auto dvfa = c.view<3>(7);
-    const auto vdfmx = c.view<4>(8);
-    const auto vifmx = c.view<4>(9);
-    const auto potax = c.view<2>(10);
-    const auto col = out.components({10, 1});
-    const std::int64_t goods = n(21);
-    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
-        const TaxRow t = taxRow(j, i);
-        for (std::int32_t m = 1; m <= goods; ++m) {
-            const Sourcing s = sourcing(vdfa, vifa, fmshr, dvfa, vdfmx, vifmx, m, t, stage);
-            out.put(valueB(s, esubd(s.c), esubt(t.g)), col(commodityOfGood(s.c), t.r));
-        }
-        out.merge(vom(t.v, t.r) + (100.0f * potax(j, i)) * vom(t.v, t.r), col(t.v, t.r));
-    });
-}
-
-// af: N x D_VFA(D) on (c, g, r).  Arrays VDFA, VIFA, D_VFA, VDFMX, VIFMX.
-void sourcedAgents(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 40, 17, stage)) return;
-    const auto vdfa = c.view<3>(1);
-    const auto vifa = c.view<3>(2);
-    const auto dvfa = c.view<3>(3);
-    const auto vdfmx = c.view<4>(4);
-    const auto vifmx = c.view<4>(5);
-    const auto col = out.components({3, 8, 1});
-    const std::int64_t goods = n(21);
-    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
-        const TaxRow t = taxRow(j, i);
-        for (std::int32_t m = 1; m <= goods; ++m) {
-            const Sourcing s = differences(vdfa, vifa, vdfmx, vifmx, mp(21, m), t, stage);
-            out.put(s.n * dvfa(s.c, t.g, t.r), col(s.c, t.g, t.r));
-        }
-    });
-}
-
-// pmx and pimx: -VDFMX(X) or -VIFMX(X) on (c, g, r, P_40(1)).
-void sourcedStagePrices(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 40, 17, stage)) return;
-    const auto x = c.view<4>(1);
-    const auto col = out.components({3, 8, 1, 17});
-    const std::int64_t goods = n(21);
-    out.rows({3, 2}, [&](std::int32_t j, std::int32_t i) {
-        const TaxRow t = taxRow(j, i);
-        for (std::int32_t m = 1; m <= goods; ++m) {
-            const std::int32_t cc = mp(21, m);
-            out.put(-x(cc, t.g, t.r, stage), col(cc, t.g, t.r, stage));
-        }
-    });
-}
-
 // ---- m00020: c_poweroftaxsct, rows (j, i) over (set 3, set 2) -------------------------------------
 
 // qo and pm: -((VOM(v, r) x PO_TAX_SCT(j, i)) - VOM(v, r)) on (v, r), VOM
@@ -758,18 +575,6 @@ void taxPowerOutput(SubmatrixCall& c, SubmatrixRows& out)
 }
 
 // ---- m00020: o_poweroftaxsct and the family of o_poweroftsct, rows (k, i) over (set 12, set 2) ----
-
-// The shorthands of a row: g = map_4(map_12(k)), w = map_10(g), r = map_1(i).
-struct ShareRow {
-    std::int32_t g;
-    std::int32_t w;
-    std::int32_t r;
-};
-ShareRow shareRow(std::int32_t k, std::int32_t i)
-{
-    const std::int32_t g = sector<Group::traded12>(k);
-    return {g, mp(10, g), mp(1, i)};
-}
 
 // o_poweroftaxsct, qo: -(VOA(w, r) - VOM(w, r)); ps: -VOA(w, r); pm:
 // VOM(w, r); each on (w, r).  Arrays VOA, VOM for qo; the one read else.
@@ -796,126 +601,6 @@ void shareOutput(SubmatrixCall& c, SubmatrixRows& out)
             out.put(a(t.w, t.r), col(t.w, t.r));
         }
     });
-}
-
-// The nine kernels of the share equations o_poweroftsct, o_powerofunsct
-// (and the two members the next driver carries out).  A member differs only
-// in its arrays A (set 12, set 2), B and C (set 7, set 12, set 2), H, in the
-// inner set S with the subset T taking it into set 7, and in its last
-// variable; the arrays come in the order passed, A after the common ones.
-
-// 1, qo: A(k, i) on (map_10(g), r).  Arrays A.
-void shareOutputA(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto a = c.view<2>(1);
-    const auto col = out.components({10, 1});
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) {
-        const ShareRow t = shareRow(k, i);
-        out.put(a(k, i), col(t.w, t.r));
-    });
-}
-
-// 3, pinp: A(k, i) x ESUBT(g) on (g, r).  Arrays ESUBT, A.
-void shareInputA(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto esubt = c.view<1>(1);
-    const auto a = c.view<2>(2);
-    const auto col = out.components({8, 1});
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) {
-        const ShareRow t = shareRow(k, i);
-        out.put(a(k, i) * esubt(t.g), col(t.g, t.r));
-    });
-}
-
-// 4 and 6, ao and ava: -A(k, i) on (g, r).  Arrays A.
-void shareSectorA(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto a = c.view<2>(1);
-    const auto col = out.components({8, 1});
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) {
-        const ShareRow t = shareRow(k, i);
-        out.put(-a(k, i), col(t.g, t.r));
-    });
-}
-
-// 2 and 5, pfe (Factor false) and afe: term 1 over l of set 7 on (l, g, r),
-// term 2 over m of S on (p, g, r), p = T(m), merged, with D = D_EVFA(p, g,
-// r), t = P_38(1):
-//   pfe  B(l, k, i) - A(k, i) x ESUBT(g) x SVA(l, g, r);
-//        -(-(D x VFMX(p, g, r, t) x ESUBVA(g)) - (1 - D x ESUBVA(g)) x VFA(map_6(p), g, r))
-//   afe  A(k, i) x ESUBT(g) x SVA(l, g, r) + C(l, k, i);
-//        -(D x VFMX(p, g, r, t) x d - d x (D x VFA(map_6(p), g, r))), d = ESUBVA(g) - 1
-// Arrays ESUBVA, ESUBT, VFA, SVA, D_EVFA, VFMX, A, B or C.
-template <std::int32_t S, std::int32_t T, bool Factor>
-void shareEndowments(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 38, 18, stage)) return;
-    const auto esubva = c.view<1>(1);
-    const auto esubt = c.view<1>(2);
-    const auto vfa = c.view<3>(3);
-    const auto sva = c.view<3>(4);
-    const auto devfa = c.view<3>(5);
-    const auto vfmx = c.view<4>(6);
-    const auto a = c.view<2>(7);
-    const auto own = c.view<3>(8);
-    const auto col = out.components({7, 8, 1});
-    const std::int64_t all = n(7);
-    const std::int64_t inner = n(S);
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) {
-        const ShareRow t = shareRow(k, i);
-        for (std::int32_t l = 1; l <= all; ++l) {
-            const float w = a(k, i) * esubt(t.g) * sva(l, t.g, t.r);
-            out.put(Factor ? w + own(l, k, i) : own(l, k, i) - w, col(l, t.g, t.r));
-        }
-        const float d = Factor ? esubva(t.g) - 1.0f : 0.0f;
-        for (std::int32_t m = 1; m <= inner; ++m) {
-            const std::int32_t p = mp(T, m);
-            const float dx = devfa(p, t.g, t.r) * vfmx(p, t.g, t.r, stage);
-            const float va = vfa(mp(6, p), t.g, t.r);
-            if constexpr (Factor) {
-                out.merge(-(dx * d - d * (devfa(p, t.g, t.r) * va)), col(p, t.g, t.r));
-            } else {
-                const float dv = devfa(p, t.g, t.r);
-                out.merge(-(-(dx * esubva(t.g)) - (1.0f - dv * esubva(t.g)) * va), col(p, t.g, t.r));
-            }
-        }
-    });
-}
-
-// 7, pmesx: -VFMX(p, g, r, t) on (p, g, r, t), m over S, p = T(m).  Arrays VFMX.
-template <std::int32_t S, std::int32_t T>
-void shareStagePrices(SubmatrixCall& c, SubmatrixRows& out)
-{
-    std::int32_t stage = 0;
-    if (!fixedIn(out, 38, 18, stage)) return;
-    const auto vfmx = c.view<4>(1);
-    const auto col = out.components({7, 8, 1, 18});
-    const std::int64_t inner = n(S);
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) {
-        const ShareRow t = shareRow(k, i);
-        for (std::int32_t m = 1; m <= inner; ++m) {
-            const std::int32_t p = mp(T, m);
-            out.put(-vfmx(p, t.g, t.r, stage), col(p, t.g, t.r, stage));
-        }
-    });
-}
-
-// 8, del_votax_sct: H(k, i) x 100 on (map_12(k), i).  Arrays H.
-void shareOfTax(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto h = c.view<2>(1);
-    const auto col = out.components({3, 2});
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) { out.put(h(k, i) * 100.0f, col(mp(12, k), i)); });
-}
-
-// 9, the member's last variable: VOTAX_SCT(map_12(k), i) x 100 on the row's
-// own component (k, i).  Arrays VOTAX_SCT.
-void taxOfShare(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto votax = c.view<2>(1);
-    const auto col = out.components({12, 2});
-    out.rows({12, 2}, [&](std::int32_t k, std::int32_t i) { out.put(votax(mp(12, k), i) * 100.0f, col(k, i)); });
 }
 
 // ---- The drivers' tables ----------------------------------------------------------------------------
@@ -1056,9 +741,9 @@ constexpr EquationRow kM00020[] = {
     routine(783, 1, "qo", &shareOutputA, {271}),
     mergingRoutine(784, 38, "pfe", &shareEndowments<24, 25, false>, {33, 37, 39, 71, 86, 108, 271, 272}),
     routine(785, 76, "pinp", &shareInputA, {37, 271}),
-    routine(786, 77, "ao", &shareSectorA, {271}),
+    routine(786, 77, "ao", &shareSector<-1>, {271}),
     mergingRoutine(787, 78, "afe", &shareEndowments<24, 25, true>, {33, 37, 39, 71, 86, 108, 271, 273}),
-    routine(788, 80, "ava", &shareSectorA, {271}),
+    routine(788, 80, "ava", &shareSector<-1>, {271}),
     routine(789, 133, "pmesx", &shareStagePrices<24, 25>, {108}),
     routine(790, 147, "del_votax_sct", &shareOfTax, {115}),
     routine(791, 149, "del_shrland_sct", &taxOfShare, {112}),
@@ -1066,9 +751,9 @@ constexpr EquationRow kM00020[] = {
     routine(792, 1, "qo", &shareOutputA, {274}),
     mergingRoutine(793, 38, "pfe", &shareEndowments<30, 31, false>, {33, 37, 39, 71, 86, 108, 274, 275}),
     routine(794, 76, "pinp", &shareInputA, {37, 274}),
-    routine(795, 77, "ao", &shareSectorA, {274}),
+    routine(795, 77, "ao", &shareSector<-1>, {274}),
     mergingRoutine(796, 78, "afe", &shareEndowments<30, 31, true>, {33, 37, 39, 71, 86, 108, 274, 276}),
-    routine(797, 80, "ava", &shareSectorA, {274}),
+    routine(797, 80, "ava", &shareSector<-1>, {274}),
     routine(798, 133, "pmesx", &shareStagePrices<30, 31>, {108}),
     routine(799, 147, "del_votax_sct", &shareOfTax, {116}),
     routine(800, 150, "del_shrunsk_sct", &taxOfShare, {112}),

@@ -1,12 +1,13 @@
-// korvane's twenty drivers in one run over the Statement file of the
-// simulating pair written from the manifest with its simulation tables:
-// the statement passes run as a data program on synthdb's micro base, and
-// pass 1 reads the pair's file from "BCBC" on.  m00001 to m00012 must read
-// exactly their statements' records and leave the file at the "BEQS" tag;
-// then, in the same run and on the tables pass 1 left, m00013 to m00020
-// read exactly their submatrices' records from "BEQS" on, computing and
-// with the equations switch off, and leave the file at the end of
-// m00020's last record (where m00021's first begins).
+// korvane's drivers in one run over the Statement file of the simulating
+// pair written from the manifest with its simulation tables: the statement
+// passes run as a data program on synthdb's micro base, and pass 1 reads
+// the pair's file from "BCBC" on.  m00001 to m00012 must read exactly
+// their statements' records and leave the file at the "BEQS" tag; then, in
+// the same run and on the tables pass 1 left, every equation driver built
+// (m00013 to m00023) reads exactly its submatrices' records from "BEQS" on,
+// computing and with the equations switch off, and the last leaves the
+// file at the end of its last record (where the next driver's first
+// begins).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -43,7 +44,7 @@ struct EquationReading {
     std::string error;
 };
 
-TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
+TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
 {
     std::string output;
     ASSERT_TRUE(korvane::testing::writeSimulatingPair(
@@ -51,8 +52,9 @@ TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
         << output;
     const std::string pairMap = tempPath("pair/korvane.axs.map");
     const std::vector<MappedStatement> statements = driver::testing::readRecordMap(pairMap);
-    const std::set<std::string> equationDrivers = {"M00013", "M00014", "M00015", "M00016",
-                                                   "M00017", "M00018", "M00019", "M00020"};
+    std::set<std::string> equationDrivers;
+    for (const driver::EquationDriver* d : korvane::testing::builtEquationDrivers())
+        equationDrivers.insert(std::string(d->tag));
     const std::vector<std::int64_t> wantEquations = korvane::testing::mappedRecords(pairMap, equationDrivers);
     ASSERT_FALSE(statements.empty());
     ASSERT_FALSE(wantEquations.empty());
@@ -116,7 +118,7 @@ TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
                 driver::EquationArguments ea;
                 ea.equations = equations;
                 if (!e.isError())
-                    korvane::testing::probeDriverRecords(unit, korvane::testing::driversThroughM00020(), ea, r.read, e);
+                    korvane::testing::probeDriverRecords(unit, korvane::testing::builtEquationDrivers(), ea, r.read, e);
                 r.endsAt = korvane::testing::filePosition(unit);
                 r.nonzeros = linear::pqmnz().eqnz;
                 r.error = std::string(e.trimmed());
@@ -136,7 +138,8 @@ TEST_F(KorvaneWholeLockstep, TwentyDriversReadExactlyTheirRecordsInOneRun)
     EXPECT_EQ(driver::testing::compareLockstep(statements, probed), "");
     EXPECT_EQ(afterStatements, korvane::testing::offsetAfter(pairMap, "M00012")) << "not at the \"BEQS\" tag";
     ASSERT_EQ(readings.size(), 2u);
-    const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00020");
+    const std::int64_t end =
+        korvane::testing::offsetAfter(pairMap, std::string(korvane::testing::builtEquationDrivers().back()->tag));
     ASSERT_GE(end, 0);
     for (const EquationReading& r : readings) {
         SCOPED_TRACE(r.equations);

@@ -164,16 +164,16 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 
 // ---- The driver tables against the manifest ---------------------------------
 
-// The whole range at once: the 437 submatrices of m00013 to m00020 in the
+// The whole range at once: the 610 submatrices of m00013 to m00023 in the
 // built tables are the submatrix table's rows of those drivers, each once
-// and in calling order (the numbers 364 to 800 without a gap), row by row:
+// and in calling order (the numbers 364 to 973 without a gap), row by row:
 // driver, equation, variable, routine or simple, the arrays passed (a
 // simple one's factor), a routine's tag and its merging.
-TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
+TEST(KorvaneEquationTables, EveryRowOfTheBuiltDriversIsTheSubmatrixTablesRow)
 {
     std::map<std::int32_t, std::vector<std::string>> rows;   // by the model's submatrix number
     ASSERT_TRUE(korvane::testing::submatrixTable(rows)) << "no submatrix table";
-    const std::vector<const driver::EquationDriver*>& all = korvane::testing::driversThroughM00020();
+    const std::vector<const driver::EquationDriver*>& all = korvane::testing::builtEquationDrivers();
     std::set<std::string> tags;
     for (const driver::EquationDriver* d : all) tags.insert(std::string(d->tag));
     std::int32_t next = 364;
@@ -205,7 +205,7 @@ TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
             }
         }
     }
-    EXPECT_EQ(next - 364, 437);
+    EXPECT_EQ(next - 364, 610);
     // Nothing of the table's rows of these drivers left out.
     std::int32_t inTable = 0;
     for (const auto& [number, f] : rows) {
@@ -213,7 +213,7 @@ TEST(KorvaneEquationTables, EveryRowThroughM00020IsTheSubmatrixTablesRow)
         ++inTable;
         EXPECT_LT(number, next) << f[0] << " submatrix " << number << " is in no built table";
     }
-    EXPECT_EQ(inTable, 437);
+    EXPECT_EQ(inTable, 610);
 }
 
 // The program's equation group: m00013 to m00026 in call order, each under
@@ -633,9 +633,9 @@ TEST_F(KorvaneSubmatrices, ADriverNotBuiltStopsTheRun)
 {
     driver::EquationArguments args;
     ErrMsg err;
-    korvane::equationDrivers()[8].run(args, err);
-    EXPECT_EQ(err.trimmed(), "E-Equation driver M00021 is not built");
-    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00021)")) << terminalText();
+    korvane::equationDrivers()[11].run(args, err);
+    EXPECT_EQ(err.trimmed(), "E-Equation driver M00024 is not built");
+    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00024)")) << terminalText();
 }
 
 // The equations harness on the pair and the hand-set tables: every entry

@@ -96,6 +96,17 @@ const std::vector<const driver::EquationDriver*>& driversThroughM00020()
     return all;
 }
 
+const std::vector<const driver::EquationDriver*>& builtEquationDrivers()
+{
+    static const std::vector<const driver::EquationDriver*> all = [] {
+        std::vector<const driver::EquationDriver*> v = driversThroughM00020();
+        for (const driver::EquationDriver* d : {&korvane::m00021Table(), &korvane::m00022Table(), &korvane::m00023Table()})
+            v.push_back(d);
+        return v;
+    }();
+    return all;
+}
+
 std::vector<std::int64_t> mappedRecords(const std::string& map, const std::set<std::string>& drivers)
 {
     std::ifstream in(map);
