@@ -57,4 +57,18 @@ bool fixedElement(std::int32_t subset, std::int32_t& position, const services::R
     return true;
 }
 
+bool arrayFits(const FArray<float>& a, std::int64_t elements, std::string_view what, const services::RoutineTrace& trace,
+               ErrMsg& err)
+{
+    if (!a.allocated()) {
+        trace.internal("E-" + std::string(what) + " is not allocated", err);
+        return false;
+    }
+    if (elements > a.size()) {
+        trace.internal("E-" + std::string(what) + " smaller than its sets", err);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace driver

@@ -200,4 +200,11 @@ float sumDiff(std::int64_t count, F&& f)
     return t;
 }
 
+// The check of an array a routine addresses with the present set sizes:
+// unallocated, or holding fewer than `elements` values, it would be read or
+// written out of bounds: an internal error naming `what` (such as
+// "Variable 13") under the routine's trace.
+[[nodiscard]] bool arrayFits(const FArray<float>& a, std::int64_t elements, std::string_view what,
+                             const services::RoutineTrace& trace, ErrMsg& err);
+
 }  // namespace driver
