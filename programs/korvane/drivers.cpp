@@ -7,6 +7,7 @@
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/routines.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/updates.hpp"
 
 namespace korvane {
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "driver/genupdate.hpp"
-#include "programs/korvane/backsolves.hpp"
+#include "programs/korvane/updates.hpp"
 #include "programs/korvane/formulakit.hpp"
 #include "programs/korvane/storage.hpp"
 
@@ -50,10 +50,10 @@ struct UpdateSpec {
     std::int32_t subset = 0;   // a slice: the subset naming the element
 };
 
-constexpr UpdateSpec pct(UpdateStatement s, Read a, Read b) { return {s, Change::percentage, a, b, 0}; }
-constexpr UpdateSpec product(UpdateStatement s, std::int32_t v) { return {s, Change::product, {v}, {}, 0}; }
-constexpr UpdateSpec copy(UpdateStatement s, std::int32_t v) { return {s, Change::copy, {v}, {}, 0}; }
-constexpr UpdateSpec slice(UpdateStatement s, std::int32_t v, std::int32_t k) { return {s, Change::slice, {v}, {}, k}; }
+constexpr UpdateSpec percentage(UpdateStatement s, Read a, Read b) { return {s, Change::percentage, a, b, 0}; }
+constexpr UpdateSpec byProduct(UpdateStatement s, std::int32_t v) { return {s, Change::product, {v}, {}, 0}; }
+constexpr UpdateSpec copied(UpdateStatement s, std::int32_t v) { return {s, Change::copy, {v}, {}, 0}; }
+constexpr UpdateSpec sliced(UpdateStatement s, std::int32_t v, std::int32_t k) { return {s, Change::slice, {v}, {}, k}; }
 // pm at the commodity's big-set position, pm(s10(s4(i)), region).
 constexpr Read pmAt(int second) { return {50, {4, 10, 0}, second}; }
 
@@ -169,82 +169,82 @@ void runSpec(const UpdateSpec& u, const driver::UpdateArguments& args, ErrMsg& e
 
 constexpr UpdateSpec kM00028[] = {
     {{"S01141", 6, 54, "VERNUM", 1, 'p'}, Change::zero, {}, {}, 0},
-    pct({"S01142", 174, 632, "VST", 14, 'p'}, {4, {2, 0, 0}, 2}, {50, {2, 4, 10}, 2}),
-    product({"S01143", 203, 716, "URATIO", 27, 'p'}, 108),
-    product({"S01144", 207, 724, "POPRATIO", 28, 'p'}, 32),
-    pct({"S01145", 150, 562, "EVOA", 2, 'p'}, {1, {6, 8, 0}, 2}, {36, {6, 8, 0}, 2}),
-    pct({"S01146", 152, 568, "EVFA", 3, 'p'}, {6}, {38}),
-    pct({"S01147", 158, 585, "VIFA", 6, 'p'}, {9}, {40}),
-    pct({"S01148", 156, 579, "VDFA", 5, 'p'}, {10}, {41}),
-    pct({"S01149", 162, 595, "VIPA", 8, 'p'}, {13}, {43}),
-    pct({"S01150", 160, 590, "VDPA", 7, 'p'}, {14}, {44}),
-    pct({"S01151", 166, 605, "VIGA", 10, 'p'}, {15}, {48}),
-    pct({"S01152", 164, 600, "VDGA", 9, 'p'}, {16}, {49}),
-    pct({"S01153", 154, 574, "SAVE", 4, 'p'}, {19}, {69}),
-    pct({"S01154", 168, 611, "VKB", 11, 'p'}, {29}, {70}),
-    pct({"S01155", 170, 616, "VDEP", 12, 'p'}, {29}, {70}),
+    percentage({"S01142", 174, 632, "VST", 14, 'p'}, {4, {2, 0, 0}, 2}, {50, {2, 4, 10}, 2}),
+    byProduct({"S01143", 203, 716, "URATIO", 27, 'p'}, 108),
+    byProduct({"S01144", 207, 724, "POPRATIO", 28, 'p'}, 32),
+    percentage({"S01145", 150, 562, "EVOA", 2, 'p'}, {1, {6, 8, 0}, 2}, {36, {6, 8, 0}, 2}),
+    percentage({"S01146", 152, 568, "EVFA", 3, 'p'}, {6}, {38}),
+    percentage({"S01147", 158, 585, "VIFA", 6, 'p'}, {9}, {40}),
+    percentage({"S01148", 156, 579, "VDFA", 5, 'p'}, {10}, {41}),
+    percentage({"S01149", 162, 595, "VIPA", 8, 'p'}, {13}, {43}),
+    percentage({"S01150", 160, 590, "VDPA", 7, 'p'}, {14}, {44}),
+    percentage({"S01151", 166, 605, "VIGA", 10, 'p'}, {15}, {48}),
+    percentage({"S01152", 164, 600, "VDGA", 9, 'p'}, {16}, {49}),
+    percentage({"S01153", 154, 574, "SAVE", 4, 'p'}, {19}, {69}),
+    percentage({"S01154", 168, 611, "VKB", 11, 'p'}, {29}, {70}),
+    percentage({"S01155", 170, 616, "VDEP", 12, 'p'}, {29}, {70}),
     // pm at the exporting region r, the coefficient's second index.
-    pct({"S01156", 172, 626, "VXMD", 13, 'p'}, {3}, pmAt(2)),
-    pct({"S01157", 180, 647, "VFM", 16, 'p'}, {6}, {60}),
-    pct({"S01158", 182, 652, "VIFM", 17, 'p'}, {9}, {51, {}, 3}),
-    pct({"S01159", 184, 657, "VDFM", 18, 'p'}, {10}, pmAt(3)),
-    pct({"S01160", 186, 662, "VIPM", 19, 'p'}, {13}, {51}),
-    pct({"S01161", 188, 667, "VDPM", 20, 'p'}, {14}, pmAt(2)),
-    pct({"S01162", 190, 672, "VIGM", 21, 'p'}, {15}, {51}),
-    pct({"S01163", 192, 677, "VDGM", 22, 'p'}, {16}, pmAt(2)),
-    pct({"S01164", 194, 683, "VIMS", 23, 'p'}, {3}, {62}),
-    pct({"S01165", 196, 693, "VXWD", 24, 'p'}, {3}, {63}),
+    percentage({"S01156", 172, 626, "VXMD", 13, 'p'}, {3}, pmAt(2)),
+    percentage({"S01157", 180, 647, "VFM", 16, 'p'}, {6}, {60}),
+    percentage({"S01158", 182, 652, "VIFM", 17, 'p'}, {9}, {51, {}, 3}),
+    percentage({"S01159", 184, 657, "VDFM", 18, 'p'}, {10}, pmAt(3)),
+    percentage({"S01160", 186, 662, "VIPM", 19, 'p'}, {13}, {51}),
+    percentage({"S01161", 188, 667, "VDPM", 20, 'p'}, {14}, pmAt(2)),
+    percentage({"S01162", 190, 672, "VIGM", 21, 'p'}, {15}, {51}),
+    percentage({"S01163", 192, 677, "VDGM", 22, 'p'}, {16}, pmAt(2)),
+    percentage({"S01164", 194, 683, "VIMS", 23, 'p'}, {3}, {62}),
+    percentage({"S01165", 196, 693, "VXWD", 24, 'p'}, {3}, {63}),
 };
 
 // ---- m00029: trade margins, the sector taxes and shares --------------------
 
 constexpr UpdateSpec kM00029[] = {
-    pct({"S01166", 198, 699, "VIWS", 25, 'p'}, {3}, {64}),
-    pct({"S01169", 442, 1886, "VTMFSD", 92, 'p'}, {121}, {130}),
-    pct({"S01172", 609, 2578, "VFMT", 107, 'p'}, {6}, {61}),
-    pct({"S01173", 614, 2595, "VFMX", 108, 'p'}, {6}, {133}),
-    pct({"S01174", 617, 2602, "VDFMX", 109, 'p'}, {10}, {131}),
-    pct({"S01175", 620, 2609, "VIFMX", 110, 'p'}, {9}, {132}),
-    copy({"S01176", 631, 2650, "SH_OTP", 111, 'c'}, 144),
-    copy({"S01177", 644, 2739, "VOTAX_SCT", 112, 'c'}, 147),
-    product({"S01178", 645, 2742, "PO_TAX_SCT", 113, 'p'}, 146),
-    copy({"S01179", 653, 2772, "SHR_OUT_SCT", 114, 'c'}, 148),
-    copy({"S01180", 659, 2793, "SHR_LAND_SCT", 115, 'c'}, 149),
-    copy({"S01181", 665, 2818, "SHR_UNSK_SCT", 116, 'c'}, 150),
-    copy({"S01182", 671, 2842, "SHR_SK_SCT", 117, 'c'}, 151),
-    copy({"S01183", 677, 2866, "SHR_CAP_SCT", 118, 'c'}, 152),
-    copy({"S01184", 683, 2891, "SHR_INT_SCT", 119, 'c'}, 153),
-    slice({"S01185", 696, 2931, "SHR_ACT", 120, 'c'}, 154, 42),
-    slice({"S01186", 705, 2953, "SHR_GCT1", 121, 'c'}, 154, 45),
-    slice({"S01187", 714, 2975, "SHR_GCT2", 122, 'c'}, 154, 48),
-    slice({"S01188", 723, 2997, "SHR_GCT3", 123, 'c'}, 154, 51),
-    slice({"S01189", 732, 3019, "SHR_GCT4", 124, 'c'}, 154, 54),
-    slice({"S01190", 741, 3041, "SHR_GCT5", 125, 'c'}, 154, 57),
-    slice({"S01191", 750, 3063, "SHR_GCT6", 126, 'c'}, 154, 60),
-    slice({"S01192", 759, 3085, "SHR_GCT7", 127, 'c'}, 154, 63),
+    percentage({"S01166", 198, 699, "VIWS", 25, 'p'}, {3}, {64}),
+    percentage({"S01169", 442, 1886, "VTMFSD", 92, 'p'}, {121}, {130}),
+    percentage({"S01172", 609, 2578, "VFMT", 107, 'p'}, {6}, {61}),
+    percentage({"S01173", 614, 2595, "VFMX", 108, 'p'}, {6}, {133}),
+    percentage({"S01174", 617, 2602, "VDFMX", 109, 'p'}, {10}, {131}),
+    percentage({"S01175", 620, 2609, "VIFMX", 110, 'p'}, {9}, {132}),
+    copied({"S01176", 631, 2650, "SH_OTP", 111, 'c'}, 144),
+    copied({"S01177", 644, 2739, "VOTAX_SCT", 112, 'c'}, 147),
+    byProduct({"S01178", 645, 2742, "PO_TAX_SCT", 113, 'p'}, 146),
+    copied({"S01179", 653, 2772, "SHR_OUT_SCT", 114, 'c'}, 148),
+    copied({"S01180", 659, 2793, "SHR_LAND_SCT", 115, 'c'}, 149),
+    copied({"S01181", 665, 2818, "SHR_UNSK_SCT", 116, 'c'}, 150),
+    copied({"S01182", 671, 2842, "SHR_SK_SCT", 117, 'c'}, 151),
+    copied({"S01183", 677, 2866, "SHR_CAP_SCT", 118, 'c'}, 152),
+    copied({"S01184", 683, 2891, "SHR_INT_SCT", 119, 'c'}, 153),
+    sliced({"S01185", 696, 2931, "SHR_ACT", 120, 'c'}, 154, 42),
+    sliced({"S01186", 705, 2953, "SHR_GCT1", 121, 'c'}, 154, 45),
+    sliced({"S01187", 714, 2975, "SHR_GCT2", 122, 'c'}, 154, 48),
+    sliced({"S01188", 723, 2997, "SHR_GCT3", 123, 'c'}, 154, 51),
+    sliced({"S01189", 732, 3019, "SHR_GCT4", 124, 'c'}, 154, 54),
+    sliced({"S01190", 741, 3041, "SHR_GCT5", 125, 'c'}, 154, 57),
+    sliced({"S01191", 750, 3063, "SHR_GCT6", 126, 'c'}, 154, 60),
+    sliced({"S01192", 759, 3085, "SHR_GCT7", 127, 'c'}, 154, 63),
 };
 
 // ---- m00030: the shares of the later sectors --------------------------------
 
 constexpr UpdateSpec kM00030[] = {
-    slice({"S01193", 768, 3107, "SHR_GCT8", 128, 'c'}, 154, 66),
-    slice({"S01194", 777, 3129, "SHR_GCT9", 129, 'c'}, 154, 69),
-    slice({"S01195", 786, 3151, "SHR_GCT10", 130, 'c'}, 154, 72),
-    slice({"S01196", 795, 3173, "SHR_GCT11", 131, 'c'}, 154, 75),
-    slice({"S01197", 801, 3195, "SHR_GCT12", 132, 'c'}, 154, 40),
-    slice({"S01198", 807, 3225, "SHR_INTACT", 133, 'c'}, 155, 42),
-    slice({"S01199", 812, 3249, "SHR_INTGCT1", 134, 'c'}, 155, 45),
-    slice({"S01200", 817, 3277, "SHR_INTGCT2", 135, 'c'}, 155, 48),
-    slice({"S01201", 822, 3305, "SHR_INTGCT3", 136, 'c'}, 155, 51),
-    slice({"S01202", 827, 3333, "SHR_INTGCT4", 137, 'c'}, 155, 54),
-    slice({"S01203", 832, 3361, "SHR_INTGCT5", 138, 'c'}, 155, 57),
-    slice({"S01204", 837, 3389, "SHR_INTGCT6", 139, 'c'}, 155, 60),
-    slice({"S01205", 842, 3417, "SHR_INTGCT7", 140, 'c'}, 155, 63),
-    slice({"S01206", 847, 3445, "SHR_INTGCT8", 141, 'c'}, 155, 66),
-    slice({"S01207", 852, 3473, "SHR_INTGCT9", 142, 'c'}, 155, 69),
-    slice({"S01208", 857, 3501, "SHR_INTGCT10", 143, 'c'}, 155, 72),
-    slice({"S01209", 862, 3529, "SHR_INTGCT11", 144, 'c'}, 155, 75),
-    slice({"S01210", 867, 3557, "SHR_INTGCT12", 145, 'c'}, 155, 40),
+    sliced({"S01193", 768, 3107, "SHR_GCT8", 128, 'c'}, 154, 66),
+    sliced({"S01194", 777, 3129, "SHR_GCT9", 129, 'c'}, 154, 69),
+    sliced({"S01195", 786, 3151, "SHR_GCT10", 130, 'c'}, 154, 72),
+    sliced({"S01196", 795, 3173, "SHR_GCT11", 131, 'c'}, 154, 75),
+    sliced({"S01197", 801, 3195, "SHR_GCT12", 132, 'c'}, 154, 40),
+    sliced({"S01198", 807, 3225, "SHR_INTACT", 133, 'c'}, 155, 42),
+    sliced({"S01199", 812, 3249, "SHR_INTGCT1", 134, 'c'}, 155, 45),
+    sliced({"S01200", 817, 3277, "SHR_INTGCT2", 135, 'c'}, 155, 48),
+    sliced({"S01201", 822, 3305, "SHR_INTGCT3", 136, 'c'}, 155, 51),
+    sliced({"S01202", 827, 3333, "SHR_INTGCT4", 137, 'c'}, 155, 54),
+    sliced({"S01203", 832, 3361, "SHR_INTGCT5", 138, 'c'}, 155, 57),
+    sliced({"S01204", 837, 3389, "SHR_INTGCT6", 139, 'c'}, 155, 60),
+    sliced({"S01205", 842, 3417, "SHR_INTGCT7", 140, 'c'}, 155, 63),
+    sliced({"S01206", 847, 3445, "SHR_INTGCT8", 141, 'c'}, 155, 66),
+    sliced({"S01207", 852, 3473, "SHR_INTGCT9", 142, 'c'}, 155, 69),
+    sliced({"S01208", 857, 3501, "SHR_INTGCT10", 143, 'c'}, 155, 72),
+    sliced({"S01209", 862, 3529, "SHR_INTGCT11", 144, 'c'}, 155, 75),
+    sliced({"S01210", 867, 3557, "SHR_INTGCT12", 145, 'c'}, 155, 40),
 };
 
 // The routine of statement K of a group, as the driver calls it.
