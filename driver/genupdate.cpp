@@ -118,8 +118,12 @@ void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateT
     call.update = std::span<float>(target.update.data(), static_cast<std::size_t>(size));
     call.work = std::span<float>(rwork.data(), static_cast<std::size_t>(rwork.size()));
     call.kind = s.kind;
-    results::pquda(call, err);
-    if (kTrace.failed(err)) return;
+    // A coefficient without elements has nothing to combine, and the rule
+    // refuses declared sizes below 1: it is not called.
+    if (size > 0) {
+        results::pquda(call, err);
+        if (kTrace.failed(err)) return;
+    }
     tables::zvdrw(err);
     if (kTrace.failed(err)) return;
     services::zvaprw2(1, unit, 1, s.csno, " while completing " + action, " ", err);
