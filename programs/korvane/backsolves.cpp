@@ -14,6 +14,7 @@
 #include <string>
 
 #include "driver/genbacksolve.hpp"
+#include "driver/genupdate.hpp"
 #include "programs/korvane/formulakit.hpp"
 #include "programs/korvane/storage.hpp"
 
