@@ -173,7 +173,7 @@ void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err
     const bool due = driver.writesDue(a);
     for (const UpdateRow& row : driver.rows) {
         if (tables::hsinc1().echo1) {
-            services::zvto1(" Update of '%t'", row.name, 0, err);
+            services::zvto1(" Update of '%t'", row.statement.name, 0, err);
             if (kTrace.failed(err)) return;
         }
         // One statement for the record probe: the routine's records, its

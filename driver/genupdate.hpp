@@ -22,8 +22,8 @@
 // statements (pqscrs) that follow each and the range checks:
 //
 //     const UpdateRow kM00028[] = {
-//         {"VERNUM", &s01141},
-//         {"VST", &s01142, 0, 14},      // then the range check of VST
+//         {kS01141, &s01141},
+//         {kS01142, &s01142, 0, 14},      // then the range check of VST
 //         ...
 //     };
 //     runUpdateDriver({"M00028", kM00028, &updates, &lastPass}, args, err);
@@ -93,7 +93,7 @@ void updateModeWrite(const UpdateArguments& a, bool writesDue, ErrMsg& err);
 using UpdateFn = void (*)(const UpdateArguments& a, ErrMsg& err);
 
 struct UpdateRow {
-    std::string_view name;           // the coefficient echoed
+    UpdateStatement statement;       // its coefficient's name is echoed
     UpdateFn routine = nullptr;
     std::int32_t further = 0;        // update-mode statements after the update's own
     std::int32_t rangeChecked = 0;   // a CSNO: the range check of its updated values follows

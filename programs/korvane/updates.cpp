@@ -262,7 +262,7 @@ auto rowsOf(std::int32_t furtherAfter, std::int32_t further, std::int32_t checke
     constexpr std::size_t kCount = std::size(Specs);
     return [&]<std::size_t... K>(std::index_sequence<K...>) {
         return std::array<driver::UpdateRow, kCount>{driver::UpdateRow{
-            Specs[K].statement.name, &routineOf<Specs, K>,
+            Specs[K].statement, &routineOf<Specs, K>,
             Specs[K].statement.csno == furtherAfter ? further : 0,
             Specs[K].statement.csno == checked ? checked : 0}...};
     }(std::make_index_sequence<kCount>{});

@@ -213,10 +213,12 @@ void eqdrv(driver::EquationArguments& a, ErrMsg& err)
 // ---- Backsolve (BSDRV) ------------------------------------------------------
 
 // BS_F_Z: f_z(c,r) = p_x(c,r) for the column in the variable arrays.
+constexpr driver::BacksolveStatement kBsFz{"BS_F_Z", "f_z", "E_z", 10};
+
 template <Toy T>
 void bsFz(int unit, ErrMsg& err)
 {
-    driver::runBacksolve({"BS_F_Z", "f_z", "E_z", 10}, unit,
+    driver::runBacksolve(kBsFz, unit,
                          [](Divisions&, const RoutineTrace& trace, ErrMsg& e) {
                              auto& px = variables(T).array(vcno::kPx);
                              auto& fz = variables(T).array(vcno::kFz);
@@ -231,7 +233,7 @@ void bsFz(int unit, ErrMsg& err)
 }
 
 template <Toy T>
-constexpr driver::BacksolveRow kBsdrv[] = {{{"BS_F_Z", "f_z", "E_z", 10}, &bsFz<T>}};
+constexpr driver::BacksolveRow kBsdrv[] = {{kBsFz, &bsFz<T>}};
 
 template <Toy T>
 void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
@@ -272,16 +274,19 @@ void updateByProduct(const driver::UpdateStatement& s, std::int32_t variable, co
                       err);
 }
 
+constexpr driver::UpdateStatement kUpVom{"UP_VOM", 11, 40, "VOM", csno::kVom, 'p'};
+constexpr driver::UpdateStatement kUpStk{"UP_STK", 12, 44, "STK", csno::kStk, 'p'};
+
 template <Toy T>
 void upVom(const driver::UpdateArguments& a, ErrMsg& err)
 {
-    updateByProduct<T>({"UP_VOM", 11, 40, "VOM", csno::kVom, 'p'}, vcno::kPx, a, err);
+    updateByProduct<T>(kUpVom, vcno::kPx, a, err);
 }
 
 template <Toy T>
 void upStk(const driver::UpdateArguments& a, ErrMsg& err)
 {
-    updateByProduct<T>({"UP_STK", 12, 44, "STK", csno::kStk, 'p'}, vcno::kPy, a, err);
+    updateByProduct<T>(kUpStk, vcno::kPy, a, err);
 }
 
 // PRICE's update-mode write follows VOM's: both come from BASEDATA, and the
@@ -289,8 +294,8 @@ void upStk(const driver::UpdateArguments& a, ErrMsg& err)
 // updated values are then checked (VOM >= 0).
 template <Toy T>
 constexpr driver::UpdateRow kUpdrv[] = {
-    {"VOM", &upVom<T>, 1, csno::kVom},
-    {"STK", &upStk<T>},
+    {kUpVom, &upVom<T>, 1, csno::kVom},
+    {kUpStk, &upStk<T>},
 };
 
 template <Toy T>
