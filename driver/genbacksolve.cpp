@@ -8,7 +8,6 @@
 #include "services/output.hpp"
 #include "services/recordprobe.hpp"
 #include "statements/aritherror.hpp"
-#include "statements/report.hpp"
 #include "tables/runtables.hpp"
 
 namespace driver {
@@ -18,25 +17,19 @@ using services::RoutineTrace;
 
 namespace {
 
-std::string padded(std::string text)
-{
-    text.resize(120, ' ');
-    return text;
-}
-
 }  // namespace
 
 std::string backsolveAction(const BacksolveStatement& s)
 {
-    return padded("backsolve for variable \"" + std::string(s.variable) + "\"");
+    return contextText("backsolve for variable \"" + std::string(s.variable) + "\"");
 }
 
 std::string backsolveEquation(const BacksolveStatement& s)
 {
-    return padded(" using equation \"" + std::string(s.equation) + "\"");
+    return contextText(" using equation \"" + std::string(s.equation) + "\"");
 }
 
-void runBacksolve(const BacksolveStatement& s, int unit, const BacksolveCompute& compute, ErrMsg& err)
+void runBacksolve(const BacksolveStatement& s, int unit, const RoutineCompute& compute, ErrMsg& err)
 {
     const RoutineTrace kTrace{s.tag};
     services::markStatement(ProbeEvent::Kind::begin, s.tag);
@@ -50,18 +43,8 @@ void runBacksolve(const BacksolveStatement& s, int unit, const BacksolveCompute&
 
     services::zvaprw(" before calculating " + action, equation, err);
     if (kTrace.failed(err)) return;
-    auto& h1 = tables::hsinc1();
-    Divisions div(h1.zdzval, h1.ndzval);
-    compute(div, kTrace, err);
-    if (err.isError()) return;   // reported under the routine's trace
-    if (div.code() != 0) {
-        // Every element is written; the report reads the failing
-        // expression from the statement's records and the run stops.
-        statements::pqier(div.code(), unit, err);
-        return kTrace.trace();
-    }
-    services::zvaprw2(1, unit, 0, 0, " while calculating " + action, equation, err);
-    if (kTrace.failed(err)) return;
+    // Every element is written before a zero divisor is reported.
+    if (!calculate(compute, unit, action, equation, kTrace, err)) return;
     harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
     if (kTrace.failed(err)) return;
     services::markStatement(ProbeEvent::Kind::end, s.tag);

@@ -50,11 +50,7 @@ struct BacksolveStatement {
 std::string backsolveAction(const BacksolveStatement& s);
 std::string backsolveEquation(const BacksolveStatement& s);
 
-// The loops of one backsolve.  A failure of its own (an array smaller than
-// its view) it reports under the trace it is given, and the routine ends.
-using BacksolveCompute = std::function<void(Divisions& div, const services::RoutineTrace& trace, ErrMsg& err)>;
-
-void runBacksolve(const BacksolveStatement& s, int unit, const BacksolveCompute& compute, ErrMsg& err);
+void runBacksolve(const BacksolveStatement& s, int unit, const RoutineCompute& compute, ErrMsg& err);
 
 // A routine as the driver calls it.
 using BacksolveFn = void (*)(int unit, ErrMsg& err);

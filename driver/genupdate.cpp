@@ -15,7 +15,6 @@
 #include "services/recordprobe.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/rangecheck.hpp"
-#include "statements/report.hpp"
 #include "tables/runtables.hpp"
 #include "tables/worktables.hpp"
 
@@ -26,38 +25,22 @@ using services::RoutineTrace;
 
 namespace {
 
-std::string padded(std::string text)
-{
-    text.resize(120, ' ');
-    return text;
-}
-
 int statementUnit() { return blocks::pqun1()(blocks::un1::kAuxStatement); }
 
 }  // namespace
 
 std::string updateAction(const UpdateStatement& s)
 {
-    return padded("update of coefficient \"" + std::string(s.name) + "\"");
+    return contextText("update of coefficient \"" + std::string(s.name) + "\"");
 }
 
 std::string updateLine(const UpdateStatement& s)
 {
-    return padded("at line " + std::to_string(s.line) + " in the ZQD file");
-}
-
-std::int64_t presentElements(const CoefficientShape& shape)
-{
-    std::int64_t count = 1;
-    for (int d = 0; d < shape.rank; ++d) {
-        const Extent& e = shape.extents[static_cast<std::size_t>(d)];
-        count *= e.set > 0 ? setExtent(e.set) : (e.fixed < 0 ? 0 : e.fixed);
-    }
-    return count;
+    return contextText("at line " + std::to_string(s.line) + " in the ZQD file");
 }
 
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
-               const UpdateCompute& compute, ErrMsg& err)
+               const RoutineCompute& change, ErrMsg& err)
 {
     const RoutineTrace kTrace{s.tag};
     const int unit = statementUnit();
@@ -81,16 +64,7 @@ void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateT
     if (!arrayFits(target.values, size, "Coefficient " + number, kTrace, err) ||
         !arrayFits(target.update, size, "Update array " + number, kTrace, err))
         return;
-    auto& h1 = tables::hsinc1();
-    Divisions div(h1.zdzval, h1.ndzval);
-    compute(div, kTrace, err);
-    if (err.isError()) return;   // reported under the routine's trace
-    if (div.code() != 0) {
-        statements::pqier(div.code(), unit, err);
-        return kTrace.trace();
-    }
-    services::zvaprw2(1, unit, 0, 0, " while calculating " + action, line, err);
-    if (kTrace.failed(err)) return;
+    if (!calculate(change, unit, action, line, kTrace, err)) return;
     harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
     if (kTrace.failed(err)) return;
 
@@ -102,6 +76,7 @@ void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateT
     call.dataWorkUnit = blocks::pqun1()(17);
     // The Data Work positions exist when the sizing gave them (a two-step
     // method); Euler's updates never read them.
+    auto& h1 = tables::hsinc1();
     const auto& positions = h1.dwkpos;
     call.record = s.csno <= positions.size() ? positions(s.csno) : 0;
     call.pass = a.passCount;

@@ -56,11 +56,6 @@ struct UpdateStatement {
 std::string updateAction(const UpdateStatement& s);
 std::string updateLine(const UpdateStatement& s);
 
-// The change step: the routine's loops into the update array.  A failure
-// of its own (a variable smaller than its view, a fixed element of an
-// empty subset) it reports under the trace it is given.
-using UpdateCompute = std::function<void(Divisions& div, const services::RoutineTrace& trace, ErrMsg& err)>;
-
 // The coefficient and its update array, with the shape both are addressed
 // with (set sizes as they stand).
 struct UpdateTarget {
@@ -70,10 +65,7 @@ struct UpdateTarget {
 };
 
 void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
-               const UpdateCompute& compute, ErrMsg& err);
-
-// The elements of a shape at the present set sizes (1 for a single value).
-std::int64_t presentElements(const CoefficientShape& shape);
+               const RoutineCompute& change, ErrMsg& err);
 
 // The flag a program gives its update-mode writes: true in a pass whose
 // writes of updated values are due.

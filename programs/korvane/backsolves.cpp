@@ -12,6 +12,7 @@
 #include "programs/korvane/backsolves.hpp"
 
 #include <string>
+#include <utility>
 
 #include "driver/genbacksolve.hpp"
 #include "driver/genupdate.hpp"
@@ -194,41 +195,44 @@ GovernmentSums governmentSums(Divisions& div, std::int32_t r)
     return g;
 }
 
-void s01120(int unit, ErrMsg& err)
+// qgd and qgm: the government's demand v00107 less the weights on the
+// domestic and the import price, plus the two sums, all negated as the
+// statement forms it.  `weights` gives the two weights from ESUBD(i) and
+// GMSHR(i,r).
+template <class Weights>
+void governmentDemand(const BacksolveStatement& s, std::int32_t written, int unit, ErrMsg& err, Weights&& weights)
 {
-    backsolve(kS01120, unit, err, {kEsubd, kVga, kGovexp, kGmshr}, {kQgd, kPm, kPim, kV107}, [](Divisions& div) {
+    backsolve(s, unit, err, {kEsubd, kVga, kGovexp, kGmshr}, {written, kPm, kPim, kV107}, [&](Divisions& div) {
         const auto esubd = view<1>(kEsubd);
         const auto gmshr = view<2>(kGmshr);
-        const auto qgd = var<2>(kQgd);
+        const auto out = var<2>(written);
         const auto pm = var<2>(kPm);
         const auto pim = var<2>(kPim);
         const auto v107 = var<1>(kV107);
         for (std::int32_t r = 1; r <= n(1); ++r) {
             if (n(3) < 1) continue;
             const GovernmentSums g = governmentSums(div, r);
-            for (std::int32_t i = 1; i <= n(3); ++i)
-                qgd(i, r) = -(-v107(r) + (esubd(i) + (1.0f - gmshr(i, r)) * (1.0f - esubd(i))) * pmOf(pm, i, r) +
-                              gmshr(i, r) * (1.0f - esubd(i)) * pim(i, r) + g.domestic + g.imported);
+            for (std::int32_t i = 1; i <= n(3); ++i) {
+                const auto [domestic, imported] = weights(esubd(i), gmshr(i, r));
+                out(i, r) = -(-v107(r) + domestic * pmOf(pm, i, r) + imported * pim(i, r) + g.domestic + g.imported);
+            }
         }
     });
 }
 
+// qgd: [ESUBD + (1 - GMSHR)(1 - ESUBD)] on pm, GMSHR (1 - ESUBD) on pim.
+void s01120(int unit, ErrMsg& err)
+{
+    governmentDemand(kS01120, kQgd, unit, err, [](float esubd, float gmshr) {
+        return std::pair{esubd + (1.0f - gmshr) * (1.0f - esubd), gmshr * (1.0f - esubd)};
+    });
+}
+
+// qgm: (1 - GMSHR)(1 - ESUBD) on pm, [ESUBD + GMSHR (1 - ESUBD)] on pim.
 void s01121(int unit, ErrMsg& err)
 {
-    backsolve(kS01121, unit, err, {kEsubd, kVga, kGovexp, kGmshr}, {kQgm, kPm, kPim, kV107}, [](Divisions& div) {
-        const auto esubd = view<1>(kEsubd);
-        const auto gmshr = view<2>(kGmshr);
-        const auto qgm = var<2>(kQgm);
-        const auto pm = var<2>(kPm);
-        const auto pim = var<2>(kPim);
-        const auto v107 = var<1>(kV107);
-        for (std::int32_t r = 1; r <= n(1); ++r) {
-            if (n(3) < 1) continue;
-            const GovernmentSums g = governmentSums(div, r);
-            for (std::int32_t i = 1; i <= n(3); ++i)
-                qgm(i, r) = -(-v107(r) + (1.0f - gmshr(i, r)) * (1.0f - esubd(i)) * pmOf(pm, i, r) +
-                              (esubd(i) + gmshr(i, r) * (1.0f - esubd(i))) * pim(i, r) + g.domestic + g.imported);
-        }
+    governmentDemand(kS01121, kQgm, unit, err, [](float esubd, float gmshr) {
+        return std::pair{(1.0f - gmshr) * (1.0f - esubd), esubd + gmshr * (1.0f - esubd)};
     });
 }
 

@@ -20,18 +20,10 @@ namespace {
 
 using services::ErrMsg;
 
-template <class... I>
-float& c(int csno, I... idx)
-{
-    return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
-}
-template <class... I>
-float& v(int vcno, I... idx)
-{
-    return korvane::variables().array(vcno)(static_cast<std::int64_t>(idx)...);
-}
+using korvane::testing::c;
+using korvane::testing::fillVariable;
+using korvane::testing::v;
 void fillCoefficient(int csno, float x) { korvane::storage().real(csno).fill(x); }
-void fillVariable(int vcno, float x) { korvane::variables().array(vcno).fill(x); }
 
 // The 24 variables the backsolves write, and which are prices.
 constexpr int kPrices[] = {37, 39, 40, 41, 43, 44, 45, 47, 48, 49, 62, 63, 64};

@@ -23,22 +23,9 @@ namespace {
 
 using services::ErrMsg;
 
-template <class... I>
-float& c(int csno, I... idx)
-{
-    return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
-}
-template <class... I>
-float& u(int csno, I... idx)
-{
-    return korvane::updates().array(csno)(static_cast<std::int64_t>(idx)...);
-}
-template <class... I>
-float& v(int vcno, I... idx)
-{
-    return korvane::variables().array(vcno)(static_cast<std::int64_t>(idx)...);
-}
-void fillVariable(int vcno, float x) { korvane::variables().array(vcno).fill(x); }
+using korvane::testing::fillVariable;
+using korvane::testing::u;
+using korvane::testing::v;
 
 const driver::UpdateDriver& (*const kTables[])() = {&korvane::m00028Table, &korvane::m00029Table,
                                                      &korvane::m00030Table};

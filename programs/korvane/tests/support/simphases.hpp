@@ -7,9 +7,29 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "programs/korvane/storage.hpp"
 #include "services/tests/support/run_fixture.hpp"
 
 namespace korvane::testing {
+
+// Element (idx...) of coefficient csno, of the update array of csno, of
+// variable vcno.
+template <class... I>
+float& c(int csno, I... idx)
+{
+    return storage().real(csno)(static_cast<std::int64_t>(idx)...);
+}
+template <class... I>
+float& u(int csno, I... idx)
+{
+    return updates().array(csno)(static_cast<std::int64_t>(idx)...);
+}
+template <class... I>
+float& v(int vcno, I... idx)
+{
+    return variables().array(vcno)(static_cast<std::int64_t>(idx)...);
+}
+inline void fillVariable(int vcno, float x) { variables().array(vcno).fill(x); }
 
 class SimulationPhases : public services::testing::RunFixture {
 protected:
