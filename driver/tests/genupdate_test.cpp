@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "blocks/cpdbl2.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
+#include "blocks/pqrcw1.hpp"
+#include "blocks/pqrcw2.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/tests/support/genlockstep.hpp"
 #include "driver/tests/support/genmodel.hpp"
@@ -18,9 +21,14 @@
 #include "services/recordprobe.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "results/install.hpp"
+#include "results/rangetests.hpp"
 #include "statements/aritherror.hpp"
+#include "statements/seams.hpp"
+#include "tables/statementrecords.hpp"
 #include "tables/runtables.hpp"
 #include "tables/tests/support/statementfile.hpp"
+#include "tables/tests/support/upperservices_double.hpp"
 #include "tables/worktables.hpp"
 
 namespace {
@@ -165,6 +173,143 @@ TEST(LastPassWrites, TruthTable)
     blocks::cplog1() = {};
     blocks::cplog7() = {};
     blocks::cpdbl2() = {};
+}
+
+// ---- The driver --------------------------------------------------------------
+
+// The update drivers' statements on the file: per update its token group,
+// its update-mode write (read past: the writes are not due), and after the
+// first one the range check of its updated values (C1 >= 0).
+class UpdateDriver : public UpdateFrame {
+protected:
+    void SetUp() override
+    {
+        UpdateFrame::SetUp();
+        ErrMsg err;
+        tables::hsinc5().mmnfl = 2;
+        tables::hsinc1().mmnrd = 1;
+        tables::hsinc5().mmnig = 200;
+        ASSERT_TRUE(tables::hsinc5().doig.allocate({200}, 'y'));
+        results::install();
+        results::pqirwa(err);
+        ASSERT_OK(err);
+        blocks::pqrcw2().updatedValues = 'b';
+        blocks::pqrcw1().automaticAccuracy = 1;   // a failed check redoes the subinterval
+        ASSERT_TRUE(values.allocate({3}, 200.0f));
+        ASSERT_TRUE(update.allocate({3}, 0.0f));
+        tables::testing::StatementFileBuilder b;
+        for (int k = 0; k < 2; ++k) {
+            std::vector<std::byte> body(4, std::byte{' '});
+            services::putInt32(body, 1);
+            b.raw(body);
+            tables::WriteKindRecord head;
+            head.kind = "wr";
+            head.statement = 174 + k;
+            b.add(head);
+            tables::WriteObjectRecord o;
+            o.object = 1;
+            o.nargs = 1;
+            o.sets = {1};
+            o.file = 1;
+            o.file2 = 1;
+            o.fileForm = 'h';
+            o.header = "C001";
+            o.longNameLength = 0;
+            o.name = services::padded("C1", 15);
+            o.updateMode = 1;
+            o.readNumber = 1;
+            o.textOrder = "row";
+            b.add(o);
+            tables::LongNameRecord name;
+            name.length = 0;
+            b.add(name);
+            if (k == 0) {
+                tables::RangeRestrictionRecord r;
+                r.when = 'u';
+                r.relation = "GE";
+                r.bound = services::padded("0.0", 20);
+                r.coefficient = 1;
+                r.nargs = 1;
+                r.sets = {1};
+                r.name = services::padded("C1", 12);
+                b.type("cv").add(r);
+            }
+        }
+        const std::string path = tempPath("updates.axs");
+        ASSERT_TRUE(b.write(path));
+        unit = attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                          services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit;
+        storage = std::make_unique<driver::UpdateStorage>(std::vector<driver::CoefficientShape>{shape},
+                                                          driver::StorageProfile{});
+        g_fixture = this;
+    }
+    void TearDown() override
+    {
+        statements::statementServices().pqcuv = nullptr;
+        blocks::pqrcw1() = {};
+        blocks::pqrcw2() = {};
+        g_fixture = nullptr;
+        UpdateFrame::TearDown();
+    }
+
+    // The first update: the change `change` at every element.
+    static void first(const driver::UpdateArguments& a, ErrMsg& err)
+    {
+        UpdateDriver& f = *g_fixture;
+        f.calls.push_back(1);
+        driver::runUpdate(kVst, a, {f.shape, f.values, f.update},
+                          [&](Divisions&, const RoutineTrace&, ErrMsg&) {
+                              for (float& x : f.update) x = f.change;
+                          },
+                          err);
+        // The range check reads the storage's array: the same values.
+        f.storage->array(1) = f.update;
+    }
+    static void second(const driver::UpdateArguments& a, ErrMsg& err)
+    {
+        UpdateDriver& f = *g_fixture;
+        f.calls.push_back(2);
+        driver::runUpdate({"S01143", 175, 716, "C1", 1, 'p'}, a, {f.shape, f.values, f.update},
+                          [](Divisions&, const RoutineTrace&, ErrMsg&) {}, err);
+    }
+    static driver::UpdateStorage& updates() { return *g_fixture->storage; }
+    static bool never(const driver::UpdateArguments&) { return false; }
+
+    void run(ErrMsg& err)
+    {
+        const driver::UpdateRow rows[] = {{kVst, &first, 0, 1}, {{"S01143", 175, 716, "C1", 1, 'p'}, &second}};
+        driver::runUpdateDriver({"M00028", rows, &updates, &never}, args, err);
+    }
+
+    static UpdateDriver* g_fixture;
+    tables::testing::UpperServicesDouble upper;   // what the failed check reaches
+    std::unique_ptr<driver::UpdateStorage> storage;
+    std::vector<int> calls;
+    float change = 8.0f;
+};
+UpdateDriver* UpdateDriver::g_fixture = nullptr;
+
+TEST_F(UpdateDriver, UpdatesInOrderWithTheirWritesAndCheck)
+{
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    EXPECT_EQ(args.continueSubinterval, 1);
+}
+
+// Updated values out of range under automatic accuracy: the check clears
+// the continue flag and the driver returns at once, without an error and
+// without the updates after it.
+TEST_F(UpdateDriver, ACheckThatClearsTheContinueFlagEndsTheDriverAtOnce)
+{
+    change = -500.0f;
+    ErrMsg err;
+    run(err);
+    EXPECT_FALSE(err.isError()) << err.text();
+    EXPECT_EQ(calls, (std::vector<int>{1}));
+    EXPECT_EQ(args.continueSubinterval, 0);
 }
 
 }  // namespace
