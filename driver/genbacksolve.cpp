@@ -54,6 +54,7 @@ void runBacksolveDriver(const BacksolveDriver& driver, ErrMsg& err)
 {
     const RoutineTrace kTrace{driver.tag};
     const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+    if (!checkSubsets(driver.subsets, kTrace, err)) return;
     for (const BacksolveRow& row : driver.rows) {
         if (tables::hsinc1().echo1) {
             services::zvto2(" Backsolving for variable '%t'", " using equation '%t'", row.statement.variable,

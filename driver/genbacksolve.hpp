@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "driver/genarith.hpp"
+#include "driver/gensubmatrix.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/errors.hpp"
 
@@ -63,10 +64,12 @@ struct BacksolveRow {
 struct BacksolveDriver {
     std::string_view tag;   // "M00027"
     std::span<const BacksolveRow> rows;
+    std::span<const SubsetUse> subsets;   // the mappings the routines read, checked once per call
 };
 
 // Carries out the backsolves in table order from where the Auxiliary
-// Statement file stands: with ECHO1 the line " Backsolving for variable
+// Statement file stands, once the subsets they map through have the sets
+// their code was written for (checkSubsets): with ECHO1 the line " Backsolving for variable
 // '%t' using equation '%t'" before each; the first "E" message ends the
 // driver with its tag; a warning goes on.
 void runBacksolveDriver(const BacksolveDriver& driver, ErrMsg& err);

@@ -1,5 +1,7 @@
 #include "driver/genupdate.hpp"
 
+#include <limits>
+
 #include "blocks/cpdbl2.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
@@ -60,6 +62,8 @@ void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateT
     // sizes: arrays made at other sizes would be read or written past
     // their end.
     const std::int64_t size = presentElements(target.shape);
+    if (size > std::numeric_limits<std::int32_t>::max())
+        return kTrace.internal("E-Coefficient " + std::to_string(s.csno) + " too large for the update rule", err);
     const std::string number = std::to_string(s.csno);
     if (!arrayFits(target.values, size, "Coefficient " + number, kTrace, err) ||
         !arrayFits(target.update, size, "Update array " + number, kTrace, err))
@@ -145,6 +149,7 @@ void updateModeWrite(const UpdateArguments& a, bool writesDue, ErrMsg& err)
 void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err)
 {
     const RoutineTrace kTrace{driver.tag};
+    if (!checkSubsets(driver.subsets, kTrace, err)) return;
     const bool due = driver.writesDue(a);
     for (const UpdateRow& row : driver.rows) {
         if (tables::hsinc1().echo1) {

@@ -37,6 +37,7 @@
 
 #include "driver/genarith.hpp"
 #include "driver/genstorage.hpp"
+#include "driver/gensubmatrix.hpp"
 #include "driver/program.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/errors.hpp"
@@ -96,10 +97,12 @@ struct UpdateDriver {
     std::span<const UpdateRow> rows;
     UpdateStorage& (*updates)() = nullptr;   // the update arrays the range checks read
     WritesDueFn writesDue = nullptr;
+    std::span<const SubsetUse> subsets;   // the mappings the routines read, checked once per call
 };
 
 // Carries out the group's updates in table order from where the Auxiliary
-// Statement file stands: with ECHO1 " Update of '%t'" before each, the
+// Statement file stands, once the subsets they map through have the sets
+// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each, the
 // routine, its update-mode write and the further ones, then the range
 // check where the row has one; a range check that clears the continue
 // flag ends the driver at once, without an error.  The first "E" message

@@ -170,7 +170,7 @@ TEST_F(BacksolveFrame, DriverAnnouncesEachAndStopsAtTheFirstError)
     tables::hsinc1().echo1 = true;
     const driver::BacksolveRow rows[] = {{kPg, &first}, {kQgd, &failing}, {kPg, &never}};
     ErrMsg err;
-    driver::runBacksolveDriver({"M00027", rows}, err);
+    driver::runBacksolveDriver({"M00027", rows, {}}, err);
     EXPECT_TRUE(err.isError());
     EXPECT_EQ(g_called, (std::vector<std::string>{"S01122", "S01120"}));
     EXPECT_TRUE(terminalHas(" Backsolving for variable 'pg' using equation 'gcomprice'")) << terminalText();

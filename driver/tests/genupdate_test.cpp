@@ -279,7 +279,7 @@ protected:
     void run(ErrMsg& err)
     {
         const driver::UpdateRow rows[] = {{kVst, &first, 0, 1}, {{"S01143", 175, 716, "C1", 1, 'p'}, &second}};
-        driver::runUpdateDriver({"M00028", rows, &updates, &never}, args, err);
+        driver::runUpdateDriver({"M00028", rows, &updates, &never, {}}, args, err);
     }
 
     static UpdateDriver* g_fixture;

@@ -531,11 +531,14 @@ constexpr driver::BacksolveRow kM00027[] = {
     {kS01137, &s01137}, {kS01138, &s01138}, {kS01139, &s01139}, {kS01140, &s01140},
 };
 
+// Commodities map to sectors (4) and sectors to producers (10).
+constexpr driver::SubsetUse kSubsets[] = {{4, 3, 8}, {10, 8, 10}};
+
 }  // namespace
 
 const driver::BacksolveDriver& m00027Table()
 {
-    static const driver::BacksolveDriver table{"M00027", kM00027};
+    static const driver::BacksolveDriver table{"M00027", kM00027, kSubsets};
     return table;
 }
 

@@ -274,21 +274,25 @@ const auto kRows28 = rowsOf<kM00028>(0, 0, 14);
 const auto kRows29 = rowsOf<kM00029>(25, 2, 92);
 const auto kRows30 = rowsOf<kM00030>(0, 0, 0);
 
+// VST's commodities (2: set 4 in set 3), commodities to sectors (4),
+// endowments through set 9 (6, 8) and sectors (10) to producers.
+constexpr driver::SubsetUse kSubsets28[] = {{2, 4, 3}, {4, 3, 8}, {6, 7, 9}, {8, 9, 10}, {10, 8, 10}};
+
 }  // namespace
 
 const driver::UpdateDriver& m00028Table()
 {
-    static const driver::UpdateDriver table{"M00028", kRows28, &updates, &driver::lastPassWrites};
+    static const driver::UpdateDriver table{"M00028", kRows28, &updates, &driver::lastPassWrites, kSubsets28};
     return table;
 }
 const driver::UpdateDriver& m00029Table()
 {
-    static const driver::UpdateDriver table{"M00029", kRows29, &updates, &driver::lastPassWrites};
+    static const driver::UpdateDriver table{"M00029", kRows29, &updates, &driver::lastPassWrites, {}};
     return table;
 }
 const driver::UpdateDriver& m00030Table()
 {
-    static const driver::UpdateDriver table{"M00030", kRows30, &updates, &driver::lastPassWrites};
+    static const driver::UpdateDriver table{"M00030", kRows30, &updates, &driver::lastPassWrites, {}};
     return table;
 }
 

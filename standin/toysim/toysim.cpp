@@ -238,7 +238,7 @@ constexpr driver::BacksolveRow kBsdrv[] = {{kBsFz, &bsFz<T>}};
 template <Toy T>
 void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 {
-    driver::runBacksolveDriver({"BSDRV", kBsdrv<T>}, err);
+    driver::runBacksolveDriver({"BSDRV", kBsdrv<T>, {}}, err);
 }
 
 // ---- Updates (UPDRV) ---------------------------------------------------------
@@ -307,7 +307,7 @@ driver::UpdateStorage& updatesFor()
 template <Toy T>
 void updrv(driver::UpdateArguments& a, ErrMsg& err)
 {
-    driver::runUpdateDriver({"UPDRV", kUpdrv<T>, &updatesFor<T>, &updateWritesDue}, a, err);
+    driver::runUpdateDriver({"UPDRV", kUpdrv<T>, &updatesFor<T>, &updateWritesDue, {}}, a, err);
 }
 
 template <Toy T>

@@ -15,6 +15,7 @@
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "statements/aritherror.hpp"
+#include "tables/runtables.hpp"
 
 namespace {
 
@@ -188,6 +189,18 @@ TEST_F(KorvaneBacksolves, AnArraySmallerThanItsViewIsAnInternalError)
     run(err);
     EXPECT_EQ(services::trimmed(err.text()), "E-Variable 13 smaller than its sets");
     EXPECT_TRUE(terminalHas("S01117")) << terminalText();
+}
+
+// The mappings the backsolves read are checked before the first: a subset
+// of other sets would address pm out of its bounds.
+TEST_F(KorvaneBacksolves, ASubsetOfOtherSetsStopsTheDriverFirst)
+{
+    allocate();
+    tables::hsinc5().ssbgsn(10) = 9;
+    ErrMsg err;
+    run(err);
+    EXPECT_EQ(services::trimmed(err.text()), "E-Subset 10 maps 8 in 9, not 8 in 10");
+    EXPECT_FALSE(terminalHas("S01117")) << terminalText();
 }
 
 // The table: the 24 backsolves in call order, from qpm to pfd.

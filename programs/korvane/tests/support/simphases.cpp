@@ -7,6 +7,7 @@
 
 #include "blocks/pqun1.hpp"
 #include "driver/genarith.hpp"
+#include "driver/gensubmatrix.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -37,8 +38,11 @@ void SimulationPhases::SetUp()
     for (std::int32_t s = 1; s <= kSubsets; ++s) map(s, 1, {1, 2});
     // The backsolves map commodities to sectors (4) and sectors to
     // producers (10); the updates' slices name elements of set 17.
-    map(4, 3, {1, 2});
-    map(10, 8, {1, 2});
+    const driver::SubsetUse uses[] = {{2, 4, 3}, {4, 3, 8}, {6, 7, 9}, {8, 9, 10}, {10, 8, 10}};
+    for (const driver::SubsetUse& s : uses) {
+        map(s.subset, s.small, {1, 2});
+        tables::hsinc5().ssbgsn(s.subset) = s.big;
+    }
     tables::hsinc1().echo1 = false;
 }
 
