@@ -191,6 +191,25 @@ TEST_F(KorvaneBacksolves, AnArraySmallerThanItsViewIsAnInternalError)
     EXPECT_TRUE(terminalHas("S01117")) << terminalText();
 }
 
+// With progress lines on, one line per backsolve just before it runs.
+TEST_F(KorvaneBacksolves, ProgressLinesNameEachVariableAndEquation)
+{
+    allocate();
+    homogeneousParameters();
+    tables::hsinc1().echo1 = true;
+    ErrMsg err;
+    run(err);
+    ASSERT_OK(err);
+    const std::string out = terminalText();
+    std::size_t lines = 0;
+    for (std::size_t at = out.find(" Backsolving for variable '"); at != std::string::npos;
+         at = out.find(" Backsolving for variable '", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 24u);
+    EXPECT_TRUE(terminalHas(" Backsolving for variable 'qpm' using equation 'phhldagrimp'")) << out;
+    EXPECT_TRUE(terminalHas(" Backsolving for variable 'pfd' using equation 'dmnddprice'")) << out;
+}
+
 // The mappings the backsolves read are checked before the first: a subset
 // of other sets would address pm out of its bounds.
 TEST_F(KorvaneBacksolves, ASubsetOfOtherSetsStopsTheDriverFirst)
