@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "services/arith.hpp"
 #include "services/core/text.hpp"
 #include "statements/aritherror.hpp"
+#include "statements/report.hpp"
 #include "tables/runtables.hpp"
 #include "tables/stores.hpp"
 
@@ -55,6 +57,42 @@ bool fixedElement(std::int32_t subset, std::int32_t& position, const services::R
     }
     position = m.ssmp(start);
     return true;
+}
+
+bool arrayFits(const FArray<float>& a, std::int64_t elements, std::string_view what, const services::RoutineTrace& trace,
+               ErrMsg& err)
+{
+    if (!a.allocated()) {
+        trace.internal("E-" + std::string(what) + " is not allocated", err);
+        return false;
+    }
+    if (elements > a.size()) {
+        trace.internal("E-" + std::string(what) + " smaller than its sets", err);
+        return false;
+    }
+    return true;
+}
+
+std::string contextText(std::string text)
+{
+    text.resize(120, ' ');
+    return text;
+}
+
+bool calculate(const RoutineCompute& compute, int unit, const std::string& action, std::string_view place,
+               const services::RoutineTrace& trace, ErrMsg& err)
+{
+    auto& h1 = tables::hsinc1();
+    Divisions div(h1.zdzval, h1.ndzval);
+    compute(div, trace, err);
+    if (err.isError()) return false;   // reported under the routine's trace
+    if (div.code() != 0) {
+        statements::pqier(div.code(), unit, err);
+        trace.trace();
+        return false;
+    }
+    services::zvaprw2(1, unit, 0, 0, " while calculating " + action, place, err);
+    return !trace.failed(err);
 }
 
 }  // namespace driver

@@ -16,7 +16,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "services/core/errmsg.hpp"
@@ -199,5 +201,29 @@ float sumDiff(std::int64_t count, F&& f)
     }
     return t;
 }
+
+// The check of an array a routine addresses with the present set sizes:
+// unallocated, or holding fewer than `elements` values, it would be read or
+// written out of bounds: an internal error naming `what` (such as
+// "Variable 13") under the routine's trace.
+[[nodiscard]] bool arrayFits(const FArray<float>& a, std::int64_t elements, std::string_view what,
+                             const services::RoutineTrace& trace, ErrMsg& err);
+
+// A text of the statement context in aritherror (CURRENTACTION and
+// CURRENTACTION2), blank-padded to their 120 characters.
+std::string contextText(std::string text);
+
+// The loops of a backsolve or update routine.  A failure of its own (an
+// array smaller than its view, a fixed element of an empty subset) it
+// reports under the trace it is given, and the routine ends.
+using RoutineCompute = std::function<void(Divisions& div, const services::RoutineTrace& trace, ErrMsg& err)>;
+
+// The calculating step of such a routine: `compute` with the statement's
+// divisions; a zero divisor met is reported after the loops by pqier
+// (which reads the expression from the statement's records), else
+// zvaprw2 while calculating with `action` and `place`.  False once the
+// routine has failed (the trace added).
+[[nodiscard]] bool calculate(const RoutineCompute& compute, int unit, const std::string& action,
+                             std::string_view place, const services::RoutineTrace& trace, ErrMsg& err);
 
 }  // namespace driver

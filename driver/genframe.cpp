@@ -37,25 +37,19 @@ void skipStatement(int unit, ErrMsg& err)
     harray::skarb(unit, 1, "    ", services::zvbas1().tfilpb, err);
 }
 
-std::string padded(std::string text)
-{
-    text.resize(120, ' ');
-    return text;
-}
-
 }  // namespace
 
 std::string contextAction(const FormulaStatement& s)
 {
-    if (s.assertion) return padded("assertion");
-    return padded(std::string(s.setFormula ? "formula for set \"" : "formula for coefficient \"") +
+    if (s.assertion) return contextText("assertion");
+    return contextText(std::string(s.setFormula ? "formula for set \"" : "formula for coefficient \"") +
                   std::string(s.name) + "\"");
 }
 
 std::string contextLine(const FormulaStatement& s)
 {
-    if (s.condensation) return padded("introduced during condensation");
-    return padded("at line " + std::to_string(s.line) + " in the ZQD file");
+    if (s.condensation) return contextText("introduced during condensation");
+    return contextText("at line " + std::to_string(s.line) + " in the ZQD file");
 }
 
 void runFormula(const FormulaStatement& s, int unit, char doSkip, const std::function<void(Divisions&)>& compute,

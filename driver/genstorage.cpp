@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "blocks/pqincf.hpp"
+#include "driver/genarith.hpp"
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
 #include "tables/modelsizes.hpp"
@@ -353,6 +354,16 @@ bool releaseAtEachRun(CoefficientStorage& storage)
         services::ErrMsg err;
         storage.ssdaac(err);
     });
+}
+
+std::int64_t presentElements(const CoefficientShape& shape)
+{
+    std::int64_t count = 1;
+    for (int d = 0; d < shape.rank; ++d) {
+        const Extent& e = shape.extents[static_cast<std::size_t>(d)];
+        count *= e.set > 0 ? setExtent(e.set) : (e.fixed < 0 ? 0 : e.fixed);
+    }
+    return count;
 }
 
 }  // namespace driver

@@ -239,6 +239,10 @@ private:
     StorageProfile profile_;
 };
 
+// The elements of a shape at the present set sizes (a negative size
+// counting as 0; 1 for a single value).
+std::int64_t presentElements(const CoefficientShape& shape);
+
 // The rows of `shapes` (a coefficient shape table) for the numbers given,
 // in increasing order: the update arrays' table from the coefficients'.
 std::vector<CoefficientShape> selectShapes(const std::vector<CoefficientShape>& shapes,

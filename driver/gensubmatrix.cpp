@@ -22,12 +22,6 @@ namespace {
 
 constexpr std::int64_t kLargestIndex = std::numeric_limits<std::int32_t>::max();
 
-std::string padded(std::string text)
-{
-    text.resize(120, ' ');
-    return text;
-}
-
 std::string quoted(std::string_view lead, std::string_view name)
 {
     std::string t(lead);
@@ -35,17 +29,6 @@ std::string quoted(std::string_view lead, std::string_view name)
     t += name;
     t += '"';
     return t;
-}
-
-// Elements of coefficient `csno` at the present sizes of its sets.
-std::int64_t presentElements(const CoefficientShape& shape)
-{
-    std::int64_t count = 1;
-    for (int d = 0; d < shape.rank; ++d) {
-        const Extent& e = shape.extents[static_cast<std::size_t>(d)];
-        count *= e.set > 0 ? setExtent(e.set) : (e.fixed < 0 ? 0 : e.fixed);
-    }
-    return count;
 }
 
 // An array read through the present set sizes must be allocated and hold
@@ -82,12 +65,12 @@ std::array<char, 7> EquationRow::tag() const
 
 std::string submatrixAction(std::string_view variable)
 {
-    return padded(quoted("submatrix for variable ", variable));
+    return contextText(quoted("submatrix for variable ", variable));
 }
 
 std::string submatrixEquation(std::string_view equation)
 {
-    return padded(quoted(" in equation ", equation));
+    return contextText(quoted(" in equation ", equation));
 }
 
 // ---- The row sink -----------------------------------------------------------

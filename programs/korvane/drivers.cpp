@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "programs/korvane/backsolves.hpp"
 #include "programs/korvane/equations.hpp"
 #include "programs/korvane/routines.hpp"
 #include "programs/korvane/storage.hpp"
+#include "programs/korvane/updates.hpp"
 
 namespace korvane {
 
@@ -796,6 +798,24 @@ const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDr
         notBuilt("M00024"),
         notBuilt("M00025"),
         notBuilt("M00026"),
+    }};
+    return list;
+}
+
+// ---- The backsolve and update groups ----
+
+const std::array<driver::GroupDriver<driver::BacksolveArguments>, 1>& backsolveDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::BacksolveArguments>, 1> list{{{"M00027", &m00027}}};
+    return list;
+}
+
+const std::array<driver::GroupDriver<driver::UpdateArguments>, 3>& updateDrivers()
+{
+    static const std::array<driver::GroupDriver<driver::UpdateArguments>, 3> list{{
+        {"M00028", &m00028},
+        {"M00029", &m00029},
+        {"M00030", &m00030},
     }};
     return list;
 }

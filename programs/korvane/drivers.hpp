@@ -40,4 +40,9 @@ const std::array<driver::DriverEntry, 12>& drivers();
 // driver, so that a pass never skips equations silently.
 const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDrivers();
 
+// The backsolve group (m00027) and the update group (m00028 to m00030) of
+// the program descriptor, in call order.
+const std::array<driver::GroupDriver<driver::BacksolveArguments>, 1>& backsolveDrivers();
+const std::array<driver::GroupDriver<driver::UpdateArguments>, 3>& updateDrivers();
+
 }  // namespace korvane

@@ -9,6 +9,8 @@
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/genarith.hpp"
+#include "driver/genbacksolve.hpp"
+#include "driver/genupdate.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/generated.hpp"
 #include "modelaccess/pqscrs.hpp"
@@ -211,19 +213,32 @@ void eqdrv(driver::EquationArguments& a, ErrMsg& err)
 // ---- Backsolve (BSDRV) ------------------------------------------------------
 
 // BS_F_Z: f_z(c,r) = p_x(c,r) for the column in the variable arrays.
+constexpr driver::BacksolveStatement kBsFz{"BS_F_Z", "f_z", "E_z", 10};
+
+template <Toy T>
+void bsFz(int unit, ErrMsg& err)
+{
+    driver::runBacksolve(kBsFz, unit,
+                         [](Divisions&, const RoutineTrace& trace, ErrMsg& e) {
+                             auto& px = variables(T).array(vcno::kPx);
+                             auto& fz = variables(T).array(vcno::kFz);
+                             const std::int64_t size = std::int64_t{n(kCom)} * n(kReg);
+                             if (!driver::arrayFits(px, size, "Variable " + std::to_string(vcno::kPx), trace, e) ||
+                                 !driver::arrayFits(fz, size, "Variable " + std::to_string(vcno::kFz), trace, e))
+                                 return;
+                             for (std::int32_t r = 1; r <= n(kReg); ++r)
+                                 for (std::int32_t c = 1; c <= n(kCom); ++c) fz(c, r) = px(c, r);
+                         },
+                         err);
+}
+
+template <Toy T>
+constexpr driver::BacksolveRow kBsdrv[] = {{kBsFz, &bsFz<T>}};
+
 template <Toy T>
 void bsdrv(driver::BacksolveArguments&, ErrMsg& err)
 {
-    const RoutineTrace kTrace{"BSDRV"};
-    const Statement statement{"BSDRV"};
-    auto& px = variables(T).array(vcno::kPx);
-    auto& fz = variables(T).array(vcno::kFz);
-    if (px.size() != std::int64_t{n(kCom)} * n(kReg) || fz.size() != px.size())
-        return kTrace.internal("E-Variable arrays not of their sets' sizes", err);
-    for (std::int32_t r = 1; r <= n(kReg); ++r)
-        for (std::int32_t c = 1; c <= n(kCom); ++c) fz(c, r) = px(c, r);
-    skipTokens(statementUnit(), err);
-    if (kTrace.failed(err)) return;
+    driver::runBacksolveDriver({"BSDRV", kBsdrv<T>, {}}, err);
 }
 
 // ---- Updates (UPDRV) ---------------------------------------------------------
@@ -239,112 +254,60 @@ bool updateWritesDue(const driver::UpdateArguments& a)
     return blocks::cplog7().noAccurateRun != 0 && blocks::cpdbl2().doneAtEnd == 1.0;
 }
 
-// The update-mode write that follows an update statement.
-void updateModeWrite(const driver::UpdateArguments& a, int unit, ErrMsg& err)
+// An update statement of a percentage-change product: the change
+// X * p / 100 into the update array, which the method's rule turns into
+// the new value.
+template <Toy T>
+void updateByProduct(const driver::UpdateStatement& s, std::int32_t variable, const driver::UpdateArguments& a,
+                     ErrMsg& err)
 {
-    auto& t5 = tables::hsinc5();
-    const auto& s = modelaccess::pqscrsPassSettings();
-    bool wrote = false;
-    std::int32_t number = 0;
-    modelaccess::PqscrsArgs w{t5.lfnord, t5.lfnowr, t5.lffowr, wrote, number};
-    w.firstPass = a.firstCalculationFirstPass != 0;
-    w.writeNow = updateWritesDue(a);
-    w.laterPass = a.laterPass != 0;
-    w.statementUnit = unit;
-    w.readUnit = blocks::pqun1()(6);
-    w.writeUnit = blocks::pqun1()(7);
-    w.displayUnit = 0;
-    w.nfl = a.files;
-    w.readColumn = a.dataVersion;
-    w.writeColumn = a.updateCode;
-    w.recordSizeLimit = blocks::pqpf1()(9);
-    w.pass = a.passCount;
-    w.passes = a.passes;
-    w.subinterval = a.subinterval;
-    w.attempt = a.subintervalRuns;
-    w.subintervals = a.subintervals;
-    w.writeAllSteps = s.writeAllSteps;
-    w.terminalLayout = s.terminalLayout;
-    w.noLabels = a.noElementLabels != 0;
-    w.saveInit = a.saveInitial != 0;
-    modelaccess::pqscrs(w, err);
+    auto& x = storage(T).real(s.csno);
+    auto& u = updates(T).array(s.csno);
+    const auto& shape = shapeTable()[static_cast<std::size_t>(s.csno - 1)];
+    driver::runUpdate(s, a, {shape, x, u},
+                      [&](Divisions&, const RoutineTrace& trace, ErrMsg& e) {
+                          auto& p = variables(T).array(variable);
+                          const std::int64_t size = driver::presentElements(shape);
+                          if (!driver::arrayFits(p, size, "Variable " + std::to_string(variable), trace, e)) return;
+                          for (std::int64_t k = 0; k < size; ++k) u.data()[k] = x.data()[k] * p.data()[k] / 100.0f;
+                      },
+                      err);
 }
 
-// An update statement of a percentage-change product: the change
-// VOM * p / 100 into the update array, turned into the new value by the
-// method's rule (pquda), then its update-mode write and the `further`
-// update-mode writes that follow it: those of coefficients read from an
-// updated file but never updated themselves (PRICE), without which the
-// per-calculation updated files would lack their headers.
+constexpr driver::UpdateStatement kUpVom{"UP_VOM", 11, 40, "VOM", csno::kVom, 'p'};
+constexpr driver::UpdateStatement kUpStk{"UP_STK", 12, 44, "STK", csno::kStk, 'p'};
+
 template <Toy T>
-void updateByProduct(const driver::UpdateArguments& a, std::string_view tag, std::int32_t coefficient,
-                     std::int32_t variable, int further, bool rangeChecked, driver::UpdateArguments& out, ErrMsg& err)
+void upVom(const driver::UpdateArguments& a, ErrMsg& err)
 {
-    const RoutineTrace kTrace{tag};
-    const Statement statement{"UPDRV"};
-    const int unit = statementUnit();
-    skipTokens(unit, err);
-    if (kTrace.failed(err)) return;
+    updateByProduct<T>(kUpVom, vcno::kPx, a, err);
+}
 
-    auto& x = storage(T).real(coefficient);
-    auto& u = updates(T).array(coefficient);
-    auto& p = variables(T).array(variable);
-    const std::int64_t size = x.size();
-    // The update array and the variable's values have the coefficient's
-    // shape; arrays made at other set sizes would be written past their end.
-    if (u.size() != size || p.size() != size) return kTrace.internal("E-Update arrays not of the coefficient's size", err);
-    for (std::int64_t k = 0; k < size; ++k) u.data()[k] = x.data()[k] * p.data()[k] / 100.0f;
+template <Toy T>
+void upStk(const driver::UpdateArguments& a, ErrMsg& err)
+{
+    updateByProduct<T>(kUpStk, vcno::kPy, a, err);
+}
 
-    results::UpdateCall call;
-    call.dataWorkUnit = blocks::pqun1()(17);
-    // The Data Work positions exist when the sizing gave them (a two-step
-    // method); Euler's updates never read them.
-    const auto& positions = tables::hsinc1().dwkpos;
-    call.record = coefficient <= positions.size() ? positions(coefficient) : 0;
-    call.pass = a.passCount;
-    call.steps = a.steps;
-    call.method = tables::hsinc1().method;
-    const auto& shape = shapeTable()[static_cast<std::size_t>(coefficient - 1)];
-    for (int d = 0; d < shape.rank; ++d) {
-        const std::int32_t extent = n(shape.extents[static_cast<std::size_t>(d)].set);
-        call.declared[static_cast<std::size_t>(d)] = static_cast<std::int32_t>(x.extent(d + 1));
-        call.extents[static_cast<std::size_t>(d)] = extent;
-    }
-    std::vector<float> work(static_cast<std::size_t>(size));
-    call.values = std::span<const float>(x.data(), static_cast<std::size_t>(size));
-    call.update = std::span<float>(u.data(), static_cast<std::size_t>(size));
-    call.work = work;
-    call.kind = 'p';
-    results::pquda(call, err);
-    if (kTrace.failed(err)) return;
+// PRICE's update-mode write follows VOM's: both come from BASEDATA, and the
+// per-calculation updated files would otherwise lack PRICE's header.  VOM's
+// updated values are then checked (VOM >= 0).
+template <Toy T>
+constexpr driver::UpdateRow kUpdrv[] = {
+    {kUpVom, &upVom<T>, 1, csno::kVom},
+    {kUpStk, &upStk<T>},
+};
 
-    for (int k = 0; k <= further; ++k) {
-        updateModeWrite(a, unit, err);
-        if (kTrace.failed(err)) return;
-    }
-    if (!rangeChecked) return;
-
-    // VOM >= 0 on the updated values.
-    statements::RangeCheckPass pass;
-    pass.pass = a.passCount;
-    pass.solution = a.calculation;
-    pass.subintervals = a.subintervalRuns;
-    pass.subintervalLength = a.subintervalLength;
-    pass.action = a.rangeLetter;
-    statements::pqpcuv(pass, unit, std::span<const float>(u.data(), static_cast<std::size_t>(size)),
-                       out.continueSubinterval, out.rangeTestsPassed, err);
-    if (kTrace.failed(err)) return;
+template <Toy T>
+driver::UpdateStorage& updatesFor()
+{
+    return updates(T);
 }
 
 template <Toy T>
 void updrv(driver::UpdateArguments& a, ErrMsg& err)
 {
-    const RoutineTrace kTrace{"UPDRV"};
-    // PRICE's update-mode write follows VOM's: both come from BASEDATA.
-    updateByProduct<T>(a, "UP_VOM", csno::kVom, vcno::kPx, 1, true, a, err);
-    if (kTrace.failed(err)) return;
-    updateByProduct<T>(a, "UP_STK", csno::kStk, vcno::kPy, 0, false, a, err);
-    if (kTrace.failed(err)) return;
+    driver::runUpdateDriver({"UPDRV", kUpdrv<T>, &updatesFor<T>, &updateWritesDue, {}}, a, err);
 }
 
 template <Toy T>

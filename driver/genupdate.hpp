@@ -1,0 +1,112 @@
+// The frame of a generated update routine and the driver that runs a
+// program's updates of one group.
+//
+// An update routine turns the step's solution into the change of one
+// coefficient; runUpdate puts the frame around its loops:
+//
+//   1. zvaprw before calculating (with " " as the place);
+//   2. the statement context in aritherror ("update of coefficient " and
+//      the quoted name, "at line N in the ZQD file", IG, "ud"), then
+//      zvaprw again with the place;
+//   3. the coefficient's and the update array's sizes checked against the
+//      present set sizes, then compute: the change into the update array;
+//   4. an arithmetic error: pqier, the trace, done; else zvaprw2 while
+//      calculating;
+//   5. read past the statement's one record group (skarb);
+//   6. RWORK for the coefficient's elements (zvarw), the method's rule
+//      (pquda: the update array holds the new value), RWORK freed (zvdrw);
+//   7. zvaprw2 while completing, for the coefficient's number.
+// Every failure adds the routine's tag to the trace.
+//
+// A driver is a table of its updates in call order, with the update-mode
+// statements (pqscrs) that follow each and the range checks:
+//
+//     const UpdateRow kM00028[] = {
+//         {kS01141, &s01141},
+//         {kS01142, &s01142, 0, 14},      // then the range check of VST
+//         ...
+//     };
+//     runUpdateDriver({"M00028", kM00028, &updates, &lastPass}, args, err);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/genarith.hpp"
+#include "driver/genstorage.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/program.hpp"
+#include "services/core/errmsg.hpp"
+#include "services/errors.hpp"
+
+namespace driver {
+
+struct UpdateStatement {
+    std::string_view tag;    // "S01141"
+    std::int32_t ig = 0;     // statement number
+    std::int32_t line = 0;   // line in the ZQD file
+    std::string_view name;   // the coefficient updated
+    std::int32_t csno = 0;
+    char kind = 'p';         // 'p' a percentage-change product, 'c' a change
+};
+
+// The context texts of an update (120 characters each).
+std::string updateAction(const UpdateStatement& s);
+std::string updateLine(const UpdateStatement& s);
+
+// The coefficient and its update array, with the shape both are addressed
+// with (set sizes as they stand).
+struct UpdateTarget {
+    const CoefficientShape& shape;
+    const FArray<float>& values;   // C, the current values
+    FArray<float>& update;         // U: the change, then the new value
+};
+
+void runUpdate(const UpdateStatement& s, const UpdateArguments& a, const UpdateTarget& target,
+               const RoutineCompute& change, ErrMsg& err);
+
+// The flag a program gives its update-mode writes: true in a pass whose
+// writes of updated values are due.
+using WritesDueFn = bool (*)(const UpdateArguments& a);
+
+// The last-pass flag of a model whose complementarity runs hand the
+// decision to the step's end: due at the last pass unless the approximate
+// run of a complementarity simulation is on; with that run and an
+// accurate run to follow, due exactly when the step ends the subinterval
+// (word 3 of cpdbl2 equal to 1), whatever the pass.
+bool lastPassWrites(const UpdateArguments& a);
+
+// One update-mode statement of the Auxiliary Statement file (pqscrs for
+// one statement), with the flag the program gives.
+void updateModeWrite(const UpdateArguments& a, bool writesDue, ErrMsg& err);
+
+using UpdateFn = void (*)(const UpdateArguments& a, ErrMsg& err);
+
+struct UpdateRow {
+    UpdateStatement statement;       // its coefficient's name is echoed
+    UpdateFn routine = nullptr;
+    std::int32_t further = 0;        // update-mode statements after the update's own
+    std::int32_t rangeChecked = 0;   // a CSNO: the range check of its updated values follows
+};
+
+struct UpdateDriver {
+    std::string_view tag;   // "M00028"
+    std::span<const UpdateRow> rows;
+    UpdateStorage& (*updates)() = nullptr;   // the update arrays the range checks read
+    WritesDueFn writesDue = nullptr;
+    std::span<const SubsetUse> subsets;   // the mappings the routines read, checked once per call
+};
+
+// Carries out the group's updates in table order from where the Auxiliary
+// Statement file stands, once the subsets they map through have the sets
+// their code was written for (checkSubsets): with ECHO1 " Update of '%t'" before each, the
+// routine, its update-mode write and the further ones, then the range
+// check where the row has one; a range check that clears the continue
+// flag ends the driver at once, without an error.  The first "E" message
+// ends it with its tag.
+void runUpdateDriver(const UpdateDriver& driver, UpdateArguments& a, ErrMsg& err);
+
+}  // namespace driver
