@@ -202,6 +202,14 @@ struct MainRun {
     multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
     multistep::FigureCounts mainFigures{};
     multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
+    // The solve and its reports across passes (h39z):
+    // the sum of the absolute values of the last solution's endogenous
+    // changes (a servant starts from its master's first pass), which the
+    // solver compares with the next to warn of nonconvergence; the stamp
+    // after the first solve of a calculation, from which the rest of the
+    // calculation is timed.
+    float solutionSum = 0.0f;
+    Stamp afterFirstSolve;
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
