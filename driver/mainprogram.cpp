@@ -1574,6 +1574,10 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     const bool preliminary = run.passNumber == 0;
     // 1-2.
     if (simulatingKind(run) && !postSimulationSetUp(run, failure, err)) return Stage::errorExit;
+    // A singular matrix or a reallocation of the nonzero arrays is the
+    // pass's own: a redo that found one must not count it again.
+    blocks::nwnz()(4) = 0;
+    blocks::pqsin1().singular = 0;
     blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
     args.passCount += 1;
     // 3.

@@ -14,6 +14,7 @@
 
 #include "driver/mainprogram.hpp"
 #include "harray/tests/support/ha_contents.hpp"
+#include "linear/pqmnz.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/toysim/toysim.hpp"
@@ -152,6 +153,36 @@ TEST_F(ToyRoadLog, ARangeFailureInTheFirstUpdateDriverSkipsTheRest)
     EXPECT_EQ(runToy(failing, commands), 0) << terminalText();
     EXPECT_GT(firstCalls, 1);
     EXPECT_EQ(secondCalls, firstCalls - 1);
+    EXPECT_TRUE(terminalHas(" +++>  Redoing subinterval number 1.")) << terminalText();
+}
+
+// Under automatic accuracy a singular matrix after the first step is not
+// an error: the subinterval is redone shorter.  The equation driver here
+// leaves the left-hand side of pass 2 of the first attempt all zeros.  The
+// singular flag is the pass's own (cleared at every pass set-up): left
+// set, every attempt after the redo counted as failed, down to the
+// minimum length and "E-Insufficient accuracy".
+TEST_F(ToyRoadLog, ASingularLaterStepUnderAutomaticAccuracyRedoesTheSubinterval)
+{
+    static bool zeroed = false;
+    zeroed = false;
+    static driver::ProgramDescriptor singular = toysim::descriptor(Toy::sim);
+    static const driver::GroupDriver<driver::EquationArguments> equations[] = {
+        {"EQDRV", [](driver::EquationArguments& a, services::ErrMsg& err) {
+             toysim::driverGroups(Toy::sim).equations[0].run(a, err);
+             if (err.isError() || zeroed || a.passCount != 2) return;
+             auto& z = linear::pqmnz();
+             for (std::int32_t k = 1; k <= z.eqnz; ++k) z.eqcoef(k) = 0.0f;
+             zeroed = true;
+         }}};
+    singular.groups.equations = equations;
+    std::vector<std::string> commands = kEuler246;
+    for (const char* line : {"automatic accuracy = yes ;", "debug options = 74 ;", "exogenous a_y ;",
+                             "rest endogenous ;", "shock a_y = 1 4 ;"})
+        commands.emplace_back(line);
+    EXPECT_EQ(runToy(singular, commands), 0) << terminalText();
+    EXPECT_TRUE(zeroed);
+    EXPECT_TRUE(terminalHas(" (Will redo this subinterval to try to avoid this singularity.)")) << terminalText();
     EXPECT_TRUE(terminalHas(" +++>  Redoing subinterval number 1.")) << terminalText();
 }
 
