@@ -274,8 +274,10 @@ void reportCommandLineOptions(MainRun& run, Failure& failure, ErrMsg& err)
     if (o.nosim && !say("[Not doing a simulation (command line)]", failure, err)) return;
     const bool transpose = o.tr || run.general.luTranspose != 0;
     if (transpose && (o.m28 || run.general.useMa48 == 0)) {
-        services::zvto1(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)",
-                        R"(of the LHS Matrix\n   when using the MA28 routines.)", 0, err);
+        // The continuation is the format's second piece, so that its new
+        // line is one and not two characters of the text.
+        services::zvto2(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)", R"(\n   when using the MA28 routines.)",
+                        "of the LHS Matrix", " ", 0, 0, err);
         if (calleeFailed(err, failure)) return;
         found("E-Cannot LU decomp tranpose if using MA28", failure, err);
     }

@@ -34,7 +34,8 @@ class ToyFailedRun : public services::testing::RunFixture {
 protected:
     // Copies the example, edits its Command file (each pair: a line to
     // replace, or "" to add, and what comes in its place) and runs toysim.
-    services::testing::ProcessResult run(const std::vector<std::pair<std::string, std::string>>& edits)
+    services::testing::ProcessResult run(const std::vector<std::pair<std::string, std::string>>& edits,
+                                         const std::vector<std::string>& words = {})
     {
         for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) {
             fs::copy_file(e.path(), tempPath(e.path().filename().string()));
@@ -58,6 +59,7 @@ protected:
         services::testing::ProcessStart start;
         start.program = ZV_TOYSIM;
         start.args = {"-cmf", "toysim.cmf"};
+        start.args.insert(start.args.end(), words.begin(), words.end());
         start.directory = tempDir();
         return services::testing::runProcess(start);
     }
@@ -129,6 +131,24 @@ TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
     EXPECT_TRUE(sl4.has("CUMS"));
     EXPECT_TRUE(sl4.has("001S"));
     EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "VOM_").values.size(), 6u);
+}
+
+// A refusal at start-up, long before the data files are named: the main
+// program's own message after its two lines, and on disk the log alone
+// (no updated data file, no Solution or SLC file).  The second line of the
+// refusal is its format's second piece: given as the text's tail, its new
+// line came out as the two characters "\n".
+TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
+{
+    const auto r = run({}, {"-tr", "-m28"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    for (const char* line : {" %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\n",
+                             "   when using the MA28 routines.\n", "(ERROR RETURN FROM ROUTINE: PQPROG)",
+                             "(E-Cannot LU decomp tranpose if using MA28)"})
+        EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+    EXPECT_EQ(l.find("Matrix\\n"), std::string::npos) << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log"}));
 }
 
 }  // namespace
