@@ -151,4 +151,24 @@ TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
     EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log"}));
 }
 
+// The start operation's own failure (more extra words on the command line
+// than the program takes): the error exit's entry before anything of the
+// run exists; the trace names the start and the main program, and only
+// the start's temporary log is left, which the run's output names.
+TEST_F(ToyFailedRun, AFailedStartLeavesOnlyItsTemporaryLog)
+{
+    std::vector<std::string> words;
+    for (int k = 1; k <= 40; ++k) words.push_back(std::to_string(k));
+    const auto r = run({}, words);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    for (const char* line : {"(E-Too many extra words on the Command line)", "(ERROR RETURN FROM ROUTINE: ZVSTRT)",
+                             "(ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+    const std::set<std::string> made = leftBehind();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made.begin()->ends_with(".log")) << *made.begin();
+    EXPECT_NE(r.output.find("log file '" + *made.begin() + "'"), std::string::npos) << r.output;
+}
+
 }  // namespace
