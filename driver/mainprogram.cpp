@@ -283,6 +283,8 @@ void reportCommandLineOptions(MainRun& run, Failure& failure, ErrMsg& err)
     }
 }
 
+}  // namespace
+
 // Step 31: the template serves only models whose flags fit it.
 void checkProgramFlags(const MainRun& run, Failure& failure, ErrMsg& err)
 {
@@ -295,6 +297,8 @@ void checkProgramFlags(const MainRun& run, Failure& failure, ErrMsg& err)
     const bool fits = !h.switchOn(9) && !h.switchOn(13) && !h.switchOn(6) && h.switchOn(14) && h.switchOn(4);
     if (!fits) internalFound("E-Program flag inconsistency", failure, err);
 }
+
+namespace {
 
 // Step 33: the range-restriction and update tables of the Table file.
 void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)

@@ -237,6 +237,11 @@ void placementPositions(MainRun& run);
 // allocated again at the end.
 void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// Step 31: the program flags of the Auxiliary Statement file's head that
+// the template serves ("E-LOWMEM and RUNTSS incompatible", or the internal
+// "E-Program flag inconsistency").
+void checkProgramFlags(const MainRun& run, Failure& failure, services::ErrMsg& err);
+
 // Step 1: the values set before anything else (the shared blocks start
 // at their initial values; these are the ones a generated main program of
 // `kind` sets differently).
