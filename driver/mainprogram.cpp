@@ -298,8 +298,6 @@ void checkProgramFlags(const MainRun& run, Failure& failure, ErrMsg& err)
     if (!fits) internalFound("E-Program flag inconsistency", failure, err);
 }
 
-namespace {
-
 // Step 33: the range-restriction and update tables of the Table file.
 void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
 {
@@ -363,8 +361,6 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
         (void)calleeFailed(err, failure);
     }
 }
-
-}  // namespace
 
 void settleRequiredFigures(ErrMsg& err)
 {

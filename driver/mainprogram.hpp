@@ -242,6 +242,10 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err)
 // "E-Program flag inconsistency").
 void checkProgramFlags(const MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// Step 33: the range-restriction and update-statement tables of the
+// Auxiliary Table file (PGCN's 11th value counts the update statements).
+void readRangeAndUpdateTables(Failure& failure, services::ErrMsg& err);
+
 // Step 1: the values set before anything else (the shared blocks start
 // at their initial values; these are the ones a generated main program of
 // `kind` sets differently).
