@@ -200,4 +200,29 @@ TEST_F(ToyRoadLog, SolutionSumsAreComparedAcrossPasses)
     EXPECT_FALSE(terminalHas("Variation in endogenous values")) << terminalText();
 }
 
+// The part of each calculation after its first LU decomposition is timed,
+// once per calculation and not for the extrapolation: the report's title
+// names the calculation's passes, and the time itself follows it.
+TEST_F(ToyRoadLog, TheTimeAfterTheFirstDecompositionOfEachCalculation)
+{
+    std::vector<std::string> commands = kEuler246;
+    for (const char* line : {"exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
+        commands.emplace_back(line);
+    ASSERT_EQ(runToy(toysim::descriptor(Toy::sim), commands), 0) << terminalText();
+    std::vector<std::string> titles;
+    const auto& lines = terminal();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        if (line.find("after-first-LU-decomp") == std::string::npos) continue;
+        titles.push_back(line);
+        ASSERT_LT(k + 1, lines.size());
+        // Its shape, not its digits: a time of day is never the same.
+        EXPECT_TRUE(lines[k + 1].find("second") != std::string::npos) << lines[k + 1];
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{
+                          " Elapsed time to do after-first-LU-decomp part of this 2-pass calculation is:",
+                          " Elapsed time to do after-first-LU-decomp part of this 4-pass calculation is:",
+                          " Elapsed time to do after-first-LU-decomp part of this 6-pass calculation is:"}));
+}
+
 }  // namespace
