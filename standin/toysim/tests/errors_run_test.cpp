@@ -110,6 +110,25 @@ TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
 }
 
+// The same shock in two subintervals: the first's accuracy is too low and
+// the run stops at its end, after the extrapolated data for the second
+// subinterval were written.  Those versions (".ud8", of the updated data
+// file and of the terminal data) carry the status "keep" that the
+// extrapolation gives them, and the closing after the failure keeps them:
+// they hold the data the first subinterval reached.  The Solution file
+// was not complete and goes.
+TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
+{
+    const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.slc", "toysim.cdk", "basedata-upd.har",
+                                                    "basedata-upd.ud8", "toysim-term.ud8"}));
+    EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
+}
+
 // A shock too large for Euler 2-4-6 to reach four figures: the run writes
 // all its results, closes its data files, and only then stops with its
 // accuracy verdict.  Closing the Solution file after that failure lists
