@@ -52,15 +52,19 @@ protected:
         ASSERT_FALSE(err.isError()) << err.trimmed();
         blocks::pqun1()(blocks::un1::kAuxTable) = unit;
     }
+    void readTables()
+    {
+        Failure failure = Failure::callee;
+        services::ErrMsg err;
+        readRangeAndUpdateTables(failure, err);
+        ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    }
 };
 
 TEST_F(UpdateTables, NoUpdateStatements)
 {
     tableFile(0, "", {}, {}, {});
-    Failure failure = Failure::callee;
-    services::ErrMsg err;
-    readRangeAndUpdateTables(failure, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_NO_FATAL_FAILURE(readTables());
     const auto& m = tables::hsinc1();
     EXPECT_EQ(m.numud, 0);
     // The pool's allocator keeps the size it gave: one entry.
@@ -74,10 +78,7 @@ TEST_F(UpdateTables, ThreeUpdateStatementsShareOnePool)
     // Statement 1 updates coefficients 4 and 1, statement 2 none,
     // statement 3 coefficient 2.
     tableFile(3, "pcx", {2, 0, 1}, {1, 3, 3}, {4, 1, 2});
-    Failure failure = Failure::callee;
-    services::ErrMsg err;
-    readRangeAndUpdateTables(failure, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed() << terminalText();
+    ASSERT_NO_FATAL_FAILURE(readTables());
     const auto& m = tables::hsinc1();
     EXPECT_EQ(m.numud, 3);
     EXPECT_EQ(m.dimudcvi, 3);

@@ -63,7 +63,18 @@ protected:
     driver::Transition ends;
 };
 
-const std::vector<std::string> kEuler246 = {"method = euler ;", "steps = 2 4 6 ;"};
+// Euler 2-4-6 with the given lines, then the example's closure and shock
+// unless the lines bring their own ("exogenous" first among them).
+std::vector<std::string> euler246(std::vector<std::string> lines = {})
+{
+    std::vector<std::string> commands = {"method = euler ;", "steps = 2 4 6 ;"};
+    const bool ownClosure = !lines.empty() && lines.front().starts_with("exogenous");
+    commands.insert(commands.end(), lines.begin(), lines.end());
+    if (!ownClosure)
+        for (const char* line : {"exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
+            commands.emplace_back(line);
+    return commands;
+}
 
 // Commodity c01's four equations share three endogenous columns once two
 // of its p_x are exogenous.  The modified first pass is the whole
@@ -72,10 +83,9 @@ const std::vector<std::string> kEuler246 = {"method = euler ;", "steps = 2 4 6 ;
 // modification and leaves through the error exit with its own message.
 TEST_F(ToyRoadLog, StructurallySingularFirstPassBecomesTheWholeRun)
 {
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"exogenous p_x 1 3 ;", "rest endogenous ;", "shock p_x 1 3 = 1 4 ;",
-                             "structurally singular solve modified equations = yes ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246({"exogenous p_x 1 3 ;", "rest endogenous ;",
+                                                        "shock p_x 1 3 = 1 4 ;",
+                                                        "structurally singular solve modified equations = yes ;"});
     EXPECT_EQ(runToy(toysim::descriptor(Toy::sim), commands), 1) << terminalText();
     const std::vector<std::string> expected = {
         "subinterval head 0 0 0 0",    "subinterval body 0 0 0 0",  "multi-step head 1 0 0 0",
@@ -109,9 +119,7 @@ TEST_F(ToyRoadLog, InitialValueOutOfRangeStopsBeforeTheEquations)
              if (arguments.passCount == 1) arguments.rangeSwitch = 0;
          }}};
     failing.groups.first = first;
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246();
     const std::string before = [&] {
         std::ifstream in(std::string(ZV_TOYSIM_EXAMPLE) + "/basedata.har", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -147,9 +155,7 @@ TEST_F(ToyRoadLog, ARangeFailureInTheFirstUpdateDriverSkipsTheRest)
          }},
         {"AFTER", [](driver::UpdateArguments&, services::ErrMsg&) { ++secondCalls; }}};
     failing.groups.updates = updates;
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"automatic accuracy = yes ;", "debug options = 74 ;", "exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246({"automatic accuracy = yes ;", "debug options = 74 ;"});
     EXPECT_EQ(runToy(failing, commands), 0) << terminalText();
     EXPECT_GT(firstCalls, 1);
     EXPECT_EQ(secondCalls, firstCalls - 1);
@@ -176,10 +182,7 @@ TEST_F(ToyRoadLog, ASingularLaterStepUnderAutomaticAccuracyRedoesTheSubinterval)
              zeroed = true;
          }}};
     singular.groups.equations = equations;
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"automatic accuracy = yes ;", "debug options = 74 ;", "exogenous a_y ;",
-                             "rest endogenous ;", "shock a_y = 1 4 ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246({"automatic accuracy = yes ;", "debug options = 74 ;"});
     EXPECT_EQ(runToy(singular, commands), 0) << terminalText();
     EXPECT_TRUE(zeroed);
     EXPECT_TRUE(terminalHas(" (Will redo this subinterval to try to avoid this singularity.)")) << terminalText();
@@ -193,9 +196,7 @@ TEST_F(ToyRoadLog, ASingularLaterStepUnderAutomaticAccuracyRedoesTheSubinterval)
 // one at every pass after the first: nine in this run).
 TEST_F(ToyRoadLog, SolutionSumsAreComparedAcrossPasses)
 {
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246();
     EXPECT_EQ(runToy(toysim::descriptor(Toy::sim), commands), 0) << terminalText();
     EXPECT_FALSE(terminalHas("Variation in endogenous values")) << terminalText();
 }
@@ -205,9 +206,7 @@ TEST_F(ToyRoadLog, SolutionSumsAreComparedAcrossPasses)
 // names the calculation's passes, and the time itself follows it.
 TEST_F(ToyRoadLog, TheTimeAfterTheFirstDecompositionOfEachCalculation)
 {
-    std::vector<std::string> commands = kEuler246;
-    for (const char* line : {"exogenous a_y ;", "rest endogenous ;", "shock a_y = 1 4 ;"})
-        commands.emplace_back(line);
+    const std::vector<std::string> commands = euler246();
     ASSERT_EQ(runToy(toysim::descriptor(Toy::sim), commands), 0) << terminalText();
     std::vector<std::string> titles;
     const auto& lines = terminal();
