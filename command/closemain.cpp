@@ -60,6 +60,25 @@ struct Closer {
         open = 0;
     }
 
+    // A new Header Array file closed through its header check.  The check
+    // reads the file back, which no read does with a failed run's message
+    // in place: it runs on a message of its own, its failure becomes the
+    // routine's, and the file is closed even then.
+    void closeHeaderFile(int unit, std::int32_t& open)
+    {
+        ErrMsg e;
+        harray::clnwhf(unit, "keep", e);
+        if (e.isError()) {
+            if (!failed) {
+                err = e;
+                failed = true;
+            }
+            ErrMsg pending = err;
+            clseq(unit, "keep", pending);
+        }
+        open = 0;
+    }
+
     void report(int unit, std::string_view text)
     {
         step([&](ErrMsg& e) {
@@ -168,8 +187,7 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
             zvrpt(rpt, rptUnit, e);
             if (!e.isError() && rpt != 0) summary(a, rptUnit);
             if (equalTrimmed(zvbas1().programslfilewritetype, "ha")) {
-                c.step([&](ErrMsg& x) { harray::clnwhf(unit, "keep", x); });
-                open(lg1::kSolutionOpen) = 0;
+                c.closeHeaderFile(unit, open(lg1::kSolutionOpen));
             } else {
                 c.close(unit, "keep", open(lg1::kSolutionOpen));
             }

@@ -274,12 +274,16 @@ void reportCommandLineOptions(MainRun& run, Failure& failure, ErrMsg& err)
     if (o.nosim && !say("[Not doing a simulation (command line)]", failure, err)) return;
     const bool transpose = o.tr || run.general.luTranspose != 0;
     if (transpose && (o.m28 || run.general.useMa48 == 0)) {
-        services::zvto1(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)",
-                        R"(of the LHS Matrix\n   when using the MA28 routines.)", 0, err);
+        // The continuation is the format's second piece, so that its new
+        // line is one and not two characters of the text.
+        services::zvto2(R"(\n \%\% Sorry. You cannot LU decompose the tranpose %t)", R"(\n   when using the MA28 routines.)",
+                        "of the LHS Matrix", " ", 0, 0, err);
         if (calleeFailed(err, failure)) return;
         found("E-Cannot LU decomp tranpose if using MA28", failure, err);
     }
 }
+
+}  // namespace
 
 // Step 31: the template serves only models whose flags fit it.
 void checkProgramFlags(const MainRun& run, Failure& failure, ErrMsg& err)
@@ -357,8 +361,6 @@ void readRangeAndUpdateTables(Failure& failure, ErrMsg& err)
         (void)calleeFailed(err, failure);
     }
 }
-
-}  // namespace
 
 void settleRequiredFigures(ErrMsg& err)
 {
@@ -1335,6 +1337,9 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
 Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
+    // The iterations beyond the bound that a structurally singular first
+    // pass lowered are passed over.
+    while (blocks::orsng()(1) != 0 && pf(6) <= run.calculationTrips && pf(6) > run.multiStepBound) pf(6) += 1;
     if (pf(6) > run.calculationTrips) return Stage::subintervalTail;
     if (!takeStamp(run.calculationStart, failure, err)) return Stage::errorExit;
     auto& mt = tables::hsinc1();
@@ -1571,6 +1576,10 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     const bool preliminary = run.passNumber == 0;
     // 1-2.
     if (simulatingKind(run) && !postSimulationSetUp(run, failure, err)) return Stage::errorExit;
+    // A singular matrix or a reallocation of the nonzero arrays is the
+    // pass's own: a redo that found one must not count it again.
+    blocks::nwnz()(4) = 0;
+    blocks::pqsin1().singular = 0;
     blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
     args.passCount += 1;
     // 3.
@@ -1596,6 +1605,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 5.
     if (!takeStamp(run.passStart, failure, err)) return Stage::errorExit;
+    if (args.passCount == 1 && blocks::mslave().isslave == 0 && run.firstSolveReport) run.afterFirstSolve = run.passStart;
     const std::int32_t ksint = pf(1);
     const std::int32_t kmstsl = pf(6);
     args.laterPass = ksint > 1 || args.passCount > 1 ? 1 : 0;
@@ -2549,6 +2559,62 @@ void updateWork(char act, ErrMsg& err)
     blocks::pqun1()(16) = mv.unit;
 }
 
+// A structurally singular left-hand side solved with modified equations on
+// the first pass of the run: the rest of the run is this one-pass
+// calculation and the pass that takes its results, in one subinterval
+// (the start fraction stays at 1.0), without extrapolation,
+// complementarities or Newton's method.  The end of the run reports it.
+void singlePassRest(MainRun& run)
+{
+    auto& pf = blocks::pqpf1();
+    run.pass.passes = 1;
+    pf(5) = 1;
+    pf(7) = 1;
+    auto& steps = tables::hsinc5().mstsl;
+    steps[1] = 0;
+    steps[2] = 0;
+    run.multiStepBound = 2;
+    run.extrapolate = false;
+    run.fractions.done = 1.0;
+    blocks::cplog1().word1 = 0;
+    blocks::cplog1().keepIntermediate = 0;
+    run.newton = false;
+}
+
+// Under coefficient memory sharing the model's coefficients were freed
+// before the solve; a singular solve that redoes the subinterval leaves
+// the solve without the step that gives them back.  Memory sharing
+// restores them here; until it does, such a run stops rather than read
+// coefficients that are not there.
+[[nodiscard]] bool sharedCoefficientsAfterSingularSolve(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    (void)run;
+    if (blocks::pqmemwf().csshm == 0 || blocks::pqpostsim1().word1 != 0) return true;
+    (void)notAvailable("memory sharing across a singular redo", failure, err);
+    return false;
+}
+
+// The solve failed.  A singular matrix after the first step under
+// automatic accuracy is not an error: the subinterval is redone shorter.
+// Every other failure stops the run with the solver's message.
+Stage solveFailed(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (blocks::pqsin1().singular != 0 && blocks::pqrcw1().automaticAccuracy != 0 && blocks::pqpf1()(3) > 1) {
+        err.clear();
+        mstsolOut(err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        services::zvto1(R"(\n (Will redo this subinterval to try to avoid %t.)\n)", "this singularity", 0, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        run.rangeTestsPassed = false;
+        if (!sharedCoefficientsAfterSingularSolve(run, failure, err)) return Stage::errorExit;
+        return Stage::endOfStep;
+    }
+    // The complementarity states reported after a singular approximate
+    // run belong to the complementarity runs.
+    (void)calleeFailed(err, failure);
+    return Stage::errorExit;
+}
+
 // The solve of the pass.
 Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 {
@@ -2608,12 +2674,14 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.likeServ2 = run.options.likeserv2;
         in.shlst = leading(tables::hsinc5().shlst, run.tshlst);
         in.tshock = run.tshock;
+        in.prevsum = run.solutionSum;
         linear::pqeqb(in, err);
         run.newtonSteps = in.newtcount;
-        // 16, 17: structurally singular and singular matrices belong to
-        // regimes not built here; their errors stop the run.
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-        if (blocks::orsng()(1) != 0) return notAvailable("structurally singular handling", failure, err);
+        run.solutionSum = in.prevsum;
+        // 17.
+        if (err.isError()) return solveFailed(run, failure, err);
+        // 16.
+        if (blocks::orsng()(1) != 0 && firstAttemptFirstPass(run)) singlePassRest(run);
         // 18: post-simulation pass 1 solves only to measure the Newton
         // errors; it ends as it would have after its coefficient files.
         if (postSimulationPass() == 1 && blocks::newtrptlog()(5) != 0)
@@ -2798,6 +2866,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
         if (!elapsedSince("Elapsed time to do up to first solve (this subinterval) is", run.passStart, failure, err) ||
             !takeStamp(run.passStart, failure, err))
             return Stage::errorExit;
+        run.afterFirstSolve = run.passStart;
     }
     // 4.
     if (!takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
@@ -3100,7 +3169,17 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
         shockCheck(run, "endmstsl", pf(6), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    if (pf(11) != 0 && !(simulating && tables::hsinc1().isextp != 0)) {
+    // The part of the calculation after its first LU decomposition.
+    const bool extrapolation = simulating && tables::hsinc1().isextp != 0;
+    if (simulating && tables::hsinc1().pgdsim && blocks::mslave().isslave == 0 && !extrapolation &&
+        run.firstSolveReport) {
+        const std::string lead = std::string(blocks::mslave().ismaster != 0
+                                                 ? "Elapsed time for master to do after-first-LU-decomp part"
+                                                 : "Elapsed time to do after-first-LU-decomp part") +
+                                 " of this " + std::to_string(pf(5)) + "-pass calculation is:";
+        if (!elapsedSince(lead, run.afterFirstSolve, failure, err)) return Stage::errorExit;
+    }
+    if (pf(11) != 0 && !extrapolation) {
         const std::int32_t steps = std::max(1, tables::hsinc5().mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
         services::zvtog("t", 0, "[CPU for all of this %i-step calculation is %r seconds.]", R"(\x)", R"(\x)", " ",
                         " ", " ", steps, 0, services::zvcpu() - run.calculationStart.cpu, 0.0f, err);

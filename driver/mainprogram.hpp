@@ -202,6 +202,14 @@ struct MainRun {
     multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
     multistep::FigureCounts mainFigures{};
     multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
+    // The solve and its reports across passes (h39z):
+    // the sum of the absolute values of the last solution's endogenous
+    // changes (a servant starts from its master's first pass), which the
+    // solver compares with the next to warn of nonconvergence; the stamp
+    // after the first solve of a calculation, from which the rest of the
+    // calculation is timed.
+    float solutionSum = 0.0f;
+    Stamp afterFirstSolve;
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
@@ -228,6 +236,15 @@ void placementPositions(MainRun& run);
 // the coefficient arrays are released first and, like a servant's,
 // allocated again at the end.
 void afterPreliminaryPass(MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Step 31: the program flags of the Auxiliary Statement file's head that
+// the template serves ("E-LOWMEM and RUNTSS incompatible", or the internal
+// "E-Program flag inconsistency").
+void checkProgramFlags(const MainRun& run, Failure& failure, services::ErrMsg& err);
+
+// Step 33: the range-restriction and update-statement tables of the
+// Auxiliary Table file (PGCN's 11th value counts the update statements).
+void readRangeAndUpdateTables(Failure& failure, services::ErrMsg& err);
 
 // Step 1: the values set before anything else (the shared blocks start
 // at their initial values; these are the ones a generated main program of

@@ -4,6 +4,7 @@
 
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog7.hpp"
+#include "blocks/mslave.hpp"
 #include "harray/arraycomments.hpp"
 #include "harray/checkedread.hpp"
 #include "harray/creation.hpp"
@@ -239,6 +240,11 @@ void pqocuf(const UpdateFilesCall& call, ErrMsg& err)
         }
         clseq(call.unit, "keep", err);
         if (kPqocuf.failed(err)) return;
+        // An intermediate version now exists on disk whether or not a
+        // statement writes to it: its status says so, as after a write,
+        // so that the closing after a failure deletes it (a servant keeps
+        // its versions for its master).
+        if (slot >= 3) tables::hsinc5().afs(f, slot) = blocks::mslave().isslave != 0 ? 'k' : 'd';
     }
 }
 

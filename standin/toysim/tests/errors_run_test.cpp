@@ -1,0 +1,193 @@
+// Failed simulations of toysim as users meet them: the program started as a
+// process on a copy of the shipped example whose Command file the test
+// changes, then the files on disk.  After a failure each file the run made
+// is kept or deleted by its status: an incomplete Solution file and every
+// intermediate version of the updated data go, the complete SLC file
+// stays, the condensation work file stays for inspection, and the inputs
+// are unchanged byte for byte.  A run whose data files were already closed
+// when it failed ("E-Accuracy too low") keeps its complete results.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ToyFailedRun : public services::testing::RunFixture {
+protected:
+    // Copies the example, edits its Command file (each pair: a line to
+    // replace, or "" to add, and what comes in its place) and runs toysim.
+    services::testing::ProcessResult run(const std::vector<std::pair<std::string, std::string>>& edits,
+                                         const std::vector<std::string>& words = {})
+    {
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE)) {
+            fs::copy_file(e.path(), tempPath(e.path().filename().string()));
+            inputs_.insert(e.path().filename().string());
+        }
+        std::string cmf = contents(tempPath("toysim.cmf"));
+        for (const auto& [from, to] : edits) {
+            if (from.empty()) {
+                cmf += to + "\n";
+                continue;
+            }
+            const std::size_t at = cmf.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) cmf.replace(at, from.size(), to);
+        }
+        {
+            std::ofstream out(tempPath("toysim.cmf"), std::ios::binary | std::ios::trunc);
+            out << cmf;
+        }
+        cmf_ = cmf;
+        services::testing::ProcessStart start;
+        start.program = ZV_TOYSIM;
+        start.args = {"-cmf", "toysim.cmf"};
+        start.args.insert(start.args.end(), words.begin(), words.end());
+        start.directory = tempDir();
+        return services::testing::runProcess(start);
+    }
+
+    // The files the run left beside its inputs, and a check that every
+    // input is as shipped (the Command file as the test wrote it).
+    std::set<std::string> leftBehind()
+    {
+        std::set<std::string> made;
+        for (const auto& e : fs::directory_iterator(tempDir())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(".")) continue;
+            if (!inputs_.count(name)) {
+                made.insert(name);
+                continue;
+            }
+            const std::string want =
+                name == "toysim.cmf" ? cmf_ : contents(std::string(ZV_TOYSIM_EXAMPLE) + "/" + name);
+            EXPECT_EQ(contents(e.path().string()), want) << "input changed: " << name;
+        }
+        return made;
+    }
+
+    std::string log() { return contents(tempPath("toysim.log")); }
+
+    std::set<std::string> inputs_;
+    std::string cmf_;
+};
+
+// A shock that drives VOM below zero in Euler's first calculation, with
+// the range test of updated values in force: the run stops at the end of
+// the step.  The Solution file was not complete and goes; the per-step
+// and per-calculation versions of both updated files go (the terminal
+// data's version was left behind before, having no status); the updated
+// data file stays as the start-up's test open made it, empty; the SLC
+// file holds the complete pre-simulation values and stays.
+TEST_F(ToyFailedRun, UpdatedValueOutOfRangeDeletesWhatTheRunBegan)
+{
+    const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"},
+                        {"", "range test updated values = updated ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    for (const char* line : {"Updated values of at least one coefficient are", "(ERROR RETURN FROM ROUTINE: PQPROG)",
+                             "(E-Updated value out of range)", "(The program terminated with an error.)"})
+        EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.slc", "toysim.cdk", "basedata-upd.har"}));
+    EXPECT_EQ(fs::file_size(tempPath("basedata-upd.har")), 0u);
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("toysim.slc")).readable);
+}
+
+// The same shock in two subintervals: the first's accuracy is too low and
+// the run stops at its end, after the extrapolated data for the second
+// subinterval were written.  Those versions (".ud8", of the updated data
+// file and of the terminal data) carry the status "keep" that the
+// extrapolation gives them, and the closing after the failure keeps them:
+// they hold the data the first subinterval reached.  The Solution file
+// was not complete and goes.
+TEST_F(ToyFailedRun, AFailedFirstSubintervalKeepsItsExtrapolatedData)
+{
+    const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -90 -90 ;"}, {"", "subintervals = 2 ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Beginning subinterval number 2"), std::string::npos) << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.slc", "toysim.cdk", "basedata-upd.har",
+                                                    "basedata-upd.ud8", "toysim-term.ud8"}));
+    EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.ud8"), "VOM_").values.size(), 6u);
+}
+
+// A shock too large for Euler 2-4-6 to reach four figures: the run writes
+// all its results, closes its data files, and only then stops with its
+// accuracy verdict.  Closing the Solution file after that failure lists
+// its headers like any other close: it used to fail on the pending
+// message ("LSTHD2", "CLNWHF" in the trace) and leave the file unclosed.
+TEST_F(ToyFailedRun, AccuracyTooLowKeepsTheCompleteResults)
+{
+    const auto r = run({{"shock a_y = 1 4 ;", "shock a_y = -60 -70 ;"}});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    EXPECT_NE(l.find("(E-Accuracy too low)"), std::string::npos) << l;
+    EXPECT_NE(l.find("(ERROR RETURN FROM ROUTINE: PQPROG)"), std::string::npos) << l;
+    EXPECT_EQ(l.find("LSTHD2"), std::string::npos) << l;
+    EXPECT_EQ(l.find("CLNWHF"), std::string::npos) << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log", "toysim.sl4", "toysim.slc", "toysim.cdk",
+                                                    "basedata-upd.har", "toysim-term.txt"}));
+    const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
+    EXPECT_TRUE(sl4.readable);
+    EXPECT_TRUE(sl4.has("CUMS"));
+    EXPECT_TRUE(sl4.has("001S"));
+    EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "VOM_").values.size(), 6u);
+}
+
+// A refusal at start-up, long before the data files are named: the main
+// program's own message after its two lines, and on disk the log alone
+// (no updated data file, no Solution or SLC file).  The second line of the
+// refusal is its format's second piece: given as the text's tail, its new
+// line came out as the two characters "\n".
+TEST_F(ToyFailedRun, StartUpRefusalTouchesNoDataFile)
+{
+    const auto r = run({}, {"-tr", "-m28"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    for (const char* line : {" %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix\n",
+                             "   when using the MA28 routines.\n", "(ERROR RETURN FROM ROUTINE: PQPROG)",
+                             "(E-Cannot LU decomp tranpose if using MA28)"})
+        EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+    EXPECT_EQ(l.find("Matrix\\n"), std::string::npos) << l;
+    EXPECT_EQ(leftBehind(), (std::set<std::string>{"toysim.log"}));
+}
+
+// The start operation's own failure (more extra words on the command line
+// than the program takes): the error exit's entry before anything of the
+// run exists; the trace names the start and the main program, and only
+// the start's temporary log is left, which the run's output names.
+TEST_F(ToyFailedRun, AFailedStartLeavesOnlyItsTemporaryLog)
+{
+    std::vector<std::string> words;
+    for (int k = 1; k <= 40; ++k) words.push_back(std::to_string(k));
+    const auto r = run({}, words);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    for (const char* line : {"(E-Too many extra words on the Command line)", "(ERROR RETURN FROM ROUTINE: ZVSTRT)",
+                             "(ERROR RETURN FROM ROUTINE: PQPROG)", "(The program terminated with an error.)"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    EXPECT_EQ(r.output.find("A fatal error has occurred"), std::string::npos) << r.output;
+    const std::set<std::string> made = leftBehind();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made.begin()->ends_with(".log")) << *made.begin();
+    EXPECT_NE(r.output.find("log file '" + *made.begin() + "'"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A closure that leaves toysim's left-hand side structurally singular: two
+// components of p_x exogenous (c01 in regions r01 and r02) and a_y
+// endogenous, so that commodity c01's four equations share three
+// endogenous columns.  Run as a process on a copy of the shipped example
+// (Euler 2-4-6 extrapolated).  Asked to solve modified equations, the run
+// becomes one single-pass calculation: it writes its results and updated
+// data, then ends with "E-LHS Structurally Singular" (exit code 1).  Not
+// asked, it stops at the solve with the solver's advice.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+class ToySingular : public services::testing::RunFixture {
+protected:
+    services::testing::ProcessResult run(bool modify)
+    {
+        for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+            fs::copy_file(e.path(), tempPath(e.path().filename().string()));
+        std::string cmf = contents(tempPath("toysim.cmf"));
+        replace(cmf, "exogenous a_y ;", "exogenous p_x 1 3 ;");
+        replace(cmf, "shock a_y = 1 4 ;", "shock p_x 1 3 = 1 4 ;");
+        replace(cmf, "subtotal a_y 1 = shift of the first commodity ;\n", "");
+        if (modify) cmf += "structurally singular solve modified equations = yes ;\n";
+        {
+            std::ofstream out(tempPath("toysim.cmf"), std::ios::binary | std::ios::trunc);
+            out << cmf;
+        }
+        services::testing::ProcessStart start;
+        start.program = ZV_TOYSIM;
+        start.args = {"-cmf", "toysim.cmf"};
+        start.directory = tempDir();
+        return services::testing::runProcess(start);
+    }
+    std::string log() { return contents(tempPath("toysim.log")); }
+};
+
+TEST_F(ToySingular, ModifiedEquationsGiveOnePassThenTheError)
+{
+    const auto r = run(true);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    // In order: the one pass of the reduced run, its update, the report
+    // of the normal end and the error.
+    std::size_t at = 0;
+    for (const char* line : {"Beginning pass number 1 of 2-pass calculation.",
+                             "Have modified the 1 equations above and will now",
+                             "(Beginning the update after pass 1 of this 1-pass calculation.)",
+                             "LHS Matrix was structurally singular and have",
+                             "Keep this in mind when looking at the simulation", "(ERROR RETURN FROM ROUTINE: PQPROG)",
+                             "(E-LHS Structurally Singular)", "(The program terminated with an error.)"}) {
+        const std::size_t next = l.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << "\n" << l;
+        if (next != std::string::npos) at = next;
+    }
+    // No second pass, no later calculation, no extrapolation.
+    for (const char* line : {"Beginning pass number 2", "4-pass calculation", "Beginning the extrapolation"})
+        EXPECT_EQ(l.find(line), std::string::npos) << line;
+    // The results and the updated data were written before the error.
+    const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("toysim.sl4"));
+    EXPECT_TRUE(sl4.readable) << r.output;
+    EXPECT_TRUE(sl4.has("CUMS"));
+    EXPECT_EQ(harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "VOM_").values.size(), 6u);
+}
+
+TEST_F(ToySingular, WithoutModificationTheSolveStopsTheRun)
+{
+    const auto r = run(false);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string l = log();
+    for (const char* line : {"LHS Matrix is structurally singular. If you would",
+                             "\"structurally singular solve modified equations = yes ;\"",
+                             "(ERROR RETURN FROM ROUTINE: PQPROG)"})
+        EXPECT_NE(l.find(line), std::string::npos) << line << "\n" << l;
+    EXPECT_EQ(l.find("E-LHS Structurally Singular"), std::string::npos);
+    // The incomplete Solution file goes.
+    EXPECT_FALSE(fs::exists(tempPath("toysim.sl4")));
+}
+
+}  // namespace
