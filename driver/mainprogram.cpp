@@ -95,6 +95,7 @@
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
 #include "driver/extrastatements.hpp"
+#include "driver/reuseruns.hpp"
 #include "driver/sizing.hpp"
 #include "harray/install.hpp"
 #include "harray/headersearch.hpp"
@@ -863,6 +864,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
+    markEarlierRunFiles(run);
     run.accuracy = mf.accuracy;
     // The information files the closure writes.
     run.svi = run.files.sviSwitch != 0;
@@ -896,6 +898,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 61: levels need a simulation (and variables with levels, which the
     // simulating set-up looks for).
     if (!mt.pgdsim) run.dolevl = 0;
+    earlierRunLevels(run, err);
+    if (calleeFailed(err, failure)) return;
     // 62: no approximate run and no Newton correction without a
     // simulation.  The search for "$del_Newton" among the variables
     // belongs to a model with variable tables (flag 2), which the
@@ -1236,12 +1240,15 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     if (simulating && tables::hsinc1().pgdsim) {
         if (run.switches.updates != 0 && blocks::pqmemwf().udcshm == 0 && !hook(p.storage.allocateUpdates, failure, err))
             return;
-        if (!hook(p.storage.allocateVariables, failure, err)) return;
+        // Under variable memory sharing the backsolves allocate them.
+        if (blocks::pqmemwf().vcshm == 0 && !hook(p.storage.allocateVariables, failure, err)) return;
     }
     if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
         p.storage.allocateAll(err);
-        (void)calleeFailed(err, failure);
+        if (calleeFailed(err, failure)) return;
     }
+    // An earlier run's Equations file gives the equations of the first pass.
+    if (simulating && blocks::pqpf1()(17) != 0) earlierRunSizing(run, sizes.rows, sizes.cols, failure, err);
 }
 
 namespace {
@@ -1907,6 +1914,7 @@ namespace {
     closure::pqen(d, err);
     if (d.run.luOpen) blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
     if (d.saveUnit != 0) blocks::pqun1()(blocks::un1::kNewLu) = d.saveUnit;
+    forgiveClosureError(err);
     if (calleeFailed(err, failure)) return false;
     if (run.files.saveEquations == 0 && pf(13) != 0) {
         run.normalEntry = NormalEntry::fromTotals;
@@ -2020,6 +2028,35 @@ bool shocksDue(const MainRun& run)
 }
 
 
+// Step 25: the coefficient-value files of the first pass (the SLC writer
+// writes the CVL file too).  Later subintervals and the post-simulation
+// passes read the pre-simulation values back from the SLC file, so it is
+// written whenever it is wanted, not only for the CVL file.
+[[nodiscard]] bool firstPassCoefficientFiles(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const bool coefficientFileWanted = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.files.udc != 0;
+    const std::int32_t postsimPass = postSimulationPass();
+    if (coefficientFileWanted && run.pass.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
+        postsimPass != 3) {
+        results::CoefficientFileCall call;
+        call.stssact = run.dopostsimpass1 == 0 ? "all" : "notstss";
+        call.udcUnit = run.files.udcUnit;
+        call.udcName = services::trimmedView(run.files.udcName);
+        call.avcUnit = run.files.avcUnit;
+        call.calculation = blocks::pqpf1()(6);
+        call.nucs = run.nucs;
+        call.echo = tables::hsinc1().echo1;
+        call.firstPass = true;
+        call.numcp = tables::hscomp().numcp;
+        call.wrcvl = run.files.cvl != 0;
+        call.dopostsimpass1 = run.dopostsimpass1 != 0;
+        call.dopostsimpass3 = run.postsim.pass3;
+        results::pqwacv(call, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
 // A simulating program's reads and formulas: the skips of the group, the
 // statement selection, the drivers of the two groups and the places of
 // the closure and the shocks before, between and after them.
@@ -2035,8 +2072,19 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         mt.docbc = 0;
         return Stage::afterEquations;
     }
-    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1)))
-        return notAvailable("reuse of an earlier run's files", failure, err);
+    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1))) {
+        // The sets, the coefficient values and the equations come from the
+        // earlier run's files; the closure and the shocks are fixed as
+        // after the drivers.
+        mt.docbc = 0;
+        earlierRunTables(preliminary, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (preliminary) return Stage::memorySizing;
+        if (!placementCheckpoint(run, failure, err)) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
+        if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
+        return Stage::afterEquations;
+    }
     mt.docbc = 1;
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2240,26 +2288,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // writes the CVL file too).  Later subintervals and the post-simulation
     // passes read the pre-simulation values back from the SLC file, so it
     // is written here whenever it is wanted, not only for the CVL file.
-    const bool coefficientFileWanted = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.files.udc != 0;
-    const std::int32_t postsimPass = postSimulationPass();
-    if (coefficientFileWanted && args.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
-        postsimPass != 3) {
-        results::CoefficientFileCall call;
-        call.stssact = run.dopostsimpass1 == 0 ? "all" : "notstss";
-        call.udcUnit = run.files.udcUnit;
-        call.udcName = services::trimmedView(run.files.udcName);
-        call.avcUnit = run.files.avcUnit;
-        call.calculation = pf(6);
-        call.nucs = run.nucs;
-        call.echo = tables::hsinc1().echo1;
-        call.firstPass = true;
-        call.numcp = tables::hscomp().numcp;
-        call.wrcvl = run.files.cvl != 0;
-        call.dopostsimpass1 = run.dopostsimpass1 != 0;
-        call.dopostsimpass3 = run.postsim.pass3;
-        results::pqwacv(call, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
+    if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
     // 27.
     if (run.rangeSwitch == 0) {
         services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
@@ -2463,6 +2492,8 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     mstsolBack(true, err);
     if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5b().mco), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 10.
+    if (skipSubmatricesForClosureAnalysis(err)) return calleeFailed(err, failure) ? Stage::errorExit : Stage::afterEquations;
     // 11.
     linear::pqmnz().eqnz = 0;
     std::string label(4, ' ');
@@ -2517,6 +2548,7 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     results::SimulationSetUp s;
     s.action = action;
     s.ssl = run.ssl;
+    s.analysis = closureAnalysisMode();
     s.solutionUnit = blocks::pqun1()(12);
     s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
     s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
@@ -2535,42 +2567,19 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     results::pqssim(s, err);
 }
 
-// The coefficient values out to the Update Work file ('w') or back ('r'),
-// around a solve under coefficient memory sharing.
-void updateWork(char act, ErrMsg& err)
-{
-    results::CoefficientMove mv;
-    mv.act = act;
-    mv.cfhtp = 'u';
-    mv.unit = blocks::pqun1()(16);
-    mv.echo = tables::hsinc1().echo1;
-    mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-    results::pqrwcv(mv, err);
-    blocks::pqun1()(16) = mv.unit;
-}
-
 // The solve of the pass.
 Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    const ProgramDescriptor& p = *run.program;
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const bool postSimulation = blocks::pqpostsim1().word1 != 0;
-    const auto& mem = blocks::pqmemwf();
     // 12.
     if (!takeStamp(run.solveStart, failure, err)) return Stage::errorExit;
     // 13.
     if (!final && !postSimulation) {
-        if (mem.csshm != 0 && m1.pgdsim) {
-            updateWork('w', err);
-            if (calleeFailed(err, failure)) return Stage::errorExit;
-            if (p.storage.releaseAll != nullptr) p.storage.releaseAll(err);
-        } else if (mem.nzshm != 0 && run.files.saveEquations != 0 && p.storage.releaseAll != nullptr) {
-            p.storage.releaseAll(err);
-        }
+        shareBeforeSolve(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
-        if (mem.nzshm != 0) run.nonzerosBeforeSolve = {linear::pqmnz().mmnz, linear::pqmnz().mmnz1};
     }
     // 14.
     if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
@@ -2611,7 +2620,10 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         linear::pqeqb(in, err);
         run.newtonSteps = in.newtcount;
         // 16, 17: structurally singular and singular matrices belong to
-        // regimes not built here; their errors stop the run.
+        // regimes not built here; their errors stop the run, except a
+        // singular matrix that automatic accuracy redoes.
+        if (err.isError() && singularRedo(run, err))
+            return calleeFailed(err, failure) ? Stage::errorExit : Stage::endOfStep;
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (blocks::orsng()(1) != 0) return notAvailable("structurally singular handling", failure, err);
         // 18: post-simulation pass 1 solves only to measure the Newton
@@ -2633,18 +2645,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         (!cpuLine("[CPU for simulation is %r seconds.]", services::zvcpu() - run.solveStart.cpu, failure, err) ||
          !elapsedSince("Elapsed time for simulation is:", run.solveStart, failure, err)))
         return Stage::errorExit;
-    if (mem.nzshm != 0) {
-        auto& bg = blocks::pqnzbg();
-        bg(1) = std::max(bg(1), linear::pqmnz().mmnz);
-        bg(2) = std::max(bg(2), linear::pqmnz().mmnz1);
-        linear::allmnz("d", run.nonzerosBeforeSolve[0], run.nonzerosBeforeSolve[1], err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
-    if (mem.csshm != 0 && !postSimulation) {
-        if (p.storage.allocateAll != nullptr) p.storage.allocateAll(err);
-        if (!err.isError()) updateWork('r', err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
+    // 19.4, 19.5.
+    restoreAfterSolve(run, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     return Stage::backsolves;
 }
 
