@@ -498,6 +498,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.general.servantsOnCommandLine = run.options.serv1 || run.options.serv2 ? 1 : 0;
         run.general.commandLineServants = run.options.serv2 ? 2 : (run.options.serv1 ? 1 : 0);
         run.general.temporaryLogInPlace = run.logChoice;
+        // A program that can release and allocate again its coefficients
+        // shares their memory with the solve when asked to.
+        run.general.offerCsshm = p.storage.allocateAll != nullptr && p.storage.releaseAll != nullptr ? 1 : 0;
         command::pqopcf(run.general, identity, err);
         if (calleeFailed(err, failure)) return;
         run.logChoice = run.general.temporaryLogInPlace;
@@ -2704,10 +2707,14 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     multistep::PassColumn pc;
     pc.column = column;
+    extrapolationGroupsBack(err);
+    if (calleeFailed(err, failure)) return false;
     if (!(column > 1 && blocks::cplog1().word1 != 0 && blocks::cplog8().subtotalsOnApproxRun != 0)) {
         multistep::pqpext(pc, run.mainCodes, run.mainFigures, err);
         if (calleeFailed(err, failure)) return false;
     }
+    extrapolationGroupsOut(err);
+    if (calleeFailed(err, failure)) return false;
     if (blocks::pqrcw1().automaticAccuracy == 0 && pf(1) == pf(2) && column == 1 &&
         !writeCumulativeSolution(run, "[Deallocated MMNZ memory before PQCMST call (PQHSBS1).]", failure, err))
         return false;
@@ -2772,7 +2779,11 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         at.step = pf(3);
         at.calculation = pf(6);
         at.subinterval = pf(1);
+        statisticsBack(run, err);
+        if (calleeFailed(err, failure)) return false;
         multistep::pqsmv(whole(m5.fulsol), at, multistep::runConvergenceStatistics());
+        statisticsOut(err);
+        if (calleeFailed(err, failure)) return false;
     }
     multistep::CombiningPass cp;
     cp.method = services::trimmedView(m1.method);
@@ -2817,6 +2828,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     const auto& lg = blocks::pqlg1();
     if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
     const bool echo = m1.echo1;
+    if (!err.isError()) solutionArraysBack(run, err);
     if (!err.isError()) mstsolBack(true, err);
     if (!err.isError() && final && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2833,7 +2845,8 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 8.
     m1.echo1 = echo;
-    mstsolOut(err);
+    solutionArraysOut(err);
+    if (!err.isError()) mstsolOut(err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 9.
     if (final) return m1.isextp != 0 ? Stage::passTail : Stage::multiStepTail;
@@ -3303,7 +3316,9 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         end.subinterval = pf(1);
         end.done = run.fractions.done;
         end.length = run.fractions.length;
-        multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (blocks::pqmemwf().usemvwk != 0) sets::pqarmv(true, err);
+        if (!err.isError()) multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (!err.isError()) statisticsOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 6.

@@ -55,6 +55,27 @@ void restoreSharedCoefficients(MainRun& run, services::ErrMsg& err);
 // solve that goes on with the run calls this.
 void restoreAfterSolve(MainRun& run, services::ErrMsg& err);
 
+// The solution arrays (FULSOL, CPMSOL, and LSTSOL for the two-step
+// methods) around the backsolves of a pass, when they live on their work
+// file (USESOL1WK): brought back before, read back after pass 1 of the
+// calculation (LSTSOL carries over from pass to pass), and moved out
+// after.
+void solutionArraysBack(const MainRun& run, services::ErrMsg& err);
+void solutionArraysOut(services::ErrMsg& err);
+
+// The convergence statistics around their update in a backsolved column
+// when they live on their work file (USEMVWK): their count fixed on the
+// first pass of the run, brought back (read back except on that pass) and
+// moved out again.
+void statisticsBack(const MainRun& run, services::ErrMsg& err);
+void statisticsOut(services::ErrMsg& err);
+
+// The accuracy texts (USEFGAWK: VNFGA, read back after subinterval 1) and
+// the convergence statistics (USEMVWK) around the extrapolation of a
+// column in the final pass, and out (the texts freed) after it.
+void extrapolationGroupsBack(services::ErrMsg& err);
+void extrapolationGroupsOut(services::ErrMsg& err);
+
 // A singular matrix at a step after the first under automatic accuracy is
 // not an error: the subinterval is redone shorter.  When `err` holds such
 // a solve's failure, clears it, says so, clears RTSIOK and brings back what
