@@ -2589,6 +2589,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         solutionTop(run, run.dopostsim != 0 ? "notstss" : "all", err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (pf(13) != 0 || services::trimmed(m1.method) == "path") {
+            // The top is all the Solution file of a "path" run holds: it
+            // is kept as complete.
+            if (pf(13) == 0) blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
             run.normalEntry = NormalEntry::fromTotals;
             return Stage::normalEnd;
         }

@@ -32,7 +32,7 @@ bool runRecord(const std::string& header)
 }  // namespace
 
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
-                            bool replace)
+                            bool replace, const std::vector<std::string>& words)
 {
     fs::create_directories(directory);
     for (const auto& e : fs::directory_iterator(toy.example))
@@ -62,6 +62,7 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     services::testing::ProcessStart start;
     start.program = toy.program;
     start.args = {"-cmf", "toysim.cmf"};
+    start.args.insert(start.args.end(), words.begin(), words.end());
     start.directory = directory;
     const auto result = services::testing::runProcess(start);
     return {result.exitCode, result.output, contents((fs::path(directory) / "toysim.log").string())};

@@ -24,9 +24,9 @@ struct ToyProgram {
 // Command file as the example's lines with `extra` (a line of `extra`
 // replaces the example's statement with the same words before its "=",
 // the others are added; `extra` alone when `replace`), and runs the
-// program there on it.
+// program there on it, with option words `words` after the Command file's.
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
-                            bool replace = false);
+                            bool replace = false, const std::vector<std::string>& words = {});
 
 // The headers of Header Array file `a` whose contents differ from those of
 // the same header in `b` (real arrays by value, bit for bit; character
