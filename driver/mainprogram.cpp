@@ -2083,6 +2083,7 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         earlierRunTables(preliminary, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (preliminary) return Stage::memorySizing;
+        run.marker = {"1 ", 0};
         if (!placementCheckpoint(run, failure, err)) return Stage::errorExit;
         if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
         if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
