@@ -2031,6 +2031,34 @@ bool shocksDue(const MainRun& run)
 }
 
 
+// The coefficient-value file writer's call for file kind `kind` with
+// the set-and-subset word `word`.
+results::CoefficientFileCall coefficientFileCall(const MainRun& run, std::string_view kind, std::string_view word)
+{
+    results::CoefficientFileCall call;
+    call.acttp = kind;
+    call.stssact = word;
+    call.udcUnit = run.files.udcUnit;
+    call.udcName = services::trimmedView(run.files.udcName);
+    call.avcUnit = run.files.avcUnit;
+    call.calculation = blocks::pqpf1()(6);
+    call.nucs = run.nucs;
+    call.echo = tables::hsinc1().echo1;
+    call.numcp = tables::hscomp().numcp;
+    call.wrcvl = run.files.cvl != 0;
+    call.dopostsimpass1 = run.dopostsimpass1 != 0;
+    call.dopostsimpass3 = run.postsim.pass3;
+    return call;
+}
+
+// One coefficient-value file of a pass (pqwacv's kind and word).
+[[nodiscard]] bool writeCoefficientFile(const MainRun& run, std::string_view kind, std::string_view word, Failure& failure,
+                                        ErrMsg& err)
+{
+    results::pqwacv(coefficientFileCall(run, kind, word), err);
+    return !calleeFailed(err, failure);
+}
+
 // Step 25: the coefficient-value files of the first pass (the SLC writer
 // writes the CVL file too).  Later subintervals and the post-simulation
 // passes read the pre-simulation values back from the SLC file, so it is
@@ -2041,19 +2069,8 @@ bool shocksDue(const MainRun& run)
     const std::int32_t postsimPass = postSimulationPass();
     if (coefficientFileWanted && run.pass.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
         postsimPass != 3) {
-        results::CoefficientFileCall call;
-        call.stssact = run.dopostsimpass1 == 0 ? "all" : "notstss";
-        call.udcUnit = run.files.udcUnit;
-        call.udcName = services::trimmedView(run.files.udcName);
-        call.avcUnit = run.files.avcUnit;
-        call.calculation = blocks::pqpf1()(6);
-        call.nucs = run.nucs;
-        call.echo = tables::hsinc1().echo1;
+        results::CoefficientFileCall call = coefficientFileCall(run, "slc", run.dopostsimpass1 == 0 ? "all" : "notstss");
         call.firstPass = true;
-        call.numcp = tables::hscomp().numcp;
-        call.wrcvl = run.files.cvl != 0;
-        call.dopostsimpass1 = run.dopostsimpass1 != 0;
-        call.dopostsimpass3 = run.postsim.pass3;
         results::pqwacv(call, err);
         if (calleeFailed(err, failure)) return false;
     }
@@ -2170,27 +2187,6 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return false;
     }
     return true;
-}
-
-// One coefficient-value file of a pass (pqwacv's kind and word).
-[[nodiscard]] bool writeCoefficientFile(const MainRun& run, std::string_view kind, std::string_view word, Failure& failure,
-                                        ErrMsg& err)
-{
-    results::CoefficientFileCall call;
-    call.acttp = kind;
-    call.stssact = word;
-    call.udcUnit = run.files.udcUnit;
-    call.udcName = services::trimmedView(run.files.udcName);
-    call.avcUnit = run.files.avcUnit;
-    call.calculation = blocks::pqpf1()(6);
-    call.nucs = run.nucs;
-    call.echo = tables::hsinc1().echo1;
-    call.numcp = tables::hscomp().numcp;
-    call.wrcvl = run.files.cvl != 0;
-    call.dopostsimpass1 = run.dopostsimpass1 != 0;
-    call.dopostsimpass3 = run.postsim.pass3;
-    results::pqwacv(call, err);
-    return !calleeFailed(err, failure);
 }
 
 // The coefficient-value files of a post-simulation pass, in the order
