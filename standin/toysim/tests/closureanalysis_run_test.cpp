@@ -1,5 +1,6 @@
 // Runs that end after the top of the Solution file: closure analysis
-// ("simulation = analyse-closure ;") skips every submatrix, writes the SLC
+// ("simulation = analyse-closure ;", and "policy-closure-analyse" from
+// a base analysis) skips every submatrix, writes the SLC
 // file and the Solution file's closure with zero results and ends with its
 // error, forgiving the errors of a closure that is not right; the
 // developer method "path" (offered by debug switch 130) ends normally
@@ -58,6 +59,26 @@ TEST_F(ToyClosureAnalysis, SkipsTheSubmatricesAndEndsWithTheClosureOnTheSolution
         for (float v : cums.values) EXPECT_EQ(v, 0.0f);
         EXPECT_TRUE(harray::testing::readHeaderArrayContents(dir + "/toysim.slc").readable);
     }
+}
+
+// Policy closure analysis takes its base closure from an earlier
+// closure-analysis Solution file and skips the submatrices in the same
+// way; it forgives no closure error of its own.
+TEST_F(ToyClosureAnalysis, PolicyClosureAnalysisStartsFromABaseAnalysis)
+{
+    const std::string base = tempPath("base");
+    ASSERT_EQ(runToyProcess(toy, base, {"simulation = analyse-closure ;"}).exitCode, 1);
+    const std::string dir = tempPath("policy");
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(base + "/toysim.sl4", dir + "/base.sl4");
+    const ToyProcessRun run =
+        runToyProcess(toy, dir, {"simulation = policy-closure-analyse ;", "base analyse-closure file = base.sl4 ;"});
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_TRUE(has(run.log, R"([This is "simulation = policy-closure-analyse ;" run so skipping submatrices.])"))
+        << run.log;
+    EXPECT_TRUE(has(run.log, "(E-Solution contains closure and zero endogenous values)"));
+    EXPECT_FALSE(has(run.log, "Submatrix for variable"));
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents(dir + "/toysim.sl4").has("ANCL"));
 }
 
 TEST_F(ToyClosureAnalysis, APathRunEndsAfterTheSolutionFilesTop)
