@@ -9,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "auxfiles/eqfile.hpp"
+#include "auxfiles/setheaders.hpp"
+#include "blocks/nwnz.hpp"
 #include "blocks/pqanalpolclosure.hpp"
 #include "blocks/pqclospluszeros.hpp"
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqrcw1.hpp"
 #include "driver/reuseruns.hpp"
 #include "driver/tests/support/passbodyrun.hpp"
+#include "harray/typedio.hpp"
+#include "harray/tests/support/ha_bytes.hpp"
 #include "linear/pqmnz.hpp"
 #include "services/core/text.hpp"
 #include "tables/runtables.hpp"
@@ -111,6 +116,75 @@ TEST_F(ReuseRuns, APathRunWritesItsSolutionAfterTheLoop)
         EXPECT_EQ(said("[Deallocated MMNZ memory before PQCMST call (PQHSEND1).]"), std::string(method) == "path")
             << terminalText();
         err.clear();
+    }
+}
+
+// The sizing of a run from an old Equations file: the file's counts must
+// be the model's; then the nonzero arrays are sized from its nonzeros.
+TEST_F(ReuseRuns, TheOldEquationsFileMustFitTheModel)
+{
+    // One condensed variable of three components, three rows, five
+    // nonzeros.
+    const std::string path = tempPath("old.eq4");
+    int unit = harray::testing::openUnit(path, true, false);
+    std::string type = "4b";
+    harray::zvflwt("wr", unit, type, err);
+    std::int32_t four = 4;
+    harray::zvflnb("wr", unit, four, err);
+    const std::vector<std::string> names{services::padded("x", 15)};
+    const std::vector<std::int32_t> components{3};
+    std::vector<float> values{1, 2, 3, 4, 5};
+    std::vector<std::int32_t> rows{1, 2, 3, 1, 3}, pointers{1, 3, 4, 6};
+    auxfiles::EquationsMatrix m;
+    m.rows = 3;
+    m.columns = 3;
+    m.nonzeros = 5;
+    m.value = values;
+    m.row = rows;
+    m.columnPointers = pointers;
+    // The set headers the sizes reader needs, then the matrix.
+    auto& t = tables::hsinc5();
+    tables::allst(t.mmnst > 0 ? "d" : "p", 1, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    t.numst = 1;
+    t.stnm(1) = services::padded("REG", 12);
+    t.ssz(1) = 3;
+    t.stelst(1) = 'u';
+    t.sttp(1) = 'n';
+    t.stpostsim(1) = 'n';
+    auxfiles::wrsts(unit, "4b", true, true, err);
+    auxfiles::wrstel(unit, "4b", true, true, true, err);
+    auxfiles::wreq4(unit, "4b", {services::padded("TOY", 8), 1, services::padded("toy", 60)},
+                    auxfiles::CondensedVariables{1, names, components}, m, err);
+    ASSERT_FALSE(err.isError()) << err.trimmed();
+    harray::testing::closeUnit(unit);
+    struct Case {
+        const char* name;
+        std::int32_t condensed, rows, columns;
+        bool fits;
+    };
+    for (const Case& c : {Case{"another condensation", 2, 3, 3, false}, Case{"other rows", 1, 4, 3, false},
+                          Case{"other columns", 1, 3, 4, false}, Case{"the model's", 1, 3, 3, true}}) {
+        SCOPED_TRACE(c.name);
+        clearOutput();
+        unit = harray::testing::openUnit(path, false, false);
+        blocks::pqun1()(1) = unit;
+        tables::hsinc1().numcvc = c.condensed;
+        Failure how = Failure::callee;
+        earlierRunSizing(run, c.rows, c.columns, how, err);
+        harray::testing::closeUnit(unit);
+        if (!c.fits) {
+            EXPECT_EQ(err.trimmed(), "E-Eq file not compatible with Auxiliary files");
+            EXPECT_EQ(how, Failure::found);
+            EXPECT_TRUE(said("Is count mismatch between some features of the")) << terminalText();
+            err.clear();
+            continue;
+        }
+        ASSERT_FALSE(err.isError()) << err.trimmed();
+        // Twice the file's nonzeros, the starting size being smaller.
+        EXPECT_EQ(linear::pqmnz().mmnz, 10);
+        EXPECT_EQ(linear::pqmnz().mmnz1, 10);
+        EXPECT_EQ(blocks::nwnz()(3), 1);
     }
 }
 
