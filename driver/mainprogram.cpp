@@ -95,6 +95,7 @@
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
 #include "driver/extrastatements.hpp"
+#include "driver/reuseruns.hpp"
 #include "driver/sizing.hpp"
 #include "harray/install.hpp"
 #include "harray/headersearch.hpp"
@@ -499,6 +500,9 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.general.servantsOnCommandLine = run.options.serv1 || run.options.serv2 ? 1 : 0;
         run.general.commandLineServants = run.options.serv2 ? 2 : (run.options.serv1 ? 1 : 0);
         run.general.temporaryLogInPlace = run.logChoice;
+        // A program that can release and allocate again its coefficients
+        // shares their memory with the solve when asked to.
+        run.general.offerCsshm = p.storage.allocateAll != nullptr && p.storage.releaseAll != nullptr ? 1 : 0;
         command::pqopcf(run.general, identity, err);
         if (calleeFailed(err, failure)) return;
         run.logChoice = run.general.temporaryLogInPlace;
@@ -865,6 +869,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     command::pqondf(mf, err);
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
+    markEarlierRunFiles(run);
     run.accuracy = mf.accuracy;
     // The information files the closure writes.
     run.svi = run.files.sviSwitch != 0;
@@ -898,6 +903,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     // 61: levels need a simulation (and variables with levels, which the
     // simulating set-up looks for).
     if (!mt.pgdsim) run.dolevl = 0;
+    earlierRunLevels(run, err);
+    if (calleeFailed(err, failure)) return;
     // 62: no approximate run and no Newton correction without a
     // simulation.  The search for "$del_Newton" among the variables
     // belongs to a model with variable tables (flag 2), which the
@@ -1238,12 +1245,15 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
     if (simulating && tables::hsinc1().pgdsim) {
         if (run.switches.updates != 0 && blocks::pqmemwf().udcshm == 0 && !hook(p.storage.allocateUpdates, failure, err))
             return;
-        if (!hook(p.storage.allocateVariables, failure, err)) return;
+        // Under variable memory sharing the backsolves allocate them.
+        if (blocks::pqmemwf().vcshm == 0 && !hook(p.storage.allocateVariables, failure, err)) return;
     }
     if ((share || blocks::mslave().isslave != 0) && p.storage.allocateAll) {
         p.storage.allocateAll(err);
-        (void)calleeFailed(err, failure);
+        if (calleeFailed(err, failure)) return;
     }
+    // An earlier run's Equations file gives the equations of the first pass.
+    if (simulating && blocks::pqpf1()(17) != 0) earlierRunSizing(run, sizes.rows, sizes.cols, failure, err);
 }
 
 namespace {
@@ -1917,6 +1927,7 @@ namespace {
     closure::pqen(d, err);
     if (d.run.luOpen) blocks::pqlg1()(blocks::lg1::kNewLuOpen) = 1;
     if (d.saveUnit != 0) blocks::pqun1()(blocks::un1::kNewLu) = d.saveUnit;
+    forgiveClosureError(err);
     if (calleeFailed(err, failure)) return false;
     if (run.files.saveEquations == 0 && pf(13) != 0) {
         run.normalEntry = NormalEntry::fromTotals;
@@ -2030,6 +2041,52 @@ bool shocksDue(const MainRun& run)
 }
 
 
+// The coefficient-value file writer's call for file kind `kind` with
+// the set-and-subset word `word`.
+results::CoefficientFileCall coefficientFileCall(const MainRun& run, std::string_view kind, std::string_view word)
+{
+    results::CoefficientFileCall call;
+    call.acttp = kind;
+    call.stssact = word;
+    call.udcUnit = run.files.udcUnit;
+    call.udcName = services::trimmedView(run.files.udcName);
+    call.avcUnit = run.files.avcUnit;
+    call.calculation = blocks::pqpf1()(6);
+    call.nucs = run.nucs;
+    call.echo = tables::hsinc1().echo1;
+    call.numcp = tables::hscomp().numcp;
+    call.wrcvl = run.files.cvl != 0;
+    call.dopostsimpass1 = run.dopostsimpass1 != 0;
+    call.dopostsimpass3 = run.postsim.pass3;
+    return call;
+}
+
+// One coefficient-value file of a pass (pqwacv's kind and word).
+[[nodiscard]] bool writeCoefficientFile(const MainRun& run, std::string_view kind, std::string_view word, Failure& failure,
+                                        ErrMsg& err)
+{
+    results::pqwacv(coefficientFileCall(run, kind, word), err);
+    return !calleeFailed(err, failure);
+}
+
+// Step 25: the coefficient-value files of the first pass (the SLC writer
+// writes the CVL file too).  Later subintervals and the post-simulation
+// passes read the pre-simulation values back from the SLC file, so it is
+// written whenever it is wanted, not only for the CVL file.
+[[nodiscard]] bool firstPassCoefficientFiles(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    const bool coefficientFileWanted = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.files.udc != 0;
+    const std::int32_t postsimPass = postSimulationPass();
+    if (coefficientFileWanted && run.pass.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
+        postsimPass != 3) {
+        results::CoefficientFileCall call = coefficientFileCall(run, "slc", run.dopostsimpass1 == 0 ? "all" : "notstss");
+        call.firstPass = true;
+        results::pqwacv(call, err);
+        if (calleeFailed(err, failure)) return false;
+    }
+    return true;
+}
+
 // A simulating program's reads and formulas: the skips of the group, the
 // statement selection, the drivers of the two groups and the places of
 // the closure and the shocks before, between and after them.
@@ -2045,8 +2102,20 @@ Stage simulatingReadsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         mt.docbc = 0;
         return Stage::afterEquations;
     }
-    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1)))
-        return notAvailable("reuse of an earlier run's files", failure, err);
+    if (pf(17) != 0 && (preliminary || (args.passCount == 1 && run.subintervalRuns == 1))) {
+        // The sets, the coefficient values and the equations come from the
+        // earlier run's files; the closure and the shocks are fixed as
+        // after the drivers.
+        mt.docbc = 0;
+        earlierRunTables(preliminary, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        if (preliminary) return Stage::memorySizing;
+        run.marker = {"1 ", 0};
+        if (!placementCheckpoint(run, failure, err)) return Stage::errorExit;
+        if (run.normalEntry != NormalEntry::whole) return Stage::normalEnd;
+        if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
+        return Stage::afterEquations;
+    }
     mt.docbc = 1;
     services::zvseha(mt.echo1 ? "on" : "off", err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2128,27 +2197,6 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return false;
     }
     return true;
-}
-
-// One coefficient-value file of a pass (pqwacv's kind and word).
-[[nodiscard]] bool writeCoefficientFile(const MainRun& run, std::string_view kind, std::string_view word, Failure& failure,
-                                        ErrMsg& err)
-{
-    results::CoefficientFileCall call;
-    call.acttp = kind;
-    call.stssact = word;
-    call.udcUnit = run.files.udcUnit;
-    call.udcName = services::trimmedView(run.files.udcName);
-    call.avcUnit = run.files.avcUnit;
-    call.calculation = blocks::pqpf1()(6);
-    call.nucs = run.nucs;
-    call.echo = tables::hsinc1().echo1;
-    call.numcp = tables::hscomp().numcp;
-    call.wrcvl = run.files.cvl != 0;
-    call.dopostsimpass1 = run.dopostsimpass1 != 0;
-    call.dopostsimpass3 = run.postsim.pass3;
-    results::pqwacv(call, err);
-    return !calleeFailed(err, failure);
 }
 
 // The coefficient-value files of a post-simulation pass, in the order
@@ -2250,26 +2298,7 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
     // writes the CVL file too).  Later subintervals and the post-simulation
     // passes read the pre-simulation values back from the SLC file, so it
     // is written here whenever it is wanted, not only for the CVL file.
-    const bool coefficientFileWanted = blocks::pqslc1().open != 0 || run.files.cvl != 0 || run.files.udc != 0;
-    const std::int32_t postsimPass = postSimulationPass();
-    if (coefficientFileWanted && args.firstPassOfRun != 0 && run.subintervalRuns == 1 && postsimPass != 1 &&
-        postsimPass != 3) {
-        results::CoefficientFileCall call;
-        call.stssact = run.dopostsimpass1 == 0 ? "all" : "notstss";
-        call.udcUnit = run.files.udcUnit;
-        call.udcName = services::trimmedView(run.files.udcName);
-        call.avcUnit = run.files.avcUnit;
-        call.calculation = pf(6);
-        call.nucs = run.nucs;
-        call.echo = tables::hsinc1().echo1;
-        call.firstPass = true;
-        call.numcp = tables::hscomp().numcp;
-        call.wrcvl = run.files.cvl != 0;
-        call.dopostsimpass1 = run.dopostsimpass1 != 0;
-        call.dopostsimpass3 = run.postsim.pass3;
-        results::pqwacv(call, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
+    if (!firstPassCoefficientFiles(run, failure, err)) return Stage::errorExit;
     // 27.
     if (run.rangeSwitch == 0) {
         services::zvto1(R"(\n Values of at least one coefficient are not in the %s.)", "required range", 0, err);
@@ -2473,6 +2502,8 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     mstsolBack(true, err);
     if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5b().mco), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
+    // 10.
+    if (skipSubmatricesForClosureAnalysis(err)) return calleeFailed(err, failure) ? Stage::errorExit : Stage::afterEquations;
     // 11.
     linear::pqmnz().eqnz = 0;
     std::string label(4, ' ');
@@ -2527,6 +2558,7 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     results::SimulationSetUp s;
     s.action = action;
     s.ssl = run.ssl;
+    s.analysis = closureAnalysisMode();
     s.solutionUnit = blocks::pqun1()(12);
     s.exogenous = {whole(m1.excmp), lists.texlst, leading(m5.exlst, lists.texlst)};
     s.endogenous = {whole(m1.endcmp), lists.tndlst, leading(m5.endlst, lists.tndlst)};
@@ -2543,20 +2575,6 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     s.tshock = &run.tshock;
     s.tshlst = &run.tshlst;
     results::pqssim(s, err);
-}
-
-// The coefficient values out to the Update Work file ('w') or back ('r'),
-// around a solve under coefficient memory sharing.
-void updateWork(char act, ErrMsg& err)
-{
-    results::CoefficientMove mv;
-    mv.act = act;
-    mv.cfhtp = 'u';
-    mv.unit = blocks::pqun1()(16);
-    mv.echo = tables::hsinc1().echo1;
-    mv.updateWorkOpen = &blocks::pqlg1()(blocks::lg1::kUwkOpen);
-    results::pqrwcv(mv, err);
-    blocks::pqun1()(16) = mv.unit;
 }
 
 // A structurally singular left-hand side solved with modified equations on
@@ -2581,33 +2599,16 @@ void singlePassRest(MainRun& run)
     run.newton = false;
 }
 
-// Under coefficient memory sharing the model's coefficients were freed
-// before the solve; a singular solve that redoes the subinterval leaves
-// the solve without the step that gives them back.  Memory sharing
-// restores them here; until it does, such a run stops rather than read
-// coefficients that are not there.
-[[nodiscard]] bool sharedCoefficientsAfterSingularSolve(MainRun& run, Failure& failure, ErrMsg& err)
-{
-    (void)run;
-    if (blocks::pqmemwf().csshm == 0 || blocks::pqpostsim1().word1 != 0) return true;
-    (void)notAvailable("memory sharing across a singular redo", failure, err);
-    return false;
-}
-
 // The solve failed.  A singular matrix after the first step under
-// automatic accuracy is not an error: the subinterval is redone shorter.
-// Every other failure stops the run with the solver's message.
+// automatic accuracy is not an error: the subinterval is redone shorter,
+// with the coefficients that memory sharing took away brought back and
+// MSTSOL moved out as after a successful solve.  Every other failure
+// stops the run with the solver's message.
 Stage solveFailed(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    if (blocks::pqsin1().singular != 0 && blocks::pqrcw1().automaticAccuracy != 0 && blocks::pqpf1()(3) > 1) {
-        err.clear();
-        mstsolOut(err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-        services::zvto1(R"(\n (Will redo this subinterval to try to avoid %t.)\n)", "this singularity", 0, err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-        run.rangeTestsPassed = false;
-        if (!sharedCoefficientsAfterSingularSolve(run, failure, err)) return Stage::errorExit;
-        return Stage::endOfStep;
+    if (singularRedo(run, err)) {
+        if (!err.isError()) mstsolOut(err);
+        return calleeFailed(err, failure) ? Stage::errorExit : Stage::endOfStep;
     }
     // The complementarity states reported after a singular approximate
     // run belong to the complementarity runs.
@@ -2618,31 +2619,25 @@ Stage solveFailed(MainRun& run, Failure& failure, ErrMsg& err)
 // The solve of the pass.
 Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    const ProgramDescriptor& p = *run.program;
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const bool postSimulation = blocks::pqpostsim1().word1 != 0;
-    const auto& mem = blocks::pqmemwf();
     // 12.
     if (!takeStamp(run.solveStart, failure, err)) return Stage::errorExit;
     // 13.
     if (!final && !postSimulation) {
-        if (mem.csshm != 0 && m1.pgdsim) {
-            updateWork('w', err);
-            if (calleeFailed(err, failure)) return Stage::errorExit;
-            if (p.storage.releaseAll != nullptr) p.storage.releaseAll(err);
-        } else if (mem.nzshm != 0 && run.files.saveEquations != 0 && p.storage.releaseAll != nullptr) {
-            p.storage.releaseAll(err);
-        }
+        shareBeforeSolve(run, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
-        if (mem.nzshm != 0) run.nonzerosBeforeSolve = {linear::pqmnz().mmnz, linear::pqmnz().mmnz1};
     }
     // 14.
     if (m1.pgdsim && firstAttemptFirstPass(run) && blocks::nwnz()(3) == 1) {
         solutionTop(run, run.dopostsim != 0 ? "notstss" : "all", err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
         if (pf(13) != 0 || services::trimmed(m1.method) == "path") {
+            // The top is all the Solution file of a "path" run holds: it
+            // is kept as complete.
+            if (pf(13) == 0) blocks::pqlg1()(blocks::lg1::kSolutionComplete) = 1;
             run.normalEntry = NormalEntry::fromTotals;
             return Stage::normalEnd;
         }
@@ -2701,18 +2696,9 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         (!cpuLine("[CPU for simulation is %r seconds.]", services::zvcpu() - run.solveStart.cpu, failure, err) ||
          !elapsedSince("Elapsed time for simulation is:", run.solveStart, failure, err)))
         return Stage::errorExit;
-    if (mem.nzshm != 0) {
-        auto& bg = blocks::pqnzbg();
-        bg(1) = std::max(bg(1), linear::pqmnz().mmnz);
-        bg(2) = std::max(bg(2), linear::pqmnz().mmnz1);
-        linear::allmnz("d", run.nonzerosBeforeSolve[0], run.nonzerosBeforeSolve[1], err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
-    if (mem.csshm != 0 && !postSimulation) {
-        if (p.storage.allocateAll != nullptr) p.storage.allocateAll(err);
-        if (!err.isError()) updateWork('r', err);
-        if (calleeFailed(err, failure)) return Stage::errorExit;
-    }
+    // 19.4, 19.5.
+    restoreAfterSolve(run, err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
     return Stage::backsolves;
 }
 
@@ -2769,10 +2755,14 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     multistep::PassColumn pc;
     pc.column = column;
+    extrapolationGroupsBack(err);
+    if (calleeFailed(err, failure)) return false;
     if (!(column > 1 && blocks::cplog1().word1 != 0 && blocks::cplog8().subtotalsOnApproxRun != 0)) {
         multistep::pqpext(pc, run.mainCodes, run.mainFigures, err);
         if (calleeFailed(err, failure)) return false;
     }
+    extrapolationGroupsOut(err);
+    if (calleeFailed(err, failure)) return false;
     if (blocks::pqrcw1().automaticAccuracy == 0 && pf(1) == pf(2) && column == 1 &&
         !writeCumulativeSolution(run, "[Deallocated MMNZ memory before PQCMST call (PQHSBS1).]", failure, err))
         return false;
@@ -2837,7 +2827,11 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         at.step = pf(3);
         at.calculation = pf(6);
         at.subinterval = pf(1);
+        statisticsBack(run, err);
+        if (calleeFailed(err, failure)) return false;
         multistep::pqsmv(whole(m5.fulsol), at, multistep::runConvergenceStatistics());
+        statisticsOut(err);
+        if (calleeFailed(err, failure)) return false;
     }
     multistep::CombiningPass cp;
     cp.method = services::trimmedView(m1.method);
@@ -2883,6 +2877,7 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     const auto& lg = blocks::pqlg1();
     if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
     const bool echo = m1.echo1;
+    if (!err.isError()) solutionArraysBack(run, err);
     if (!err.isError()) mstsolBack(true, err);
     if (!err.isError() && final && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2899,7 +2894,8 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 8.
     m1.echo1 = echo;
-    mstsolOut(err);
+    solutionArraysOut(err);
+    if (!err.isError()) mstsolOut(err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 9.
     if (final) return m1.isextp != 0 ? Stage::passTail : Stage::multiStepTail;
@@ -3379,7 +3375,9 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         end.subinterval = pf(1);
         end.done = run.fractions.done;
         end.length = run.fractions.length;
-        multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (blocks::pqmemwf().usemvwk != 0) sets::pqarmv(true, err);
+        if (!err.isError()) multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
+        if (!err.isError()) statisticsOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 6.

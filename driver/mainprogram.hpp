@@ -21,6 +21,7 @@
 #include "multistep/runswitches.hpp"
 #include "multistep/xacreport.hpp"
 #include "command/genopts.hpp"
+#include "driver/memoryshare.hpp"
 #include "driver/options.hpp"
 #include "driver/program.hpp"
 #include "driver/runloop.hpp"
@@ -198,7 +199,6 @@ struct MainRun {
     Stamp passStart, equationsStart, solveStart, backsolveStart, updateStart;
     float updateCpu = 0.0f;                // processor time at the start of the update
     bool firstSolveReport = true;          // the time up to the first solve of a subinterval is reported
-    std::array<std::int32_t, 2> nonzerosBeforeSolve{};   // MMNZ, MMNZ1 under nonzero memory sharing
     multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
     multistep::FigureCounts mainFigures{};
     multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
@@ -213,6 +213,10 @@ struct MainRun {
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
+
+    // Memory sharing, closure analysis and runs from an earlier run's
+    // Equations and BCV files (driver/memoryshare.*, driver/reuseruns.*).
+    SolveSharing solveSharing;             // what is away during the solve of the pass
 };
 
 // The whole run; never returns (the run ends through zvstop).

@@ -13,6 +13,7 @@
 #include "blocks/e2wk.hpp"
 #include "blocks/newtrptlog.hpp"
 #include "blocks/nwnz.hpp"
+#include "blocks/pqlg1.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqnzbg.hpp"
 #include "blocks/pqpf1.hpp"
@@ -106,6 +107,8 @@ void equationsFile(ErrMsg& err)
     for (std::int32_t v = 1; v <= h.numcvc; ++v) types.emplace_back(1, h.cvctp(v));
     auxfiles::wrvctp(unit, type, 'c', h.numcvc, types, err);
     if (kTrace.failed(err)) return;
+    // Written in full: the end of the run keeps it.
+    if (written != 0) blocks::pqlg1()(blocks::lg1::kEquationsComplete) = 1;
 }
 
 // The one-pass solve with the organiser's input; its in/out values go back.

@@ -130,6 +130,7 @@ void pqrwcv(const CoefficientMove& mv, ErrMsg& err)
             return kTrace.fail("E-Unable to open UW file", err);
         }
         if (mv.updateWorkOpen != nullptr) *mv.updateWorkOpen = 1;
+        if (mv.givenUnit != nullptr) *mv.givenUnit = unit;
     }
     zvrew(unit, err);
     if (kTrace.failed(err)) return;

@@ -24,6 +24,7 @@ struct CoefficientMove {
     int intervalWorkUnit = 0;
     bool echo = false;
     std::int32_t* updateWorkOpen = nullptr;   // the open flag of the Update Work file
+    int* givenUnit = nullptr;                 // for 'u' writing: receives the channel the file was given
 };
 
 // Moves the values of every coefficient (not those marked post-simulation,

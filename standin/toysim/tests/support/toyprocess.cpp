@@ -1,0 +1,106 @@
+#include "standin/toysim/tests/support/toyprocess.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_runner.hpp"
+
+namespace toysim::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Headers that record the run rather than its results.
+bool runRecord(const std::string& header)
+{
+    static const std::set<std::string> kRecords = {"XXCR", "XXHS", "XXCD", "XXWT", "XXCF", "CMDF", "CMFL", "XXVN"};
+    return kRecords.count(header) != 0 || header.starts_with("XX");
+}
+
+}  // namespace
+
+ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
+                            bool replace, const std::vector<std::string>& words)
+{
+    fs::create_directories(directory);
+    for (const auto& e : fs::directory_iterator(toy.example))
+        fs::copy_file(e.path(), fs::path(directory) / e.path().filename(), fs::copy_options::overwrite_existing);
+    const std::string cmf = (fs::path(directory) / "toysim.cmf").string();
+    std::vector<std::string> lines;
+    if (!replace) {
+        std::ifstream in(cmf);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    // A statement of the example with the same words before its "=" is
+    // replaced, any other added.
+    const auto key = [](const std::string& line) {
+        const std::size_t eq = line.find('=');
+        return eq == std::string::npos ? std::string() : line.substr(0, eq);
+    };
+    for (const std::string& line : extra) {
+        const auto same = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return !key(line).empty() && key(l) == key(line);
+        });
+        if (same != lines.end()) *same = line;
+        else lines.push_back(line);
+    }
+    std::ofstream out(cmf, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << "\n";
+    out.close();
+    services::testing::ProcessStart start;
+    start.program = toy.program;
+    start.args = {"-cmf", "toysim.cmf"};
+    start.args.insert(start.args.end(), words.begin(), words.end());
+    start.directory = directory;
+    const auto result = services::testing::runProcess(start);
+    return {result.exitCode, result.output, contents((fs::path(directory) / "toysim.log").string())};
+}
+
+std::vector<std::string> differingHeaders(const std::string& a, const std::string& b)
+{
+    const auto ca = harray::testing::readHeaderArrayContents(a);
+    const auto cb = harray::testing::readHeaderArrayContents(b);
+    if (!ca.readable || !cb.readable) return {"(unreadable)"};
+    std::vector<std::string> differing;
+    for (const std::string& h : ca.headers)
+        if (!cb.has(h) && !runRecord(h)) differing.push_back(h + " (only in the first)");
+    for (const std::string& h : cb.headers)
+        if (!ca.has(h) && !runRecord(h)) differing.push_back(h + " (only in the second)");
+    for (const std::string& h : ca.headers) {
+        if (!cb.has(h) || runRecord(h)) continue;
+        const auto ra = harray::testing::readLabelledRealArray(a, h);
+        const auto rb = harray::testing::readLabelledRealArray(b, h);
+        bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
+                    ra.elements == rb.elements;
+        if (same && ra.readable)
+            same = ra.values.empty() ||
+                   std::memcmp(ra.values.data(), rb.values.data(), ra.values.size() * sizeof(float)) == 0;
+        if (same && !ra.readable) same = harray::testing::readStrings(a, h) == harray::testing::readStrings(b, h);
+        if (!same) differing.push_back(h);
+    }
+    return differing;
+}
+
+std::vector<std::string> undatedLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" created at ") == std::string::npos && line.find("!  at ") == std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+}  // namespace toysim::testing
