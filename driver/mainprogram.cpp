@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "auxfiles/accuracysummary.hpp"
 #include "auxfiles/auxcheck.hpp"
@@ -94,6 +95,7 @@
 #include "command/install.hpp"
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
+#include "driver/cpruns.hpp"
 #include "driver/extrastatements.hpp"
 #include "driver/sizing.hpp"
 #include "harray/install.hpp"
@@ -904,6 +906,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.approxRun = false;
         blocks::cplog1().word1 = 0;
     }
+    cpSettle(run);
     run.delnewtl = 0;
     run.delnewti = -1;
     if (h.switchOn(2)) {
@@ -1321,6 +1324,8 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
         run.continueSubinterval = true;
         run.rangeTestsPassed = true;
         run.stateCheck = true;
+        // 5-6: the approximate or the accurate complementarity run.
+        if (!cpSubintervalEntry(run, failure, err)) return Stage::errorExit;
         if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
     }
     // The post-simulation job is one calculation.
@@ -1373,6 +1378,7 @@ Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
     run.passNumber = first - 1;
     pf(3) = run.passNumber;
     args.passCount = first - 1;
+    if (simulatingKind(run)) cpCalculationFractions(run, first == 0);
     return Stage::passHead;
 }
 
@@ -1625,6 +1631,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     if (simulatingKind(run) && !postSimulationMessage(failure, err)) return Stage::errorExit;
+    if (simulatingKind(run) && !cpPassMessages(run, failure, err)) return Stage::errorExit;
     return passSwitches(run, failure, err);
 }
 
@@ -1684,6 +1691,8 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
             if (pf(17) != 0) return (found("E-Subtotals and reusing old Eq file not compatible", failure, err), Stage::errorExit);
             if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
         }
+        // 15-16.2: the submatrices a complementarity pass needs.
+        if (!cpPassSwitches(run, failure, err)) return Stage::errorExit;
         // The extrapolation pass and the pass that takes a single
         // calculation's results carry out no statements; the subtotals'
         // totals of the earlier subintervals move to the PNS work file
@@ -2791,17 +2800,19 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const auto& ms = blocks::mslave();
+    // A complementarity step redone more gradually comes back at step 5.
+    const bool redone = std::exchange(run.cp.redoStep, false);
     // 1-3: handing calculations to servants and a servant's takeover.
-    if (ms.ismaster != 0 || ms.isslave != 0) return notAvailable(stageName(Stage::servantStart), failure, err);
-    if (pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
+    if (!redone && (ms.ismaster != 0 || ms.isslave != 0)) return notAvailable(stageName(Stage::servantStart), failure, err);
+    if (!redone && pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
         run.firstSolveReport) {
         if (!elapsedSince("Elapsed time to do up to first solve (this subinterval) is", run.passStart, failure, err) ||
             !takeStamp(run.passStart, failure, err))
             return Stage::errorExit;
     }
     // 4.
-    if (!takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
-    if (!final) {
+    if (!redone && !takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
+    if (!final && !redone) {
         services::zvto2(R"(\n (Beginning the backsolve after pass %i of this)", " %i-pass calculation.)", " ", " ",
                         pf(3), pf(5), err);
         if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval number %i.)", " ", pf(1), err);
@@ -2980,8 +2991,11 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         slc.open = 0;
     }
-    // 2: the complementarity approximate run.
-    if (blocks::cplog1().keepIntermediate != 0) return notAvailable("complementarity run", failure, err);
+    // 2: the complementarity approximate run; a step redone more
+    // gradually goes back to its backsolves.
+    bool redo = false;
+    if (!cpEndOfStep(run, redo, failure, err)) return Stage::errorExit;
+    if (redo) return Stage::backsolves;
     // 3.
     if (blocks::pqmemwf().vcshm != 0) {
         if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
@@ -3001,7 +3015,15 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         if (!elapsedSince(lead, run.passStart, failure, err)) return Stage::errorExit;
     }
     // 7: the subinterval is redone after the end of the subinterval.
-    if (!run.rangeTestsPassed) return Stage::subintervalTail;
+    if (!run.rangeTestsPassed) {
+        cpRangeFailure();
+        return Stage::subintervalTail;
+    }
+    // 8: the end of the approximate run; the accurate run follows.
+    if (cpApproximateRunDone(run)) {
+        run.cp.approximateEnded = true;
+        return Stage::subintervalTail;
+    }
     // 9: Newton corrections.
     if (blocks::mslave().isslave == 0) {
         if (run.newtonMark == 'n') {
@@ -3043,7 +3065,14 @@ bool extraPassWanted(const MainRun& run)
 
 Stage passTail(MainRun& run, Failure&, ErrMsg&)
 {
-    if (run.passNumber < blocks::pqpf1()(5)) return Stage::passHead;
+    // The approximate complementarity run goes on until its fractions
+    // reach the end.
+    bool another = false;
+    if (cpFractionPasses(run, another)) {
+        if (another) return Stage::passHead;
+    } else if (run.passNumber < blocks::pqpf1()(5)) {
+        return Stage::passHead;
+    }
     return extraPassWanted(run) ? Stage::extraPass : Stage::multiStepTail;
 }
 
@@ -3242,6 +3271,14 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     if (!simulatingKind(run)) return Stage::normalEnd;
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
+    // 10: the end of the approximate run starts the accurate run of the
+    // same subinterval.
+    const auto startAccurate = [&] {
+        shockCheck(run, "endmstsl", pf(6), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        return cpStartAccurateRun(run, failure, err) ? Stage::subintervalHead : Stage::errorExit;
+    };
+    if (run.cp.approximateEnded) return startAccurate();
     const bool last = pf(1) >= pf(2);
     const bool finalUpdates = run.switches.finalUpdates != 0;
     const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
@@ -3261,7 +3298,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
             if (err.isError()) return Stage::errorExit;
         }
     }
-    if (run.rangeTestsPassed && blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
+    if (run.rangeTestsPassed && !cpEndOfAccurateRun(run, failure, err)) return Stage::errorExit;
     // 2.
     if (m1.pgdsim && run.rangeTestsPassed) {
         results::FaceCall fc;
@@ -3319,8 +3356,10 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 8.
     if (automatic && run.accuracyVerdict.accepted == 0) return redoSubinterval(run, failure, err);
-    // 9.
-    if (run.fractions.done < 1.0) return Stage::subintervalHead;
+    // 9: an approximate run that is the whole job ends the loop.
+    if (cpApproximateRun() && blocks::cplog7().noAccurateRun == 0) return startAccurate();
+    if (!(cpApproximateRun() && blocks::cplog7().noAccurateRun != 0) && run.fractions.done < 1.0)
+        return Stage::subintervalHead;
     // 11: the solution of a run whose subintervals automatic accuracy chose
     // is written once they are all done.
     if (blocks::cplog4().automaticAccuracy != 0 || services::trimmed(m1.method) == "path") {
@@ -3815,8 +3854,8 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         shockCheck(run, "end", 0, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 6, the final complementarity state check, belongs to the
-    // complementarity runs, which stop before they reach here.
+    // 6: the final complementarity state check.
+    if (entry == NormalEntry::whole && simulates && !cpFinalCheck(run, failure, err)) errorExit(run, failure, err);
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);

@@ -101,7 +101,9 @@ struct MainRun {
     int reportUnit = 0;
     tables::ExtraStatementCounts extra;
     auxfiles::AuxStatementHead head;
-    bool approxRun = false;
+    // The approximate first run of a model with complementarities: wanted
+    // until the Statement file's head says the model has none.
+    bool approxRun = true;
     std::string identity = std::string(70, ' ');    // from pqipnv
     std::string tableCreation = std::string(40, ' ');
     int elementsUnit = 0;
@@ -205,6 +207,15 @@ struct MainRun {
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
+    // The complementarity runs (driver/cpruns.*).
+    struct {
+        bool twoRuns = false;              // each subinterval is run approximately, then accurately
+        bool redoStep = false;             // the backsolves are entered again for a step redone more gradually
+        bool approximateEnded = false;     // the end of the subinterval starts the accurate run
+        std::int32_t starts = 0;           // starts of the approximate run, counted for pqcppr
+        bool filesSaved = false;           // the subtotal work files' open flags were kept
+        std::array<std::int32_t, 2> subtotalFiles{};   // PNS and ENS open at the first start
+    } cp;
 };
 
 // The whole run; never returns (the run ends through zvstop).
