@@ -2612,6 +2612,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.newtcount = run.newtonSteps;
         in.delnewt = run.newtonReport;
         in.mainSwitch = blocks::cplog1().word1 != 0;
+        // The accurate run's first pass finds the levels information written.
+        in.complementarityMap = run.cp.twoRuns;
         in.transpose = run.options.tr;
         in.likeServ1 = run.options.likeserv1;
         in.likeServ2 = run.options.likeserv2;
