@@ -2104,12 +2104,12 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
 
 // The levels of the variables before the simulation, from the coefficients
 // that hold them, on the first pass of the run.
-[[nodiscard]] bool presimulationLevels(Failure& failure, ErrMsg& err)
+[[nodiscard]] bool presimulationLevels(services::FArray<float>& levels, bool allocate, Failure& failure, ErrMsg& err)
 {
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
     auto& m4 = tables::hsinc4();
-    if (blocks::cplog1().word1 == 0) {
+    if (allocate) {
         tables::alllva(std::max(1, m5.tlval), true, err);
         if (calleeFailed(err, failure)) return false;
     }
@@ -2123,7 +2123,7 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
             if (!err.isError()) modelaccess::ssctri(cs, whole(m4.rcmem), whole(m4.icmem), err);
             if (calleeFailed(err, failure)) return false;
         }
-        results::pqorlv('1', v, table, whole(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        results::pqorlv('1', v, table, whole(levels), whole(m1.cswkst), whole(m4.rcmem), err);
         if (calleeFailed(err, failure)) return false;
     }
     return true;
@@ -2238,8 +2238,14 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         return Stage::errorExit;
     // Where each variable's levels before the simulation are held.
     if (simulatingKind(run) && args.passCount == 1 && pf(6) == 1 && run.subintervalRuns == 1 && run.dolevl != 0 &&
-        !presimulationLevels(failure, err))
+        !presimulationLevels(tables::hsinc5().prelev, blocks::cplog1().word1 == 0, failure, err))
         return Stage::errorExit;
+    // The approximate complementarity run's levels before each of its
+    // subintervals, which the accurate run's closure is fitted to.
+    if (simulatingKind(run) && cpApproximateRun() && args.passCount == 1 &&
+        !presimulationLevels(tables::hsinc5().prelvi, false, failure, err))
+        return Stage::errorExit;
+    if (cpAccurateRun()) blocks::cplog1a().firstAccuratePassMade = 1;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -3856,13 +3862,13 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         shockCheck(run, "end", 0, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 6: the final complementarity state check.
-    if (entry == NormalEntry::whole && simulates && !cpFinalCheck(run, failure, err)) errorExit(run, failure, err);
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
+    // 6: the final complementarity state check.
+    if (entry == NormalEntry::whole && simulates && !cpFinalCheck(run, failure, err)) errorExit(run, failure, err);
     // 7 onwards: the entries that did not go through the loop join here,
     // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {
