@@ -17,6 +17,7 @@
 #include "auxfiles/levelsresults.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "blocks/cpch1.hpp"
+#include "blocks/cpin1.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
@@ -2539,11 +2540,15 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     s.shocks = leading(m5.shock, run.tshock);
     s.mmlist = std::max(1, m5.mmlist);
     s.mmcomp = std::max(1, m5.mmcomp);
-    s.method.method = services::trimmedView(m1.method);
-    s.method.nmstsl = blocks::pqpf1()(7);
-    s.method.steps = m5.mstsl;
+    // The method as the user asked for it, kept at start-up: the
+    // approximate complementarity run, which writes the top, runs one Euler
+    // calculation in its place, and the accurate run extrapolates from the
+    // XAC-retained components chosen here.
+    s.method.method = services::trimmedView(blocks::cpch1().method);
+    s.method.nmstsl = blocks::cpin1().calculations;
+    s.method.steps = blocks::cpin1().steps;
     s.method.subintervals = blocks::pqpf1()(2);
-    s.method.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
     s.fmrhsc = m1.fmrhsc != 0;
     s.tshock = &run.tshock;
     s.tshlst = &run.tshlst;

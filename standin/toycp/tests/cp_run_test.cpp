@@ -71,25 +71,98 @@ protected:
     std::vector<Transition> log;
 };
 
-TEST_F(ToyCpRun, Dump)
+// The hand computation: the accurate run holds the expression at zero
+// (state 2 throughout), so x = $del_Comp - e = 1 + ELEV0 whatever a_x,
+// e = -ELEV0, $cp1_lb = x; XLEV0 = (1, 2), ELEV0 = XLEV0 / 4.
+constexpr float kX[] = {1.25f, 1.5f};
+constexpr float kE[] = {-0.25f, -0.5f};
+constexpr float kXlev[] = {2.25f, 3.5f};
+constexpr double kTolerance = 2e-5;
+
+// How many times `text` occurs in `in`.
+int occurrences(const std::string& in, const std::string& text)
 {
-    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;"}), 0) << terminalText();
-    for (const auto& s : bodyEntries()) std::printf("body %s\n", s.c_str());
-    for (const auto& s : passEntries()) std::printf("pass %s\n", s.c_str());
-    for (const Transition& t : log) std::printf("%s\n", driver::formatTransition(t).c_str());
-    const auto sl4 = harray::testing::readHeaderArrayContents(tempPath("run.sl4"));
-    for (const auto& h : sl4.headers) std::printf("sl4 %s\n", h.c_str());
-    const auto slc = harray::testing::readHeaderArrayContents(tempPath("run.slc"));
-    for (const auto& h : slc.headers) std::printf("slc %s\n", h.c_str());
-    for (const char* h : {"CUMS"}) {
-        auto a = harray::testing::readLabelledRealArray(tempPath("run.sl4"), h);
-        for (float v : a.values) std::printf("%s %g\n", h, v);
-    }
-    auto c = harray::testing::readLabelledRealArray(tempPath("run.slc"), "C001");
-    for (float v : c.values) std::printf("C001 %g\n", v);
-    for (auto& e : c.elements) for (auto& n : e) std::printf("el %s\n", n.c_str());
-    auto x = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "XLEV");
-    for (float v : x.values) std::printf("XLEV %g\n", v);
+    int n = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size())) ++n;
+    return n;
 }
+
+struct CpCase {
+    const char* name;
+    std::vector<std::string> commands;
+    int subintervals;
+    std::vector<std::string> passEntries;   // "kmstsl pass counter" at each pass entry
+};
+
+void PrintTo(const CpCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyCpRuns : public ToyCpRun, public ::testing::WithParamInterface<CpCase> {};
+
+// Each subinterval is run twice with the same number, approximately and
+// then accurately; the entry count is lowered once before the accurate
+// run, so it is not counted twice; the accurate run has no preliminary
+// pass; the results, the updated data and the states on the SLC file are
+// the hand-computed ones.
+TEST_P(ToyCpRuns, ApproximateThenAccurateRunInEachSubinterval)
+{
+    const CpCase& c = GetParam();
+    ASSERT_EQ(runToy(c.commands), 0) << terminalText();
+    const std::string text = terminalText();
+    std::vector<std::string> body;
+    for (int k = 1; k <= c.subintervals; ++k)
+        for (int twice = 0; twice < 2; ++twice)
+            body.push_back(std::to_string(k) + " " + std::to_string(k - 1));
+    EXPECT_EQ(bodyEntries(), body);
+    EXPECT_EQ(occurrences(text, "===> Beginning approximate complementarity run"), c.subintervals);
+    EXPECT_EQ(occurrences(text, "===> Beginning accurate complementarity calculation."), c.subintervals);
+    EXPECT_LT(text.find("===> Beginning approximate complementarity run"),
+              text.find("===> Beginning accurate complementarity calculation."));
+    EXPECT_EQ(passEntries(), c.passEntries);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().stage, Stage::normalEnd);
+
+    // CUMS: the endogenous columns of the user's closure, x, the
+    // expression and the lower-bound difference.
+    const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+    ASSERT_EQ(cums.values.size(), 6u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(cums.values[static_cast<std::size_t>(k)], kX[k], kTolerance);
+        EXPECT_NEAR(cums.values[static_cast<std::size_t>(2 + k)], kE[k], kTolerance);
+        EXPECT_NEAR(cums.values[static_cast<std::size_t>(4 + k)], kX[k], kTolerance);
+    }
+    const auto xlev = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "XLEV");
+    ASSERT_EQ(xlev.values.size(), 2u);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(xlev.values[static_cast<std::size_t>(k)], kXlev[k], kTolerance);
+
+    // C001: per component its states, the variable's, the expression's
+    // and the lower bound's levels before and after the simulation.
+    const auto slc = harray::testing::readLabelledRealArray(tempPath("run.slc"), "C001");
+    ASSERT_GE(slc.dims.size(), 2u);
+    EXPECT_EQ(slc.dims[0], 2);
+    EXPECT_EQ(slc.dims[1], 8);
+    EXPECT_EQ(slc.elements[1], (std::vector<std::string>{"STATE-PRE", "STATE-POST", "VAR-PRE", "VAR-POST", "EXP-PRE",
+                                                          "EXP-POST", "LB-PRE", "LB-POST"}));
+    const std::vector<float> want = {2, 2, 2, 2, 1, 2, kXlev[0], kXlev[1], 0.25f, 0.5f, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(slc.values.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(slc.values[k], want[k], kTolerance) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ToyCpRuns,
+    ::testing::Values(
+        // The approximate run: the preliminary pass, then its two steps by
+        // fractions, ending at the end of its second step; the accurate
+        // run: no preliminary pass, its two steps and the take-results
+        // pass.
+        CpCase{"Euler2", {"method = euler ;", "steps = 2 ;"}, 1, {"1 -1 -1", "1 0 0", "1 1 1", "1 0 0", "1 1 1", "2 0 0"}},
+        // Three extrapolated calculations: the approximate run takes as
+        // many Euler steps as the three together.
+        CpCase{"Euler246",
+               {"method = euler ;", "steps = 2 4 6 ;"},
+               1,
+               {"1 -1 -1", "1 0 0", "1 1 1", "1 2 2", "1 3 3", "1 4 4", "1 5 5", "1 6 6", "1 7 7", "1 8 8", "1 9 9",
+                "1 10 10", "1 11 11", "1 0 0", "1 1 1", "2 0 0", "2 1 1", "2 2 2", "2 3 3", "3 0 0", "3 1 1", "3 2 2",
+                "3 3 3", "3 4 4", "3 5 5", "4 0 0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
