@@ -233,6 +233,11 @@ bool cpSubintervalEntry(MainRun& run, Failure& failure, ErrMsg& err)
             multistep::pqcpep(cwhole(m5.cpxnap), cwhole(m5.cpshap), m1.numcvc, cwhole(m1.cvcncp), lists, err);
             if (failed(err, failure)) return false;
             keepLists(run, lists);
+            // The user's shocks are read again from "SHOC": as many as
+            // the shocked components the codes give back.
+            std::int32_t shocks = 0;
+            for (std::int32_t v = 1; v <= m1.numcvc; ++v) shocks += m1.shcomp(v);
+            run.tshock = shocks;
         }
         run.cp.starts += 1;
         multistep::CpRunSettings s = runSettings(run);

@@ -33,7 +33,7 @@ protected:
     // Runs toycp on a copy of the example's data with the example's
     // closure and shock and the given method lines; the exit code, with
     // the transitions in `log`.
-    int runToy(const std::vector<std::string>& method)
+    int runToy(const std::vector<std::string>& method, const std::vector<std::string>& options = {})
     {
         std::filesystem::copy_file(std::string(ZV_TOYCP_EXAMPLE) + "/basedata.har", tempPath("basedata.har"));
         std::ofstream cmf(tempPath("run.cmf"));
@@ -43,7 +43,9 @@ protected:
                "exogenous a_x ;\nrest endogenous ;\nshock a_x = 1 2 ;\nlevels results = yes ;\n";
         for (const std::string& line : method) cmf << line << "\n";
         cmf.close();
-        services::setProgramArguments({"-cmf", "run.cmf"});
+        std::vector<std::string> words{"-cmf", "run.cmf"};
+        words.insert(words.end(), options.begin(), options.end());
+        services::setProgramArguments(words);
         driver::observeTransitions(&log);
         const int code = expectExit([&] { driver::runProgram(toycp::descriptor()); });
         driver::observeTransitions(nullptr);
@@ -90,8 +92,9 @@ int occurrences(const std::string& in, const std::string& text)
 struct CpCase {
     const char* name;
     std::vector<std::string> commands;
-    int subintervals;
-    std::vector<std::string> passEntries;   // "kmstsl pass counter" at each pass entry
+    std::vector<std::string> options;        // test options of the command line
+    std::vector<std::string> body;           // "ksint entry count" at each entry of the subinterval body
+    std::vector<std::string> passEntries;   // "kmstsl pass counter" at each pass entry (empty: not checked)
 };
 
 void PrintTo(const CpCase& c, std::ostream* os) { *os << c.name; }
@@ -106,18 +109,19 @@ class ToyCpRuns : public ToyCpRun, public ::testing::WithParamInterface<CpCase> 
 TEST_P(ToyCpRuns, ApproximateThenAccurateRunInEachSubinterval)
 {
     const CpCase& c = GetParam();
-    ASSERT_EQ(runToy(c.commands), 0) << terminalText();
+    ASSERT_EQ(runToy(c.commands, c.options), 0) << terminalText();
     const std::string text = terminalText();
-    std::vector<std::string> body;
-    for (int k = 1; k <= c.subintervals; ++k)
-        for (int twice = 0; twice < 2; ++twice)
-            body.push_back(std::to_string(k) + " " + std::to_string(k - 1));
-    EXPECT_EQ(bodyEntries(), body);
-    EXPECT_EQ(occurrences(text, "===> Beginning approximate complementarity run"), c.subintervals);
-    EXPECT_EQ(occurrences(text, "===> Beginning accurate complementarity calculation."), c.subintervals);
+    // The count before the entry adds 1: the same for the approximate and
+    // the accurate run of one attempt.
+    EXPECT_EQ(bodyEntries(), c.body);
+    const int attempts = static_cast<int>(c.body.size()) / 2;
+    EXPECT_EQ(occurrences(text, "===> Beginning approximate complementarity run"), attempts);
+    EXPECT_EQ(occurrences(text, "===> Beginning accurate complementarity calculation."), attempts);
     EXPECT_LT(text.find("===> Beginning approximate complementarity run"),
               text.find("===> Beginning accurate complementarity calculation."));
-    EXPECT_EQ(passEntries(), c.passEntries);
+    if (!c.passEntries.empty()) {
+        EXPECT_EQ(passEntries(), c.passEntries);
+    }
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().stage, Stage::normalEnd);
 
@@ -154,15 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
         // fractions, ending at the end of its second step; the accurate
         // run: no preliminary pass, its two steps and the take-results
         // pass.
-        CpCase{"Euler2", {"method = euler ;", "steps = 2 ;"}, 1, {"1 -1 -1", "1 0 0", "1 1 1", "1 0 0", "1 1 1", "2 0 0"}},
+        CpCase{"Euler2", {"method = euler ;", "steps = 2 ;"}, {}, {"1 0", "1 0"}, {"1 -1 -1", "1 0 0", "1 1 1", "1 0 0", "1 1 1", "2 0 0"}},
         // Three extrapolated calculations: the approximate run takes as
         // many Euler steps as the three together.
         CpCase{"Euler246",
                {"method = euler ;", "steps = 2 4 6 ;"},
-               1,
+               {},
+               {"1 0", "1 0"},
                {"1 -1 -1", "1 0 0", "1 1 1", "1 2 2", "1 3 3", "1 4 4", "1 5 5", "1 6 6", "1 7 7", "1 8 8", "1 9 9",
                 "1 10 10", "1 11 11", "1 0 0", "1 1 1", "2 0 0", "2 1 1", "2 2 2", "2 3 3", "3 0 0", "3 1 1", "3 2 2",
-                "3 3 3", "3 4 4", "3 5 5", "4 0 0"}}),
+                "3 3 3", "3 4 4", "3 5 5", "4 0 0"}},
+        // Two subintervals: the second's approximate run starts from the
+        // user's closure and shocks again (not the accurate run's), and
+        // its accurate run from the first's updated data.
+        CpCase{"TwoSubintervals",
+               {"method = euler ;", "steps = 2 4 6 ;", "subintervals = 2 ;"},
+               {},
+               {"1 0", "1 0", "2 1", "2 1"},
+               {}},
+        // Automatic accuracy told to reject the first attempt: the redo at
+        // entry count 2 runs the approximate run again (its equations
+        // rebuilt), then the accurate run; the rest of the simulation takes
+        // two more subintervals.
+        CpCase{"RedoAtEntryTwo",
+               {"method = euler ;", "steps = 2 4 6 ;", "automatic accuracy = yes ;"},
+               {"-aaflsi=1"},
+               {"1 0", "1 0", "1 1", "1 1", "2 2", "2 2", "3 3", "3 3"},
+               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
