@@ -33,14 +33,16 @@ protected:
     // Runs toycp on a copy of the example's data with the example's
     // closure and shock and the given method lines; the exit code, with
     // the transitions in `log`.
-    int runToy(const std::vector<std::string>& method, const std::vector<std::string>& options = {})
+    int runToy(const std::vector<std::string>& method, const std::vector<std::string>& options = {},
+               const std::string& shock = "shock a_x = 1 2 ;")
     {
         std::filesystem::copy_file(std::string(ZV_TOYCP_EXAMPLE) + "/basedata.har", tempPath("basedata.har"));
         std::ofstream cmf(tempPath("run.cmf"));
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
                "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
                "solution file = run ;\nverbal description = toy run ;\n"
-               "exogenous a_x ;\nrest endogenous ;\nshock a_x = 1 2 ;\nlevels results = yes ;\n";
+               "exogenous a_x ;\nrest endogenous ;\nlevels results = yes ;\n"
+            << shock << "\n";
         for (const std::string& line : method) cmf << line << "\n";
         cmf.close();
         std::vector<std::string> words{"-cmf", "run.cmf"};
@@ -186,5 +188,41 @@ INSTANTIATE_TEST_SUITE_P(
                {"1 0", "1 0", "1 1", "1 1", "2 2", "2 2", "3 3", "3 3"},
                {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// A shock that takes c01 to its bound: the first step of the approximate
+// run changes its state half-way, so that step is redone more gradually
+// from its backsolves (the end of the step goes back to the backsolve
+// stage of the same pass), the run then reaches its end in one more pass
+// than its steps, and the accurate run holds x(c01) at the bound 0 and
+// the expression of c02 at zero:
+//   c01: x = -1, e = $del_Comp - x = 2; c02: x = 1.25 + 0.25, e = -0.5.
+TEST_F(ToyCpRun, StateChangeRedoesTheStepFromItsBacksolves)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;"}, {}, "shock a_x = -1 2 ;"), 0) << terminalText();
+    const std::string text = terminalText();
+    EXPECT_EQ(occurrences(text, "(Redoing this step to change state more gradually.)"), 1) << text;
+    // The redo: the end of the step goes back to the backsolves once.
+    int redone = 0;
+    for (std::size_t k = 1; k < log.size(); ++k)
+        if (log[k - 1].stage == Stage::endOfStep && log[k].stage == Stage::backsolves) ++redone;
+    EXPECT_EQ(redone, 1);
+    EXPECT_EQ(passEntries(), (std::vector<std::string>{"1 -1 -1", "1 0 0", "1 1 1", "1 2 2", "1 0 0", "1 1 1", "2 0 0"}));
+    const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+    const std::vector<float> want = {-1.0f, 1.5f, 2.0f, -0.5f, -1.0f, 1.5f};
+    ASSERT_EQ(cums.values.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(cums.values[k], want[k], kTolerance) << k;
+    const auto xlev = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "XLEV");
+    ASSERT_EQ(xlev.values.size(), 2u);
+    EXPECT_NEAR(xlev.values[0], 0.0f, kTolerance);
+    EXPECT_NEAR(xlev.values[1], kXlev[1], kTolerance);
+    // The states on the SLC file: c01 from 2 to 1, c02 stays in 2.
+    const auto slc = harray::testing::readLabelledRealArray(tempPath("run.slc"), "C001");
+    ASSERT_GE(slc.values.size(), 4u);
+    EXPECT_EQ(slc.values[0], 2.0f);
+    EXPECT_EQ(slc.values[1], 2.0f);
+    EXPECT_EQ(slc.values[2], 1.0f);
+    EXPECT_EQ(slc.values[3], 2.0f);
+}
 
 }  // namespace
