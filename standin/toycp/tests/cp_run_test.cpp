@@ -16,6 +16,7 @@
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toycp/tests/support/solution.hpp"
 #include "standin/toycp/toycp.hpp"
 
 namespace {
@@ -75,13 +76,7 @@ protected:
     std::vector<Transition> log;
 };
 
-// The hand computation: the accurate run holds the expression at zero
-// (state 2 throughout), so x = $del_Comp - e = 1 + ELEV0 whatever a_x,
-// e = -ELEV0, $cp1_lb = x; XLEV0 = (1, 2), ELEV0 = XLEV0 / 4.
-constexpr float kX[] = {1.25f, 1.5f};
-constexpr float kE[] = {-0.25f, -0.5f};
-constexpr float kXlev[] = {2.25f, 3.5f};
-constexpr double kTolerance = 2e-5;
+using namespace toycp::testing;
 
 // How many times `text` occurs in `in`.
 int occurrences(const std::string& in, const std::string& text)
@@ -130,15 +125,11 @@ TEST_P(ToyCpRuns, ApproximateThenAccurateRunInEachSubinterval)
     // CUMS: the endogenous columns of the user's closure, x, the
     // expression and the lower-bound difference.
     const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
-    ASSERT_EQ(cums.values.size(), 6u);
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_NEAR(cums.values[static_cast<std::size_t>(k)], kX[k], kTolerance);
-        EXPECT_NEAR(cums.values[static_cast<std::size_t>(2 + k)], kE[k], kTolerance);
-        EXPECT_NEAR(cums.values[static_cast<std::size_t>(4 + k)], kX[k], kTolerance);
-    }
+    ASSERT_EQ(cums.values.size(), kCums.size());
+    for (std::size_t k = 0; k < kCums.size(); ++k) EXPECT_NEAR(cums.values[k], kCums[k], kTolerance) << k;
     const auto xlev = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "XLEV");
     ASSERT_EQ(xlev.values.size(), 2u);
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(xlev.values[static_cast<std::size_t>(k)], kXlev[k], kTolerance);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(xlev.values[k], kXlev[k], kTolerance);
 
     // C001: per component its states, the variable's, the expression's
     // and the lower bound's levels before and after the simulation.
@@ -146,11 +137,9 @@ TEST_P(ToyCpRuns, ApproximateThenAccurateRunInEachSubinterval)
     ASSERT_GE(slc.dims.size(), 2u);
     EXPECT_EQ(slc.dims[0], 2);
     EXPECT_EQ(slc.dims[1], 8);
-    EXPECT_EQ(slc.elements[1], (std::vector<std::string>{"STATE-PRE", "STATE-POST", "VAR-PRE", "VAR-POST", "EXP-PRE",
-                                                          "EXP-POST", "LB-PRE", "LB-POST"}));
-    const std::vector<float> want = {2, 2, 2, 2, 1, 2, kXlev[0], kXlev[1], 0.25f, 0.5f, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(slc.values.size(), want.size());
-    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(slc.values[k], want[k], kTolerance) << k;
+    EXPECT_EQ(slc.elements[1], kSlcRows);
+    ASSERT_EQ(slc.values.size(), kSlc.size());
+    for (std::size_t k = 0; k < kSlc.size(); ++k) EXPECT_NEAR(slc.values[k], kSlc[k], kTolerance) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
