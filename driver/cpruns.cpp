@@ -27,8 +27,11 @@
 #include "blocks/mslave.hpp"
 #include "multistep/complementarity.hpp"
 #include "multistep/complementarityruns.hpp"
+#include "multistep/extrapolationpass.hpp"
 #include "multistep/statechecks.hpp"
 #include "results/levels.hpp"
+#include "services/fileclose.hpp"
+#include "sets/memsharing.hpp"
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
 #include "services/output.hpp"
@@ -391,11 +394,29 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
-    // The subtotals the approximate run kept are extrapolated for the
-    // accurate run's results.
-    if (blocks::pqsubt1().subtotals > 0 && blocks::cplog8().subtotalsOnApproxRun != 0) {
+    // The subtotals the approximate run kept become the run's: each
+    // subtotal column's single solution accumulated in place, for the
+    // accurate run's final pass to write beside its cumulative results.
+    const std::int32_t subtotals = blocks::pqsubt1().subtotals;
+    if (subtotals > 0 && blocks::cplog8().subtotalsOnApproxRun != 0) {
         if (m1.isextp != 0) return internal("E-Do not expect ISEXPT to be true", failure, err);
-        return internal("E-Run stage not available: complementarity subtotals", failure, err);
+        const bool debug = services::pqdebg()(123) != 0;
+        std::int32_t count = m5.tbcol;
+        sets::pqarmstsol(true, count, debug, err);
+        if (failed(err, failure)) return false;
+        if (blocks::pqlg1()(blocks::lg1::kPnsOpen) != 0) {
+            services::zvrew(blocks::pqun1()(28), err);
+            if (failed(err, failure)) return false;
+        }
+        for (std::int32_t k = 2; k <= subtotals + 1; ++k) {
+            multistep::PassColumn pc;
+            pc.column = k;
+            pc.subtotalsOnly = true;
+            multistep::pqpext(pc, run.mainCodes, run.mainFigures, err);
+            if (failed(err, failure)) return false;
+        }
+        sets::pqwdmstsol(m5.tbcol, debug, err);
+        if (failed(err, failure)) return false;
     }
     multistep::pqcpsi(blocks::pqun1()(11), m1.numcvc, cwhole(m1.shcomp), cwhole(m1.cvctp), whole(m5.shock), run.tshock, run.fractions.done,
                       run.fractions.length, err);
@@ -408,11 +429,26 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     if (!stateCheck(run, "acc", cwhole(m5.prelvi), cwhole(m5.pstlvi), failure, err)) return false;
     // The accurate run's closure differs: every submatrix is built again.
     for (std::int32_t v = 1; v <= m1.numvc; ++v) m1.smnd(v) = 'y';
-    if (blocks::cplog8().subtotalsOnApproxRun == 0 && blocks::pqsubt1().subtotals > 0)
-        return internal("E-Run stage not available: complementarity subtotals", failure, err);
+    // Subtotals of the accurate run itself would be asked for again here.
+    if (blocks::cplog8().subtotalsOnApproxRun == 0 && subtotals > 0)
+        return internal("E-Run stage not available: complementarity subtotals of the accurate run", failure, err);
     pf(1) -= 1;
     run.subintervalRuns -= 1;
     run.cp.approximateEnded = false;
+    return true;
+}
+
+bool cpFinalPassSubtotals(MainRun& run, bool& taken, Failure& failure, ErrMsg& err)
+{
+    taken = cpAccurateRun() && blocks::cplog8().subtotalsOnApproxRun != 0;
+    if (!taken) return true;
+    auto& m5 = tables::hsinc5();
+    m5.nsubto = blocks::pqsubt1().subtotals;
+    if (m5.nsubto <= 0) return true;
+    auto& lg = blocks::pqlg1();
+    lg(blocks::lg1::kPnsOpen) = run.cp.subtotalFiles[0];
+    lg(blocks::lg1::kEnsOpen) = run.cp.subtotalFiles[1];
+    if (lg(blocks::lg1::kEnsOpen) == 0) return internal("E-Expect ENSOP true here", failure, err);
     return true;
 }
 

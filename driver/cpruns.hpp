@@ -80,6 +80,11 @@ bool cpFractionPasses(MainRun& run, bool& another);
 // that the subinterval head starts the same subinterval again.
 [[nodiscard]] bool cpStartAccurateRun(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// Final pass of the accurate run whose subtotals are the approximate
+// run's: `taken` when it is, the subtotal count and the subtotal files
+// back for the columns of the final pass.
+[[nodiscard]] bool cpFinalPassSubtotals(MainRun& run, bool& taken, Failure& failure, services::ErrMsg& err);
+
 // Normal end, step 6: the states over the whole simulation ("end"), one
 // array per complementarity on the SLC file.
 [[nodiscard]] bool cpFinalCheck(MainRun& run, Failure& failure, services::ErrMsg& err);

@@ -29,6 +29,7 @@
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/pqsubt1.hpp"
 #include "blocks/e2wk.hpp"
 #include "blocks/cplog6.hpp"
 #include "blocks/cplog5.hpp"
@@ -812,6 +813,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.cpch2 = sc.cpch2;
         t5.nsubto += sc.added;
         t5.mmsbt = t5.nsubto;
+        // The run's subtotals, the approximate solution's included: the
+        // Solution file's top says whether there are any, and each run of
+        // a complementarity model takes its count from here.
+        blocks::pqsubt1().subtotals = t5.nsubto;
     }
     // 50: the counts whose flags are off are not offered.
     std::array<std::int32_t, 5> c = h.counts;
@@ -2839,7 +2844,12 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     if (m1.isextp != 0 && lg(blocks::lg1::kPnsOpen) != 0) services::zvrew(blocks::pqun1()(28), err);
     const bool echo = m1.echo1;
     if (!err.isError()) mstsolBack(true, err);
-    if (!err.isError() && final && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // The accurate complementarity run's final pass takes the approximate
+    // run's subtotals.
+    bool approximateSubtotals = false;
+    if (final && !cpFinalPassSubtotals(run, approximateSubtotals, failure, err)) return Stage::errorExit;
+    if (final && !approximateSubtotals && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 7.
     bool firstColumn = true;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,29 @@ TEST_F(ToyCpRun, StateChangeRedoesTheStepFromItsBacksolves)
     EXPECT_EQ(slc.values[1], 2.0f);
     EXPECT_EQ(slc.values[2], 1.0f);
     EXPECT_EQ(slc.values[3], 2.0f);
+}
+
+// Subtotals belong to the approximate run (by default): the approximate
+// solution is the first, the user's the second, both worked out in the
+// approximate run and written beside the accurate run's cumulative
+// results: the approximate solution x = a_x, e = 1 - a_x, $cp1_lb = x, and
+// a_x(c01)'s part of it.
+TEST_F(ToyCpRun, TheApproximateRunsSubtotalsAreWrittenWithTheAccurateResults)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x 1 = first commodity ;"}), 0) << terminalText();
+    EXPECT_NE(terminalText().find("(Approximate solution will be first subtotal.)"), std::string::npos);
+    const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+    ASSERT_EQ(cums.values.size(), kCums.size());
+    for (std::size_t k = 0; k < kCums.size(); ++k) EXPECT_NEAR(cums.values[k], kCums[k], kTolerance) << k;
+    const std::vector<std::pair<const char*, std::vector<float>>> subtotals = {
+        {"001S", {1, 2, 0, -1, 1, 2}},
+        {"002S", {1, 0, -1, 0, 1, 0}},
+    };
+    for (const auto& [header, want] : subtotals) {
+        const auto sub = harray::testing::readLabelledRealArray(tempPath("run.sl4"), header);
+        ASSERT_EQ(sub.values.size(), want.size()) << header;
+        for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(sub.values[k], want[k], kTolerance) << header << " " << k;
+    }
 }
 
 }  // namespace
