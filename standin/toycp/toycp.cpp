@@ -60,8 +60,8 @@ void s00001(int unit, char doSkip, ErrMsg& err)
     // quarter of the variable's, then are read back and updated.
     driver::runFormula(FormulaStatement{"S00001", 3, 10, "ELEV"}, unit, doSkip,
                        [](Divisions&) {
-                           auto& xlev = storage().real(csno::kXlev);
-                           auto& elev = storage().real(csno::kElev);
+                           auto& xlev = coefficientStorage().real(csno::kXlev);
+                           auto& elev = coefficientStorage().real(csno::kElev);
                            for (std::int32_t c = 1; c <= ncom(); ++c) elev(c) = xlev(c) / 4.0f;
                        },
                        err);
@@ -80,7 +80,7 @@ constexpr StatementRow kCpdrv[] = {
 
 const std::array<driver::DriverTable, 1> kTables{{{"CPDRV", kCpdrv}}};
 
-void cpdrv(driver::PassArguments& args, ErrMsg& err) { driver::runDriver(kTables[0], storage(), args, err); }
+void cpdrv(driver::PassArguments& args, ErrMsg& err) { driver::runDriver(kTables[0], coefficientStorage(), args, err); }
 
 // ---- Equations (CPEQ) ------------------------------------------------------
 
@@ -201,9 +201,9 @@ void updateByChange(const driver::UpdateArguments& a, std::string_view tag, std:
     const int unit = statementUnit();
     skipTokens(unit, err);
     if (kTrace.failed(err)) return;
-    auto& x = storage().real(coefficient);
-    auto& u = updates().array(coefficient);
-    auto& v = variables().array(variable);
+    auto& x = coefficientStorage().real(coefficient);
+    auto& u = updateStorage().array(coefficient);
+    auto& v = variableStorage().array(variable);
     const std::int64_t size = x.size();
     if (u.size() != size || v.size() != size) return kTrace.internal("E-Update arrays not of the coefficient's size", err);
     for (std::int64_t k = 0; k < size; ++k) u.data()[k] = v.data()[k];
@@ -253,7 +253,7 @@ static_assert(kCp.identity.size() == 70 && kCp.creation.size() == 40);
 
 }  // namespace
 
-const blocks::ProgramIdentity& identity() { return kCp; }
+const blocks::ProgramIdentity& programIdentity() { return kCp; }
 
 const std::vector<CoefficientShape>& shapeTable()
 {
@@ -281,7 +281,7 @@ const std::vector<CoefficientShape>& variableTable()
     return table;
 }
 
-driver::CoefficientStorage& storage()
+driver::CoefficientStorage& coefficientStorage()
 {
     static driver::CoefficientStorage s(shapeTable(), profile());
     static const bool released = driver::releaseAtEachRun(s);
@@ -289,7 +289,7 @@ driver::CoefficientStorage& storage()
     return s;
 }
 
-driver::UpdateStorage& updates()
+driver::UpdateStorage& updateStorage()
 {
     static driver::UpdateStorage s(updateTable(), profile());
     static const bool released = driver::releaseAtEachRun(s);
@@ -297,7 +297,7 @@ driver::UpdateStorage& updates()
     return s;
 }
 
-driver::VariableStorage& variables()
+driver::VariableStorage& variableStorage()
 {
     static driver::VariableStorage s(variableTable(), profile());
     static const bool released = driver::releaseAtEachRun(s);
@@ -307,29 +307,29 @@ driver::VariableStorage& variables()
 
 const std::array<driver::DriverTable, 1>& driverTables() { return kTables; }
 
-driver::ProgramDescriptor descriptor()
+driver::ProgramDescriptor programDescriptor()
 {
     driver::ProgramDescriptor p;
-    p.identity = &identity();
+    p.identity = &programIdentity();
     p.name = p.nameCopy = p.identity->name;
     p.groups = groups();
-    p.procedures = storage().procedures(&updates(), &variables());
+    p.procedures = coefficientStorage().procedures(&updateStorage(), &variableStorage());
     p.storage.allocateAll = [](ErrMsg& err) {
         const auto& t1 = tables::hsinc1();
         const auto& t5 = tables::hsinc5();
-        storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+        coefficientStorage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
     };
-    p.storage.releaseAll = [](ErrMsg& err) { storage().ssdaac(err); };
+    p.storage.releaseAll = [](ErrMsg& err) { coefficientStorage().ssdaac(err); };
     p.storage.allocateUpdates = [](ErrMsg& err) {
         const auto& t5 = tables::hsinc5();
-        updates().ssaluc(t5.mmnst, t5.ssz, err);
+        updateStorage().ssaluc(t5.mmnst, t5.ssz, err);
     };
-    p.storage.releaseUpdates = [](ErrMsg& err) { updates().ssdauc(err); };
+    p.storage.releaseUpdates = [](ErrMsg& err) { updateStorage().ssdauc(err); };
     p.storage.allocateVariables = [](ErrMsg& err) {
         const auto& t5 = tables::hsinc5();
-        variables().ssalvc(t5.mmnst, t5.ssz, err);
+        variableStorage().ssalvc(t5.mmnst, t5.ssz, err);
     };
-    p.storage.releaseVariables = [](ErrMsg& err) { variables().ssdavc(err); };
+    p.storage.releaseVariables = [](ErrMsg& err) { variableStorage().ssdavc(err); };
     p.kind = driver::ProgramKind::simulating;
     return p;
 }

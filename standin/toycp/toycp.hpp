@@ -34,20 +34,20 @@ inline constexpr std::int32_t kExpression = 1, kLowerBound = 2, kX = 3;
 
 namespace toycp {
 
-const blocks::ProgramIdentity& identity();
+const blocks::ProgramIdentity& programIdentity();
 
 const std::vector<driver::CoefficientShape>& shapeTable();
 const std::vector<driver::CoefficientShape>& updateTable();
 const std::vector<driver::CoefficientShape>& variableTable();
 
-driver::CoefficientStorage& storage();
-driver::UpdateStorage& updates();
-driver::VariableStorage& variables();
+driver::CoefficientStorage& coefficientStorage();
+driver::UpdateStorage& updateStorage();
+driver::VariableStorage& variableStorage();
 
 // The reads-and-formulas driver's table, for the test that compares it
 // with the manifest.
 const std::array<driver::DriverTable, 1>& driverTables();
 
-driver::ProgramDescriptor descriptor();
+driver::ProgramDescriptor programDescriptor();
 
 }  // namespace toycp

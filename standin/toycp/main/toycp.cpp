@@ -10,5 +10,5 @@
 int main(int argc, char** argv)
 {
     services::setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
-    driver::runProgram(toycp::descriptor());
+    driver::runProgram(toycp::programDescriptor());
 }

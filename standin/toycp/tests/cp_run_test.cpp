@@ -51,7 +51,7 @@ protected:
         words.insert(words.end(), options.begin(), options.end());
         services::setProgramArguments(words);
         driver::observeTransitions(&log);
-        const int code = expectExit([&] { driver::runProgram(toycp::descriptor()); });
+        const int code = expectExit([&] { driver::runProgram(toycp::programDescriptor()); });
         driver::observeTransitions(nullptr);
         return code;
     }
