@@ -64,6 +64,16 @@ protected:
                 out.push_back(std::to_string(t.ksint) + " " + std::to_string(t.entryCount));
         return out;
     }
+    // The whole road, one line per stage entered: its name, KSINT, the
+    // pass counter and the entry count (before the stage runs).
+    std::vector<std::string> road() const
+    {
+        std::vector<std::string> out;
+        for (const Transition& t : log)
+            out.push_back(std::string(driver::stageName(t.stage)) + " " + std::to_string(t.ksint) + " " +
+                          std::to_string(t.passCounter) + " " + std::to_string(t.entryCount));
+        return out;
+    }
     // "kmstsl pass counter" at each pass entry.
     std::vector<std::string> passEntries() const
     {
@@ -236,6 +246,89 @@ TEST_F(ToyCpRun, TheApproximateRunsSubtotalsAreWrittenWithTheAccurateResults)
         ASSERT_EQ(sub.values.size(), want.size()) << header;
         for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(sub.values[k], want[k], kTolerance) << header << " " << k;
     }
+}
+
+// The golden road of one subinterval, Euler 2: the approximate run (the
+// preliminary pass, two steps by fractions, the end of its second step
+// going straight to the subinterval tail), the subinterval head again
+// with KSINT and the entry count lowered, then the accurate run (no
+// preliminary pass, its two steps, the take-results pass) and the end.
+// Each line: the stage, KSINT, the pass counter and the entry count as
+// the stage is entered.
+TEST_F(ToyCpRun, GoldenRoadOfOneSubinterval)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;"}), 0) << terminalText();
+    const std::vector<std::string> golden = {
+        "subinterval head 0 0 0",
+        "subinterval body 1 0 0",
+        "multi-step head 1 0 1",
+        "pass head 1 -1 1",
+        "pass entry 1 -1 1",
+        "pass set-up 1 -1 1",
+        "reads and formulas 1 0 1",
+        "extra statements 1 0 1",
+        "memory sizing 1 0 1",
+        "pass tail 1 0 1",
+        "pass head 1 0 1",
+        "pass entry 1 0 1",
+        "pass set-up 1 0 1",
+        "reads and formulas 1 1 1",
+        "extra statements 1 1 1",
+        "equations 1 1 1",
+        "after equations 1 1 1",
+        "backsolves 1 1 1",
+        "updates 1 1 1",
+        "end of step 1 1 1",
+        "pass tail 1 1 1",
+        "pass head 1 1 1",
+        "pass entry 1 1 1",
+        "pass set-up 1 1 1",
+        "reads and formulas 1 2 1",
+        "extra statements 1 2 1",
+        "equations 1 2 1",
+        "after equations 1 2 1",
+        "backsolves 1 2 1",
+        "updates 1 2 1",
+        "end of step 1 2 1",
+        "subinterval tail 1 2 1",
+        "subinterval head 0 2 0",
+        "subinterval body 1 2 0",
+        "multi-step head 1 2 1",
+        "pass head 1 0 1",
+        "pass entry 1 0 1",
+        "pass set-up 1 0 1",
+        "reads and formulas 1 1 1",
+        "extra statements 1 1 1",
+        "equations 1 1 1",
+        "after equations 1 1 1",
+        "backsolves 1 1 1",
+        "updates 1 1 1",
+        "end of step 1 1 1",
+        "pass tail 1 1 1",
+        "pass head 1 1 1",
+        "pass entry 1 1 1",
+        "pass set-up 1 1 1",
+        "reads and formulas 1 2 1",
+        "extra statements 1 2 1",
+        "equations 1 2 1",
+        "after equations 1 2 1",
+        "backsolves 1 2 1",
+        "updates 1 2 1",
+        "end of step 1 2 1",
+        "pass tail 1 2 1",
+        "multi-step tail 1 2 1",
+        "multi-step head 1 2 1",
+        "pass head 1 0 1",
+        "pass entry 1 0 1",
+        "pass set-up 1 0 1",
+        "after equations 1 1 1",
+        "backsolves 1 1 1",
+        "multi-step tail 1 1 1",
+        "multi-step head 1 1 1",
+        "subinterval tail 1 1 1",
+        "normal end 1 1 1"
+    };
+    EXPECT_EQ(road(), golden);
 }
 
 }  // namespace
