@@ -234,6 +234,10 @@ TEST_F(ToyCpRun, TheApproximateRunsSubtotalsAreWrittenWithTheAccurateResults)
 {
     ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x 1 = first commodity ;"}), 0) << terminalText();
     EXPECT_NE(terminalText().find("(Approximate solution will be first subtotal.)"), std::string::npos);
+    // The top says the file holds subtotals beside the cumulative results.
+    const auto cina = harray::testing::readStrings(tempPath("run.sl4"), "CINA");
+    ASSERT_EQ(cina.size(), 2u);
+    EXPECT_EQ(cina[0], "b");
     const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
     ASSERT_EQ(cums.values.size(), kCums.size());
     for (std::size_t k = 0; k < kCums.size(); ++k) EXPECT_NEAR(cums.values[k], kCums[k], kTolerance) << k;
