@@ -335,4 +335,22 @@ TEST_F(ToyCpRun, GoldenRoadOfOneSubinterval)
     EXPECT_EQ(road(), golden);
 }
 
+// "complementarity do_acc_run = no ;": the approximate run is the whole
+// job (its own closure, the dummy at 0): one run of the subinterval, its
+// updates written at its end, x = a_x, e = 1 - a_x.
+TEST_F(ToyCpRun, WithoutTheAccurateRunTheApproximateRunIsTheWholeJob)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "complementarity do_acc_run = no ;"}), 0) << terminalText();
+    EXPECT_EQ(bodyEntries(), (std::vector<std::string>{"1 0"}));
+    EXPECT_EQ(occurrences(terminalText(), "===> Beginning accurate complementarity calculation."), 0);
+    const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+    const std::vector<float> want = {1, 2, 0, -1, 1, 2};
+    ASSERT_EQ(cums.values.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(cums.values[k], want[k], kTolerance) << k;
+    const auto xlev = harray::testing::readLabelledRealArray(tempPath("basedata-upd.har"), "XLEV");
+    ASSERT_EQ(xlev.values.size(), 2u);
+    EXPECT_NEAR(xlev.values[0], 2.0f, kTolerance);
+    EXPECT_NEAR(xlev.values[1], 4.0f, kTolerance);
+}
+
 }  // namespace
