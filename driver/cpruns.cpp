@@ -429,9 +429,12 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     if (!stateCheck(run, "acc", cwhole(m5.prelvi), cwhole(m5.pstlvi), failure, err)) return false;
     // The accurate run's closure differs: every submatrix is built again.
     for (std::int32_t v = 1; v <= m1.numvc; ++v) m1.smnd(v) = 'y';
-    // Subtotals of the accurate run itself would be asked for again here.
-    if (blocks::cplog8().subtotalsOnApproxRun == 0 && subtotals > 0)
-        return internal("E-Run stage not available: complementarity subtotals of the accurate run", failure, err);
+    // Subtotals of the accurate run itself: asked for again, for its
+    // closure and shocks.
+    if (blocks::cplog8().subtotalsOnApproxRun == 0) {
+        m5.nsubto = subtotals;
+        if (subtotals > 0 && !readSubtotals(run, run.subintervalRuns > 1, failure, err)) return false;
+    }
     pf(1) -= 1;
     run.subintervalRuns -= 1;
     run.cp.approximateEnded = false;

@@ -1932,6 +1932,38 @@ namespace {
     return true;
 }
 
+}  // namespace
+
+bool readSubtotals(MainRun& run, bool reread, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const closure::CondensedSystem system = runCondensedSystem();
+    const auto& lengths = blocks::closureListLengths();
+    results::SubtotalDefinitions sd;
+    sd.system = &system;
+    sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
+    sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    sd.mmlist = std::max(1, m5.mmlist);
+    sd.mmcomp = std::max(1, m5.mmcomp);
+    // The SBT file is named after the Solution file.
+    const std::string sbtName =
+        std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
+    sd.sbtName = sbtName;
+    sd.sbtUnit = &blocks::pqun1()(27);
+    sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
+    sd.approximate = run.cpch2;
+    sd.reread = reread;
+    std::int32_t count = 0;
+    results::xquist(sd, count, err);
+    if (calleeFailed(err, failure)) return false;
+    if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
+    services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
+    return !calleeFailed(err, failure);
+}
+
+namespace {
+
 // Step 9: the shocks and the subtotals, once per run.
 [[nodiscard]] bool fixShocks(MainRun& run, Failure& failure, ErrMsg& err)
 {
@@ -1982,25 +2014,7 @@ namespace {
         if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0 &&
             blocks::cplog8().subtotalsOnApproxRun == 0)
             return (internalFound("E-Expect NSUBTO=0 here", failure, err), false);
-        results::SubtotalDefinitions sd;
-        sd.system = &system;
-        sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
-        sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
-        sd.mmlist = std::max(1, m5.mmlist);
-        sd.mmcomp = std::max(1, m5.mmcomp);
-        // The SBT file is named after the Solution file.
-        const std::string sbtName =
-            std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
-        sd.sbtName = sbtName;
-        sd.sbtUnit = &blocks::pqun1()(27);
-        sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
-        sd.approximate = run.cpch2;
-        std::int32_t count = 0;
-        results::xquist(sd, count, err);
-        if (calleeFailed(err, failure)) return false;
-        if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
-        services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
-        if (calleeFailed(err, failure)) return false;
+        if (!readSubtotals(run, false, failure, err)) return false;
     }
     run.shocksDone = true;
     return true;

@@ -259,6 +259,10 @@ struct SubtotalChoice {
 };
 SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
 
+// The subtotal statements read (`reread`: again, for a later subinterval)
+// into the SBT file; their count must be NSUBTO's.
+[[nodiscard]] bool readSubtotals(MainRun& run, bool reread, Failure& failure, services::ErrMsg& err);
+
 // Step 20: a servant clears the request for displays at all steps, saying
 // so (and whether its terminal writes at all steps stay).
 void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);

@@ -353,4 +353,28 @@ TEST_F(ToyCpRun, WithoutTheAccurateRunTheApproximateRunIsTheWholeJob)
     EXPECT_NEAR(xlev.values[1], 4.0f, kTolerance);
 }
 
+// "complementarity subtotals = accurate ;": the subtotals are asked for
+// again at the start of the accurate run, for its closure and shocks, and
+// worked out there: the part of a_x and "$del_Comp" in x, the expression
+// and $cp1_lb is "$del_Comp"'s 1 in x and $cp1_lb (a_x has none, the
+// accurate run holding the expression at its own shock); the rest is the
+// expression's shock.
+TEST_F(ToyCpRun, TheAccurateRunsOwnSubtotals)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x $del_Comp = the shifter and the switch ;",
+                      "complementarity subtotals = accurate ;"}),
+              0)
+        << terminalText();
+    const std::string text = terminalText();
+    EXPECT_EQ(text.find("(Approximate solution will be first subtotal.)"), std::string::npos);
+    EXPECT_GT(text.find(" (Number of subtotal columns is 1.)"), text.find("===> Beginning accurate complementarity"));
+    const auto cums = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "CUMS");
+    ASSERT_EQ(cums.values.size(), kCums.size());
+    for (std::size_t k = 0; k < kCums.size(); ++k) EXPECT_NEAR(cums.values[k], kCums[k], kTolerance) << k;
+    const auto sub = harray::testing::readLabelledRealArray(tempPath("run.sl4"), "001S");
+    const std::vector<float> want = {1, 1, 0, 0, 1, 1};
+    ASSERT_EQ(sub.values.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(sub.values[k], want[k], kTolerance) << k;
+}
+
 }  // namespace
