@@ -34,6 +34,7 @@
 #include "sets/memsharing.hpp"
 #include "services/core/farray.hpp"
 #include "services/core/text.hpp"
+#include "services/numtext.hpp"
 #include "services/output.hpp"
 #include "services/runcontrol.hpp"
 #include "tables/runtables.hpp"
@@ -197,6 +198,49 @@ void keepLists(MainRun& run, const multistep::ClosureLists& l)
     return true;
 }
 
+// The debug views of the approximate solution in MSTSOL (brought back
+// for them): its cumulative column and first subtotal printed under
+// their titles (debug switches 131 and 132), and the check that the two
+// agree (133: the approximate solution as the only subtotal).
+[[nodiscard]] bool solutionViews(bool print, std::string_view cumulativeTitle, std::string_view subtotalTitle,
+                                 bool compare, Failure& failure, ErrMsg& err)
+{
+    if (!print && !compare) return true;
+    auto& m5 = tables::hsinc5();
+    const bool debug = services::pqdebg()(123) != 0;
+    std::int32_t count = m5.tbcol;
+    sets::pqarmstsol(true, count, debug, err);
+    if (failed(err, failure)) return false;
+    const std::span<const float> mstsol = cwhole(m5.mstsol);
+    const std::int32_t rows = static_cast<std::int32_t>(m5.mstsol.extent(1));
+    const std::int32_t length = static_cast<std::int32_t>(mstsol.size());
+    const bool subtotal = m5.nsubto > 0 && rows >= m5.tbcol && static_cast<std::int64_t>(2) * rows <= length;
+    if (print) {
+        services::zvto(cumulativeTitle, err);
+        if (!err.isError()) services::zvtoar("t", 0, length, mstsol, 1, m5.tbcol, 1, err);
+        if (!err.isError() && subtotal) services::zvto(subtotalTitle, err);
+        if (!err.isError() && subtotal) services::zvtoar("t", 0, length, mstsol, rows + 1, m5.tbcol, 1, err);
+        if (failed(err, failure)) return false;
+    }
+    bool differ = false;
+    if (compare && subtotal) {
+        for (std::int32_t k = 0; k < m5.tbcol; ++k) {
+            if (mstsol[static_cast<std::size_t>(k)] == mstsol[static_cast<std::size_t>(rows + k)]) continue;
+            services::zvto1("Cum and subtotal 1 differ in position %i.", " ", k + 1, err);
+            if (failed(err, failure)) return false;
+            differ = true;
+        }
+    }
+    sets::pqwdmstsol(m5.tbcol, debug, err);
+    if (failed(err, failure)) return false;
+    if (differ) {
+        err.set("E-cum and subtotal 1 different");
+        failure = Failure::found;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool cpApproximateRun() { return blocks::cplog1().keepIntermediate != 0; }
@@ -340,6 +384,9 @@ bool cpEndOfStep(MainRun& run, bool& redo, Failure& failure, ErrMsg& err)
 {
     redo = false;
     if (!cpApproximateRun()) return true;
+    if (!solutionViews(services::pqdebg()(131) != 0, "Cumulative solution, after this step.",
+                       "Subtotal number 1, after this step.", services::pqdebg()(133) != 0, failure, err))
+        return false;
     if (!stateCheck(run, "end-step", {}, {}, failure, err)) return false;
     if (blocks::cplog2().varyingSteps == 0) return true;
     multistep::CprsRequest rq;
@@ -429,6 +476,10 @@ bool cpStartAccurateRun(MainRun& run, Failure& failure, ErrMsg& err)
     if (!stateCheck(run, "acc", cwhole(m5.prelvi), cwhole(m5.pstlvi), failure, err)) return false;
     // The accurate run's closure differs: every submatrix is built again.
     for (std::int32_t v = 1; v <= m1.numvc; ++v) m1.smnd(v) = 'y';
+    if (blocks::cplog8().subtotalsOnApproxRun != 0 &&
+        !solutionViews(services::pqdebg()(132) != 0, "Cumulative solution, after approx run.",
+                       "Subtotal number 1, after approx run.", false, failure, err))
+        return false;
     // Subtotals of the accurate run itself: asked for again, for its
     // closure and shocks.
     if (blocks::cplog8().subtotalsOnApproxRun == 0) {

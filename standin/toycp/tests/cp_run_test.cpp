@@ -232,8 +232,17 @@ TEST_F(ToyCpRun, StateChangeRedoesTheStepFromItsBacksolves)
 // a_x(c01)'s part of it.
 TEST_F(ToyCpRun, TheApproximateRunsSubtotalsAreWrittenWithTheAccurateResults)
 {
-    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x 1 = first commodity ;"}), 0) << terminalText();
+    // Debug switches 131 and 132 print the approximate solution and its
+    // first subtotal after each step and after the run; 133 checks after
+    // each step that the two agree, as the approximate solution must.
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x 1 = first commodity ;",
+                      "debug options = 131 132 133 ;"}),
+              0)
+        << terminalText();
     EXPECT_NE(terminalText().find("(Approximate solution will be first subtotal.)"), std::string::npos);
+    EXPECT_EQ(occurrences(terminalText(), "Subtotal number 1, after this step."), 2);
+    EXPECT_EQ(occurrences(terminalText(), "Cumulative solution, after approx run."), 1);
+    EXPECT_EQ(terminalText().find("differ in position"), std::string::npos);
     // The top says the file holds subtotals beside the cumulative results.
     const auto cina = harray::testing::readStrings(tempPath("run.sl4"), "CINA");
     ASSERT_EQ(cina.size(), 2u);
