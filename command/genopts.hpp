@@ -55,7 +55,7 @@ struct GeneralOptions {
     int compilerStyleElements = 1;          // "set elements read style ="
     int complDoApproxRun = 1;               // complementarity do_approx_run
     int complReportStateChanges = 0;        // complementarity report_state_changes
-    std::int32_t complApproxEulerSteps = 1; // complementarity steps_approx_run
+    std::int32_t complApproxEulerSteps = -1; // complementarity steps_approx_run (-1 not given: the sum of the steps)
     float complRedoMinFraction = 0.0f;      // complementarity redo_step_min_fraction
     int autoShocks = 1;                     // "auto_shocks"
     int offerCsshm = 0;                     // OFFER_CSSHM: the caller can share coefficient memory

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "auxfiles/accuracysummary.hpp"
 #include "auxfiles/auxcheck.hpp"
@@ -16,6 +17,7 @@
 #include "auxfiles/levelsresults.hpp"
 #include "auxfiles/modeltables.hpp"
 #include "blocks/cpch1.hpp"
+#include "blocks/cpin1.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
@@ -27,6 +29,7 @@
 #include "blocks/pqlowacc.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqpf1.hpp"
+#include "blocks/pqsubt1.hpp"
 #include "blocks/e2wk.hpp"
 #include "blocks/cplog6.hpp"
 #include "blocks/cplog5.hpp"
@@ -94,6 +97,7 @@
 #include "command/install.hpp"
 #include "command/scans.hpp"
 #include "command/startchecks.hpp"
+#include "driver/cpruns.hpp"
 #include "driver/extrastatements.hpp"
 #include "driver/reuseruns.hpp"
 #include "driver/sizing.hpp"
@@ -815,6 +819,10 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.cpch2 = sc.cpch2;
         t5.nsubto += sc.added;
         t5.mmsbt = t5.nsubto;
+        // The run's subtotals, the approximate solution's included: the
+        // Solution file's top says whether there are any, and each run of
+        // a complementarity model takes its count from here.
+        blocks::pqsubt1().subtotals = t5.nsubto;
     }
     // 50: the counts whose flags are off are not offered.
     std::array<std::int32_t, 5> c = h.counts;
@@ -913,6 +921,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         run.approxRun = false;
         blocks::cplog1().word1 = 0;
     }
+    cpSettle(run);
     run.delnewtl = 0;
     run.delnewti = -1;
     if (h.switchOn(2)) {
@@ -1333,6 +1342,8 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
         run.continueSubinterval = true;
         run.rangeTestsPassed = true;
         run.stateCheck = true;
+        // 5-6: the approximate or the accurate complementarity run.
+        if (!cpSubintervalEntry(run, failure, err)) return Stage::errorExit;
         if (!takeStamp(run.subintervalStart, failure, err)) return Stage::errorExit;
     }
     // The post-simulation job is one calculation.
@@ -1388,6 +1399,7 @@ Stage multiStepHead(MainRun& run, Failure& failure, ErrMsg& err)
     run.passNumber = first - 1;
     pf(3) = run.passNumber;
     args.passCount = first - 1;
+    if (simulatingKind(run)) cpCalculationFractions(run, first == 0);
     return Stage::passHead;
 }
 
@@ -1645,6 +1657,7 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     if (simulatingKind(run) && !postSimulationMessage(failure, err)) return Stage::errorExit;
+    if (simulatingKind(run) && !cpPassMessages(run, failure, err)) return Stage::errorExit;
     return passSwitches(run, failure, err);
 }
 
@@ -1704,6 +1717,8 @@ Stage passSwitches(MainRun& run, Failure& failure, ErrMsg& err)
             if (pf(17) != 0) return (found("E-Subtotals and reusing old Eq file not compatible", failure, err), Stage::errorExit);
             if (run.newton) return (found("E-Subtotals and Newton's method not compatible", failure, err), Stage::errorExit);
         }
+        // 15-16.2: the submatrices a complementarity pass needs.
+        if (!cpPassSwitches(run, failure, err)) return Stage::errorExit;
         // The extrapolation pass and the pass that takes a single
         // calculation's results carry out no statements; the subtotals'
         // totals of the earlier subintervals move to the PNS work file
@@ -1938,6 +1953,38 @@ namespace {
     return true;
 }
 
+}  // namespace
+
+bool readSubtotals(MainRun& run, bool reread, Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    auto& m5 = tables::hsinc5();
+    const closure::CondensedSystem system = runCondensedSystem();
+    const auto& lengths = blocks::closureListLengths();
+    results::SubtotalDefinitions sd;
+    sd.system = &system;
+    sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
+    sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
+    sd.mmlist = std::max(1, m5.mmlist);
+    sd.mmcomp = std::max(1, m5.mmcomp);
+    // The SBT file is named after the Solution file.
+    const std::string sbtName =
+        std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
+    sd.sbtName = sbtName;
+    sd.sbtUnit = &blocks::pqun1()(27);
+    sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
+    sd.approximate = run.cpch2;
+    sd.reread = reread;
+    std::int32_t count = 0;
+    results::xquist(sd, count, err);
+    if (calleeFailed(err, failure)) return false;
+    if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
+    services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
+    return !calleeFailed(err, failure);
+}
+
+namespace {
+
 // Step 9: the shocks and the subtotals, once per run.
 [[nodiscard]] bool fixShocks(MainRun& run, Failure& failure, ErrMsg& err)
 {
@@ -1988,25 +2035,7 @@ namespace {
         if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0 &&
             blocks::cplog8().subtotalsOnApproxRun == 0)
             return (internalFound("E-Expect NSUBTO=0 here", failure, err), false);
-        results::SubtotalDefinitions sd;
-        sd.system = &system;
-        sd.exogenous = {whole(m1.excmp), lengths.texlst, leading(m5.exlst, lengths.texlst)};
-        sd.shocked = {whole(m1.shcomp), run.tshlst, leading(m5.shlst, run.tshlst)};
-        sd.mmlist = std::max(1, m5.mmlist);
-        sd.mmcomp = std::max(1, m5.mmcomp);
-        // The SBT file is named after the Solution file.
-        const std::string sbtName =
-            std::filesystem::path(services::trimmed(run.files.solutionName)).replace_extension(".sbt").string();
-        sd.sbtName = sbtName;
-        sd.sbtUnit = &blocks::pqun1()(27);
-        sd.sbtOpen = &blocks::pqlg1()(blocks::lg1::kSbtOpen);
-        sd.approximate = run.cpch2;
-        std::int32_t count = 0;
-        results::xquist(sd, count, err);
-        if (calleeFailed(err, failure)) return false;
-        if (count != m5.nsubto) return (internalFound("E - Inconsistent NSUBTO", failure, err), false);
-        services::zvto1(" (Number of subtotal columns is %i.)", " ", m5.nsubto, err);
-        if (calleeFailed(err, failure)) return false;
+        if (!readSubtotals(run, false, failure, err)) return false;
     }
     run.shocksDone = true;
     return true;
@@ -2174,12 +2203,12 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
 
 // The levels of the variables before the simulation, from the coefficients
 // that hold them, on the first pass of the run.
-[[nodiscard]] bool presimulationLevels(Failure& failure, ErrMsg& err)
+[[nodiscard]] bool presimulationLevels(services::FArray<float>& levels, bool allocate, Failure& failure, ErrMsg& err)
 {
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
     auto& m4 = tables::hsinc4();
-    if (blocks::cplog1().word1 == 0) {
+    if (allocate) {
         tables::alllva(std::max(1, m5.tlval), true, err);
         if (calleeFailed(err, failure)) return false;
     }
@@ -2193,7 +2222,7 @@ Stage readsAndFormulas(MainRun& run, Failure& failure, ErrMsg& err)
             if (!err.isError()) modelaccess::ssctri(cs, whole(m4.rcmem), whole(m4.icmem), err);
             if (calleeFailed(err, failure)) return false;
         }
-        results::pqorlv('1', v, table, whole(m5.prelev), whole(m1.cswkst), whole(m4.rcmem), err);
+        results::pqorlv('1', v, table, whole(levels), whole(m1.cswkst), whole(m4.rcmem), err);
         if (calleeFailed(err, failure)) return false;
     }
     return true;
@@ -2287,8 +2316,14 @@ Stage extraStatements(MainRun& run, Failure& failure, ErrMsg& err)
         return Stage::errorExit;
     // Where each variable's levels before the simulation are held.
     if (simulatingKind(run) && args.passCount == 1 && pf(6) == 1 && run.subintervalRuns == 1 && run.dolevl != 0 &&
-        !presimulationLevels(failure, err))
+        !presimulationLevels(tables::hsinc5().prelev, blocks::cplog1().word1 == 0, failure, err))
         return Stage::errorExit;
+    // The approximate complementarity run's levels before each of its
+    // subintervals, which the accurate run's closure is fitted to.
+    if (simulatingKind(run) && cpApproximateRun() && args.passCount == 1 &&
+        !presimulationLevels(tables::hsinc5().prelvi, false, failure, err))
+        return Stage::errorExit;
+    if (cpAccurateRun()) blocks::cplog1a().firstAccuratePassMade = 1;
     // 23-24.
     command::pqcdf('c', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2566,11 +2601,15 @@ void solutionTop(MainRun& run, std::string_view action, ErrMsg& err)
     s.shocks = leading(m5.shock, run.tshock);
     s.mmlist = std::max(1, m5.mmlist);
     s.mmcomp = std::max(1, m5.mmcomp);
-    s.method.method = services::trimmedView(m1.method);
-    s.method.nmstsl = blocks::pqpf1()(7);
-    s.method.steps = m5.mstsl;
+    // The method as the user asked for it, kept at start-up: the
+    // approximate complementarity run, which writes the top, runs one Euler
+    // calculation in its place, and the accurate run extrapolates from the
+    // XAC-retained components chosen here.
+    s.method.method = services::trimmedView(blocks::cpch1().method);
+    s.method.nmstsl = blocks::cpin1().calculations;
+    s.method.steps = blocks::cpin1().steps;
     s.method.subintervals = blocks::pqpf1()(2);
-    s.method.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+    s.method.automaticAccuracy = blocks::cplog4().automaticAccuracy;
     s.fmrhsc = m1.fmrhsc != 0;
     s.tshock = &run.tshock;
     s.tshlst = &run.tshlst;
@@ -2664,6 +2703,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.newtcount = run.newtonSteps;
         in.delnewt = run.newtonReport;
         in.mainSwitch = blocks::cplog1().word1 != 0;
+        // The accurate run's first pass finds the levels information written.
+        in.complementarityMap = run.cp.twoRuns;
         in.transpose = run.options.tr;
         in.likeServ1 = run.options.likeserv1;
         in.likeServ2 = run.options.likeserv2;
@@ -2853,9 +2894,11 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     auto& m1 = tables::hsinc1();
     const bool final = finalPass();
     const auto& ms = blocks::mslave();
+    // A complementarity step redone more gradually comes back at step 5.
+    const bool redone = std::exchange(run.cp.redoStep, false);
     // 1-3: handing calculations to servants and a servant's takeover.
-    if (ms.ismaster != 0 || ms.isslave != 0) return notAvailable(stageName(Stage::servantStart), failure, err);
-    if (pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
+    if (!redone && (ms.ismaster != 0 || ms.isslave != 0)) return notAvailable(stageName(Stage::servantStart), failure, err);
+    if (!redone && pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
         run.firstSolveReport) {
         if (!elapsedSince("Elapsed time to do up to first solve (this subinterval) is", run.passStart, failure, err) ||
             !takeStamp(run.passStart, failure, err))
@@ -2863,8 +2906,8 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
         run.afterFirstSolve = run.passStart;
     }
     // 4.
-    if (!takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
-    if (!final) {
+    if (!redone && !takeStamp(run.backsolveStart, failure, err)) return Stage::errorExit;
+    if (!final && !redone) {
         services::zvto2(R"(\n (Beginning the backsolve after pass %i of this)", " %i-pass calculation.)", " ", " ",
                         pf(3), pf(5), err);
         if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval number %i.)", " ", pf(1), err);
@@ -2879,7 +2922,12 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     const bool echo = m1.echo1;
     if (!err.isError()) solutionArraysBack(run, err);
     if (!err.isError()) mstsolBack(true, err);
-    if (!err.isError() && final && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
+    if (calleeFailed(err, failure)) return Stage::errorExit;
+    // The accurate complementarity run's final pass takes the approximate
+    // run's subtotals.
+    bool approximateSubtotals = false;
+    if (final && !cpFinalPassSubtotals(run, approximateSubtotals, failure, err)) return Stage::errorExit;
+    if (final && !approximateSubtotals && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 7.
     bool firstColumn = true;
@@ -3045,8 +3093,11 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         if (calleeFailed(err, failure)) return Stage::errorExit;
         slc.open = 0;
     }
-    // 2: the complementarity approximate run.
-    if (blocks::cplog1().keepIntermediate != 0) return notAvailable("complementarity run", failure, err);
+    // 2: the complementarity approximate run; a step redone more
+    // gradually goes back to its backsolves.
+    bool redo = false;
+    if (!cpEndOfStep(run, redo, failure, err)) return Stage::errorExit;
+    if (redo) return Stage::backsolves;
     // 3.
     if (blocks::pqmemwf().vcshm != 0) {
         if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
@@ -3066,7 +3117,15 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         if (!elapsedSince(lead, run.passStart, failure, err)) return Stage::errorExit;
     }
     // 7: the subinterval is redone after the end of the subinterval.
-    if (!run.rangeTestsPassed) return Stage::subintervalTail;
+    if (!run.rangeTestsPassed) {
+        cpRangeFailure();
+        return Stage::subintervalTail;
+    }
+    // 8: the end of the approximate run; the accurate run follows.
+    if (cpApproximateRunDone(run)) {
+        run.cp.approximateEnded = true;
+        return Stage::subintervalTail;
+    }
     // 9: Newton corrections.
     if (blocks::mslave().isslave == 0) {
         if (run.newtonMark == 'n') {
@@ -3108,7 +3167,14 @@ bool extraPassWanted(const MainRun& run)
 
 Stage passTail(MainRun& run, Failure&, ErrMsg&)
 {
-    if (run.passNumber < blocks::pqpf1()(5)) return Stage::passHead;
+    // The approximate complementarity run goes on until its fractions
+    // reach the end.
+    bool another = false;
+    if (cpFractionPasses(run, another)) {
+        if (another) return Stage::passHead;
+    } else if (run.passNumber < blocks::pqpf1()(5)) {
+        return Stage::passHead;
+    }
     return extraPassWanted(run) ? Stage::extraPass : Stage::multiStepTail;
 }
 
@@ -3317,6 +3383,14 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     if (!simulatingKind(run)) return Stage::normalEnd;
     auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
+    // 10: the end of the approximate run starts the accurate run of the
+    // same subinterval.
+    const auto startAccurate = [&] {
+        shockCheck(run, "endmstsl", pf(6), err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+        return cpStartAccurateRun(run, failure, err) ? Stage::subintervalHead : Stage::errorExit;
+    };
+    if (run.cp.approximateEnded) return startAccurate();
     const bool last = pf(1) >= pf(2);
     const bool finalUpdates = run.switches.finalUpdates != 0;
     const bool approximate = blocks::cplog1().keepIntermediate != 0 && blocks::cplog7().noAccurateRun == 0;
@@ -3336,7 +3410,7 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
             if (err.isError()) return Stage::errorExit;
         }
     }
-    if (run.rangeTestsPassed && blocks::cplog1().word1 != 0) return notAvailable("complementarity run", failure, err);
+    if (run.rangeTestsPassed && !cpEndOfAccurateRun(run, failure, err)) return Stage::errorExit;
     // 2.
     if (m1.pgdsim && run.rangeTestsPassed) {
         results::FaceCall fc;
@@ -3396,8 +3470,10 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
     }
     // 8.
     if (automatic && run.accuracyVerdict.accepted == 0) return redoSubinterval(run, failure, err);
-    // 9.
-    if (run.fractions.done < 1.0) return Stage::subintervalHead;
+    // 9: an approximate run that is the whole job ends the loop.
+    if (cpApproximateRun() && blocks::cplog7().noAccurateRun == 0) return startAccurate();
+    if (!(cpApproximateRun() && blocks::cplog7().noAccurateRun != 0) && run.fractions.done < 1.0)
+        return Stage::subintervalHead;
     // 11: the solution of a run whose subintervals automatic accuracy chose
     // is written once they are all done.
     if (blocks::cplog4().automaticAccuracy != 0 || services::trimmed(m1.method) == "path") {
@@ -3892,13 +3968,13 @@ void normalEnd(MainRun& run, ErrMsg err, NormalEntry entry)
         shockCheck(run, "end", 0, err);
         if (calleeFailed(err, failure)) errorExit(run, failure, err);
     }
-    // 6, the final complementarity state check, belongs to the
-    // complementarity runs, which stop before they reach here.
     // 5.
     if (entry == NormalEntry::whole && run.dolevl != 0 && !servant) {
         postSimulationLevels(run, failure, err);
         if (err.isError()) errorExit(run, failure, err);
     }
+    // 6: the final complementarity state check.
+    if (entry == NormalEntry::whole && simulates && !cpFinalCheck(run, failure, err)) errorExit(run, failure, err);
     // 7 onwards: the entries that did not go through the loop join here,
     // a servant told to stop further on.
     if (entry != NormalEntry::servantStop) {

@@ -102,7 +102,9 @@ struct MainRun {
     int reportUnit = 0;
     tables::ExtraStatementCounts extra;
     auxfiles::AuxStatementHead head;
-    bool approxRun = false;
+    // The approximate first run of a model with complementarities: wanted
+    // until the Statement file's head says the model has none.
+    bool approxRun = true;
     std::string identity = std::string(70, ' ');    // from pqipnv
     std::string tableCreation = std::string(40, ' ');
     int elementsUnit = 0;
@@ -217,6 +219,16 @@ struct MainRun {
     // Memory sharing, closure analysis and runs from an earlier run's
     // Equations and BCV files (driver/memoryshare.*, driver/reuseruns.*).
     SolveSharing solveSharing;             // what is away during the solve of the pass
+
+    // The complementarity runs (driver/cpruns.*).
+    struct {
+        bool twoRuns = false;              // each subinterval is run approximately, then accurately
+        bool redoStep = false;             // the backsolves are entered again for a step redone more gradually
+        bool approximateEnded = false;     // the end of the subinterval starts the accurate run
+        std::int32_t starts = 0;           // starts of the approximate run, counted for pqcppr
+        bool filesSaved = false;           // the subtotal work files' open flags were kept
+        std::array<std::int32_t, 2> subtotalFiles{};   // PNS and ENS open at the first start
+    } cp;
 };
 
 // The whole run; never returns (the run ends through zvstop).
@@ -268,6 +280,10 @@ struct SubtotalChoice {
     bool announce = false;
 };
 SubtotalChoice complementaritySubtotal(bool approxRun, bool subtotalsOnApproxRun, char letter, std::int32_t subtotals);
+
+// The subtotal statements read (`reread`: again, for a later subinterval)
+// into the SBT file; their count must be NSUBTO's.
+[[nodiscard]] bool readSubtotals(MainRun& run, bool reread, Failure& failure, services::ErrMsg& err);
 
 // Step 20: a servant clears the request for displays at all steps, saying
 // so (and whether its terminal writes at all steps stay).

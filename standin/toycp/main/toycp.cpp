@@ -1,0 +1,14 @@
+// toycp: the stand-in's complementarity toy on the shared simulating main
+// program.
+#include <string>
+#include <vector>
+
+#include "driver/mainprogram.hpp"
+#include "services/fsys.hpp"
+#include "standin/toycp/toycp.hpp"
+
+int main(int argc, char** argv)
+{
+    services::setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    driver::runProgram(toycp::programDescriptor());
+}
