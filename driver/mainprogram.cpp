@@ -925,6 +925,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.dataFiles.formulaInitial = h.switchOn(12) ? 1 : 0;
     run.dataFiles.suiAsSet = run.general.saveUpdatedFormulaInitial != 0 ? 1 : 0;
     run.dataFiles.sui = (run.dataFiles.suiAsSet != 0 || run.dopostsimpass1 != 0) ? 1 : 0;
+    run.dataFiles.postsimPass1 = run.dopostsimpass1;
     if (run.program->kind == ProgramKind::simulating) {
         // The updated versions a simulation writes: the final ones, and the
         // intermediate versions 3 and 4 under the model's thirteenth flag,
@@ -3214,14 +3215,19 @@ void acceptSubinterval(MainRun& run, ErrMsg& err)
 // its body.  Its first pass may keep the first attempt's equations unless
 // debug switch 74 says not, the subinterval's nonzeros outgrew the
 // arrays, or complementarities change the equations between attempts.
+// The kept equations are read back by the solve from this run's Equations
+// file, which holds the matrix of the first attempt of subinterval 1 only:
+// any other redo builds its equations again.  (Keeping them without that
+// file made the solve rewind a file never opened and stop the run.)
 Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
 {
     services::zvto1(R"(\n +++>  Redoing subinterval number %i.)", " ", blocks::pqpf1()(1), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // Decided again at every redo: a later redo whose nonzeros outgrew the
     // arrays must not keep what an earlier one kept.
+    const bool readBack = run.files.saveEquations != 0 && blocks::pqpf1()(1) == 1;
     run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
-                    !run.complementarities;
+                    !run.complementarities && readBack;
     if (run.redoReuse) {
         run.redoRewind = false;
         run.equationsRewind = run.equationsRewindCopy;

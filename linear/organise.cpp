@@ -13,6 +13,7 @@
 #include "blocks/e2wk.hpp"
 #include "blocks/newtrptlog.hpp"
 #include "blocks/nwnz.hpp"
+#include "blocks/pqlg1.hpp"
 #include "blocks/pqmemwf.hpp"
 #include "blocks/pqnzbg.hpp"
 #include "blocks/pqpf1.hpp"
@@ -206,6 +207,8 @@ void pqeqb(PqeqbInput& in, ErrMsg& err)
     if (in.svef && firstAttempt) {
         equationsFile(err);
         if (err.isError()) return;
+        // Written in full: the end of the run keeps it.
+        blocks::pqlg1()(blocks::lg1::kEquationsComplete) = 1;
     } else if (!direct) {
         tables::Hsinc5& sim = tables::hsinc5();
         auxfiles::mc20a<float>(h.totcol, m.eqnz, {m.eqcoef.data(), static_cast<std::size_t>(m.eqnz)},
