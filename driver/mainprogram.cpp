@@ -1764,7 +1764,9 @@ Stage newtonReentry(MainRun& run, Failure& failure, ErrMsg& err) { return passSw
     ps3.writeAllSteps = run.general.displayAllSteps != 0;
     ps3.terminalLayout = run.general.terminalWriteOrder;
     ps3.noLabels = run.general.noElementLabels != 0;
-    ps3.saveInit = run.general.saveUpdatedFormulaInitial != 0;
+    // The option in force: on as well whenever the post-simulation job's
+    // pass 1 follows, which reads the SUIFIL.
+    ps3.saveInit = run.dataFiles.sui != 0;
     args.files = tables::hsinc5().numfl;
     args.rangeSwitch = run.rangeSwitch;
     // Every pass's drivers start from the zero-divide values 0, as step 32
@@ -2486,7 +2488,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;
-    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    a.saveInitial = run.dataFiles.sui;
     for (const GroupDriver<EquationArguments>& d : p.groups.equations) {
         d.run(a, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2887,7 +2889,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     uf.flagA = run.head.switchOn(10);
     uf.flagB = run.head.switchOn(11);
     uf.flagC = run.head.switchOn(13);
-    uf.formulaInitial = run.general.saveUpdatedFormulaInitial != 0;
+    uf.formulaInitial = run.dataFiles.sui != 0;
     uf.solutions = pf(7);
     uf.steps = tables::hsinc5().mstsl;
     uf.method = method;
@@ -2924,7 +2926,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;
-    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    a.saveInitial = run.dataFiles.sui;
     for (const GroupDriver<UpdateArguments>& d : p.groups.updates) {
         d.run(a, err);
         run.continueSubinterval = a.continueSubinterval != 0;

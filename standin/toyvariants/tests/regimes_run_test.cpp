@@ -1,9 +1,10 @@
 // Whole runs of toysim as users start them, through the regimes its
 // Command file and option words select: automatic accuracy with a forced
 // redo of subinterval 1 ("-aaflsi=1", "-csiflud="), with and without an
-// Equations file to keep the first pass's equations in; checked on the
-// exit code, the log, the AAL and XAC files, the Solution file and the
-// updated data.
+// Equations file to keep the first pass's equations in, and the
+// post-simulation job of a run that writes UDC and AVC files; checked on
+// the exit code, the log, the AAL, XAC, UDC and AVC files, the Solution
+// file and the updated data.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -52,8 +53,9 @@ std::vector<std::string> lines(const std::string& text)
 class ToysimRegimes : public services::testing::RunFixture {
 protected:
     // Runs toysim in a directory of its own (under the test's) on the
-    // example's data, Euler 2-4-6 with a_y shocked by 1 and 4 per cent
-    // plus the given lines; the process's result.
+    // example's data, Euler (2-4-6 unless a line gives the steps) with a_y
+    // shocked by 1 and 4 per cent plus the given lines; the process's
+    // result.
     services::testing::ProcessResult run(const std::string& dir, const std::vector<std::string>& extra,
                                          const std::vector<std::string>& words)
     {
@@ -63,8 +65,13 @@ protected:
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
                "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
                "solution file = run ;\nverbal description = toysim regimes ;\nmethod = euler ;\n"
-               "steps = 2 4 6 ;\nexogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
-        for (const std::string& line : extra) cmf << line << "\n";
+               "exogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
+        bool steps = false;
+        for (const std::string& line : extra) {
+            cmf << line << "\n";
+            steps = steps || line.starts_with("steps");
+        }
+        if (!steps) cmf << "steps = 2 4 6 ;\n";
         cmf.close();
         services::testing::ProcessStart start;
         start.program = ZV_TOYSIM;
@@ -181,6 +188,44 @@ TEST_F(ToysimRegimes, TheCsifludOptionFiresOnce)
     EXPECT_EQ(occurrences(log, "+++>  Redoing subinterval number 1."), 1u);
     EXPECT_EQ(occurrences(log, "+++>  Redoing subinterval number"), 1u);
     EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+}
+
+// "udc file = yes ;" ends the run with the post-simulation job's one pass
+// on the updated data: the UDC file holds the updated coefficients (VOM as
+// on the updated data file), the AVC file the averages of the values
+// before (SLC file) and after.  The SUIFIL the job needs is the run's own
+// temporary file, deleted at the end; one the user asked for stays.
+TEST_F(ToysimRegimes, ThePostSimulationJobWritesTheUdcAndAvcFiles)
+{
+    for (const int steps : {1, 3}) {
+        SCOPED_TRACE(steps);
+        const std::string dir = "post" + std::to_string(steps);
+        const auto r = run(dir, {steps == 1 ? "steps = 2 ;" : "steps = 2 4 6 ;", "udc file = yes ;", "avc file = yes ;"}, {});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::string log = file(dir, "run.log");
+        for (const char* line : {"---> Starting the Post-sim Job", "[Finished the Post-sim Job.]",
+                                 "[Deleted temporary SUIFIL \"run-suifil.ud0\".]"})
+            EXPECT_EQ(occurrences(log, line), 1u) << line << "\n" << log;
+        EXPECT_FALSE(fs::exists(tempPath(dir + "/run-suifil.ud0")));
+        const auto updated = harray::testing::readLabelledRealArray(tempPath(dir + "/basedata-upd.har"), "VOM_");
+        const auto udc = harray::testing::readLabelledRealArray(tempPath(dir + "/run.udc"), "0001");
+        const auto before = harray::testing::readLabelledRealArray(tempPath(dir + "/run.slc"), "0001");
+        const auto avc = harray::testing::readLabelledRealArray(tempPath(dir + "/run.avc"), "0001");
+        ASSERT_EQ(updated.values.size(), 6u) << r.output;
+        ASSERT_EQ(udc.values.size(), 6u) << r.output;
+        ASSERT_EQ(before.values.size(), 6u) << r.output;
+        ASSERT_EQ(avc.values.size(), 6u) << r.output;
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(udc.values[k], updated.values[k]) << k;
+            EXPECT_NEAR(avc.values[k], (before.values[k] + udc.values[k]) / 2, 1e-6) << k;
+            EXPECT_NE(udc.values[k], before.values[k]) << k;
+        }
+    }
+    const auto kept = run("kept", {"udc file = yes ;", "SUI = yes ;", "updated formula initial data = run-sui.har ;"}, {});
+    ASSERT_EQ(kept.exitCode, 0) << kept.output;
+    EXPECT_TRUE(fs::exists(tempPath("kept/run-sui.har")));
+    EXPECT_EQ(occurrences(file("kept", "run.log"), "[Deleted temporary SUIFIL"), 0u);
+    EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("kept/run-sui.har")).has("STK_"));
 }
 
 }  // namespace
