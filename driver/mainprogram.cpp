@@ -731,7 +731,7 @@ void newtonVariable(MainRun& run, Failure& failure, ErrMsg& err)
     if (present != 0) {
         run.delnewtl = 1;
         run.delnewti = position;
-    } else if (run.general.newton != 0 || blocks::newtl()(1) != 0) {
+    } else if (run.newton || run.general.newton != 0 || blocks::newtl()(1) != 0) {
         services::zvto1(R"(\n \%\% The Newton variable "$del_Newton" is not %s.)", "in the model", 0, err);
         if (!err.isError()) services::zvto(R"(\n   Did you use option NWT when you ran QUENDIL?)", err);
         if (!err.isError()) manref::manreftt("zkd3.7.5", "[See section 7.5 of ZKD-3.]", err);
@@ -864,6 +864,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     if (calleeFailed(err, failure)) return;
     run.files = mf.files;
     run.accuracy = mf.accuracy;
+    // Newton's method: "method = newton" or the NWT option.
+    run.newton = mf.method.newton != 0 || run.general.newton != 0;
     // The information files the closure writes.
     run.svi = run.files.sviSwitch != 0;
     run.cli = run.general.closureInfoGiven != 0;

@@ -1,6 +1,14 @@
 #include "standin/toyvariants/toyvariants.hpp"
 
+#include <array>
+#include <vector>
+
+#include "blocks/pqun1.hpp"
+#include "driver/genstorage.hpp"
+#include "linear/generated.hpp"
+#include "services/errors.hpp"
 #include "standin/toysim/toysim.hpp"
+#include "tables/runtables.hpp"
 
 namespace toyvariants {
 
@@ -17,6 +25,31 @@ constexpr std::int32_t kReads = 1, kEquations = 12, kBacksolves = 30, kUpdates =
 template <typename Arguments>
 void noStatements(Arguments&, services::ErrMsg&)
 {
+}
+
+constexpr blocks::ProgramIdentity kNewton{"toynewton", "<toynewton 20-MAY-2014>                                               ",
+                                      "at 10:00:02 on 20-MAY-2014              ", "toynewton.tab"};
+static_assert(kNewton.identity.size() == 70 && kNewton.creation.size() == 40);
+
+constexpr std::int32_t kDelNewton = 5;   // the variable's number
+
+// NWDRV: the $del_Newton submatrices of E_x and E_y, constants from their
+// records (the solve skips them in passes that need no Newton terms).
+void nwdrv(driver::EquationArguments& a, services::ErrMsg& err)
+{
+    const services::RoutineTrace kTrace{"NWDRV"};
+    const int unit = blocks::pqun1()(blocks::un1::kAuxStatement);
+    linear::AssemblyContext cx = linear::runAssemblyContext();
+    cx.pass = a.passCount;
+    cx.step = a.step;
+    cx.calculations = a.calculations;
+    const auto& h = tables::hsinc1();
+    const char skip = kDelNewton <= h.smnd.size() ? h.smnd(kDelNewton) : ' ';
+    for (const std::int32_t equation : {toysim::eqno::kEx, toysim::eqno::kEy}) {
+        linear::pqcsm2(cx, "pq", true, unit, skip, h.rowbf(equation), h.colbf(kDelNewton), true,
+                       linear::CoefficientValues{}, false, true, kDelNewton, err);
+        if (kTrace.failed(err)) return;
+    }
 }
 
 }  // namespace
@@ -57,6 +90,58 @@ driver::ProgramDescriptor tsDescriptor()
 {
     static const driver::ShapedGroups groups(driver::kTessalyShape, tsDrivers());
     return tsDescriptor(groups.groups());
+}
+
+const blocks::ProgramIdentity& newtonIdentity() { return kNewton; }
+
+namespace {
+
+// The value array of $del_Newton, beside toysim's four variables (whose
+// arrays toysim's own drivers read): a storage of the five rows of which
+// only the last is looked up here.
+driver::VariableStorage& newtonVariables()
+{
+    static driver::VariableStorage s = [] {
+        std::vector<driver::CoefficientShape> rows = toysim::variableTable();
+        rows.push_back({kDelNewton, driver::ElementType::real, 0, {}});
+        return driver::VariableStorage(std::move(rows),
+                                       driver::StorageProfile{"SSAL1C    ", "SSALAC", "SSCTP     ", "SSDAAC    ", true});
+    }();
+    static const bool released = driver::releaseAtEachRun(s);
+    (void)released;
+    return s;
+}
+
+}  // namespace
+
+driver::ProgramDescriptor newtonDescriptor()
+{
+    const driver::DriverGroups& toy = toysim::driverGroups(toysim::Toy::sim);
+    static const std::array<driver::GroupDriver<driver::EquationArguments>, 2> equations{
+        {toy.equations[0], {"NWDRV", &nwdrv}}};
+    driver::ProgramDescriptor p = toysim::descriptor(toysim::Toy::sim);
+    p.identity = &kNewton;
+    p.name = p.nameCopy = kNewton.name;
+    p.groups.equations = equations;
+    const auto toysimLookup = p.procedures.ssvtp;
+    p.procedures.ssvtp = [toysimLookup](std::int32_t vcno, modelaccess::RealSlots& slots, services::ErrMsg& err) {
+        if (vcno == kDelNewton) return newtonVariables().ssvtp(vcno, slots, err);
+        toysimLookup(vcno, slots, err);
+    };
+    static const auto toysimAllocate = p.storage.allocateVariables;
+    static const auto toysimRelease = p.storage.releaseVariables;
+    p.storage.allocateVariables = [](services::ErrMsg& err) {
+        toysimAllocate(err);
+        if (err.isError()) return;
+        const auto& t5 = tables::hsinc5();
+        newtonVariables().ssalvc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseVariables = [](services::ErrMsg& err) {
+        toysimRelease(err);
+        if (err.isError()) return;
+        newtonVariables().ssdavc(err);
+    };
+    return p;
 }
 
 }  // namespace toyvariants

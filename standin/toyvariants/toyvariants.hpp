@@ -5,8 +5,15 @@
 // its backsolve driver M00030 and its update driver M00033; the other
 // numbers are drivers without statements, so that every group boundary of
 // the shape is crossed by a run.  It has an identity of its own, so it
-// and toysim refuse each other's Auxiliary files.  Test scaffolding, not a
-// program of the suite.
+// and toysim refuse each other's Auxiliary files.
+//
+// toynewton is toysim's model with the Newton correction variable
+// "$del_Newton" (standin/manifests/toy-newton): a second equation driver
+// NWDRV after toysim's writes its submatrices in E_x and E_y, whose Newton
+// error terms are 0 (the toy's levels equations hold exactly at the
+// updated data), so a run may take Newton corrections.
+//
+// Test scaffolding, not programs of the suite.
 #pragma once
 
 #include "blocks/identities.hpp"
@@ -25,5 +32,8 @@ driver::NumberedDrivers tsDrivers();
 // on its own.
 driver::ProgramDescriptor tsDescriptor(const driver::DriverGroups& groups);
 driver::ProgramDescriptor tsDescriptor();
+
+const blocks::ProgramIdentity& newtonIdentity();
+driver::ProgramDescriptor newtonDescriptor();
 
 }  // namespace toyvariants

@@ -53,7 +53,8 @@ std::vector<std::string> lines(const std::string& text)
 class ToysimRegimes : public services::testing::RunFixture {
 protected:
     // Runs toysim in a directory of its own (under the test's) on the
-    // example's data, Euler (2-4-6 unless a line gives the steps) with a_y
+    // example's data, Euler 2-4-6 (unless the lines give the method or the
+    // steps) with a_y
     // shocked by 1 and 4 per cent plus the given lines; the process's
     // result.
     services::testing::ProcessResult run(const std::string& dir, const std::vector<std::string>& extra,
@@ -64,14 +65,16 @@ protected:
         std::ofstream cmf(tempPath(dir + "/run.cmf"));
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
                "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
-               "solution file = run ;\nverbal description = toysim regimes ;\nmethod = euler ;\n"
+               "solution file = run ;\nverbal description = toysim regimes ;\n"
                "exogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
-        bool steps = false;
+        bool steps = false, method = false;
         for (const std::string& line : extra) {
             cmf << line << "\n";
             steps = steps || line.starts_with("steps");
+            method = method || line.starts_with("method");
         }
         if (!steps) cmf << "steps = 2 4 6 ;\n";
+        if (!method) cmf << "method = euler ;\n";
         cmf.close();
         services::testing::ProcessStart start;
         start.program = ZV_TOYSIM;
@@ -226,6 +229,19 @@ TEST_F(ToysimRegimes, ThePostSimulationJobWritesTheUdcAndAvcFiles)
     EXPECT_TRUE(fs::exists(tempPath("kept/run-sui.har")));
     EXPECT_EQ(occurrences(file("kept", "run.log"), "[Deleted temporary SUIFIL"), 0u);
     EXPECT_TRUE(harray::testing::readHeaderArrayContents(tempPath("kept/run-sui.har")).has("STK_"));
+}
+
+// "method = newton ;" asks for Newton's method: a model without the
+// Newton correction variable cannot take corrections, and the run stops
+// at start-up rather than simulating without them.
+TEST_F(ToysimRegimes, NewtonsMethodNeedsTheNewtonVariable)
+{
+    const auto r = run("newton", {"method = newton ;", "steps = 2 ;"}, {});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string log = file("newton", "run.log");
+    EXPECT_NE(log.find("The Newton variable \"$del_Newton\" is not in the model."), std::string::npos) << log;
+    EXPECT_NE(log.find("(E-Newton variable not found)"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(tempPath("newton/run.sl4")));
 }
 
 }  // namespace
