@@ -1057,6 +1057,28 @@ struct SolutionSizes {
     std::int64_t widest = 0;  // W: the largest updated coefficient
 };
 
+// Each variable's start in the results store: the condensed, backsolved
+// and substituted variables one after another in variable order, the first
+// at 1.  The post-simulation job's second pass puts the results back there
+// and checks these starts; nothing else sets them.
+void resultStarts(Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    std::int32_t start = 1;
+    for (std::int32_t v = 1; v <= m1.numvc && v <= m1.vcwkst.size(); ++v) {
+        const char status = m1.vcstat(v);
+        if (status != 'c' && status != 'b' && status != 'B') {
+            m1.vcwkst(v) = 0;
+            continue;
+        }
+        std::int32_t size = 0;
+        tables::pqcvsiz("vc", v, size, err);
+        if (calleeFailed(err, failure)) return;
+        m1.vcwkst(v) = start;
+        start += size;
+    }
+}
+
 // Steps 6 to 10: the solution's sizes, the components of the variables,
 // the list of variables with results, the levels values and the Newton
 // error terms.
@@ -1199,6 +1221,8 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
         // sets' sizes are known: the two-step methods read them back.
         results::dataWorkPositions(err);
         if (calleeFailed(err, failure)) return;
+        resultStarts(failure, err);
+        if (err.isError()) return;
     }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "blocks/pqun1.hpp"
+#include "driver/genframe.hpp"
 #include "driver/genstorage.hpp"
 #include "linear/generated.hpp"
 #include "services/errors.hpp"
@@ -25,6 +26,19 @@ constexpr std::int32_t kReads = 1, kEquations = 12, kBacksolves = 30, kUpdates =
 template <typename Arguments>
 void noStatements(Arguments&, services::ErrMsg&)
 {
+}
+
+constexpr blocks::ProgramIdentity kPost{"toypost", "<toypost 20-MAY-2014>                                                 ",
+                                    "at 10:00:01 on 20-MAY-2014              ", "toypost.tab"};
+static_assert(kPost.identity.size() == 70 && kPost.creation.size() == 40);
+
+// POSTDRV: the post-simulation write of STK.
+constexpr driver::StatementRow kPostdrv[] = {driver::tablerows::DATA};
+constexpr driver::DriverTable kPostTable{"POSTDRV", kPostdrv};
+
+void postdrv(driver::PassArguments& args, services::ErrMsg& err)
+{
+    driver::runDriver(kPostTable, toysim::storage(toysim::Toy::sim), args, err);
 }
 
 constexpr blocks::ProgramIdentity kNewton{"toynewton", "<toynewton 20-MAY-2014>                                               ",
@@ -90,6 +104,19 @@ driver::ProgramDescriptor tsDescriptor()
 {
     static const driver::ShapedGroups groups(driver::kTessalyShape, tsDrivers());
     return tsDescriptor(groups.groups());
+}
+
+const blocks::ProgramIdentity& postIdentity() { return kPost; }
+
+driver::ProgramDescriptor postDescriptor()
+{
+    const driver::DriverGroups& toy = toysim::driverGroups(toysim::Toy::sim);
+    static const std::array<driver::DriverEntry, 2> first{{toy.first[0], {"POSTDRV", &postdrv}}};
+    driver::ProgramDescriptor p = toysim::descriptor(toysim::Toy::sim);
+    p.identity = &kPost;
+    p.name = p.nameCopy = kPost.name;
+    p.groups.first = first;
+    return p;
 }
 
 const blocks::ProgramIdentity& newtonIdentity() { return kNewton; }

@@ -13,6 +13,11 @@
 // error terms are 0 (the toy's levels equations hold exactly at the
 // updated data), so a run may take Newton corrections.
 //
+// toypost is toysim's model with a post-simulation statement
+// (standin/manifests/toy-post): driver POSTDRV after toysim's writes STK to
+// the new file STOCKS, which only the post-simulation job's last pass
+// carries out, on the updated data.
+//
 // Test scaffolding, not programs of the suite.
 #pragma once
 
@@ -32,6 +37,9 @@ driver::NumberedDrivers tsDrivers();
 // on its own.
 driver::ProgramDescriptor tsDescriptor(const driver::DriverGroups& groups);
 driver::ProgramDescriptor tsDescriptor();
+
+const blocks::ProgramIdentity& postIdentity();
+driver::ProgramDescriptor postDescriptor();
 
 const blocks::ProgramIdentity& newtonIdentity();
 driver::ProgramDescriptor newtonDescriptor();

@@ -58,7 +58,7 @@ protected:
     // shocked by 1 and 4 per cent plus the given lines; the process's
     // result.
     services::testing::ProcessResult run(const std::string& dir, const std::vector<std::string>& extra,
-                                         const std::vector<std::string>& words)
+                                         const std::vector<std::string>& words, const char* program = ZV_TOYSIM)
     {
         fs::create_directories(tempPath(dir));
         fs::copy_file(std::string(ZV_TOYSIM_EXAMPLE) + "/basedata.har", tempPath(dir + "/basedata.har"));
@@ -77,7 +77,7 @@ protected:
         if (!method) cmf << "method = euler ;\n";
         cmf.close();
         services::testing::ProcessStart start;
-        start.program = ZV_TOYSIM;
+        start.program = program;
         start.args = {"-cmf", "run.cmf"};
         start.args.insert(start.args.end(), words.begin(), words.end());
         start.directory = tempPath(dir);
@@ -242,6 +242,56 @@ TEST_F(ToysimRegimes, NewtonsMethodNeedsTheNewtonVariable)
     EXPECT_NE(log.find("The Newton variable \"$del_Newton\" is not in the model."), std::string::npos) << log;
     EXPECT_NE(log.find("(E-Newton variable not found)"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(tempPath("newton/run.sl4")));
+}
+
+// Debug switch 161: one extra pass after the last pass of each
+// calculation, for the updated coefficient values, and never otherwise.
+TEST_F(ToysimRegimes, DebugSwitch161GivesOneExtraPassPerCalculation)
+{
+    const auto r = run("extra", {"udc file = yes ;"}, {"-deb=161"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> log = lines(file("extra", "run.log"));
+    std::vector<std::string> passes;
+    for (const std::string& line : log) {
+        if (line.find("--->  Beginning pass number") != std::string::npos) passes.push_back(line.substr(line.find("pass")));
+        if (line.find("[Doing extra pass to get updated coefficient values") != std::string::npos) passes.push_back("extra");
+    }
+    const std::vector<std::string> expected = {
+        "pass number 1 of 2-pass calculation.", "pass number 2 of 2-pass calculation.", "extra",
+        "pass number 3 of 2-pass calculation.", "pass number 1 of 4-pass calculation.",
+        "pass number 2 of 4-pass calculation.", "pass number 3 of 4-pass calculation.",
+        "pass number 4 of 4-pass calculation.", "extra", "pass number 5 of 4-pass calculation.",
+        "pass number 1 of 6-pass calculation.", "pass number 2 of 6-pass calculation.",
+        "pass number 3 of 6-pass calculation.", "pass number 4 of 6-pass calculation.",
+        "pass number 5 of 6-pass calculation.", "pass number 6 of 6-pass calculation.", "extra",
+        "pass number 7 of 6-pass calculation.", "pass number 1 of 1-pass calculation."};
+    EXPECT_EQ(passes, expected);
+    EXPECT_TRUE(fs::exists(tempPath("extra/run.udc")));
+}
+
+// toypost's statement of the post-simulation part (a write of STK to the
+// file STOCKS) makes the job three passes: the write is carried out only
+// in the last, from the formulas on the updated data, so the file holds
+// the updated stocks, not those the run started from.
+TEST_F(ToysimRegimes, APostSimulationStatementRunsInTheJobsThirdPass)
+{
+    const auto r = run("statement", {"file STOCKS = stocks.har ;"}, {}, ZV_TOYPOST_PROGRAM);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string log = file("statement", "run.log");
+    for (const char* line : {"---> Starting the Post-sim Job", "--->  Beginning pass number 1 of 3-pass calculation.",
+                             "--->  Beginning pass number 2 of 3-pass calculation.",
+                             "--->  Beginning pass number 3 of 3-pass calculation.", "[Finished the Post-sim Job.]",
+                             "[Deleted temporary SUIFIL \"run-suifil.ud0\".]"})
+        EXPECT_EQ(occurrences(log, line), 1u) << line << "\n" << log;
+    const auto stocks = harray::testing::readLabelledRealArray(tempPath("statement/stocks.har"), "STKP");
+    ASSERT_EQ(stocks.values.size(), 2u) << r.output;
+    Simulation s{Method::euler, {2, 4, 6}};
+    const ToyResults expected = reference(toysim::Toy::sim, exampleData(), s);
+    for (int c = 0; c < kCom; ++c) {
+        const double v = expected.updated.stk[static_cast<std::size_t>(c)];
+        EXPECT_NEAR(stocks.values[static_cast<std::size_t>(c)], v, 2e-5 * v) << c;
+        EXPECT_GT(std::abs(v - exampleData().stk[static_cast<std::size_t>(c)]), 1e-3) << c;
+    }
 }
 
 }  // namespace
