@@ -3337,9 +3337,11 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         multistep::pqcrmv(end, multistep::runResultsList(), multistep::runConvergenceStatistics(), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 6.
+    // 6: with the verdict, so that a rejected attempt deletes what it
+    // wrote and keeps the data its redo starts from.
     if (run.extrapolate && (automatic || pf(1) > 1)) {
-        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, automatic ? run.accuracyVerdict.accepted : 1,
+                       err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 7.

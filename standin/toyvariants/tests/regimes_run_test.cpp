@@ -1,10 +1,12 @@
-// Whole runs of toysim as users start them, through the regimes its
-// Command file and option words select: automatic accuracy with a forced
-// redo of subinterval 1 ("-aaflsi=1", "-csiflud="), with and without an
-// Equations file to keep the first pass's equations in, and the
-// post-simulation job of a run that writes UDC and AVC files; checked on
-// the exit code, the log, the AAL, XAC, UDC and AVC files, the Solution
-// file and the updated data.
+// Whole runs as users start them, through the regimes the Command file
+// and the option words select: toysim under automatic accuracy (a forced
+// redo of subinterval 1 by "-aaflsi=1" or "-csiflud=", with and without an
+// Equations file to keep the first pass's equations in; redos of later
+// subintervals down to the minimum length), with a UDC and an AVC file
+// (the post-simulation job's one pass), with debug switch 161 and with
+// "method = newton", and toypost, whose post-simulation statement makes
+// the job three passes; checked on the exit code, the log, the AAL, XAC,
+// UDC and AVC files, the Solution file and the data written.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -53,8 +55,8 @@ std::vector<std::string> lines(const std::string& text)
 class ToysimRegimes : public services::testing::RunFixture {
 protected:
     // Runs toysim in a directory of its own (under the test's) on the
-    // example's data, Euler 2-4-6 (unless the lines give the method or the
-    // steps) with a_y
+    // example's data, Euler 2-4-6 (unless the lines give the method, the
+    // steps or the shock) with a_y
     // shocked by 1 and 4 per cent plus the given lines; the process's
     // result.
     services::testing::ProcessResult run(const std::string& dir, const std::vector<std::string>& extra,
@@ -66,15 +68,17 @@ protected:
         cmf << "file BASEDATA = basedata.har ;\nlog file = run.log ;\n"
                "updated file BASEDATA = basedata-upd.har ;\nupdated terminal data = run-term.txt ;\n"
                "solution file = run ;\nverbal description = toysim regimes ;\n"
-               "exogenous a_y ;\nrest endogenous ;\nshock a_y = 1 4 ;\n";
-        bool steps = false, method = false;
+               "exogenous a_y ;\nrest endogenous ;\n";
+        bool steps = false, method = false, shock = false;
         for (const std::string& line : extra) {
             cmf << line << "\n";
             steps = steps || line.starts_with("steps");
             method = method || line.starts_with("method");
+            shock = shock || line.starts_with("shock");
         }
         if (!steps) cmf << "steps = 2 4 6 ;\n";
         if (!method) cmf << "method = euler ;\n";
+        if (!shock) cmf << "shock a_y = 1 4 ;\n";
         cmf.close();
         services::testing::ProcessStart start;
         start.program = program;
@@ -292,6 +296,26 @@ TEST_F(ToysimRegimes, APostSimulationStatementRunsInTheJobsThirdPass)
         EXPECT_NEAR(stocks.values[static_cast<std::size_t>(c)], v, 2e-5 * v) << c;
         EXPECT_GT(std::abs(v - exampleData().stk[static_cast<std::size_t>(c)]), 1e-3) << c;
     }
+}
+
+// A shock that takes a_y to 1 % of its level cannot be followed in
+// subintervals of at least 0.1: automatic accuracy redoes later
+// subintervals from the data the accepted ones left (the rejected
+// attempt's output deleted, its input kept) until one fails at the
+// minimum length, which stops the run for lack of accuracy.
+TEST_F(ToysimRegimes, InsufficientAccuracyAtTheMinimumLengthStopsTheRun)
+{
+    const auto r = run("minimum", {kAutomatic, "minimum subinterval length = 0.1 ;", "shock a_y = -99 -99 ;"}, {});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const std::string log = file("minimum", "run.log");
+    EXPECT_NE(log.find("+++>  Redoing subinterval number 3."), std::string::npos) << log;
+    EXPECT_EQ(log.find("E-New file not opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopping since this subinterval not ok yet it has"), std::string::npos) << log;
+    EXPECT_NE(log.find("(E-Insufficient accuracy)"), std::string::npos) << log;
+    const std::vector<std::string> aal = lines(file("minimum", "run.aal"));
+    ASSERT_GE(aal.size(), 3u);
+    EXPECT_TRUE(aal[2].starts_with(" Subinterval 3. Completed ")) << aal[2];
+    EXPECT_FALSE(fs::exists(tempPath("minimum/run.sl4")));
 }
 
 }  // namespace
