@@ -6,7 +6,6 @@
 #include "blocks/mslave.hpp"
 #include "blocks/niouf.hpp"
 #include "blocks/pqpf1.hpp"
-#include "blocks/pqpostsim1.hpp"
 #include "blocks/pqrcw1.hpp"
 #include "blocks/pqun1.hpp"
 #include "blocks/sharedblock.hpp"
@@ -635,7 +634,7 @@ void updatedFiles(Run& r, ErrMsg& err)
                 if (found != 0) {
                     r.replaceCmf(*name, err);
                     if (err.isError()) return;
-                } else if (pqpostsim1().postsimPass1 != 0) {
+                } else if (r.a.postsimPass1 != 0) {
                     assign(*name, r.rootLength > 0 && r.isCmf != 0
                                       ? trimmed(r.root) + "-suifil.ud0"
                                       : std::string(kTempStem) + ".ud0");
@@ -878,7 +877,7 @@ void intermediateFiles(Run& r, ErrMsg& err)
     m.steps1 = t.mstsl[0];
     m.nsub = pqpf1()(2);
     m.aa = pqrcw1().automaticAccuracy;
-    m.post = pqpostsim1().postsimPass1 != 0;
+    m.post = r.a.postsimPass1 != 0;
     m.gragg = equalTrimmed(tables::hsinc1().method, "gragg");
     for (int i = 1; i <= t.numfl; ++i) {
         if (r.flsm(i) != 0 && r.flfm(i) == 't' && r.readOrWuv(i)) {

@@ -40,6 +40,7 @@ struct DataFileArgs {
     int suiAsSet = 0;           // SUI as the user set it (likewise)
     int formulaInitial = 0;     // the model has formula-initial data to save
     int perStep = 0;            // versions 3 and 4 are used
+    int postsimPass1 = 0;       // DOPOSTSIMPASS1: the post-simulation job's pass 1 will run
     std::string programText = std::string(70, ' ');         // creation text of new files
     std::string formulaInitialName = std::string(512, ' '); // in and out
 };

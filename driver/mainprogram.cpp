@@ -741,7 +741,7 @@ void newtonVariable(MainRun& run, Failure& failure, ErrMsg& err)
     if (present != 0) {
         run.delnewtl = 1;
         run.delnewti = position;
-    } else if (run.general.newton != 0 || blocks::newtl()(1) != 0) {
+    } else if (run.newton || run.general.newton != 0 || blocks::newtl()(1) != 0) {
         services::zvto1(R"(\n \%\% The Newton variable "$del_Newton" is not %s.)", "in the model", 0, err);
         if (!err.isError()) services::zvto(R"(\n   Did you use option NWT when you ran QUENDIL?)", err);
         if (!err.isError()) manref::manreftt("zkd3.7.5", "[See section 7.5 of ZKD-3.]", err);
@@ -879,6 +879,8 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.files = mf.files;
     markEarlierRunFiles(run);
     run.accuracy = mf.accuracy;
+    // Newton's method: "method = newton" or the NWT option.
+    run.newton = mf.method.newton != 0 || run.general.newton != 0;
     // The information files the closure writes.
     run.svi = run.files.sviSwitch != 0;
     run.cli = run.general.closureInfoGiven != 0;
@@ -943,6 +945,7 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     run.dataFiles.formulaInitial = h.switchOn(12) ? 1 : 0;
     run.dataFiles.suiAsSet = run.general.saveUpdatedFormulaInitial != 0 ? 1 : 0;
     run.dataFiles.sui = (run.dataFiles.suiAsSet != 0 || run.dopostsimpass1 != 0) ? 1 : 0;
+    run.dataFiles.postsimPass1 = run.dopostsimpass1;
     if (run.program->kind == ProgramKind::simulating) {
         // The updated versions a simulation writes: the final ones, and the
         // intermediate versions 3 and 4 under the model's thirteenth flag,
@@ -1071,6 +1074,28 @@ struct SolutionSizes {
     std::int64_t rb = 0;      // RB: rows and backsolved components
     std::int64_t widest = 0;  // W: the largest updated coefficient
 };
+
+// Each variable's start in the results store: the condensed, backsolved
+// and substituted variables one after another in variable order, the first
+// at 1.  The post-simulation job's second pass puts the results back there
+// and checks these starts; nothing else sets them.
+void resultStarts(Failure& failure, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    std::int32_t start = 1;
+    for (std::int32_t v = 1; v <= m1.numvc && v <= m1.vcwkst.size(); ++v) {
+        const char status = m1.vcstat(v);
+        if (status != 'c' && status != 'b' && status != 'B') {
+            m1.vcwkst(v) = 0;
+            continue;
+        }
+        std::int32_t size = 0;
+        tables::pqcvsiz("vc", v, size, err);
+        if (calleeFailed(err, failure)) return;
+        m1.vcwkst(v) = start;
+        start += size;
+    }
+}
 
 // Steps 6 to 10: the solution's sizes, the components of the variables,
 // the list of variables with results, the levels values and the Newton
@@ -1214,6 +1239,8 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
         // sets' sizes are known: the two-step methods read them back.
         results::dataWorkPositions(err);
         if (calleeFailed(err, failure)) return;
+        resultStarts(failure, err);
+        if (err.isError()) return;
     }
     const auto& t = tables::hsinc5();
     tables::Pqmem1Input m1;
@@ -1798,7 +1825,9 @@ Stage newtonReentry(MainRun& run, Failure& failure, ErrMsg& err) { return passSw
     ps3.writeAllSteps = run.general.displayAllSteps != 0;
     ps3.terminalLayout = run.general.terminalWriteOrder;
     ps3.noLabels = run.general.noElementLabels != 0;
-    ps3.saveInit = run.general.saveUpdatedFormulaInitial != 0;
+    // The option in force: on as well whenever the post-simulation job's
+    // pass 1 follows, which reads the SUIFIL.
+    ps3.saveInit = run.dataFiles.sui != 0;
     args.files = tables::hsinc5().numfl;
     args.rangeSwitch = run.rangeSwitch;
     // Every pass's drivers start from the zero-divide values 0, as step 32
@@ -2561,7 +2590,7 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;
-    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    a.saveInitial = run.dataFiles.sui;
     for (const GroupDriver<EquationArguments>& d : p.groups.equations) {
         d.run(a, err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -2999,7 +3028,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     uf.flagA = run.head.switchOn(10);
     uf.flagB = run.head.switchOn(11);
     uf.flagC = run.head.switchOn(13);
-    uf.formulaInitial = run.general.saveUpdatedFormulaInitial != 0;
+    uf.formulaInitial = run.dataFiles.sui != 0;
     uf.solutions = pf(7);
     uf.steps = tables::hsinc5().mstsl;
     uf.method = method;
@@ -3036,7 +3065,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     a.firstCalculationFirstPass = run.pass.firstCalculationFirstPass;
     a.firstPassOfRun = run.pass.firstPassOfRun;
     a.laterPass = run.pass.laterPass;
-    a.saveInitial = run.general.saveUpdatedFormulaInitial;
+    a.saveInitial = run.dataFiles.sui;
     for (const GroupDriver<UpdateArguments>& d : p.groups.updates) {
         d.run(a, err);
         run.continueSubinterval = a.continueSubinterval != 0;
@@ -3355,14 +3384,19 @@ void acceptSubinterval(MainRun& run, ErrMsg& err)
 // its body.  Its first pass may keep the first attempt's equations unless
 // debug switch 74 says not, the subinterval's nonzeros outgrew the
 // arrays, or complementarities change the equations between attempts.
+// The kept equations are read back by the solve from this run's Equations
+// file, which holds the matrix of the first attempt of subinterval 1 only:
+// any other redo builds its equations again.  (Keeping them without that
+// file made the solve rewind a file never opened and stop the run.)
 Stage redoSubinterval(MainRun& run, Failure& failure, ErrMsg& err)
 {
     services::zvto1(R"(\n +++>  Redoing subinterval number %i.)", " ", blocks::pqpf1()(1), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // Decided again at every redo: a later redo whose nonzeros outgrew the
     // arrays must not keep what an earlier one kept.
+    const bool readBack = run.files.saveEquations != 0 && blocks::pqpf1()(1) == 1;
     run.redoReuse = services::pqdebg()(74) == 0 && run.subintervalNonzeros <= linear::pqmnz().mmnz &&
-                    !run.complementarities;
+                    !run.complementarities && readBack;
     if (run.redoReuse) {
         run.redoRewind = false;
         run.equationsRewind = run.equationsRewindCopy;
@@ -3454,9 +3488,11 @@ Stage subintervalTail(MainRun& run, Failure& failure, ErrMsg& err)
         if (!err.isError()) statisticsOut(err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
-    // 6.
+    // 6: with the verdict, so that a rejected attempt deletes what it
+    // wrote and keeps the data its redo starts from.
     if (run.extrapolate && (automatic || pf(1) > 1)) {
-        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
+        command::pqcdf('e', run.dataFiles.terminalRead, run.dataFiles.perStep, automatic ? run.accuracyVerdict.accepted : 1,
+                       err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
     // 7.

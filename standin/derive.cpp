@@ -112,6 +112,7 @@ void numberStatements(const Manifest& m, Derived& d, ErrMsg& err)
         if (e.igtp == "??") return kTrace.fail("E-" + where(rows[r]) + ": data slot " + rows[r].ref + " unknown", err);
         e.row = static_cast<int>(r);
         e.igln = rows[r].igLine;
+        e.igps = rows[r].postsim ? "y" : "n";
     }
     // Lines: known kept; the others interpolated between the known ones.
     std::int32_t prevIg = 0, prevLine = 0;
@@ -191,7 +192,6 @@ void statementEntries(const Manifest& m, Derived& d, ErrMsg& err)
         auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == e.igtp; });
         if (it == counts.end()) it = counts.insert(counts.end(), {e.igtp, 0});
         e.igtn = ++it->second;
-        e.igps = "n";
     }
 }
 

@@ -621,6 +621,9 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         s.driver = field(t, r, "driver");
         s.ref = field(t, r, "ref");
         if (t.column("formula") >= 0) s.formula = field(t, r, "formula");
+        char post = 'n';
+        if (!optionalLetter(t, r, "postsim", "yn", post, err)) return kTrace.trace();
+        s.postsim = post == 'y';
         if (!field(t, r, "ig").empty() && !integer(t, r, "ig", 1, 100000000, s.ig, err)) return kTrace.trace();
         if (!field(t, r, "line").empty() && !integer(t, r, "line", 1, 100000000, s.igLine, err))
             return kTrace.trace();

@@ -96,6 +96,7 @@ struct StatementRow {
     std::vector<std::int32_t> arrays;   // coefficients passed (read)
     std::int32_t written = 0;           // coefficient written, 0 for none
     std::string formula;                // the formula as the model states it (optional column "formula")
+    bool postsim = false;               // a statement of the post-simulation part (optional column "postsim")
     Source src;
 };
 

@@ -931,10 +931,11 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
         list("UDCP", udcp);
         list("UDCV", udcv);
     }
-    std::vector<std::string> igtp;
+    std::vector<std::string> igtp, igps;
     std::vector<std::int32_t> igln, ncsr, csri, igtn;
     for (const auto& e : d.statements) {
         igtp.push_back(e.igtp);
+        igps.push_back(e.igps);
         igln.push_back(e.igln);
         ncsr.push_back(count(e.csri.size()));
         csri.insert(csri.end(), e.csri.begin(), e.csri.end());
@@ -944,7 +945,7 @@ void writeTableFile(int unit, const Manifest& m, const Derived& d, std::string_v
     list("IGLN", igln);
     list("NCSR", ncsr);
     list("CSRI", csri);
-    strings("IGPS", fill(nig, "n"), 1);
+    strings("IGPS", igps, 1);
     list("IGTN", igtn);
     if (ncs >= 1) {
         std::vector<std::string> names, types, labels, updated, csiu, postsim;

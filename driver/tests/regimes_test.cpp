@@ -148,21 +148,29 @@ TEST_F(Regimes, ARedoAtEntryCountTwo)
 
 // The redo may keep the first pass's equations unless debug switch 74
 // says not, the subinterval's nonzeros outgrew the arrays, or the model
-// has complementarities.
+// has complementarities; and only when the solve can read them back from
+// the run's Equations file, which holds subinterval 1's first attempt.
 TEST_F(Regimes, WhenARedoKeepsTheFirstPassEquations)
 {
     struct Case {
         const char* what;
         bool complementarities;
+        int equationsFile;
+        std::int32_t ksint;
         bool keeps;
     };
-    const Case cases[] = {{"plain", false, true}, {"complementarities", true, false}};
+    const Case cases[] = {{"plain", false, 1, 1, true},
+                          {"complementarities", true, 1, 1, false},
+                          {"no Equations file", false, 0, 1, false},
+                          {"a later subinterval", false, 1, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         run.complementarities = c.complementarities;
+        run.files.saveEquations = c.equationsFile;
+        blocks::pqpf1()(1) = c.ksint;
         run.redoReuse = !c.keeps;   // what an earlier redo left
         run.options.aaflsi = true;
-        run.options.aaflsiValue = 1;
+        run.options.aaflsiValue = c.ksint;
         run.accuracyTests = accuracyTestOptions(run.options);
         run.fractions = {0.0, 1.0, 1.0};
         run.multiStepBound = 1;
@@ -175,6 +183,7 @@ TEST_F(Regimes, WhenARedoKeepsTheFirstPassEquations)
         ASSERT_GE(names.size(), 3u) << err.trimmed();
         EXPECT_EQ(names[1], "subinterval body");
         EXPECT_EQ(run.redoReuse, c.keeps);
+        if (c.equationsFile == 0 || c.ksint != 1) continue;
         // The redo's first pass: kept equations skip its reads, formulas
         // and equations and go to the solve.
         ASSERT_GE(names.size(), 8u) << err.trimmed();

@@ -5,7 +5,7 @@
 set -eu
 build=${1:?usage: regenerate.sh <build dir>}
 here=$(cd "$(dirname "$0")" && pwd)
-for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges sim:toysim simu:toysimu cp:toycp closure:toyclosure; do
+for pair in basic:toy empty:toyempty sets:toysets data:toydata edges:toyedges sim:toysim simu:toysimu cp:toycp closure:toyclosure ts:toyts newton:toynewton post:toypost; do
   model=${pair%%:*}
   program=${pair#*:}
   out="$here/toy-$model"

@@ -1,0 +1,14 @@
+// toynewton: the simulation toy with the Newton correction variable, on
+// the shared simulating main program.
+#include <string>
+#include <vector>
+
+#include "driver/mainprogram.hpp"
+#include "services/fsys.hpp"
+#include "standin/toyvariants/toyvariants.hpp"
+
+int main(int argc, char** argv)
+{
+    services::setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    driver::runProgram(toyvariants::newtonDescriptor());
+}

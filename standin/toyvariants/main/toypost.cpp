@@ -1,0 +1,14 @@
+// toypost: the simulation toy with a post-simulation statement, on the
+// shared simulating main program.
+#include <string>
+#include <vector>
+
+#include "driver/mainprogram.hpp"
+#include "services/fsys.hpp"
+#include "standin/toyvariants/toyvariants.hpp"
+
+int main(int argc, char** argv)
+{
+    services::setProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    driver::runProgram(toyvariants::postDescriptor());
+}
