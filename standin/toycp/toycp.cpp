@@ -9,9 +9,9 @@
 #include "blocks/pqpf1.hpp"
 #include "blocks/pqun1.hpp"
 #include "driver/genarith.hpp"
+#include "driver/genupdate.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/generated.hpp"
-#include "modelaccess/pqscrs.hpp"
 #include "results/updates.hpp"
 #include "services/core/context.hpp"
 #include "services/errors.hpp"
@@ -161,36 +161,6 @@ bool updateWritesDue(const driver::UpdateArguments& a)
     return blocks::cplog7().noAccurateRun != 0 && blocks::cpdbl2().doneAtEnd == 1.0;
 }
 
-void updateModeWrite(const driver::UpdateArguments& a, int unit, ErrMsg& err)
-{
-    auto& t5 = tables::hsinc5();
-    const auto& s = modelaccess::pqscrsPassSettings();
-    bool wrote = false;
-    std::int32_t number = 0;
-    modelaccess::PqscrsArgs w{t5.lfnord, t5.lfnowr, t5.lffowr, wrote, number};
-    w.firstPass = a.firstCalculationFirstPass != 0;
-    w.writeNow = updateWritesDue(a);
-    w.laterPass = a.laterPass != 0;
-    w.statementUnit = unit;
-    w.readUnit = blocks::pqun1()(6);
-    w.writeUnit = blocks::pqun1()(7);
-    w.displayUnit = 0;
-    w.nfl = a.files;
-    w.readColumn = a.dataVersion;
-    w.writeColumn = a.updateCode;
-    w.recordSizeLimit = blocks::pqpf1()(9);
-    w.pass = a.passCount;
-    w.passes = a.passes;
-    w.subinterval = a.subinterval;
-    w.attempt = a.subintervalRuns;
-    w.subintervals = a.subintervals;
-    w.writeAllSteps = s.writeAllSteps;
-    w.terminalLayout = s.terminalLayout;
-    w.noLabels = a.noElementLabels != 0;
-    w.saveInit = a.saveInitial != 0;
-    modelaccess::pqscrs(w, err);
-}
-
 // An update statement of an ordinary change: the variable's change into
 // the update array, made the new value by the method's rule, then the
 // coefficient's update-mode write.
@@ -224,7 +194,7 @@ void updateByChange(const driver::UpdateArguments& a, std::string_view tag, std:
     call.kind = 'c';
     results::pquda(call, err);
     if (kTrace.failed(err)) return;
-    updateModeWrite(a, unit, err);
+    driver::updateModeWrite(a, updateWritesDue(a), err);
     (void)kTrace.failed(err);
 }
 
