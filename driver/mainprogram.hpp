@@ -205,6 +205,15 @@ struct MainRun {
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
     std::vector<Transition> transitions;   // every stage entered, in order
+    // Master and servant passes (driver/servantpasses.*).
+    struct {
+        bool calculationSkipped = false;   // the multi-step tail is a skip, not the end of a calculation
+        bool tookOver = false;             // a servant has its master's first-step results
+        float cumcolSum = 0.0f;            // the last pass's sum of |CUMCOL(i,1)| (the solver's PREVSUM)
+        std::int32_t lhsNonzeros1 = 0;     // the first LU decomposition's nonzeros (LHSNZPIV1)
+        std::array<std::int32_t, 3> masterNonzeros{};   // and its MMNZ, MMNZ1, MMNZ2
+        std::string auxStem;               // the Auxiliary files' name without suffix
+    } servants;
 };
 
 // The whole run; never returns (the run ends through zvstop).
