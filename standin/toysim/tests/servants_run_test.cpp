@@ -29,9 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/mainprogram.hpp"
+#include "driver/runloop.hpp"
 #include "harray/tests/support/ha_contents.hpp"
 #include "services/tests/support/process_runner.hpp"
+#include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/toysim.hpp"
 
 extern char** environ;
 
@@ -156,6 +160,64 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
                          ::testing::Values(ServantCase{1, "-likeserv1"}, ServantCase{2, "-likeserv2"}),
                          [](const auto& info) { return std::to_string(info.param.servants); });
+
+// The road of a servant for calculation 3, in this process, on the
+// directory its master filled (kept by debug switch 124): the preliminary
+// pass on the master's sets, calculations 1 and 2 skipped at their first
+// pass entry, its first pass from the servant start (no reads, formulas
+// or equations), its five other passes, then the normal end from its
+// totals.  Each line: the stage, the calculation and the pass number.
+TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
+{
+    const fs::path dir = tempDir();
+    writeRun(dir, "2 4 6", {"servants = 1 ;", "debug options = 124 ;"});
+    const auto master = runToysim(dir);
+    ASSERT_EQ(master.exitCode, 0) << master.output;
+    const fs::path slot = dir / "toysim-ms3";
+    for (const char* done : {"servant-finished.ms0", "servant-running.ms0", "servant-output"})
+        fs::remove(slot / done);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "toysim-ms3" && e.path().filename() != "toysim.cmf" &&
+            e.path().filename() != "basedata.har")
+            fs::remove_all(e.path());
+    enterTempDir();
+    std::vector<driver::Transition> log;
+    driver::observeTransitions(&log);
+    services::setProgramArguments({"-servant3=" + slot.string()});
+    const driver::ProgramDescriptor program = toysim::descriptor(toysim::Toy::sim);
+    const int code = expectExit([&] { driver::runProgram(program); });
+    driver::observeTransitions(nullptr);
+    ASSERT_EQ(code, 0) << terminalText();
+    std::vector<std::string> road;
+    for (const driver::Transition& t : log)
+        road.push_back(std::string(driver::stageName(t.stage)) + " " + std::to_string(t.kmstsl) + " " +
+                       std::to_string(t.passNumber));
+    std::vector<std::string> expected{
+        "subinterval head 0 0", "subinterval body 0 0", "multi-step head 1 0",
+        // The preliminary pass: straight to the sizing, on the master's sets.
+        "pass head 1 -1", "pass entry 1 -1", "pass set-up 1 0", "memory sizing 1 0", "pass tail 1 0",
+        // Calculations 1 and 2 are the master's.
+        "pass head 1 0", "pass entry 1 0", "pass set-up 1 1", "multi-step tail 1 1",
+        "multi-step head 2 1", "pass head 2 0", "pass entry 2 0", "pass set-up 2 1", "multi-step tail 2 1",
+        // Pass 1 of its own from the master's first solve.
+        "multi-step head 3 1", "pass head 3 0", "pass entry 3 0", "pass set-up 3 1", "servant start 3 1",
+        "backsolves 3 1", "updates 3 1", "end of step 3 1", "pass tail 3 1"};
+    for (int pass = 2; pass <= 6; ++pass) {
+        const std::string before = " 3 " + std::to_string(pass - 1);
+        const std::string at = " 3 " + std::to_string(pass);
+        for (const char* stage : {"pass head", "pass entry"}) expected.push_back(stage + before);
+        for (const char* stage : {"pass set-up", "reads and formulas", "extra statements", "equations",
+                                  "after equations", "backsolves", "updates", "end of step", "pass tail"})
+            expected.push_back(stage + at);
+    }
+    // Its results written, the normal end from the totals.
+    expected.insert(expected.end(), {"multi-step tail 3 6", "normal end 3 6"});
+    EXPECT_EQ(road, expected);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().normalEntry, driver::NormalEntry::fromTotals);
+    EXPECT_TRUE(fs::exists(slot / "servant-finished.ms0"));
+    EXPECT_TRUE(fs::exists(slot / "servant-output"));
+}
 
 // The children of a process, from /proc.
 std::vector<pid_t> childrenOf(pid_t pid)
