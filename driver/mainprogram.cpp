@@ -2885,7 +2885,7 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
     services::zvto2(R"(\n (Beginning the update after pass %i of this)", " %i-pass calculation.)", " ", " ", pf(3),
                     pf(5), err);
     if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval %i.)", " ", pf(1), err);
-    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (calleeFailed(err, failure) || !servantUpdatePause(failure, err)) return Stage::errorExit;
     // 6.
     services::zvsefo(m1.echo1 ? 1 : 0);
     services::zvseha(m1.echo1 ? "on" : "off", err);

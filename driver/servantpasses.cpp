@@ -95,6 +95,34 @@ Stage skipCalculation(MainRun& run)
     return Stage::multiStepTail;
 }
 
+// A servant asks whether its master told it to stop: then it ends at the
+// normal end's entry for a servant told to stop.
+std::optional<Stage> servantToldToStop(MainRun& run, Failure& failure, ErrMsg& err)
+{
+    bool stop = false;
+    multistep::pqslst(stop, err);
+    if (failed(err, failure)) return Stage::errorExit;
+    if (!stop) return std::nullopt;
+    run.normalEntry = NormalEntry::servantStop;
+    return Stage::normalEnd;
+}
+
+// The master reads its servants' stop files and, when one asks for a jump
+// or `wait` says so, waits for them all; a range failure a servant met
+// clears RTSIOK and CONTSI.
+[[nodiscard]] bool masterReadsStops(MainRun& run, bool wait, multistep::MasterStop& stop, Failure& failure,
+                                    ErrMsg& err)
+{
+    const std::int32_t calculations = blocks::pqpf1()(7);
+    Acceptance accept(run);
+    multistep::pqmsse(calculations, automaticAccuracy(), stop, accept.rangeTests, accept.contsi, err);
+    if (!err.isError() && (wait || asksJump(stop)))
+        multistep::pqmwsf(calculations, automaticAccuracy(), run.firstSolveReport, stop, accept.rangeTests,
+                          accept.contsi, err);
+    accept.into(run);
+    return !failed(err, failure);
+}
+
 void mstsolIn(ErrMsg& err)
 {
     std::int32_t count = tables::hsinc5().tbcol;
@@ -155,28 +183,14 @@ std::optional<Stage> servantPassEntry(MainRun& run, Failure& failure, ErrMsg& er
     if (isServant() && services::pqdebg()(142) != 0) {
         if (!pause("Is servant doing KMSTSL=%i. C/R to continue", ms.thisslavekmstsl, failure, err))
             return Stage::errorExit;
-        bool stop = false;
-        multistep::pqslst(stop, err);
-        if (failed(err, failure)) return Stage::errorExit;
-        if (stop) {
-            run.normalEntry = NormalEntry::servantStop;
-            return Stage::normalEnd;
-        }
+        if (auto to = servantToldToStop(run, failure, err)) return to;
     }
     if (!isMaster()) return std::nullopt;
     if (!pause("Is master. C/R to continue", 0, failure, err)) return Stage::errorExit;
-    multistep::MasterStop stop;
-    Acceptance accept(run);
-    multistep::pqmsse(pf(7), automaticAccuracy(), stop, accept.rangeTests, accept.contsi, err);
-    accept.into(run);
-    if (failed(err, failure)) return Stage::errorExit;
+    // In the last iteration every servant must have finished.
     const bool last = pf(6) == run.multiStepBound;
-    if (asksJump(stop) || last) {
-        multistep::pqmwsf(pf(7), automaticAccuracy(), run.firstSolveReport, stop, accept.rangeTests, accept.contsi,
-                          err);
-        accept.into(run);
-        if (failed(err, failure)) return Stage::errorExit;
-    }
+    multistep::MasterStop stop;
+    if (!masterReadsStops(run, last, stop, failure, err)) return Stage::errorExit;
     if (auto to = masterJump(stop, failure, err)) return to;
     if (last) {
         // The servants' calculations join the master's before the
@@ -317,29 +331,18 @@ std::optional<Stage> servantUpdateChecks(MainRun& run, Failure& failure, ErrMsg&
     if (isMaster()) {
         if (!pause("Is master. Check the servants before update. C/R to continue", 0, failure, err))
             return Stage::errorExit;
-        const auto& pf = blocks::pqpf1();
         multistep::MasterStop stop;
-        Acceptance accept(run);
-        multistep::pqmsse(pf(7), automaticAccuracy(), stop, accept.rangeTests, accept.contsi, err);
-        accept.into(run);
-        if (failed(err, failure)) return Stage::errorExit;
-        if (!asksJump(stop)) return std::nullopt;
-        multistep::pqmwsf(pf(7), automaticAccuracy(), run.firstSolveReport, stop, accept.rangeTests, accept.contsi,
-                          err);
-        accept.into(run);
-        if (failed(err, failure)) return Stage::errorExit;
+        if (!masterReadsStops(run, false, stop, failure, err)) return Stage::errorExit;
         return masterJump(stop, failure, err);
     }
-    if (isServant()) {
-        bool stop = false;
-        multistep::pqslst(stop, err);
-        if (failed(err, failure)) return Stage::errorExit;
-        if (stop) {
-            run.normalEntry = NormalEntry::servantStop;
-            return Stage::normalEnd;
-        }
-    }
+    if (isServant()) return servantToldToStop(run, failure, err);
     return std::nullopt;
+}
+
+bool servantUpdatePause(Failure& failure, ErrMsg& err)
+{
+    if (!isMaster() && !isServant()) return true;
+    return pause("Beginning update. C/R to continue", 0, failure, err);
 }
 
 bool masterStopsForRedo(MainRun& run, Failure& failure, ErrMsg& err)

@@ -56,6 +56,10 @@ std::optional<Stage> servantBacksolveStart(MainRun& run, Failure& failure, servi
 // a servant whether its master told it to stop.
 std::optional<Stage> servantUpdateChecks(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// After the update's announcement: the pause of debug switch 142 in a
+// master or a servant.
+[[nodiscard]] bool servantUpdatePause(Failure& failure, services::ErrMsg& err);
+
 // End of a step whose range tests failed: a master under automatic
 // accuracy stops its servants before the redo; a servant tells its master
 // and ends.

@@ -4,8 +4,8 @@
 // ("servants = no ;") and once as a master with two servants ("servants =
 // 2 ;"), which do calculations 2 and 3 while the master does 1.  The
 // toy's sets are fixed by its model, so the load of a calculation is its
-// number of steps: N = 60,000 makes the largest one take about half a
-// minute.  The master's start of a servant keeps the protocol's own
+// number of steps: N = 40,000 makes the largest one take about twenty
+// seconds.  The master's start of a servant keeps the protocol's own
 // sleeps (about 4 seconds each), so the speed-up grows with the load.
 //
 // The benchmark keeps itself, and so its runs and their servants, to
@@ -15,7 +15,6 @@
 // the runs may use).  "--smoke" runs N = 2 (the servants' start dominates).
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -25,42 +24,18 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "multistep/bench/benchmain.hpp"
+#include "multistep/tests/support/benchcores.hpp"
 #include "services/tests/support/process_runner.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::int64_t steps = 60000;
+std::int64_t steps = 40000;
 double serialSeconds = 0.0;
-
-void useThreeCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return;
-    cpu_set_t three;
-    CPU_ZERO(&three);
-    int taken = 0;
-    for (int c = 0; c < CPU_SETSIZE && taken < 3; ++c) {
-        if (CPU_ISSET(c, &set)) {
-            CPU_SET(c, &three);
-            ++taken;
-        }
-    }
-    (void)sched_setaffinity(0, sizeof(three), &three);
-}
-
-int cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 0;
-    return CPU_COUNT(&set);
-}
 
 // A fresh directory with the example and its Command file for the run.
 fs::path prepareRun(const std::string& servants)
@@ -83,6 +58,10 @@ fs::path prepareRun(const std::string& servants)
         out += line + "\n";
     }
     out += "servants = " + servants + " ;\n";
+    // Single-precision steps by the hundred thousand lose figures that the
+    // extrapolation's accuracy check asks for: the time, not the accuracy,
+    // is measured here (debug switch 191 lets the run end normally).
+    out += "debug options = 191 ;\n";
     std::ofstream(dir / "toysim.cmf") << out;
     return dir;
 }
@@ -109,7 +88,7 @@ void BM_WholeRunSerial(benchmark::State& state)
         serialSeconds = runToysim("no", state);
         state.SetIterationTime(serialSeconds);
     }
-    state.counters["cores"] = cores();
+    state.counters["cores"] = multistep::testing::coresAvailable();
     state.counters["steps"] = static_cast<double>(6 * steps);
 }
 
@@ -120,7 +99,7 @@ void BM_WholeRunTwoServants(benchmark::State& state)
         seconds = runToysim("2", state);
         state.SetIterationTime(seconds);
     }
-    state.counters["cores"] = cores();
+    state.counters["cores"] = multistep::testing::coresAvailable();
     state.counters["ideal"] = 6.0 / 3.0;
     if (serialSeconds > 0.0 && seconds > 0.0) state.counters["speedup"] = serialSeconds / seconds;
 }
@@ -129,17 +108,29 @@ void BM_WholeRunTwoServants(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    useThreeCores();
-    return multistep::bench::runBenchmarks(argc, argv, [](bool smoke) {
-        if (smoke) steps = 2;
-        // The serial run first: the servants' speed-up is measured against it.
-        benchmark::RegisterBenchmark("WholeRun/servants:no", BM_WholeRunSerial)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("WholeRun/servants:2", BM_WholeRunTwoServants)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
-    });
+    multistep::testing::useThreeCores();
+    // "--smoke" (the smoke test's quick run) is taken off before Google
+    // Benchmark reads the rest.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--smoke")
+            steps = 2;
+        else
+            args.push_back(argv[i]);
+    }
+    // The serial run first: the servants' speed-up is measured against it.
+    benchmark::RegisterBenchmark("WholeRun/servants:no", BM_WholeRunSerial)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("WholeRun/servants:2", BM_WholeRunTwoServants)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    int nargs = static_cast<int>(args.size());
+    benchmark::Initialize(&nargs, args.data());
+    if (benchmark::ReportUnrecognizedArguments(nargs, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

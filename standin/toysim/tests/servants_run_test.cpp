@@ -129,9 +129,13 @@ class ToyServants : public services::testing::RunFixture {};
 struct ServantCase {
     int servants;
     const char* likeWord;
+    int subintervals = 1;   // servants are started again in every subinterval
 };
 
-void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.servants << " servants"; }
+void PrintTo(const ServantCase& c, std::ostream* os)
+{
+    *os << c.servants << " servants, " << c.subintervals << " subintervals";
+}
 
 class ToyServantRuns : public ToyServants, public ::testing::WithParamInterface<ServantCase> {};
 
@@ -140,8 +144,9 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     const ServantCase c = GetParam();
     const fs::path serial = fs::path(tempDir()) / "serial";
     const fs::path master = fs::path(tempDir()) / "master";
-    writeRun(serial, "2 4 6", {});
-    writeRun(master, "2 4 6", {"servants = " + std::to_string(c.servants) + " ;"});
+    const std::string subintervals = "subintervals = " + std::to_string(c.subintervals) + " ;";
+    writeRun(serial, "2 4 6", {subintervals});
+    writeRun(master, "2 4 6", {subintervals, "servants = " + std::to_string(c.servants) + " ;"});
     const auto one = runToysim(serial, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
     const auto two = runToysim(master);
@@ -158,8 +163,12 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
-                         ::testing::Values(ServantCase{1, "-likeserv1"}, ServantCase{2, "-likeserv2"}),
-                         [](const auto& info) { return std::to_string(info.param.servants); });
+                         ::testing::Values(ServantCase{1, "-likeserv1"}, ServantCase{2, "-likeserv2"},
+                                           ServantCase{2, "-likeserv2", 2}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.servants) + "servants" +
+                                    std::to_string(info.param.subintervals) + "subintervals";
+                         });
 
 // The road of a servant for calculation 3, in this process, on the
 // directory its master filled (kept by debug switch 124): the preliminary
