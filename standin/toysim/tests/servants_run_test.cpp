@@ -127,15 +127,13 @@ bool servantDirectoryLeft(const fs::path& dir)
 class ToyServants : public services::testing::RunFixture {};
 
 struct ServantCase {
+    const char* name;
     int servants;
     const char* likeWord;
-    int subintervals = 1;   // servants are started again in every subinterval
+    std::vector<std::string> lines;   // further Command-file lines of both runs
 };
 
-void PrintTo(const ServantCase& c, std::ostream* os)
-{
-    *os << c.servants << " servants, " << c.subintervals << " subintervals";
-}
+void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
 
 class ToyServantRuns : public ToyServants, public ::testing::WithParamInterface<ServantCase> {};
 
@@ -144,9 +142,10 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
     const ServantCase c = GetParam();
     const fs::path serial = fs::path(tempDir()) / "serial";
     const fs::path master = fs::path(tempDir()) / "master";
-    const std::string subintervals = "subintervals = " + std::to_string(c.subintervals) + " ;";
-    writeRun(serial, "2 4 6", {subintervals});
-    writeRun(master, "2 4 6", {subintervals, "servants = " + std::to_string(c.servants) + " ;"});
+    std::vector<std::string> masterLines = c.lines;
+    masterLines.push_back("servants = " + std::to_string(c.servants) + " ;");
+    writeRun(serial, "2 4 6", c.lines);
+    writeRun(master, "2 4 6", masterLines);
     const auto one = runToysim(serial, {c.likeWord});
     ASSERT_EQ(one.exitCode, 0) << one.output;
     const auto two = runToysim(master);
@@ -163,12 +162,13 @@ TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
-                         ::testing::Values(ServantCase{1, "-likeserv1"}, ServantCase{2, "-likeserv2"},
-                                           ServantCase{2, "-likeserv2", 2}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.servants) + "servants" +
-                                    std::to_string(info.param.subintervals) + "subintervals";
-                         });
+                         ::testing::Values(ServantCase{"OneServant", 1, "-likeserv1", {}},
+                                           ServantCase{"TwoServants", 2, "-likeserv2", {}},
+                                           // Servants are started again in every subinterval.
+                                           ServantCase{"TwoSubintervals", 2, "-likeserv2", {"subintervals = 2 ;"}},
+                                           ServantCase{"AutomaticAccuracy", 2, "-likeserv2",
+                                                       {"automatic accuracy = yes ;"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The road of a servant for calculation 3, in this process, on the
 // directory its master filled (kept by debug switch 124): the preliminary
