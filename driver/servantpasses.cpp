@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "blocks/closurelists.hpp"
 #include "blocks/cplog1.hpp"
 #include "blocks/cplog4.hpp"
 #include "blocks/mslave.hpp"
@@ -15,8 +14,6 @@
 #include "blocks/pqslc1.hpp"
 #include "blocks/pqun1.hpp"
 #include "closure/infofiles.hpp"
-#include "closure/passshocks.hpp"
-#include "closure/shockfile.hpp"
 #include "linear/pqmnz.hpp"
 #include "multistep/servantinput.hpp"
 #include "multistep/servantjob.hpp"
@@ -237,6 +234,8 @@ std::optional<Stage> servantPassPaths(MainRun& run, Failure& failure, ErrMsg& er
     run.tshock = closure.shocks;
     run.closureDone = true;
     run.shocksDone = true;
+    // This pass's share of the total shocks, laid out by column, as the
+    // master's first pass laid out its own.
     passShocksOfServant(run, err);
     if (failed(err, failure)) return Stage::errorExit;
     m1.echo1 = run.echoAll || (run.subintervalRuns == 1 && run.pass.passCount == 1);
@@ -253,7 +252,6 @@ bool servantSets(Failure& failure, ErrMsg& err)
 
 Stage servantStart(MainRun& run, Failure& failure, ErrMsg& err)
 {
-    auto& pf = blocks::pqpf1();
     auto& m1 = tables::hsinc1();
     auto& m5 = tables::hsinc5();
     // The master's first-step results of this calculation are the solution
@@ -271,28 +269,6 @@ Stage servantStart(MainRun& run, Failure& failure, ErrMsg& err)
     run.servants.lhsNonzeros1 = job.lnz1;
     run.servants.masterNonzeros = job.nzbg;
     run.servants.tookOver = true;
-    // The shocks of this pass, as the master's solve leaves them for a
-    // later calculation's first pass.
-    if (run.tshock > 0) {
-        const std::span<float> shock = services::whole(m5.shock);
-        closure::readShockValues(blocks::pqun1()(11), closure::shocksInUseHeader(), shock, run.tshock,
-                                 services::RoutineTrace{"PQPROG"}, err);
-        if (failed(err, failure)) return Stage::errorExit;
-        closure::PassPosition at;
-        at.step = pf(3);
-        at.pass = run.pass.passCount;
-        at.subinterval = pf(1);
-        at.subintervals = pf(2);
-        at.calculations = pf(7);
-        at.calculationSteps = m5.mstsl;
-        at.calculation = pf(6);
-        at.steps = std::max(1, m5.mstsl[static_cast<std::size_t>(std::min(pf(6), 3) - 1)]);
-        const closure::PassShockVariables vars{m1.numcvc, services::whole(m1.cvcnam), services::whole(m1.cvctp),
-                                               services::whole(m1.shcomp)};
-        closure::AccuracyShare share{automaticAccuracy(), run.fractions.done, run.fractions.length};
-        closure::pqpshk(at, vars, run.tshock, shock, share, err);
-        if (failed(err, failure)) return Stage::errorExit;
-    }
     double sum = 0.0;
     for (std::int32_t r = 1; r <= m1.totrow; ++r) sum += std::fabs(static_cast<double>(m5.cumcol(r, 1)));
     run.servants.cumcolSum = static_cast<float>(sum);
