@@ -170,6 +170,20 @@ INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
                                                        {"automatic accuracy = yes ;"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The solver compares each pass's solution with the last pass's (what a
+// servant takes over from its master's first solve): toy-sim's steps all
+// have the same solution, so no pass may warn that they vary.
+TEST_F(ToyServants, PassesWithTheSameSolutionDoNotWarnOfNonconvergence)
+{
+    const fs::path dir = fs::path(tempDir()) / "serial";
+    writeRun(dir, "2 4 6", {});
+    const auto run = runToysim(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = contents(dir / "toysim.log");
+    EXPECT_NE(log.find("Beginning pass number 6 of 6-pass calculation"), std::string::npos);
+    EXPECT_EQ(log.find("Variation in endogenous values"), std::string::npos) << log;
+}
+
 // The road of a servant for calculation 3, in this process, on the
 // directory its master filled (kept by debug switch 124): the preliminary
 // pass on the master's sets, calculations 1 and 2 skipped at their first
