@@ -100,6 +100,7 @@
 #include "driver/cpruns.hpp"
 #include "driver/extrastatements.hpp"
 #include "driver/reuseruns.hpp"
+#include "driver/servantpasses.hpp"
 #include "driver/sizing.hpp"
 #include "harray/install.hpp"
 #include "harray/headersearch.hpp"
@@ -187,14 +188,6 @@ void internalFound(std::string_view message, Failure& failure, ErrMsg& err)
 {
     services::zvto(fmt, err);
     return !calleeFailed(err, failure);
-}
-
-// A regime of the loops the current programs do not run: reaching it is an
-// internal inconsistency rather than a silently wrong path.
-Stage notAvailable(std::string_view what, Failure& failure, ErrMsg& err)
-{
-    internalFound("E-Run stage not available: " + std::string(what), failure, err);
-    return Stage::errorExit;
 }
 
 // A storage procedure of the program, when it has one.
@@ -497,6 +490,7 @@ void startUp(MainRun& run, Failure& failure, ErrMsg& err)
     std::string tableName(512, ' ');
     auxfiles::pqoaxf("pq", statementName, tableName, err);
     if (calleeFailed(err, failure)) return;
+    run.servants.auxStem = services::trimmed(statementName);   // copied into servant directories
     auxfiles::pqipnv("pq", identity, blocks::pqun1()(blocks::un1::kAuxTable), run.identity, err);
     if (calleeFailed(err, failure)) return;
     // 16-17.
@@ -1213,6 +1207,7 @@ void afterPreliminaryPass(MainRun& run, Failure& failure, ErrMsg& err)
 {
     const ProgramDescriptor& p = *run.program;
     const bool share = blocks::pqmemwf().csshm != 0;
+    if (!servantSets(failure, err)) return;
     // Post-simulation pass 2 only places the coefficients its statements
     // added; everything else keeps its size from the preliminary pass.
     const bool postsimStatements = blocks::pqpostsim1().postsimStatements != 0;
@@ -1352,6 +1347,8 @@ Stage subintervalBody(MainRun& run, Failure& failure, ErrMsg& err)
     auto& pf = blocks::pqpf1();
     run.subintervalRuns += 1;
     if (simulatingKind(run)) {
+        // 2: a servant's subinterval.
+        if (auto to = servantSubintervalEntry(run, failure, err)) return *to;
         // 3: under automatic accuracy the subinterval that reaches the end
         // (within rounding) is the last one.
         if (blocks::pqrcw1().automaticAccuracy != 0) {
@@ -1631,6 +1628,9 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     blocks::pqsin1().singular = 0;
     blocks::pqprei().inPreliminaryPass = preliminary ? 1 : 0;
     args.passCount += 1;
+    // The skips of a servant and a master's checks of its servants.
+    if (simulatingKind(run))
+        if (auto to = servantPassEntry(run, failure, err)) return *to;
     // 3.
     if (preliminary) {
         if (pf(17) == 0) {
@@ -1666,6 +1666,9 @@ Stage passSetUp(MainRun& run, Failure& failure, ErrMsg& err)
         tables::allSmvlst(std::max(1, run.head.numcs), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    // A servant's preliminary pass and first pass take their own paths.
+    if (simulatingKind(run))
+        if (auto to = servantPassPaths(run, failure, err)) return *to;
     // The Newton treatment of this pass, asked at every pass set-up (never
     // at the re-entry of a correction step): the action letter, the
     // corrections that follow and the passes they add.
@@ -2505,7 +2508,8 @@ void passShocks(MainRun& run, ErrMsg& err)
     const auto& st = blocks::pqstmnz();
     const std::array<std::int32_t, 3> startWith{st(1), st(2), st(3)};
     const std::array<std::int32_t, 3> sizes =
-        firstNonzeroSizes(services::pqdebg()(71) != 0, blocks::pqmemwf().nzshm != 0, startWith, nullptr);
+        firstNonzeroSizes(services::pqdebg()(71) != 0, blocks::pqmemwf().nzshm != 0, startWith,
+                          run.servants.tookOver ? &run.servants.masterNonzeros : nullptr);
     linear::allmnz2("p", sizes[0], sizes[1], sizes[2], err);
     tables::PqtmemInput tm;
     tm.subintervals = blocks::pqpf1()(2);
@@ -2739,10 +2743,16 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
         in.likeServ2 = run.options.likeserv2;
         in.shlst = leading(tables::hsinc5().shlst, run.tshlst);
         in.tshock = run.tshock;
-        in.prevsum = run.solutionSum;
+        // The solver's memory of the last pass (the size of its solution,
+        // the nonzeros of the first LU decomposition) goes on from pass to
+        // pass, so its nonconvergence warning compares consecutive passes;
+        // a servant's starts from its master's first solve.
+        in.prevsum = run.servants.cumcolSum;
+        in.lhsnzpiv1 = run.servants.lhsNonzeros1;
         linear::pqeqb(in, err);
         run.newtonSteps = in.newtcount;
-        run.solutionSum = in.prevsum;
+        run.servants.cumcolSum = in.prevsum;
+        run.servants.lhsNonzeros1 = in.lhsnzpiv1;
         // 17.
         if (err.isError()) return solveFailed(run, failure, err);
         // 16.
@@ -2925,9 +2935,11 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     const auto& ms = blocks::mslave();
     // A complementarity step redone more gradually comes back at step 5.
     const bool redone = std::exchange(run.cp.redoStep, false);
-    // 1-3: handing calculations to servants and a servant's takeover.
-    if (!redone && (ms.ismaster != 0 || ms.isslave != 0)) return notAvailable(stageName(Stage::servantStart), failure, err);
-    if (!redone && pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
+    // 1, 3: handing calculations to servants (a servant's takeover is the
+    // servant start stage).
+    if (!redone)
+        if (auto to = servantBacksolveStart(run, failure, err)) return *to;
+    if (!redone && ms.isslave == 0 && pf(6) == 1 && run.pass.passCount == 1 && !final && blocks::cplog1().keepIntermediate == 0 &&
         run.firstSolveReport) {
         if (!elapsedSince("Elapsed time to do up to first solve (this subinterval) is", run.passStart, failure, err) ||
             !takeStamp(run.passStart, failure, err))
@@ -3001,11 +3013,13 @@ Stage updates(MainRun& run, Failure& failure, ErrMsg& err)
                         whole(m5.flrls), err);
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    // 3-4: the servants' stop files.
+    if (auto to = servantUpdateChecks(run, failure, err)) return *to;
     // 5.
     services::zvto2(R"(\n (Beginning the update after pass %i of this)", " %i-pass calculation.)", " ", " ", pf(3),
                     pf(5), err);
     if (!err.isError() && pf(2) > 1) services::zvto1(" (Subinterval %i.)", " ", pf(1), err);
-    if (calleeFailed(err, failure)) return Stage::errorExit;
+    if (calleeFailed(err, failure) || !servantUpdatePause(failure, err)) return Stage::errorExit;
     // 6.
     services::zvsefo(m1.echo1 ? 1 : 0);
     services::zvseha(m1.echo1 ? "on" : "off", err);
@@ -3132,6 +3146,8 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         if (!say("Calling SSDAVC in PQHSUD2", failure, err) || !hook(run.program->storage.releaseVariables, failure, err))
             return Stage::errorExit;
     }
+    // 4.
+    if (!masterStopsForRedo(run, failure, err)) return Stage::errorExit;
     // 5.
     command::pqcdf('u', run.dataFiles.terminalRead, run.dataFiles.perStep, 1, err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
@@ -3145,7 +3161,9 @@ Stage endOfStep(MainRun& run, Failure& failure, ErrMsg& err)
         const std::string lead = " Elapsed time for step " + std::to_string(run.pass.passCount) + " is:";
         if (!elapsedSince(lead, run.passStart, failure, err)) return Stage::errorExit;
     }
-    // 7: the subinterval is redone after the end of the subinterval.
+    // 7: the subinterval is redone after the end of the subinterval; a
+    // servant leaves that to its master.
+    if (auto to = servantRangeFailure(run, failure, err)) return *to;
     if (!run.rangeTestsPassed) {
         cpRangeFailure();
         return Stage::subintervalTail;
@@ -3253,6 +3271,11 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& pf = blocks::pqpf1();
     const bool simulating = simulatingKind(run);
+    // A calculation skipped (a servant's) has no end here.
+    if (calculationSkipped(run)) {
+        pf(6) += 1;
+        return Stage::multiStepHead;
+    }
     // The take-results pass of a single calculation has no solution of its
     // own to check.
     const bool check = simulating && tables::hsinc1().pgdsim && !finalPass() && blocks::pqpostsim1().word1 == 0;
@@ -3281,6 +3304,7 @@ Stage multiStepTail(MainRun& run, Failure& failure, ErrMsg& err)
         }
         if (calleeFailed(err, failure)) return Stage::errorExit;
     }
+    if (auto to = servantCalculationEnd(run, failure, err)) return *to;
     pf(6) += 1;
     return Stage::multiStepHead;
 }
@@ -3587,6 +3611,7 @@ constexpr std::array<StageFn, kStageCount> kStages = [] {
     a[static_cast<int>(Stage::memorySizing)] = &memorySizing;
     a[static_cast<int>(Stage::equations)] = &equations;
     a[static_cast<int>(Stage::afterEquations)] = &afterEquations;
+    a[static_cast<int>(Stage::servantStart)] = &servantStart;
     a[static_cast<int>(Stage::backsolves)] = &backsolves;
     a[static_cast<int>(Stage::updates)] = &updates;
     a[static_cast<int>(Stage::endOfStep)] = &endOfStep;
@@ -3607,6 +3632,17 @@ void record(MainRun& run, const Transition& t)
 bool isEnd(Stage s) { return s == Stage::normalEnd || s == Stage::errorExit; }
 
 }  // namespace
+
+// The shocks of a servant's first pass, laid out as the first pass of an
+// ordinary run lays them out (its right-hand sides formed).
+void passShocksOfServant(MainRun& run, ErrMsg& err)
+{
+    auto& m1 = tables::hsinc1();
+    const auto formed = m1.fmrhsc;
+    m1.fmrhsc = 1;
+    passShocks(run, err);
+    m1.fmrhsc = formed;
+}
 
 WrittenFile recordWrittenFile(std::string_view name)
 {

@@ -204,13 +204,8 @@ struct MainRun {
     multistep::CodeCounts mainCodes{};     // the cumulative column's counts of the extrapolation
     multistep::FigureCounts mainFigures{};
     multistep::FigureCounts dataFigures{};   // the updated data's counts by figures of agreement
-    // The solve and its reports across passes (h39z):
-    // the sum of the absolute values of the last solution's endogenous
-    // changes (a servant starts from its master's first pass), which the
-    // solver compares with the next to warn of nonconvergence; the stamp
-    // after the first solve of a calculation, from which the rest of the
-    // calculation is timed.
-    float solutionSum = 0.0f;
+    // The stamp after the first solve of a calculation, from which the
+    // rest of the calculation is timed.
     Stamp afterFirstSolve;
     EquationArguments equationArguments;   // what the equation drivers of the pass receive
     UpdateArguments updateArguments;       // and the update drivers
@@ -229,6 +224,16 @@ struct MainRun {
         bool filesSaved = false;           // the subtotal work files' open flags were kept
         std::array<std::int32_t, 2> subtotalFiles{};   // PNS and ENS open at the first start
     } cp;
+
+    // Master and servant passes (driver/servantpasses.*).
+    struct {
+        bool calculationSkipped = false;   // the multi-step tail is a skip, not the end of a calculation
+        bool tookOver = false;             // a servant has its master's first-step results
+        float cumcolSum = 0.0f;            // the last pass's sum of |CUMCOL(i,1)| (the solver's PREVSUM)
+        std::int32_t lhsNonzeros1 = 0;     // the first LU decomposition's nonzeros (LHSNZPIV1)
+        std::array<std::int32_t, 3> masterNonzeros{};   // and its MMNZ, MMNZ1, MMNZ2
+        std::string auxStem;               // the Auxiliary files' name without suffix
+    } servants;
 };
 
 // The whole run; never returns (the run ends through zvstop).

@@ -133,7 +133,11 @@ void pqresl(int unit, float& pivotThreshold, ServantClosure& closure, ErrMsg& er
     closure::readShockList(unit, closure::kShockedListHeader, variables, ncp, whole(h1.shcomp), closure.shocked,
                            whole(h.shlst), kTrace, err);
     if (err.isError()) return;
-    closure.shocks = closure.shocked;
+    // The shocks are one per shocked component; the list may hold them in
+    // fewer entries (ranges).
+    closure.shocks = 0;
+    for (std::int32_t v = 0; v < variables && v < static_cast<std::int32_t>(h1.shcomp.size()); ++v)
+        closure.shocks += h1.shcomp.data()[v];
     closure::readShockValues(unit, closure::shocksInUseHeader(), whole(h.shock), closure.shocks, kTrace, err);
     if (err.isError()) return;
     auto& lengths = blocks::closureListLengths();

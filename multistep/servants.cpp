@@ -247,7 +247,7 @@ int openDirectory(const std::string& path)
 
 void reportUnusableDirectory(const std::string& dir, const std::string& why)
 {
-    say("\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
+    say("\\n \\%\\% Cannot use \"%t\" as a servant directory,", dir, 0);
     say("    since %t.", why, 0);
     say("    Remove or rename it, or choose another Solution file name.", "", 0);
 }
@@ -573,14 +573,14 @@ void pqstsl(int k, bool aa, bool tr, ErrMsg& err)
     if (kTrace.failed(err)) return;
     if (pqdebg()(205) != 0) {
         say(" [Before starting servant to do multi-step calculation %i ,", "", k);
-        say("\n   master started waiting %t.]", stamp(), 0);
+        say("\\n   master started waiting %t.]", stamp(), 0);
     }
     zvsleep(2000);
     if (pqdebg()(202) != 0) {
         std::string line;
         for (const std::string& w : argv) line += (line.empty() ? "" : " ") + w;
         ErrMsg shown;
-        zvto2(" Command for starting servant doing multi-step %t %i is:", "\n  %t", "calculation", line, k, 0,
+        zvto2(" Command for starting servant doing multi-step %t %i is:", "\\n  %t", "calculation", line, k, 0,
               shown);
     }
     auto& ms = mslave();
@@ -605,16 +605,16 @@ void pqstsl(int k, bool aa, bool tr, ErrMsg& err)
             if (pqdebg()(205) != 0) {
                 ErrMsg shown;
                 zvto2(" [After starting servant to do multi-step calculation %i ,",
-                      "\n   master stopped waiting %t. (NumReTries=%i.)]", "", stamp(), k, tries, shown);
+                      "\\n   master stopped waiting %t. (NumReTries=%i.)]", "", stamp(), k, tries, shown);
             }
             return;
         }
         // A servant that has ended without its Running file never will.
         if (reap(k, 0)) break;
     }
-    say("\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
+    say("\\n \\%\\% Sorry. It seems that the %t %i", "servant to do multi-step calculation", k);
     if (slot(k).reaped) say("    (It ended with %t.)", endText(k), 0);
-    say("\n    did not start running.\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+    say("\\n    did not start running.\\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
     stopAndReap(k);
     kTrace.fail("E-Servant did not start running", err);
 }
@@ -639,10 +639,10 @@ void pqaslf(int k, ErrMsg& err)
     if (kTrace.failed(err)) return;
     if (letter == "n" || logUnit == 0) return;
     say("Appending servant log from KMSTSL=%i to master log file", "", k);
-    say("\n &&& SERVANT LOG && Begin servant log file for %t %i.\n", "multi-step calculation number", k);
+    say("\\n &&& SERVANT LOG && Begin servant log file for %t %i.\\n", "multi-step calculation number", k);
     zvaptf(logUnit, trimmed(names(k).logfile), err);
     if (kTrace.failed(err)) return;
-    say("\n &&& SERVANT LOG && End of servant log file for %t %i.\n", "multi-step calculation number", k);
+    say("\\n &&& SERVANT LOG && End of servant log file for %t %i.\\n", "multi-step calculation number", k);
 }
 
 void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, bool& accept1, bool& accept2,
@@ -660,11 +660,11 @@ void pqmsse(std::int32_t /*calculations*/, bool autoAccuracy, MasterStop& stop, 
             return kTrace.internal("E-Unable to open Master Stop file", err);
         line = padded(line, 70);
         if (trimmedView(line) == "outrange") {
-            say("\n \\%\\% Servant running KMSTSL=%i has encountered \n%t", "     Coefficient out of range, so must stop.",
+            say("\\n \\%\\% Servant running KMSTSL=%i has encountered \\n%t", "     Coefficient out of range, so must stop.",
                 k);
             if (!fatal) assign(stop.reason, "outrange");
         } else if (line.front() == 'E') {
-            say("\n \\%\\% Servant running KMSTSL=%i has had fatal error\n%t\n", "    so must stop.", k);
+            say("\\n \\%\\% Servant running KMSTSL=%i has had fatal error\\n%t\\n", "    so must stop.", k);
             fatal = true;
             assign(stop.reason, "fatal");
         } else {
@@ -739,17 +739,17 @@ void pqmwsf(std::int32_t n, bool autoAccuracy, bool reportTime, MasterStop& stop
                 pollStops(autoAccuracy, stop, accept1, accept2, err);
                 if (kTrace.failed(err)) return;
                 if (doing(k) == 0 || finished) break;
-                say("\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
+                say("\\n \\%\\% Sorry, it seems that the servant running %t %i", "multi-step calculation", k);
                 say("    ended with %t", endText(k), 0);
-                say("    has terminated abnormally.\n    %t", "Perhaps the servant met a run-time error: see its log.",
+                say("    has terminated abnormally.\\n    %t", "Perhaps the servant met a run-time error: see its log.",
                     0);
                 return kTrace.internal("E-Servant job has terminated abnormally", err);
             }
             bool running = false;
             isslavejobrunning(k, running, err);
             if (!running && ++withoutRunning >= 11) {
-                say("\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
-                say("    actually run.\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
+                say("\\n \\%\\% Sorry, it seems that the servant to run KMSTSL=%i %t", "did not", k);
+                say("    actually run.\\n    %t", "Perhaps the servant met a run-time error: see its log.", 0);
                 return kTrace.internal("E-Servant job did not actually run", err);
             }
             zvsleep(1000);

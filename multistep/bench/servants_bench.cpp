@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include "blocks/mslave.hpp"
 #include "multistep/servants.hpp"
+#include "multistep/tests/support/benchcores.hpp"
 #include "multistep/tests/support/servant_load.hpp"
 #include "services/core/context.hpp"
 #include "services/core/platform.hpp"
@@ -43,32 +43,6 @@ using services::ErrMsg;
 constexpr std::int64_t kWork = 1200;
 
 double inProcessSeconds = 0.0;
-
-// Master and servants share three cores (the servants inherit it).
-void useThreeCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return;
-    cpu_set_t three;
-    CPU_ZERO(&three);
-    int taken = 0;
-    for (int c = 0; c < CPU_SETSIZE && taken < 3; ++c) {
-        if (CPU_ISSET(c, &set)) {
-            CPU_SET(c, &three);
-            ++taken;
-        }
-    }
-    (void)sched_setaffinity(0, sizeof(three), &three);
-}
-
-int cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return services::getnumlogicalproc();
-    return CPU_COUNT(&set);
-}
 
 void freshMasterRun(const std::vector<int>& slots)
 {
@@ -116,7 +90,7 @@ void BM_ThreeCalculationsInOneProcess(benchmark::State& state)
         for (int k = 1; k <= 3; ++k) benchmark::DoNotOptimize(testing::servantLoad(kWork));
         inProcessSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["cores"] = cores();
+    state.counters["cores"] = testing::coresAvailable();
 }
 
 void BM_ThreeCalculationsWithTwoServants(benchmark::State& state)
@@ -143,7 +117,7 @@ void BM_ThreeCalculationsWithTwoServants(benchmark::State& state)
         masterEndServants();
         if (err.isError()) state.SkipWithError(err.trimmed().c_str());
     }
-    state.counters["cores"] = cores();
+    state.counters["cores"] = testing::coresAvailable();
     if (inProcessSeconds > 0.0 && seconds > 0.0) state.counters["speedup"] = inProcessSeconds / seconds;
 }
 
@@ -200,7 +174,7 @@ BENCHMARK(BM_FixedCostOfAStart)
 
 int main(int argc, char** argv)
 {
-    multistep::useThreeCores();
+    multistep::testing::useThreeCores();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -186,6 +186,45 @@ TEST_F(MasterFill, TheServantFindsWhatTheMasterLeft)
     EXPECT_EQ(job.msts, (std::vector<float>{11.0f, 12.0f, 13.0f}));
 }
 
+// A variable whose components are all shocked takes no entries in the
+// stored list: the servant counts its shocks by component, not by entry.
+TEST_F(MasterFill, TheServantCountsTheShocksOfAWholeVariable)
+{
+    ErrMsg err;
+    services::clseq(files.swk.unit, "delete", err);
+    ASSERT_OK(err);
+    files.swk.unit = openOn("sim.swk", "new", "unformatted");
+    const std::vector<float> three{0.5f, -1.0f, 2.0f};
+    const std::vector<std::int32_t> whole{3, 0}, none{};
+    const std::vector<std::int32_t> rest{0, 2};
+    closure::ShockFileContent c;
+    c.variables = 2;
+    c.shock = three;
+    c.total = 3;
+    c.exogenous = {whole, 0, none};
+    c.endogenous = {rest, 0, none};
+    c.shocked = {whole, 0, none};
+    closure::writeShockFile(files.swk.unit, c, err);
+    ASSERT_OK(err);
+    pqwfsl(files, err);
+    ASSERT_OK(err) << terminalText();
+
+    becomeServant(2, "sim-ms2", err);
+    ASSERT_OK(err);
+    auto& h = tables::hsinc5();
+    auto& h1 = tables::hsinc1();
+    ASSERT_TRUE(h1.excmp.allocate({2}) && h1.endcmp.allocate({2}) && h1.shcomp.allocate({2}));
+    ASSERT_TRUE(h.exlst.allocate({5}) && h.endlst.allocate({5}) && h.shlst.allocate({5}) && h.shock.allocate({4}));
+    const int swk = openOn("sim-ms2/servant-output.swk", "old", "unformatted");
+    float u = 0.0f;
+    ServantClosure closure;
+    pqresl(swk, u, closure, err);
+    ASSERT_OK(err) << terminalText();
+    EXPECT_EQ(closure.shocked, 0);
+    EXPECT_EQ(closure.shocks, 3);
+    EXPECT_EQ(h.shock(3), 2.0f);
+}
+
 TEST_F(MasterFill, WithoutAnOpenSlcFileNothingIsWritten)
 {
     files.slc.inUse = false;

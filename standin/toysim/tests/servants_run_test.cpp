@@ -1,0 +1,338 @@
+// toysim as a master with real servants (copies of itself), started as a
+// process on a copy of the shipped example (Euler 2-4-6 extrapolated, one
+// subtotal, levels results): one and two servants give the files of the
+// serial run that follows the same servant's path ("-likeserv1",
+// "-likeserv2") value for value; a servant killed with SIGKILL stops its
+// master with the message of a servant that ended abnormally, the other
+// servant stopped and reaped, and nothing left behind; a servant started
+// on a directory it may not use stops at once and makes no file but the
+// log of a failed start.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/mainprogram.hpp"
+#include "driver/runloop.hpp"
+#include "harray/tests/support/ha_contents.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/fsys.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/toysim/toysim.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The example's Command file with its steps replaced and lines added.
+void writeRun(const fs::path& dir, const std::string& steps, const std::vector<std::string>& more)
+{
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZV_TOYSIM_EXAMPLE))
+        fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    std::istringstream in(contents(dir / "toysim.cmf"));
+    std::string out, line;
+    while (std::getline(in, line)) out += (line.rfind("steps =", 0) == 0 ? "steps = " + steps + " ;" : line) + "\n";
+    for (const std::string& m : more) out += m + "\n";
+    std::ofstream(dir / "toysim.cmf") << out;
+}
+
+services::testing::ProcessResult runToysim(const fs::path& dir, std::vector<std::string> words = {})
+{
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-cmf", "toysim.cmf"};
+    for (std::string& w : words) start.args.push_back(std::move(w));
+    start.directory = dir.string();
+    return services::testing::runProcess(start);
+}
+
+// Texts with the times they tell blanked out.
+std::vector<std::string> timeless(std::vector<std::string> lines)
+{
+    static const std::regex stamp(R"([0-9][0-9]:[0-9][0-9]:[0-9][0-9] on [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9]{4})");
+    for (std::string& l : lines) l = std::regex_replace(l, stamp, "<time>");
+    return lines;
+}
+
+// Every header of two Header Array files, in the same order, with the same
+// values bit for bit; character arrays the same string for string but for
+// the times they tell.
+void expectSameContents(const fs::path& serial, const fs::path& master)
+{
+    SCOPED_TRACE(master.filename().string());
+    const auto a = harray::testing::readHeaderArrayContents(serial.string());
+    const auto b = harray::testing::readHeaderArrayContents(master.string());
+    ASSERT_TRUE(a.readable && b.readable);
+    ASSERT_EQ(a.headers, b.headers);
+    for (const std::string& h : a.headers) {
+        SCOPED_TRACE(h);
+        const auto x = harray::testing::readLabelledRealArray(serial.string(), h);
+        const auto y = harray::testing::readLabelledRealArray(master.string(), h);
+        ASSERT_EQ(x.readable, y.readable);
+        if (x.readable) {
+            EXPECT_EQ(x.dims, y.dims);
+            EXPECT_EQ(x.elements, y.elements);
+            ASSERT_EQ(x.values.size(), y.values.size());
+            EXPECT_EQ(std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(float)), 0);
+            continue;
+        }
+        EXPECT_EQ(timeless(harray::testing::readStrings(serial.string(), h)),
+                  timeless(harray::testing::readStrings(master.string(), h)));
+    }
+}
+
+// The lines of a text file that do not tell when it was made.
+std::vector<std::string> timelessLines(const fs::path& path)
+{
+    std::istringstream in(contents(path));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (l.find(" created at ") == std::string::npos && l.find("!  at ") == std::string::npos) lines.push_back(l);
+    return lines;
+}
+
+bool servantDirectoryLeft(const fs::path& dir)
+{
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("toysim-ms", 0) == 0) return true;
+    return false;
+}
+
+class ToyServants : public services::testing::RunFixture {};
+
+struct ServantCase {
+    const char* name;
+    int servants;
+    const char* likeWord;
+    std::vector<std::string> lines;   // further Command-file lines of both runs
+};
+
+void PrintTo(const ServantCase& c, std::ostream* os) { *os << c.name; }
+
+class ToyServantRuns : public ToyServants, public ::testing::WithParamInterface<ServantCase> {};
+
+TEST_P(ToyServantRuns, GiveTheFilesOfTheSerialRunThatFollowsTheirPath)
+{
+    const ServantCase c = GetParam();
+    const fs::path serial = fs::path(tempDir()) / "serial";
+    const fs::path master = fs::path(tempDir()) / "master";
+    std::vector<std::string> masterLines = c.lines;
+    masterLines.push_back("servants = " + std::to_string(c.servants) + " ;");
+    writeRun(serial, "2 4 6", c.lines);
+    writeRun(master, "2 4 6", masterLines);
+    const auto one = runToysim(serial, {c.likeWord});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    const auto two = runToysim(master);
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+
+    const std::string log = contents(master / "toysim.log");
+    EXPECT_NE(log.find("[Servant to do multi-step calculation 3 started"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Servant to do multi-step calculation 2 started") != std::string::npos, c.servants == 2)
+        << log;
+    EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+    for (const char* file : {"toysim.sl4", "basedata-upd.har", "toysim.slc"}) expectSameContents(serial / file, master / file);
+    EXPECT_EQ(timelessLines(serial / "toysim-term.txt"), timelessLines(master / "toysim-term.txt"));
+    EXPECT_FALSE(servantDirectoryLeft(master));
+}
+
+INSTANTIATE_TEST_SUITE_P(toysim, ToyServantRuns,
+                         ::testing::Values(ServantCase{"OneServant", 1, "-likeserv1", {}},
+                                           ServantCase{"TwoServants", 2, "-likeserv2", {}},
+                                           // Servants are started again in every subinterval.
+                                           ServantCase{"TwoSubintervals", 2, "-likeserv2", {"subintervals = 2 ;"}},
+                                           ServantCase{"AutomaticAccuracy", 2, "-likeserv2",
+                                                       {"automatic accuracy = yes ;"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The solver compares each pass's solution with the last pass's (what a
+// servant takes over from its master's first solve): toy-sim's steps all
+// have the same solution, so no pass may warn that they vary.
+TEST_F(ToyServants, PassesWithTheSameSolutionDoNotWarnOfNonconvergence)
+{
+    const fs::path dir = fs::path(tempDir()) / "serial";
+    writeRun(dir, "2 4 6", {});
+    const auto run = runToysim(dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = contents(dir / "toysim.log");
+    EXPECT_NE(log.find("Beginning pass number 6 of 6-pass calculation"), std::string::npos);
+    EXPECT_EQ(log.find("Variation in endogenous values"), std::string::npos) << log;
+}
+
+// The road of a servant for calculation 3, in this process, on the
+// directory its master filled (kept by debug switch 124): the preliminary
+// pass on the master's sets, calculations 1 and 2 skipped at their first
+// pass entry, its first pass from the servant start (no reads, formulas
+// or equations), its five other passes, then the normal end from its
+// totals.  Each line: the stage, the calculation and the pass number.
+TEST_F(ToyServants, AServantForCalculation3TakesItsOwnRoad)
+{
+    const fs::path dir = tempDir();
+    writeRun(dir, "2 4 6", {"servants = 1 ;", "debug options = 124 ;"});
+    const auto master = runToysim(dir);
+    ASSERT_EQ(master.exitCode, 0) << master.output;
+    const fs::path slot = dir / "toysim-ms3";
+    for (const char* done : {"servant-finished.ms0", "servant-running.ms0", "servant-output"})
+        fs::remove(slot / done);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "toysim-ms3" && e.path().filename() != "toysim.cmf" &&
+            e.path().filename() != "basedata.har")
+            fs::remove_all(e.path());
+    enterTempDir();
+    std::vector<driver::Transition> log;
+    driver::observeTransitions(&log);
+    services::setProgramArguments({"-servant3=" + slot.string()});
+    const driver::ProgramDescriptor program = toysim::descriptor(toysim::Toy::sim);
+    const int code = expectExit([&] { driver::runProgram(program); });
+    driver::observeTransitions(nullptr);
+    ASSERT_EQ(code, 0) << terminalText();
+    std::vector<std::string> road;
+    for (const driver::Transition& t : log)
+        road.push_back(std::string(driver::stageName(t.stage)) + " " + std::to_string(t.kmstsl) + " " +
+                       std::to_string(t.passNumber));
+    std::vector<std::string> expected{
+        "subinterval head 0 0", "subinterval body 0 0", "multi-step head 1 0",
+        // The preliminary pass: straight to the sizing, on the master's sets.
+        "pass head 1 -1", "pass entry 1 -1", "pass set-up 1 0", "memory sizing 1 0", "pass tail 1 0",
+        // Calculations 1 and 2 are the master's.
+        "pass head 1 0", "pass entry 1 0", "pass set-up 1 1", "multi-step tail 1 1",
+        "multi-step head 2 1", "pass head 2 0", "pass entry 2 0", "pass set-up 2 1", "multi-step tail 2 1",
+        // Pass 1 of its own from the master's first solve.
+        "multi-step head 3 1", "pass head 3 0", "pass entry 3 0", "pass set-up 3 1", "servant start 3 1",
+        "backsolves 3 1", "updates 3 1", "end of step 3 1", "pass tail 3 1"};
+    for (int pass = 2; pass <= 6; ++pass) {
+        const std::string before = " 3 " + std::to_string(pass - 1);
+        const std::string at = " 3 " + std::to_string(pass);
+        for (const char* stage : {"pass head", "pass entry"}) expected.push_back(stage + before);
+        for (const char* stage : {"pass set-up", "reads and formulas", "extra statements", "equations",
+                                  "after equations", "backsolves", "updates", "end of step", "pass tail"})
+            expected.push_back(stage + at);
+    }
+    // Its results written, the normal end from the totals.
+    expected.insert(expected.end(), {"multi-step tail 3 6", "normal end 3 6"});
+    EXPECT_EQ(road, expected);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().normalEntry, driver::NormalEntry::fromTotals);
+    EXPECT_TRUE(fs::exists(slot / "servant-finished.ms0"));
+    EXPECT_TRUE(fs::exists(slot / "servant-output"));
+}
+
+// The children of a process, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::vector<pid_t> out;
+    std::istringstream in(contents("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+    for (pid_t c = 0; in >> c;) out.push_back(c);
+    return out;
+}
+
+// Whether a process exists (a zombie counts: nobody reaped it).
+bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+TEST_F(ToyServants, AServantKilledStopsTheMasterAndNothingIsLeft)
+{
+    // Calculations long enough that the servants still run when one is
+    // killed.
+    const fs::path dir = fs::path(tempDir()) / "run";
+    writeRun(dir, "20000 40000 60000", {"servants = 2 ;"});
+    const std::string program = ZV_TOYSIM;
+    std::vector<std::string> words{program, "-cmf", "toysim.cmf"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir / "terminal.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    pid_t master = 0;
+    const int spawned = posix_spawn(&master, program.c_str(), &actions, nullptr, argv.data(), environ);
+    fs::current_path(here);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+
+    // Both servants running: kill the one of calculation 3.
+    std::vector<pid_t> servants;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        servants = childrenOf(master);
+        if (servants.size() == 2 && fs::exists(dir / "toysim-ms3" / "servant-running.ms0") &&
+            fs::exists(dir / "toysim-ms2" / "servant-running.ms0"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(servants.size(), 2u) << contents(dir / "terminal.txt");
+    for (pid_t s : servants) {
+        const std::string cmd = contents("/proc/" + std::to_string(s) + "/cmdline");
+        if (cmd.find("-servant3=") != std::string::npos) {
+            ASSERT_EQ(::kill(s, SIGKILL), 0);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(master, &status, 0), master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    const std::string terminal = contents(dir / "terminal.txt");
+    EXPECT_NE(terminal.find("(E-Servant job has terminated abnormally)"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("has terminated abnormally"), std::string::npos);
+    // No zombie (the master reaped both) and no orphan (the other was
+    // stopped): neither process exists any more.
+    for (pid_t s : servants) EXPECT_FALSE(exists(s)) << s;
+    EXPECT_FALSE(servantDirectoryLeft(dir));
+}
+
+TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
+{
+    const fs::path dir = fs::path(tempDir()) / "shared";
+    fs::create_directories(dir);
+    // Group and other may write here: nothing of the run may go in.
+    ::chmod(dir.c_str(), 0777);
+    const fs::path cwd = fs::path(tempDir()) / "cwd";
+    fs::create_directories(cwd);
+    services::testing::ProcessStart start;
+    start.program = ZV_TOYSIM;
+    start.args = {"-servant3=" + dir.string()};
+    start.directory = cwd.string();
+    start.inputDirectory = tempDir();
+    const auto run = services::testing::runProcess(start);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("E-Cannot use servant directory"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(dir));
+    // Only the log every run keeps when it stops before it has named its
+    // own, so that the reason can be read.
+    for (const auto& e : fs::directory_iterator(cwd)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("zvxx", 0) == 0 && e.path().extension() == ".log") << name;
+        EXPECT_NE(contents(e.path()).find("E-Cannot use servant directory"), std::string::npos);
+    }
+}
+
+}  // namespace
