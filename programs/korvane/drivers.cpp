@@ -793,9 +793,9 @@ const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDr
         notBuilt("M00021"),
         notBuilt("M00022"),
         notBuilt("M00023"),
-        notBuilt("M00024"),
-        notBuilt("M00025"),
-        notBuilt("M00026"),
+        built<&m00024Table>("M00024"),
+        built<&m00025Table>("M00025"),
+        built<&m00026Table>("M00026"),
     }};
     return list;
 }

@@ -1,0 +1,797 @@
+// korvane's equation drivers m00024 to m00026, the members o_poweroftgct2b
+// to o_poweroftgct12b of the second share family, on small hand-made
+// storage and on the tables a statement pass leaves on synthdb's bases:
+// the family's table against its rule, every routine against the reference
+// evaluator bit for bit, the worked numbers of the equations, the identity
+// of tfm and tfd with af, the members' independence of their parameters,
+// the merges, the records the drivers read, and the checks that turn an
+// unsafe fixed element, row store or column number into an internal error.
+//
+// Every routine runs through the frame with its own record group on the
+// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
+// are the routine's row and component.
+#include "programs/korvane/equations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "harray/recordgroups.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/korvane/equationkit_second.hpp"
+#include "programs/korvane/storage.hpp"
+#include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
+#include "services/fileclose.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+
+namespace {
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using korvane::eqkit::second::kSecondFamily;
+using services::ErrMsg;
+
+constexpr int kSets = 61;
+constexpr int kSubsets = 76;
+constexpr int kSlots = 8;   // mapping slots per subset
+constexpr int kEquations = 150;
+// The tables number the submatrices of the equation drivers from 1.
+constexpr std::int32_t kBefore = 363;
+
+// One nonzero handed to pqanz2: value, row, column.
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int32_t column;
+};
+bool sameValue(float a, float b)
+{
+    // Which of two NaNs an operation hands on is the compiler's choice.
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool operator==(const Entry& a, const Entry& b)
+{
+    return sameValue(a.value, b.value) && a.row == b.row && a.column == b.column;
+}
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], " << e.row
+        << ", " << e.column << ")";
+}
+using Entries = std::vector<Entry>;
+
+const std::vector<const driver::EquationDriver*>& built()
+{
+    static const std::vector<const driver::EquationDriver*> all = {&korvane::m00024Table(), &korvane::m00025Table(),
+                                                                    &korvane::m00026Table()};
+    return all;
+}
+
+// The routine of position p (1 to 13) of member N.
+constexpr int routineOf(int n, int p) { return 13 * n + 947 + p; }
+
+// Every set of size 2, every subset mapping its small set onto the
+// positions 1, 2 of its big set, every coefficient allocated and zero,
+// FMRHSC and KZC 0, until a test says otherwise.  A template over the
+// fixture it stands on: the hand-made run's, or the statement passes'.
+template <class Base>
+class Bench2426 : public Base {
+protected:
+    void install()
+    {
+        ErrMsg err;
+        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
+        ASSERT_OK(err);
+        tables::allvc(korvane::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+        reset();
+    }
+
+    void reset()
+    {
+        auto& r = tables::hsinc5();
+        for (int s = 1; s <= kSets; ++s) size(s, 2);
+        for (int s = 1; s <= kSubsets; ++s) {
+            map(s, {1, 2});
+            r.ssltsn(s) = 1;
+            r.ssbgsn(s) = 1;
+        }
+        // The drivers before them run in the records' test.
+        std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
+        all.insert(all.end(), built().begin(), built().end());
+        for (const driver::EquationDriver* d : all)
+            for (const driver::SubsetUse& u : d->subsets) {
+                r.ssltsn(u.subset) = u.small;
+                r.ssbgsn(u.subset) = u.big;
+            }
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        prepared_ = false;
+        groupsLeft_ = 0;
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+    static void map(int s, std::initializer_list<std::int32_t> positions)
+    {
+        korvane::testing::mapSubset(s, kSlots, positions);
+    }
+
+    // The tables a pass gives after the sizes are set: every coefficient
+    // allocated over them (zero), each variable's NCP and each equation's
+    // NEQ from the manifest, all bases 0, SMND "y", the row store, the
+    // nonzero arrays empty.
+    void prepare()
+    {
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
+        ASSERT_TRUE(korvane::testing::layoutFromManifest());
+        ErrMsg err;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 18, 1 << 18, 1 << 18, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+
+    // The table row of submatrix `subm` and its equation's row.
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : built()) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    // Runs routine `subm` on a statement file of its one record group and
+    // returns the nonzeros it handed over, in order.
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
+        if (row == nullptr) return {};
+        if (groupsLeft_ == 0) {
+            openStatements(kGroups);
+            groupsLeft_ = kGroups;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{korvane::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err);
+        return out;
+    }
+
+    void openStatements(int groups)
+    {
+        const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
+        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
+        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
+                                 services::FileForm::Unformatted);
+        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+    }
+
+    template <class... I>
+    static float& c(int csno, I... idx)
+    {
+        return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+    }
+    // Values in [1, 2), different in every array and element, with every
+    // bit of the fraction in use: another grouping of the same operands
+    // gives another value.
+    static void fillDistinct()
+    {
+        for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) {
+            auto& a = korvane::storage().real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+    // Small multiples of 1/4 in every array: every sum and product of a few
+    // of them is exact.
+    static void fillDyadic()
+    {
+        for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) {
+            auto& a = korvane::storage().real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k)
+                a.data()[k] = static_cast<float>(static_cast<int>((csno * 7 + k * 3) % 9) - 4) * 0.25f;
+        }
+    }
+
+    // Sizes and mappings that tell the arguments apart: sets 1, 3, 8, 10
+    // and 17 of different sizes, the mappings not the identity, the two
+    // stages of every member apart.
+    static void unequalSizes()
+    {
+        size(1, 3);
+        size(3, 3);
+        size(8, 3);
+        size(10, 4);
+        size(17, 3);
+        map(1, {3, 1});
+        map(4, {2, 3, 1});
+        map(10, {4, 1, 3});
+        map(21, {3, 1});
+        for (int n = 2; n <= 12; ++n) {
+            const int sum = 40 + 3 * n;
+            if (n % 2 == 0)
+                map(sum, {2, 3});
+            else
+                map(sum, {3, 1});
+        }
+        // The first element of subset u: 1 + (u / 3) mod 3, so that the
+        // stages 39 + 3N and 42 + 3N of a member differ; subset 40 (tH of
+        // N = 12) apart from subset 75 (its tL).
+        for (int u = 42; u <= 75; u += 3) map(u, {1 + (u / 3) % 3, 1 + (u / 3 + 1) % 3});
+        map(40, {3, 1});
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
+        const auto& r = tables::hsinc5();
+        for (int s = 1; s <= kSubsets; ++s) {
+            const std::int32_t small = r.ssz(r.ssltsn(s));
+            for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
+        }
+        return m;
+    }
+
+    std::string modelTables() { return korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables")); }
+
+    // Every routine of the three drivers against the evaluator's rows of its
+    // submatrix, bit for bit and in order (any NaN for a NaN); the number
+    // of nonzeros compared.
+    std::size_t expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev)
+    {
+        std::size_t compared = 0;
+        const auto& h1 = tables::hsinc1();
+        auto& sim = tables::hsinc5();
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = h1.kzc != 0;
+        sw.fmrhsc = h1.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        for (const driver::EquationDriver* d : built())
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                EXPECT_TRUE(ev.stated(r.number - kBefore));
+                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
+                EXPECT_EQ(ref.fault, "");
+                // The collector drops a zero value unless KZC, a merged sum
+                // included: the nonzeros are the rows' entries that pass.
+                Entries expected;
+                for (const standin::testing::RefRowEntry& e : ref.entries)
+                    if (sw.kzc || e.value != 0.0f)
+                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                EXPECT_EQ(got, expected);
+                compared += got.size();
+            }
+        return compared;
+    }
+
+    // The statement passes run on synthdb's `variant`, then the tables made
+    // afresh with the set sizes, the drivers' subsets and every coefficient
+    // as the last pass left them.  (With the statement passes' fixture.)
+    void loadBase(const char* variant)
+    {
+        this->writeBase(variant);
+        std::vector<driver::testing::ProbedPass> passes;
+        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut,
+                                  korvane::testing::everyCoefficient(), passes),
+                  0)
+            << this->terminalText();
+        ASSERT_FALSE(passes.empty());
+        const driver::testing::ProbedPass& pass = passes.back();
+        this->startRun();
+        install();
+        korvane::testing::takePassSizes(pass, kSets);
+        std::set<std::int32_t> used;
+        for (const driver::EquationDriver* d : built())
+            for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
+        ErrMsg err;
+        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [&used](std::int32_t subset) {
+            return korvane::testing::PassSubset{true, used.count(subset) != 0 ? tables::hsinc5().ssltsn(subset) : 0};
+        }, err);
+        ASSERT_OK(err);
+        prepare();
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
+    }
+
+    static constexpr int kGroups = 400;
+    bool prepared_ = false;
+    int groupsLeft_ = 0;
+    int unit_ = 0;
+    int files_ = 0;
+};
+
+class KorvaneEquations2426 : public Bench2426<services::testing::RunFixture> {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        install();
+    }
+};
+
+// ---- The tables -------------------------------------------------------------------
+
+// The member table is its rule with the two exceptions; the drivers hold
+// the members in order, thirteen routines each, and every routine row is
+// the submatrix table's (equation, variable, arrays as passed).
+TEST(KorvaneEquationTables2426, TheFamilyFollowsItsRuleAndTheDriversItsMembers)
+{
+    for (const auto& m : kSecondFamily) {
+        SCOPED_TRACE(m.name);
+        const int n = m.n;
+        EXPECT_EQ(m.name, n == 0 ? std::string("o_poweroftactb") : "o_poweroftgct" + std::to_string(n) + "b");
+        EXPECT_EQ(m.eqno, 138 + n);
+        EXPECT_EQ(m.stno, 808 + 5 * n);
+        EXPECT_EQ(m.first, routineOf(n, 1));
+        EXPECT_EQ(m.sumSet, n == 0 ? 12 : 34 + n);
+        EXPECT_EQ(m.sumSubset, n == 0 ? 12 : 40 + 3 * n);
+        EXPECT_EQ(m.low, n == 0 ? 0 : 39 + 3 * n);
+        EXPECT_EQ(m.high, n == 12 ? 40 : 42 + 3 * n);
+        EXPECT_EQ(m.cQo, 298 + 5 * n);
+        EXPECT_EQ(m.cPm, 299 + 5 * n);
+        EXPECT_EQ(m.cShare, 133 + n);
+        EXPECT_EQ(m.cPim, 300 + 5 * n);
+        EXPECT_EQ(m.cPinp, 301 + 5 * n);
+        EXPECT_EQ(m.cAo, 302 + 5 * n);
+        EXPECT_EQ(m.cTfmsub, 169 + 5 * n);
+        EXPECT_EQ(m.cTfdsub, 170 + 5 * n);
+        EXPECT_EQ(m.cDel, 171 + 5 * n);
+    }
+
+    std::map<std::int32_t, std::vector<std::string>> table;
+    ASSERT_TRUE(korvane::testing::submatrixTable(table));
+    const auto names = korvane::testing::simulationColumn("equations.tsv", "eqno", "name");
+    const auto igs = korvane::testing::simulationColumn("equations.tsv", "eqno", "ig");
+    struct Shape {
+        const driver::EquationDriver& (*driver)();
+        int firstMember;
+        int members;
+        int first;
+        int count;
+        int merging;
+    };
+    const Shape shapes[] = {
+        {&korvane::m00024Table, 2, 4, 974, 52, 12},
+        {&korvane::m00025Table, 6, 4, 1026, 52, 12},
+        {&korvane::m00026Table, 10, 3, 1078, 39, 9},
+    };
+    for (const Shape& s : shapes) {
+        const driver::EquationDriver& d = s.driver();
+        SCOPED_TRACE(std::string(d.tag));
+        int next = s.first;
+        int member = s.firstMember - 1;
+        int routines = 0;
+        int merging = 0;
+        int equations = 0;
+        for (const EquationRow& r : d.rows) {
+            if (r.kind == EquationRowKind::equation) {
+                ++equations;
+                ++member;
+                EXPECT_EQ(r.number, 138 + member);
+                EXPECT_EQ(std::string(r.name), names.at(r.number));
+                EXPECT_EQ(std::to_string(r.ig), igs.at(r.number));
+                continue;
+            }
+            ASSERT_EQ(r.kind, EquationRowKind::routine);
+            SCOPED_TRACE(r.tag().data());
+            EXPECT_EQ(r.number, next);
+            const int p = next - routineOf(member, 0);
+            ++next;
+            ++routines;
+            merging += r.merging ? 1 : 0;
+            EXPECT_EQ(r.merging, p == 2 || p == 9 || p == 10);
+            EXPECT_EQ(r.variable, korvane::eqkit::second::kPositions[static_cast<std::size_t>(p - 1)].variable);
+            ASSERT_TRUE(table.count(r.number));
+            const std::vector<std::string>& f = table.at(r.number);
+            EXPECT_EQ(f[0], std::string(d.tag));
+            EXPECT_EQ(f[2], std::to_string(138 + member));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            EXPECT_EQ(f[4], "routine");
+            EXPECT_EQ(f[5], std::string(r.tag().data()));
+            std::string arrays;
+            for (std::int32_t csno : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(csno);
+            EXPECT_EQ(f[6], arrays);
+        }
+        EXPECT_EQ(equations, s.members);
+        EXPECT_EQ(routines, s.count);
+        EXPECT_EQ(merging, s.merging);
+        EXPECT_EQ(next, s.first + s.count);
+    }
+}
+
+// ---- Against the equations as written ---------------------------------------------------
+
+struct RowsCase {
+    const char* what;
+    int kzc;
+    int fmrhsc;
+    bool special;
+};
+
+// On unequal sizes, under the zero rule, the "x" rule, and with zeros,
+// NaNs and infinities in the data.
+TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    const RowsCase cases[] = {
+        {"dense data", 0, 0, false},
+        {"dense data, KZC", 1, 0, false},
+        {"zeros, NaNs and infinities", 0, 0, true},
+        {"zeros, NaNs and infinities, KZC", 1, 0, true},
+        {"every third column excluded", 0, 1, false},
+    };
+    for (const RowsCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        unequalSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        prepare();
+        fillDistinct();
+        if (k.special) {
+            // The problems these values raise are warnings here.
+            services::zvbas1().arithmeticproblemfatal = false;
+            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                auto& a = korvane::storage().real(c);
+                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+        EXPECT_GT(expectEvaluatorsRows(ev), 400u);
+        services::zvbas1().arithmeticproblemfatal = true;
+        services::setManualReference({});
+    }
+}
+
+// ---- Worked numbers ---------------------------------------------------------------------
+
+// One candidate per routine (sets 2, 21 and the sum set of one element)
+// at the positions the equations' examples name.
+TEST_F(KorvaneEquations2426, TheEquationsWorkedNumbers)
+{
+    for (int s : {2, 21, 40, 39}) size(s, 1);
+    size(1, 4);
+    size(3, 4);
+    size(8, 3);
+    size(10, 5);
+    size(17, 3);
+    // o_poweroftgct6b: m1(i) = 2, m58(k) = 3, m21(e) = 2, m57(1) = 1, m60(1) = 3.
+    map(1, {2});
+    map(58, {3});
+    map(21, {2});
+    map(57, {1});
+    map(60, {3});
+    prepare();
+    // tfm and tfd: a = 2, s = 0.25, t = 4, w = 0.5, B1 = 3, B2 = 1, C1 = 5, C2 = 4.
+    c(31, 2) = 2.0f;
+    c(74, 2, 3, 2) = 0.25f;
+    c(87, 2, 3, 2) = 4.0f;
+    c(37, 3) = 0.5f;
+    c(110, 2, 3, 2, 1) = 3.0f;
+    c(110, 2, 3, 2, 3) = 1.0f;
+    c(109, 2, 3, 2, 1) = 5.0f;
+    c(109, 2, 3, 2, 3) = 4.0f;
+    // Component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22 of af, tfm and tfd.
+    EXPECT_EQ(run(routineOf(6, 6)), (Entries{{12.0f, 1, 22}}));
+    EXPECT_EQ(run(routineOf(6, 7)), (Entries{{4.0f, 1, 22}}));
+    EXPECT_EQ(run(routineOf(6, 8)), (Entries{{2.0f, 1, 22}}));
+    // pinp and ao with SSZ(8) = 5, m1(i) = 3, m58(k) = 4: component 14.
+    size(8, 5);
+    map(1, {3});
+    map(58, {4});
+    prepare();
+    c(331, 1, 1) = 1.5f;
+    c(332, 1, 1) = -2.5f;
+    EXPECT_EQ(run(routineOf(6, 4)), (Entries{{1.5f, 1, 14}}));
+    EXPECT_EQ(run(routineOf(6, 5)), (Entries{{-2.5f, 1, 14}}));
+    // pim with SSZ(3) = 3, m1(i) = 2, m21(k) = 1: component 4.
+    size(3, 3);
+    map(1, {2});
+    map(21, {1});
+    prepare();
+    c(330, 1, 1) = 0.75f;
+    EXPECT_EQ(run(routineOf(6, 3)), (Entries{{0.75f, 1, 4}}));
+    // pmx with SSZ(3) = 3, SSZ(8) = 2, SSZ(1) = 4, m1(i) = 2, m58(j) = 2,
+    // m21(k) = 1, f1 = 1, f2 = 3: components 10 and 58.
+    size(8, 2);
+    map(58, {2});
+    prepare();
+    c(109, 1, 2, 2, 1) = 6.0f;
+    c(109, 1, 2, 2, 3) = 7.0f;
+    EXPECT_EQ(run(routineOf(6, 9)), (Entries{{-6.0f, 1, 10}, {7.0f, 1, 58}}));
+    // pm with SSZ(10) = 5, m1(i) = 2, m21(k) = 1, m4(1) = 2, m10(2) = 4 and
+    // m58(e) = 2: one entry on component 4 + (2 - 1) x 5 = 9, A + 100 S V.
+    map(4, {2, 1, 3});
+    map(10, {1, 4});
+    prepare();
+    c(329, 1, 1) = 0.5f;
+    c(139, 1) = 0.25f;
+    c(43, 4, 2) = 0.125f;
+    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{0.5f + 25.0f * 0.125f, 1, 9}}));
+    // The same with A = 0 and KZC 0: the second term's value alone.
+    c(329, 1, 1) = 0.0f;
+    EXPECT_EQ(run(routineOf(6, 2)), (Entries{{25.0f * 0.125f, 1, 9}}));
+    // tfmsub of o_poweroftgct5b with SSZ(1) = 2, SSZ(3) = 3, m57(1) = 2,
+    // m1(i) = 1, m21(k) = 3: component 3 + (1 - 1) x 3 + (2 - 1) x 6 = 9.
+    size(1, 2);
+    map(57, {2});
+    map(1, {1});
+    map(21, {3});
+    prepare();
+    c(194, 1, 1) = -1.25f;
+    EXPECT_EQ(run(routineOf(5, 11)), (Entries{{-1.25f, 1, 9}}));
+}
+
+// ---- Identities -------------------------------------------------------------------------
+
+// On data whose sums and products are exact, tfm + tfd = ESUBT(s) x af
+// entry by entry in every member (the two share the t x w term and their
+// terms in ESUBD cancel); with KZC all three have an entry on each
+// candidate, in the same order.
+TEST_F(KorvaneEquations2426, TfmAndTfdAddUpToEsubtTimesAf)
+{
+    unequalSizes();
+    tables::hsinc1().kzc = 1;
+    prepare();
+    fillDyadic();
+    for (int n = 2; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        const Entries af = run(routineOf(n, 6));
+        const Entries tfm = run(routineOf(n, 7));
+        const Entries tfd = run(routineOf(n, 8));
+        ASSERT_FALSE(af.empty());
+        ASSERT_EQ(tfm.size(), af.size());
+        ASSERT_EQ(tfd.size(), af.size());
+        const auto& h5 = tables::hsinc5();
+        const std::int32_t goods = h5.ssz(3);
+        for (std::size_t k = 0; k < af.size(); ++k) {
+            EXPECT_EQ(tfm[k].column, af[k].column);
+            EXPECT_EQ(tfd[k].column, af[k].column);
+            // The column (q, s, r) of set 8's element s.
+            const std::int32_t s = (af[k].column - 1) / goods % h5.ssz(8) + 1;
+            EXPECT_EQ(tfm[k].value + tfd[k].value, c(37, s) * af[k].value) << k;
+        }
+    }
+}
+
+// A member's routines depend on nothing but its parameters: each member in
+// turn given the same sum mapping, the same two stages and the same values
+// in its own arrays hands over, position by position, the entries of the
+// first; and the positions of one computation (pinp and ao, tfmsub and
+// tfdsub, pmx and pimx) the same entries from equal arrays.
+TEST_F(KorvaneEquations2426, EqualParametersGiveEqualEntries)
+{
+    unequalSizes();
+    prepare();
+    fillDistinct();
+    const auto copy = [](int to, int from) {
+        auto& a = korvane::storage().real(to);
+        const auto& b = korvane::storage().real(from);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::int64_t k = 0; k < a.size(); ++k) a.data()[k] = b.data()[k];
+    };
+    const auto& m2 = kSecondFamily[2];
+    // Member n's stages and sum mapping as member 2's; the subsets shared
+    // with its neighbours are set again for each.
+    const auto likeTheFirst = [](const korvane::eqkit::second::Member& m) {
+        map(m.sumSubset, {2, 3});
+        map(m.low, {1, 2});
+        map(m.high, {3, 1});
+    };
+    likeTheFirst(m2);
+    std::vector<Entries> first;
+    for (int p = 1; p <= 13; ++p) {
+        first.push_back(run(routineOf(2, p)));
+        EXPECT_FALSE(first.back().empty()) << p;
+    }
+    for (int n = 3; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        const auto& m = kSecondFamily[static_cast<std::size_t>(n)];
+        for (const auto& [to, from] : std::vector<std::pair<int, int>>{
+                 {m.cQo, m2.cQo}, {m.cPm, m2.cPm}, {m.cShare, m2.cShare}, {m.cPim, m2.cPim}, {m.cPinp, m2.cPinp},
+                 {m.cAo, m2.cAo}, {m.cTfmsub, m2.cTfmsub}, {m.cTfdsub, m2.cTfdsub}, {m.cDel, m2.cDel}})
+            ASSERT_NO_FATAL_FAILURE(copy(to, from));
+        likeTheFirst(m);
+        for (int p = 1; p <= 13; ++p) EXPECT_EQ(run(routineOf(n, p)), first[static_cast<std::size_t>(p - 1)]) << p;
+    }
+    likeTheFirst(m2);
+    ASSERT_NO_FATAL_FAILURE(copy(m2.cAo, m2.cPinp));
+    ASSERT_NO_FATAL_FAILURE(copy(m2.cTfdsub, m2.cTfmsub));
+    ASSERT_NO_FATAL_FAILURE(copy(110, 109));
+    EXPECT_EQ(run(routineOf(2, 5)), run(routineOf(2, 4)));
+    EXPECT_EQ(run(routineOf(2, 12)), run(routineOf(2, 11)));
+    EXPECT_EQ(run(routineOf(2, 10)), run(routineOf(2, 9)));
+}
+
+// ---- Merges -----------------------------------------------------------------------------
+
+// Both stages the same element: every pmx and pimx entry of the second
+// term meets its first-term twin and the two cancel; the sum is handed on
+// and dropped by the assembly unless KZC, and af, tfm and tfd are zero.
+TEST_F(KorvaneEquations2426, OneStageForBothGivesCancellingStagePrices)
+{
+    unequalSizes();
+    map(57, {2});
+    map(60, {2});
+    prepare();
+    fillDistinct();
+    for (int p : {6, 7, 8, 9, 10}) EXPECT_TRUE(run(routineOf(6, p)).empty()) << p;
+    tables::hsinc1().kzc = 1;
+    for (int p : {9, 10}) {
+        const Entries e = run(routineOf(6, p));
+        // One entry per (row, k, m): the first term's, holding the sum.
+        ASSERT_EQ(e.size(), static_cast<std::size_t>(2 * 2 * 2));
+        for (const Entry& x : e) EXPECT_EQ(x.value, 0.0f);
+    }
+}
+
+// ---- The records ------------------------------------------------------------------------
+
+// Positioned after the records of the drivers before them (m00013 to
+// m00020 run, m00021 to m00023's one record group per submatrix passed),
+// the three drivers read exactly their submatrices' records, computing and
+// with the equations switch off, and end at the end of the file.
+TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
+{
+    std::string output;
+    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
+    const std::string pairMap = tempPath("pair/korvane.axs.map");
+    const auto want = korvane::testing::mappedRecords(pairMap, {"M00024", "M00025", "M00026"});
+    ASSERT_FALSE(want.empty());
+    std::map<std::int32_t, std::vector<std::string>> table;
+    ASSERT_TRUE(korvane::testing::submatrixTable(table));
+    std::int32_t between = 0;
+    for (const auto& [subm, f] : table) between += f[0] == "M00021" || f[0] == "M00022" || f[0] == "M00023" ? 1 : 0;
+    ASSERT_EQ(between, 57 + 54 + 62);
+    prepare();
+    fillDistinct();
+    ASSERT_TRUE(korvane::testing::layoutFromManifest());
+    for (const std::int32_t equations : {1, 0}) {
+        SCOPED_TRACE(equations);
+        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                    services::FileAction::Read, services::FileForm::Unformatted);
+        ASSERT_NE(unit, 0);
+        ErrMsg err;
+        driver::EquationArguments args;
+        linear::allmnz2("d", 1 << 20, 1 << 20, 1 << 20, err);
+        ASSERT_OK(err);
+        std::vector<std::int64_t> ignored;
+        korvane::testing::probeAfter(unit, {}, args, 1, korvane::testing::driversThroughM00020(), ignored, err);
+        ASSERT_OK(err) << terminalText();
+        std::string label(4, ' ');
+        harray::skarb(unit, between, "    ", label, err);
+        ASSERT_OK(err);
+        args.equations = equations;
+        linear::pqmnz().eqnz = 0;
+        std::vector<std::int64_t> read;
+        korvane::testing::probeDriverRecords(unit, built(), args, read, err);
+        ASSERT_OK(err) << terminalText();
+        EXPECT_EQ(read, want);
+        const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00026");
+        if (end >= 0)
+            EXPECT_EQ(korvane::testing::filePosition(unit), end);
+        else
+            EXPECT_TRUE(driver::testing::atEndOfFile(unit));
+        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+        ErrMsg closing;
+        services::clseq(unit, "keep", closing);
+    }
+}
+
+// ---- Unsafe elements, row stores and columns --------------------------------------------
+
+struct RefusedCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;
+    const char* names;   // a piece of the message
+};
+
+TEST_F(KorvaneEquations2426, UnsafeFixedElementsRowStoresAndColumnsAreInternalErrors)
+{
+    const RefusedCase cases[] = {
+        {"tL of an empty small set", routineOf(2, 6), [] { size(51, 0); }, "subset 45"},
+        {"tH of an empty small set", routineOf(4, 13), [] { size(54, 0); }, "subset 54"},
+        {"tH of o_poweroftgct12b from subset 40, emptied", routineOf(12, 11), [] { size(48, 0); }, "subset 40"},
+        {"tH past set 17", routineOf(7, 9), [] { map(63, {4}); }, "subset 63 outside set 17"},
+        {"tL past set 17", routineOf(9, 10), [] { map(66, {0}); }, "subset 66 outside set 17"},
+        {"pimx's row store one short of its components", routineOf(10, 10),
+         [] { tables::hsinc5b().mco = tables::hsinc1().ncp(132) - 1; }, "S01087"},
+        {"pmx's columns past 32 bits", routineOf(11, 9),
+         [] { tables::hsinc1().colbf(131) = std::numeric_limits<std::int32_t>::max() - 5; }, "beyond 32 bits"},
+    };
+    for (const RefusedCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset();
+        prepare();
+        fillDistinct();
+        k.setup();
+        ErrMsg err;
+        const Entries e = run(k.subm, err);
+        EXPECT_TRUE(err.isError());
+        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
+        EXPECT_TRUE(e.empty());
+    }
+}
+
+// ---- On synthdb's bases -------------------------------------------------------------------
+
+class KorvaneEquations2426OnBase : public Bench2426<korvane::testing::StatementPasses>,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+// The values a simulation builds its equations from: every routine as the
+// evaluator reads the equations, bit for bit.
+TEST_P(KorvaneEquations2426OnBase, EveryRoutineAsTheModelStatesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(loadBase(GetParam()));
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+    EXPECT_GT(expectEvaluatorsRows(ev), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations2426OnBase, ::testing::Values("micro", "micro-seed1"),
+                         korvane::testing::baseName);
+
+}  // namespace
