@@ -108,7 +108,7 @@ inline constexpr const Member& kMember = kSecondFamily[static_cast<std::size_t>(
 
 // The element of set 8 of the sum index k.
 template <int N>
-std::int32_t sector(std::int32_t k)
+std::int32_t sumSector(std::int32_t k)
 {
     if constexpr (N == 0)
         return mp(4, mp(12, k));
@@ -129,13 +129,13 @@ void sumEntry(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     out.rows({2}, [&](std::int32_t i) {
         const std::int32_t r = mp(1, i);
         for (std::int32_t k = 1; k <= sums; ++k) {
-            const std::int32_t s = sector<N>(k);
+            const std::int32_t s = sumSector<N>(k);
             out.put(a(k, i), col(Commodity ? mp(10, s) : s, r));
         }
     });
 }
 template <int N>
-void qo(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntry<N, true>(c, out); }
+void outputShare(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntry<N, true>(c, out); }
 template <int N>
 void sectorInput(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntry<N, false>(c, out); }
 
@@ -143,7 +143,7 @@ void sectorInput(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sumEntr
 // q = map_21(m); then f = 100 x S(i), once per row, and f x VOM(s10, r)
 // over k on pm(s10, r), s10 = map_10(s), merged.  Arrays VOM, S, A.
 template <int N>
-void pm(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
+void marketPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
     const auto vom = c.view<2>(1);
     const auto share = c.view<1>(2);
@@ -156,7 +156,7 @@ void pm(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
         for (std::int32_t m = 1; m <= goods; ++m) out.put(a(m, i), col(commodityOfGood(mp(21, m)), r));
         const float f = 100.0f * share(i);
         for (std::int32_t k = 1; k <= sums; ++k) {
-            const std::int32_t s10 = mp(10, sector<N>(k));
+            const std::int32_t s10 = mp(10, sumSector<N>(k));
             out.merge(f * vom(s10, r), col(s10, r));
         }
     });
@@ -184,7 +184,7 @@ void goodEntry(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     });
 }
 template <int N>
-void pim(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, false>(c, out); }
+void importPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, false>(c, out); }
 template <int N>
 void stagedTax(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, true>(c, out); }
 
@@ -206,7 +206,7 @@ struct Pairs {
 enum class Sourced : char { af, tfm, tfd };
 
 template <int N, Sourced K>
-void sourced(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
+void sourcedEntry(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
     std::int32_t low = 0;
     std::int32_t high = 0;
@@ -233,7 +233,7 @@ void sourced(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     out.rows({2}, [&](std::int32_t i) {
         const std::int32_t r = mp(1, i);
         for (std::int32_t k = 1; k <= sums; ++k) {
-            const std::int32_t s = sector<N>(k);
+            const std::int32_t s = sumSector<N>(k);
             for (std::int32_t m = 1; m <= goods; ++m) {
                 const std::int32_t q = mp(21, m);
                 Pairs p{};
@@ -272,11 +272,11 @@ void sourced(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
     });
 }
 template <int N>
-void af(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourced<N, Sourced::af>(c, out); }
+void agentShares(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourcedEntry<N, Sourced::af>(c, out); }
 template <int N>
-void tfm(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourced<N, Sourced::tfm>(c, out); }
+void importShares(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourcedEntry<N, Sourced::tfm>(c, out); }
 template <int N>
-void tfd(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourced<N, Sourced::tfd>(c, out); }
+void domesticShares(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { sourcedEntry<N, Sourced::tfd>(c, out); }
 
 // 9 pmx, 10 pimx: over k, then m of set 21, q = map_21(m): -X(q, s, r, tL)
 // on (q, s, r, tL), then in the same loops X(q, s, r, tH) on (q, s, r, tH),
@@ -298,7 +298,7 @@ void stagePrices(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
         const std::int32_t r = mp(1, i);
         if constexpr (N != 0) {
             for (std::int32_t k = 1; k <= sums; ++k) {
-                const std::int32_t s = sector<N>(k);
+                const std::int32_t s = sumSector<N>(k);
                 for (std::int32_t m = 1; m <= goods; ++m) {
                     const std::int32_t q = mp(21, m);
                     out.put(-x(q, s, r, low), col(q, s, r, low));
@@ -306,7 +306,7 @@ void stagePrices(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
             }
         }
         for (std::int32_t k = 1; k <= sums; ++k) {
-            const std::int32_t s = sector<N>(k);
+            const std::int32_t s = sumSector<N>(k);
             for (std::int32_t m = 1; m <= goods; ++m) {
                 const std::int32_t q = mp(21, m);
                 if constexpr (N != 0)
@@ -352,14 +352,14 @@ constexpr std::array<driver::EquationRow, 14> secondFamilyEquation()
         N == 0 ? CoefficientList{17, 18, 31, 37, 74, 87, 109, 110} : CoefficientList{31, 37, 74, 87, 109, 110};
     return {{
         driver::equation(m.name, m.stno, m.eqno),
-        plain(1, &qo<N>, {m.cQo}),
-        merging(2, &pm<N>, {43, m.cShare, m.cPm}),
-        plain(3, &pim<N>, {m.cPim}),
+        plain(1, &outputShare<N>, {m.cQo}),
+        merging(2, &marketPrice<N>, {43, m.cShare, m.cPm}),
+        plain(3, &importPrice<N>, {m.cPim}),
         plain(4, &sectorInput<N>, {m.cPinp}),
         plain(5, &sectorInput<N>, {m.cAo}),
-        plain(6, &af<N>, afArrays),
-        plain(7, &tfm<N>, tfArrays),
-        plain(8, &tfd<N>, tfArrays),
+        plain(6, &agentShares<N>, afArrays),
+        plain(7, &importShares<N>, tfArrays),
+        plain(8, &domesticShares<N>, tfArrays),
         N == 0 ? plain(9, &stagePrices<N>, {109}) : merging(9, &stagePrices<N>, {109}),
         N == 0 ? plain(10, &stagePrices<N>, {110}) : merging(10, &stagePrices<N>, {110}),
         plain(11, &stagedTax<N>, {m.cTfmsub}),
@@ -388,7 +388,7 @@ constexpr std::array<driver::SubsetUse, 3> secondFamilySubsets()
 // The rows of several members (or other parts of a table) one after the
 // other: one driver's table, or its subsets.
 template <class T, std::size_t... Ns>
-constexpr std::array<T, (Ns + ...)> joined(const std::array<T, Ns>&... parts)
+constexpr std::array<T, (Ns + ...)> joinedTables(const std::array<T, Ns>&... parts)
 {
     std::array<T, (Ns + ...)> all{};
     std::size_t at = 0;

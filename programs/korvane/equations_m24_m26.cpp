@@ -14,26 +14,26 @@ namespace korvane {
 
 namespace {
 
-using eqkit::second::joined;
+using eqkit::second::joinedTables;
 using eqkit::second::secondFamilyEquation;
 using eqkit::second::secondFamilySubsets;
 
-constexpr auto kM00024 = joined(secondFamilyEquation<2>(), secondFamilyEquation<3>(), secondFamilyEquation<4>(),
+constexpr auto kM00024 = joinedTables(secondFamilyEquation<2>(), secondFamilyEquation<3>(), secondFamilyEquation<4>(),
                                 secondFamilyEquation<5>());
-constexpr auto kM00025 = joined(secondFamilyEquation<6>(), secondFamilyEquation<7>(), secondFamilyEquation<8>(),
+constexpr auto kM00025 = joinedTables(secondFamilyEquation<6>(), secondFamilyEquation<7>(), secondFamilyEquation<8>(),
                                 secondFamilyEquation<9>());
 constexpr auto kM00026 =
-    joined(secondFamilyEquation<10>(), secondFamilyEquation<11>(), secondFamilyEquation<12>());
+    joinedTables(secondFamilyEquation<10>(), secondFamilyEquation<11>(), secondFamilyEquation<12>());
 
 // The subsets every member maps through, then each member's own.
 constexpr std::array<driver::SubsetUse, 4> kCommon{{{1, 2, 1}, {4, 3, 8}, {10, 8, 10}, {21, 21, 3}}};
 
-constexpr auto kSubsetsM00024 = joined(kCommon, secondFamilySubsets<2>(), secondFamilySubsets<3>(),
+constexpr auto kSubsetsM00024 = joinedTables(kCommon, secondFamilySubsets<2>(), secondFamilySubsets<3>(),
                                         secondFamilySubsets<4>(), secondFamilySubsets<5>());
-constexpr auto kSubsetsM00025 = joined(kCommon, secondFamilySubsets<6>(), secondFamilySubsets<7>(),
+constexpr auto kSubsetsM00025 = joinedTables(kCommon, secondFamilySubsets<6>(), secondFamilySubsets<7>(),
                                         secondFamilySubsets<8>(), secondFamilySubsets<9>());
 constexpr auto kSubsetsM00026 =
-    joined(kCommon, secondFamilySubsets<10>(), secondFamilySubsets<11>(), secondFamilySubsets<12>());
+    joinedTables(kCommon, secondFamilySubsets<10>(), secondFamilySubsets<11>(), secondFamilySubsets<12>());
 
 }  // namespace
 
