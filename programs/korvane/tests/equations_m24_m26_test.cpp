@@ -85,6 +85,19 @@ const std::vector<const driver::EquationDriver*>& built()
     return all;
 }
 
+// The family's first two members, whose routines the driver before these
+// carries out, in a table of their own: the kernels' N = 0 and N = 1.
+const driver::EquationDriver& firstMembers()
+{
+    using korvane::eqkit::second::secondFamilyEquation;
+    static constexpr auto kRows =
+        korvane::eqkit::second::joinedTables(secondFamilyEquation<0>(), secondFamilyEquation<1>());
+    static constexpr auto kSubsets = korvane::eqkit::second::joinedTables(
+        korvane::eqkit::second::secondFamilySubsets<0>(), korvane::eqkit::second::secondFamilySubsets<1>());
+    static const driver::EquationDriver d{"M00023", kRows, kSubsets};
+    return d;
+}
+
 // The routine of position p (1 to 13) of member N.
 constexpr int routineOf(int n, int p) { return 13 * n + 947 + p; }
 
@@ -118,6 +131,7 @@ protected:
         // The drivers before them run in the records' test.
         std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
         all.insert(all.end(), built().begin(), built().end());
+        all.push_back(&firstMembers());
         for (const driver::EquationDriver* d : all)
             for (const driver::SubsetUse& u : d->subsets) {
                 r.ssltsn(u.subset) = u.small;
@@ -154,7 +168,9 @@ protected:
     // The table row of submatrix `subm` and its equation's row.
     static std::pair<const EquationRow*, const EquationRow*> find(int subm)
     {
-        for (const driver::EquationDriver* d : built()) {
+        std::vector<const driver::EquationDriver*> all = built();
+        all.push_back(&firstMembers());
+        for (const driver::EquationDriver* d : all) {
             const EquationRow* eq = nullptr;
             for (const EquationRow& r : d->rows) {
                 if (r.kind == EquationRowKind::equation) eq = &r;
@@ -408,6 +424,7 @@ TEST(KorvaneEquationTables2426, TheFamilyFollowsItsRuleAndTheDriversItsMembers)
         {&korvane::m00024Table, 2, 4, 974, 52, 12},
         {&korvane::m00025Table, 6, 4, 1026, 52, 12},
         {&korvane::m00026Table, 10, 3, 1078, 39, 9},
+        {&firstMembers, 0, 2, 948, 26, 4},
     };
     for (const Shape& s : shapes) {
         const driver::EquationDriver& d = s.driver();
@@ -433,7 +450,7 @@ TEST(KorvaneEquationTables2426, TheFamilyFollowsItsRuleAndTheDriversItsMembers)
             ++next;
             ++routines;
             merging += r.merging ? 1 : 0;
-            EXPECT_EQ(r.merging, p == 2 || p == 9 || p == 10);
+            EXPECT_EQ(r.merging, p == 2 || (member != 0 && (p == 9 || p == 10)));
             EXPECT_EQ(r.variable, korvane::eqkit::second::kPositions[static_cast<std::size_t>(p - 1)].variable);
             ASSERT_TRUE(table.count(r.number));
             const std::vector<std::string>& f = table.at(r.number);
@@ -581,6 +598,68 @@ TEST_F(KorvaneEquations2426, TheEquationsWorkedNumbers)
     prepare();
     c(194, 1, 1) = -1.25f;
     EXPECT_EQ(run(routineOf(5, 11)), (Entries{{-1.25f, 1, 9}}));
+}
+
+// The first two members' departures: N = 0 sums over set 12 through
+// subsets 12 and 4, takes A1 and B1 from VIFM and VDFM and has one stage
+// price term, not merged; N = 1 compares the stages of subsets 42 and 45.
+TEST_F(KorvaneEquations2426, TheFirstMembersTwoStepSumAndStages)
+{
+    for (int s : {2, 12, 21, 35}) size(s, 1);
+    size(1, 2);
+    size(3, 2);
+    size(8, 3);
+    size(10, 5);
+    size(17, 3);
+    map(1, {2});       // r = 2
+    map(21, {1});      // q = 1
+    map(12, {2});
+    map(4, {1, 3});    // s = map4(map12(1)) = 3
+    map(43, {3});      // N = 1: s = map43(1) = 3
+    map(10, {1, 2, 4});
+    map(42, {1});      // tL of N = 1, tH of N = 0
+    map(45, {3});      // tH of N = 1
+    prepare();
+    c(17, 1, 3, 2) = 3.0f;       // VIFM
+    c(18, 1, 3, 2) = 5.0f;       // VDFM
+    c(110, 1, 3, 2, 1) = 3.0f;   // VIFMX at stage 1
+    c(109, 1, 3, 2, 1) = 5.0f;
+    c(110, 1, 3, 2, 3) = 1.0f;   // and at stage 3
+    c(109, 1, 3, 2, 3) = 4.0f;
+    c(31, 1) = 2.0f;
+    c(74, 1, 3, 2) = 0.25f;
+    c(87, 1, 3, 2) = 4.0f;
+    c(37, 3) = 0.5f;
+    c(298, 1, 1) = 1.5f;
+    c(303, 1, 1) = -1.5f;
+    // N = 0 has its stage tH at 1, where VIFMX and VDFMX equal VIFM and
+    // VDFM: nothing to compare, every value zero.
+    for (int p : {6, 7, 8}) EXPECT_TRUE(run(routineOf(0, p)).empty()) << p;
+    map(42, {3});
+    // Now tH = 3 for N = 0; component (1, 3, 2) over (set 3, set 8, set 1) is 11.
+    EXPECT_EQ(run(routineOf(0, 6)), (Entries{{12.0f, 1, 11}}));
+    EXPECT_EQ(run(routineOf(0, 7)), (Entries{{4.0f, 1, 11}}));
+    EXPECT_EQ(run(routineOf(0, 8)), (Entries{{2.0f, 1, 11}}));
+    // One stage price term, on (1, 3, 2, 3): 1 + 2 x 2 + 1 x 6 + 2 x 12 = 35.
+    EXPECT_EQ(run(routineOf(0, 9)), (Entries{{4.0f, 1, 35}}));
+    EXPECT_EQ(run(routineOf(0, 10)), (Entries{{1.0f, 1, 35}}));
+    // qo on (map10(3), 2) = (4, 2): component 9.
+    EXPECT_EQ(run(routineOf(0, 1)), (Entries{{1.5f, 1, 9}}));
+    // N = 1 with tL = 3 (subset 42) and tH = 3 (subset 45) against tL = 1.
+    EXPECT_EQ(run(routineOf(1, 1)), (Entries{{-1.5f, 1, 9}}));
+    map(42, {1});
+    EXPECT_EQ(run(routineOf(1, 6)), (Entries{{12.0f, 1, 11}}));
+    EXPECT_EQ(run(routineOf(1, 7)), (Entries{{4.0f, 1, 11}}));
+    EXPECT_EQ(run(routineOf(1, 8)), (Entries{{2.0f, 1, 11}}));
+    // Two terms: -VDFMX at tL on (1, 3, 2, 1) = 11, VDFMX at tH on 35.
+    EXPECT_EQ(run(routineOf(1, 9)), (Entries{{-5.0f, 1, 11}, {4.0f, 1, 35}}));
+    // One stage for both: the terms meet on one component and cancel.
+    map(45, {1});
+    tables::hsinc1().kzc = 1;
+    EXPECT_EQ(run(routineOf(1, 10)), (Entries{{0.0f, 1, 11}}));
+    // N = 0 keeps its one term whatever the stages.
+    map(42, {1});
+    EXPECT_EQ(run(routineOf(0, 10)), (Entries{{3.0f, 1, 11}}));
 }
 
 // ---- Identities -------------------------------------------------------------------------
