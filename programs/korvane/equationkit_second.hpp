@@ -188,6 +188,18 @@ void importPrice(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEnt
 template <int N>
 void stagedTax(driver::SubmatrixCall& c, driver::SubmatrixRows& out) { goodEntry<N, true>(c, out); }
 
+// The member's two stages of set 17, tL and tH (N = 0: tH alone, tL left
+// 0); false after the internal error of an empty subset or a stage outside
+// set 17.
+template <int N>
+bool stagesOf(driver::SubmatrixRows& out, std::int32_t& low, std::int32_t& high)
+{
+    if constexpr (N != 0) {
+        if (!fixedWithin(out, kMember<N>.low, 17, low)) return false;
+    }
+    return fixedWithin(out, kMember<N>.high, 17, high);
+}
+
 // The pairs of af, tfm and tfd at (q, s, r): A the imports (VIFMX at tL,
 // VIFM for N = 0; VIFMX at tH), B the domestic (VDFMX, VDFM likewise).
 struct Pairs {
@@ -210,10 +222,7 @@ void sourcedEntry(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if constexpr (N != 0) {
-        if (!fixedWithin(out, kMember<N>.low, 17, low)) return;
-    }
-    if (!fixedWithin(out, kMember<N>.high, 17, high)) return;
+    if (!stagesOf<N>(out, low, high)) return;
     // The views of arrays a kind does not pass (VIFM and VDFM for N >= 1,
     // the elasticities and FMSHR for af) stand over arrays it does and are
     // never read.
@@ -286,10 +295,7 @@ void stagePrices(driver::SubmatrixCall& c, driver::SubmatrixRows& out)
 {
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if constexpr (N != 0) {
-        if (!fixedWithin(out, kMember<N>.low, 17, low)) return;
-    }
-    if (!fixedWithin(out, kMember<N>.high, 17, high)) return;
+    if (!stagesOf<N>(out, low, high)) return;
     const auto x = c.view<4>(1);
     const auto col = out.components({3, 8, 1, 17});
     const std::int64_t goods = n(21);
