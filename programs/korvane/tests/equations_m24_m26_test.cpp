@@ -32,6 +32,7 @@
 #include "programs/korvane/equationkit_second.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/routinebench.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -49,34 +50,8 @@ using driver::EquationRowKind;
 using korvane::eqkit::second::kSecondFamily;
 using services::ErrMsg;
 
-constexpr int kSets = 61;
-constexpr int kSubsets = 76;
-constexpr int kSlots = 8;   // mapping slots per subset
-constexpr int kEquations = 150;
-// The tables number the submatrices of the equation drivers from 1.
-constexpr std::int32_t kBefore = 363;
-
-// One nonzero handed to pqanz2: value, row, column.
-struct Entry {
-    float value;
-    std::int32_t row;
-    std::int32_t column;
-};
-bool sameValue(float a, float b)
-{
-    // Which of two NaNs an operation hands on is the compiler's choice.
-    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
-bool operator==(const Entry& a, const Entry& b)
-{
-    return sameValue(a.value, b.value) && a.row == b.row && a.column == b.column;
-}
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], " << e.row
-        << ", " << e.column << ")";
-}
-using Entries = std::vector<Entry>;
+using Entry = korvane::testing::BenchEntry;
+using Entries = korvane::testing::BenchEntries;
 
 const std::vector<const driver::EquationDriver*>& built()
 {
@@ -101,148 +76,27 @@ const driver::EquationDriver& firstMembers()
 // The routine of position p (1 to 13) of member N.
 constexpr int routineOf(int n, int p) { return 13 * n + 947 + p; }
 
-// Every set of size 2, every subset mapping its small set onto the
-// positions 1, 2 of its big set, every coefficient allocated and zero,
-// FMRHSC and KZC 0, until a test says otherwise.  A template over the
-// fixture it stands on: the hand-made run's, or the statement passes'.
+// The bench over the three drivers and the first two members' table; the
+// drivers before them shaped too, for the records' test.
 template <class Base>
-class Bench2426 : public Base {
+class Bench2426 : public korvane::testing::RoutineBench<Base> {
 protected:
-    void install()
-    {
-        ErrMsg err;
-        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
-        ASSERT_OK(err);
-        tables::allvc(korvane::kNumVariables + 1, err);
-        tables::alleq(kEquations + 1, err);
-        ASSERT_OK(err);
-        reset();
-    }
+    using Bench = korvane::testing::RoutineBench<Base>;
 
-    void reset()
-    {
-        auto& r = tables::hsinc5();
-        for (int s = 1; s <= kSets; ++s) size(s, 2);
-        for (int s = 1; s <= kSubsets; ++s) {
-            map(s, {1, 2});
-            r.ssltsn(s) = 1;
-            r.ssbgsn(s) = 1;
-        }
-        // The drivers before them run in the records' test.
-        std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
-        all.insert(all.end(), built().begin(), built().end());
-        all.push_back(&firstMembers());
-        for (const driver::EquationDriver* d : all)
-            for (const driver::SubsetUse& u : d->subsets) {
-                r.ssltsn(u.subset) = u.small;
-                r.ssbgsn(u.subset) = u.big;
-            }
-        auto& h1 = tables::hsinc1();
-        h1.echo1 = false;
-        h1.kzc = 0;
-        h1.fmrhsc = 0;
-        prepared_ = false;
-        groupsLeft_ = 0;
-    }
-
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    static void map(int s, std::initializer_list<std::int32_t> positions)
-    {
-        korvane::testing::mapSubset(s, kSlots, positions);
-    }
-
-    // The tables a pass gives after the sizes are set: every coefficient
-    // allocated over them (zero), each variable's NCP and each equation's
-    // NEQ from the manifest, all bases 0, SMND "y", the row store, the
-    // nonzero arrays empty.
-    void prepare()
-    {
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
-        ASSERT_TRUE(korvane::testing::layoutFromManifest());
-        ErrMsg err;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 18, 1 << 18, 1 << 18, err);
-        ASSERT_OK(err);
-        prepared_ = true;
-    }
-
-    // The table row of submatrix `subm` and its equation's row.
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    std::vector<const driver::EquationDriver*> benchDrivers() const override
     {
         std::vector<const driver::EquationDriver*> all = built();
         all.push_back(&firstMembers());
-        for (const driver::EquationDriver* d : all) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
+        return all;
+    }
+    std::vector<const driver::EquationDriver*> shaped() const override
+    {
+        std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
+        const auto mine = benchDrivers();
+        all.insert(all.end(), mine.begin(), mine.end());
+        return all;
     }
 
-    // Runs routine `subm` on a statement file of its one record group and
-    // returns the nonzeros it handed over, in order.
-    Entries run(int subm, ErrMsg& err)
-    {
-        if (!prepared_) prepare();
-        const auto [row, eq] = find(subm);
-        EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
-        if (row == nullptr) return {};
-        if (groupsLeft_ == 0) {
-            openStatements(kGroups);
-            groupsLeft_ = kGroups;
-        }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{korvane::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
-    }
-    Entries run(int subm)
-    {
-        ErrMsg err;
-        Entries out = run(subm, err);
-        EXPECT_OK(err);
-        return out;
-    }
-
-    void openStatements(int groups)
-    {
-        const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
-        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read,
-                                 services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-    }
-
-    template <class... I>
-    static float& c(int csno, I... idx)
-    {
-        return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
-    }
-    // Values in [1, 2), different in every array and element, with every
-    // bit of the fraction in use: another grouping of the same operands
-    // gives another value.
-    static void fillDistinct()
-    {
-        for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) {
-            auto& a = korvane::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
-    }
     // Small multiples of 1/4 in every array: every sum and product of a few
     // of them is exact.
     static void fillDyadic()
@@ -259,114 +113,28 @@ protected:
     // stages of every member apart.
     static void unequalSizes()
     {
-        size(1, 3);
-        size(3, 3);
-        size(8, 3);
-        size(10, 4);
-        size(17, 3);
-        map(1, {3, 1});
-        map(4, {2, 3, 1});
-        map(10, {4, 1, 3});
-        map(21, {3, 1});
+        Bench::size(1, 3);
+        Bench::size(3, 3);
+        Bench::size(8, 3);
+        Bench::size(10, 4);
+        Bench::size(17, 3);
+        Bench::map(1, {3, 1});
+        Bench::map(4, {2, 3, 1});
+        Bench::map(10, {4, 1, 3});
+        Bench::map(21, {3, 1});
         for (int n = 2; n <= 12; ++n) {
             const int sum = 40 + 3 * n;
             if (n % 2 == 0)
-                map(sum, {2, 3});
+                Bench::map(sum, {2, 3});
             else
-                map(sum, {3, 1});
+                Bench::map(sum, {3, 1});
         }
         // The first element of subset u: 1 + (u / 3) mod 3, so that the
         // stages 39 + 3N and 42 + 3N of a member differ; subset 40 (tH of
         // N = 12) apart from subset 75 (its tL).
-        for (int u = 42; u <= 75; u += 3) map(u, {1 + (u / 3) % 3, 1 + (u / 3 + 1) % 3});
-        map(40, {3, 1});
+        for (int u = 42; u <= 75; u += 3) Bench::map(u, {1 + (u / 3) % 3, 1 + (u / 3 + 1) % 3});
+        Bench::map(40, {3, 1});
     }
-
-    // The evaluator's plain model of the present tables and arrays.
-    static standin::testing::RefModel model()
-    {
-        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
-        const auto& r = tables::hsinc5();
-        for (int s = 1; s <= kSubsets; ++s) {
-            const std::int32_t small = r.ssz(r.ssltsn(s));
-            for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
-        }
-        return m;
-    }
-
-    std::string modelTables() { return korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables")); }
-
-    // Every routine of the three drivers against the evaluator's rows of its
-    // submatrix, bit for bit and in order (any NaN for a NaN); the number
-    // of nonzeros compared.
-    std::size_t expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev)
-    {
-        std::size_t compared = 0;
-        const auto& h1 = tables::hsinc1();
-        auto& sim = tables::hsinc5();
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = h1.kzc != 0;
-        sw.fmrhsc = h1.fmrhsc != 0;
-        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
-            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
-        };
-        const standin::testing::RefModel m = model();
-        for (const driver::EquationDriver* d : built())
-            for (const EquationRow& r : d->rows) {
-                if (r.kind != EquationRowKind::routine) continue;
-                SCOPED_TRACE(r.tag().data());
-                EXPECT_TRUE(ev.stated(r.number - kBefore));
-                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
-                EXPECT_EQ(ref.fault, "");
-                // The collector drops a zero value unless KZC, a merged sum
-                // included: the nonzeros are the rows' entries that pass.
-                Entries expected;
-                for (const standin::testing::RefRowEntry& e : ref.entries)
-                    if (sw.kzc || e.value != 0.0f)
-                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
-                ErrMsg err;
-                const Entries got = run(r.number, err);
-                EXPECT_FALSE(err.isError()) << err.text();
-                EXPECT_EQ(got, expected);
-                compared += got.size();
-            }
-        return compared;
-    }
-
-    // The statement passes run on synthdb's `variant`, then the tables made
-    // afresh with the set sizes, the drivers' subsets and every coefficient
-    // as the last pass left them.  (With the statement passes' fixture.)
-    void loadBase(const char* variant)
-    {
-        this->writeBase(variant);
-        std::vector<driver::testing::ProbedPass> passes;
-        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut,
-                                  korvane::testing::everyCoefficient(), passes),
-                  0)
-            << this->terminalText();
-        ASSERT_FALSE(passes.empty());
-        const driver::testing::ProbedPass& pass = passes.back();
-        this->startRun();
-        install();
-        korvane::testing::takePassSizes(pass, kSets);
-        std::set<std::int32_t> used;
-        for (const driver::EquationDriver* d : built())
-            for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
-        ErrMsg err;
-        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [&used](std::int32_t subset) {
-            return korvane::testing::PassSubset{true, used.count(subset) != 0 ? tables::hsinc5().ssltsn(subset) : 0};
-        }, err);
-        ASSERT_OK(err);
-        prepare();
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
-    }
-
-    static constexpr int kGroups = 400;
-    bool prepared_ = false;
-    int groupsLeft_ = 0;
-    int unit_ = 0;
-    int files_ = 0;
 };
 
 class KorvaneEquations2426 : public Bench2426<services::testing::RunFixture> {
@@ -500,7 +268,7 @@ TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
         tables::hsinc1().kzc = k.kzc;
         tables::hsinc1().fmrhsc = k.fmrhsc;
         prepare();
-        fillDistinct();
+        fillEveryDistinct();
         if (k.special) {
             // The problems these values raise are warnings here.
             services::zvbas1().arithmeticproblemfatal = false;
@@ -515,7 +283,7 @@ TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
         auto& sim = tables::hsinc5();
         for (std::int32_t col = 1; col <= sim.mmncol; ++col)
             sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        EXPECT_GT(expectEvaluatorsRows(ev), 400u);
+        EXPECT_GT(expectEvaluatorsRows(ev, built()), 400u);
         services::zvbas1().arithmeticproblemfatal = true;
         services::setManualReference({});
     }
@@ -703,7 +471,7 @@ TEST_F(KorvaneEquations2426, EqualParametersGiveEqualEntries)
 {
     unequalSizes();
     prepare();
-    fillDistinct();
+    fillEveryDistinct();
     const auto copy = [](int to, int from) {
         auto& a = korvane::storage().real(to);
         const auto& b = korvane::storage().real(from);
@@ -754,7 +522,7 @@ TEST_F(KorvaneEquations2426, OneStageForBothGivesCancellingStagePrices)
     map(57, {2});
     map(60, {2});
     prepare();
-    fillDistinct();
+    fillEveryDistinct();
     for (int p : {6, 7, 8, 9, 10}) EXPECT_TRUE(run(routineOf(6, p)).empty()) << p;
     tables::hsinc1().kzc = 1;
     for (int p : {9, 10}) {
@@ -784,7 +552,7 @@ TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
     for (const auto& [subm, f] : table) between += f[0] == "M00021" || f[0] == "M00022" || f[0] == "M00023" ? 1 : 0;
     ASSERT_EQ(between, 57 + 54 + 62);
     prepare();
-    fillDistinct();
+    fillEveryDistinct();
     ASSERT_TRUE(korvane::testing::layoutFromManifest());
     for (const std::int32_t equations : {1, 0}) {
         SCOPED_TRACE(equations);
@@ -844,7 +612,7 @@ TEST_F(KorvaneEquations2426, UnsafeFixedElementsRowStoresAndColumnsAreInternalEr
         SCOPED_TRACE(k.what);
         reset();
         prepare();
-        fillDistinct();
+        fillEveryDistinct();
         k.setup();
         ErrMsg err;
         const Entries e = run(k.subm, err);
@@ -867,7 +635,7 @@ TEST_P(KorvaneEquations2426OnBase, EveryRoutineAsTheModelStatesIt)
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
     ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
-    EXPECT_GT(expectEvaluatorsRows(ev), 1000u);
+    EXPECT_GT(expectEvaluatorsRows(ev, built()), 1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations2426OnBase, ::testing::Values("micro", "micro-seed1"),
