@@ -36,6 +36,7 @@
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
+#include "programs/korvane/tests/support/routinebench.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 #include "services/arith.hpp"
 #include "services/core/context.hpp"
@@ -57,19 +58,8 @@ constexpr int kSubsets = 76;
 constexpr int kSlots = 8;   // mapping slots per subset
 constexpr int kEquations = 121;
 
-// One nonzero handed to pqanz2: value, row, column.
-struct Entry {
-    float value;
-    std::int32_t row;
-    std::int32_t column;
-};
-bool operator==(const Entry& a, const Entry& b)
-{
-    return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) && a.row == b.row &&
-           a.column == b.column;
-}
-void PrintTo(const Entry& e, std::ostream* os) { *os << "(" << e.value << ", " << e.row << ", " << e.column << ")"; }
-using Entries = std::vector<Entry>;
+using Entry = korvane::testing::BenchEntry;
+using Entries = korvane::testing::BenchEntries;
 
 // The argument sets of the variables and equations of the two drivers.
 const std::map<int, std::vector<int>> kVariableSets = {
@@ -100,257 +90,36 @@ std::vector<const driver::EquationDriver*> throughM00020() { return korvane::tes
 // The helpers are a template over the fixture they stand on: the
 // hand-made run's, or the statement passes' for the tables a base leaves.
 template <class Base>
-class Bench1920 : public Base {
+class Bench1920 : public korvane::testing::RoutineBench<Base> {
 protected:
-    // The tables of a run of the drivers, after startRun.
-    void install()
-    {
-        ErrMsg err;
-        korvane::testing::installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
-        ASSERT_OK(err);
-        tables::allvc(korvane::kNumVariables + 1, err);
-        tables::alleq(kEquations + 1, err);
-        ASSERT_OK(err);
-        reset();
-    }
+    using Bench = korvane::testing::RoutineBench<Base>;
 
-    // The sizes, mappings and switches a case starts from.
-    void reset()
+    std::vector<const driver::EquationDriver*> benchDrivers() const override
     {
-        auto& r = tables::hsinc5();
-        for (int s = 1; s <= kSets; ++s) size(s, 2);
-        for (int s = 1; s <= kSubsets; ++s) {
-            map(s, {1, 2});
-            r.ssltsn(s) = 1;
-            r.ssbgsn(s) = 1;
-        }
-        for (const driver::EquationDriver* d : throughM00020())
-            for (const driver::SubsetUse& u : d->subsets) {
-                r.ssltsn(u.subset) = u.small;
-                r.ssbgsn(u.subset) = u.big;
-            }
-        auto& h1 = tables::hsinc1();
-        h1.echo1 = false;
-        h1.kzc = 0;
-        h1.fmrhsc = 0;
-        prepared_ = false;
-        groupsLeft_ = 0;
+        return {&korvane::m00019Table(), &korvane::m00020Table()};
     }
-
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-
-    // Subset s maps position p of its small set to positions[p - 1].
-    static void map(int s, std::initializer_list<std::int32_t> positions)
-    {
-        korvane::testing::mapSubset(s, kSlots, positions);
-    }
-
-    // The tables a pass gives after the sizes are set: every coefficient
-    // allocated over them (zero), each variable's NCP and each equation's
-    // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
-    void prepare()
-    {
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::allocateEveryCoefficient());
-        ErrMsg err;
-        auto& h1 = tables::hsinc1();
-        std::int64_t largest = 1;
-        for (int v = 1; v <= korvane::kNumVariables; ++v) {
-            h1.ncp(v) = 1;
-            h1.colbf(v) = 0;
-            h1.smnd(v) = 'y';
-        }
-        for (const auto& [v, sets] : kVariableSets) {
-            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
-            largest = std::max<std::int64_t>(largest, h1.ncp(v));
-        }
-        for (int e = 1; e <= kEquations; ++e) {
-            h1.neq(e) = 1;
-            h1.rowbf(e) = 0;
-        }
-        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
-        auto& store = tables::hsinc5b();
-        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
-        store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
-        ASSERT_TRUE(store.icn.allocate({room}, 0));
-        ASSERT_TRUE(store.adr.allocate({room}, 0));
-        ASSERT_TRUE(store.lrw.allocate({room}, 0));
-        store.mco = room;
-        auto& sim = tables::hsinc5();
-        sim.shenv.deallocate();
-        sim.mmncol = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
-        // Under FMRHSC an endogenous column keeps its number on the left.
-        sim.lhsmap.deallocate();
-        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
-        ASSERT_OK(err);
-        prepared_ = true;
-    }
-
-    static std::int64_t product(const std::vector<int>& sets)
-    {
-        std::int64_t p = 1;
-        for (int s : sets) p *= tables::hsinc5().ssz(s);
-        return p;
-    }
-
-    // The table row of submatrix `subm` and its equation's row.
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
-    {
-        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()}) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind != EquationRowKind::equation && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
-    }
-
-    // Runs routine `subm` on a statement file of its one record group and
-    // returns the nonzeros it handed over, in order.
-    Entries run(int subm, ErrMsg& err)
-    {
-        if (!prepared_) prepare();
-        const auto [row, eq] = find(subm);
-        EXPECT_TRUE(row != nullptr && row->kind == EquationRowKind::routine) << subm;
-        if (row == nullptr) return {};
-        // One statement file of many groups serves the runs of a case: each
-        // routine reads past one.
-        if (groupsLeft_ == 0) {
-            openStatements(kGroups);
-            groupsLeft_ = kGroups;
-        }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{korvane::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
-    }
-    Entries run(int subm)
-    {
-        ErrMsg err;
-        Entries out = run(subm, err);
-        EXPECT_OK(err);
-        return out;
-    }
-
-    void openStatements(int groups)
-    {
-        const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(korvane::testing::writeOneGroupStatements(path, groups));
-        unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-        blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-    }
-
-    template <class... I>
-    static float& c(int csno, I... idx)
-    {
-        return korvane::storage().real(csno)(static_cast<std::int64_t>(idx)...);
-    }
-    // Values in [1, 2), different in every array and element, with every
-    // bit of the fraction in use: products and sums of them round, so that
-    // another grouping of the same operands gives another value.
-    static void fillDistinct(std::initializer_list<int> csnos)
-    {
-        for (int csno : csnos) {
-            auto& a = korvane::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
-    }
-
-    // The model's simulation tables over those of the data program, in one
-    // folder (for the evaluator and the pair's writer).
-    std::string modelTables()
-    {
-        return korvane::testing::gatherSimulationTables(this->tempPath("korvane-tables"));
-    }
+    std::vector<const driver::EquationDriver*> shaped() const override { return throughM00020(); }
 
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
     // and 21 of three elements, the mappings not the identity.
     static void unequalSizes()
     {
-        for (int set : {1, 7, 17, 18, 21}) size(set, 3);
-        map(1, {2, 1});
-        map(4, {2, 1});
-        map(6, {1, 2, 2});
-        map(10, {2, 1});
-        map(12, {2, 1});
-        map(17, {1, 2});
-        map(18, {3, 1, 2});
-        map(21, {2, 1, 1});
-        map(25, {3, 1});
-        map(28, {2, 3});
-        map(31, {1, 3});
-        map(38, {2});
-        map(39, {3});
-        map(40, {2});
+        for (int set : {1, 7, 17, 18, 21}) Bench::size(set, 3);
+        Bench::map(1, {2, 1});
+        Bench::map(4, {2, 1});
+        Bench::map(6, {1, 2, 2});
+        Bench::map(10, {2, 1});
+        Bench::map(12, {2, 1});
+        Bench::map(17, {1, 2});
+        Bench::map(18, {3, 1, 2});
+        Bench::map(21, {2, 1, 1});
+        Bench::map(25, {3, 1});
+        Bench::map(28, {2, 3});
+        Bench::map(31, {1, 3});
+        Bench::map(38, {2});
+        Bench::map(39, {3});
+        Bench::map(40, {2});
     }
-
-    // The evaluator's plain model of the present tables and arrays.
-    static standin::testing::RefModel model()
-    {
-        standin::testing::RefModel m = korvane::testing::modelOfTables(kSets, kSubsets);
-        const auto& r = tables::hsinc5();
-        for (int s = 1; s <= kSubsets; ++s) {
-            const std::int32_t small = r.ssz(r.ssltsn(s));
-            for (std::int32_t x = 1; x <= small && r.ssmpst(s) + x - 1 <= tables::hsinc6().ssmp.size(); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(tables::hsinc6().ssmp(r.ssmpst(s) + x - 1));
-        }
-        return m;
-    }
-
-    // The statement passes run on synthdb's `variant`, then the tables made
-    // afresh with the set sizes, the drivers' subsets and every coefficient
-    // as pass 1 left them: the values a simulation builds its equations
-    // from.  (With the statement passes' fixture as the base.)
-    void loadBase(const char* variant)
-    {
-        this->writeBase(variant);
-        std::vector<driver::testing::ProbedPass> passes;
-        ASSERT_EQ(this->runPasses(driver::testing::LockstepMode::everyFormulaCarriedOut,
-                                  korvane::testing::everyCoefficient(), passes),
-                  0)
-            << this->terminalText();
-        ASSERT_FALSE(passes.empty());
-        const driver::testing::ProbedPass& pass = passes.back();
-        this->startRun();
-        install();
-        korvane::testing::takePassSizes(pass, kSets);
-        std::set<std::int32_t> used;   // the subsets the drivers map through, their small sets known
-        for (const driver::EquationDriver* d : throughM00020())
-            for (const driver::SubsetUse& u : d->subsets) used.insert(u.subset);
-        // Every subset is taken over; those the drivers use size their small sets.
-        ErrMsg err;
-        korvane::testing::takePassMappings(pass, kSubsets, kSubsets * kSlots, [&used](std::int32_t subset) {
-            return korvane::testing::PassSubset{true, used.count(subset) != 0 ? tables::hsinc5().ssltsn(subset) : 0};
-        }, err);
-        ASSERT_OK(err);
-        prepare();
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::takePassValues(pass));
-    }
-
-    static constexpr int kGroups = 400;
-    bool prepared_ = false;
-    int groupsLeft_ = 0;
-    int unit_ = 0;
-    int files_ = 0;
 };
 
 class KorvaneEquations1920 : public Bench1920<services::testing::RunFixture> {
