@@ -502,13 +502,6 @@ TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
 // evaluator expands them from the equation's statement, bit for bit and in
 // order, under the zero rule, the "x" rule and with zeros, NaNs and
 // infinities in the data.
-struct RowsCase {
-    const char* what;
-    int kzc;
-    int fmrhsc;
-    bool special;
-};
-
 TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 {
     standin::testing::RefRowsEvaluator ev;
@@ -521,76 +514,9 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
         for (const EquationRow& r : d->rows)
             stated = stated || (r.kind == EquationRowKind::routine && ev.stated(r.number - kBefore));
     if (!stated) GTEST_SKIP() << "the model's tables state no entries of m00019 and m00020 yet";
-    const RowsCase cases[] = {
-        {"dense data", 0, 0, false},
-        {"dense data, KZC", 1, 0, false},
-        {"zeros, NaNs and infinities", 0, 0, true},
-        {"zeros, NaNs and infinities, KZC", 1, 0, true},
-        {"every third column excluded", 0, 1, false},
-    };
-    for (const RowsCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        reset();
-        unequalSizes();
-        tables::hsinc1().kzc = k.kzc;
-        tables::hsinc1().fmrhsc = k.fmrhsc;
-        prepare();
-        for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
-        if (k.special) {
-            // The problems these values raise are warnings here, each
-            // with its pointer to the manual.
-            services::zvbas1().arithmeticproblemfatal = false;
-            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-                auto& a = korvane::storage().real(c);
-                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
-            }
-        }
-        auto& sim = tables::hsinc5();
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
-            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = k.kzc != 0;
-        sw.fmrhsc = k.fmrhsc != 0;
-        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
-            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
-        };
-        const standin::testing::RefModel m = model();
-        for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
-            for (const EquationRow& r : d->rows) {
-                if (r.kind != EquationRowKind::routine) continue;
-                SCOPED_TRACE(r.tag().data());
-                ASSERT_TRUE(ev.stated(r.number - kBefore));
-                const standin::testing::RefRowsOutcome ref = ev.submatrix(r.number - kBefore, m, sw);
-                ASSERT_EQ(ref.fault, "");
-                // The collector drops a zero value unless KZC, a merged sum
-                // included: the nonzeros are the rows' entries that pass.
-                Entries expected;
-                for (const standin::testing::RefRowEntry& e : ref.entries)
-                    if (sw.kzc || e.value != 0.0f)
-                        expected.push_back({e.value, e.row, static_cast<std::int32_t>(e.component)});
-                ErrMsg err;
-                const Entries got = run(r.number, err);
-                EXPECT_FALSE(err.isError()) << err.text();
-                ASSERT_EQ(got.size(), expected.size());
-                for (std::size_t j = 0; j < got.size(); ++j) {
-                    // Which of two NaNs a sum hands on (its sign, its payload)
-                    // is the processor's and the compiler's choice, not the
-                    // model's: any NaN stands for a NaN, all else bit for bit.
-                    const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
-                    ASSERT_TRUE(got[j] == expected[j] ||
-                                (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
-                        << "entry " << j + 1 << ": row " << got[j].row << " column " << got[j].column << " bits "
-                        << std::hex << std::bit_cast<std::uint32_t>(got[j].value) << "; evaluated row " << std::dec
-                        << expected[j].row << " column " << expected[j].column << " bits " << std::hex
-                        << std::bit_cast<std::uint32_t>(expected[j].value);
-                }
-            }
-        services::zvbas1().arithmeticproblemfatal = true;
-        services::setManualReference({});
-    }
+    EXPECT_GT(expectEvaluatorsRowsUnderTheRules(ev, {&korvane::m00019Table(), &korvane::m00020Table()},
+                                                [] { unequalSizes(); }),
+              0u);
 }
 
 // ---- Unsafe elements, mappings and subsets ----------------------------------------------

@@ -240,13 +240,6 @@ TEST(KorvaneEquationTables2426, TheFamilyFollowsItsRuleAndTheDriversItsMembers)
 
 // ---- Against the equations as written ---------------------------------------------------
 
-struct RowsCase {
-    const char* what;
-    int kzc;
-    int fmrhsc;
-    bool special;
-};
-
 // On unequal sizes, under the zero rule, the "x" rule, and with zeros,
 // NaNs and infinities in the data.
 TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
@@ -254,39 +247,7 @@ TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
     standin::testing::RefRowsEvaluator ev;
     std::string fault;
     ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
-    const RowsCase cases[] = {
-        {"dense data", 0, 0, false},
-        {"dense data, KZC", 1, 0, false},
-        {"zeros, NaNs and infinities", 0, 0, true},
-        {"zeros, NaNs and infinities, KZC", 1, 0, true},
-        {"every third column excluded", 0, 1, false},
-    };
-    for (const RowsCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        reset();
-        unequalSizes();
-        tables::hsinc1().kzc = k.kzc;
-        tables::hsinc1().fmrhsc = k.fmrhsc;
-        prepare();
-        fillEveryDistinct();
-        if (k.special) {
-            // The problems these values raise are warnings here.
-            services::zvbas1().arithmeticproblemfatal = false;
-            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-            const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
-            for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
-                auto& a = korvane::storage().real(c);
-                for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
-            }
-        }
-        auto& sim = tables::hsinc5();
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col)
-            sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-        EXPECT_GT(expectEvaluatorsRows(ev, built()), 400u);
-        services::zvbas1().arithmeticproblemfatal = true;
-        services::setManualReference({});
-    }
+    EXPECT_GT(expectEvaluatorsRowsUnderTheRules(ev, built(), [] { unequalSizes(); }), 400u);
 }
 
 // ---- Worked numbers ---------------------------------------------------------------------

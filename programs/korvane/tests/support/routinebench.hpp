@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,6 +32,8 @@
 #include "driver/gensubmatrix.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
+#include "services/arith.hpp"
+#include "services/core/context.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "services/core/errmsg.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
@@ -264,6 +269,59 @@ protected:
                 compared += got.size();
             }
         return compared;
+    }
+
+    // expectEvaluatorsRows on data that `sizes` shapes, in five cases:
+    // dense data with KZC off and on, zeros, NaNs and infinities in every
+    // array with KZC off and on, and every third column marked "x" under
+    // FMRHSC; the fewest nonzeros a case compared.
+    std::size_t expectEvaluatorsRowsUnderTheRules(const standin::testing::RefRowsEvaluator& ev,
+                                                  const std::vector<const driver::EquationDriver*>& drivers,
+                                                  const std::function<void()>& sizes)
+    {
+        struct Case {
+            const char* what;
+            int kzc;
+            int fmrhsc;
+            bool special;
+        };
+        const Case cases[] = {
+            {"dense data", 0, 0, false},
+            {"dense data, KZC", 1, 0, false},
+            {"zeros, NaNs and infinities", 0, 0, true},
+            {"zeros, NaNs and infinities, KZC", 1, 0, true},
+            {"every third column excluded", 0, 1, false},
+        };
+        std::size_t fewest = std::numeric_limits<std::size_t>::max();
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            reset();
+            sizes();
+            tables::hsinc1().kzc = k.kzc;
+            tables::hsinc1().fmrhsc = k.fmrhsc;
+            prepare();
+            fillEveryDistinct();
+            if (k.special) {
+                // The problems these values raise are warnings here, each
+                // with its pointer to the manual.
+                services::zvbas1().arithmeticproblemfatal = false;
+                services::setManualReference([](std::string_view, std::string_view, services::ErrMsg&) {});
+                const float kSpecial[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(),
+                                          -std::numeric_limits<float>::infinity()};
+                for (int c = 1; c <= korvane::kNumCoefficients; ++c) {
+                    auto& a = korvane::storage().real(c);
+                    for (std::int64_t e = c % 7; e < a.size(); e += 11) a.data()[e] = kSpecial[(c + e) % 5];
+                }
+            }
+            auto& sim = tables::hsinc5();
+            for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+                sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+            fewest = std::min(fewest, expectEvaluatorsRows(ev, drivers));
+            services::zvbas1().arithmeticproblemfatal = true;
+            services::setManualReference({});
+        }
+        return fewest;
     }
 
     // The statement passes run on synthdb's `variant`, then the tables made
