@@ -2,9 +2,11 @@
 // N = 0) and o_poweroftgct1b to o_poweroftgct12b (N = 1 to 12), one row
 // per element of set 2 and thirteen submatrices each, always in the order
 // qo, pm, pim, pinp, ao, af, tfm, tfd, pmx, pimx, tfmsub, tfdsub,
-// del_shrint.  A member is its row of kSecondFamily; the thirteen kernels
-// below are its routines, instantiated with N; secondFamilyEquation<N>()
-// is its equation's part of a driver's table.
+// del_shrint.  A member is its row of kSecondFamily; the kernels below,
+// one per computation of the thirteen positions (pinp and ao, pmx and
+// pimx, tfmsub and tfdsub share theirs), instantiated with N, are its
+// routines; secondFamilyEquation<N>() is its equation's part of a
+// driver's table.
 //
 // The members follow one rule, N standing for the member:
 //   equation number 138 + N, statement number 808 + 5N, routine of

@@ -14,18 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <limits>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
@@ -34,8 +29,6 @@
 #include "programs/korvane/tests/support/equations_support.hpp"
 #include "programs/korvane/tests/support/routinebench.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
-#include "services/arith.hpp"
-#include "services/core/context.hpp"
 #include "services/fileclose.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
