@@ -5,7 +5,10 @@
 // evaluator bit for bit, the worked numbers of the equations, the identity
 // of tfm and tfd with af, the members' independence of their parameters,
 // the merges, the records the drivers read, and the checks that turn an
-// unsafe fixed element, row store or column number into an internal error.
+// unsafe fixed element, row store or column number into an internal error;
+// and the departures of the family's first two members (o_poweroftactb,
+// o_poweroftgct1b, carried out by the driver before these) on a table of
+// their own.
 //
 // Every routine runs through the frame with its own record group on the
 // statement file, ROWBF and COLBF 0, so that a nonzero's row and column
