@@ -595,7 +595,8 @@ TEST_P(KorvaneEquations2426OnBase, EveryRoutineAsTheModelStatesIt)
     EXPECT_GT(expectEvaluatorsRows(ev, built()), 1000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations2426OnBase, ::testing::Values("micro", "micro-seed1"),
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations2426OnBase,
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"),
                          korvane::testing::baseName);
 
 }  // namespace
