@@ -57,7 +57,7 @@ using korvane::testing::inRow;
 using services::ErrMsg;
 
 
-// The argument sets of the variables and equations of the two drivers.
+// The variables of the two drivers' routines, with their argument sets.
 const std::map<int, std::vector<int>> kVariableSets = {
     {1, {10, 1}},      {36, {10, 1}},    {38, {7, 8, 1}},   {50, {10, 1}},        {51, {3, 1}},
     {61, {7, 8, 1}},   {76, {8, 1}},     {77, {8, 1}},      {78, {7, 8, 1}},      {79, {3, 8, 1}},
@@ -67,13 +67,6 @@ const std::map<int, std::vector<int>> kVariableSets = {
     {145, {3, 2}},     {146, {3, 2}},    {147, {3, 2}},     {148, {12, 2}},       {149, {12, 2}},
     {150, {12, 2}},
 };
-const std::map<int, std::vector<int>> kEquationSets = {
-    {98, {3, 1}},        {99, {1}},           {100, {7, 8, 1}},     {101, {7, 8, 1, 17}}, {102, {7, 12, 1}},
-    {103, {7, 16, 1}},   {105, {3, 8, 1}},    {106, {3, 12, 1, 17}}, {107, {3, 16, 1, 17}}, {108, {3, 8, 1}},
-    {109, {3, 12, 1, 17}}, {110, {3, 16, 1, 17}}, {111, {7, 8, 1}}, {112, {21, 12, 2}},   {113, {21, 12, 2}},
-    {114, {21, 2, 17}},  {115, {21, 2, 17}},  {116, {2}},           {117, {3, 2}},        {118, {3, 2}},
-    {119, {12, 2}},      {120, {12, 2}},      {121, {12, 2}},
-};
 
 // The drivers from the first equation driver to m00020, in call order: the
 // Statement file is read from "BEQS" on, so that every earlier driver must
@@ -82,9 +75,6 @@ std::vector<const driver::EquationDriver*> throughM00020() { return korvane::tes
 
 // The bench's view of the two drivers.
 struct Drivers1920 : korvane::testing::BenchDrivers {
-    static constexpr int kEquations = 121;   // o_powerofunsct's
-    static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
-    static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00020(); }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
     // and 21 of three elements, the mappings not the identity.

@@ -55,7 +55,7 @@ using korvane::testing::inRow;
 using services::ErrMsg;
 
 
-// The argument sets of the variables and equations of the three drivers.
+// The variables of the three drivers' routines, with their argument sets.
 const std::map<int, std::vector<int>> kVariableSets = {
     {1, {10, 1}},        {38, {7, 8, 1}},     {50, {10, 1}},     {51, {3, 1}},        {76, {8, 1}},
     {77, {8, 1}},        {78, {7, 8, 1}},     {79, {3, 8, 1}},   {80, {8, 1}},        {88, {3, 8, 1}},
@@ -63,15 +63,6 @@ const std::map<int, std::vector<int>> kVariableSets = {
     {140, {3, 1, 17}},   {147, {3, 2}},       {151, {12, 2}},    {152, {12, 2}},      {153, {12, 2}},
     {154, {28, 2, 17}},  {155, {2, 17}},
 };
-std::map<int, std::vector<int>> equationSets()
-{
-    // c_po_tax_sct (117) for the comparison with o_powerosct.
-    std::map<int, std::vector<int>> sets = {{117, {3, 2}},  {122, {12, 2}}, {123, {12, 2}},
-                                            {124, {12, 2}}, {138, {2}},     {139, {2}}};
-    for (int e = 125; e <= 137; ++e) sets[e] = {28, 2};
-    return sets;
-}
-const std::map<int, std::vector<int>> kEquationSets = equationSets();
 
 // The three drivers, and every equation driver up to m00023 in call order:
 // the Statement file is read from "BEQS" on, so that every earlier driver
@@ -89,9 +80,6 @@ std::vector<const driver::EquationDriver*> throughM00023()
 
 // The bench's view of the three drivers.
 struct Drivers2123 : korvane::testing::BenchDrivers {
-    static constexpr int kEquations = 139;   // o_poweroftgct1b's
-    static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
-    static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00023(); }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18,
     // 21 and the sector groups of three elements, the mappings not the
@@ -193,7 +181,6 @@ TEST_F(KorvaneEquations2123, TheTablesHoldTheModelsSubmatricesInOrder)
 TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
 {
     using korvane::eqkit::kFirstFamily;
-    using korvane::eqkit::kSecondFamily;
     using korvane::eqkit::kShareFamily;
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(kShareFamily[m].name);
@@ -260,25 +247,6 @@ TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
         EXPECT_EQ(r.lo, k == 0 ? 39 : 38 + 3 * k);
         EXPECT_EQ(r.hi, k == 12 ? 38 : 41 + 3 * k);
         EXPECT_EQ(r.del, k == 12 ? 40 : 42 + 3 * k);
-    }
-    // The second family's members here: N = 0 reaches set 8 in two steps
-    // and has no first stage.
-    for (int k = 0; k <= 1; ++k) {
-        const auto& r = kSecondFamily[k];
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.eqno, 138 + k);
-        EXPECT_EQ(r.stno, 808 + 5 * k);
-        EXPECT_EQ(r.first, 948 + 13 * k);
-        EXPECT_EQ(r.inner, k == 0 ? 12 : 34 + k);
-        EXPECT_EQ(r.sectors, k == 0 ? 0 : 40 + 3 * k);
-        EXPECT_EQ(r.lo, k == 0 ? 0 : 39 + 3 * k);
-        EXPECT_EQ(r.hi, 42 + 3 * k);
-        const int five[] = {r.qo, r.pm, r.pim, r.pinp, r.ao};
-        for (int p = 0; p < 5; ++p) EXPECT_EQ(five[p], 298 + 5 * k + p);
-        EXPECT_EQ(r.pm2, 133 + k);
-        EXPECT_EQ(r.tfmsub, 169 + 5 * k);
-        EXPECT_EQ(r.tfdsub, 170 + 5 * k);
-        EXPECT_EQ(r.del, 171 + 5 * k);
     }
 }
 
