@@ -447,7 +447,7 @@ TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
 {
     unequalSizes();
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     const auto& h1 = tables::hsinc1();
     for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
         for (const EquationRow& r : d->rows) {
@@ -480,26 +480,16 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 
 // ---- Unsafe elements, mappings and subsets ----------------------------------------------
 
-struct RefusedCase {
-    const char* what;
-    int subm;
-    std::function<void()> setup;
-    const char* names;   // a piece of the message
-};
-
 TEST_F(KorvaneEquations1920, UnsafeFixedElementsAndMappingsAreInternalErrors)
 {
-    const RefusedCase cases[] = {
+    const korvane::testing::RefusedCase cases[] = {
         {"e_38 of an empty small set", 701, [] { size(48, 0); }, "subset 38"},
         {"e_39 past set 18", 706, [] { map(39, {3}); }, "subset 39 outside set 18"},
         {"map40(1) past set 17 in c_po_tax_sct", 770, [] { map(40, {5}); }, "subset 40 outside set 17"},
         {"map38(1) past set 18 in the share family", 789, [] { map(38, {0}); }, "subset 38 outside set 18"},
         {"map_18(q) past set 18", 703, [] { map(18, {1, 3}); }, "subset 18 maps element 2 outside set 18"},
     };
-    for (const RefusedCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        expectRefused(k.subm, k.setup, k.names);
-    }
+    expectRefused(cases);
 }
 
 TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
@@ -592,7 +582,7 @@ TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
         korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00019", "M00020"});
     ASSERT_FALSE(want.empty());
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     for (const std::int32_t equations : {1, 0}) {
         SCOPED_TRACE(equations);
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
@@ -647,7 +637,7 @@ TEST_F(KorvaneEquations1920, TheWholeGroupThroughM00020ReadsExactlyItsRecordsInO
     ASSERT_FALSE(want.empty());
     const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00020");
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     // Every driver computes here: every variable and equation sized.
     ASSERT_TRUE(korvane::testing::layoutFromManifest());
     for (const std::int32_t equations : {1, 0}) {

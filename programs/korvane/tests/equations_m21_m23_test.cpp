@@ -2,9 +2,10 @@
 // m00023 on small hand-made storage and on synthdb's base: the drivers'
 // tables against the model's counts, the family tables against their
 // rules, every routine against the equations as the reference evaluator
-// expands them, the identities within a member and between members, the
-// worked values of the second family, and the checks that turn an unsafe
-// fixed element or a row store too small into an internal error.
+// expands them, the identities within a member and between members, and
+// the checks that turn an unsafe fixed element or a row store too small
+// into an internal error.  The second family's members (m00023's
+// o_poweroftactb and o_poweroftgct1b) are tested with m00024 to m00026's.
 #include "programs/korvane/equations.hpp"
 
 #include <gtest/gtest.h>
@@ -367,7 +368,7 @@ TEST_F(KorvaneEquations2123, EqualParametersGiveEqualEntries)
     map(45, {3});
     map(51, {3});
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     const auto copy = [](int from, int to) {
         auto& a = korvane::storage().real(from);
         std::copy(a.data(), a.data() + a.size(), korvane::storage().real(to).data());
@@ -389,60 +390,11 @@ TEST_F(KorvaneEquations2123, EqualParametersGiveEqualEntries)
     }
 }
 
-// ---- The second family's worked values ---------------------------------------------------
-
-// o_poweroftgct1b with ESUBD 2, FMSHR 0.25, D_VFA 4, ESUBT 0.5, VIFMX 3 and
-// 1 at the first and second stage and VDFMX 5 and 4: tfm 4.0 and tfd 2.0,
-// together 6.0 = D_VFA x ESUBT x (dA + dB), and af (dA + dB) x D_VFA = 12.0.
-// With SSZ(3) = 4, SSZ(8) = 3, map_1(r) = 2, map_43(k) = 3 and map_21(n) =
-// 2, the entry stands on component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22.
-TEST_F(KorvaneEquations2123, SecondFamilyWorkedValues)
-{
-    size(2, 1);
-    size(1, 2);
-    size(3, 4);
-    size(8, 3);
-    size(35, 1);
-    size(21, 1);
-    map(1, {2});
-    map(43, {3});
-    map(21, {2});
-    map(42, {1});
-    map(45, {2});
-    prepare();
-    const auto fill = [](int csno, float v) {
-        auto& a = korvane::storage().real(csno);
-        std::fill(a.data(), a.data() + a.size(), v);
-    };
-    fill(31, 2.0f);
-    fill(74, 0.25f);
-    fill(87, 4.0f);
-    fill(37, 0.5f);
-    for (std::int32_t g = 1; g <= 3; ++g)
-        for (std::int32_t r = 1; r <= 2; ++r)
-            for (std::int32_t q = 1; q <= 4; ++q) {
-                c(110, q, g, r, 1) = 3.0f;
-                c(110, q, g, r, 2) = 1.0f;
-                c(109, q, g, r, 1) = 5.0f;
-                c(109, q, g, r, 2) = 4.0f;
-            }
-    EXPECT_EQ(run(967), (Entries{{4.0f, 1, 22}}));
-    EXPECT_EQ(run(968), (Entries{{2.0f, 1, 22}}));
-    EXPECT_EQ(run(966), (Entries{{12.0f, 1, 22}}));
-}
-
 // ---- Unsafe elements and a row store too small --------------------------------------------
-
-struct RefusedCase {
-    const char* what;
-    int subm;
-    std::function<void()> setup;
-    const char* names;   // a piece of the message
-};
 
 TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
 {
-    const RefusedCase cases[] = {
+    const korvane::testing::RefusedCase cases[] = {
         {"p of o_poweroftact from an empty small set", 831, [] { size(49, 0); }, "subset 39"},
         {"q of o_poweroftgct12 past set 18", 946, [] { map(38, {3}); }, "subset 38 outside set 18"},
         {"u of o_poweroftgct12's del_shrendw past set 17", 947, [] { map(40, {0}); }, "subset 40 outside set 17"},
@@ -451,10 +403,7 @@ TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
         {"tH of o_poweroftgct1b from an empty small set", 973, [] { size(51, 0); }, "subset 45"},
         {"tL of o_poweroftgct1b past set 17", 969, [] { map(42, {7}); }, "subset 42 outside set 17"},
     };
-    for (const RefusedCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        expectRefused(k.subm, k.setup, k.names);
-    }
+    expectRefused(cases);
 }
 
 // MCO one short of NCP(pfe) for m00021's merging routine of pfe: the
@@ -553,7 +502,7 @@ TEST_F(KorvaneEquations2123, DriversReadExactlyTheirRecordsInBothModes)
         korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00021", "M00022", "M00023"});
     ASSERT_EQ(want.size(), 173u);
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     for (const std::int32_t equations : {1, 0}) {
         SCOPED_TRACE(equations);
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,

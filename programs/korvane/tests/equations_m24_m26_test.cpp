@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "driver/gensubmatrix.hpp"
-#include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/equationkit_second.hpp"
 #include "programs/korvane/storage.hpp"
@@ -56,8 +55,8 @@ const std::vector<const driver::EquationDriver*>& built()
     return all;
 }
 
-// The family's first two members, whose routines the driver before these
-// carries out, in a table of their own: the kernels' N = 0 and N = 1.
+// The family's first two members, whose routines m00023 carries out after
+// other equations, in a table of their own for the family's table test.
 const driver::EquationDriver& firstMembers()
 {
     using korvane::eqkit::second::secondFamilyEquation;
@@ -71,16 +70,10 @@ const driver::EquationDriver& firstMembers()
 // The routine of position p (1 to 13) of member N.
 constexpr int routineOf(int n, int p) { return 13 * n + 947 + p; }
 
-// The bench's view of the three drivers and the first two members' table,
-// after the drivers before them (for the records' test).
+// The bench's view: every driver of the group, the first two members
+// being m00023's.
 struct Drivers2426 : korvane::testing::BenchDrivers {
-    static std::vector<const driver::EquationDriver*> drivers()
-    {
-        std::vector<const driver::EquationDriver*> all = korvane::testing::driversThroughM00020();
-        all.insert(all.end(), built().begin(), built().end());
-        all.push_back(&firstMembers());
-        return all;
-    }
+    static std::vector<const driver::EquationDriver*> drivers() { return korvane::testing::builtEquationDrivers(); }
 
     // Sizes and mappings that tell the arguments apart: sets 1, 3, 8, 10
     // and 17 of different sizes, the mappings not the identity, the two
@@ -239,35 +232,42 @@ TEST_F(KorvaneEquations2426, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 // ---- Worked numbers ---------------------------------------------------------------------
 
 // One candidate per routine (sets 2, 21 and the sum set of one element)
-// at the positions the equations' examples name.
+// at the positions the equations' examples name; af, tfm and tfd of
+// o_poweroftgct1b (m00023's) and o_poweroftgct6b alike.
 TEST_F(KorvaneEquations2426, TheEquationsWorkedNumbers)
 {
-    for (int s : {2, 21, 40, 39}) size(s, 1);
-    size(1, 4);
-    size(3, 4);
-    size(8, 3);
-    size(10, 5);
-    size(17, 3);
-    // o_poweroftgct6b: m1(i) = 2, m58(k) = 3, m21(e) = 2, m57(1) = 1, m60(1) = 3.
-    map(1, {2});
-    map(58, {3});
-    map(21, {2});
-    map(57, {1});
-    map(60, {3});
-    prepare();
-    // tfm and tfd: a = 2, s = 0.25, t = 4, w = 0.5, B1 = 3, B2 = 1, C1 = 5, C2 = 4.
-    c(31, 2) = 2.0f;
-    c(74, 2, 3, 2) = 0.25f;
-    c(87, 2, 3, 2) = 4.0f;
-    c(37, 3) = 0.5f;
-    c(110, 2, 3, 2, 1) = 3.0f;
-    c(110, 2, 3, 2, 3) = 1.0f;
-    c(109, 2, 3, 2, 1) = 5.0f;
-    c(109, 2, 3, 2, 3) = 4.0f;
-    // Component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22 of af, tfm and tfd.
-    EXPECT_EQ(run(routineOf(6, 6)), (Entries{{12.0f, 1, 22}}));
-    EXPECT_EQ(run(routineOf(6, 7)), (Entries{{4.0f, 1, 22}}));
-    EXPECT_EQ(run(routineOf(6, 8)), (Entries{{2.0f, 1, 22}}));
+    for (const int n : {1, 6}) {
+        SCOPED_TRACE(n);
+        reset();
+        for (int s : {2, 21, 39, 34 + n}) size(s, 1);
+        size(1, 4);
+        size(3, 4);
+        size(8, 3);
+        size(10, 5);
+        size(17, 3);
+        // m1(i) = 2, the sector m(40 + 3N)(k) = 3, m21(e) = 2, tL = 1, tH = 3.
+        map(1, {2});
+        map(40 + 3 * n, {3});
+        map(21, {2});
+        map(39 + 3 * n, {1});
+        map(42 + 3 * n, {3});
+        prepare();
+        // tfm and tfd: a = 2, s = 0.25, t = 4, w = 0.5, B1 = 3, B2 = 1, C1 = 5, C2 = 4.
+        c(31, 2) = 2.0f;
+        c(74, 2, 3, 2) = 0.25f;
+        c(87, 2, 3, 2) = 4.0f;
+        c(37, 3) = 0.5f;
+        c(110, 2, 3, 2, 1) = 3.0f;
+        c(110, 2, 3, 2, 3) = 1.0f;
+        c(109, 2, 3, 2, 1) = 5.0f;
+        c(109, 2, 3, 2, 3) = 4.0f;
+        // Component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22 of af, tfm and tfd:
+        // tfm + tfd = 6.0 = D_VFA x ESUBT x (dA + dB), af (dA + dB) x D_VFA.
+        EXPECT_EQ(run(routineOf(n, 6)), (Entries{{12.0f, 1, 22}}));
+        EXPECT_EQ(run(routineOf(n, 7)), (Entries{{4.0f, 1, 22}}));
+        EXPECT_EQ(run(routineOf(n, 8)), (Entries{{2.0f, 1, 22}}));
+    }
+    // On o_poweroftgct6b (N = 6, sum set 40, subset 58; stages 57 and 60):
     // pinp and ao with SSZ(8) = 5, m1(i) = 3, m58(k) = 4: component 14.
     size(8, 5);
     map(1, {3});
@@ -483,24 +483,21 @@ TEST_F(KorvaneEquations2426, OneStageForBothGivesCancellingStagePrices)
 // ---- The records ------------------------------------------------------------------------
 
 // Positioned after the records of the drivers before them (m00013 to
-// m00020 run, m00021 to m00023's one record group per submatrix passed),
-// the three drivers read exactly their submatrices' records, computing and
-// with the equations switch off, and end at the end of the file.
+// m00023 run), the three drivers read exactly their submatrices' records,
+// computing and with the equations switch off, and end at the end of the
+// file (or where the next group begins).
 TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
 {
     std::string output;
     ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
     const std::string pairMap = tempPath("pair/korvane.axs.map");
     const auto want = korvane::testing::mappedRecords(pairMap, {"M00024", "M00025", "M00026"});
-    ASSERT_FALSE(want.empty());
-    std::map<std::int32_t, std::vector<std::string>> table;
-    ASSERT_TRUE(korvane::testing::submatrixTable(table));
-    std::int32_t between = 0;
-    for (const auto& [subm, f] : table) between += f[0] == "M00021" || f[0] == "M00022" || f[0] == "M00023" ? 1 : 0;
-    ASSERT_EQ(between, 57 + 54 + 62);
+    ASSERT_EQ(want.size(), 52u + 52u + 39u);
+    std::vector<const driver::EquationDriver*> before = korvane::testing::builtEquationDrivers();
+    before.resize(before.size() - built().size());
+    ASSERT_EQ(before.back()->tag, "M00023");
     prepare();
     fillEveryDistinct();
-    ASSERT_TRUE(korvane::testing::layoutFromManifest());
     for (const std::int32_t equations : {1, 0}) {
         SCOPED_TRACE(equations);
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
@@ -508,18 +505,8 @@ TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
         ASSERT_NE(unit, 0);
         ErrMsg err;
         driver::EquationArguments args;
-        linear::allmnz2("d", 1 << 20, 1 << 20, 1 << 20, err);
-        ASSERT_OK(err);
-        std::vector<std::int64_t> ignored;
-        korvane::testing::probeAfter(unit, {}, args, 1, korvane::testing::driversThroughM00020(), ignored, err);
-        ASSERT_OK(err) << terminalText();
-        std::string label(4, ' ');
-        harray::skarb(unit, between, "    ", label, err);
-        ASSERT_OK(err);
-        args.equations = equations;
-        linear::pqmnz().eqnz = 0;
         std::vector<std::int64_t> read;
-        korvane::testing::probeDriverRecords(unit, built(), args, read, err);
+        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, before, args, equations, built(), read, err));
         ASSERT_OK(err) << terminalText();
         EXPECT_EQ(read, want);
         const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00026");
@@ -535,16 +522,9 @@ TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
 
 // ---- Unsafe elements, row stores and columns --------------------------------------------
 
-struct RefusedCase {
-    const char* what;
-    int subm;
-    std::function<void()> setup;
-    const char* names;   // a piece of the message
-};
-
 TEST_F(KorvaneEquations2426, UnsafeFixedElementsRowStoresAndColumnsAreInternalErrors)
 {
-    const RefusedCase cases[] = {
+    const korvane::testing::RefusedCase cases[] = {
         {"tL of an empty small set", routineOf(2, 6), [] { size(51, 0); }, "subset 45"},
         {"tH of an empty small set", routineOf(4, 13), [] { size(54, 0); }, "subset 54"},
         {"tH of o_poweroftgct12b from subset 40, emptied", routineOf(12, 11), [] { size(48, 0); }, "subset 40"},
@@ -555,18 +535,7 @@ TEST_F(KorvaneEquations2426, UnsafeFixedElementsRowStoresAndColumnsAreInternalEr
         {"pmx's columns past 32 bits", routineOf(11, 9),
          [] { tables::hsinc1().colbf(131) = std::numeric_limits<std::int32_t>::max() - 5; }, "beyond 32 bits"},
     };
-    for (const RefusedCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        reset();
-        prepare();
-        fillEveryDistinct();
-        k.setup();
-        ErrMsg err;
-        const Entries e = run(k.subm, err);
-        EXPECT_TRUE(err.isError());
-        EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
-        EXPECT_TRUE(e.empty());
-    }
+    expectRefused(cases, korvane::testing::Changed::afterLayout);
 }
 
 // ---- On synthdb's bases -------------------------------------------------------------------

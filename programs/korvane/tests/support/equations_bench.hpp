@@ -96,6 +96,18 @@ inline void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, i
     }
 }
 
+// A routine refused: what the case does, the routine, the change to the
+// starting tables, a piece of the internal error's message.
+struct RefusedCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;
+    const char* names;
+};
+// When a refused case's change is made: before the variables and
+// equations are laid out over the sizes, or after.
+enum class Changed : char { beforeLayout, afterLayout };
+
 // What a test's Drivers (below) starts from: the sizes and mappings its
 // unequal sizes set.
 struct BenchDrivers {
@@ -288,18 +300,27 @@ protected:
         return m;
     }
 
-    // Routine `subm` on the starting tables changed by `setup`: an
-    // internal error whose message holds `names`, no nonzero handed over.
-    void expectRefused(int subm, const std::function<void()>& setup, std::string_view names)
+    // Each case's routine on the starting tables (every array filled,
+    // expectRowsAsWritten's values) changed by its setup, before the layout
+    // of the variables and equations (a size or a mapping) or after it (the
+    // row store, a base): an internal error whose message holds the case's
+    // `names`, no nonzero handed over.
+    template <std::size_t N>
+    void expectRefused(const RefusedCase (&cases)[N], Changed when = Changed::beforeLayout)
     {
-        reset();
-        setup();
-        prepare();
-        ErrMsg err;
-        const Entries e = run(subm, err);
-        EXPECT_TRUE(err.isError());
-        EXPECT_NE(err.text().find(names), std::string::npos) << err.text();
-        EXPECT_TRUE(e.empty());
+        for (const RefusedCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            reset();
+            if (when == Changed::beforeLayout) k.setup();
+            prepare();
+            fillEveryDistinct();
+            if (when == Changed::afterLayout) k.setup();
+            ErrMsg err;
+            const Entries e = run(k.subm, err);
+            EXPECT_TRUE(err.isError());
+            EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
+            EXPECT_TRUE(e.empty());
+        }
     }
 
     // Every routine of `drivers` against the evaluator's rows of its
