@@ -576,31 +576,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations1920OnBase,
 // or with the equations switch off.
 TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
 {
-    std::string output;
-    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
-    const std::vector<std::int64_t> want =
-        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00019", "M00020"});
-    ASSERT_FALSE(want.empty());
-    prepare();
-    fillEveryDistinct();
-    for (const std::int32_t equations : {1, 0}) {
-        SCOPED_TRACE(equations);
-        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
-                                    services::FileAction::Read, services::FileForm::Unformatted);
-        ASSERT_NE(unit, 0);
-        ErrMsg err;
-        driver::EquationArguments args;
-        const std::vector<const driver::EquationDriver*> all = throughM00020();
-        std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, {all.begin(), all.end() - 2}, args, equations,
-                                                             {&korvane::m00019Table(), &korvane::m00020Table()}, read,
-                                                             err));
-        ASSERT_OK(err) << terminalText();
-        EXPECT_EQ(read, want);
-        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
-        ErrMsg closing;
-        services::clseq(unit, "keep", closing);
-    }
+    EXPECT_GE(expectDriversReadTheirRecords({&korvane::m00019Table(), &korvane::m00020Table()}), 107u);
 }
 
 // The whole group in one run: positioned at "BEQS", m00013 to m00020 read

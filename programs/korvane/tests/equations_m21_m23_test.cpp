@@ -496,29 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase2123,
 // or with the equations switch off.
 TEST_F(KorvaneEquations2123, DriversReadExactlyTheirRecordsInBothModes)
 {
-    std::string output;
-    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
-    const std::vector<std::int64_t> want =
-        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00021", "M00022", "M00023"});
-    ASSERT_EQ(want.size(), 173u);
-    prepare();
-    fillEveryDistinct();
-    for (const std::int32_t equations : {1, 0}) {
-        SCOPED_TRACE(equations);
-        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
-                                    services::FileAction::Read, services::FileForm::Unformatted);
-        ASSERT_NE(unit, 0);
-        ErrMsg err;
-        driver::EquationArguments args;
-        std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, korvane::testing::driversThroughM00020(), args,
-                                                             equations, ours(), read, err));
-        ASSERT_OK(err) << terminalText();
-        EXPECT_EQ(read, want);
-        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
-        ErrMsg closing;
-        services::clseq(unit, "keep", closing);
-    }
+    EXPECT_EQ(expectDriversReadTheirRecords(ours()), 173u);
 }
 
 }  // namespace

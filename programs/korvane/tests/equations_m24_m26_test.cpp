@@ -488,36 +488,7 @@ TEST_F(KorvaneEquations2426, OneStageForBothGivesCancellingStagePrices)
 // file (or where the next group begins).
 TEST_F(KorvaneEquations2426, DriversReadExactlyTheirRecordsInBothModes)
 {
-    std::string output;
-    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
-    const std::string pairMap = tempPath("pair/korvane.axs.map");
-    const auto want = korvane::testing::mappedRecords(pairMap, {"M00024", "M00025", "M00026"});
-    ASSERT_EQ(want.size(), 52u + 52u + 39u);
-    std::vector<const driver::EquationDriver*> before = korvane::testing::builtEquationDrivers();
-    before.resize(before.size() - built().size());
-    ASSERT_EQ(before.back()->tag, "M00023");
-    prepare();
-    fillEveryDistinct();
-    for (const std::int32_t equations : {1, 0}) {
-        SCOPED_TRACE(equations);
-        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
-                                    services::FileAction::Read, services::FileForm::Unformatted);
-        ASSERT_NE(unit, 0);
-        ErrMsg err;
-        driver::EquationArguments args;
-        std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, before, args, equations, built(), read, err));
-        ASSERT_OK(err) << terminalText();
-        EXPECT_EQ(read, want);
-        const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00026");
-        if (end >= 0)
-            EXPECT_EQ(korvane::testing::filePosition(unit), end);
-        else
-            EXPECT_TRUE(driver::testing::atEndOfFile(unit));
-        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
-        ErrMsg closing;
-        services::clseq(unit, "keep", closing);
-    }
+    EXPECT_EQ(expectDriversReadTheirRecords(built()), 52u + 52u + 39u);
 }
 
 // ---- Unsafe elements, row stores and columns --------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/genlockstep.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
@@ -410,6 +411,52 @@ protected:
             services::setManualReference({});
         }
         return fewest;
+    }
+
+    // On the pair written from the model's tables, positioned at "BEQS"
+    // past the drivers of the group before `probed` (which only read their
+    // records), the drivers `probed` read exactly the records of their
+    // submatrices (the routines' groups, the simple ones' "sf" records), in
+    // order and nothing more, computing and with the equations switch off,
+    // and end where the last of them ends (at the end of the file when
+    // nothing follows).  The number of records they read.
+    std::size_t expectDriversReadTheirRecords(const std::vector<const driver::EquationDriver*>& probed)
+    {
+        std::string output;
+        EXPECT_TRUE(writeSimulatingPair(modelTables(), this->tempPath("pair"), this->tempDir(), output)) << output;
+        const std::string pairMap = this->tempPath("pair/korvane.axs.map");
+        std::set<std::string> tags;
+        for (const driver::EquationDriver* d : probed) tags.insert(std::string(d->tag));
+        const std::vector<std::int64_t> want = mappedRecords(pairMap, tags);
+        EXPECT_FALSE(want.empty());
+        const std::vector<const driver::EquationDriver*>& group = builtEquationDrivers();
+        const auto first = std::find(group.begin(), group.end(), probed.front());
+        EXPECT_TRUE(first != group.end());
+        const std::vector<const driver::EquationDriver*> before(group.begin(), first);
+        const std::int64_t end = offsetAfter(pairMap, std::string(probed.back()->tag));
+        prepare();
+        fillEveryDistinct();
+        for (const std::int32_t equations : {1, 0}) {
+            SCOPED_TRACE(equations);
+            const int unit = this->attachFile(this->tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                              services::FileAction::Read, services::FileForm::Unformatted);
+            EXPECT_NE(unit, 0);
+            if (unit == 0) return 0;
+            ErrMsg err;
+            driver::EquationArguments args;
+            std::vector<std::int64_t> read;
+            probeAfter(unit, before, args, equations, probed, read, err);
+            EXPECT_OK(err) << this->terminalText();
+            EXPECT_EQ(read, want);
+            if (end >= 0)
+                EXPECT_EQ(filePosition(unit), end);
+            else
+                EXPECT_TRUE(driver::testing::atEndOfFile(unit));
+            EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+            ErrMsg closing;
+            services::clseq(unit, "keep", closing);
+        }
+        return want.size();
     }
 
     // The statement passes run on synthdb's `variant`, then the tables made
