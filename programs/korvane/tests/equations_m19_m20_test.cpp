@@ -573,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations1920OnBase,
 // (which only read their records), m00019 and m00020 read exactly the
 // records of their 107 submatrices (the routines' groups, the simple
 // ones' "sf" records through pqcsm2), in order and nothing more, computing
-// or with the equations switch off.
+// or with the equations switch off, and end where m00021's first begins.
 TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
 {
     EXPECT_GE(expectDriversReadTheirRecords({&korvane::m00019Table(), &korvane::m00020Table()}), 107u);

@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase2123,
 // On the pair written from the model's tables, past the earlier drivers
 // (which only read their records), m00021 to m00023 read exactly the
 // records of their 173 submatrices, in order and nothing more, computing
-// or with the equations switch off.
+// or with the equations switch off, and end where m00024's first begins.
 TEST_F(KorvaneEquations2123, DriversReadExactlyTheirRecordsInBothModes)
 {
     EXPECT_EQ(expectDriversReadTheirRecords(ours()), 173u);
