@@ -3,8 +3,8 @@
 // passes run as a data program on synthdb's micro base, and pass 1 reads
 // the pair's file from "BCBC" on.  m00001 to m00012 must read exactly
 // their statements' records and leave the file at the "BEQS" tag; then, in
-// the same run and on the tables pass 1 left, every equation driver built
-// (m00013 to m00023) reads exactly its submatrices' records from "BEQS" on,
+// the same run and on the tables pass 1 left, every equation driver
+// (m00013 to m00026) reads exactly its submatrices' records from "BEQS" on,
 // computing and with the equations switch off, and the last leaves the
 // file at the end of its last record (where the next driver's first
 // begins).
