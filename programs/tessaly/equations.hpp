@@ -1,0 +1,29 @@
+// tessaly's equation drivers, each a table of its equations and their
+// submatrices in model order, run by the equation-driver engine of the kit:
+// the routine of a submatrix that needs arithmetic, or the simple
+// submatrix's "sf" records read through pqcsm2.  The main program calls
+// them in the equation phase of a pass, one after the other.
+#pragma once
+
+#include "driver/gensubmatrix.hpp"
+
+namespace tessaly {
+
+// ---- m00012 to m00015 (equations_m12_m15.cpp) ----
+const driver::EquationDriver& m00012Table();
+const driver::EquationDriver& m00013Table();
+const driver::EquationDriver& m00014Table();
+const driver::EquationDriver& m00015Table();
+
+// ---- m00016 to m00019 (equations_m16_m19.cpp) ----
+const driver::EquationDriver& m00016Table();
+const driver::EquationDriver& m00017Table();
+const driver::EquationDriver& m00018Table();
+const driver::EquationDriver& m00019Table();
+
+// ---- m00020 to m00022 (equations_m20_m22.cpp) ----
+const driver::EquationDriver& m00020Table();
+const driver::EquationDriver& m00021Table();
+const driver::EquationDriver& m00022Table();
+
+}  // namespace tessaly
