@@ -1,6 +1,7 @@
 #include "driver/gensubmatrix.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "blocks/pqun1.hpp"
@@ -174,6 +175,22 @@ bool SubmatrixRows::fixedElement(std::int32_t subset, std::int32_t& position)
 {
     if (!ok()) return false;
     return driver::fixedElement(subset, position, trace_, err_);
+}
+
+bool SubmatrixRows::logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result)
+{
+    if (!ok()) return false;
+    if (!(x <= 0.0f)) {
+        result = std::log(x);
+        return true;
+    }
+    auto& e = statements::aritherror();
+    e.errorLogeNo = logNo;
+    e.errorRVal1 = x;
+    recordActiveIndices(at);
+    statements::pqier(kLogOfNonpositive, call_.unit, err_);
+    trace_.trace();
+    return false;
 }
 
 void SubmatrixRows::internal(std::string_view message)

@@ -25,5 +25,10 @@ const driver::EquationDriver& m00019Table();
 const driver::EquationDriver& m00020Table();
 const driver::EquationDriver& m00021Table();
 const driver::EquationDriver& m00022Table();
+// The routines of m00023's first equations (dtbalratio to the first terms
+// of ev_decomposition), s00945 to s00995, each after its equation's row:
+// not a driver to run (m00023's simple submatrices lie between them), but
+// the routines m00023's table takes up, and their subsets.
+const driver::EquationDriver& m00023Routines();
 
 }  // namespace tessaly
