@@ -55,24 +55,18 @@ TEST(RefRows, KorvaneEntriesAllRead)
     EXPECT_EQ(stated, 211);
 }
 
-// Every submatrix of korvane expands on a model of the manifest's set
-// sizes (subsets mapping onto their big sets) without an index outside its
-// set, and every entry lies within its equation's rows and its variable's
-// components: the entries name places of the right sets.
-TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
+// A model of a simulating manifest's own sets, subsets and coefficients:
+// sizes 2 to 6, unlike for neighbouring sets (so that a place of the wrong
+// set mostly runs outside its extent), subsets mapping onto their big sets,
+// every array holding one value of its own.
+RefModel modelOf(const std::string& dir)
 {
-    const std::string dir = korvaneSimulating();
-    RefRowsEvaluator ev;
-    std::string fault;
-    ASSERT_TRUE(ev.load(dir, fault)) << fault;
     standin::Manifest shape;
     services::ErrMsg err;
     standin::loadManifest(dir, shape, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_FALSE(err.isError()) << err.trimmed();
     RefModel m;
     m.ssz.assign(shape.sets.size() + 1, 0);
-    // Sizes 2 to 6, unlike for neighbouring sets, so that a place of the wrong
-    // set mostly runs outside its extent.
     for (const auto& set : shape.sets) m.ssz[static_cast<std::size_t>(set.setno)] = 2 + set.setno % 5;
     m.maps.assign(shape.subsets.size() + 1, {});
     for (const auto& x : shape.subsets) {
@@ -86,6 +80,19 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
         for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(m.ssz[static_cast<std::size_t>(a)]) : 1U;
         m.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
     }
+    return m;
+}
+
+// Every submatrix of a simulating manifest whose rows are stated expands
+// without an index outside its set, and every entry lies within its
+// equation's rows and its variable's components: the entries name places
+// of the right sets.
+void expectEntriesWithinBlocks(const std::string& dir)
+{
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    const RefModel m = modelOf(dir);
     RefRowSwitches kzc;
     kzc.kzc = true;
     std::size_t entries = 0;
@@ -103,6 +110,72 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
         entries += o.entries.size();
     }
     EXPECT_GT(entries, 0U);
+}
+
+TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(korvaneSimulating()); }
+
+// tessaly's simulating manifest, staged the same way.
+std::string tessalySimulating()
+{
+    const std::string out = ::testing::TempDir() + "refrows-tessaly-" + std::to_string(::getpid()) + "/tessaly";
+    return standin::testing::stagedSimulationManifest(kManifests + "/tessaly", out);
+}
+
+// The 952 submatrices of tessaly's 18 equation drivers; the drivers whose
+// routines state their entries so far state them all.
+TEST(RefRows, TessalyEntriesAllRead)
+{
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
+    EXPECT_EQ(ev.submatrices().size(), 952U);
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00525"}};
+    int routines = 0, inStated = 0;
+    for (const auto& b : ev.submatrices()) {
+        if (b.simple) continue;
+        ++routines;
+        for (const auto& [first, last] : stated)
+            if (b.tag >= first && b.tag <= last) {
+                ++inStated;
+                EXPECT_TRUE(ev.stated(b.subm)) << b.tag;
+            }
+    }
+    EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
+    EXPECT_EQ(inStated, 15 + 34 + 23);
+}
+
+TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
+
+// govu's pm routine with a zero government spending in region 2: that row
+// takes the quotient 1 (its entries 1 - GMSHR(i, 2)), the first case is
+// recorded as division 1 of the equation with r = 2, i = 1, and every row
+// is still handed on.
+TEST(RefRows, TessalyZeroDivisorTakesOneAndRecordsTheFirst)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    const std::int32_t n2 = m.ssz[2];
+    auto& gmshr = m.arrays[63];
+    for (std::size_t k = 0; k < gmshr.size(); ++k) gmshr[k] = 0.0625f * static_cast<float>(k + 1);   // below 1: no entry is 0
+    m.arrays[35][1] = 0.0f;   // GOVEXP(2)
+    const auto o = ev.submatrix(1, m, RefRowSwitches{});
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1] * n2));
+    EXPECT_EQ(o.division.errorCode, 2);
+    EXPECT_EQ(o.division.division, 1);
+    ASSERT_EQ(o.division.indices.size(), 2U);
+    EXPECT_EQ(o.division.indices[0].name, "r");
+    EXPECT_EQ(o.division.indices[0].value, 2);
+    EXPECT_EQ(o.division.indices[1].name, "i");
+    EXPECT_EQ(o.division.indices[1].value, 1);
+    for (std::int32_t i = 1; i <= n2; ++i) {
+        const RefRowEntry& e = o.entries[static_cast<std::size_t>(n2 + i - 1)];
+        EXPECT_EQ(e.row, 2);
+        EXPECT_EQ(e.value, 1.0f - gmshr[static_cast<std::size_t>(n2 + i - 1)]) << i;
+    }
 }
 
 // A manifest of two sets, a subset and the tables the rows form reads.
