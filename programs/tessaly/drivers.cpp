@@ -799,9 +799,9 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         notBuilt("M00018"),
         notBuilt("M00019"),
         // m00020 to m00022
-        notBuilt("M00020"),
-        notBuilt("M00021"),
-        notBuilt("M00022"),
+        built<&m00020Table>("M00020"),
+        built<&m00021Table>("M00021"),
+        built<&m00022Table>("M00022"),
         // m00023 to m00029
         notBuilt("M00023"),
         notBuilt("M00024"),

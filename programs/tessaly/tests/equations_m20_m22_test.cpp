@@ -19,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -679,6 +680,49 @@ TEST_F(TessalyEquations2022, TheTablesHoldTheModelsSubmatricesInOrder)
     for (const EquationRow& r : tessaly::m00023Routines().rows)
         if (r.kind == EquationRowKind::routine) numbers.push_back(r.number);
     EXPECT_EQ(numbers, (std::vector<int>{945, 949, 956, 980, 981, 982, 983, 986, 987, 991, 992, 993, 995}));
+}
+
+// The three tables equal the manifest's submatrix table (beqs.tsv, a
+// separate transcription of the drivers): number, equation, variable,
+// routine or simple, tag and arrays, in order.
+TEST_F(TessalyEquations2022, TheTablesEqualTheManifestsSubmatrixTable)
+{
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::vector<std::string>> manifest;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        ASSERT_GE(f.size(), 7u) << line;
+        if (f[0] == "M00020" || f[0] == "M00021" || f[0] == "M00022")
+            manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
+    }
+    for (const driver::EquationDriver* d : {&tessaly::m00020Table(), &tessaly::m00021Table(), &tessaly::m00022Table()}) {
+        std::vector<std::string> ours;
+        std::int32_t eq = 0;
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                eq = r.number;
+                continue;
+            }
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            const bool routine = r.kind == EquationRowKind::routine;
+            ours.push_back(std::to_string(r.number - 371) + " " + std::to_string(eq) + " " + std::to_string(r.variable) +
+                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
+        }
+        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
+    }
 }
 
 // ---- Every routine against its rows -----------------------------------------------------------
