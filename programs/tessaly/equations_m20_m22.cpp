@@ -14,12 +14,9 @@
 #include "programs/tessaly/equations.hpp"
 
 #include <cstdint>
-#include <initializer_list>
-#include <string>
 
 #include "driver/gensubmatrix.hpp"
 #include "programs/tessaly/equationkit.hpp"
-#include "tables/runtables.hpp"
 
 namespace tessaly {
 
@@ -27,11 +24,11 @@ namespace {
 
 using driver::SubmatrixCall;
 using driver::SubmatrixRows;
+using eqkit::mapsWithin;
+using eqkit::mp;
 using kit::n;
 
 // ---- Shared pieces ----------------------------------------------------------------
-
-std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
 
 // f(x) for every element x of `set`, in increasing order.
 template <class F>
@@ -44,36 +41,6 @@ void each(std::int32_t set, F&& f)
 // The set-9 position of a good of set 2 (subset 3 into set 7, then subset
 // 9 into set 9): the first argument of pm, ps and qo.
 std::int32_t pmPosition(std::int32_t j) { return mp(9, mp(3, j)); }
-
-// Every subset a routine maps through must have its slots within the
-// mapping store and place each element of its small set within its big
-// set, at the sizes of the call; otherwise a column would fall under the
-// next variable's components, or an array be read past, with no message.
-// Checked once per call before the rows.
-bool mapsWithin(SubmatrixRows& out, std::initializer_list<std::int32_t> subsets)
-{
-    const auto& r = tables::hsinc5();
-    const auto& store = tables::hsinc6().ssmp;
-    const std::string who = std::string(out.call().row.tag().data()) + " " + std::string(out.call().row.name);
-    for (std::int32_t s : subsets) {
-        const std::int64_t small = n(r.ssltsn(s));
-        const std::int64_t big = n(r.ssbgsn(s));
-        const std::int64_t start = r.ssmpst(s);
-        if (small > 0 && (start < 1 || start + small - 1 > store.size())) {
-            out.internal("E-" + who + ": subset " + std::to_string(s) + " has no room for its mapping");
-            return false;
-        }
-        for (std::int64_t x = 1; x <= small; ++x) {
-            const std::int32_t p = store(start + x - 1);
-            if (p < 1 || p > big) {
-                out.internal("E-" + who + ": subset " + std::to_string(s) + " maps element " + std::to_string(x) +
-                             " to " + std::to_string(p) + ", outside set " + std::to_string(r.ssbgsn(s)));
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 template <int Sign>
 float sign(float v)

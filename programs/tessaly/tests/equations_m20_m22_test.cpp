@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -723,6 +724,33 @@ TEST_F(TessalyEquations2022, TheTablesEqualTheManifestsSubmatrixTable)
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
+    // Each equation's name and, where a routine states it, its statement
+    // number, as equations.tsv gives them.
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    ASSERT_TRUE(eqs.good());
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
+    while (std::getline(eqs, line)) {
+        if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        ASSERT_GE(f.size(), 5u) << line;
+        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
+    }
+    int equations = 0;
+    for (const driver::EquationDriver* d : tables())
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::equation) continue;
+            ++equations;
+            ASSERT_TRUE(named.count(r.number)) << r.number;
+            EXPECT_EQ(named[r.number].first, r.name);
+            if (r.ig != 0) {
+                EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+            }
+        }
+    EXPECT_EQ(equations, 9 + 11 + 14 + 6);
 }
 
 // ---- Every routine against its rows -----------------------------------------------------------
