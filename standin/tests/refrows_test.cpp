@@ -133,7 +133,7 @@ TEST(RefRows, TessalyEntriesAllRead)
     std::string fault;
     ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
     EXPECT_EQ(ev.submatrices().size(), 952U);
-    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00578"}};
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00676"}};
     int routines = 0, inStated = 0;
     for (const auto& b : ev.submatrices()) {
         if (b.simple) continue;
@@ -145,7 +145,7 @@ TEST(RefRows, TessalyEntriesAllRead)
             }
     }
     EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
-    EXPECT_EQ(inStated, 15 + 34 + 23 + 30);
+    EXPECT_EQ(inStated, 15 + 34 + 23 + 30 + 23 + 10);   // m00012 to m00017
 }
 
 TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
@@ -422,4 +422,35 @@ TEST(RefRows, TessalyIntegerScalar)
     EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, 1.0f);
     m.integers[82] = {1000000000};
     EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, -999999999.0f);
+}
+
+// utility's logarithms: an argument of zero stops the submatrix at its row
+// (the rows before stand, that row is not handed on) with code 32, the
+// logarithm's ordinal in the equation and the argument; a NaN goes on.
+TEST(RefRows, TessalyLogarithmStopsAtItsRow)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    ASSERT_GE(m.ssz[1], 3);
+    const std::int32_t s00674 = submOf(ev, "S00674");
+    m.arrays[112][1] = 0.0f;
+    auto o = ev.submatrix(s00674, m, RefRowSwitches{});
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    ASSERT_EQ(o.entries.size(), 1U);
+    EXPECT_EQ(o.entries[0].row, 1);
+    EXPECT_EQ(o.entries[0].value, -(std::log(m.arrays[112][0]) * m.arrays[109][0]));
+    EXPECT_EQ(o.division.errorCode, 32);
+    EXPECT_EQ(o.division.logarithm, 2);
+    EXPECT_EQ(o.division.numerator, 0.0f);
+    ASSERT_EQ(o.division.indices.size(), 1U);
+    EXPECT_EQ(o.division.indices[0].value, 2);
+    EXPECT_EQ(o.failedSubm, s00674);
+    m.arrays[112][1] = std::numeric_limits<float>::quiet_NaN();
+    o = ev.submatrix(s00674, m, RefRowSwitches{});
+    EXPECT_EQ(o.division.errorCode, 0);
+    ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1]));
+    EXPECT_TRUE(std::isnan(o.entries[1].value));
 }
