@@ -133,7 +133,7 @@ TEST(RefRows, TessalyEntriesAllRead)
     std::string fault;
     ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
     EXPECT_EQ(ev.submatrices().size(), 952U);
-    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00836"}};
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00884"}};
     int routines = 0, inStated = 0;
     for (const auto& b : ev.submatrices()) {
         if (b.simple) continue;
@@ -145,7 +145,7 @@ TEST(RefRows, TessalyEntriesAllRead)
             }
     }
     EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
-    EXPECT_EQ(inStated, 15 + 34 + 23 + 30 + 23 + 10 + 44 + 13 + 23);   // m00012 to m00020
+    EXPECT_EQ(inStated, 15 + 34 + 23 + 30 + 23 + 10 + 44 + 13 + 23 + 25);   // m00012 to m00021
 }
 
 TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
