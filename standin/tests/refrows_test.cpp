@@ -133,7 +133,7 @@ TEST(RefRows, TessalyEntriesAllRead)
     std::string fault;
     ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
     EXPECT_EQ(ev.submatrices().size(), 952U);
-    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00884"}};
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00941"}};
     int routines = 0, inStated = 0;
     for (const auto& b : ev.submatrices()) {
         if (b.simple) continue;
@@ -145,7 +145,7 @@ TEST(RefRows, TessalyEntriesAllRead)
             }
     }
     EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
-    EXPECT_EQ(inStated, 15 + 34 + 23 + 30 + 23 + 10 + 44 + 13 + 23 + 25);   // m00012 to m00021
+    EXPECT_EQ(inStated, 263);   // every routine of m00012 to m00022
 }
 
 TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
@@ -453,4 +453,22 @@ TEST(RefRows, TessalyLogarithmStopsAtItsRow)
     EXPECT_EQ(o.division.errorCode, 0);
     ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1]));
     EXPECT_TRUE(std::isnan(o.entries[1].value));
+}
+
+// tradebal_i's viwcif routine divides by 100 (a true division), which on
+// some values rounds otherwise than a product with 0.01.
+TEST(RefRows, TessalyTrueDivisionByHundred)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    float x = 1.0f;
+    while (x / 100.0f == x * 0.01f) x += 1.0f;
+    m.arrays[127][0] = x;
+    const auto o = ev.submatrix(submOf(ev, "S00938"), m, RefRowSwitches{});
+    ASSERT_FALSE(o.entries.empty());
+    EXPECT_EQ(o.entries[0].value, x / 100.0f);
+    EXPECT_NE(o.entries[0].value, x * 0.01f);
 }
