@@ -133,7 +133,7 @@ TEST(RefRows, TessalyEntriesAllRead)
     std::string fault;
     ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
     EXPECT_EQ(ev.submatrices().size(), 952U);
-    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00941"}};
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00941"}, {"S00945", "S00995"}};
     int routines = 0, inStated = 0;
     for (const auto& b : ev.submatrices()) {
         if (b.simple) continue;
@@ -145,7 +145,7 @@ TEST(RefRows, TessalyEntriesAllRead)
             }
     }
     EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
-    EXPECT_EQ(inStated, 263);   // every routine of m00012 to m00022
+    EXPECT_EQ(inStated, 263 + 13);   // every routine of m00012 to m00022, and the first 13 of m00023
 }
 
 TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
