@@ -37,12 +37,14 @@
 #include "driver/tests/support/genmodel.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/equations_support.hpp"
 #include "services/arith.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "statements/tests/support/tokenlists.hpp"
@@ -810,6 +812,71 @@ TEST_F(TessalyEquations2022, EveryRoutineGivesTheEquationsRowsBitForBit)
             if (!k.special && k.kzc == 0) {
                 EXPECT_FALSE(got.empty());
             }
+        }
+    }
+}
+
+// Every routine against the independent evaluation of its equation's
+// rows (the manifest's "entries", a transcription of its own): bit for bit,
+// in order, with KZC off and on, on two seeds and on data with zeros, -0,
+// NaNs and ones.
+TEST_F(TessalyEquations2022, EveryRoutineEqualsTheEvaluatorsRows)
+{
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+    constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+    std::vector<int> all;
+    for (const driver::EquationDriver* d : tables())
+        for (const EquationRow& r : d->rows)
+            if (r.kind == EquationRowKind::routine) all.push_back(r.number);
+    const std::pair<std::uint32_t, int> cases[] = {{21, 0}, {22, 1}, {23, 0}, {24, 1}};
+    for (const auto& [seed, kzc] : cases) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + (kzc ? ", KZC" : ""));
+        standardSizes();
+        tables::hsinc1().kzc = kzc;
+        prepare();
+        fillDistinct(seed);
+        if (seed >= 23) {
+            int at = 0;
+            for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+                if (csno == 35 || csno == 156 || (csno >= 141 && csno <= 143)) continue;
+                auto& a = tessaly::storage().real(csno);
+                for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
+                    if (at % 5 != 0) continue;
+                    const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+                    a.data()[e] = pick[(at / 5) % 4];
+                }
+            }
+            services::zvbas1().arithmeticproblemfatal = false;
+            services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+        }
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s : {1, 2, 3, 6, 9})
+            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = kzc != 0;
+        for (int subm : all) {
+            SCOPED_TRACE(subm);
+            ASSERT_TRUE(ev.stated(subm - kBefore));
+            const Entries got = run(subm);
+            const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, m, sw);
+            ASSERT_EQ(ref.fault, "");
+            Entries expected;
+            for (const standin::testing::RefRowEntry& e : ref.entries)
+                if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, e.component});
+            EXPECT_EQ(got, expected);
         }
     }
 }
