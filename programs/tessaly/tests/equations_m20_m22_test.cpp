@@ -631,6 +631,32 @@ protected:
         groupsLeft_ = 1;
     }
 
+    // The evaluator's plain model of the present sizes, mappings and arrays.
+    static standin::testing::RefModel refModel()
+    {
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s : {1, 2, 3, 6, 9})
+            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
+    {
+        std::string fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+    }
+    static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+
     std::int64_t short_ = 0;
     std::vector<std::string> reported_;   // coefficients whose values an error report wrote
 
@@ -823,9 +849,7 @@ TEST_F(TessalyEquations2022, EveryRoutineGivesTheEquationsRowsBitForBit)
 TEST_F(TessalyEquations2022, EveryRoutineEqualsTheEvaluatorsRows)
 {
     standin::testing::RefRowsEvaluator ev;
-    std::string fault;
-    ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
-    constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
     std::vector<int> all;
     for (const driver::EquationDriver* d : tables())
         for (const EquationRow& r : d->rows)
@@ -851,20 +875,7 @@ TEST_F(TessalyEquations2022, EveryRoutineEqualsTheEvaluatorsRows)
             services::zvbas1().arithmeticproblemfatal = false;
             services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
         }
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int s : {1, 2, 3, 6, 9})
-            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
+        const standin::testing::RefModel m = refModel();
         standin::testing::RefRowSwitches sw;
         sw.kzc = kzc != 0;
         for (int subm : all) {
@@ -922,6 +933,8 @@ TEST_F(TessalyEquations2022, AZeroDivisorGivesOneAndTheFirstIsReportedAfterAllRo
         {980, 1, {"r"}, {1}},
         {986, 2, {"r"}, {1}},
     };
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.subm);
         standardSizes();
@@ -951,6 +964,12 @@ TEST_F(TessalyEquations2022, AZeroDivisorGivesOneAndTheFirstIsReportedAfterAllRo
             EXPECT_EQ(a.errorIndSetNo[j], k.sets[j]);
         }
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal2), std::bit_cast<std::uint32_t>(-0.0f));
+        // The evaluator records the same division, dividend and divisor.
+        const standin::testing::RefRowsOutcome ref = ev.submatrix(k.subm - kBefore, refModel(), {});
+        EXPECT_EQ(ref.division.errorCode, 2);
+        EXPECT_EQ(ref.division.division, k.divNo);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ref.division.numerator), std::bit_cast<std::uint32_t>(a.errorRVal1));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(ref.division.divisor), std::bit_cast<std::uint32_t>(a.errorRVal2));
         if (k.subm >= 980) {
             EXPECT_EQ(a.errorIndVal[0], 2);
             EXPECT_EQ(a.errorRVal1, k.subm == 980 ? 1.0f : -1.0f);
