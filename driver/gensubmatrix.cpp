@@ -1,6 +1,7 @@
 #include "driver/gensubmatrix.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "blocks/pqun1.hpp"
@@ -40,7 +41,11 @@ bool arrayFits(CoefficientStorage& storage, std::int32_t csno, std::int64_t elem
         trace.internal("E-" + std::string(who) + ": coefficient " + std::to_string(csno) + " not allocated", err);
         return false;
     }
-    if (elements > storage.real(csno).size()) {
+    // An integer coefficient (a scalar switch of the model, say) is held in
+    // the integer arrays: its size is theirs.
+    const std::int64_t size = storage.shape(csno).type == ElementType::integer ? storage.integer(csno).size()
+                                                                                : storage.real(csno).size();
+    if (elements > size) {
         trace.internal("E-" + std::string(who) + ": coefficient " + std::to_string(csno) + " smaller than its sets",
                        err);
         return false;
@@ -174,6 +179,22 @@ bool SubmatrixRows::fixedElement(std::int32_t subset, std::int32_t& position)
 {
     if (!ok()) return false;
     return driver::fixedElement(subset, position, trace_, err_);
+}
+
+bool SubmatrixRows::logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result)
+{
+    if (!ok()) return false;
+    if (!(x <= 0.0f)) {
+        result = std::log(x);
+        return true;
+    }
+    auto& e = statements::aritherror();
+    e.errorLogeNo = logNo;
+    e.errorRVal1 = x;
+    recordActiveIndices(at);
+    statements::pqier(kLogOfNonpositive, call_.unit, err_);
+    trace_.trace();
+    return false;
 }
 
 void SubmatrixRows::internal(std::string_view message)

@@ -302,6 +302,13 @@ public:
         return divisions_.noZeroDivisor(a, b, at, divNo);
     }
 
+    // ln(x) in single precision into `result`.  An argument not above zero
+    // (a NaN is taken: the comparison is ordered) is error 32, recorded
+    // with its active indices (outermost first) and the logarithm's
+    // ordinal in the equation, and reported at once: the rest of the call
+    // is not computed, its row not handed over.  False then.
+    [[nodiscard]] bool logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result);
+
     // The rows of the equation over its argument sets, the last argument
     // outermost: `terms` gets the indices in argument order and collects the
     // row's entries; each row then goes to pqanz2.  False once the call

@@ -1,0 +1,34 @@
+// tessaly's equation drivers, each a table of its equations and their
+// submatrices in model order, run by the equation-driver engine of the kit:
+// the routine of a submatrix that needs arithmetic, or the simple
+// submatrix's "sf" records read through pqcsm2.  The main program calls
+// them in the equation phase of a pass, one after the other.
+#pragma once
+
+#include "driver/gensubmatrix.hpp"
+
+namespace tessaly {
+
+// ---- m00012 to m00015 (equations_m12_m15.cpp) ----
+const driver::EquationDriver& m00012Table();
+const driver::EquationDriver& m00013Table();
+const driver::EquationDriver& m00014Table();
+const driver::EquationDriver& m00015Table();
+
+// ---- m00016 to m00019 (equations_m16_m19.cpp) ----
+const driver::EquationDriver& m00016Table();
+const driver::EquationDriver& m00017Table();
+const driver::EquationDriver& m00018Table();
+const driver::EquationDriver& m00019Table();
+
+// ---- m00020 to m00022 (equations_m20_m22.cpp) ----
+const driver::EquationDriver& m00020Table();
+const driver::EquationDriver& m00021Table();
+const driver::EquationDriver& m00022Table();
+// The routines of m00023's first equations (dtbalratio to the first terms
+// of ev_decomposition), s00945 to s00995, each after its equation's row:
+// not a driver to run (m00023's simple submatrices lie between them), but
+// the routines m00023's table takes up, and their subsets.
+const driver::EquationDriver& m00023Routines();
+
+}  // namespace tessaly
