@@ -336,3 +336,33 @@ TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// Under automatic accuracy a servant's calculation that fails its range
+// tests after its last pass ("-csiflud=" on subinterval 1, calculation 3:
+// CONTSI and RTSIOK cleared once) makes the master stop its servants
+// before it redoes the subinterval; the redone run ends with the files of
+// the serial run that follows the same servants' path and is told the same.
+TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubinterval)
+{
+    const fs::path serial = fs::path(tempDir()) / "serial";
+    const fs::path master = fs::path(tempDir()) / "master";
+    writeRun(serial, "2 4 6", {"automatic accuracy = yes ;"});
+    writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;"});
+    const auto one = runToysim(serial, {"-likeserv2", "-csiflud=1,3"});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    const auto two = runToysim(master, {"-csiflud=1,3"});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    const std::string log = contents(master / "toysim.log");
+    EXPECT_NE(log.find("[Master about to redo subint. Waiting for servants to finish.]"), std::string::npos) << log;
+    EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+    const std::string serialLog = contents(serial / "toysim.log");
+    EXPECT_NE(serialLog.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos)
+        << serialLog;
+    for (const char* file : {"toysim.sl4", "basedata-upd.har", "toysim.slc"}) expectSameContents(serial / file, master / file);
+    EXPECT_EQ(timelessLines(serial / "toysim-term.txt"), timelessLines(master / "toysim-term.txt"));
+    EXPECT_FALSE(servantDirectoryLeft(master));
+}
+
+}  // namespace
