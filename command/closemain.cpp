@@ -228,6 +228,10 @@ void pqcmf(const MainFileArgs& a, ErrMsg& err)
     if (open(lg1::kSbtOpen)) c.close(un(27), c.work, open(lg1::kSbtOpen));
     if (open(lg1::kPnsOpen)) c.close(un(28), "delete", open(lg1::kPnsOpen));
     if (open(lg1::kEnsOpen)) c.close(un(29), c.work, open(lg1::kEnsOpen));
+    if (a.cssOpen != 0) {
+        std::int32_t cssOpen = a.cssOpen;
+        c.close(a.cssUnit, c.work, cssOpen);
+    }
     if (open(lg1::kEnvironmentReadOpen)) c.close(un(14), "keep", open(lg1::kEnvironmentReadOpen));
     if (open(lg1::kNewLuOpen)) {
         if (c.failed) {

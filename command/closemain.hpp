@@ -29,6 +29,10 @@ struct MainFileArgs {
     std::array<std::int32_t, 3> steps{};
     std::int32_t complementarities = 0;
     int automaticAccuracy = 0;
+    // The Current Step Subtotals work file of a complementarity run, which
+    // has no word of its own in the unit and open-flag blocks.
+    int cssUnit = 0;
+    int cssOpen = 0;
 };
 
 // err: the run's final message in (beginning "E" when the run failed), and a

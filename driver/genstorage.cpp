@@ -153,6 +153,11 @@ void CoefficientStorage::ssalac(std::int32_t n, const FArray<char>& flags, std::
     }
 }
 
+void CoefficientStorage::ssal1cEach(std::int32_t n, std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err)
+{
+    for (std::int32_t csno = 1; csno <= n && !err.isError(); ++csno) ssal1c(csno, mmnst, ssz, err);
+}
+
 void CoefficientStorage::ssdaac(ErrMsg& err)
 {
     const RoutineTrace kTrace{profile_.ssdaacName};

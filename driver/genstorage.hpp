@@ -143,6 +143,9 @@ public:
     // alone, the message unchanged.
     void ssal1cIn(const StorageModule& module, std::int32_t csno, std::int32_t mmnst,
                   const FArray<std::int32_t>& ssz, ErrMsg& err);
+    // ssal1c for coefficients 1 to n in turn, whatever their post-simulation
+    // flags: the first to fail stops the rest.
+    void ssal1cEach(std::int32_t n, std::int32_t mmnst, const FArray<std::int32_t>& ssz, ErrMsg& err);
     void ssalac(std::int32_t n, const FArray<char>& flags, std::int32_t mmnst, const FArray<std::int32_t>& ssz,
                 ErrMsg& err);
     void ssdaac(ErrMsg& err);

@@ -751,6 +751,15 @@ void newtonVariable(MainRun& run, Failure& failure, ErrMsg& err)
 
 }  // namespace
 
+void extraStatementsWithEarlierRun(const MainRun& run, Failure& failure, ErrMsg& err)
+{
+    if (tables::hsinc5().numig <= run.head.modelNumig || blocks::pqpf1()(17) == 0) return;
+    services::zvto1(R"(\n Using existing BCV file is not compatible with\n%s)",
+                    "  extra QUENDIL-like statements on Command file.", 0, err);
+    if (calleeFailed(err, failure)) return;
+    found("E-BCV and extra statements not compatible", failure, err);
+}
+
 void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
 {
     auto& h = run.head;
@@ -864,6 +873,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     mf.files.displaySwitch = run.switches.displays;
     mf.files.canSimulate = h.switchOn(2) ? 1 : 0;
     mf.files.simulating = mt.pgdsim ? 1 : 0;
+    // A complementarity model keeps each step's subtotals for a step redone
+    // more gradually.
+    mf.files.currentStepSubtotals = tables::hscomp().numcp > 0 ? 1 : 0;
     mf.files.equations = sw.equations;
     mf.files.creationText = run.identity;
     mf.files.udcCommandLine = o.udc;
@@ -891,13 +903,9 @@ void runSetUp(MainRun& run, Failure& failure, ErrMsg& err)
     services::assign(blocks::cpch1().method, mt.method);
     blocks::cplog4().automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
     // 58: zvwiacs belongs to a run that simulates.
-    // 59: extra statements cannot be added to a run that reuses old files.
-    if (tables::hsinc5().numig > h.modelNumig && blocks::pqpf1()(17) != 0) {
-        services::zvto1(R"(\n Using existing BCV file is not compatible with\n%s)",
-                        "  extra QUENDIL-like statements on Command file.", 0, err);
-        if (calleeFailed(err, failure)) return;
-        return found("E-BCV and extra statements not compatible", failure, err);
-    }
+    // 59.
+    extraStatementsWithEarlierRun(run, failure, err);
+    if (err.isError()) return;
     // 60: the options automatic accuracy cannot work with (a data program
     // has no low-memory options).
     if (blocks::pqrcw1().automaticAccuracy != 0) {
@@ -2866,8 +2874,8 @@ Stage afterEquations(MainRun& run, Failure& failure, ErrMsg& err)
     cc.pass = pf(3);
     cc.column = column;
     cc.tshock = run.tshock;
-    cc.cssUnit = blocks::pqun1()(27);
-    cc.cssOpen = blocks::pqlg1()(blocks::lg1::kSbtOpen) != 0;
+    cc.cssUnit = run.files.cssUnit;
+    cc.cssOpen = run.files.cssOpen != 0;
     results::pqpbu(cc, err);
     if (calleeFailed(err, failure)) return false;
     if (m5.tbcol != run.sizedColumns) return (internalFound("E-TBCOL,XBNCOL mismatch", failure, err), false);
@@ -2970,6 +2978,13 @@ Stage backsolves(MainRun& run, Failure& failure, ErrMsg& err)
     if (final && !cpFinalPassSubtotals(run, approximateSubtotals, failure, err)) return Stage::errorExit;
     if (final && !approximateSubtotals && lg(blocks::lg1::kEnsOpen) != 0) services::zvrew(blocks::pqun1()(29), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
+    // The approximate run with its subtotals keeps each step's subtotal
+    // columns from the start of its Current Step Subtotals file: written
+    // again by every step, read back by a step redone more gradually.
+    if (blocks::cplog1().keepIntermediate != 0 && blocks::cplog8().subtotalsOnApproxRun != 0 && run.files.cssOpen != 0) {
+        services::zvrew(run.files.cssUnit, err);
+        if (calleeFailed(err, failure)) return Stage::errorExit;
+    }
     // 7.
     bool firstColumn = true;
     for (const std::int32_t column : solutionColumns(tables::hsinc5().nsubto)) {
@@ -3742,6 +3757,8 @@ command::MainFileArgs mainFileArgs(const MainRun& run)
     a.steps = tables::hsinc5().mstsl;
     a.complementarities = tables::hscomp().numcp;
     a.automaticAccuracy = blocks::pqrcw1().automaticAccuracy;
+    a.cssUnit = run.files.cssUnit;
+    a.cssOpen = run.files.cssOpen;
     return a;
 }
 

@@ -299,6 +299,11 @@ void servantDisplays(MainRun& run, Failure& failure, services::ErrMsg& err);
 // gives its servants their calculations and directories.
 void servantsStatement(MainRun& run, Failure& failure, services::ErrMsg& err);
 
+// Extra statements cannot be added to a run from an earlier run's
+// Equations and BCV files: the statement table grew beyond the model's own
+// statements and such a run stops.
+void extraStatementsWithEarlierRun(const MainRun& run, Failure& failure, services::ErrMsg& err);
+
 // Step 63: a servant takes the post-simulation pass switch from its
 // master's Job Info file, and sets the extra-pass switch with it.
 void servantPostsimSwitch(MainRun& run, Failure& failure, services::ErrMsg& err);

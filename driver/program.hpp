@@ -162,6 +162,9 @@ enum class ProgramKind {
 // access layer needs are in `procedures`.
 struct StorageHooks {
     void (*allocateAll)(services::ErrMsg& err) = nullptr;    // ssalac
+    // Every coefficient in turn, post-simulation ones included (ssal1c over
+    // all numbers): a run from an earlier run's files reads them all.
+    void (*allocateEach)(services::ErrMsg& err) = nullptr;
     void (*releaseAll)(services::ErrMsg& err) = nullptr;     // ssdaac
     // A simulating program's update and variable arrays: allocated once the
     // set sizes are known (after the preliminary pass), and released and

@@ -133,9 +133,9 @@ void earlierRunSizing(MainRun& run, std::int32_t rows, std::int32_t columns, Fai
 {
     failure = Failure::callee;
     const auto& storage = run.program->storage;
-    // 1: the coefficients, all of them: no statement of this run allocates
-    // any.
-    if (storage.allocateAll != nullptr) storage.allocateAll(err);
+    // 1: the coefficients, every one of them, post-simulation ones
+    // included: no statement of this run allocates any.
+    if (storage.allocateEach != nullptr) storage.allocateEach(err);
     if (err.isError()) return;
     // 2, 3.
     auxfiles::EquationsFileSizes file;

@@ -289,6 +289,10 @@ driver::ProgramDescriptor programDescriptor()
         const auto& t5 = tables::hsinc5();
         coefficientStorage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
     };
+    p.storage.allocateEach = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        coefficientStorage().ssal1cEach(tables::hsinc1().numcs, t5.mmnst, t5.ssz, err);
+    };
     p.storage.releaseAll = [](ErrMsg& err) { coefficientStorage().ssdaac(err); };
     p.storage.allocateUpdates = [](ErrMsg& err) {
         const auto& t5 = tables::hsinc5();

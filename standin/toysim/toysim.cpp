@@ -370,6 +370,10 @@ driver::ProgramDescriptor descriptorOf()
         const auto& t5 = tables::hsinc5();
         storage(T).ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
     };
+    p.storage.allocateEach = [](ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        storage(T).ssal1cEach(tables::hsinc1().numcs, t5.mmnst, t5.ssz, err);
+    };
     p.storage.releaseAll = [](ErrMsg& err) { storage(T).ssdaac(err); };
     p.storage.allocateUpdates = [](ErrMsg& err) {
         const auto& t5 = tables::hsinc5();

@@ -387,3 +387,40 @@ TEST_F(ToyCpRun, TheAccurateRunsOwnSubtotals)
 }
 
 }  // namespace
+
+namespace {
+
+// A step of the approximate run redone more gradually while that run works
+// out the subtotals: every step keeps its subtotal columns at the start of
+// the Current Step Subtotals work file, and the redo reads them back from
+// there (debug switch 131 checks that subtotal 1, the approximate solution,
+// comes back exactly as saved).  The two subtotals split the shock by
+// component; the work file goes with the run.
+TEST_F(ToyCpRun, AStepRedoneWithSubtotalsTakesThemBackFromItsStart)
+{
+    ASSERT_EQ(runToy({"method = euler ;", "steps = 2 ;", "subtotal a_x 1 = first commodity ;",
+                      "subtotal a_x 2 = second commodity ;", "debug options = 131 133 ;"},
+                     {}, "shock a_x = -1 2 ;"),
+              0)
+        << terminalText();
+    const std::string text = terminalText();
+    EXPECT_EQ(occurrences(text, "(Redoing this step to change state more gradually.)"), 1) << text;
+    EXPECT_EQ(text.find("differ"), std::string::npos) << text;
+    std::vector<std::vector<float>> sub;
+    for (const char* header : {"001S", "002S", "003S"}) {
+        sub.push_back(harray::testing::readLabelledRealArray(tempPath("run.sl4"), header).values);
+        ASSERT_EQ(sub.back().size(), kCums.size()) << header;
+    }
+    // x(c01) goes to -1 and x(c02) to 2; each subtotal holds its own
+    // component's part of x, of e = $del_Comp - x and of $cp1_lb = x.
+    const std::vector<std::vector<float>> want = {
+        {-1, 2, 2, -1, -1, 2},
+        {-1, 0, 1, 0, -1, 0},
+        {0, 2, 0, -2, 0, 2},
+    };
+    for (std::size_t s = 0; s < want.size(); ++s)
+        for (std::size_t k = 0; k < kCums.size(); ++k) EXPECT_NEAR(sub[s][k], want[s][k], kTolerance) << s << " " << k;
+    EXPECT_FALSE(std::filesystem::exists(tempPath("run.css")));
+}
+
+}  // namespace

@@ -32,6 +32,7 @@
 #include "driver/mainprogram.hpp"
 #include "driver/runloop.hpp"
 #include "harray/tests/support/ha_contents.hpp"
+#include "multistep/servants.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "services/fsys.hpp"
 #include "services/tests/support/run_fixture.hpp"
@@ -333,6 +334,60 @@ TEST_F(ToyServants, AServantOnADirectoryItMayNotUseStopsAndMakesNoFile)
         EXPECT_TRUE(name.rfind("zvxx", 0) == 0 && e.path().extension() == ".log") << name;
         EXPECT_NE(contents(e.path()).find("E-Cannot use servant directory"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Under automatic accuracy the master's own calculation failing its range
+// tests after its last pass ("-csiflud=1,1": CONTSI and RTSIOK cleared
+// once) makes it stop its servants before it redoes the subinterval; the
+// redone run ends with the files of the serial run that follows the same
+// servants' path and is told the same.
+TEST_F(ToyServants, TheMasterStopsItsServantsBeforeItRedoesTheSubinterval)
+{
+    const fs::path serial = fs::path(tempDir()) / "serial";
+    const fs::path master = fs::path(tempDir()) / "master";
+    writeRun(serial, "2 4 6", {"automatic accuracy = yes ;"});
+    writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;"});
+    const auto one = runToysim(serial, {"-likeserv2", "-csiflud=1,1"});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    const auto two = runToysim(master, {"-csiflud=1,1"});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    const std::string log = contents(master / "toysim.log");
+    EXPECT_NE(log.find("[CONTSI,RTSIOK set false after this KMSTSL (command line).]"), std::string::npos) << log;
+    EXPECT_NE(log.find("[Master about to redo subint. Waiting for servants to finish.]"), std::string::npos) << log;
+    EXPECT_NE(log.find("(The program has completed without error.)"), std::string::npos);
+    for (const char* file : {"toysim.sl4", "basedata-upd.har", "toysim.slc"}) expectSameContents(serial / file, master / file);
+    EXPECT_EQ(timelessLines(serial / "toysim-term.txt"), timelessLines(master / "toysim-term.txt"));
+    EXPECT_FALSE(servantDirectoryLeft(master));
+}
+
+// A servant whose calculation fails its range tests tells its master
+// "outrange" and stops; the master redoes the subinterval.  A servant's
+// command line carries no test options, so "-csiflud=1,3" is handed to
+// every servant this master starts: each new servant for calculation 3
+// fails again, and the redos shorten the subinterval down to the minimum
+// length, where the run stops with its message, no servant directory
+// left.  The master runs in this process, its servants as processes.
+TEST_F(ToyServants, AServantsRangeFailureRedoesTheSubintervalDownToTheMinimumLength)
+{
+    const fs::path master = fs::path(tempDir()) / "master";
+    writeRun(master, "2 4 6", {"automatic accuracy = yes ;", "servants = 2 ;", "minimum subinterval length = 0.2 ;"});
+    enterTempDir();
+    fs::current_path(master);
+    multistep::setServantLaunch({ZV_TOYSIM, {"-csiflud=1,3"}});
+    services::setProgramArguments({"-cmf", "toysim.cmf"});
+    const int code = expectExit([] { driver::runProgram(toysim::descriptor(toysim::Toy::sim)); });
+    multistep::setServantLaunch({});
+    EXPECT_EQ(code, 1);
+    const std::string log = contents(master / "toysim.log");
+    EXPECT_NE(log.find("Servant running KMSTSL=3 has encountered"), std::string::npos) << log;
+    EXPECT_NE(log.find("Coefficient out of range, so must stop."), std::string::npos);
+    EXPECT_NE(log.find("Reducing subinterval length from 0.50000000 to 0.30000001"), std::string::npos) << log;
+    EXPECT_NE(log.find("E-Insufficient accuracy"), std::string::npos) << log;
+    EXPECT_FALSE(servantDirectoryLeft(master));
 }
 
 }  // namespace
