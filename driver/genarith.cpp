@@ -12,14 +12,9 @@
 
 namespace driver {
 
-float Divisions::failed(std::int32_t code, float a, float b, ActiveIndices at, std::int32_t divNo)
+void recordActiveIndices(ActiveIndices at)
 {
-    if (code_ != 0) return 1.0f;
-    code_ = code;
     auto& e = statements::aritherror();
-    e.errorDivNo = divNo;
-    e.errorRVal1 = a;
-    e.errorRVal2 = b;
     const auto n = std::min<std::size_t>(at.size(), statements::kMaxActiveIndices);
     e.numActiveInd = static_cast<std::int32_t>(n);
     std::size_t k = 0;
@@ -31,6 +26,17 @@ float Divisions::failed(std::int32_t code, float a, float b, ActiveIndices at, s
         e.errorIndVal[k] = i.value;
         ++k;
     }
+}
+
+float Divisions::failed(std::int32_t code, float a, float b, ActiveIndices at, std::int32_t divNo)
+{
+    if (code_ != 0) return 1.0f;
+    code_ = code;
+    auto& e = statements::aritherror();
+    e.errorDivNo = divNo;
+    e.errorRVal1 = a;
+    e.errorRVal2 = b;
+    recordActiveIndices(at);
     return 1.0f;
 }
 

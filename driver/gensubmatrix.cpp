@@ -1,6 +1,7 @@
 #include "driver/gensubmatrix.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "blocks/pqun1.hpp"
@@ -174,6 +175,22 @@ bool SubmatrixRows::fixedElement(std::int32_t subset, std::int32_t& position)
 {
     if (!ok()) return false;
     return driver::fixedElement(subset, position, trace_, err_);
+}
+
+bool SubmatrixRows::loge(float a, ActiveIndices at, std::int32_t logNo, float& value)
+{
+    if (!ok()) return false;
+    if (a > 0.0f || std::isnan(a)) {
+        value = std::log(a);
+        return true;
+    }
+    auto& e = statements::aritherror();
+    e.errorLogeNo = logNo;
+    e.errorRVal1 = a;
+    recordActiveIndices(at);
+    statements::pqier(kLogeNotPositive, call_.unit, err_);
+    trace_.trace();
+    return false;
 }
 
 void SubmatrixRows::internal(std::string_view message)

@@ -302,6 +302,13 @@ public:
         return divisions_.noZeroDivisor(a, b, at, divNo);
     }
 
+    // LOGE(a) in single precision into `value`.  An argument not above
+    // zero (a NaN passes) stops the call at once: its ordinal among the
+    // equation's logarithms, the active indices (outermost first) and the
+    // argument are recorded, pqier reports code 32 under the routine's
+    // trace, and the row being built is not handed on.  False then.
+    [[nodiscard]] bool loge(float a, ActiveIndices at, std::int32_t logNo, float& value);
+
     // The rows of the equation over its argument sets, the last argument
     // outermost: `terms` gets the indices in argument order and collects the
     // row's entries; each row then goes to pqanz2.  False once the call
