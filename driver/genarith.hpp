@@ -39,15 +39,15 @@ struct ActiveIndex {
 };
 using ActiveIndices = std::initializer_list<ActiveIndex>;
 
-// Records the active indices of a failing operation in aritherror
-// (outermost first, names blank-filled to 12 characters).
+// The active indices of an arithmetic error into aritherror (at most the
+// room it has), outermost first.
 void recordActiveIndices(ActiveIndices at);
 
 // The arithmetic-error codes of a formula (those pqier reports).
 inline constexpr std::int32_t kDivisionByZero = 2;          // no zero divisor allowed
 inline constexpr std::int32_t kZeroByZero = 3;               // 0/0 not allowed
 inline constexpr std::int32_t kNonzeroByZero = 4;            // nonzero/0 not allowed
-inline constexpr std::int32_t kLogeNotPositive = 32;         // LOGE of zero or of a negative number
+inline constexpr std::int32_t kLogOfNonpositive = 32;        // LOGE of zero or a negative number
 
 // The divisions of one call of a formula routine: the counts of zero
 // divisions and the first arithmetic error.  zdzval and ndzval are read

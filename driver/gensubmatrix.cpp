@@ -177,18 +177,18 @@ bool SubmatrixRows::fixedElement(std::int32_t subset, std::int32_t& position)
     return driver::fixedElement(subset, position, trace_, err_);
 }
 
-bool SubmatrixRows::loge(float a, ActiveIndices at, std::int32_t logNo, float& value)
+bool SubmatrixRows::logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result)
 {
     if (!ok()) return false;
-    if (a > 0.0f || std::isnan(a)) {
-        value = std::log(a);
+    if (!(x <= 0.0f)) {
+        result = std::log(x);
         return true;
     }
     auto& e = statements::aritherror();
     e.errorLogeNo = logNo;
-    e.errorRVal1 = a;
+    e.errorRVal1 = x;
     recordActiveIndices(at);
-    statements::pqier(kLogeNotPositive, call_.unit, err_);
+    statements::pqier(kLogOfNonpositive, call_.unit, err_);
     trace_.trace();
     return false;
 }

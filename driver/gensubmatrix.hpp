@@ -302,12 +302,12 @@ public:
         return divisions_.noZeroDivisor(a, b, at, divNo);
     }
 
-    // LOGE(a) in single precision into `value`.  An argument not above
-    // zero (a NaN passes) stops the call at once: its ordinal among the
-    // equation's logarithms, the active indices (outermost first) and the
-    // argument are recorded, pqier reports code 32 under the routine's
-    // trace, and the row being built is not handed on.  False then.
-    [[nodiscard]] bool loge(float a, ActiveIndices at, std::int32_t logNo, float& value);
+    // ln(x) in single precision into `result`.  An argument not above zero
+    // (a NaN is taken: the comparison is ordered) is error 32, recorded
+    // with its active indices (outermost first) and the logarithm's
+    // ordinal in the equation, and reported at once: the rest of the call
+    // is not computed, its row not handed over.  False then.
+    [[nodiscard]] bool logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result);
 
     // The rows of the equation over its argument sets, the last argument
     // outermost: `terms` gets the indices in argument order and collects the

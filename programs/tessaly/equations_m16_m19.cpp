@@ -284,7 +284,7 @@ void logDistribution(SubmatrixCall& c, SubmatrixRows& out)
     const auto b = c.view<1>(2);
     out.rows({1}, [&](std::int32_t r) {
         float l = 0.0f;
-        if (!out.loge(b(r), {{"r", 1, r}}, LogNo, l)) return;
+        if (!out.logarithm(b(r), {{"r", 1, r}}, LogNo, l)) return;
         out.put(-(l * a(r)), r);
     });
 }
