@@ -41,7 +41,11 @@ bool arrayFits(CoefficientStorage& storage, std::int32_t csno, std::int64_t elem
         trace.internal("E-" + std::string(who) + ": coefficient " + std::to_string(csno) + " not allocated", err);
         return false;
     }
-    if (elements > storage.real(csno).size()) {
+    // An integer coefficient (a scalar switch of the model, say) is held in
+    // the integer arrays: its size is theirs.
+    const std::int64_t size = storage.shape(csno).type == ElementType::integer ? storage.integer(csno).size()
+                                                                                : storage.real(csno).size();
+    if (elements > size) {
         trace.internal("E-" + std::string(who) + ": coefficient " + std::to_string(csno) + " smaller than its sets",
                        err);
         return false;

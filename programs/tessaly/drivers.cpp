@@ -1,6 +1,11 @@
 #include "programs/tessaly/drivers.hpp"
 
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "driver/gensubmatrix.hpp"
+#include "programs/tessaly/equations.hpp"
 
 #include "programs/tessaly/firstdriver.hpp"
 #include "programs/tessaly/routines.hpp"
@@ -745,6 +750,23 @@ const std::array<driver::DriverTable, kStatementDrivers> kTables{{
 
 using Drivers = driver::TableDrivers<kTables, &storage>;
 
+using EquationDriver = driver::GroupDriver<driver::EquationArguments>;
+
+template <const driver::EquationDriver& (*Table)()>
+EquationDriver built(std::string_view tag)
+{
+    return {tag, [](driver::EquationArguments& args, services::ErrMsg& err) {
+                driver::runEquationDriver(Table(), storage(), args, err);
+            }};
+}
+
+EquationDriver notBuilt(std::string_view tag)
+{
+    return {tag, [tag](driver::EquationArguments&, services::ErrMsg& err) {
+                services::RoutineTrace{tag}.internal("E-Equation driver " + std::string(tag) + " is not built", err);
+            }};
+}
+
 }  // namespace
 
 const std::array<driver::DriverTable, kStatementDrivers>& driverTables() { return kTables; }
@@ -762,5 +784,34 @@ void m00010(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<9
 void m00011(driver::PassArguments& args, services::ErrMsg& err) { Drivers::run<10>(args, err); }
 
 const std::array<driver::DriverEntry, kStatementDrivers>& drivers() { return Drivers::entries(); }
+
+const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
+{
+    static const std::array<EquationDriver, kEquationDrivers> list{{
+        // m00012 to m00015
+        built<&m00012Table>("M00012"),
+        built<&m00013Table>("M00013"),
+        built<&m00014Table>("M00014"),
+        built<&m00015Table>("M00015"),
+        // m00016 to m00019
+        notBuilt("M00016"),
+        notBuilt("M00017"),
+        notBuilt("M00018"),
+        notBuilt("M00019"),
+        // m00020 to m00022
+        notBuilt("M00020"),
+        notBuilt("M00021"),
+        notBuilt("M00022"),
+        // m00023 to m00029
+        notBuilt("M00023"),
+        notBuilt("M00024"),
+        notBuilt("M00025"),
+        notBuilt("M00026"),
+        notBuilt("M00027"),
+        notBuilt("M00028"),
+        notBuilt("M00029"),
+    }};
+    return list;
+}
 
 }  // namespace tessaly
