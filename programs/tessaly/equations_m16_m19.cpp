@@ -28,9 +28,8 @@ using driver::SubmatrixCall;
 using driver::SubmatrixRows;
 using driver::SubsetUse;
 using eqkit::mapsWithin;
+using eqkit::mp;
 using kit::n;
-
-inline std::int32_t mp(std::int32_t subset, std::int32_t x) { return driver::subsetMap(subset, x); }
 
 // The subsets the routines map through, with the small and big sets they
 // were written for.
@@ -71,7 +70,7 @@ enum class Col : char {
 template <int Sign, Col C>
 void taxBase(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS3, kS9})) return;
+    if (!mapsWithin(out, {3, 9})) return;
     const auto a = c.view<3>(1);
     const auto b = c.view<3>(2);
     const auto pm = out.components({9, 1});
@@ -105,7 +104,7 @@ void taxPercent(SubmatrixCall& c, SubmatrixRows& out)
 // timpratio, regdemprice, vgdp_r: rows r; for m in set 3, A(m, r) at atm(M1(m)).
 void transportShares(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1})) return;
+    if (!mapsWithin(out, {1})) return;
     const auto a = c.view<2>(1);
     const std::int64_t transport = n(3);
     out.rows({1}, [&](std::int32_t r) {
@@ -118,7 +117,7 @@ void transportShares(SubmatrixCall& c, SubmatrixRows& out)
 template <int Value>
 void endowmentPrice(SubmatrixCall&, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS5, kS7})) return;
+    if (!mapsWithin(out, {5, 7})) return;
     const auto col = out.components({9, 1});
     out.rows({6, 1}, [&](std::int32_t e, std::int32_t r) {
         out.putConst(static_cast<float>(Value), col(goodOfEndowment(e), r));
@@ -130,7 +129,7 @@ void endowmentPrice(SubmatrixCall&, SubmatrixRows& out)
 template <int Sign>
 void endowmentIncome(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS5, kS7})) return;
+    if (!mapsWithin(out, {5, 7})) return;
     const auto a = c.view<2>(1);
     const auto col = out.components({9, 1});
     const std::int64_t endowments = n(6);
@@ -147,7 +146,7 @@ void endowmentIncome(SubmatrixCall& c, SubmatrixRows& out)
 // trans_demand: rows m over set 3; A(m) at atm(M1(m)).
 void transportDemand(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1})) return;
+    if (!mapsWithin(out, {1})) return;
     const auto a = c.view<1>(1);
     out.rows({3}, [&](std::int32_t m) { out.put(a(m), mp(1, m)); });
 }
@@ -156,7 +155,7 @@ void transportDemand(SubmatrixCall& c, SubmatrixRows& out)
 // good's pm of region t.
 void transportPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1, kS3, kS9})) return;
+    if (!mapsWithin(out, {1, 3, 9})) return;
     const auto a = c.view<2>(1);
     const auto col = out.components({9, 1});
     const std::int64_t regions = n(1);
@@ -168,7 +167,7 @@ void transportPrice(SubmatrixCall& c, SubmatrixRows& out)
 // transvces: rows (m, r) over (set 3, set 1); 1 at the transport good's pm.
 void transportServices(SubmatrixCall&, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1, kS3, kS9})) return;
+    if (!mapsWithin(out, {1, 3, 9})) return;
     const auto col = out.components({9, 1});
     out.rows({3, 1}, [&](std::int32_t m, std::int32_t r) { out.putConst(1.0f, col(goodOfTransport(m), r)); });
 }
@@ -177,7 +176,7 @@ void transportServices(SubmatrixCall&, SubmatrixRows& out)
 // endowment's good.
 void mobilePrice(SubmatrixCall&, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS5, kS7, kS10})) return;
+    if (!mapsWithin(out, {5, 7, 10})) return;
     const auto col = out.components({9, 1});
     out.rows({10, 1}, [&](std::int32_t f, std::int32_t r) {
         out.putConst(1.0f, col(goodOfEndowment(mp(10, f)), r));
@@ -187,7 +186,7 @@ void mobilePrice(SubmatrixCall&, SubmatrixRows& out)
 // endw_price, pmes: rows (f, r); for j in set 7, -A(M10(f), j, r) at (f, j, r).
 void mobileSectorPrices(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS10})) return;
+    if (!mapsWithin(out, {10})) return;
     const auto a = c.view<3>(1);
     const auto col = out.components({10, 7, 1});
     const std::int64_t sectors = n(7);
@@ -208,7 +207,7 @@ enum class Supply : char {
 template <Supply K>
 void mobileSupply(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS5, kS7, kS10})) return;
+    if (!mapsWithin(out, {5, 7, 10})) return;
     const auto good = out.components({9, 1});
     const auto pmes = out.components({10, 7, 1});
     const auto slack = out.components({6, 1});
@@ -244,7 +243,7 @@ void incomeNet(SubmatrixCall& c, SubmatrixRows& out)
 template <bool Imported, std::int32_t DivNo>
 void priceIndexShare(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!Imported && !mapsWithin(out, {kS3, kS9})) return;
+    if (!Imported && !mapsWithin(out, {3, 9})) return;
     const auto a = c.view<2>(1);
     const auto d = c.view<1>(2);
     const auto b = c.view<2>(3);
@@ -298,8 +297,7 @@ enum class Trade : char { qo, qxs, qds, slack };
 template <std::int32_t Subset, std::int32_t Small, Trade K>
 void tradeClearing(SubmatrixCall& c, SubmatrixRows& out)
 {
-    constexpr SubsetUse kOwn{Subset, Small, 2};
-    if (!mapsWithin(out, {kOwn, kS3, kS9})) return;
+    if (!mapsWithin(out, {Subset, 3, 9})) return;
     const auto good = out.components({9, 1});
     const auto byRegion = out.components({2, 1});
     const auto bilateral = out.components({2, 1, 1});
@@ -330,7 +328,7 @@ void tradeClearing(SubmatrixCall& c, SubmatrixRows& out)
 template <bool Imported, std::int32_t DivNo>
 void importShares(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!Imported && !mapsWithin(out, {kS3, kS9})) return;
+    if (!Imported && !mapsWithin(out, {3, 9})) return;
     const auto a = c.view<2>(1);
     const auto d = c.view<1>(2);
     const auto b = c.view<2>(3);
@@ -354,7 +352,7 @@ void importShares(SubmatrixCall& c, SubmatrixRows& out)
 template <bool Weighted>
 void importSales(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS9})) return;
+    if (!mapsWithin(out, {9})) return;
     const auto col = out.components({9, 1});
     const std::int64_t sectors = n(7);
     if constexpr (Weighted) {
@@ -472,7 +470,7 @@ inline std::int32_t sluggish(std::int32_t e) { return mp(11, e); }
 // (c00071, c00124).
 void sluggishSales(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS9})) return;
+    if (!mapsWithin(out, {9})) return;
     const auto a = c.view<1>(1);
     const auto w = c.view<3>(2);
     const auto col = out.components({9, 1});
@@ -487,7 +485,7 @@ void sluggishSales(SubmatrixCall& c, SubmatrixRows& out)
 // (c00124).
 void sluggishOutput(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS5, kS7, kS9, kS11})) return;
+    if (!mapsWithin(out, {5, 7, 9, 11})) return;
     const auto w = c.view<3>(1);
     const auto col = out.components({9, 1});
     const std::int64_t sectors = n(7);
@@ -507,7 +505,7 @@ void sluggishOutput(SubmatrixCall& c, SubmatrixRows& out)
 template <bool Shares>
 void sluggishEndowments(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS11})) return;
+    if (!mapsWithin(out, {11})) return;
     const auto a = c.view<1>(1);
     const auto f = c.view<3>(2);
     const auto b = c.view<1>(3);
@@ -534,7 +532,7 @@ void sluggishEndowments(SubmatrixCall& c, SubmatrixRows& out)
 // endwslack: -1 at (M11(e), r) over (set 6, set 1).
 void sluggishSlack(SubmatrixCall&, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS11})) return;
+    if (!mapsWithin(out, {11})) return;
     const auto col = out.components({6, 1});
     out.rows({11, 1}, [&](std::int32_t e, std::int32_t r) { out.putConst(-1.0f, col(sluggish(e), r)); });
 }
@@ -560,7 +558,7 @@ void sluggishTechnology(SubmatrixCall& c, SubmatrixRows& out)
 // added into term 1 (c00285, c00286).
 void sluggishCommodities(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS11})) return;
+    if (!mapsWithin(out, {11})) return;
     const auto a = c.view<3>(1);
     const auto b = c.view<2>(2);
     const std::int64_t endowments = n(6);
@@ -591,7 +589,7 @@ void sluggishSectors(SubmatrixCall& c, SubmatrixRows& out)
 template <bool Constant>
 void mobileSales(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS9})) return;
+    if (!mapsWithin(out, {9})) return;
     const auto col = out.components({9, 1});
     [[maybe_unused]] const auto a = Constant ? driver::SetView<float, 1>{} : c.view<1>(1);
     out.rows({10, 7, 1}, [&](std::int32_t, std::int32_t k, std::int32_t r) {
@@ -612,7 +610,7 @@ enum class Endow : char { all, commodity };
 template <bool Shares, Endow K>
 void mobileEndowments(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS10})) return;
+    if (!mapsWithin(out, {10})) return;
     const auto a = c.view<1>(1);
     const auto f = c.view<3>(2);
     const auto b = c.view<1>(3);
@@ -668,7 +666,7 @@ void mobileSectorShares(SubmatrixCall& c, SubmatrixRows& out)
 // (c00029, c00337).
 void supplyPrice(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1, kS3, kS9})) return;
+    if (!mapsWithin(out, {1, 3, 9})) return;
     const auto t = c.view<2>(1);
     const auto a = c.view<2>(2);
     const auto col = out.components({9, 1});
@@ -686,7 +684,7 @@ void supplyPrice(SubmatrixCall& c, SubmatrixRows& out)
 // (c00026, c00029, c00096, c00339).
 void gdpPrices(SubmatrixCall& c, SubmatrixRows& out)
 {
-    if (!mapsWithin(out, {kS1, kS3, kS9})) return;
+    if (!mapsWithin(out, {1, 3, 9})) return;
     const auto a = c.view<3>(1);
     const auto t = c.view<2>(2);
     const auto b = c.view<3>(3);
