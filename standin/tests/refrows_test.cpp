@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,24 +56,18 @@ TEST(RefRows, KorvaneEntriesAllRead)
     EXPECT_EQ(stated, 211);
 }
 
-// Every submatrix of korvane expands on a model of the manifest's set
-// sizes (subsets mapping onto their big sets) without an index outside its
-// set, and every entry lies within its equation's rows and its variable's
-// components: the entries name places of the right sets.
-TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
+// A model of a simulating manifest's own sets, subsets and coefficients:
+// sizes 2 to 6, unlike for neighbouring sets (so that a place of the wrong
+// set mostly runs outside its extent), subsets mapping onto their big sets,
+// every array holding one value of its own.
+RefModel modelOf(const std::string& dir)
 {
-    const std::string dir = korvaneSimulating();
-    RefRowsEvaluator ev;
-    std::string fault;
-    ASSERT_TRUE(ev.load(dir, fault)) << fault;
     standin::Manifest shape;
     services::ErrMsg err;
     standin::loadManifest(dir, shape, err);
-    ASSERT_FALSE(err.isError()) << err.trimmed();
+    EXPECT_FALSE(err.isError()) << err.trimmed();
     RefModel m;
     m.ssz.assign(shape.sets.size() + 1, 0);
-    // Sizes 2 to 6, unlike for neighbouring sets, so that a place of the wrong
-    // set mostly runs outside its extent.
     for (const auto& set : shape.sets) m.ssz[static_cast<std::size_t>(set.setno)] = 2 + set.setno % 5;
     m.maps.assign(shape.subsets.size() + 1, {});
     for (const auto& x : shape.subsets) {
@@ -86,6 +81,22 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
         for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(m.ssz[static_cast<std::size_t>(a)]) : 1U;
         m.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
     }
+    m.integers.assign(shape.coefficients.size() + 1, {});
+    for (const auto& c : shape.coefficients)
+        if (c.type == "i") m.integers[static_cast<std::size_t>(c.csno)].assign(1, 1 + c.csno % 3);
+    return m;
+}
+
+// Every submatrix of a simulating manifest whose rows are stated expands
+// without an index outside its set, and every entry lies within its
+// equation's rows and its variable's components: the entries name places
+// of the right sets.
+void expectEntriesWithinBlocks(const std::string& dir)
+{
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    const RefModel m = modelOf(dir);
     RefRowSwitches kzc;
     kzc.kzc = true;
     std::size_t entries = 0;
@@ -103,6 +114,72 @@ TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns)
         entries += o.entries.size();
     }
     EXPECT_GT(entries, 0U);
+}
+
+TEST(RefRows, KorvaneEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(korvaneSimulating()); }
+
+// tessaly's simulating manifest, staged the same way.
+std::string tessalySimulating()
+{
+    const std::string out = ::testing::TempDir() + "refrows-tessaly-" + std::to_string(::getpid()) + "/tessaly";
+    return standin::testing::stagedSimulationManifest(kManifests + "/tessaly", out);
+}
+
+// The 952 submatrices of tessaly's 18 equation drivers; the drivers whose
+// routines state their entries so far state them all.
+TEST(RefRows, TessalyEntriesAllRead)
+{
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
+    EXPECT_EQ(ev.submatrices().size(), 952U);
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00941"}, {"S00945", "S00995"}};
+    int routines = 0, inStated = 0;
+    for (const auto& b : ev.submatrices()) {
+        if (b.simple) continue;
+        ++routines;
+        for (const auto& [first, last] : stated)
+            if (b.tag >= first && b.tag <= last) {
+                ++inStated;
+                EXPECT_TRUE(ev.stated(b.subm)) << b.tag;
+            }
+    }
+    EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
+    EXPECT_EQ(inStated, 263 + 13);   // every routine of m00012 to m00022, and the first 13 of m00023
+}
+
+TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
+
+// govu's pm routine with a zero government spending in region 2: that row
+// takes the quotient 1 (its entries 1 - GMSHR(i, 2)), the first case is
+// recorded as division 1 of the equation with r = 2, i = 1, and every row
+// is still handed on.
+TEST(RefRows, TessalyZeroDivisorTakesOneAndRecordsTheFirst)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    const std::int32_t n2 = m.ssz[2];
+    auto& gmshr = m.arrays[63];
+    for (std::size_t k = 0; k < gmshr.size(); ++k) gmshr[k] = 0.0625f * static_cast<float>(k + 1);   // below 1: no entry is 0
+    m.arrays[35][1] = 0.0f;   // GOVEXP(2)
+    const auto o = ev.submatrix(1, m, RefRowSwitches{});
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1] * n2));
+    EXPECT_EQ(o.division.errorCode, 2);
+    EXPECT_EQ(o.division.division, 1);
+    ASSERT_EQ(o.division.indices.size(), 2U);
+    EXPECT_EQ(o.division.indices[0].name, "r");
+    EXPECT_EQ(o.division.indices[0].value, 2);
+    EXPECT_EQ(o.division.indices[1].name, "i");
+    EXPECT_EQ(o.division.indices[1].value, 1);
+    for (std::int32_t i = 1; i <= n2; ++i) {
+        const RefRowEntry& e = o.entries[static_cast<std::size_t>(n2 + i - 1)];
+        EXPECT_EQ(e.row, 2);
+        EXPECT_EQ(e.value, 1.0f - gmshr[static_cast<std::size_t>(n2 + i - 1)]) << i;
+    }
 }
 
 // A manifest of two sets, a subset and the tables the rows form reads.
@@ -281,3 +358,117 @@ TEST_F(RowsFixture, FaultsNameTheRoutine)
 }
 
 }  // namespace
+
+namespace {
+
+// The submatrix of tessaly's beqs.tsv whose routine has `tag`.
+std::int32_t submOf(const RefRowsEvaluator& ev, const std::string& tag)
+{
+    for (const auto& b : ev.submatrices())
+        if (b.tag == tag) return b.subm;
+    return 0;
+}
+
+}  // namespace
+
+// The integer scalar of rorglobal and globalinv: 1 - c00082 as the
+// library's integer operation forms it (directly within +-1e9, else 1 on
+// leaving 32 bits, raising the overflow flag), -c00082 negated in 64 bits.
+TEST(RefRows, TessalyIntegerScalar)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    const std::int32_t s00538 = submOf(ev, "S00538"), s00532 = submOf(ev, "S00532"), s00528 = submOf(ev, "S00528");
+    ASSERT_GT(s00538, 0);
+    struct Case {
+        std::int32_t c82;
+        float oneMinus;      // s00538's single entry
+        float negated;       // s00532's entry in each row
+        bool overflow;
+    };
+    const Case cases[] = {
+        {0, 1.0f, 0.0f, false},   // an integer 0 negated is +0 once converted
+        {1, 0.0f, -1.0f, false},
+        {1000000000, -999999999.0f, -1000000000.0f, false},
+        {-1000000000, 1000000001.0f, 1000000000.0f, false},
+        {1000000001, -1000000000.0f, -1000000001.0f, false},
+        {std::numeric_limits<std::int32_t>::min(), 1.0f, 2147483648.0f, true},
+    };
+    RefRowSwitches kzc;
+    kzc.kzc = true;
+    for (const Case& c : cases) {
+        m.integers[82] = {c.c82};
+        const auto one = ev.submatrix(s00538, m, kzc);
+        ASSERT_TRUE(one.fault.empty()) << one.fault;
+        ASSERT_EQ(one.entries.size(), 1U);
+        EXPECT_EQ(one.entries[0].value, c.oneMinus) << c.c82;
+        EXPECT_EQ(one.integerOverflow, c.overflow) << c.c82;
+        const auto neg = ev.submatrix(s00532, m, kzc);
+        ASSERT_EQ(neg.entries.size(), static_cast<std::size_t>(m.ssz[1]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(neg.entries[0].value), std::bit_cast<std::uint32_t>(c.negated))
+            << c.c82;
+        EXPECT_FALSE(neg.integerOverflow);
+    }
+    // c00082 = 1 leaves kb's rows of rorglobal empty (without KZC), and an
+    // overflow flag raised before takes 1 for a difference beyond 1e9 only.
+    m.integers[82] = {1};
+    EXPECT_TRUE(ev.submatrix(s00528, m, RefRowSwitches{}).entries.empty());
+    RefRowSwitches raised;
+    raised.integerOverflowRaised = true;
+    m.integers[82] = {1000000001};
+    EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, 1.0f);
+    m.integers[82] = {1000000000};
+    EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, -999999999.0f);
+}
+
+// utility's logarithms: an argument of zero stops the submatrix at its row
+// (the rows before stand, that row is not handed on) with code 32, the
+// logarithm's ordinal in the equation and the argument; a NaN goes on.
+TEST(RefRows, TessalyLogarithmStopsAtItsRow)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    ASSERT_GE(m.ssz[1], 3);
+    const std::int32_t s00674 = submOf(ev, "S00674");
+    m.arrays[112][1] = 0.0f;
+    auto o = ev.submatrix(s00674, m, RefRowSwitches{});
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    ASSERT_EQ(o.entries.size(), 1U);
+    EXPECT_EQ(o.entries[0].row, 1);
+    EXPECT_EQ(o.entries[0].value, -(std::log(m.arrays[112][0]) * m.arrays[109][0]));
+    EXPECT_EQ(o.division.errorCode, 32);
+    EXPECT_EQ(o.division.logarithm, 2);
+    EXPECT_EQ(o.division.numerator, 0.0f);
+    ASSERT_EQ(o.division.indices.size(), 1U);
+    EXPECT_EQ(o.division.indices[0].value, 2);
+    EXPECT_EQ(o.failedSubm, s00674);
+    m.arrays[112][1] = std::numeric_limits<float>::quiet_NaN();
+    o = ev.submatrix(s00674, m, RefRowSwitches{});
+    EXPECT_EQ(o.division.errorCode, 0);
+    ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1]));
+    EXPECT_TRUE(std::isnan(o.entries[1].value));
+}
+
+// tradebal_i's viwcif routine divides by 100 (a true division), which on
+// some values rounds otherwise than a product with 0.01.
+TEST(RefRows, TessalyTrueDivisionByHundred)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    float x = 1.0f;
+    while (x / 100.0f == x * 0.01f) x += 1.0f;
+    m.arrays[127][0] = x;
+    const auto o = ev.submatrix(submOf(ev, "S00938"), m, RefRowSwitches{});
+    ASSERT_FALSE(o.entries.empty());
+    EXPECT_EQ(o.entries[0].value, x / 100.0f);
+    EXPECT_NE(o.entries[0].value, x * 0.01f);
+}
