@@ -39,6 +39,7 @@
 #include "services/fileclose.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "statements/tests/support/tokenlists.hpp"
@@ -353,6 +354,63 @@ protected:
     }
 
     bool said(const std::string& piece) const { return terminalHas(piece); }
+
+    // Sizes pairwise different (sets 1 to 11, one more for an odd seed),
+    // each model subset a random injective mapping that is never the
+    // identity, every array distinct values with a tenth of them +0 and a
+    // tenth -0; divisors and logarithm arguments kept positive (their
+    // stops have tests of their own).
+    void randomTables(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        reset();
+        const int sizes[] = {3, 5, 2, 1, 11, 8, 7, 10, 12, 6, 4};
+        for (int s = 1; s <= 11; ++s) size(s, sizes[s - 1] + static_cast<int>(seed % 2));
+        auto& r = tables::hsinc5();
+        for (const SubsetSets& s : kModelSubsets) {
+            std::vector<std::int32_t> big(static_cast<std::size_t>(r.ssz(s.big)));
+            for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::int32_t>(k + 1);
+            std::vector<std::int32_t> m;
+            do {
+                std::shuffle(big.begin(), big.end(), rng);
+                m.assign(big.begin(), big.begin() + r.ssz(s.small));
+            } while (r.ssz(s.big) > 1 && std::is_sorted(m.begin(), m.end()) && m.back() == r.ssz(s.small));
+            map(s.subset, m);
+        }
+        fillEvery();
+        std::uniform_int_distribution<int> pick(0, 9);
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            auto& a = tessaly::storage().real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                const int p = pick(rng);
+                if (p == 0) a.data()[k] = 0.0f;
+                if (p == 1) a.data()[k] = -0.0f;
+            }
+        }
+        for (int csno : {35, 107, 111, 112, 113}) fillDistinct({csno});
+    }
+
+    // The evaluator's plain model of the present tables and arrays.
+    static standin::testing::RefModel model()
+    {
+        standin::testing::RefModel m;
+        const auto& r = tables::hsinc5();
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = r.ssz(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (const SubsetSets& s : kModelSubsets)
+            for (std::int32_t x = 1; x <= r.ssz(s.small); ++x)
+                m.maps[static_cast<std::size_t>(s.subset)].push_back(tables::hsinc6().ssmp(r.ssmpst(s.subset) + x - 1));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            const auto& a = tessaly::storage().real(c);
+            m.arrays[static_cast<std::size_t>(c)].assign(a.data(), a.data() + a.size());
+            const auto& i = tessaly::storage().integer(c);
+            m.integers[static_cast<std::size_t>(c)].assign(i.data(), i.data() + i.size());
+        }
+        return m;
+    }
 
     // The token records of an equation's expression with `count` terms
     // 1 / D(r), the last the failing division: the report finds the
@@ -740,33 +798,7 @@ TEST_F(TessalyEquations1619, EveryRoutineStaysInItsRowsAndColumnsOnRandomData)
     // Sizes pairwise different, random injective mappings never the
     // identity, two seeds; KZC off and on; data with zeros, -0 and NaNs.
     for (const unsigned seed : {11u, 29u}) {
-        std::mt19937 rng(seed);
-        reset();
-        const int sizes[] = {3, 5, 2, 1, 11, 8, 7, 10, 12, 6, 4};   // sets 1 to 11
-        for (int s = 1; s <= 11; ++s) size(s, sizes[s - 1] + static_cast<int>(seed % 2));
-        auto& r = tables::hsinc5();
-        for (const SubsetSets& s : kModelSubsets) {
-            std::vector<std::int32_t> big(static_cast<std::size_t>(r.ssz(s.big)));
-            for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::int32_t>(k + 1);
-            std::vector<std::int32_t> m;
-            do {
-                std::shuffle(big.begin(), big.end(), rng);
-                m.assign(big.begin(), big.begin() + r.ssz(s.small));
-            } while (r.ssz(s.big) > 1 && std::is_sorted(m.begin(), m.end()) && m.back() == r.ssz(s.small));
-            map(s.subset, m);
-        }
-        fillEvery();
-        std::uniform_int_distribution<int> pick(0, 9);
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& a = tessaly::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                const int p = pick(rng);
-                if (p == 0) a.data()[k] = 0.0f;
-                if (p == 1) a.data()[k] = -0.0f;
-            }
-        }
-        // Strictly positive divisors and logarithm arguments: the stops have their own tests.
-        for (int csno : {35, 107, 111, 112, 113}) fillDistinct({csno});
+        randomTables(seed);
         for (const int kzc : {0, 1}) {
             tables::hsinc1().kzc = kzc;
             int routines = 0;
@@ -801,6 +833,76 @@ TEST_F(TessalyEquations1619, EveryRoutineStaysInItsRowsAndColumnsOnRandomData)
                     ++routines;
                 }
             EXPECT_EQ(routines, 90);
+        }
+    }
+}
+
+// ---- Against the independent evaluation ----------------------------------------------------
+
+TEST_F(TessalyEquations1619, EveryRoutineEqualsTheEvaluatedRowsBitForBit)
+{
+    // The rows of each routine as the manifest's entries state them,
+    // evaluated from the tables alone: the same rows, columns and values
+    // bit for bit and in the same order, a zero the store drops (a merged
+    // sum included, unless KZC) left out; two seeds, KZC off and on, and
+    // under FMRHSC every third column excluded.
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    const std::string dir =
+        standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, tempPath("tessaly-tables"));
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    constexpr std::int32_t kBefore = 371;   // the tables number the submatrices from 1
+    struct Case {
+        const char* what;
+        int kzc;
+        int fmrhsc;
+    };
+    const Case cases[] = {{"plain", 0, 0}, {"KZC", 1, 0}, {"every third column excluded", 0, 1}};
+    for (const unsigned seed : {5u, 12u}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + " seed " + std::to_string(seed));
+            randomTables(seed);
+            auto& h1 = tables::hsinc1();
+            h1.kzc = k.kzc;
+            h1.fmrhsc = k.fmrhsc;
+            auto& sim = tables::hsinc5();
+            for (std::int32_t col = 1; col <= sim.mmncol; ++col)
+                sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
+            standin::testing::RefRowSwitches sw;
+            sw.kzc = k.kzc != 0;
+            sw.fmrhsc = k.fmrhsc != 0;
+            sw.excluded = [&](std::int32_t variable, std::int64_t component) {
+                return sim.shenv(static_cast<std::int32_t>(h1.colbf(variable) + component), 1) == 'x';
+            };
+            const standin::testing::RefModel m = model();
+            int compared = 0;
+            for (const driver::EquationDriver* d : kDrivers)
+                for (const EquationRow& row : d->rows) {
+                    if (row.kind != EquationRowKind::routine) continue;
+                    SCOPED_TRACE(row.tag().data());
+                    ASSERT_TRUE(ev.stated(row.number - kBefore)) << "no entries stated";
+                    const standin::testing::RefRowsOutcome want = ev.submatrix(row.number - kBefore, m, sw);
+                    ASSERT_EQ(want.fault, "");
+                    ASSERT_EQ(want.division.errorCode, 0);
+                    ErrMsg err;
+                    const std::vector<Entry> got = run(row.number, err);
+                    ASSERT_FALSE(err.isError()) << err.text();
+                    std::vector<Entry> expected;
+                    for (const standin::testing::RefRowEntry& e : want.entries)
+                        if (sw.kzc || e.value != 0.0f)
+                            expected.push_back({e.row, static_cast<std::int32_t>(e.component), e.value});
+                    ASSERT_EQ(got.size(), expected.size());
+                    for (std::size_t j = 0; j < got.size(); ++j) {
+                        const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value);
+                        ASSERT_TRUE(sameBits(got[j], expected[j]) ||
+                                    (nans && got[j].row == expected[j].row && got[j].column == expected[j].column))
+                            << "entry " << j + 1 << ": (" << got[j].row << ", " << got[j].column << ", "
+                            << got[j].value << "); evaluated (" << expected[j].row << ", " << expected[j].column
+                            << ", " << expected[j].value << ")";
+                    }
+                    ++compared;
+                }
+            EXPECT_EQ(compared, 90);
         }
     }
 }
