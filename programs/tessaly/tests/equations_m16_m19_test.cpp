@@ -357,8 +357,8 @@ protected:
 
     // Sizes pairwise different (sets 1 to 11, one more for an odd seed),
     // each model subset a random injective mapping that is never the
-    // identity, every array distinct values with a tenth of them +0 and a
-    // tenth -0; divisors and logarithm arguments kept positive (their
+    // identity, every array distinct values with a tenth of them +0, a
+    // tenth -0 and some quiet NaNs; divisors and logarithm arguments kept positive (their
     // stops have tests of their own).
     void randomTables(unsigned seed)
     {
@@ -385,6 +385,7 @@ protected:
                 const int p = pick(rng);
                 if (p == 0) a.data()[k] = 0.0f;
                 if (p == 1) a.data()[k] = -0.0f;
+                if (p == 2 && k % 4 == 0) a.data()[k] = std::numeric_limits<float>::quiet_NaN();
             }
         }
         for (int csno : {35, 107, 111, 112, 113}) fillDistinct({csno});
@@ -796,7 +797,7 @@ TEST_F(TessalyEquations1619, RoutinesOfOneComputationHandOverTheSameValues)
 TEST_F(TessalyEquations1619, EveryRoutineStaysInItsRowsAndColumnsOnRandomData)
 {
     // Sizes pairwise different, random injective mappings never the
-    // identity, two seeds; KZC off and on; data with zeros, -0 and NaNs.
+    // identity, two seeds; KZC off and on; data with +0, -0 and NaNs.
     for (const unsigned seed : {11u, 29u}) {
         randomTables(seed);
         for (const int kzc : {0, 1}) {
