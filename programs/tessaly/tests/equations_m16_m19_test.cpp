@@ -840,6 +840,39 @@ TEST_F(TessalyEquations1619, EveryRoutineStaysInItsRowsAndColumnsOnRandomData)
 
 // ---- Against the independent evaluation ----------------------------------------------------
 
+TEST_F(TessalyEquations1619, TheTablesEqualTheManifestsSubmatrices)
+{
+    // Each of the 212 table rows names the equation, the variable and the
+    // kind (routine with its tag, or simple) of the manifest's submatrix of
+    // the same number.
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, tempPath("tessaly-tables")),
+                        fault))
+        << fault;
+    int rows = 0;
+    for (const driver::EquationDriver* d : kDrivers) {
+        std::int32_t equation = 0;
+        for (const EquationRow& row : d->rows) {
+            if (row.kind == EquationRowKind::equation) {
+                equation = row.number;
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(row.number - 372);
+            ASSERT_LT(at, ev.submatrices().size());
+            const standin::testing::RefSubmatrixInfo& b = ev.submatrices()[at];
+            EXPECT_EQ(b.equation, equation) << row.number;
+            EXPECT_EQ(b.variable, row.variable) << row.number;
+            EXPECT_EQ(b.simple, row.kind == EquationRowKind::simple) << row.number;
+            if (!b.simple) {
+                EXPECT_EQ(b.tag, std::string(row.tag().data())) << row.number;
+            }
+            ++rows;
+        }
+    }
+    EXPECT_EQ(rows, 53 + 51 + 58 + 50);
+}
+
 TEST_F(TessalyEquations1619, EveryRoutineEqualsTheEvaluatedRowsBitForBit)
 {
     // The rows of each routine as the manifest's entries state them,
