@@ -794,10 +794,10 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         built<&m00014Table>("M00014"),
         built<&m00015Table>("M00015"),
         // m00016 to m00019
-        notBuilt("M00016"),
-        notBuilt("M00017"),
-        notBuilt("M00018"),
-        notBuilt("M00019"),
+        built<&m00016Table>("M00016"),
+        built<&m00017Table>("M00017"),
+        built<&m00018Table>("M00018"),
+        built<&m00019Table>("M00019"),
         // m00020 to m00022
         built<&m00020Table>("M00020"),
         built<&m00021Table>("M00021"),
