@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,9 @@ RefModel modelOf(const std::string& dir)
         for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(m.ssz[static_cast<std::size_t>(a)]) : 1U;
         m.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
     }
+    m.integers.assign(shape.coefficients.size() + 1, {});
+    for (const auto& c : shape.coefficients)
+        if (c.type == "i") m.integers[static_cast<std::size_t>(c.csno)].assign(1, 1 + c.csno % 3);
     return m;
 }
 
@@ -129,7 +133,7 @@ TEST(RefRows, TessalyEntriesAllRead)
     std::string fault;
     ASSERT_TRUE(ev.load(tessalySimulating(), fault)) << fault;
     EXPECT_EQ(ev.submatrices().size(), 952U);
-    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00525"}};
+    const std::vector<std::pair<std::string, std::string>> stated = {{"S00372", "S00941"}, {"S00945", "S00995"}};
     int routines = 0, inStated = 0;
     for (const auto& b : ev.submatrices()) {
         if (b.simple) continue;
@@ -141,7 +145,7 @@ TEST(RefRows, TessalyEntriesAllRead)
             }
     }
     EXPECT_EQ(routines, 497);   // 263 in m00012 to m00022, 234 in m00023 to m00029
-    EXPECT_EQ(inStated, 15 + 34 + 23);
+    EXPECT_EQ(inStated, 263 + 13);   // every routine of m00012 to m00022, and the first 13 of m00023
 }
 
 TEST(RefRows, TessalyEveryEntryWithinItsRowsAndColumns) { expectEntriesWithinBlocks(tessalySimulating()); }
@@ -354,3 +358,117 @@ TEST_F(RowsFixture, FaultsNameTheRoutine)
 }
 
 }  // namespace
+
+namespace {
+
+// The submatrix of tessaly's beqs.tsv whose routine has `tag`.
+std::int32_t submOf(const RefRowsEvaluator& ev, const std::string& tag)
+{
+    for (const auto& b : ev.submatrices())
+        if (b.tag == tag) return b.subm;
+    return 0;
+}
+
+}  // namespace
+
+// The integer scalar of rorglobal and globalinv: 1 - c00082 as the
+// library's integer operation forms it (directly within +-1e9, else 1 on
+// leaving 32 bits, raising the overflow flag), -c00082 negated in 64 bits.
+TEST(RefRows, TessalyIntegerScalar)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    const std::int32_t s00538 = submOf(ev, "S00538"), s00532 = submOf(ev, "S00532"), s00528 = submOf(ev, "S00528");
+    ASSERT_GT(s00538, 0);
+    struct Case {
+        std::int32_t c82;
+        float oneMinus;      // s00538's single entry
+        float negated;       // s00532's entry in each row
+        bool overflow;
+    };
+    const Case cases[] = {
+        {0, 1.0f, 0.0f, false},   // an integer 0 negated is +0 once converted
+        {1, 0.0f, -1.0f, false},
+        {1000000000, -999999999.0f, -1000000000.0f, false},
+        {-1000000000, 1000000001.0f, 1000000000.0f, false},
+        {1000000001, -1000000000.0f, -1000000001.0f, false},
+        {std::numeric_limits<std::int32_t>::min(), 1.0f, 2147483648.0f, true},
+    };
+    RefRowSwitches kzc;
+    kzc.kzc = true;
+    for (const Case& c : cases) {
+        m.integers[82] = {c.c82};
+        const auto one = ev.submatrix(s00538, m, kzc);
+        ASSERT_TRUE(one.fault.empty()) << one.fault;
+        ASSERT_EQ(one.entries.size(), 1U);
+        EXPECT_EQ(one.entries[0].value, c.oneMinus) << c.c82;
+        EXPECT_EQ(one.integerOverflow, c.overflow) << c.c82;
+        const auto neg = ev.submatrix(s00532, m, kzc);
+        ASSERT_EQ(neg.entries.size(), static_cast<std::size_t>(m.ssz[1]));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(neg.entries[0].value), std::bit_cast<std::uint32_t>(c.negated))
+            << c.c82;
+        EXPECT_FALSE(neg.integerOverflow);
+    }
+    // c00082 = 1 leaves kb's rows of rorglobal empty (without KZC), and an
+    // overflow flag raised before takes 1 for a difference beyond 1e9 only.
+    m.integers[82] = {1};
+    EXPECT_TRUE(ev.submatrix(s00528, m, RefRowSwitches{}).entries.empty());
+    RefRowSwitches raised;
+    raised.integerOverflowRaised = true;
+    m.integers[82] = {1000000001};
+    EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, 1.0f);
+    m.integers[82] = {1000000000};
+    EXPECT_EQ(ev.submatrix(s00538, m, raised).entries.at(0).value, -999999999.0f);
+}
+
+// utility's logarithms: an argument of zero stops the submatrix at its row
+// (the rows before stand, that row is not handed on) with code 32, the
+// logarithm's ordinal in the equation and the argument; a NaN goes on.
+TEST(RefRows, TessalyLogarithmStopsAtItsRow)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    ASSERT_GE(m.ssz[1], 3);
+    const std::int32_t s00674 = submOf(ev, "S00674");
+    m.arrays[112][1] = 0.0f;
+    auto o = ev.submatrix(s00674, m, RefRowSwitches{});
+    ASSERT_TRUE(o.fault.empty()) << o.fault;
+    ASSERT_EQ(o.entries.size(), 1U);
+    EXPECT_EQ(o.entries[0].row, 1);
+    EXPECT_EQ(o.entries[0].value, -(std::log(m.arrays[112][0]) * m.arrays[109][0]));
+    EXPECT_EQ(o.division.errorCode, 32);
+    EXPECT_EQ(o.division.logarithm, 2);
+    EXPECT_EQ(o.division.numerator, 0.0f);
+    ASSERT_EQ(o.division.indices.size(), 1U);
+    EXPECT_EQ(o.division.indices[0].value, 2);
+    EXPECT_EQ(o.failedSubm, s00674);
+    m.arrays[112][1] = std::numeric_limits<float>::quiet_NaN();
+    o = ev.submatrix(s00674, m, RefRowSwitches{});
+    EXPECT_EQ(o.division.errorCode, 0);
+    ASSERT_EQ(o.entries.size(), static_cast<std::size_t>(m.ssz[1]));
+    EXPECT_TRUE(std::isnan(o.entries[1].value));
+}
+
+// tradebal_i's viwcif routine divides by 100 (a true division), which on
+// some values rounds otherwise than a product with 0.01.
+TEST(RefRows, TessalyTrueDivisionByHundred)
+{
+    const std::string dir = tessalySimulating();
+    RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    RefModel m = modelOf(dir);
+    float x = 1.0f;
+    while (x / 100.0f == x * 0.01f) x += 1.0f;
+    m.arrays[127][0] = x;
+    const auto o = ev.submatrix(submOf(ev, "S00938"), m, RefRowSwitches{});
+    ASSERT_FALSE(o.entries.empty());
+    EXPECT_EQ(o.entries[0].value, x / 100.0f);
+    EXPECT_NE(o.entries[0].value, x * 0.01f);
+}

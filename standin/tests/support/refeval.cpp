@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -908,7 +909,16 @@ struct RowPlace {
     std::int32_t element = 0;      // e N: subset N
 };
 
-enum class RowOp { number, ref, neg, add, sub, mul, div, sum, choice };
+enum class RowOp { number, ref, neg, add, sub, mul, div, sum, choice, logarithm, integer };
+
+// An integer expression of INT(...), formed in 64 bits.
+struct RowInt {
+    enum class Op { number, ref, neg, add, sub } op = Op::number;
+    std::int64_t value = 0;
+    std::int32_t csno = 0;
+    std::vector<RowPlace> args;
+    std::unique_ptr<RowInt> l, r;
+};
 
 struct RowNode {
     RowOp op = RowOp::number;
@@ -916,8 +926,9 @@ struct RowNode {
     std::int32_t csno = 0;
     std::vector<RowPlace> args;
     std::unique_ptr<RowNode> l, r;
-    std::int32_t ordinal = 0;      // div: the equation's division number, 0 a plain division
-    std::vector<int> active;       // div: the slots a zero divisor records, outermost first
+    std::int32_t ordinal = 0;      // div: the equation's division number, 0 a plain division; logarithm: its number
+    std::vector<int> active;       // div, logarithm: the slots a failure records, outermost first
+    std::unique_ptr<RowInt> integer;   // integer: the expression converted
     int slot = -1;                 // sum: its index
     struct Test;
     std::vector<Test> tests;       // choice: all must hold for l, else r
@@ -1057,6 +1068,7 @@ private:
         }
         if (!expect(")") || !expect("=")) return false;
         divisions_.clear();
+        logarithms_.clear();
         t.value = expr();
         if (!t.value) return false;
         // Division annotations, in reading order of the term's divisions.
@@ -1072,6 +1084,17 @@ private:
             }
         }
         if (k != divisions_.size()) return fail("a division without its annotation");
+        std::size_t g = 0;
+        while (word("log")) {
+            if (g >= logarithms_.size()) return fail("more annotations than logarithms");
+            RowNode* d = logarithms_[g++];
+            if (!whole(d->ordinal)) return false;
+            while (t_[p_].type == Token::ident && slotOf(t_[p_].text) >= 0 && t_[p_].text != "log" &&
+                   t_[p_].text != "term") {
+                d->active.push_back(slotOf(t_[p_++].text));
+            }
+        }
+        if (g != logarithms_.size()) return fail("a logarithm without its annotation");
         scope_.resize(scope);
         return true;
     }
@@ -1181,6 +1204,23 @@ private:
             if (!n->l || !expect(")")) return nullptr;
             return n;
         }
+        // LOG(expr): its ordinal and recorded indices are annotated after the term.
+        if (t.text == "LOG" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            n->op = RowOp::logarithm;
+            n->l = expr();
+            if (!n->l || !expect(")")) return nullptr;
+            logarithms_.push_back(n.get());
+            return n;
+        }
+        // INT(iexpr): an integer expression, converted once formed.
+        if (t.text == "INT" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
+            p_ += 2;
+            n->op = RowOp::integer;
+            n->integer = intExpr();
+            if (!n->integer || !expect(")")) return nullptr;
+            return n;
+        }
         // IF(test {and test}, then, else): positions compared exactly.
         if (t.text == "IF" && t_[p_ + 1].type == Token::punct && t_[p_ + 1].text == "(") {
             p_ += 2;
@@ -1217,6 +1257,60 @@ private:
         return n;
     }
 
+    std::unique_ptr<RowInt> intExpr()
+    {
+        auto l = intTerm();
+        while (l && (is("+") || is("-"))) {
+            auto n = std::make_unique<RowInt>();
+            n->op = is("+") ? RowInt::Op::add : RowInt::Op::sub;
+            ++p_;
+            n->l = std::move(l);
+            n->r = intTerm();
+            if (!n->r) return nullptr;
+            l = std::move(n);
+        }
+        return l;
+    }
+    std::unique_ptr<RowInt> intTerm()
+    {
+        auto n = std::make_unique<RowInt>();
+        if (is("-")) {
+            ++p_;
+            n->op = RowInt::Op::neg;
+            n->l = intTerm();
+            return n->l ? std::move(n) : nullptr;
+        }
+        if (is("(")) {
+            ++p_;
+            auto e = intExpr();
+            if (!e || !expect(")")) return nullptr;
+            return e;
+        }
+        const Token& t = t_[p_];
+        if (t.type == Token::number) {
+            std::int32_t v = 0;
+            if (!whole(v)) return nullptr;
+            n->value = v;
+            return n;
+        }
+        if (t.type != Token::ident) return fail("expected an integer operand"), nullptr;
+        n->op = RowInt::Op::ref;
+        n->csno = coefficient_(t.text);
+        if (n->csno == 0) return fail("unknown coefficient " + t.text), nullptr;
+        ++p_;
+        if (is("(")) {
+            ++p_;
+            do {
+                if (is(",")) ++p_;
+                RowPlace x;
+                if (!place(x)) return nullptr;
+                n->args.push_back(x);
+            } while (is(","));
+            if (!expect(")")) return nullptr;
+        }
+        return n;
+    }
+
     std::vector<Token> t_;
     std::size_t p_ = 0;
     std::string fault_;
@@ -1225,6 +1319,7 @@ private:
     std::vector<std::pair<std::string, int>> scope_;
     std::vector<int> lastLoops_;
     std::vector<RowNode*> divisions_;
+    std::vector<RowNode*> logarithms_;
     std::vector<RowLoop>* slots_ = nullptr;
 };
 
@@ -1381,11 +1476,13 @@ private:
 
     void rowLoop(std::size_t k)
     {
-        if (faulted()) return;
+        if (faulted() || stopped_) return;
         if (k == r_.rowLoops) {
             ++row_;
             rowStart_ = out_.entries.size();
             for (const RowTerm& t : r_.terms) termLoop(t, 0);
+            // A failed logarithm ends the submatrix before this row is handed on.
+            if (stopped_) out_.entries.resize(rowStart_);
             return;
         }
         const std::int32_t n = m_.ssz.at(static_cast<std::size_t>(r_.slots[k].set));
@@ -1397,7 +1494,7 @@ private:
 
     void termLoop(const RowTerm& t, std::size_t k)
     {
-        if (faulted()) return;
+        if (faulted() || stopped_) return;
         if (k == t.loops.size()) return collect(t);
         const auto slot = static_cast<std::size_t>(t.loops[k]);
         const std::int32_t n = m_.ssz.at(static_cast<std::size_t>(r_.slots[slot].set));
@@ -1489,6 +1586,24 @@ private:
             }
             return total;
         }
+        case RowOp::logarithm: {
+            const float a = eval(*n.l);
+            if (!(a <= 0.0f)) return std::log(a);
+            if (!stopped_) {
+                RefOutcome& o = out_.division;
+                o = RefOutcome{};
+                o.errorCode = 32;
+                o.logarithm = n.ordinal;
+                o.numerator = a;
+                for (int s : n.active)
+                    o.indices.push_back({r_.slots[static_cast<std::size_t>(s)].name,
+                                         r_.slots[static_cast<std::size_t>(s)].set, at_[static_cast<std::size_t>(s)]});
+                stopped_ = true;
+            }
+            return 0.0f;
+        }
+        case RowOp::integer:
+            return static_cast<float>(integer(*n.integer));
         case RowOp::div: {
             const float a = eval(*n.l);
             const float d = eval(*n.r);
@@ -1507,6 +1622,44 @@ private:
         }
         }
         return 0.0f;
+    }
+
+    // An integer expression in 64 bits; a sum or difference outside +-1e9
+    // goes through the library's rule: 1 on leaving 32 bits or while the
+    // overflow flag stands, which it then raises.
+    std::int64_t integer(const RowInt& n)
+    {
+        switch (n.op) {
+        case RowInt::Op::number:
+            return n.value;
+        case RowInt::Op::ref: {
+            const RefCoefficient& c = coefficients_.at(static_cast<std::size_t>(n.csno - 1));
+            const std::int64_t k = number(n.args, c.args, c.name);
+            if (faulted()) return 0;
+            if (static_cast<std::size_t>(n.csno) >= m_.integers.size() ||
+                k > static_cast<std::int64_t>(m_.integers[static_cast<std::size_t>(n.csno)].size()))
+                return fault(c.name + " has no integer values"), 0;
+            return m_.integers[static_cast<std::size_t>(n.csno)][static_cast<std::size_t>(k - 1)];
+        }
+        case RowInt::Op::neg:
+            return -integer(*n.l);
+        case RowInt::Op::add:
+        case RowInt::Op::sub: {
+            const std::int64_t a = integer(*n.l);
+            const std::int64_t b = integer(*n.r);
+            const std::int64_t v = n.op == RowInt::Op::add ? a + b : a - b;
+            constexpr std::int64_t direct = 1000000000;
+            if (a >= -direct && a <= direct && b >= -direct && b <= direct) return v;
+            if (overflow_ || v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max()) {
+                overflow_ = true;
+                out_.integerOverflow = true;
+                return 1;
+            }
+            return v;
+        }
+        }
+        return 0;
     }
 
     bool holds(const RowNode::Test& t)
@@ -1552,6 +1705,8 @@ private:
     std::vector<std::int32_t> at_;
     std::int32_t row_ = 0;
     std::size_t rowStart_ = 0;
+    bool stopped_ = false;                 // a logarithm failed
+    bool overflow_ = sw_.integerOverflowRaised;
     std::map<std::int64_t, std::pair<std::int32_t, std::size_t>> marker_;   // component: row, entry
 };
 

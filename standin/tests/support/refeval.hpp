@@ -42,6 +42,9 @@ struct RefModel {
     std::vector<std::int32_t> ssz;                  // [set], entry 0 unused
     std::vector<std::vector<std::int32_t>> maps;    // [subset], entry 0 unused
     std::vector<std::vector<float>> arrays;         // [csno], entry 0 unused
+    // The values of integer coefficients (INT(...) in the rows form), by
+    // CSNO like `arrays`; empty for the real ones.
+    std::vector<std::vector<std::int32_t>> integers;
 };
 
 // The zero-divide variant of a dividing formula:
@@ -72,6 +75,8 @@ struct RefOutcome {
     float numerator = 0.0f;           // of the first such case
     float divisor = 0.0f;
     std::int32_t division = 0;        // its division, numbered from 1 in reading order
+    std::int32_t logarithm = 0;       // rows form: the ordinal of a logarithm of an argument not above
+                                      // zero (errorCode 32; `numerator` holds the argument)
     std::vector<RefIndex> indices;    // the formula's indices at that case (and the sums' around the
                                       // division, where the model's rules record them)
     std::string fault;                // an index out of range: the model is wrong, not the formula
@@ -206,6 +211,20 @@ private:
 // ordinal of each (0 for a plain one, by a constant) and the indices a
 // zero divisor records, outermost first.
 //
+// LOG(expr) is the natural logarithm in single precision; each is
+// annotated "log" ordinal { index } after the divisions, in reading order.
+// An argument not above zero (a NaN goes on to the logarithm) stops the
+// submatrix at once: the rows before stand, that row is not handed on, and
+// the outcome records errorCode 32 with the ordinal and the argument.
+//
+// INT(iexpr) is an integer expression converted to single precision:
+// iexpr := iterm { ("+" | "-") iterm }, iterm := "-" iterm | whole number
+// | integer coefficient | "(" iexpr ")", each step in 64 bits. A sum or
+// difference is taken as it is when both operands lie within +-1e9, else
+// through the library's integer operation, which gives 1 when the result
+// leaves 32 bits (or the run's overflow flag stands) and raises the flag;
+// a negation is exact (-(-2^31) is 2^31).
+//
 // The collection rule: a value is a candidate when KZC is on or it is not
 // zero (a NaN is a candidate); with FMRHSC on, an entry whose column is
 // marked "x" is dropped; a merged sum is never re-tested. A zero divisor
@@ -223,6 +242,10 @@ struct RefRowEntry {
 struct RefRowSwitches {
     bool kzc = false;
     bool fmrhsc = false;
+    // The run's integer-overflow flag raised before the equation: an
+    // integer difference outside +-1e9 then takes 1, as the library's
+    // integer operation gives while the flag stands.
+    bool integerOverflowRaised = false;
     // Under FMRHSC: whether the column of a variable's component is marked
     // "x" (exogenous, not shocked). Unset: no column is.
     std::function<bool(std::int32_t variable, std::int64_t component)> excluded;
@@ -237,6 +260,7 @@ struct RefRowsOutcome {
     // equation's expansion stops after the submatrix that records one.
     RefOutcome division;
     std::int32_t failedSubm = 0;
+    bool integerOverflow = false;   // an integer difference overflowed and took 1 (the flag it raises)
     std::string fault;              // an index out of range, a table that does not read
 };
 
