@@ -845,19 +845,22 @@ TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
         const char* what;
         unsigned seed;
         bool kzc, direct, special;
+        std::int32_t n82;   // the integer coefficient C82
     };
     const Case cases[] = {
-        {"dense", 5, false, false, false},       {"dense, KZC", 5, true, false, false},
-        {"dense, other maps", 11, false, false, false},
-        {"special values", 5, false, false, true}, {"special values, KZC", 11, true, false, true},
-        {"every third column x", 5, false, true, false},
+        {"dense", 5, false, false, false, 3},
+        {"dense, KZC", 5, true, false, false, 1},
+        {"dense, other maps", 11, false, false, false, 1000000001},
+        {"special values", 5, false, false, true, -7},
+        {"special values, KZC", 11, true, false, true, 0},
+        {"every third column x", 5, false, true, false, -1000000000},
     };
     services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
     int compared = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         reset(k.seed);
-        c82() = 3;
+        c82() = k.n82;
         auto& h1 = tables::hsinc1();
         h1.kzc = k.kzc ? 1 : 0;
         h1.fmrhsc = k.direct ? 1 : 0;
@@ -890,7 +893,8 @@ TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
             const auto& a = tessaly::storage().real(csno);
             m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
         }
-        m.arrays[82] = {static_cast<float>(c82())};
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers[82] = {c82()};
         openStatements(200);
         for (const driver::EquationDriver* d : theDrivers())
             for (const EquationRow& row : d->rows) {
@@ -932,8 +936,7 @@ TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
     }
     services::zvbas1().arithmeticproblemfatal = true;
     services::setManualReference({});
-    // The rows stated so far: m00012 to m00014's routines.
-    EXPECT_GE(compared, 6 * (15 + 34 + 23));
+    EXPECT_EQ(compared, 6 * (15 + 34 + 23 + 30));
 }
 
 // ---- The unsafe forms --------------------------------------------------------------
