@@ -18,7 +18,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -436,6 +438,76 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
     EXPECT_EQ(group[0].tag, "M00012");
     EXPECT_EQ(group[3].tag, "M00015");
     EXPECT_EQ(group[17].tag, "M00029");
+}
+
+// The tables against the model's simulation tables: each submatrix's
+// driver, equation, variable, kind, routine and arrays as beqs.tsv lists
+// them, each equation's name as equations.tsv does and, where a routine
+// stores it, its statement number.
+TEST_F(TessalyEquations1215, TheTablesEqualTheModelsSimulationTables)
+{
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        return f;
+    };
+    const auto table = [&](const char* file, std::size_t key) {
+        std::map<std::int32_t, std::vector<std::string>> rows;
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/" + file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const std::vector<std::string> f = fields(line);
+            if (f.size() <= key || f[key].empty() || !std::isdigit(static_cast<unsigned char>(f[key][0]))) continue;
+            rows[std::stoi(f[key])] = f;
+        }
+        return rows;
+    };
+    const auto beqs = table("beqs.tsv", 1);
+    const auto equations = table("equations.tsv", 0);
+    ASSERT_FALSE(beqs.empty());
+    ASSERT_FALSE(equations.empty());
+    int count = 0;
+    for (const driver::EquationDriver* d : theDrivers()) {
+        const EquationRow* eq = nullptr;
+        bool routines = false;
+        const auto checkIg = [&] {
+            if (eq != nullptr && routines) {
+                EXPECT_EQ(std::to_string(eq->ig), equations.at(eq->number)[4]) << eq->name;
+            }
+        };
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                checkIg();
+                eq = &r;
+                routines = false;
+                ASSERT_EQ(equations.count(r.number), 1u) << r.name;
+                EXPECT_EQ(std::string(r.name), equations.at(r.number)[1]);
+                continue;
+            }
+            SCOPED_TRACE(r.number);
+            ++count;
+            ASSERT_EQ(beqs.count(r.number - 371), 1u);
+            const std::vector<std::string>& f = beqs.at(r.number - 371);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(eq->number));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            std::string arrays;
+            for (std::int32_t csno : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(csno);
+            EXPECT_EQ(f[6], arrays);
+            if (r.kind == EquationRowKind::routine) {
+                routines = true;
+                EXPECT_EQ(f[4], "routine");
+                EXPECT_EQ(f[5], std::string(r.tag().data()));
+            } else {
+                EXPECT_EQ(f[4], "simple");
+            }
+        }
+        checkIg();
+    }
+    EXPECT_EQ(count, 52 + 53 + 51 + 51);
 }
 
 // Every routine computes on the hand-made tables, gives entries on dense
