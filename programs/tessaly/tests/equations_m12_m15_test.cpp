@@ -38,7 +38,6 @@
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/storage.hpp"
 #include "services/arith.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
@@ -311,14 +310,8 @@ protected:
 
     void openStatements(int groups)
     {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
         const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
+        ASSERT_TRUE(tables::testing::StatementFileBuilder().blankGroups(groups).write(path));
         attach(path);
     }
     // A statement file whose first group is the token records of a
