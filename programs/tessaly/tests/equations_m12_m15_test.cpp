@@ -431,6 +431,12 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
     EXPECT_EQ(group[0].tag, "M00012");
     EXPECT_EQ(group[3].tag, "M00015");
     EXPECT_EQ(group[17].tag, "M00029");
+    // A driver not built stops the pass in its place.
+    driver::EquationArguments args;
+    ErrMsg err;
+    group[4].run(args, err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_NE(err.text().find("M00016 is not built"), std::string::npos) << err.text();
 }
 
 // The tables against the model's simulation tables: each submatrix's
