@@ -1,0 +1,66 @@
+#include "programs/tessaly/tests/support/equations_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "programs/tessaly/tests/support/snapshot.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "standin/tests/support/refeval.hpp"
+
+namespace tessaly::testing {
+
+std::string simulatingManifest(const std::string& dir)
+{
+    return standin::testing::stagedSimulationManifest(ZV_TESSALY_MANIFEST, dir);
+}
+
+bool writeSimulatingPair(const std::string& manifest, const std::string& out, const std::string& directory,
+                         std::string& output)
+{
+    std::filesystem::create_directories(out);
+    services::testing::ProcessStart start;
+    start.program = ZV_AXWRITE;
+    start.args = {"--program", "tessaly", "--manifest", manifest, "--out", out};
+    start.directory = directory;
+    const auto r = services::testing::runProcess(start);
+    output = r.output;
+    return r.exitCode == 0;
+}
+
+std::vector<std::int64_t> equationRecords(const std::string& map, const std::set<std::string>& drivers)
+{
+    std::vector<std::int64_t> out;
+    for (const driver::testing::MappedStatement& s : driver::testing::readRecordMap(map, "BEQS"))
+        if (drivers.count(s.driver) != 0) out.insert(out.end(), s.offsets.begin(), s.offsets.end());
+    return out;
+}
+
+void EquationPhaseTest::SetUp()
+{
+    ProgramLockstepTest::SetUp();
+    setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
+    std::ifstream map(ZV_TESSALY_MAP);
+    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+    if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "tessaly's Statement file has no equations yet";
+}
+
+int EquationPhaseTest::runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
+{
+    std::string output;
+    EXPECT_TRUE(writeVariant(tempDir(), variant, output)) << output;
+    std::vector<driver::testing::ProbedPass> passes;
+    return run(phase.program(statementProgram()), driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
+}
+
+bool EquationPhaseTest::writeRows(const std::string& base, const driver::testing::EquationPhase& phase,
+                                  bool append) const
+{
+    return driver::testing::writeRowsFile(rowsFile(), base, phase.entries(), append);
+}
+
+std::string EquationPhaseTest::rowsFile() { return std::string(ZV_TESSALY_ROWS_DIR) + "/tessaly-rows.tsv"; }
+
+}  // namespace tessaly::testing
