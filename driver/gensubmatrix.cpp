@@ -367,4 +367,11 @@ void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage
     keepEquationCounts(cx, args);
 }
 
+GroupDriver<EquationArguments> missingEquationDriver(std::string_view tag)
+{
+    return {tag, [tag](EquationArguments&, ErrMsg& err) {
+                RoutineTrace{tag}.internal("E-Equation driver " + std::string(tag) + " is not built", err);
+            }};
+}
+
 }  // namespace driver

@@ -455,4 +455,15 @@ void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage
 void runEquationDriver(const EquationDriver& driver, CoefficientStorage& storage, EquationArguments& args,
                        ErrMsg& err);
 
+// The equation group's entry of a program's built driver: its table run on
+// the program's storage; and the entry of one not built yet, which stops
+// the run in its place with an internal error naming it, so that a pass
+// never skips equations silently.
+template <const EquationDriver& (*Table)(), CoefficientStorage& (*Storage)()>
+GroupDriver<EquationArguments> builtEquationDriver(std::string_view tag)
+{
+    return {tag, [](EquationArguments& args, ErrMsg& err) { runEquationDriver(Table(), Storage(), args, err); }};
+}
+GroupDriver<EquationArguments> missingEquationDriver(std::string_view tag);
+
 }  // namespace driver

@@ -1,7 +1,6 @@
 #include "programs/tessaly/drivers.hpp"
 
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "driver/gensubmatrix.hpp"
@@ -755,17 +754,9 @@ using EquationDriver = driver::GroupDriver<driver::EquationArguments>;
 template <const driver::EquationDriver& (*Table)()>
 EquationDriver built(std::string_view tag)
 {
-    return {tag, [](driver::EquationArguments& args, services::ErrMsg& err) {
-                driver::runEquationDriver(Table(), storage(), args, err);
-            }};
+    return driver::builtEquationDriver<Table, &storage>(tag);
 }
-
-EquationDriver notBuilt(std::string_view tag)
-{
-    return {tag, [tag](driver::EquationArguments&, services::ErrMsg& err) {
-                services::RoutineTrace{tag}.internal("E-Equation driver " + std::string(tag) + " is not built", err);
-            }};
-}
+EquationDriver notBuilt(std::string_view tag) { return driver::missingEquationDriver(tag); }
 
 }  // namespace
 

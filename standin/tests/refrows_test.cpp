@@ -341,6 +341,29 @@ TEST_F(RowsFixture, SimpleRecordsInRecordOrder)
     EXPECT_EQ(o.entries.back().subm, 3);
 }
 
+// A place standing for another set than the one it fills is named, also
+// when every position happens to lie within its extent.
+TEST_F(RowsFixture, PlacesOfTheWrongSetAreNamed)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"rows r in set 1, i in set 2; term : (i, r) = A(i, r)", ""},
+        {"rows i in set 2, r in set 1; term : (i, r) = A(i, r)", "S00001: rows not over the equation's arguments"},
+        {"rows r in set 1, i in set 2; term : (i, r) = A(map1(i), r)", "S00001: map1 applied to a position of set 2"},
+        {"rows r in set 1, i in set 2; term : (r, r) = A(i, r)", "S00001: argument 1 of the column over set 1"},
+        {"rows r in set 1, i in set 2; term k in set 3: (map1(k), r) = G(k)", "S00001: argument 1 of G over set 3"},
+    };
+    for (const auto& [entries, first] : cases) {
+        tables(entries);
+        std::string fault;
+        ASSERT_TRUE(load(fault)) << fault;
+        const auto& m = ev_.mismatches();
+        if (first.empty())
+            EXPECT_TRUE(m.empty()) << entries << ": " << (m.empty() ? "" : m[0]);
+        else
+            EXPECT_TRUE(!m.empty() && m[0].starts_with(first)) << entries << ": " << (m.empty() ? "none" : m[0]);
+    }
+}
+
 TEST_F(RowsFixture, FaultsNameTheRoutine)
 {
     // A place outside its set: the model is wrong, not the entries.
@@ -471,4 +494,20 @@ TEST(RefRows, TessalyTrueDivisionByHundred)
     ASSERT_FALSE(o.entries.empty());
     EXPECT_EQ(o.entries[0].value, x / 100.0f);
     EXPECT_NE(o.entries[0].value, x * 0.01f);
+}
+
+// Every place of tessaly's and korvane's routine entries stands for the
+// set it fills: the rows over the equation's arguments (the last first),
+// each column argument over the variable's set, each coefficient argument
+// over the coefficient's, each subset chain applied to its small set.
+TEST(RefRows, EntriesNameTheSetsTheyFill)
+{
+    for (const std::string& dir : {tessalySimulating(), korvaneSimulating()}) {
+        RefRowsEvaluator ev;
+        std::string fault;
+        ASSERT_TRUE(ev.load(dir, fault)) << fault;
+        std::string all;
+        for (const std::string& m : ev.mismatches()) all += m + "\n";
+        EXPECT_EQ(all, "") << dir;
+    }
 }

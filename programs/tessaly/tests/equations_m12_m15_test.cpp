@@ -18,6 +18,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -35,12 +38,12 @@
 #include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/storage.hpp"
 #include "services/arith.hpp"
-#include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
 #include "services/core/text.hpp"
 #include "services/fileclose.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
 #include "statements/aritherror.hpp"
 #include "statements/seams.hpp"
 #include "statements/tests/support/tokenlists.hpp"
@@ -307,14 +310,8 @@ protected:
 
     void openStatements(int groups)
     {
-        tables::testing::StatementFileBuilder b;
-        for (int g = 0; g < groups; ++g) {
-            std::vector<std::byte> body(4, std::byte{' '});
-            services::putInt32(body, 1);
-            b.raw(body);
-        }
         const std::string path = tempPath("tessaly" + std::to_string(++files_) + ".axs");
-        ASSERT_TRUE(b.write(path));
+        ASSERT_TRUE(tables::testing::StatementFileBuilder().blankGroups(groups).write(path));
         attach(path);
     }
     // A statement file whose first group is the token records of a
@@ -434,6 +431,82 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
     EXPECT_EQ(group[0].tag, "M00012");
     EXPECT_EQ(group[3].tag, "M00015");
     EXPECT_EQ(group[17].tag, "M00029");
+    // A driver not built stops the pass in its place.
+    driver::EquationArguments args;
+    ErrMsg err;
+    group[4].run(args, err);
+    EXPECT_TRUE(err.isError());
+    EXPECT_NE(err.text().find("M00016 is not built"), std::string::npos) << err.text();
+}
+
+// The tables against the model's simulation tables: each submatrix's
+// driver, equation, variable, kind, routine and arrays as beqs.tsv lists
+// them, each equation's name as equations.tsv does and, where a routine
+// stores it, its statement number.
+TEST_F(TessalyEquations1215, TheTablesEqualTheModelsSimulationTables)
+{
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        return f;
+    };
+    const auto table = [&](const char* file, std::size_t key) {
+        std::map<std::int32_t, std::vector<std::string>> rows;
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/" + file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const std::vector<std::string> f = fields(line);
+            if (f.size() <= key || f[key].empty() || !std::isdigit(static_cast<unsigned char>(f[key][0]))) continue;
+            rows[std::stoi(f[key])] = f;
+        }
+        return rows;
+    };
+    const auto beqs = table("beqs.tsv", 1);
+    const auto equations = table("equations.tsv", 0);
+    ASSERT_FALSE(beqs.empty());
+    ASSERT_FALSE(equations.empty());
+    int count = 0;
+    for (const driver::EquationDriver* d : theDrivers()) {
+        const EquationRow* eq = nullptr;
+        bool routines = false;
+        const auto checkIg = [&] {
+            if (eq != nullptr && routines) {
+                EXPECT_EQ(std::to_string(eq->ig), equations.at(eq->number)[4]) << eq->name;
+            }
+        };
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                checkIg();
+                eq = &r;
+                routines = false;
+                ASSERT_EQ(equations.count(r.number), 1u) << r.name;
+                EXPECT_EQ(std::string(r.name), equations.at(r.number)[1]);
+                continue;
+            }
+            SCOPED_TRACE(r.number);
+            ++count;
+            ASSERT_EQ(beqs.count(r.number - 371), 1u);
+            const std::vector<std::string>& f = beqs.at(r.number - 371);
+            EXPECT_EQ(f[0], d->tag);
+            EXPECT_EQ(f[2], std::to_string(eq->number));
+            EXPECT_EQ(f[3], std::to_string(r.variable));
+            std::string arrays;
+            for (std::int32_t csno : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(csno);
+            EXPECT_EQ(f[6], arrays);
+            if (r.kind == EquationRowKind::routine) {
+                routines = true;
+                EXPECT_EQ(f[4], "routine");
+                EXPECT_EQ(f[5], std::string(r.tag().data()));
+            } else {
+                EXPECT_EQ(f[4], "simple");
+            }
+        }
+        checkIg();
+    }
+    EXPECT_EQ(count, 52 + 53 + 51 + 51);
 }
 
 // Every routine computes on the hand-made tables, gives entries on dense
@@ -816,6 +889,125 @@ TEST_F(TessalyEquations1215, EmptySummationSetsHandOverEmptyRowsOnly)
     EXPECT_TRUE(run(539).empty() == false);   // set 1 alone
     EXPECT_TRUE(run(549).empty());
     EXPECT_TRUE(run(565).empty());
+}
+
+// ---- Against the evaluation of the rows the model states ------------------------
+
+// The routines whose rows the model's tables state, against the evaluator's
+// expansion of them (from the tables alone): the same rows, columns and
+// values bit for bit, in the same order, a zero the collector drops (a
+// merged sum's included) left out unless KZC.  Dense data, zeros, signed
+// zeros, NaNs and infinities, KZC off and on, every third column marked
+// "x" under FMRHSC, two seeds of the mappings.
+TEST_F(TessalyEquations1215, RoutinesEqualTheEvaluatorsRows)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = tempPath("tessaly-tables");
+    fs::create_directories(dir);
+    for (const char* sub : {"", "/simulation"})
+        for (const auto& f : fs::directory_iterator(std::string(ZV_TESSALY_MANIFEST) + sub))
+            if (f.path().extension() == ".tsv")
+                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
+    standin::testing::RefRowsEvaluator ev;
+    std::string fault;
+    ASSERT_TRUE(ev.load(dir, fault)) << fault;
+    constexpr std::int32_t kBefore = 371;   // the tables number the submatrices from 1
+    struct Case {
+        const char* what;
+        unsigned seed;
+        bool kzc, direct, special;
+        std::int32_t n82;   // the integer coefficient C82
+    };
+    const Case cases[] = {
+        {"dense", 5, false, false, false, 3},
+        {"dense, KZC", 5, true, false, false, 1},
+        {"dense, other maps", 11, false, false, false, 1000000001},
+        {"special values", 5, false, false, true, -7},
+        {"special values, KZC", 11, true, false, true, 0},
+        {"every third column x", 5, false, true, false, -1000000000},
+    };
+    services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+    int compared = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        reset(k.seed);
+        c82() = k.n82;
+        auto& h1 = tables::hsinc1();
+        h1.kzc = k.kzc ? 1 : 0;
+        h1.fmrhsc = k.direct ? 1 : 0;
+        services::zvbas1().arithmeticproblemfatal = !k.special;
+        if (k.special) {
+            const float kSpecial[] = {0.0f, -0.0f, kNaN, std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity()};
+            for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+                auto& a = tessaly::storage().real(csno);
+                for (std::int64_t e = csno % 7; e < a.size(); e += 5) a.data()[e] = kSpecial[(csno + e) % 5];
+            }
+        }
+        auto& sim = tables::hsinc5();
+        for (std::int64_t col = 1; col <= sim.shenv.extent(1); ++col) sim.shenv(col, 1) = k.direct && col % 3 == 0 ? 'x' : 'n';
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = k.kzc;
+        sw.fmrhsc = k.direct;
+        sw.excluded = [&](std::int32_t variable, std::int64_t component) {
+            return k.direct && (h1.colbf(variable) + component) % 3 == 0;
+        };
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int set = 1; set <= kSets; ++set) m.ssz[static_cast<std::size_t>(set)] = sim.ssz(set);
+        m.maps.assign(kSubsets + 1, {});
+        for (const SubsetSets& sub : kModelSubsets)
+            for (std::int32_t x = 1; x <= sim.ssz(sub.small); ++x)
+                m.maps[static_cast<std::size_t>(sub.subset)].push_back(mapped(sub.subset, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers[82] = {c82()};
+        openStatements(200);
+        for (const driver::EquationDriver* d : theDrivers())
+            for (const EquationRow& row : d->rows) {
+                if (row.kind != EquationRowKind::routine || !ev.stated(row.number - kBefore)) continue;
+                SCOPED_TRACE(row.number);
+                const standin::testing::RefRowsOutcome want = ev.submatrix(row.number - kBefore, m, sw);
+                ASSERT_EQ(want.fault, "");
+                statements::aritherror() = statements::Aritherror{};
+                // The report of a zero divisor reads the routine's
+                // expression from its records.
+                if (want.division.errorCode != 0) openStatementsWith(budgetExpression());
+                ErrMsg err;
+                const Entries got = run(row.number, err);
+                if (want.division.errorCode == 0) {
+                    EXPECT_FALSE(err.isError()) << err.text();
+                } else {
+                    EXPECT_EQ(err.trimmed(), "E-Division by zero");
+                    const auto& a = statements::aritherror();
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal1), std::bit_cast<std::uint32_t>(want.division.numerator));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal2), std::bit_cast<std::uint32_t>(want.division.divisor));
+                    EXPECT_EQ(a.errorDivNo, want.division.division);
+                    EXPECT_EQ(a.numActiveInd, static_cast<std::int32_t>(want.division.indices.size()));
+                    // The report stops inside the routine's records: the file starts afresh.
+                    openStatements(200);
+                }
+                Entries expected;
+                for (const standin::testing::RefRowEntry& e : want.entries)
+                    if (k.kzc || e.value != 0.0f) expected.push_back({e.row, static_cast<std::int32_t>(e.component), e.value});
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t j = 0; j < got.size(); ++j) {
+                    const bool nans = std::isnan(got[j].value) && std::isnan(expected[j].value) &&
+                                      got[j].row == expected[j].row && got[j].column == expected[j].column;
+                    ASSERT_TRUE(nans || got[j] == expected[j])
+                        << "entry " << j + 1 << ": " << ::testing::PrintToString(got[j]) << " evaluated "
+                        << ::testing::PrintToString(expected[j]);
+                }
+                ++compared;
+            }
+    }
+    services::zvbas1().arithmeticproblemfatal = true;
+    services::setManualReference({});
+    EXPECT_EQ(compared, 6 * (15 + 34 + 23 + 30));
 }
 
 // ---- The unsafe forms --------------------------------------------------------------

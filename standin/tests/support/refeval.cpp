@@ -1332,7 +1332,69 @@ struct RefRowsEvaluator::Tables {
     std::vector<std::unique_ptr<RowRoutine>> routines;                   // [subm - 1], null for none
     std::vector<std::unique_ptr<RowSimple>> simple;                      // [subm - 1]
     std::vector<std::int32_t> factors;                                   // [subm - 1], 0 for none
+    std::vector<std::string> mismatches;
 };
+
+namespace {
+
+// The set a place of a routine's entries stands for, 0 when it cannot be
+// told (a fixed position); a chain applied to a position of another set
+// than its subset's small set is reported through `bad`.
+std::int32_t placeSet(const RowPlace& x, const RowRoutine& r, const std::vector<RefSubset>& subsets,
+                      const std::function<void(const std::string&)>& bad)
+{
+    std::int32_t set = 0;
+    if (x.element != 0)
+        set = subsets.at(static_cast<std::size_t>(x.element - 1)).big;
+    else if (x.slot >= 0)
+        set = r.slots.at(static_cast<std::size_t>(x.slot)).set;
+    for (std::size_t k = x.maps.size(); k-- > 0;) {
+        const RefSubset& s = subsets.at(static_cast<std::size_t>(x.maps[k] - 1));
+        if (set != 0 && set != s.small)
+            bad("map" + std::to_string(x.maps[k]) + " applied to a position of set " + std::to_string(set));
+        set = s.big;
+    }
+    return set;
+}
+
+void checkPlaces(const std::vector<RowPlace>& places, const std::vector<std::int32_t>& sets, const std::string& what,
+                 const RowRoutine& r, const std::vector<RefSubset>& subsets,
+                 const std::function<void(const std::string&)>& bad)
+{
+    if (places.size() != sets.size()) return bad(what + " with " + std::to_string(places.size()) + " arguments");
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const std::int32_t set = placeSet(places[k], r, subsets, bad);
+        if (set != 0 && set != sets[k])
+            bad("argument " + std::to_string(k + 1) + " of " + what + " over set " + std::to_string(set) +
+                ", not set " + std::to_string(sets[k]));
+    }
+}
+
+void checkNode(const RowNode& n, const RowRoutine& r, const std::vector<RefCoefficient>& coefficients,
+               const std::vector<RefSubset>& subsets, const std::function<void(const std::string&)>& bad)
+{
+    if (n.op == RowOp::ref) {
+        const RefCoefficient& c = coefficients.at(static_cast<std::size_t>(n.csno - 1));
+        checkPlaces(n.args, c.args, c.name, r, subsets, bad);
+    }
+    if (n.integer) {
+        std::function<void(const RowInt&)> walk = [&](const RowInt& i) {
+            if (i.op == RowInt::Op::ref) {
+                const RefCoefficient& c = coefficients.at(static_cast<std::size_t>(i.csno - 1));
+                checkPlaces(i.args, c.args, c.name, r, subsets, bad);
+            }
+            if (i.l) walk(*i.l);
+            if (i.r) walk(*i.r);
+        };
+        walk(*n.integer);
+    }
+    if (n.l) checkNode(*n.l, r, coefficients, subsets, bad);
+    if (n.r) checkNode(*n.r, r, coefficients, subsets, bad);
+}
+
+}  // namespace
+
+const std::vector<std::string>& RefRowsEvaluator::mismatches() const { return t_->mismatches; }
 
 RefRowsEvaluator::RefRowsEvaluator() : t_(std::make_unique<Tables>()) {}
 RefRowsEvaluator::~RefRowsEvaluator() = default;
@@ -1419,6 +1481,21 @@ bool RefRowsEvaluator::load(const std::string& dir, std::string& fault)
         f->factor = standin::field(t, r, "kind") == "cf";
         f->constant = std::strtof(standin::field(t, r, "constant").c_str(), nullptr);
         t_->simple[static_cast<std::size_t>(subm - 1)] = std::move(f);
+    }
+    for (const RefSubmatrixInfo& b : submatrices_) {
+        const RowRoutine* r = t_->routines[static_cast<std::size_t>(b.subm - 1)].get();
+        if (r == nullptr) continue;
+        const auto bad = [&](const std::string& what) { t_->mismatches.push_back(b.tag + ": " + what); };
+        // The rows run over the equation's arguments, the last outermost.
+        const auto& eargs = equationArgs(b.equation);
+        bool rowsMatch = r->rowLoops == eargs.size();
+        for (std::size_t k = 0; rowsMatch && k < r->rowLoops; ++k)
+            rowsMatch = r->slots[k].set == eargs[eargs.size() - 1 - k];
+        if (!rowsMatch) bad("rows not over the equation's arguments, the last first");
+        for (const RowTerm& term : r->terms) {
+            checkPlaces(term.column, variableArgs(b.variable), "the column", *r, t_->subsets, bad);
+            checkNode(*term.value, *r, t_->coefficients, t_->subsets, bad);
+        }
     }
     return true;
 }

@@ -296,6 +296,12 @@ public:
     std::int64_t componentCount(const RefModel& m, std::int32_t vcno) const;
     // Whether a routine submatrix has its entries stated.
     bool stated(std::int32_t subm) const;
+    // Places of a routine's entries that stand for another set than the
+    // one they fill (a row loop not over the equation's argument, last
+    // first; an index or a subset chain whose set is not the argument's
+    // of the variable or the coefficient; a chain applied to a position of
+    // the wrong set), one text each ("S00372: argument 1 of c00034 ...").
+    const std::vector<std::string>& mismatches() const;
 
     // The rows of one submatrix: a routine's from its entries, a simple
     // one's from its "sf" record.

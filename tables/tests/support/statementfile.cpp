@@ -1,5 +1,8 @@
 #include "tables/tests/support/statementfile.hpp"
 
+#include <utility>
+
+#include "services/core/bytes.hpp"
 #include "services/recfile.hpp"
 
 namespace tables::testing {
@@ -14,6 +17,16 @@ StatementFileBuilder& StatementFileBuilder::type(std::string_view type)
 StatementFileBuilder& StatementFileBuilder::raw(std::vector<std::byte> body)
 {
     records_.push_back(std::move(body));
+    return *this;
+}
+
+StatementFileBuilder& StatementFileBuilder::blankGroups(int groups)
+{
+    for (int g = 0; g < groups; ++g) {
+        std::vector<std::byte> body(4, std::byte{' '});
+        services::putInt32(body, 1);
+        raw(std::move(body));
+    }
     return *this;
 }
 

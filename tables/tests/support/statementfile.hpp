@@ -27,6 +27,9 @@ public:
     StatementFileBuilder& type(std::string_view type);
     // A record of raw bytes (damaged records in tests).
     StatementFileBuilder& raw(std::vector<std::byte> body);
+    // `groups` record groups of one record each (the label of four blanks
+    // and the count 1): what a statement routine reads past.
+    StatementFileBuilder& blankGroups(int groups);
 
     const std::vector<std::vector<std::byte>>& records() const { return records_; }
     // Writes every record to a new sequential unformatted file (replacing
