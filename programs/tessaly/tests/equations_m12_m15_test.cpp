@@ -434,9 +434,9 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
     // A driver not built stops the pass in its place.
     driver::EquationArguments args;
     ErrMsg err;
-    group[4].run(args, err);
+    group[11].run(args, err);
     EXPECT_TRUE(err.isError());
-    EXPECT_NE(err.text().find("M00016 is not built"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("M00023 is not built"), std::string::npos) << err.text();
 }
 
 // The tables against the model's simulation tables: each submatrix's
