@@ -1048,7 +1048,7 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
 
 TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
 {
-    // Each row of an equation of m00015 to m00018, its routines' entries
+    // Each row of an equation of m00013 to m00018, its routines' entries
     // and its simple submatrices' as the model's records give them, sums
     // to zero when every price and value rises by 1 (x_P) and when every
     // quantity and value does (x_Q): the model is homogeneous of degree
@@ -1065,7 +1065,8 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
     const standin::testing::RefModel m = model();
     int held = 0;
     for (const driver::EquationDriver* d :
-         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+         {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+          &korvane::m00017Table(), &korvane::m00018Table()}) {
         korvane::testing::HomogeneitySums sums;
         std::map<std::int32_t, bool> reviewed;
         std::int32_t equation = 0;
