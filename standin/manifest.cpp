@@ -311,7 +311,8 @@ void loadSimulation(const std::string& dir, Manifest& m, ErrMsg& err)
         if (!integer(t, r, "eqno", 1, 100000000, e.eqno, err) ||
             !name(t, r, "name", kEquationNameWidth, e.name, err) || !argSets(r, e.args) ||
             !letter(t, r, "status", "cbe", e.status, err) || !integer(t, r, "ig", 1, 100000000, e.ig, err) ||
-            !text(t, r, "label", kLabelWidth, e.label, err) || !source(t, r, e.src, err))
+            !text(t, r, "label", kLabelWidth, e.label, err) ||
+            !optionalText(t, r, "k4exempt", kLabelWidth, e.k4exempt, err) || !source(t, r, e.src, err))
             return kTrace.trace();
         if (!field(t, r, "backsolved").empty() && !integer(t, r, "backsolved", 1, nvc, e.backsolved, err))
             return kTrace.trace();

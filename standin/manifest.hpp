@@ -170,6 +170,7 @@ struct EquationRow {
     char status = 'c';                  // 'c' condensed, 'b' backsolve
     std::int32_t ig = 0;
     std::int32_t backsolved = 0;        // the variable a "b" equation gives, else 0
+    std::string k4exempt;               // why the homogeneity check does not hold it, else empty
     Source src;
 };
 

@@ -224,4 +224,31 @@ TEST_F(ManifestTest, ComplementarityToyAndItsRefusedRows)
     });
 }
 
+// An equation table may say why the homogeneity check of the program's
+// tests does not hold an equation (k4exempt): the reason is read, a blank
+// holds the equation, and a reason too long for the table is refused.
+TEST_F(ManifestTest, EquationsMayCarryTheirHomogeneityExemption)
+{
+    const std::string header = "eqno\tname\targs\tstatus\tig\tbacksolved\tlabel\tsrc\tk4exempt";
+    const std::string dir = copyToy("toy-sim");
+    replaceLine(dir + "/equations.tsv", 1, header);
+    replaceLine(dir + "/equations.tsv", 2, "1\tE_x\t1,2\tc\t8\t\tp_x(c,r) = PRICE(c) p_y(c)\tgiven\t");
+    replaceLine(dir + "/equations.tsv", 3,
+                "2\tE_y\t1\tc\t9\t\tsum over r of SHR(c,r) p_x(c,r) = p_y(c) + a_y(c)\tgiven\ta share-weighted sum");
+    replaceLine(dir + "/equations.tsv", 4, "3\tE_z\t1,2\tb\t10\t3\tf_z(c,r) = p_x(c,r)\tgiven\t");
+    Manifest m;
+    ErrMsg err;
+    loadManifest(dir, m, err);
+    ASSERT_OK(err);
+    ASSERT_EQ(m.equations.size(), 3u);
+    EXPECT_EQ(m.equations[0].k4exempt, "");
+    EXPECT_EQ(m.equations[1].k4exempt, "a share-weighted sum");
+    EXPECT_EQ(m.equations[2].k4exempt, "");
+
+    replaceLine(dir + "/equations.tsv", 3,
+                "2\tE_y\t1\tc\t9\t\tE_y\tgiven\t" + std::string(81, 'x'));
+    loadManifest(dir, m, err);
+    EXPECT_TRUE(err.startsWith("E-equations.tsv line 3: k4exempt longer than 80")) << err.trimmed();
+}
+
 }  // namespace

@@ -1046,39 +1046,27 @@ TEST_P(EquationsOnBase, EveryStatedRoutineAsTheModelStatesIt)
     for (bool kzc : {false, true}) compareWithReference(ev, kzc, false);
 }
 
-// Equations of m00015 to m00018 that the homogeneity check does not hold,
-// with the reason.  The first four are not homogeneous as the model writes
-// them; in the last two the reviewed signs of the simple records are
-// opposite to what the routines' rows need (their weight C00154 is minus
-// VXW), which the review of the records is to settle.
-const std::map<std::int32_t, const char*> kNotHeld = {
-    {33, "per-capita utility: population divides the quantities"},
-    {41, "per-capita private utility"},
-    {68, "the regional equivalent variation is an ordinary change"},
-    {69, "the world's equivalent variation sums ordinary changes"},
-    {65, "signs in review: regsuprice's pm weight C00154 is negative"},
-    {75, "signs in review: vregim_is's qxs against viwcif"},
-};
-
 TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
 {
-    // Each row of an equation of m00015 to m00018, its routines' entries
+    // Each row of an equation of m00013 to m00018, its routines' entries
     // and its simple submatrices' as the model's records give them, sums
     // to zero when every price and value rises by 1 (x_P) and when every
     // quantity and value does (x_Q): the model is homogeneous of degree
     // one, so a swapped sign or a wrong share shows as a residual.  Only
-    // equations whose simple records are all reviewed are held to it; the
-    // others wait for their signs.
+    // equations whose simple records are all reviewed are held to it, and
+    // not those the equation table exempts (k4exempt, with the reason).
     standin::testing::RefRowsEvaluator ev;
     loadReference(ev);
     loadBase(GetParam());
     const auto cls = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
     const auto state = korvane::testing::simulationColumn("sf.tsv", "subm", "state");
+    const auto exempt = korvane::testing::simulationColumn("equations.tsv", "eqno", "k4exempt");
     ASSERT_FALSE(cls.empty());
     const standin::testing::RefModel m = model();
     int held = 0;
     for (const driver::EquationDriver* d :
-         {&korvane::m00015Table(), &korvane::m00016Table(), &korvane::m00017Table(), &korvane::m00018Table()}) {
+         {&korvane::m00013Table(), &korvane::m00014Table(), &korvane::m00015Table(), &korvane::m00016Table(),
+          &korvane::m00017Table(), &korvane::m00018Table()}) {
         korvane::testing::HomogeneitySums sums;
         std::map<std::int32_t, bool> reviewed;
         std::int32_t equation = 0;
@@ -1100,7 +1088,7 @@ TEST_P(EquationsOnBase, EveryReviewedRowIsHomogeneousInPricesAndInQuantities)
             ASSERT_EQ(out.fault, "") << r.number;
             for (const auto& e : out.entries) add(e.row, e.value);
         }
-        held += sums.expectZeroSums([&](std::int32_t eq) { return reviewed[eq] && kNotHeld.count(eq) == 0; });
+        held += sums.expectZeroSums([&](std::int32_t eq) { return reviewed[eq] && exempt.at(eq).empty(); });
     }
     RecordProperty("equations_held", held);
 }

@@ -515,11 +515,12 @@ class KorvaneEquations1920OnBase : public Bench1920<korvane::testing::StatementP
 // its simple submatrices' as the model's records give them) sums to zero
 // when every price and value rises by 1 (x_P), and when every quantity and
 // value does (x_Q): a wrong sign or share leaves a residual.  Equations
-// with a simple record not yet reviewed wait for their signs; one with an
-// ordinary change among its variables is not homogeneous in percentages
-// (the change of a level moves with the level, which the rows do not
-// hold), nor are the trade balances, which are such changes whatever the
-// tables' change type says (a balance may be negative).
+// with a simple record not yet reviewed wait for their signs; the equation
+// table exempts, with the reason (k4exempt), those with an ordinary change
+// among their variables, which are not homogeneous in percentages (the
+// change of a level moves with the level, which the rows do not hold),
+// and the trade balances, which are such changes whatever the tables'
+// change type says (a balance may be negative).
 TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuantities)
 {
     standin::testing::RefRowsEvaluator ev;
@@ -527,9 +528,8 @@ TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuant
     ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
     loadBase(GetParam());
     const auto cls = korvane::testing::simulationColumn("variables.tsv", "vcno", "class");
-    const auto change = korvane::testing::simulationColumn("variables.tsv", "vcno", "change");
     const auto state = korvane::testing::simulationColumn("sf.tsv", "subm", "state");
-    const std::set<std::int32_t> tradeBalances = {98, 99};
+    const auto exempt = korvane::testing::simulationColumn("equations.tsv", "eqno", "k4exempt");
     ASSERT_FALSE(cls.empty());
     const standin::testing::RefModel m = model();
     constexpr std::int32_t kBefore = 363;
@@ -540,12 +540,10 @@ TEST_P(KorvaneEquations1920OnBase, EveryReviewedRowIsHomogeneousInPricesAndQuant
         for (const EquationRow& r : d->rows) {
             if (r.kind == EquationRowKind::equation) {
                 equation = r.number;
-                reviewed[equation] = true;
+                reviewed[equation] = exempt.at(equation).empty();
                 continue;
             }
             const std::string c = cls.count(r.variable) != 0 ? cls.at(r.variable) : std::string();
-            if (change.count(r.variable) == 0 || change.at(r.variable) != "p" || tradeBalances.count(equation) != 0)
-                reviewed[equation] = false;
             const auto add = [&](std::int32_t row, float value) { sums.add(equation, row, c, value); };
             if (r.kind == EquationRowKind::routine) {
                 SCOPED_TRACE(r.tag().data());

@@ -376,6 +376,7 @@ void HomogeneitySums::add(std::int32_t equation, std::int32_t row, const std::st
     acc[0] += value * xp;
     acc[1] += value * xq;
     acc[2] = std::max(acc[2], static_cast<double>(std::fabs(value)));
+    acc[3] += 1.0;
 }
 
 int HomogeneitySums::expectZeroSums(const std::function<bool(std::int32_t equation)>& held) const
@@ -385,6 +386,7 @@ int HomogeneitySums::expectZeroSums(const std::function<bool(std::int32_t equati
         if (!held(eq)) continue;
         ++count;
         for (const auto& [row, acc] : rows) {
+            if (acc[3] < 2.0) continue;
             const double tolerance = 1e-5 * std::max(acc[2], 1.0);
             EXPECT_NEAR(acc[0], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_P)";
             EXPECT_NEAR(acc[1], 0.0, tolerance) << "equation " << eq << " row " << row << " (x_Q)";

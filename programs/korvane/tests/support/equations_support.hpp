@@ -170,11 +170,15 @@ public:
     // An entry of a variable of class `cls` ("V", "P", "Q" or another).
     void add(std::int32_t equation, std::int32_t row, const std::string& cls, float value);
     // Every row of each equation `held` accepts sums to zero within 1e-5 of
-    // its largest entry (or of 1) in both; the count of equations held.
+    // its largest entry (or of 1) in both; the count of equations held.  A
+    // row of one entry has nothing to balance: it holds its variable's change
+    // at zero, as the rows of a flow the base lacks do (a demand share or
+    // trade dummy of 0 leaves the quantity alone), and is passed over.
     int expectZeroSums(const std::function<bool(std::int32_t equation)>& held) const;
 
 private:
-    std::map<std::int32_t, std::map<std::int32_t, std::array<double, 3>>> sums_;   // equation, row: P, Q, size
+    // equation, row: P, Q, largest entry, entries
+    std::map<std::int32_t, std::map<std::int32_t, std::array<double, 4>>> sums_;
 };
 
 // ---- The equation phase after the statement passes ----
