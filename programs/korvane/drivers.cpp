@@ -750,9 +750,7 @@ using EquationDriver = driver::GroupDriver<driver::EquationArguments>;
 template <const driver::EquationDriver& (*Table)()>
 EquationDriver built(std::string_view tag)
 {
-    return {tag, [](driver::EquationArguments& args, services::ErrMsg& err) {
-                driver::runEquationDriver(Table(), storage(), args, err);
-            }};
+    return driver::builtEquationDriver<Table, &storage>(tag);
 }
 
 }  // namespace
