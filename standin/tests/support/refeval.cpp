@@ -1665,7 +1665,9 @@ private:
         }
         case RowOp::logarithm: {
             const float a = eval(*n.l);
-            if (!(a <= 0.0f)) return std::log(a);
+            // A quiet comparison: a NaN argument goes on to the logarithm and
+            // raises no flag that a later check would find.
+            if (!std::islessequal(a, 0.0f)) return std::log(a);
             if (!stopped_) {
                 RefOutcome& o = out_.division;
                 o = RefOutcome{};
