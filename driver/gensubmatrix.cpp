@@ -184,7 +184,10 @@ bool SubmatrixRows::fixedElement(std::int32_t subset, std::int32_t& position)
 bool SubmatrixRows::logarithm(float x, ActiveIndices at, std::int32_t logNo, float& result)
 {
     if (!ok()) return false;
-    if (!(x <= 0.0f)) {
+    // A quiet comparison: a NaN argument passes (its logarithm is NaN) and
+    // must not raise the invalid-operation flag the statement's arithmetic
+    // check reads afterwards.
+    if (!std::islessequal(x, 0.0f)) {
         result = std::log(x);
         return true;
     }

@@ -611,6 +611,9 @@ TEST_F(TessalyEquations1619, ALogarithmOfZeroOrLessStopsAtItsRow)
             EXPECT_TRUE(sameBits(e[0], {1, 1, -(std::log(c(k.argument, 1)) * c(k.factor, 1))}));
             EXPECT_EQ(e[1].row, 2);
             EXPECT_TRUE(std::isnan(e[1].value));
+            // The NaN argument passed quietly: no invalid-operation flag for
+            // the statement's arithmetic check to report.
+            EXPECT_FALSE(std::fetestexcept(FE_INVALID));
             const auto& a = statements::aritherror();
             EXPECT_EQ(a.errorLogeNo, k.logNo);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(a.errorRVal1), std::bit_cast<std::uint32_t>(bad));
