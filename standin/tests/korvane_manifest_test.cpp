@@ -5,6 +5,7 @@
 // switches and counts, the formulas' numbers and lines, and the two range
 // checks closing m00007.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "auxfiles/auxhead.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "standin/axwrite.hpp"
 #include "standin/manifest.hpp"
 #include "standin/tests/support/model_pair.hpp"
 #include "standin/tokenlist.hpp"
@@ -63,6 +65,21 @@ protected:
 TEST_F(KorvaneManifestTest, PairEqualsTheGolden)
 {
     EXPECT_EQ(standin::testing::filesDifferingFromGolden(out_, kGolden, "korvane"), "");
+}
+
+// The statement part (axwrite --statements) is the pair of the data
+// program korvane was before it simulated, byte for byte: the read-backs
+// become the writes they were, the simulation phases and switches go.
+TEST_F(KorvaneManifestTest, StatementPartIsTheDataProgramsPair)
+{
+    const std::string dir = tempPath("statements");
+    std::filesystem::create_directories(dir);
+    standin::AxwriteOptions opt{"korvane", kManifest, dir, ""};
+    opt.statementsOnly = true;
+    services::ErrMsg err;
+    standin::axwrite(opt, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(standin::testing::filesDifferingFromGolden(dir, kGolden + "-statements", "korvane"), "");
 }
 
 TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
