@@ -90,17 +90,13 @@ TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
     EXPECT_NE(report.find("too many by "), std::string::npos) << report;
 }
 
-// K2 with every column endogenous: the rows can at best be matched with
-// as many columns as the structure allows.  The stage-price equations over
-// the sector sets 12 and 16 (dmnddprice2a and 2b, dmndiprices2a and 2b,
-// spfactprice3a and 3b) give a row per sector of each set, and the stage
-// prices pmx, pimx and pmest a column per sector: the system is square in
-// those blocks only where the two sets part the sectors.  On synthdb's
-// bases set 16 is a copy of all sectors, so the blocks have more rows than
-// columns and no closure can be found; the test says by how much until the
-// sets are laid out as the model has them.  (With set 16 the sectors
-// outside set 12, as an experiment on the same tables, every row matches
-// and columns - rows is 17312 - 13750 = 3562 on micro.)
+// K2 with every column endogenous: each row matched with a column its
+// equation has an entry in.  The stage-price equations over the sector
+// sets 12 and 16 (dmnddprice2a and 2b, dmndiprices2a and 2b,
+// spfactprice3a and 3b) give a row per sector of each set and the stage
+// prices pmx, pimx and pmest a column per sector, so the system is square
+// in those blocks only because set 16 holds the sectors outside set 12
+// (with set 16 a copy of every sector only 14608 of 16540 rows matched).
 TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
 {
     std::map<std::int32_t, std::int64_t> base;
@@ -111,14 +107,12 @@ TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
             columns += ev_.componentCount(model_, v.vcno);
         }
     std::vector<std::vector<std::int64_t>> rows;
-    std::map<std::string, std::pair<std::int64_t, std::int64_t>> equationRows;   // name: first row, count
     RefRowSwitches kzc;
     kzc.kzc = true;
     for (const auto& e : m_.equations) {
         if (e.status != 'c') continue;
         const std::int64_t first = static_cast<std::int64_t>(rows.size());
         const std::int64_t n = ev_.rowCount(model_, e.eqno);
-        equationRows[e.name] = {first, n};
         rows.resize(rows.size() + static_cast<std::size_t>(n));
         for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
             const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
@@ -140,16 +134,8 @@ TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
     for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_FALSE(rows[r].empty()) << "row " << r + 1 << " has no entry";
     standin::RowMatching match(rows, columns);
     const std::int64_t matched = match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
-    if (matched < static_cast<std::int64_t>(rows.size())) {
-        std::int64_t stageRows = 0;
-        for (const char* e : {"dmnddprice2a", "dmnddprice2b", "dmndiprices2a", "dmndiprices2b", "spfactprice3a",
-                              "spfactprice3b"})
-            stageRows += equationRows.at(e).second;
-        GTEST_SKIP() << "structurally singular on micro: " << matched << " of " << rows.size()
-                     << " rows matched; the stage-price equations over sets 12 and 16 hold " << stageRows
-                     << " rows, set 16 has " << model_.ssz[16] << " sectors and set 8 " << model_.ssz[8];
-    }
     EXPECT_EQ(matched, static_cast<std::int64_t>(rows.size()));
+    EXPECT_EQ(model_.ssz[12] + model_.ssz[16], model_.ssz[8]);
 }
 
 }  // namespace
