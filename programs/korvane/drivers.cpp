@@ -755,13 +755,6 @@ EquationDriver built(std::string_view tag)
             }};
 }
 
-EquationDriver notBuilt(std::string_view tag)
-{
-    return {tag, [tag](driver::EquationArguments&, services::ErrMsg& err) {
-                services::RoutineTrace{tag}.internal("E-Equation driver " + std::string(tag) + " is not built", err);
-            }};
-}
-
 }  // namespace
 
 const std::array<driver::DriverTable, 12>& driverTables() { return kTables; }
@@ -795,9 +788,9 @@ const std::array<driver::GroupDriver<driver::EquationArguments>, 14>& equationDr
         built<&m00021Table>("M00021"),
         built<&m00022Table>("M00022"),
         built<&m00023Table>("M00023"),
-        notBuilt("M00024"),
-        notBuilt("M00025"),
-        notBuilt("M00026"),
+        built<&m00024Table>("M00024"),
+        built<&m00025Table>("M00025"),
+        built<&m00026Table>("M00026"),
     }};
     return list;
 }

@@ -691,14 +691,15 @@ constexpr std::array<driver::EquationRow, 10> powerEquation()
     };
 }
 
-// The rows of several equations in one table.
-template <std::size_t... N>
-constexpr std::array<driver::EquationRow, (N + ...)> joinRows(const std::array<driver::EquationRow, N>&... parts)
+// The rows of several parts of a table one after the other: the equations
+// of one driver, or the subsets its routines map through.
+template <class T, std::size_t... N>
+constexpr std::array<T, (N + ...)> joinRows(const std::array<T, N>&... parts)
 {
-    std::array<driver::EquationRow, (N + ...)> all{};
+    std::array<T, (N + ...)> all{};
     std::size_t at = 0;
     const auto add = [&](const auto& part) {
-        for (const driver::EquationRow& r : part) all[at++] = r;
+        for (const T& r : part) all[at++] = r;
     };
     (add(parts), ...);
     return all;

@@ -37,4 +37,9 @@ const driver::EquationDriver& m00021Table();
 const driver::EquationDriver& m00022Table();
 const driver::EquationDriver& m00023Table();
 
+// m00024 to m00026 (equations_m24_m26.cpp): o_poweroftgct2b to 5b, 6b to 9b, 10b to 12b.
+const driver::EquationDriver& m00024Table();
+const driver::EquationDriver& m00025Table();
+const driver::EquationDriver& m00026Table();
+
 }  // namespace korvane

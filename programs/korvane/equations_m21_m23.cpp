@@ -22,8 +22,8 @@ using driver::EquationRow;
 using driver::SubsetUse;
 using eqkit::joinRows;
 using eqkit::powerEquation;
-using eqkit::secondEquation;
 using eqkit::shareEquation;
+using eqkit::second::secondFamilyEquation;
 using eqkit::Sourced;
 
 // o_powerosct, rows (j, i) over (set 12, set 2), g = map_4(map_12(j)).
@@ -52,7 +52,7 @@ constexpr auto kM00022 = joinRows(powerEquation<3>(), powerEquation<4>(), powerE
                                   powerEquation<7>(), powerEquation<8>());
 // m00023: o_poweroftgct9 to o_poweroftgct12, o_poweroftactb, o_poweroftgct1b.
 constexpr auto kM00023 = joinRows(powerEquation<9>(), powerEquation<10>(), powerEquation<11>(), powerEquation<12>(),
-                                  secondEquation<0>(), secondEquation<1>());
+                                  secondFamilyEquation<0>(), secondFamilyEquation<1>());
 
 // The subsets the routines map through, with the small and big sets they
 // were written for; those of the stages (38 to 76 but the sectors' 43, 46,

@@ -1,4 +1,4 @@
-// korvane's equation phase, every equation driver built (m00013 on), on synthdb's ladder
+// korvane's equation phase, every equation driver (m00013 to m00026), on synthdb's ladder
 // of data base sizes, (REG, TRD, FAC) from (3, 4, 3) to (140, 65, 8), float
 // mode from (40, 40, 8) on (the ladder the statement passes' benchmark and
 // the data programs' ladder use).  Per rung the statement passes run in

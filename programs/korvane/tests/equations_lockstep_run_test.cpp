@@ -2,7 +2,7 @@
 // on synthdb's micro base and the statement part of korvane's pair, and in
 // pass 1 m00001 to m00012 must read exactly their statements' records and
 // leave the file at its end; then, in the same run and on the tables pass
-// 1 left, every equation driver built (m00013 to m00023) reads exactly its
+// 1 left, every equation driver (m00013 to m00026) reads exactly its
 // submatrices' records from "BEQS" on in the simulating pair written from
 // the manifest,
 // computing and with the equations switch off, and the last leaves the

@@ -57,7 +57,7 @@ using korvane::testing::inRow;
 using services::ErrMsg;
 
 
-// The argument sets of the variables and equations of the two drivers.
+// The variables of the two drivers' routines, with their argument sets.
 const std::map<int, std::vector<int>> kVariableSets = {
     {1, {10, 1}},      {36, {10, 1}},    {38, {7, 8, 1}},   {50, {10, 1}},        {51, {3, 1}},
     {61, {7, 8, 1}},   {76, {8, 1}},     {77, {8, 1}},      {78, {7, 8, 1}},      {79, {3, 8, 1}},
@@ -67,13 +67,6 @@ const std::map<int, std::vector<int>> kVariableSets = {
     {145, {3, 2}},     {146, {3, 2}},    {147, {3, 2}},     {148, {12, 2}},       {149, {12, 2}},
     {150, {12, 2}},
 };
-const std::map<int, std::vector<int>> kEquationSets = {
-    {98, {3, 1}},        {99, {1}},           {100, {7, 8, 1}},     {101, {7, 8, 1, 17}}, {102, {7, 12, 1}},
-    {103, {7, 16, 1}},   {105, {3, 8, 1}},    {106, {3, 12, 1, 17}}, {107, {3, 16, 1, 17}}, {108, {3, 8, 1}},
-    {109, {3, 12, 1, 17}}, {110, {3, 16, 1, 17}}, {111, {7, 8, 1}}, {112, {21, 12, 2}},   {113, {21, 12, 2}},
-    {114, {21, 2, 17}},  {115, {21, 2, 17}},  {116, {2}},           {117, {3, 2}},        {118, {3, 2}},
-    {119, {12, 2}},      {120, {12, 2}},      {121, {12, 2}},
-};
 
 // The drivers from the first equation driver to m00020, in call order: the
 // Statement file is read from "BEQS" on, so that every earlier driver must
@@ -82,9 +75,6 @@ std::vector<const driver::EquationDriver*> throughM00020() { return korvane::tes
 
 // The bench's view of the two drivers.
 struct Drivers1920 : korvane::testing::BenchDrivers {
-    static constexpr int kEquations = 121;   // o_powerofunsct's
-    static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
-    static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00020(); }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18
     // and 21 of three elements, the mappings not the identity.
@@ -457,7 +447,7 @@ TEST_F(KorvaneEquations1920, EveryRoutineRunsCleanWithinItsRowsAndColumns)
 {
     unequalSizes();
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     const auto& h1 = tables::hsinc1();
     for (const driver::EquationDriver* d : {&korvane::m00019Table(), &korvane::m00020Table()})
         for (const EquationRow& r : d->rows) {
@@ -490,26 +480,16 @@ TEST_F(KorvaneEquations1920, EveryRoutineHandsOverItsEquationsRowsAsWritten)
 
 // ---- Unsafe elements, mappings and subsets ----------------------------------------------
 
-struct RefusedCase {
-    const char* what;
-    int subm;
-    std::function<void()> setup;
-    const char* names;   // a piece of the message
-};
-
 TEST_F(KorvaneEquations1920, UnsafeFixedElementsAndMappingsAreInternalErrors)
 {
-    const RefusedCase cases[] = {
+    const korvane::testing::RefusedCase cases[] = {
         {"e_38 of an empty small set", 701, [] { size(48, 0); }, "subset 38"},
         {"e_39 past set 18", 706, [] { map(39, {3}); }, "subset 39 outside set 18"},
         {"map40(1) past set 17 in c_po_tax_sct", 770, [] { map(40, {5}); }, "subset 40 outside set 17"},
         {"map38(1) past set 18 in the share family", 789, [] { map(38, {0}); }, "subset 38 outside set 18"},
         {"map_18(q) past set 18", 703, [] { map(18, {1, 3}); }, "subset 18 maps element 2 outside set 18"},
     };
-    for (const RefusedCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        expectRefused(k.subm, k.setup, k.names);
-    }
+    expectRefused(cases);
 }
 
 TEST_F(KorvaneEquations1920, ADriverRefusesASubsetOfOtherSetsBeforeAnyStatement)
@@ -593,34 +573,10 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquations1920OnBase,
 // (which only read their records), m00019 and m00020 read exactly the
 // records of their 107 submatrices (the routines' groups, the simple
 // ones' "sf" records through pqcsm2), in order and nothing more, computing
-// or with the equations switch off.
+// or with the equations switch off, and end where m00021's first begins.
 TEST_F(KorvaneEquations1920, DriversReadExactlyTheirRecordsInBothModes)
 {
-    std::string output;
-    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
-    const std::vector<std::int64_t> want =
-        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00019", "M00020"});
-    ASSERT_FALSE(want.empty());
-    prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
-    for (const std::int32_t equations : {1, 0}) {
-        SCOPED_TRACE(equations);
-        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
-                                    services::FileAction::Read, services::FileForm::Unformatted);
-        ASSERT_NE(unit, 0);
-        ErrMsg err;
-        driver::EquationArguments args;
-        const std::vector<const driver::EquationDriver*> all = throughM00020();
-        std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, {all.begin(), all.end() - 2}, args, equations,
-                                                             {&korvane::m00019Table(), &korvane::m00020Table()}, read,
-                                                             err));
-        ASSERT_OK(err) << terminalText();
-        EXPECT_EQ(read, want);
-        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
-        ErrMsg closing;
-        services::clseq(unit, "keep", closing);
-    }
+    EXPECT_GE(expectDriversReadTheirRecords({&korvane::m00019Table(), &korvane::m00020Table()}), 107u);
 }
 
 // The whole group in one run: positioned at "BEQS", m00013 to m00020 read
@@ -657,7 +613,7 @@ TEST_F(KorvaneEquations1920, TheWholeGroupThroughM00020ReadsExactlyItsRecordsInO
     ASSERT_FALSE(want.empty());
     const std::int64_t end = korvane::testing::offsetAfter(pairMap, "M00020");
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     // Every driver computes here: every variable and equation sized.
     ASSERT_TRUE(korvane::testing::layoutFromManifest());
     for (const std::int32_t equations : {1, 0}) {

@@ -2,9 +2,10 @@
 // m00023 on small hand-made storage and on synthdb's base: the drivers'
 // tables against the model's counts, the family tables against their
 // rules, every routine against the equations as the reference evaluator
-// expands them, the identities within a member and between members, the
-// worked values of the second family, and the checks that turn an unsafe
-// fixed element or a row store too small into an internal error.
+// expands them, the identities within a member and between members, and
+// the checks that turn an unsafe fixed element or a row store too small
+// into an internal error.  The second family's members (m00023's
+// o_poweroftactb and o_poweroftgct1b) are tested with m00024 to m00026's.
 #include "programs/korvane/equations.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ using korvane::testing::inRow;
 using services::ErrMsg;
 
 
-// The argument sets of the variables and equations of the three drivers.
+// The variables of the three drivers' routines, with their argument sets.
 const std::map<int, std::vector<int>> kVariableSets = {
     {1, {10, 1}},        {38, {7, 8, 1}},     {50, {10, 1}},     {51, {3, 1}},        {76, {8, 1}},
     {77, {8, 1}},        {78, {7, 8, 1}},     {79, {3, 8, 1}},   {80, {8, 1}},        {88, {3, 8, 1}},
@@ -63,15 +64,6 @@ const std::map<int, std::vector<int>> kVariableSets = {
     {140, {3, 1, 17}},   {147, {3, 2}},       {151, {12, 2}},    {152, {12, 2}},      {153, {12, 2}},
     {154, {28, 2, 17}},  {155, {2, 17}},
 };
-std::map<int, std::vector<int>> equationSets()
-{
-    // c_po_tax_sct (117) for the comparison with o_powerosct.
-    std::map<int, std::vector<int>> sets = {{117, {3, 2}},  {122, {12, 2}}, {123, {12, 2}},
-                                            {124, {12, 2}}, {138, {2}},     {139, {2}}};
-    for (int e = 125; e <= 137; ++e) sets[e] = {28, 2};
-    return sets;
-}
-const std::map<int, std::vector<int>> kEquationSets = equationSets();
 
 // The three drivers, and every equation driver up to m00023 in call order:
 // the Statement file is read from "BEQS" on, so that every earlier driver
@@ -89,9 +81,6 @@ std::vector<const driver::EquationDriver*> throughM00023()
 
 // The bench's view of the three drivers.
 struct Drivers2123 : korvane::testing::BenchDrivers {
-    static constexpr int kEquations = 139;   // o_poweroftgct1b's
-    static const std::map<int, std::vector<int>>& variableSets() { return kVariableSets; }
-    static const std::map<int, std::vector<int>>& equationSets() { return kEquationSets; }
     static std::vector<const driver::EquationDriver*> drivers() { return throughM00023(); }
     // Sizes and mappings that tell the arguments apart: sets 1, 7, 17, 18,
     // 21 and the sector groups of three elements, the mappings not the
@@ -193,7 +182,6 @@ TEST_F(KorvaneEquations2123, TheTablesHoldTheModelsSubmatricesInOrder)
 TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
 {
     using korvane::eqkit::kFirstFamily;
-    using korvane::eqkit::kSecondFamily;
     using korvane::eqkit::kShareFamily;
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(kShareFamily[m].name);
@@ -260,25 +248,6 @@ TEST_F(KorvaneEquations2123, TheFamilyTablesFollowTheirRules)
         EXPECT_EQ(r.lo, k == 0 ? 39 : 38 + 3 * k);
         EXPECT_EQ(r.hi, k == 12 ? 38 : 41 + 3 * k);
         EXPECT_EQ(r.del, k == 12 ? 40 : 42 + 3 * k);
-    }
-    // The second family's members here: N = 0 reaches set 8 in two steps
-    // and has no first stage.
-    for (int k = 0; k <= 1; ++k) {
-        const auto& r = kSecondFamily[k];
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.eqno, 138 + k);
-        EXPECT_EQ(r.stno, 808 + 5 * k);
-        EXPECT_EQ(r.first, 948 + 13 * k);
-        EXPECT_EQ(r.inner, k == 0 ? 12 : 34 + k);
-        EXPECT_EQ(r.sectors, k == 0 ? 0 : 40 + 3 * k);
-        EXPECT_EQ(r.lo, k == 0 ? 0 : 39 + 3 * k);
-        EXPECT_EQ(r.hi, 42 + 3 * k);
-        const int five[] = {r.qo, r.pm, r.pim, r.pinp, r.ao};
-        for (int p = 0; p < 5; ++p) EXPECT_EQ(five[p], 298 + 5 * k + p);
-        EXPECT_EQ(r.pm2, 133 + k);
-        EXPECT_EQ(r.tfmsub, 169 + 5 * k);
-        EXPECT_EQ(r.tfdsub, 170 + 5 * k);
-        EXPECT_EQ(r.del, 171 + 5 * k);
     }
 }
 
@@ -399,7 +368,7 @@ TEST_F(KorvaneEquations2123, EqualParametersGiveEqualEntries)
     map(45, {3});
     map(51, {3});
     prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+    fillEveryDistinct();
     const auto copy = [](int from, int to) {
         auto& a = korvane::storage().real(from);
         std::copy(a.data(), a.data() + a.size(), korvane::storage().real(to).data());
@@ -421,60 +390,11 @@ TEST_F(KorvaneEquations2123, EqualParametersGiveEqualEntries)
     }
 }
 
-// ---- The second family's worked values ---------------------------------------------------
-
-// o_poweroftgct1b with ESUBD 2, FMSHR 0.25, D_VFA 4, ESUBT 0.5, VIFMX 3 and
-// 1 at the first and second stage and VDFMX 5 and 4: tfm 4.0 and tfd 2.0,
-// together 6.0 = D_VFA x ESUBT x (dA + dB), and af (dA + dB) x D_VFA = 12.0.
-// With SSZ(3) = 4, SSZ(8) = 3, map_1(r) = 2, map_43(k) = 3 and map_21(n) =
-// 2, the entry stands on component 2 + ((2 - 1) x 3 + 3 - 1) x 4 = 22.
-TEST_F(KorvaneEquations2123, SecondFamilyWorkedValues)
-{
-    size(2, 1);
-    size(1, 2);
-    size(3, 4);
-    size(8, 3);
-    size(35, 1);
-    size(21, 1);
-    map(1, {2});
-    map(43, {3});
-    map(21, {2});
-    map(42, {1});
-    map(45, {2});
-    prepare();
-    const auto fill = [](int csno, float v) {
-        auto& a = korvane::storage().real(csno);
-        std::fill(a.data(), a.data() + a.size(), v);
-    };
-    fill(31, 2.0f);
-    fill(74, 0.25f);
-    fill(87, 4.0f);
-    fill(37, 0.5f);
-    for (std::int32_t g = 1; g <= 3; ++g)
-        for (std::int32_t r = 1; r <= 2; ++r)
-            for (std::int32_t q = 1; q <= 4; ++q) {
-                c(110, q, g, r, 1) = 3.0f;
-                c(110, q, g, r, 2) = 1.0f;
-                c(109, q, g, r, 1) = 5.0f;
-                c(109, q, g, r, 2) = 4.0f;
-            }
-    EXPECT_EQ(run(967), (Entries{{4.0f, 1, 22}}));
-    EXPECT_EQ(run(968), (Entries{{2.0f, 1, 22}}));
-    EXPECT_EQ(run(966), (Entries{{12.0f, 1, 22}}));
-}
-
 // ---- Unsafe elements and a row store too small --------------------------------------------
-
-struct RefusedCase {
-    const char* what;
-    int subm;
-    std::function<void()> setup;
-    const char* names;   // a piece of the message
-};
 
 TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
 {
-    const RefusedCase cases[] = {
+    const korvane::testing::RefusedCase cases[] = {
         {"p of o_poweroftact from an empty small set", 831, [] { size(49, 0); }, "subset 39"},
         {"q of o_poweroftgct12 past set 18", 946, [] { map(38, {3}); }, "subset 38 outside set 18"},
         {"u of o_poweroftgct12's del_shrendw past set 17", 947, [] { map(40, {0}); }, "subset 40 outside set 17"},
@@ -483,10 +403,7 @@ TEST_F(KorvaneEquations2123, UnsafeFixedElementsAreInternalErrors)
         {"tH of o_poweroftgct1b from an empty small set", 973, [] { size(51, 0); }, "subset 45"},
         {"tL of o_poweroftgct1b past set 17", 969, [] { map(42, {7}); }, "subset 42 outside set 17"},
     };
-    for (const RefusedCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        expectRefused(k.subm, k.setup, k.names);
-    }
+    expectRefused(cases);
 }
 
 // MCO one short of NCP(pfe) for m00021's merging routine of pfe: the
@@ -576,32 +493,10 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase2123,
 // On the pair written from the model's tables, past the earlier drivers
 // (which only read their records), m00021 to m00023 read exactly the
 // records of their 173 submatrices, in order and nothing more, computing
-// or with the equations switch off.
+// or with the equations switch off, and end where m00024's first begins.
 TEST_F(KorvaneEquations2123, DriversReadExactlyTheirRecordsInBothModes)
 {
-    std::string output;
-    ASSERT_TRUE(korvane::testing::writeSimulatingPair(modelTables(), tempPath("pair"), tempDir(), output)) << output;
-    const std::vector<std::int64_t> want =
-        korvane::testing::mappedRecords(tempPath("pair/korvane.axs.map"), {"M00021", "M00022", "M00023"});
-    ASSERT_EQ(want.size(), 173u);
-    prepare();
-    for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
-    for (const std::int32_t equations : {1, 0}) {
-        SCOPED_TRACE(equations);
-        const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,
-                                    services::FileAction::Read, services::FileForm::Unformatted);
-        ASSERT_NE(unit, 0);
-        ErrMsg err;
-        driver::EquationArguments args;
-        std::vector<std::int64_t> read;
-        ASSERT_NO_FATAL_FAILURE(korvane::testing::probeAfter(unit, korvane::testing::driversThroughM00020(), args,
-                                                             equations, ours(), read, err));
-        ASSERT_OK(err) << terminalText();
-        EXPECT_EQ(read, want);
-        EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
-        ErrMsg closing;
-        services::clseq(unit, "keep", closing);
-    }
+    EXPECT_EQ(expectDriversReadTheirRecords(ours()), 173u);
 }
 
 }  // namespace

@@ -164,9 +164,9 @@ TEST_F(KorvaneEquations, RowBatchPastTheStoreStopsTheRoutine)
 
 // ---- The driver tables against the manifest ---------------------------------
 
-// The whole range at once: the 610 submatrices of m00013 to m00023 in the
+// The whole range at once: the 753 submatrices of m00013 to m00026 in the
 // built tables are the submatrix table's rows of those drivers, each once
-// and in calling order (the numbers 364 to 973 without a gap), row by row:
+// and in calling order (the numbers 364 to 1116 without a gap), row by row:
 // driver, equation, variable, routine or simple, the arrays passed (a
 // simple one's factor), a routine's tag and its merging.
 TEST(KorvaneEquationTables, EveryRowOfTheBuiltDriversIsTheSubmatrixTablesRow)
@@ -205,7 +205,7 @@ TEST(KorvaneEquationTables, EveryRowOfTheBuiltDriversIsTheSubmatrixTablesRow)
             }
         }
     }
-    EXPECT_EQ(next - 364, 610);
+    EXPECT_EQ(next - 364, 753);
     // Nothing of the table's rows of these drivers left out.
     std::int32_t inTable = 0;
     for (const auto& [number, f] : rows) {
@@ -213,16 +213,20 @@ TEST(KorvaneEquationTables, EveryRowOfTheBuiltDriversIsTheSubmatrixTablesRow)
         ++inTable;
         EXPECT_LT(number, next) << f[0] << " submatrix " << number << " is in no built table";
     }
-    EXPECT_EQ(inTable, 610);
+    EXPECT_EQ(inTable, 753);
 }
 
 // The program's equation group: m00013 to m00026 in call order, each under
-// its tag.
+// its tag, and every one of them built: the tables the tests check.
 TEST(KorvaneEquationTables, GroupCallsTheDriversInOrder)
 {
     const auto& group = korvane::equationDrivers();
-    for (std::size_t k = 0; k < group.size(); ++k)
+    const auto& built = korvane::testing::builtEquationDrivers();
+    ASSERT_EQ(group.size(), built.size());
+    for (std::size_t k = 0; k < group.size(); ++k) {
         EXPECT_EQ(group[k].tag, "M000" + std::to_string(13 + k));
+        EXPECT_EQ(group[k].tag, built[k]->tag);
+    }
 }
 
 // ---- Every routine against the evaluator, on hand-set storage --------------
@@ -620,17 +624,6 @@ TEST_F(KorvaneSubmatrices, ZeroGovexpRecordsTheFirstDivisorOfS00373)
     EXPECT_EQ(a.errorRVal2, 0.0f);
     EXPECT_EQ(o.division.errorCode, 2);
     EXPECT_EQ(o.division.division, 1);
-}
-
-// A driver of the group not built yet stops the run with an internal error
-// rather than leaving its equations out.
-TEST_F(KorvaneSubmatrices, ADriverNotBuiltStopsTheRun)
-{
-    driver::EquationArguments args;
-    ErrMsg err;
-    korvane::equationDrivers()[11].run(args, err);
-    EXPECT_EQ(err.trimmed(), "E-Equation driver M00024 is not built");
-    EXPECT_TRUE(terminalHas("(ERROR RETURN FROM ROUTINE: M00024)")) << terminalText();
 }
 
 // The equations harness on the pair and the hand-set tables: every entry

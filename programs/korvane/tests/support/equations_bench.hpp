@@ -1,8 +1,9 @@
-// What the tests of korvane's equation routines on hand-made tables share:
-// the nonzeros a routine hands over, and the bench that runs one routine
-// at a time through the frame, each on its own record group of a
-// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
-// are the routine's row and component.
+// What the tests of korvane's equation routines share: the nonzeros a
+// routine hands over, and the bench that runs one routine at a time
+// through the frame, each on its own record group of a statement file,
+// ROWBF and COLBF 0, so that a nonzero's row and column are the routine's
+// row and component; on hand-made tables, or on those a statement pass
+// leaves on a base.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 #include "blocks/pqun1.hpp"
 #include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/genlockstep.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/storage.hpp"
 #include "programs/korvane/tests/support/equations_support.hpp"
@@ -95,6 +97,18 @@ inline void expectEvaluatorsRows(const standin::testing::RefRowsEvaluator& ev, i
     }
 }
 
+// A routine refused: what the case does, the routine, the change to the
+// starting tables, a piece of the internal error's message.
+struct RefusedCase {
+    const char* what;
+    int subm;
+    std::function<void()> setup;
+    const char* names;
+};
+// When a refused case's change is made: before the variables and
+// equations are laid out over the sizes, or after.
+enum class Changed : char { beforeLayout, afterLayout };
+
 // What a test's Drivers (below) starts from: the sizes and mappings its
 // unequal sizes set.
 struct BenchDrivers {
@@ -112,12 +126,11 @@ struct BenchDrivers {
 // leaves) and over the test's Drivers:
 //
 //     struct Drivers : BenchDrivers {
-//         static constexpr int kEquations = 139;              // equations sized
-//         static const std::map<int, std::vector<int>>& variableSets();
-//         static const std::map<int, std::vector<int>>& equationSets();
 //         static std::vector<const driver::EquationDriver*> drivers();   // from m00013, in call order
 //         static void unequalSizes();                          // the sizes that tell arguments apart
 //     };
+//
+// Every variable and equation is sized from the manifest's argument sets.
 template <class Base, class Drivers>
 class EquationBench : public Base {
 protected:
@@ -127,6 +140,7 @@ protected:
     static constexpr int kSets = 61;
     static constexpr int kSubsets = 76;
     static constexpr int kSlots = BenchDrivers::kSlots;
+    static constexpr int kEquations = 150;
 
     // The tables of a run of the drivers, after startRun.
     void install()
@@ -135,7 +149,7 @@ protected:
         installHandRun(std::vector<std::int32_t>(kSets, 2), kSubsets, kSlots, err);
         ASSERT_OK(err);
         tables::allvc(korvane::kNumVariables + 1, err);
-        tables::alleq(Drivers::kEquations + 1, err);
+        tables::alleq(kEquations + 1, err);
         ASSERT_OK(err);
         reset();
     }
@@ -168,54 +182,16 @@ protected:
 
     // The tables a pass gives after the sizes are set: every coefficient
     // allocated over them (zero), each variable's NCP and each equation's
-    // NEQ, all bases 0, SMND "y", the row store, the nonzero arrays empty.
+    // NEQ from the manifest, all bases 0, SMND "y", the row store, the
+    // nonzero arrays empty.
     void prepare()
     {
         ASSERT_NO_FATAL_FAILURE(allocateEveryCoefficient());
+        ASSERT_TRUE(layoutFromManifest());
         ErrMsg err;
-        auto& h1 = tables::hsinc1();
-        std::int64_t largest = 1;
-        for (int v = 1; v <= korvane::kNumVariables; ++v) {
-            h1.ncp(v) = 1;
-            h1.colbf(v) = 0;
-            h1.smnd(v) = 'y';
-        }
-        for (const auto& [v, sets] : Drivers::variableSets()) {
-            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
-            largest = std::max<std::int64_t>(largest, h1.ncp(v));
-        }
-        for (int e = 1; e <= Drivers::kEquations; ++e) {
-            h1.neq(e) = 1;
-            h1.rowbf(e) = 0;
-        }
-        for (const auto& [e, sets] : Drivers::equationSets()) h1.neq(e) = static_cast<std::int32_t>(product(sets));
-        auto& store = tables::hsinc5b();
-        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
-        store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
-        ASSERT_TRUE(store.icn.allocate({room}, 0));
-        ASSERT_TRUE(store.adr.allocate({room}, 0));
-        ASSERT_TRUE(store.lrw.allocate({room}, 0));
-        store.mco = room;
-        auto& sim = tables::hsinc5();
-        sim.shenv.deallocate();
-        sim.mmncol = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(sim.shenv.allocate({sim.mmncol, 1}, 'n'));
-        // Under FMRHSC an endogenous column keeps its number on the left.
-        sim.lhsmap.deallocate();
-        ASSERT_TRUE(sim.lhsmap.allocate({sim.mmncol}, 0));
-        for (std::int32_t col = 1; col <= sim.mmncol; ++col) sim.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 1 << 18, 1 << 18, 1 << 18, err);
         ASSERT_OK(err);
         prepared_ = true;
-    }
-
-    static std::int64_t product(const std::vector<int>& sets)
-    {
-        std::int64_t p = 1;
-        for (int s : sets) p *= tables::hsinc5().ssz(s);
-        return p;
     }
 
     // The table row of submatrix `subm` and its equation's row.
@@ -284,16 +260,22 @@ protected:
     // another grouping of the same operands gives another value.
     static void fillDistinct(std::initializer_list<int> csnos)
     {
-        for (int csno : csnos) {
-            auto& a = korvane::storage().real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
+        for (int csno : csnos) fillDistinct(csno);
+    }
+    static void fillDistinct(int csno)
+    {
+        auto& a = korvane::storage().real(csno);
+        for (std::int64_t k = 0; k < a.size(); ++k) {
+            std::uint32_t h = static_cast<std::uint32_t>(csno) * 2654435761u ^ static_cast<std::uint32_t>(k) * 40503u;
+            h ^= h >> 13;
+            h *= 2246822519u;
+            h ^= h >> 16;
+            a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
         }
+    }
+    static void fillEveryDistinct()
+    {
+        for (int csno = 1; csno <= korvane::kNumCoefficients; ++csno) fillDistinct(csno);
     }
 
     // The model's simulation tables over those of the data program, in one
@@ -319,31 +301,73 @@ protected:
         return m;
     }
 
-    // Routine `subm` on the starting tables changed by `setup`: an
-    // internal error whose message holds `names`, no nonzero handed over.
-    void expectRefused(int subm, const std::function<void()>& setup, std::string_view names)
+    // Each case's routine on the starting tables (every array filled,
+    // expectRowsAsWritten's values) changed by its setup, before the layout
+    // of the variables and equations (a size or a mapping) or after it (the
+    // row store, a base): an internal error whose message holds the case's
+    // `names`, no nonzero handed over.
+    template <std::size_t N>
+    void expectRefused(const RefusedCase (&cases)[N], Changed when = Changed::beforeLayout)
     {
-        reset();
-        setup();
-        prepare();
-        ErrMsg err;
-        const Entries e = run(subm, err);
-        EXPECT_TRUE(err.isError());
-        EXPECT_NE(err.text().find(names), std::string::npos) << err.text();
-        EXPECT_TRUE(e.empty());
+        for (const RefusedCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            reset();
+            if (when == Changed::beforeLayout) k.setup();
+            prepare();
+            fillEveryDistinct();
+            if (when == Changed::afterLayout) k.setup();
+            ErrMsg err;
+            const Entries e = run(k.subm, err);
+            EXPECT_TRUE(err.isError());
+            EXPECT_NE(err.text().find(k.names), std::string::npos) << err.text();
+            EXPECT_TRUE(e.empty());
+        }
     }
 
     // Every routine of `drivers` against the evaluator's rows of its
-    // submatrix (expectEvaluatorsRows) on dense data over the test's
-    // unequal sizes: with KZC off and on, with zeros, NaNs and infinities in
-    // the data, and under FMRHSC with every third column marked "x".  On
-    // dense data without "x" columns every routine gives entries when
-    // `everyGives`.
-    void expectRowsAsWritten(const std::vector<const driver::EquationDriver*>& drivers, bool everyGives)
+    // submatrix (expectEvaluatorsRows) under the present tables and
+    // switches; the number of nonzeros compared.  On data without "x"
+    // columns every routine gives entries when `everyGives`.
+    std::size_t expectDriversRows(const standin::testing::RefRowsEvaluator& ev,
+                                  const std::vector<const driver::EquationDriver*>& drivers, bool everyGives = false)
+    {
+        const auto& h1 = tables::hsinc1();
+        auto& sim = tables::hsinc5();
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = h1.kzc != 0;
+        sw.fmrhsc = h1.fmrhsc != 0;
+        sw.excluded = [&sim](std::int32_t, std::int64_t component) {
+            return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
+        };
+        const standin::testing::RefModel m = model();
+        std::size_t compared = 0;
+        for (const driver::EquationDriver* d : drivers)
+            for (const EquationRow& r : d->rows) {
+                if (r.kind != EquationRowKind::routine) continue;
+                SCOPED_TRACE(r.tag().data());
+                ErrMsg err;
+                const Entries got = run(r.number, err);
+                EXPECT_FALSE(err.isError()) << err.text();
+                if (everyGives) {
+                    EXPECT_FALSE(got.empty());
+                }
+                EXPECT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
+                compared += got.size();
+            }
+        return compared;
+    }
+
+    // expectDriversRows on dense data over the test's unequal sizes, in
+    // five cases: KZC off and on, with zeros, NaNs and infinities in the
+    // data (KZC off and on), and under FMRHSC with every third column
+    // marked "x"; on dense data without "x" columns every routine gives
+    // entries when `everyGives`.  The fewest nonzeros a case compared.
+    std::size_t expectRowsAsWritten(const std::vector<const driver::EquationDriver*>& drivers, bool everyGives)
     {
         standin::testing::RefRowsEvaluator ev;
         std::string fault;
-        ASSERT_TRUE(ev.load(modelTables(), fault)) << fault;
+        EXPECT_TRUE(ev.load(modelTables(), fault)) << fault;
+        if (!fault.empty()) return 0;
         struct Case {
             const char* what;
             int kzc;
@@ -357,6 +381,7 @@ protected:
             {"zeros, NaNs and infinities, KZC", 1, 0, true},
             {"every third column excluded", 0, 1, false},
         };
+        std::size_t fewest = std::numeric_limits<std::size_t>::max();
         for (const Case& k : cases) {
             SCOPED_TRACE(k.what);
             reset();
@@ -364,7 +389,7 @@ protected:
             tables::hsinc1().kzc = k.kzc;
             tables::hsinc1().fmrhsc = k.fmrhsc;
             prepare();
-            for (int c = 1; c <= korvane::kNumCoefficients; ++c) fillDistinct({c});
+            fillEveryDistinct();
             if (k.special) {
                 // The problems these values raise are warnings here, each
                 // with its pointer to the manual.
@@ -381,28 +406,57 @@ protected:
             auto& sim = tables::hsinc5();
             for (std::int32_t col = 1; col <= sim.mmncol; ++col)
                 sim.shenv(col, 1) = k.fmrhsc != 0 && col % 3 == 0 ? 'x' : 'n';
-            standin::testing::RefRowSwitches sw;
-            sw.kzc = k.kzc != 0;
-            sw.fmrhsc = k.fmrhsc != 0;
-            sw.excluded = [&sim](std::int32_t, std::int64_t component) {
-                return sim.shenv(static_cast<std::int32_t>(component), 1) == 'x';
-            };
-            const standin::testing::RefModel m = model();
-            for (const driver::EquationDriver* d : drivers)
-                for (const EquationRow& r : d->rows) {
-                    if (r.kind != EquationRowKind::routine) continue;
-                    SCOPED_TRACE(r.tag().data());
-                    ErrMsg err;
-                    const Entries got = run(r.number, err);
-                    EXPECT_FALSE(err.isError()) << err.text();
-                    if (everyGives && !k.special && k.fmrhsc == 0) {
-                        EXPECT_FALSE(got.empty());
-                    }
-                    ASSERT_NO_FATAL_FAILURE(expectEvaluatorsRows(ev, r.number, m, sw, got));
-                }
+            fewest = std::min(fewest, expectDriversRows(ev, drivers, everyGives && !k.special && k.fmrhsc == 0));
             services::zvbas1().arithmeticproblemfatal = true;
             services::setManualReference({});
         }
+        return fewest;
+    }
+
+    // On the pair written from the model's tables, positioned at "BEQS"
+    // past the drivers of the group before `probed` (which only read their
+    // records), the drivers `probed` read exactly the records of their
+    // submatrices (the routines' groups, the simple ones' "sf" records), in
+    // order and nothing more, computing and with the equations switch off,
+    // and end where the last of them ends (at the end of the file when
+    // nothing follows).  The number of records they read.
+    std::size_t expectDriversReadTheirRecords(const std::vector<const driver::EquationDriver*>& probed)
+    {
+        std::string output;
+        EXPECT_TRUE(writeSimulatingPair(modelTables(), this->tempPath("pair"), this->tempDir(), output)) << output;
+        const std::string pairMap = this->tempPath("pair/korvane.axs.map");
+        std::set<std::string> tags;
+        for (const driver::EquationDriver* d : probed) tags.insert(std::string(d->tag));
+        const std::vector<std::int64_t> want = mappedRecords(pairMap, tags);
+        EXPECT_FALSE(want.empty());
+        const std::vector<const driver::EquationDriver*>& group = builtEquationDrivers();
+        const auto first = std::find(group.begin(), group.end(), probed.front());
+        EXPECT_TRUE(first != group.end());
+        const std::vector<const driver::EquationDriver*> before(group.begin(), first);
+        const std::int64_t end = offsetAfter(pairMap, std::string(probed.back()->tag));
+        prepare();
+        fillEveryDistinct();
+        for (const std::int32_t equations : {1, 0}) {
+            SCOPED_TRACE(equations);
+            const int unit = this->attachFile(this->tempPath("pair/korvane.axs"), services::FileStatus::Old,
+                                              services::FileAction::Read, services::FileForm::Unformatted);
+            EXPECT_NE(unit, 0);
+            if (unit == 0) return 0;
+            ErrMsg err;
+            driver::EquationArguments args;
+            std::vector<std::int64_t> read;
+            probeAfter(unit, before, args, equations, probed, read, err);
+            EXPECT_OK(err) << this->terminalText();
+            EXPECT_EQ(read, want);
+            if (end >= 0)
+                EXPECT_EQ(filePosition(unit), end);
+            else
+                EXPECT_TRUE(driver::testing::atEndOfFile(unit));
+            EXPECT_EQ(linear::pqmnz().eqnz > 0, equations == 1);
+            ErrMsg closing;
+            services::clseq(unit, "keep", closing);
+        }
+        return want.size();
     }
 
     // The statement passes run on synthdb's `variant`, then the tables made

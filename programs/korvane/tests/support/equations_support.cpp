@@ -98,7 +98,8 @@ const std::vector<const driver::EquationDriver*>& builtEquationDrivers()
 {
     static const std::vector<const driver::EquationDriver*> all = [] {
         std::vector<const driver::EquationDriver*> v = driversThroughM00020();
-        for (const driver::EquationDriver* d : {&korvane::m00021Table(), &korvane::m00022Table(), &korvane::m00023Table()})
+        for (const driver::EquationDriver* d : {&korvane::m00021Table(), &korvane::m00022Table(), &korvane::m00023Table(),
+                                                &korvane::m00024Table(), &korvane::m00025Table(), &korvane::m00026Table()})
             v.push_back(d);
         return v;
     }();

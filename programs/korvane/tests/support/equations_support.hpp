@@ -50,8 +50,7 @@ std::string gatherSimulationTables(const std::string& dir);
 
 // korvane's equation drivers m00013 to m00020, in call order.
 const std::vector<const driver::EquationDriver*>& driversThroughM00020();
-// Every equation driver built, from m00013 on, in call order (m00013 to
-// m00023 now).
+// Every equation driver, m00013 to m00026, in call order.
 const std::vector<const driver::EquationDriver*>& builtEquationDrivers();
 
 // The record offsets the record map `map` gives the submatrices of
