@@ -539,6 +539,14 @@ void axcheck(const AxcheckOptions& opt, ErrMsg& err)
         std::string why;
         const bool ok = u.phase == "BCBC" ? w.bcbc(u, why) : w.simulation(u, why);
         if (!ok) return fault(why);
+        // The further update-mode writes after an update's own share its
+        // statement's map key, so the map joins them into one unit: each
+        // is read and counted on its own.
+        if (u.phase == "BUPD" && u.kind == "uw")
+            while (k + 1 < units.size() && w.position() < u.end) {
+                add(walked, {u.phase, u.driver, u.kind, u.what, u.ordinal});
+                if (!w.simulation(u, why)) return fault(why);
+            }
         if (k + 1 < units.size() && w.position() != u.end)
             return fault("ends at " + std::to_string(w.position()) + " not " + std::to_string(u.end));
         add(walked, {u.phase, u.driver, u.kind, u.what, u.ordinal});

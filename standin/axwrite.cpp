@@ -1,6 +1,7 @@
 #include "standin/axwrite.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -205,12 +206,43 @@ void rereadTableFile(const std::string& axs, const std::string& axt, const Manif
     if (!err.isError()) t.close(err);
 }
 
+void statementPart(Manifest& m)
+{
+    if (!m.simulates()) return;
+    m.variables.clear();
+    m.equations.clear();
+    m.submatrices.clear();
+    m.simple.clear();
+    m.backsolves.clear();
+    m.updates.clear();
+    m.complementarities.clear();
+    for (int k : {2, 3, 4, 5, 10, 11, 12, 14}) m.program.switches[static_cast<std::size_t>(k - 1)] = false;
+    m.program.counts[3] = 0;
+    for (CoefficientRow& c : m.coefficients) c.updated = false;
+    std::int32_t output = 0;
+    for (const FileRow& f : m.files)
+        if (f.role == FileRole::Output) output = f.flno;
+    for (DataRow& r : m.data) {
+        if (r.role != DataRole::Read || r.flno != -1) continue;
+        char header[8];
+        std::snprintf(header, sizeof header, "W%03d", static_cast<int>(r.csno % 1000));
+        r.role = DataRole::Write;
+        r.flno = output;
+        r.header = header;
+        r.longName = m.coefficients[static_cast<std::size_t>(r.csno - 1)].name + ", written by " + m.program.name;
+        r.prelimrd = 'y';
+        r.hdupd.clear();
+        ++m.program.counts[2];
+    }
+}
+
 void axwrite(const AxwriteOptions& opt, ErrMsg& err)
 {
     if (!knownVariant(opt.variant)) return kTrace.fail("E-Unknown variant " + opt.variant, err);
     Manifest m;
     loadManifest(opt.manifest, m, err);
     if (kTrace.failed(err)) return;
+    if (opt.statementsOnly) statementPart(m);
     if (m.program.name != opt.program)
         return kTrace.fail("E-Manifest is of program " + m.program.name + ", not " + opt.program, err);
     checkIdentity(m, err);

@@ -15,7 +15,18 @@ namespace standin {
 
 struct AxwriteOptions {
     std::string program, manifest, out, variant;
+    bool statementsOnly = false;   // the statement part alone (statementPart)
 };
+
+// A simulating model's statement part as its data program's manifest:
+// the simulation tables dropped, the simulating switches (2 to 5, 10 to 12,
+// 14) off and count 4 cleared, no coefficient updated, and each read-back
+// of formula-initial data (I6) the write of its coefficient to the output
+// file it was before the updates came ("W<csno>", "<NAME>, written by
+// <program>"), count 3 counting them.  The tests that run the reads and
+// formulas as a data program take this pair; a model without equations is
+// left as it is.
+void statementPart(Manifest& m);
 
 // What a run of the tool needs before axwrite: the installed services, the
 // run control and the unit table; the readers' progress lines go nowhere.

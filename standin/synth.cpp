@@ -197,7 +197,8 @@ struct View {
         return false;
     }
     for (const auto& slot : v.m.data) {
-        if (slot.role != DataRole::Read) continue;
+        // A read-back of formula-initial data is on no file of the base.
+        if (slot.role != DataRole::Read || slot.flno <= 0) continue;
         const auto& args = v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)].args;
         if (std::find(args.begin(), args.end(), set->setno) != args.end()) {
             kTrace.fail(refusal + "a data array runs over it", err);
@@ -224,7 +225,8 @@ struct View {
         return false;
     }
     for (const auto& slot : v.m.data) {
-        if (slot.role != DataRole::Read) continue;
+        // A read-back of formula-initial data is on no file of the base.
+        if (slot.role != DataRole::Read || slot.flno <= 0) continue;
         const auto& args = v.m.coefficients[static_cast<std::size_t>(slot.csno - 1)].args;
         if (std::find(args.begin(), args.end(), set->setno) != args.end()) {
             kTrace.fail(refusal + "a data array runs over it", err);

@@ -139,6 +139,11 @@ bool designSets(const SynthSizes& s, SetDesign& d, std::string& why)
     for (std::int32_t n = kSmallestGroup; n <= kLargestGroup; ++n) {
         d.elements["TRDG" + std::to_string(n)] = group(trd, n, micro.trd);
         d.elements["INDG" + std::to_string(n)] = group(ind, n, micro.trd + 1);
+        // The sectors outside TRDG<n>: with it a parting of the sectors.
+        auto& rest = d.elements["INDX" + std::to_string(n)];
+        const auto& g = d.elements["TRDG" + std::to_string(n)];
+        for (const auto& j : ind)
+            if (std::find(g.begin(), g.end(), j) == g.end()) rest.push_back(j);
     }
     // Positions in the micro IND (eight sectors) of each SECG group: no two
     // alike, of every size from 2 to 6.

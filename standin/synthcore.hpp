@@ -47,7 +47,8 @@ inline constexpr std::int32_t kGroupSize = 2;
 inline constexpr std::int32_t kFacParts = 4;
 // Commodity groups TRDG<n> (subsets of TRD) and sector groups INDG<n>
 // (subsets of IND) hold n elements at micro size, n from 2 to 6; a larger
-// TRD or IND repeats the micro pattern in turn.
+// TRD or IND repeats the micro pattern in turn.  INDX<n> holds the sectors
+// outside TRDG<n>, so that the two part the sectors.
 inline constexpr std::int32_t kSmallestGroup = 2, kLargestGroup = 6;
 // Twelve sector groups SECG1 to SECG12 (subsets of IND, 2 to 6 elements
 // at micro size), pairwise different, for a model that sums over many

@@ -19,3 +19,6 @@ mkdir -p "$here/ombrel"
 "$build/standin/axwrite" --program ombrel --manifest "$here/../manifests/ombrel" --out "$here/ombrel"
 mkdir -p "$here/korvane"
 "$build/standin/axwrite" --program korvane --manifest "$here/../manifests/korvane" --out "$here/korvane"
+# korvane's statement part, the pair of its data program.
+mkdir -p "$here/korvane-statements"
+"$build/standin/axwrite" --program korvane --manifest "$here/../manifests/korvane" --out "$here/korvane-statements" --statements

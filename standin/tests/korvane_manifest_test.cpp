@@ -5,6 +5,7 @@
 // switches and counts, the formulas' numbers and lines, and the two range
 // checks closing m00007.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "auxfiles/auxhead.hpp"
 #include "services/core/text.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
+#include "standin/axwrite.hpp"
 #include "standin/manifest.hpp"
 #include "standin/tests/support/model_pair.hpp"
 #include "standin/tokenlist.hpp"
@@ -65,6 +67,21 @@ TEST_F(KorvaneManifestTest, PairEqualsTheGolden)
     EXPECT_EQ(standin::testing::filesDifferingFromGolden(out_, kGolden, "korvane"), "");
 }
 
+// The statement part (axwrite --statements) is the pair of the data
+// program korvane was before it simulated, byte for byte: the read-backs
+// become the writes they were, the simulation phases and switches go.
+TEST_F(KorvaneManifestTest, StatementPartIsTheDataProgramsPair)
+{
+    const std::string dir = tempPath("statements");
+    std::filesystem::create_directories(dir);
+    standin::AxwriteOptions opt{"korvane", kManifest, dir, ""};
+    opt.statementsOnly = true;
+    services::ErrMsg err;
+    standin::axwrite(opt, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(standin::testing::filesDifferingFromGolden(dir, kGolden + "-statements", "korvane"), "");
+}
+
 TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
 {
     auxfiles::AuxStatementHead head;
@@ -85,15 +102,18 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
         {"NUMSS", head.numss, 76},
         {"NUMFM", head.numfm, 363},
         {"NUMIG", head.numig, 1342},
-        {"NUMRD", head.numrd, 31},
-        {"NUMWR", head.numwr, 43},
+        {"NUMRD", head.numrd, 68},
+        {"NUMWR", head.numwr, 6},
         {"NUMFL", head.numfl, 3},
         {"count 2", head.counts[1], 1},
-        {"count 3", head.counts[2], 43},
+        {"count 3", head.counts[2], 6},
+        {"count 4", head.counts[3], 126},
+        {"NUMCVC", head.numcvc, 127},
+        {"NUMBVC", head.numbvc, 151},
         {"SET statements", kinds["st"], 61},
         {"SUBSET statements", kinds["ss"], 76},
-        {"reads", kinds["rd"], 31},
-        {"writes", kinds["wr"], 43},
+        {"reads", kinds["rd"], 68},
+        {"writes", kinds["wr"], 6},
         {"displays", kinds["ds"], 1},
         {"formulas", kinds["fm"], 363},
         {"zero-divide defaults", kinds["zd"], 6},
@@ -101,9 +121,10 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 
-    // Switches 1, 8 and 17; the simulating ones stay off until the
-    // simulation tables arrive.
-    for (int k = 1; k <= 17; ++k) EXPECT_EQ(head.switchOn(k), k == 1 || k == 8 || k == 17) << "switch " << k;
+    // Switches 1, 8 and 17, and the simulating ones: 2 to 5, 10 to 12 and
+    // 14 (15 off).
+    const std::set<int> on{1, 2, 3, 4, 5, 8, 10, 11, 12, 14, 17};
+    for (int k = 1; k <= 17; ++k) EXPECT_EQ(head.switchOn(k), on.count(k) == 1) << "switch " << k;
 
     const char* files[] = {"SETS", "BASEDATA", "RESULTS"};
     for (std::int32_t f = 1; f <= 3; ++f) EXPECT_EQ(services::trimmed(h5.fllnam(f)), files[f - 1]);
@@ -113,12 +134,14 @@ TEST_F(KorvaneManifestTest, TotalsReadBackByTheStartUpReaders)
     // m00003, the stage arrays and the two parameters in m00005.
     const std::vector<std::int32_t> expected{1,  14, 3,  5,  6,   2,   18,  20,  22,  17,  19,  21,  16,  13,  7,  8,
                                              9,  10, 4,  12, 24,  25,  23,  11,  92,  107, 108, 109, 110, 105, 106};
-    std::vector<std::int32_t> reads;
-    for (std::int32_t k = 1; k <= head.numrd; ++k) {
-        reads.push_back(h1.rdcsn(k));
-        EXPECT_EQ(h1.rdfln(k), 2) << "read " << k;
-    }
+    // The other 37 reads are the read-backs of the updated coefficients
+    // set by first-pass formulas (URATIO, POPRATIO, SH_OTP to
+    // SHR_INTGCT12), on no file of the model.
+    std::vector<std::int32_t> reads, readBacks, expectedBacks{27, 28};
+    for (std::int32_t c = 111; c <= 145; ++c) expectedBacks.push_back(c);
+    for (std::int32_t k = 1; k <= head.numrd; ++k) (h1.rdfln(k) == 2 ? reads : readBacks).push_back(h1.rdcsn(k));
     EXPECT_EQ(reads, expected);
+    EXPECT_EQ(readBacks, expectedBacks);
     for (std::int32_t k = 1; k <= head.numwr; ++k) EXPECT_EQ(h5.wrfln(k), 3) << "write " << k;
 
     // The range checks of VST and VTMFSD close m00007 (statements 867 and

@@ -29,14 +29,8 @@ using standin::testing::RefRowSwitches;
 
 const std::string kManifests = ZV_MANIFEST_DIR;
 
-// korvane's simulating manifest, in a folder of this process's own: the
-// tests run in parallel, and the plain and sanitizer builds beside each
-// other.
-std::string korvaneSimulating()
-{
-    const std::string out = ::testing::TempDir() + "refrows-korvane-" + std::to_string(::getpid()) + "/korvane";
-    return standin::testing::stagedSimulationManifest(kManifests + "/korvane", out);
-}
+// korvane's manifest, with its simulation tables.
+std::string korvaneSimulating() { return kManifests + "/korvane"; }
 
 TEST(RefRows, KorvaneEntriesAllRead)
 {

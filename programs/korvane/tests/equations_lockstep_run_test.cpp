@@ -1,15 +1,16 @@
-// korvane's drivers in one run over the Statement file of the simulating
-// pair written from the manifest with its simulation tables: the statement
-// passes run as a data program on synthdb's micro base, and pass 1 reads
-// the pair's file from "BCBC" on.  m00001 to m00012 must read exactly
-// their statements' records and leave the file at the "BEQS" tag; then, in
-// the same run and on the tables pass 1 left, every equation driver
-// (m00013 to m00026) reads exactly its submatrices' records from "BEQS" on,
+// korvane's drivers in one run: the statement passes run as a data program
+// on synthdb's micro base and the statement part of korvane's pair, and in
+// pass 1 m00001 to m00012 must read exactly their statements' records and
+// leave the file at its end; then, in the same run and on the tables pass
+// 1 left, every equation driver (m00013 to m00026) reads exactly its
+// submatrices' records from "BEQS" on in the simulating pair written from
+// the manifest,
 // computing and with the equations switch off, and the last leaves the
 // file at the end of its last record (where the next driver's first
 // begins).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
         korvane::testing::gatherSimulationTables(tempPath("korvane-tables")), tempPath("pair"), tempDir(), output))
         << output;
     const std::string pairMap = tempPath("pair/korvane.axs.map");
-    const std::vector<MappedStatement> statements = driver::testing::readRecordMap(pairMap);
+    const std::vector<MappedStatement> statements = driver::testing::readRecordMap(ZV_KORVANE_STATEMENTS_MAP);
     std::set<std::string> equationDrivers;
     for (const driver::EquationDriver* d : korvane::testing::builtEquationDrivers())
         equationDrivers.insert(std::string(d->tag));
@@ -79,15 +80,7 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
             const bool passOne = blocks::pqprei().inPreliminaryPass == 0;
             std::int32_t& unit = blocks::pqun1()(blocks::un1::kAuxStatement);
             if (passOne && k == 0) {
-                // The pair's file in place of the data program's, standing
-                // where the main program left that one: after "BCBC".
                 dataUnit = unit;
-                pairUnit = attachFile(pairFile, services::FileStatus::Old, services::FileAction::Read,
-                                      services::FileForm::Unformatted);
-                std::string label(4, ' ');
-                harray::posfil(pairUnit, "BCBC", label, err);
-                if (err.isError()) return;
-                unit = pairUnit;
                 (void)services::startRecordProbe(unit);
             }
             korvane::drivers()[k].run(args, err);
@@ -95,6 +88,11 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
             probed = driver::testing::probedStatements();
             services::stopRecordProbe();
             afterStatements = korvane::testing::filePosition(unit);
+            // The simulating pair's file in place of the data program's for
+            // the equation phase.
+            pairUnit = attachFile(pairFile, services::FileStatus::Old, services::FileAction::Read,
+                                  services::FileForm::Unformatted);
+            unit = pairUnit;
             // The equation phase on the tables pass 1 left, each variable and
             // equation sized from the manifest.
             services::ErrMsg e;
@@ -136,7 +134,10 @@ TEST_F(KorvaneWholeLockstep, EveryBuiltDriverReadsExactlyItsRecordsInOneRun)
     EXPECT_EQ(code, 0) << terminalText();
 
     EXPECT_EQ(driver::testing::compareLockstep(statements, probed), "");
-    EXPECT_EQ(afterStatements, korvane::testing::offsetAfter(pairMap, "M00012")) << "not at the \"BEQS\" tag";
+    const std::string statementMap = ZV_KORVANE_STATEMENTS_MAP;
+    const std::string statementFile = statementMap.substr(0, statementMap.size() - 4);   // ".map" off
+    EXPECT_EQ(afterStatements, static_cast<std::int64_t>(std::filesystem::file_size(statementFile)))
+        << "not at the end of the statement part";
     ASSERT_EQ(readings.size(), 2u);
     const std::int64_t end =
         korvane::testing::offsetAfter(pairMap, std::string(korvane::testing::builtEquationDrivers().back()->tag));

@@ -274,11 +274,6 @@ const std::map<std::int32_t, std::vector<std::int32_t>> kBenchMaps = {
 const std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> kBenchSubsetSets = {
     {4, {3, 8}}, {10, {8, 10}}, {6, {7, 9}}, {8, {9, 10}}, {7, {3, 9}}};
 
-// korvane's simulating manifest as the evaluator reads it.
-std::string simulatingManifest(const std::string& dir)
-{
-    return standin::testing::stagedSimulationManifest(ZV_KORVANE_MANIFEST, dir);
-}
 
 class KorvaneSubmatrices : public services::testing::RunFixture {
 protected:
@@ -288,7 +283,7 @@ protected:
         startRun();
         enterTempDir();
         std::string fault;
-        ASSERT_TRUE(ev_.load(simulatingManifest(tempPath("manifest")), fault)) << fault;
+        ASSERT_TRUE(ev_.load(ZV_KORVANE_MANIFEST, fault)) << fault;
         std::vector<std::int32_t> sizes;
         for (std::int32_t s = 1; s <= kSets; ++s) sizes.push_back(benchSize(s));
         // The division report is the main program's, and names elements by
@@ -436,7 +431,7 @@ protected:
         map = tempPath("pair/korvane.axs.map");
         if (!std::filesystem::exists(map)) {
             std::string output;
-            ASSERT_TRUE(korvane::testing::writeSimulatingPair(tempPath("manifest"), tempPath("pair"), tempDir(), output))
+            ASSERT_TRUE(korvane::testing::writeSimulatingPair(ZV_KORVANE_MANIFEST, tempPath("pair"), tempDir(), output))
                 << output;
         }
         const int unit = attachFile(tempPath("pair/korvane.axs"), services::FileStatus::Old,

@@ -194,7 +194,7 @@ TEST_F(KorvaneUpdates, AVariableSmallerThanItsSetsIsAnInternalError)
 // writes, the two range checks, and each row as "bupd.tsv" gives it.
 TEST(KorvaneUpdateTables, AgreeWithTheManifest)
 {
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/updates/bupd.tsv");
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/bupd.tsv");
     ASSERT_TRUE(in) << "bupd.tsv";
     std::vector<std::vector<std::string>> rows;
     std::string line;

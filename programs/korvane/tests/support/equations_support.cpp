@@ -44,7 +44,7 @@ std::vector<std::string> tabFields(const std::string& line)
 std::map<std::int32_t, std::string> simulationColumn(const std::string& file, const char* key, const char* value)
 {
     std::map<std::int32_t, std::string> out;
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/" + file);
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/" + file);
     std::string line;
     std::vector<std::string> header;
     while (std::getline(in, line)) {
@@ -68,17 +68,15 @@ std::string gatherSimulationTables(const std::string& dir)
 {
     namespace fs = std::filesystem;
     fs::create_directories(dir);
-    for (const char* sub : {"", "/simulation"})
-        for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST) + sub))
-            if (f.path().extension() == ".tsv")
-                fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
+    for (const auto& f : fs::directory_iterator(std::string(ZV_KORVANE_MANIFEST)))
+        if (f.path().extension() == ".tsv")
+            fs::copy_file(f.path(), fs::path(dir) / f.path().filename(), fs::copy_options::overwrite_existing);
     return dir;
 }
 
 bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows)
 {
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/simulation/beqs.tsv");
-    if (!in) in.open(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
+    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/beqs.tsv");
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
@@ -398,11 +396,13 @@ int HomogeneitySums::expectZeroSums(const std::function<bool(std::int32_t equati
 void EquationPhaseTest::SetUp()
 {
     StatementPasses::SetUp();
-    // Until the manifest carries korvane's variables, equations and
-    // submatrices, its Statement file has no equation phase to run.
-    std::ifstream map(ZV_KORVANE_MAP);
+    // The harness adds the equation phase to a data program's passes, and
+    // the statement passes' pair is the statement part alone: korvane's
+    // own pair is a simulating program's, which a data program refuses.
+    std::ifstream map(ZV_KORVANE_STATEMENTS_MAP);
     const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-    if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "korvane's Statement file has no equations yet";
+    if (text.find("BEQS") == std::string::npos)
+        GTEST_SKIP() << "the statement passes' pair has no equation phase (a data program's run)";
 }
 
 int EquationPhaseTest::runPhase(const std::string& variant, driver::testing::EquationPhase& phase)

@@ -35,18 +35,16 @@ namespace korvane::testing {
 // The fields of a tab-separated line, an empty last one included.
 std::vector<std::string> tabFields(const std::string& line);
 
-// Column `value` of table `file` of korvane's simulation manifest
-// ("simulation/<file>", a header line naming the columns), by the number in
+// Column `value` of table `file` of korvane's manifest (a header line
+// naming the columns), by the number in
 // column `key`; rows with an empty key are left out.
 std::map<std::int32_t, std::string> simulationColumn(const std::string& file, const char* key, const char* value);
 
-// korvane's tables of the simulation over those of the data program
-// (a table of both from the simulation's), copied into the folder `dir`
-// (made if missing) for the evaluator and axwrite to read; `dir`.
+// korvane's manifest tables copied into the folder `dir` (made if
+// missing) for the evaluator and axwrite to read; `dir`.
 std::string gatherSimulationTables(const std::string& dir);
 
-// The manifest's submatrix table ("beqs.tsv" of the simulation, else of
-// the model) into `rows`, each row's fields by the model's submatrix number
+// The manifest's submatrix table ("beqs.tsv") into `rows`, each row's fields by the model's submatrix number
 // (the table's number plus 363); false when there is none.
 [[nodiscard]] bool submatrixTable(std::map<std::int32_t, std::vector<std::string>>& rows);
 

@@ -19,7 +19,7 @@ driver::ProgramDescriptor statementProgram()
 void StatementPasses::SetUp()
 {
     ProgramLockstepTest::SetUp();
-    setUpProgram("korvane", ZV_SYNTHDB, ZV_KORVANE_MANIFEST, ZV_KORVANE_MAP);
+    setUpProgram("korvane", ZV_SYNTHDB, ZV_KORVANE_MANIFEST, ZV_KORVANE_STATEMENTS_MAP);
 }
 
 void StatementPasses::writeBase(const std::string& variant, const std::vector<std::string>& options)

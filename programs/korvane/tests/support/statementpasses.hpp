@@ -1,6 +1,8 @@
 // korvane's statement passes run in the test process: its drivers and
 // storage as a data program (start-up, the preliminary pass, sizing, pass
-// 1, the end) on a synthdb base written into the test's folder, the record
+// 1, the end) on the statement part of korvane's pair (written by axwrite
+// --statements beside the test binary) and a synthdb base written into
+// the test's folder, the record
 // probe watching every pass, and the arrays a test names copied after the
 // last driver of each pass, for the checks on real passes.
 //

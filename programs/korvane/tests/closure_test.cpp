@@ -1,0 +1,141 @@
+// korvane's closure against its equations on synthdb's micro base: the
+// counts (exogenous = columns - rows) and the structure (a perfect
+// matching of the rows with the endogenous columns, each row to a column
+// its equation has an entry in, the entries those of the reference
+// evaluator at the base's set sizes).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/closurecount.hpp"
+#include "standin/manifest.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "programs/korvane/tests/support/statementpasses.hpp"
+#include "tables/runtables.hpp"
+
+namespace {
+
+using driver::testing::LockstepMode;
+using driver::testing::ProbedPass;
+using standin::testing::RefModel;
+using standin::testing::RefRowsEvaluator;
+using standin::testing::RefRowSwitches;
+
+class KorvaneClosure : public korvane::testing::StatementPasses {
+protected:
+    // The set sizes and subset mappings of the micro base as pass 1 left
+    // them, and the model's tables.
+    void SetUp() override
+    {
+        StatementPasses::SetUp();
+        services::ErrMsg err;
+        standin::loadManifest(ZV_KORVANE_MANIFEST, m_, err);
+        ASSERT_OK(err);
+        std::vector<ProbedPass> passes;
+        ASSERT_EQ(runPasses(LockstepMode::carriedOut, {1}, passes), 0) << terminalText();
+        ASSERT_EQ(passes.size(), 2u);
+        const auto& t5 = tables::hsinc5();
+        model_.ssz.assign(m_.sets.size() + 1, 0);
+        for (const auto& s : m_.sets) model_.ssz[static_cast<std::size_t>(s.setno)] = t5.ssz(s.setno);
+        model_.maps.assign(m_.subsets.size() + 1, {});
+        for (const auto& [ss, map] : passes[1].subsets) model_.maps[static_cast<std::size_t>(ss)] = map;
+        // Nonzero values everywhere, the zeros kept: the entries are the
+        // structure, not the numbers.
+        model_.arrays.assign(m_.coefficients.size() + 1, {});
+        for (const auto& c : m_.coefficients) {
+            std::size_t n = 1;
+            for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(model_.ssz[static_cast<std::size_t>(a)]) : 1U;
+            model_.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
+        }
+        std::string fault;
+        ASSERT_TRUE(ev_.load(ZV_KORVANE_MANIFEST, fault)) << fault;
+    }
+
+    standin::Manifest m_;
+    RefModel model_;
+    RefRowsEvaluator ev_;
+};
+
+// The closure the class rule gives (every N, S and L variable, the
+// population, the endowment supplies and one price exogenous) names far
+// more components than columns - rows: the stage-indexed tax powers and
+// the share changes are what the o_power and stage-price equations
+// determine, so they cannot all be exogenous.
+TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
+{
+    std::vector<std::string> names{"pop", "qo(FAC,REG)", "x058_pwldex"};
+    for (const auto& v : m_.variables)
+        if (v.status == 'c' && (v.cls == 'N' || v.cls == 'S' || v.cls == 'L')) names.push_back(v.name);
+    std::string line = "exogenous";
+    for (const auto& n : names) line += " " + n;
+    services::ErrMsg err;
+    const standin::ClosureText text = standin::parseClosure({line + " ;", "rest endogenous ;"}, err);
+    ASSERT_OK(err);
+    const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, text, err);
+    ASSERT_OK(err);
+    // The counts are the evaluator's too.
+    std::int64_t columns = 0, rows = 0;
+    for (const auto& v : m_.variables)
+        if (v.status == 'c') columns += ev_.componentCount(model_, v.vcno);
+    for (const auto& e : m_.equations)
+        if (e.status == 'c') rows += ev_.rowCount(model_, e.eqno);
+    EXPECT_EQ(count.columns, columns);
+    EXPECT_EQ(count.rows, rows);
+    EXPECT_GT(count.exogenous, count.needed()) << standin::closureReport(count);
+    EXPECT_EQ(count.byClass.at('N').exogenous, count.byClass.at('N').columns);
+    const std::string report = standin::closureReport(count);
+    EXPECT_NE(report.find("too many by "), std::string::npos) << report;
+}
+
+// K2 with every column endogenous: each row matched with a column its
+// equation has an entry in.  The stage-price equations over the sector
+// sets 12 and 16 (dmnddprice2a and 2b, dmndiprices2a and 2b,
+// spfactprice3a and 3b) give a row per sector of each set and the stage
+// prices pmx, pimx and pmest a column per sector, so the system is square
+// in those blocks only because set 16 holds the sectors outside set 12
+// (with set 16 a copy of every sector only 14608 of 16540 rows matched).
+TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
+{
+    std::map<std::int32_t, std::int64_t> base;
+    std::int64_t columns = 0;
+    for (const auto& v : m_.variables)
+        if (v.status == 'c') {
+            base[v.vcno] = columns;
+            columns += ev_.componentCount(model_, v.vcno);
+        }
+    std::vector<std::vector<std::int64_t>> rows;
+    RefRowSwitches kzc;
+    kzc.kzc = true;
+    for (const auto& e : m_.equations) {
+        if (e.status != 'c') continue;
+        const std::int64_t first = static_cast<std::int64_t>(rows.size());
+        const std::int64_t n = ev_.rowCount(model_, e.eqno);
+        rows.resize(rows.size() + static_cast<std::size_t>(n));
+        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
+            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
+            if (!b.simple && !ev_.stated(subm)) {
+                // A routine whose entries are not stated: every row takes
+                // every component (the most a matching could use).
+                const std::int64_t k = ev_.componentCount(model_, b.variable);
+                for (std::int64_t r = 0; r < n; ++r)
+                    for (std::int64_t c = 0; c < k; ++c)
+                        rows[static_cast<std::size_t>(first + r)].push_back(base.at(b.variable) + c);
+                continue;
+            }
+            const auto o = ev_.submatrix(subm, model_, kzc);
+            ASSERT_EQ(o.fault, "") << e.name;
+            for (const auto& x : o.entries)
+                rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_FALSE(rows[r].empty()) << "row " << r + 1 << " has no entry";
+    standin::RowMatching match(rows, columns);
+    const std::int64_t matched = match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
+    EXPECT_EQ(matched, static_cast<std::int64_t>(rows.size()));
+    EXPECT_EQ(model_.ssz[12] + model_.ssz[16], model_.ssz[8]);
+}
+
+}  // namespace
