@@ -68,4 +68,17 @@ inline std::int64_t oneLess(std::int32_t value)
 
 // ---- m00020 to m00022 ----
 
+// ---- m00027 to m00029 ----
+
+// d - 1 of a loop index d: formed directly within the range the generated
+// code trusts (d + 10^9, taken as an unsigned 32-bit number, at most
+// 2 x 10^9; unsigned, so that the test itself cannot overflow), else
+// through the overflow test, which gives 1 and raises the integer-overflow
+// flag that the check after calculating reports.
+inline std::int32_t lagOf(std::int32_t d)
+{
+    if (static_cast<std::uint32_t>(d) + 1000000000u <= 2000000000u) return d - 1;
+    return services::zvintop("-", d, 1);
+}
+
 }  // namespace tessaly::eqkit

@@ -31,4 +31,9 @@ const driver::EquationDriver& m00022Table();
 // the routines m00023's table takes up, and their subsets.
 const driver::EquationDriver& m00023Routines();
 
+// ---- m00027 to m00029 (equations_m27_m29.cpp) ----
+const driver::EquationDriver& m00027Table();
+const driver::EquationDriver& m00028Table();
+const driver::EquationDriver& m00029Table();
+
 }  // namespace tessaly
