@@ -572,6 +572,8 @@ TEST_F(TessalyEquations2729, TheLagIndexIsGuardedAtItsBounds)
         {hi, hi - 1, false, false},
         {lo, 1, false, true},                      // overflows: 1, the flag raised
         {2, 1, true, true},                        // direct: the standing flag not consulted
+        {1000000000, 999999999, true, true},       // the bounds are direct, whatever the flag
+        {-1000000000, -1000000001, true, true},
         {1000000001, 1, true, true},               // the operation while the flag stands: 1
     };
     for (const Case& k : cases) {
