@@ -1,6 +1,7 @@
 // tessaly's equation drivers m00027 to m00029 and the submatrix routines of
 // the equations taxbuget2 (from its second submatrix) to inputsubsidy: the
-// tax revenue of the endowment taxes, the demand prices with their lagged
+// tax revenue of the endowment taxes (on the families of taxbuget in the
+// kit), the demand prices with their lagged
 // index, the endowment subsidies by sector and in total, and the output and
 // input subsidies.  m00027's first 28 routines (spfactprice3b to the first
 // submatrix of taxbuget2) come from equations_m25_m26.cpp.
@@ -14,7 +15,9 @@
 #include "programs/tessaly/equations.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "driver/gensubmatrix.hpp"
 #include "programs/tessaly/equationkit.hpp"
@@ -28,146 +31,14 @@ using driver::SubmatrixRows;
 using eqkit::mapsWithin;
 using eqkit::mp;
 using kit::n;
+using eqkit::tax::At;
+using eqkit::tax::column;
 
 template <class F>
 void each(std::int32_t set, F&& f)
 {
     const std::int64_t count = n(set);
     for (std::int32_t x = 1; x <= count; ++x) f(x);
-}
-
-// ---- The endowment tax revenue: taxbuget2 (subset 11, set 11) -------------------------
-//
-// Rows (c, b, a) over (Set, set 7, set 1), m = M_Subset(c) the set-6
-// position of c; A = VFM(m, b, a), B = VFMT(m, b, a), P = c00071(b),
-// Q = c00076(b), S(d) = SVA(d, b, a), G = C00264(b, a), X = Q - P,
-// Z = X x G - (Q - 1).  The arrays are passed in increasing storage
-// number; each family names the positions of those it reads.
-
-// The rows with m = M_Subset(c); the subset checked first.
-template <std::int32_t Subset, std::int32_t Set, class F>
-void taxRows(SubmatrixRows& out, F&& f)
-{
-    if (!mapsWithin(out, {Subset})) return;
-    out.rows({Set, 7, 1}, [&](std::int32_t c, std::int32_t b, std::int32_t a) { f(mp(Subset, c), b, a); });
-}
-
-// ps (Rate) and qo: -(P x A - P x B) and -(A - B) on (M9(b), a).
-// Arrays VFM, [c00071,] VFMT.
-template <std::int32_t Subset, std::int32_t Set, bool Rate>
-void taxSupply(SubmatrixCall& c, SubmatrixRows& out)
-{
-    if (!mapsWithin(out, {9})) return;
-    const auto vfm = c.view<3>(1);
-    const auto p = c.view<1>(2);
-    const auto vfmt = c.view<3>(Rate ? 3 : 2);
-    const auto col = out.components({9, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) {
-        const float av = vfm(m, b, a);
-        const float bv = vfmt(m, b, a);
-        if constexpr (Rate)
-            out.put(-(p(b) * av - p(b) * bv), col(mp(9, b), a));
-        else
-            out.put(-(av - bv), col(mp(9, b), a));
-    });
-}
-
-// The technology shifters aosec (b), aoreg (a), aoall (b, a), avasec,
-// avareg: -((P - 1) x A - (P - 1) x B).  Arrays VFM, c00071, VFMT.
-enum class Place : char { sector, region, both };
-
-template <std::int32_t Subset, std::int32_t Set, Place K>
-void taxShifter(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto vfm = c.view<3>(1);
-    const auto p = c.view<1>(2);
-    const auto vfmt = c.view<3>(3);
-    const auto both = out.components({7, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) {
-        const float v = -((p(b) - 1.0f) * vfm(m, b, a) - (p(b) - 1.0f) * vfmt(m, b, a));
-        out.put(v, K == Place::sector ? b : K == Place::region ? a : both(b, a));
-    });
-}
-
-// pfe: -(Q x B - Q x A) on (m, b, a); then for d over set 6
-// -((X x A) x S(d) - (X x B) x S(d)) on (d, b, a), merged.  Arrays VFM,
-// c00071, SVA, c00076, VFMT.
-template <std::int32_t Subset, std::int32_t Set>
-void taxEndowmentPrice(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto vfm = c.view<3>(1);
-    const auto p = c.view<1>(2);
-    const auto sva = c.view<3>(3);
-    const auto q = c.view<1>(4);
-    const auto vfmt = c.view<3>(5);
-    const auto pfe = out.components({6, 7, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) {
-        const float av = vfm(m, b, a);
-        const float bv = vfmt(m, b, a);
-        out.put(-(q(b) * bv - q(b) * av), pfe(m, b, a));
-        const float x = q(b) - p(b);
-        const float xa = x * av;
-        const float xb = x * bv;
-        each(6, [&](std::int32_t d) { out.merge(-(xa * sva(d, b, a) - xb * sva(d, b, a)), pfe(d, b, a)); });
-    });
-}
-
-// afecom (PerSector false) on d, afeall on (d, b, a): for d over set 6
-// -((X x B) x S(d) - (X x A) x S(d)); then -((Q - 1) x A - (Q - 1) x B) on
-// m or (m, b, a), merged.  Arrays VFM, c00071, SVA, c00076, VFMT.
-template <std::int32_t Subset, std::int32_t Set, bool PerSector>
-void taxEndowmentShifter(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto vfm = c.view<3>(1);
-    const auto p = c.view<1>(2);
-    const auto sva = c.view<3>(3);
-    const auto q = c.view<1>(4);
-    const auto vfmt = c.view<3>(5);
-    const auto afeall = out.components({6, 7, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) {
-        const auto at = [&](std::int32_t k) { return PerSector ? afeall(k, b, a) : k; };
-        const float av = vfm(m, b, a);
-        const float bv = vfmt(m, b, a);
-        const float x = q(b) - p(b);
-        const float xb = x * bv;
-        const float xa = x * av;
-        each(6, [&](std::int32_t d) { out.put(-(xb * sva(d, b, a) - xa * sva(d, b, a)), at(d)); });
-        out.merge(-((q(b) - 1.0f) * av - (q(b) - 1.0f) * bv), at(m));
-    });
-}
-
-// afesec (b) and afereg (a): -(Z x B - Z x A).  Arrays VFM, c00071,
-// c00076, VFMT, C00264.
-template <std::int32_t Subset, std::int32_t Set, Place K>
-void taxSectorShare(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto vfm = c.view<3>(1);
-    const auto p = c.view<1>(2);
-    const auto q = c.view<1>(3);
-    const auto vfmt = c.view<3>(4);
-    const auto g = c.view<2>(5);
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) {
-        const float z = (q(b) - p(b)) * g(b, a) - (q(b) - 1.0f);
-        out.put(-(z * vfmt(m, b, a) - z * vfm(m, b, a)), K == Place::sector ? b : a);
-    });
-}
-
-// pmest: B on (m, b, a), its sign kept.  Array VFMT.
-template <std::int32_t Subset, std::int32_t Set>
-void taxImportPrice(SubmatrixCall& c, SubmatrixRows& out)
-{
-    const auto vfmt = c.view<3>(1);
-    const auto col = out.components({6, 7, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) { out.put(vfmt(m, b, a), col(m, b, a)); });
-}
-
-// The policy slack (del_tax, del_endwsubsidy): 100 on (m, b, a), never
-// dropped as zero.
-template <std::int32_t Subset, std::int32_t Set>
-void slackPercent(SubmatrixCall&, SubmatrixRows& out)
-{
-    const auto col = out.components({6, 7, 1});
-    taxRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a) { out.putConst(100.0f, col(m, b, a)); });
 }
 
 // ---- The demand prices: dmnddprice and dmndiprices ---------------------------------------
@@ -226,6 +97,7 @@ void demandLaggedPrice(SubmatrixCall&, SubmatrixRows& out)
 }
 
 // ---- The endowment subsidies by sector: endwm (subset 11) and endwsa (subset 10) ----------
+
 //
 // Rows (c, b, a) over (Set, set 7, set 1), m = M_Subset(c), t = P18(1) the
 // fixed set-28 position; E = EVFA(m, b, a), V = VFMX(m, b, a, t),
@@ -261,16 +133,15 @@ void subsidySupply(SubmatrixCall& c, SubmatrixRows& out)
 
 // aosec (b), aoreg (a), aoall (b, a), avasec, avareg:
 // -((P - 1) x V - (P - 1) x E).  Arrays EVFA, c00071, VFMX.
-template <std::int32_t Subset, std::int32_t Set, Place K>
+template <std::int32_t Subset, std::int32_t Set, At K>
 void subsidyShifter(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto evfa = c.view<3>(1);
     const auto p = c.view<1>(2);
     const auto vfmx = c.view<4>(3);
-    const auto both = out.components({7, 1});
     subsidyRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a, std::int32_t t) {
         const float v = -((p(b) - 1.0f) * vfmx(m, b, a, t) - (p(b) - 1.0f) * evfa(m, b, a));
-        out.put(v, K == Place::sector ? b : K == Place::region ? a : both(b, a));
+        out.put(v, column<K>(b, a));
     });
 }
 
@@ -324,7 +195,7 @@ void subsidyEndowmentShifter(SubmatrixCall& c, SubmatrixRows& out)
 
 // afesec (b) and afereg (a): -(Y x E - Y x V), Y = (X x G) - (Q - 1).
 // Arrays EVFA, c00071, c00076, VFMX, C00264.
-template <std::int32_t Subset, std::int32_t Set, Place K>
+template <std::int32_t Subset, std::int32_t Set, At K>
 void subsidySectorShare(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto evfa = c.view<3>(1);
@@ -334,8 +205,17 @@ void subsidySectorShare(SubmatrixCall& c, SubmatrixRows& out)
     const auto g = c.view<2>(5);
     subsidyRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t b, std::int32_t a, std::int32_t t) {
         const float y = ((q(b) - p(b)) * g(b, a)) - (q(b) - 1.0f);
-        out.put(-(y * evfa(m, b, a) - y * vfmx(m, b, a, t)), K == Place::sector ? b : a);
+        out.put(-(y * evfa(m, b, a) - y * vfmx(m, b, a, t)), column<K>(b, a));
     });
+}
+
+// del_endwsubsidy: 100 on (m, b, a), never dropped as zero.
+template <std::int32_t Subset, std::int32_t Set>
+void subsidyChange(SubmatrixCall&, SubmatrixRows& out)
+{
+    if (!mapsWithin(out, {Subset})) return;
+    const auto col = out.components({6, 7, 1});
+    out.rows({Set, 7, 1}, [&](std::int32_t c, std::int32_t b, std::int32_t a) { out.putConst(100.0f, col(mp(Subset, c), b, a)); });
 }
 
 // pmesx: -V on (m, b, a, t).  Array VFMX.
@@ -387,18 +267,17 @@ void totalSupply(SubmatrixCall& c, SubmatrixRows& out)
 
 // aosec (k), aoall (k, a), avasec (k): -((P - 1) x T - (P - 1) x W).
 // Arrays c00071, VFMT, VFMX.
-template <std::int32_t Subset, std::int32_t Set, Place K>
+template <std::int32_t Subset, std::int32_t Set, At K>
 void totalShifter(SubmatrixCall& c, SubmatrixRows& out)
 {
     const auto p = c.view<1>(1);
     const auto vfmt = c.view<3>(2);
     const auto vfmx = c.view<4>(3);
-    const auto both = out.components({7, 1});
     totalRows<Subset, Set>(out, [&](std::int32_t m, std::int32_t a, std::int32_t t) {
         each(13, [&](std::int32_t cc) {
             const std::int32_t k = mp(13, cc);
             const float v = -((p(k) - 1.0f) * vfmt(m, k, a) - (p(k) - 1.0f) * vfmx(m, k, a, t));
-            out.put(v, K == Place::sector ? k : both(k, a));
+            out.put(v, column<K>(k, a));
         });
     });
 }
@@ -666,19 +545,19 @@ using driver::SubsetUse;
     routine(First, 13, "ps", &subsidySupply<Subset, Set, true>, {18, 71, 171}),                                 \
         routine(First + 1, 14, "qo", &subsidySupply<Subset, Set, false>, {18, 171}),                            \
         mergingRoutine(First + 2, 15, "pfe", &subsidyEndowmentPrice<Subset, Set>, {18, 71, 75, 76, 171}),       \
-        routine(First + 3, 72, "aosec", &subsidyShifter<Subset, Set, Place::sector>, {18, 71, 171}),            \
-        routine(First + 4, 73, "aoreg", &subsidyShifter<Subset, Set, Place::region>, {18, 71, 171}),            \
-        routine(First + 5, 74, "aoall", &subsidyShifter<Subset, Set, Place::both>, {18, 71, 171}),              \
-        routine(First + 6, 75, "avasec", &subsidyShifter<Subset, Set, Place::sector>, {18, 71, 171}),           \
-        routine(First + 7, 76, "avareg", &subsidyShifter<Subset, Set, Place::region>, {18, 71, 171}),           \
+        routine(First + 3, 72, "aosec", &subsidyShifter<Subset, Set, At::sector>, {18, 71, 171}),            \
+        routine(First + 4, 73, "aoreg", &subsidyShifter<Subset, Set, At::region>, {18, 71, 171}),            \
+        routine(First + 5, 74, "aoall", &subsidyShifter<Subset, Set, At::sectorRegion>, {18, 71, 171}),              \
+        routine(First + 6, 75, "avasec", &subsidyShifter<Subset, Set, At::sector>, {18, 71, 171}),           \
+        routine(First + 7, 76, "avareg", &subsidyShifter<Subset, Set, At::region>, {18, 71, 171}),           \
         mergingRoutine(First + 8, 85, "afecom", &subsidyEndowmentShifter<Subset, Set, false>,                   \
                        {18, 71, 75, 76, 171}),                                                                  \
-        routine(First + 9, 86, "afesec", &subsidySectorShare<Subset, Set, Place::sector>, {18, 71, 76, 171, 264}), \
-        routine(First + 10, 87, "afereg", &subsidySectorShare<Subset, Set, Place::region>, {18, 71, 76, 171, 264}), \
+        routine(First + 9, 86, "afesec", &subsidySectorShare<Subset, Set, At::sector>, {18, 71, 76, 171, 264}), \
+        routine(First + 10, 87, "afereg", &subsidySectorShare<Subset, Set, At::region>, {18, 71, 76, 171, 264}), \
         mergingRoutine(First + 11, 88, "afeall", &subsidyEndowmentShifter<Subset, Set, true>,                   \
                        {18, 71, 75, 76, 171}),                                                                  \
         routine(First + 12, 246, "pmesx", &subsidyFixedPrice<Subset, Set>, {171}),                              \
-        routine(First + 13, 257, "del_endwsubsidy", &slackPercent<Subset, Set>, {})
+        routine(First + 13, 257, "del_endwsubsidy", &subsidyChange<Subset, Set>, {})
 
 // endwm_sfp's and endws_sfp's fifteen submatrices, S(First) to S(First +
 // 14): twelve routines and the three simple ones with their factors.
@@ -686,10 +565,10 @@ using driver::SubsetUse;
     routine(First, 13, "ps", &totalSupply<Subset, Set, true>, {71, 170, 171}),                                  \
         routine(First + 1, 14, "qo", &totalSupply<Subset, Set, false>, {170, 171}),                             \
         mergingRoutine(First + 2, 15, "pfe", &totalEndowmentPrice<Subset, Set>, {71, 75, 76, 170, 171}),        \
-        routine(First + 3, 72, "aosec", &totalShifter<Subset, Set, Place::sector>, {71, 170, 171}),             \
+        routine(First + 3, 72, "aosec", &totalShifter<Subset, Set, At::sector>, {71, 170, 171}),             \
         simple(First + 4, 73, Shifter, {Set, 1}),                                                               \
-        routine(First + 5, 74, "aoall", &totalShifter<Subset, Set, Place::both>, {71, 170, 171}),               \
-        routine(First + 6, 75, "avasec", &totalShifter<Subset, Set, Place::sector>, {71, 170, 171}),            \
+        routine(First + 5, 74, "aoall", &totalShifter<Subset, Set, At::sectorRegion>, {71, 170, 171}),               \
+        routine(First + 6, 75, "avasec", &totalShifter<Subset, Set, At::sector>, {71, 170, 171}),            \
         simple(First + 7, 76, Shifter, {Set, 1}),                                                               \
         mergingRoutine(First + 8, 85, "afecom", &totalCommodityShifter<Subset, Set>, {Com1, Com2}),             \
         routine(First + 9, 86, "afesec", &totalSectorShare<Subset, Set>, {71, 76, 170, 171, 264}),              \
@@ -699,22 +578,24 @@ using driver::SubsetUse;
         routine(First + 13, 246, "pmesx", &totalImportPrice<Subset, Set, true>, {171}),                         \
         routine(First + 14, 258, "del_endwsfp", &totalSlackPercent<Subset, Set>, {})
 
-constexpr EquationRow kM00027[] = {
-    equation("taxbuget2", 940, 222),
-    routine(1219, 13, "ps", &taxSupply<11, 11, true>, {21, 71, 170}),
-    routine(1220, 14, "qo", &taxSupply<11, 11, false>, {21, 170}),
-    mergingRoutine(1221, 15, "pfe", &taxEndowmentPrice<11, 11>, {21, 71, 75, 76, 170}),
-    routine(1222, 72, "aosec", &taxShifter<11, 11, Place::sector>, {21, 71, 170}),
-    routine(1223, 73, "aoreg", &taxShifter<11, 11, Place::region>, {21, 71, 170}),
-    routine(1224, 74, "aoall", &taxShifter<11, 11, Place::both>, {21, 71, 170}),
-    routine(1225, 75, "avasec", &taxShifter<11, 11, Place::sector>, {21, 71, 170}),
-    routine(1226, 76, "avareg", &taxShifter<11, 11, Place::region>, {21, 71, 170}),
-    mergingRoutine(1227, 85, "afecom", &taxEndowmentShifter<11, 11, false>, {21, 71, 75, 76, 170}),
-    routine(1228, 86, "afesec", &taxSectorShare<11, 11, Place::sector>, {21, 71, 76, 170, 264}),
-    routine(1229, 87, "afereg", &taxSectorShare<11, 11, Place::region>, {21, 71, 76, 170, 264}),
-    mergingRoutine(1230, 88, "afeall", &taxEndowmentShifter<11, 11, true>, {21, 71, 75, 76, 170}),
-    routine(1231, 244, "pmest", &taxImportPrice<11, 11>, {170}),
-    routine(1232, 250, "del_tax", &slackPercent<11, 11>, {}),
+// m00027 after its first routines (m00027Routines(), which end with
+// taxbuget2's first submatrix): the rest of taxbuget2 on the families of
+// taxbuget, with subset and set 11, then the demand prices.
+constexpr EquationRow kM00027Rest[] = {
+    routine(1219, 13, "ps", &eqkit::tax::supplyPrice<11, 11>, {21, 71, 170}),
+    routine(1220, 14, "qo", &eqkit::tax::output<11, 11>, {21, 170}),
+    mergingRoutine(1221, 15, "pfe", &eqkit::tax::factorPrice<11, 11>, {21, 71, 75, 76, 170}),
+    routine(1222, 72, "aosec", &eqkit::tax::outputShift<11, 11, At::sector>, {21, 71, 170}),
+    routine(1223, 73, "aoreg", &eqkit::tax::outputShift<11, 11, At::region>, {21, 71, 170}),
+    routine(1224, 74, "aoall", &eqkit::tax::outputShift<11, 11, At::sectorRegion>, {21, 71, 170}),
+    routine(1225, 75, "avasec", &eqkit::tax::outputShift<11, 11, At::sector>, {21, 71, 170}),
+    routine(1226, 76, "avareg", &eqkit::tax::outputShift<11, 11, At::region>, {21, 71, 170}),
+    mergingRoutine(1227, 85, "afecom", &eqkit::tax::endowmentShift<11, 11, false>, {21, 71, 75, 76, 170}),
+    routine(1228, 86, "afesec", &eqkit::tax::factorShift<11, 11, At::sector>, {21, 71, 76, 170, 264}),
+    routine(1229, 87, "afereg", &eqkit::tax::factorShift<11, 11, At::region>, {21, 71, 76, 170, 264}),
+    mergingRoutine(1230, 88, "afeall", &eqkit::tax::endowmentShift<11, 11, true>, {21, 71, 75, 76, 170}),
+    routine(1231, 244, "pmest", &eqkit::tax::taxedPrice<11, 11>, {170}),
+    routine(1232, 250, "del_tax", &eqkit::tax::taxChange<11, 11>, {}),
     equation("dmnddprice1", 948, 223),
     routine(1233, 5, "pm", &demandMarketPrice<false>, {}),
     constantEntry(1234, 82),
@@ -775,7 +656,8 @@ constexpr EquationRow kM00029[] = {
 
 // The subsets the routines map through, with the small and big sets they
 // were written for.
-constexpr SubsetUse kSubsetsM00027[] = {{3, 2, 7}, {9, 7, 9}, {11, 11, 6}, {19, 30, 27}};
+// m00027's own beside those of its first routines.
+constexpr SubsetUse kSubsetsM00027Rest[] = {{3, 2, 7}, {19, 30, 27}};
 constexpr SubsetUse kSubsetsM00028[] = {{9, 7, 9}, {10, 10, 6}, {11, 11, 6}, {13, 13, 7}, {18, 31, 28}};
 constexpr SubsetUse kSubsetsM00029[] = {{3, 2, 7}, {9, 7, 9}};
 
@@ -783,7 +665,23 @@ constexpr SubsetUse kSubsetsM00029[] = {{3, 2, 7}, {9, 7, 9}};
 
 const driver::EquationDriver& m00027Table()
 {
-    static const driver::EquationDriver d{"M00027", kM00027, kSubsetsM00027};
+    // The first routines' table with mpfactprice3a's simple submatrix of
+    // variable 248 after its routines, then the rest.
+    static const std::vector<EquationRow> rows = [] {
+        std::vector<EquationRow> r;
+        for (const EquationRow& row : m00027Routines().rows) {
+            r.push_back(row);
+            if (row.kind == driver::EquationRowKind::routine && row.number == 1199) r.push_back(constantEntry(1200, 248));
+        }
+        r.insert(r.end(), std::begin(kM00027Rest), std::end(kM00027Rest));
+        return r;
+    }();
+    static const std::vector<SubsetUse> subsets = [] {
+        std::vector<SubsetUse> u(m00027Routines().subsets.begin(), m00027Routines().subsets.end());
+        u.insert(u.end(), std::begin(kSubsetsM00027Rest), std::end(kSubsetsM00027Rest));
+        return u;
+    }();
+    static const driver::EquationDriver d{"M00027", rows, subsets};
     return d;
 }
 

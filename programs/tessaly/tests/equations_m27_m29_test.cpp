@@ -354,12 +354,14 @@ protected:
             if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, e.component});
         return expected;
     }
+    // The routines s01219 to s01322 (m00027's first ones have tests of
+    // their own).
     static std::vector<int> routines()
     {
         std::vector<int> all;
         for (const driver::EquationDriver* d : tables())
             for (const EquationRow& r : d->rows)
-                if (r.kind == EquationRowKind::routine) all.push_back(r.number);
+                if (r.kind == EquationRowKind::routine && r.number >= 1219) all.push_back(r.number);
         return all;
     }
 
@@ -381,7 +383,7 @@ TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
         int first, last, equations, routines, simple, constants, merging;
     };
     const Shape shapes[] = {
-        {&tessaly::m00027Table(), 1219, 1243, 4, 19, 6, 6, 4},
+        {&tessaly::m00027Table(), 1191, 1243, 10, 46, 7, 7, 8},
         {&tessaly::m00028Table(), 1244, 1304, 5, 54, 7, 1, 13},
         {&tessaly::m00029Table(), 1305, 1323, 2, 15, 4, 2, 0},
     };
@@ -409,7 +411,7 @@ TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
         EXPECT_EQ(constants, s.constants);
         EXPECT_EQ(merging, s.merging);
     }
-    EXPECT_EQ(routines().size(), 19u + 54u + 15u);
+    EXPECT_EQ(routines().size(), 88u);
 }
 
 // The tables equal the manifest's submatrix table (beqs.tsv, a separate
@@ -452,11 +454,7 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
                            std::to_string(r.variable) +
                            (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
         }
-        std::vector<std::string> theirs = manifest[std::string(d->tag)];
-        // m00027's table starts where its first routines' file leaves off.
-        if (d->tag == "M00027" && theirs.size() > ours.size())
-            theirs.erase(theirs.begin(), theirs.end() - static_cast<std::ptrdiff_t>(ours.size()));
-        EXPECT_EQ(ours, theirs) << d->tag;
+        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
 }
 
