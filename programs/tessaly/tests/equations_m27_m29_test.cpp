@@ -456,6 +456,33 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
+    // Each equation's name and statement number, as equations.tsv gives them.
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    ASSERT_TRUE(eqs.good());
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
+    while (std::getline(eqs, line)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        ASSERT_GE(f.size(), 5u) << line;
+        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
+    }
+    std::vector<std::string> order;
+    for (const driver::EquationDriver* d : tables())
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::equation) continue;
+            order.push_back(std::string(r.name));
+            ASSERT_TRUE(named.count(r.number)) << r.number;
+            EXPECT_EQ(named[r.number].first, r.name);
+            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+        }
+    EXPECT_EQ(order, (std::vector<std::string>{"spfactprice3b", "mpfactprice1", "mpfactprice2", "mpfactprice3a",
+                                               "mpfactprice3b", "taxbuget", "taxbuget2", "dmnddprice1", "dmnddprice2",
+                                               "dmndiprices1", "dmndiprices2", "endwm", "endwsa", "endwm_sfp",
+                                               "endws_sfp", "outputsubsidy", "inputsubsidy"}));
 }
 
 // ---- Every routine against the evaluator ------------------------------------------------------
@@ -663,6 +690,25 @@ TEST_F(TessalyEquations2729, MergedTermsMeetOnTheirCommonColumn)
     const float single = -(q * b - q * a);
     EXPECT_EQ(got[0], (Entry{-((x * a) * C(75, 3, 1, 1) - (x * b) * C(75, 3, 1, 1)) + single, 1, 3}));
     EXPECT_EQ(got[1].column, 1);
+}
+
+// An error in m00028's first routine ends the driver: the routine's and
+// the driver's trace lines, no later submatrix built.
+TEST_F(TessalyEquations2729, AnErrorInTheFirstRoutineEndsTheDriver)
+{
+    prepare();
+    fillDistinct(35);
+    (void)run(1307);                 // the statement file in place
+    tables::hsinc1().ncp(8) = 2;     // pim's rows reach components past 2
+    linear::pqmnz().eqnz = 0;
+    driver::EquationArguments args;
+    args.equations = 1;
+    ErrMsg err;
+    driver::runEquationDriver(tessaly::m00028Table(), tessaly::storage(), args, err);
+    ASSERT_TRUE(err.isError());
+    EXPECT_NE(err.text().find("S01244 pim"), std::string::npos) << err.text();
+    EXPECT_NE(terminalText().find("(ERROR RETURN FROM ROUTINE: M00028)"), std::string::npos) << terminalText();
+    EXPECT_EQ(terminalText().find("S01245"), std::string::npos);
 }
 
 // ---- The unsafe forms end in internal errors ---------------------------------------------------
