@@ -798,9 +798,9 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         notBuilt("M00024"),
         notBuilt("M00025"),
         notBuilt("M00026"),
-        notBuilt("M00027"),
-        notBuilt("M00028"),
-        notBuilt("M00029"),
+        built<&m00027Table>("M00027"),
+        built<&m00028Table>("M00028"),
+        built<&m00029Table>("M00029"),
     }};
     return list;
 }

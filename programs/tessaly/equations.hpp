@@ -31,4 +31,18 @@ const driver::EquationDriver& m00022Table();
 // the routines m00023's table takes up, and their subsets.
 const driver::EquationDriver& m00023Routines();
 
+// ---- m00025 and m00026 (equations_m25_m26.cpp) ----
+// The routines of m00027's first equations (spfactprice3b to the first
+// submatrix of taxbuget2), s01191 to s01218, each after its equation's
+// row: not a driver to run (a simple submatrix of mpfactprice3a lies
+// between them), but the routines m00027's table takes up, and their
+// subsets.  taxbuget2's other routines are the twins of taxbuget's, the
+// families of eqkit::tax with subset and set 11.
+const driver::EquationDriver& m00027Routines();
+
+// ---- m00027 to m00029 (equations_m27_m29.cpp) ----
+const driver::EquationDriver& m00027Table();
+const driver::EquationDriver& m00028Table();
+const driver::EquationDriver& m00029Table();
+
 }  // namespace tessaly

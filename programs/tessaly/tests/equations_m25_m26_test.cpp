@@ -1,0 +1,692 @@
+// The submatrix routines of tessaly's equation drivers m00025 and m00026
+// and of m00027's first equations (spfactprice3b to the first submatrix of
+// taxbuget2) on small hand-made storage: the tables against the model's
+// counts and the manifest's submatrix table; every routine against the
+// independent evaluation of its rows (the manifest's "entries"), bit for
+// bit and in order, on sizes that differ from set to set and mappings that
+// are never the identity, with KZC off and on, with zeros, -0, NaNs and
+// empty sets, and under FMRHSC; the exact cases of the constant entries
+// and the merges; and the fixed elements of empty subsets, which end in
+// internal errors.
+//
+// Every routine runs through the frame with its own record group on the
+// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
+// are the routine's row and component.
+#include "programs/tessaly/equations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/equations_support.hpp"
+#include "services/arith.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using services::ErrMsg;
+
+constexpr int kSets = 31;
+constexpr int kSubsets = 40;
+constexpr int kSlots = 16;
+constexpr int kEquations = 240;
+
+// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
+// NaN standing for a NaN (which one an operation gives is the processor's).
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int64_t column;
+};
+bool operator==(const Entry& a, const Entry& b)
+{
+    const bool nans = std::isnan(a.value) && std::isnan(b.value);
+    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
+           a.row == b.row && a.column == b.column;
+}
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
+        << e.row << ", column " << e.column << ")";
+}
+using Entries = std::vector<Entry>;
+
+// The argument sets of the variables and equations the routines touch.
+const std::map<int, std::vector<int>> kVariableSets = {
+    {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},         {15, {6, 7, 1}},   {21, {10, 7, 1}},
+    {72, {7}},         {73, {1}},         {74, {7, 1}},         {75, {7}},         {76, {1}},
+    {85, {6}},         {86, {7}},         {87, {1}},            {88, {6, 7, 1}},   {244, {6, 7, 1}},
+    {246, {6, 7, 1, 28}}, {247, {6, 7, 1}}, {249, {6, 1, 27}},  {250, {6, 7, 1}},
+};
+const std::map<int, std::vector<int>> kEquationSets = {
+    {213, {10, 7, 1}}, {214, {10, 7, 1, 27}}, {215, {10, 13, 1}}, {216, {10, 14, 1}},
+    {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}},
+    {221, {10, 7, 1}}, {222, {11, 7, 1}},
+};
+// The subsets the routines read, for the evaluator's model.
+constexpr int kMapped[] = {9, 10, 11, 13, 14, 15, 17, 18};
+
+std::vector<const driver::EquationDriver*> tables() { return {&tessaly::m00027Routines()}; }
+
+std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
+std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
+template <class... I>
+float& C(int csno, I... idx)
+{
+    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+}
+
+// ---- The bench --------------------------------------------------------------------------------
+
+// Sets of pairwise different sizes, the subsets mapping onto scattered
+// positions of their big sets, never the identity (subset 15 meets its
+// own position once, at t = 3, where spfactprice2's terms cancel).
+class TessalyEquations2526 : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        std::vector<std::int32_t> sizes(kSets, 2);
+        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
+        blocks::pqincf() = {1, 0.0f};
+        blocks::pqbas1().ispqprog = 1;
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        tables::allvc(tessaly::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+        standardSizes();
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
+    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
+    {
+        auto& r = tables::hsinc5();
+        r.ssltsn(s) = small;
+        r.ssbgsn(s) = big;
+        r.ssmpst(s) = (s - 1) * kSlots + 1;
+        int k = 0;
+        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+    }
+    void standardSizes()
+    {
+        const std::pair<int, int> given[] = {{1, 3},  {6, 5},  {7, 4},  {9, 6},  {10, 2}, {11, 3},
+                                             {13, 2}, {14, 3}, {27, 3}, {28, 4}, {30, 2}, {31, 1}};
+        for (const auto& [set, n] : given) size(set, n);
+        map(9, 7, 9, {5, 2, 6, 1});
+        map(10, 10, 6, {4, 2});
+        map(11, 11, 6, {5, 1, 3});
+        map(13, 13, 7, {3, 1});
+        map(14, 14, 7, {4, 2, 1});
+        map(15, 27, 28, {2, 4, 3});
+        map(17, 30, 28, {3, 1});
+        map(18, 31, 28, {2});
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        excluded_.clear();
+        prepared_ = false;
+    }
+
+    // The tables of a pass over the present sizes: every coefficient
+    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
+    // large as the largest NCP; under FMRHSC the columns of excluded_
+    // marked "x".
+    void prepare()
+    {
+        ErrMsg err;
+        auto& r = tables::hsinc5();
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            tessaly::storage().real(c).deallocate();
+            tessaly::storage().integer(c).deallocate();
+            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
+        }
+        ASSERT_OK(err);
+        auto& h1 = tables::hsinc1();
+        std::int64_t largest = 1;
+        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
+            h1.ncp(v) = 1;
+            h1.colbf(v) = 0;
+            h1.smnd(v) = 'y';
+        }
+        for (const auto& [v, sets] : kVariableSets) {
+            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
+            largest = std::max<std::int64_t>(largest, h1.ncp(v));
+        }
+        for (int e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = 1;
+            h1.rowbf(e) = 0;
+        }
+        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        auto& store = tables::hsinc5b();
+        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+        store.ent.deallocate();
+        const auto room = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
+        ASSERT_TRUE(store.icn.allocate({room}, 0));
+        ASSERT_TRUE(store.adr.allocate({room}, 0));
+        ASSERT_TRUE(store.lrw.allocate({room}, 0));
+        store.mco = room;
+        r.shenv.deallocate();
+        r.mmncol = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
+        for (std::int64_t col : excluded_)
+            if (col <= r.mmncol) r.shenv(static_cast<std::int32_t>(col), 1) = 'x';
+        r.lhsmap.deallocate();
+        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
+        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+    static std::int64_t product(const std::vector<int>& sets)
+    {
+        std::int64_t p = 1;
+        for (int s : sets) p *= tables::hsinc5().ssz(s);
+        return p;
+    }
+
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : tables()) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+    static std::vector<int> routines()
+    {
+        std::vector<int> all;
+        for (const driver::EquationDriver* d : tables())
+            for (const EquationRow& r : d->rows)
+                if (r.kind == EquationRowKind::routine) all.push_back(r.number);
+        return all;
+    }
+
+    // Routine `subm` through the frame on its own record group: the
+    // nonzeros it handed over, in order.  Under FMRHSC the left-hand side
+    // is what it stored (every column here "n" or "x", none shocked).
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr) << subm;
+        if (row == nullptr) return {};
+        if (groupsLeft_ == 0) {
+            tables::testing::StatementFileBuilder b;
+            for (int g = 0; g < 200; ++g) {
+                std::vector<std::byte> body(4, std::byte{' '});
+                services::putInt32(body, 1);
+                b.raw(body);
+            }
+            const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
+            EXPECT_TRUE(b.write(path));
+            unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+            groupsLeft_ = 200;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err) << subm << ": " << err.text();
+        return out;
+    }
+
+    // Values in [1, 2) different in every array and element, every bit of
+    // the fraction in use, so that another grouping or another element of
+    // the same operands gives other bits.
+    static void fillDistinct(std::uint32_t seed)
+    {
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            auto& st = tessaly::storage();
+            if (st.shape(csno).type != driver::ElementType::real) continue;
+            auto& a = st.real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
+                                  static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+    // Every `every`-th element +0, -0, NaN or exactly 1 (a difference
+    // from 1 that vanishes); the problems they raise are warnings here.
+    static void sprinkle(int every)
+    {
+        int at = 0;
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            auto& a = tessaly::storage().real(csno);
+            for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
+                if (at % every != 0) continue;
+                const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+                a.data()[e] = pick[(at / every) % 4];
+            }
+        }
+        services::zvbas1().arithmeticproblemfatal = false;
+        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+    }
+
+    // The evaluator's plain model of the present sizes, mappings and arrays.
+    static standin::testing::RefModel refModel()
+    {
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s : kMapped)
+            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
+    {
+        std::string fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+    }
+    // The evaluator's entries of `subm` as the collection stores them.
+    Entries expected(const standin::testing::RefRowsEvaluator& ev, int subm)
+    {
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = tables::hsinc1().kzc != 0;
+        sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
+        if (sw.fmrhsc)
+            sw.excluded = [this](std::int32_t, std::int64_t component) {
+                for (std::int64_t c : excluded_)
+                    if (c == component) return true;
+                return false;
+            };
+        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
+        EXPECT_EQ(ref.fault, "") << subm;
+        Entries out;
+        for (const standin::testing::RefRowEntry& e : ref.entries)
+            if (sw.kzc || e.value != 0.0f) out.push_back({e.value, e.row, e.component});
+        return out;
+    }
+    static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+
+    std::vector<std::int64_t> excluded_;   // columns marked "x" under FMRHSC
+
+private:
+    bool prepared_ = false;
+    int groupsLeft_ = 0;
+    int files_ = 0;
+    int unit_ = 0;
+};
+
+// ---- The tables --------------------------------------------------------------------------------
+
+// m00027's first routines: s01191 to s01218 but s01200 (the simple
+// submatrix of mpfactprice3a), four of them merging, each equation's row
+// as equations.tsv names and numbers it, and each routine's row as the
+// manifest's submatrix table (beqs.tsv, a separate transcription) gives it.
+TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
+{
+    std::map<int, std::string> manifest;
+    {
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+        ASSERT_TRUE(in.good());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
+            std::vector<std::string> f;
+            std::size_t at = 0;
+            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+                f.push_back(line.substr(at, tab - at));
+            f.push_back(line.substr(at));
+            ASSERT_GE(f.size(), 7u) << line;
+            manifest[std::stoi(f[1])] = f[0] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6];
+        }
+    }
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
+    {
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+        ASSERT_TRUE(in.good());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#' || line[0] < '0' || line[0] > '9') continue;
+            std::vector<std::string> f;
+            std::size_t at = 0;
+            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+                f.push_back(line.substr(at, tab - at));
+            f.push_back(line.substr(at));
+            ASSERT_GE(f.size(), 5u) << line;
+            named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
+        }
+    }
+    std::vector<int> numbers;
+    int merging = 0, equations = 0;
+    std::int32_t eq = 0;
+    for (const EquationRow& r : tessaly::m00027Routines().rows) {
+        if (r.kind == EquationRowKind::equation) {
+            ++equations;
+            eq = r.number;
+            ASSERT_TRUE(named.count(r.number)) << r.number;
+            EXPECT_EQ(named[r.number].first, r.name);
+            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+            continue;
+        }
+        ASSERT_EQ(r.kind, EquationRowKind::routine);
+        numbers.push_back(r.number);
+        merging += r.merging ? 1 : 0;
+        std::string arrays;
+        for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+        EXPECT_EQ("M00027 " + std::to_string(eq) + " " + std::to_string(r.variable) + " routine " +
+                      std::string(r.tag().data()) + " " + arrays,
+                  manifest[r.number - kBefore]);
+    }
+    std::vector<int> want;
+    for (int k = 1191; k <= 1218; ++k)
+        if (k != 1200) want.push_back(k);
+    EXPECT_EQ(numbers, want);
+    EXPECT_EQ(merging, 4);
+    EXPECT_EQ(equations, 7);
+}
+
+// ---- Every routine against the evaluator ---------------------------------------------------------
+
+// Bit for bit and in order, with KZC off and on, on two seeds and on data
+// with zeros, -0, NaNs and ones.
+TEST_F(TessalyEquations2526, EveryRoutineEqualsTheEvaluatorsRows)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    const auto all = routines();
+    ASSERT_EQ(all.size(), 27u);
+    struct Case {
+        std::uint32_t seed;
+        int kzc;
+        int sprinkled;   // every n-th element special, 0 for none
+    };
+    const Case cases[] = {{31, 0, 0}, {32, 1, 0}, {33, 0, 5}, {34, 1, 5}, {35, 0, 3}, {36, 1, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed) + (k.kzc ? ", KZC" : ""));
+        standardSizes();
+        tables::hsinc1().kzc = k.kzc;
+        prepare();
+        fillDistinct(k.seed);
+        if (k.sprinkled != 0) sprinkle(k.sprinkled);
+        for (int subm : all) {
+            SCOPED_TRACE(subm);
+            ASSERT_TRUE(ev.stated(subm - kBefore));
+            const Entries got = run(subm);
+            EXPECT_EQ(got, expected(ev, subm));
+            if (k.sprinkled == 0) {
+                EXPECT_FALSE(got.empty());
+            }
+        }
+    }
+}
+
+// Under FMRHSC the columns marked "x" are left out, both terms of a merged
+// column among them; the others are stored.
+TEST_F(TessalyEquations2526, ExcludedColumnsAreLeftOut)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    for (int kzc : {0, 1}) {
+        standardSizes();
+        tables::hsinc1().kzc = kzc;
+        tables::hsinc1().fmrhsc = 1;
+        for (std::int64_t c = 1; c <= 240; c += 3) excluded_.push_back(c);   // pmesx's 240 the most
+        prepare();
+        fillDistinct(40);
+        for (int subm : routines()) {
+            SCOPED_TRACE(subm);
+            const Entries got = run(subm);
+            EXPECT_EQ(got, expected(ev, subm));
+            for (const Entry& e : got) EXPECT_NE((e.column - 1) % 3, 0) << e.column;
+        }
+    }
+}
+
+// Sizes that give no rows: the routine hands nothing over and ends well.
+TEST_F(TessalyEquations2526, EmptySetsGiveNoRows)
+{
+    struct Case {
+        int set;
+        std::vector<int> none;   // routines without rows
+    };
+    const Case cases[] = {
+        {11, {1193, 1194, 1195, 1196, 1197, 1198, 1199, 1201, 1202, 1218}},
+        {14, {1191, 1192, 1201, 1202}},
+        {10, {1191, 1192, 1203, 1210, 1215, 1217}},
+        {27, {1196, 1197}},
+        {1, {1191, 1196, 1205, 1212, 1218}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.set);
+        standardSizes();
+        size(k.set, 0);
+        prepare();
+        fillDistinct(41);
+        for (int subm : routines()) {
+            SCOPED_TRACE(subm);
+            const bool none = std::find(k.none.begin(), k.none.end(), subm) != k.none.end();
+            if (!none) continue;
+            ErrMsg err;
+            EXPECT_TRUE(run(subm, err).empty());
+            EXPECT_OK(err);
+        }
+    }
+}
+
+// ---- Exact cases ---------------------------------------------------------------------------------
+
+// The constant entries and the merges, written out for one row each.
+TEST_F(TessalyEquations2526, ConstantsAndMergesAreTheEquations)
+{
+    standardSizes();
+    prepare();
+    fillDistinct(42);
+    // mpfactprice1, row (e, c, r) = (2, 3, 2): M11(2) = 1; pmesx at F17 = 3.
+    const std::int32_t row = 2 + 3 * ((3 - 1) + 4 * (2 - 1));
+    const std::int64_t cell = 1 + 5 * ((3 - 1) + 4 * (2 - 1));
+    const auto at = [](const Entries& all, std::int32_t r) {
+        Entries out;
+        for (const Entry& e : all)
+            if (e.row == r) out.push_back(e);
+        return out;
+    };
+    EXPECT_EQ(at(run(1193), row), (Entries{{1.0f, row, cell}}));
+    EXPECT_EQ(at(run(1194), row), (Entries{{-1.0f, row, cell + 5 * 4 * 3 * 2}}));
+    EXPECT_EQ(at(run(1195), row), (Entries{{-1.0f, row, cell}}));
+    // spfactprice3b, row (2, 1, 1): M10(2) = 2, M14(1) = 4; F18 = 2.
+    const std::int64_t p = 2 + 5 * (4 - 1);
+    EXPECT_EQ(at(run(1191), 2), (Entries{{-1.0f, 2, p}}));
+    EXPECT_EQ(at(run(1192), 2), (Entries{{1.0f, 2, p + 5 * 4 * 3}}));
+    // del_tax lists 100 whatever the coefficients: every row of taxbuget.
+    const Entries del = run(1217);
+    ASSERT_EQ(del.size(), 2u * 4u * 3u);
+    for (const Entry& e : del) EXPECT_EQ(e.value, 100.0f);
+
+    // mpfactprice2, rows (e, c, r, t): t = 3 meets its own position
+    // (M15(3) = 3): +1 and -1 cancel into 0, stored only under KZC.
+    for (int kzc : {0, 1}) {
+        SCOPED_TRACE(kzc);
+        standardSizes();
+        tables::hsinc1().kzc = kzc;
+        prepare();
+        const std::int32_t stride = 3 * 4 * 3;
+        const auto rowOf = [&](std::int32_t t) { return 1 + stride * (t - 1); };   // e = c = r = 1
+        const std::int64_t base = 5;   // M11(1) = 5, c = r = 1
+        const auto col = [&](std::int32_t l) { return base + 5 * 4 * 3 * static_cast<std::int64_t>(l - 1); };
+        const Entries got = run(1196);
+        // t = 1: +1 at M15(1) = 2 first, then -1 at l = 1 (and zeros under KZC).
+        Entries t1 = {{1.0f, rowOf(1), col(2)}, {-1.0f, rowOf(1), col(1)}};
+        if (kzc) t1 = {{1.0f, rowOf(1), col(2)}, {-1.0f, rowOf(1), col(1)}, {0.0f, rowOf(1), col(3)},
+                       {0.0f, rowOf(1), col(4)}};
+        EXPECT_EQ(at(got, rowOf(1)), t1);
+        Entries t3 = {};
+        if (kzc) t3 = {{0.0f, rowOf(3), col(3)}, {0.0f, rowOf(3), col(1)}, {0.0f, rowOf(3), col(2)},
+                       {0.0f, rowOf(3), col(4)}};
+        EXPECT_EQ(at(got, rowOf(3)), t3);
+        // tfsub: -1 while t lies within set 28.
+        const Entries sub = run(1197);
+        EXPECT_EQ(at(sub, rowOf(2)), (Entries{{-1.0f, rowOf(2), 5 + 5 * 3 * 1}}));
+    }
+    // Set 27 longer than set 28: a t beyond |28| gives tfsub -0, stored
+    // only under KZC, and pmesx only its +1 without KZC.
+    for (int kzc : {0, 1}) {
+        SCOPED_TRACE(kzc);
+        standardSizes();
+        size(28, 2);
+        map(15, 27, 28, {2, 1, 2});
+        map(17, 30, 28, {1, 2});
+        tables::hsinc1().kzc = kzc;
+        prepare();
+        const std::int32_t row3 = 1 + 3 * 4 * 3 * 2;   // (1, 1, 1, 3)
+        const Entries sub = at(run(1197), row3);
+        if (kzc) {
+            ASSERT_EQ(sub.size(), 1u);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(sub[0].value), std::bit_cast<std::uint32_t>(-0.0f));
+        } else {
+            EXPECT_TRUE(sub.empty());
+        }
+        const Entries px = at(run(1196), row3);
+        ASSERT_EQ(px.size(), kzc ? 2u : 1u);
+        EXPECT_EQ(px[0].value, 1.0f);
+    }
+}
+
+// The summing routines of taxbuget: pfe's own column first holding both
+// terms, then the other endowments; afecom's endowments first, its own
+// term appended at the end when the first term left its column out.
+TEST_F(TessalyEquations2526, TaxbugetsSumsMeetInTheEndowmentsColumn)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    standardSizes();
+    prepare();
+    fillDistinct(43);
+    // Row (1, 1, 1): m = M10(1) = 4.
+    const Entries pfe = run(1205);
+    ASSERT_GE(pfe.size(), 5u);
+    EXPECT_EQ(pfe[0].column, 4);
+    EXPECT_EQ(pfe[0].row, 1);
+    EXPECT_EQ(pfe, expected(ev, 1205));
+    // SVA(4, 1, 1) = 0: afecom's first term leaves column 4 out, its own
+    // term comes last in the row.
+    C(75, 4, 1, 1) = 0.0f;
+    const Entries afecom = run(1212);
+    Entries row1;
+    for (const Entry& e : afecom)
+        if (e.row == 1) row1.push_back(e);
+    ASSERT_EQ(row1.size(), 5u);
+    EXPECT_EQ(row1.back().column, 4);
+    EXPECT_EQ((std::vector<std::int64_t>{row1[0].column, row1[1].column, row1[2].column, row1[3].column}),
+              (std::vector<std::int64_t>{1, 2, 3, 5}));
+    EXPECT_EQ(afecom, expected(ev, 1212));
+    // c00071(j) = 1 zeroes the output shifters of sector j.
+    C(71, 2) = 1.0f;
+    for (int subm : {1207, 1208, 1209, 1210, 1211}) {
+        SCOPED_TRACE(subm);
+        const Entries got = run(subm);
+        EXPECT_EQ(got, expected(ev, subm));
+        for (const Entry& e : got) EXPECT_NE((e.row - 1) / 2 % 4, 1) << e.row;
+    }
+}
+
+// ---- The unsafe forms end in internal errors ---------------------------------------------------------
+
+// pmesx's fixed fourth index is element 1 of subset 17 or 18: an empty
+// small set, or a position off set 28, would file the entry under another
+// element.  Each ends in the internal error naming the subset.
+TEST_F(TessalyEquations2526, AFixedElementOfAnEmptySubsetIsAnInternalError)
+{
+    struct Case {
+        int subm;
+        int subset;
+        int set;        // its small set, emptied; 0: the position made 5
+    };
+    const Case cases[] = {{1194, 17, 30}, {1192, 18, 31}, {1199, 18, 31}, {1202, 18, 31},
+                          {1194, 17, 0},  {1202, 18, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.subm);
+        standardSizes();
+        if (k.set != 0)
+            size(k.set, 0);
+        else
+            tables::hsinc6().ssmp(tables::hsinc5().ssmpst(k.subset)) = 5;
+        prepare();
+        ErrMsg err;
+        const Entries got = run(k.subm, err);
+        ASSERT_TRUE(err.isError());
+        EXPECT_NE(err.text().find("subset " + std::to_string(k.subset)), std::string::npos) << err.text();
+        EXPECT_TRUE(got.empty());
+    }
+}
+
+// A mapping off its big set is refused before the rows.
+TEST_F(TessalyEquations2526, AMappingOffItsBigSetIsAnInternalError)
+{
+    const std::pair<int, int> cases[] = {{1193, 11}, {1203, 10}, {1203, 9}, {1196, 15}, {1198, 13}, {1201, 14}};
+    for (const auto& [subm, subset] : cases) {
+        SCOPED_TRACE(subm);
+        standardSizes();
+        prepare();
+        tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + 1) = 99;
+        ErrMsg err;
+        (void)run(subm, err);
+        ASSERT_TRUE(err.isError());
+        EXPECT_NE(err.text().find("subset " + std::to_string(subset)), std::string::npos) << err.text();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,758 @@
+// The submatrix routines of tessaly's equation drivers m00027 to m00029 on
+// small hand-made storage: the drivers' tables against the model's counts
+// and the manifest's submatrix table; every routine against the
+// independent evaluation of its equation's rows (the manifest's "entries")
+// bit for bit and in order, on sizes that differ from set to set and
+// mappings that are never the identity, with KZC off and on, under FMRHSC
+// with excluded columns, with zeros, -0, NaNs and ones and with empty sets;
+// the exact cases of the lagged demand prices, the constant entries and the
+// merges; and the unsafe forms: an empty subset whose first element a
+// routine reads, a mapping off its big set.
+//
+// Every routine runs through the frame with its own record group on the
+// statement file, ROWBF and COLBF 0, so that a nonzero's row and column
+// are the routine's row and component.
+#include "programs/tessaly/equations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/tessaly/equationkit.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/equations_support.hpp"
+#include "services/arith.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/recfile.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "services/tests/support/run_fixture.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace {
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using services::ErrMsg;
+
+constexpr int kSets = 31;
+constexpr int kSubsets = 40;
+constexpr int kSlots = 16;
+constexpr int kEquations = 240;
+constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+
+// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
+// NaN standing for a NaN.
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int64_t column;
+};
+bool operator==(const Entry& a, const Entry& b)
+{
+    const bool nans = std::isnan(a.value) && std::isnan(b.value);
+    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
+           a.row == b.row && a.column == b.column;
+}
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
+        << e.row << ", column " << e.column << ")";
+}
+using Entries = std::vector<Entry>;
+
+// The argument sets of the variables and equations the routines touch.
+const std::map<int, std::vector<int>> kVariableSets = {
+    {5, {9, 1}},        {8, {2, 1}},        {13, {9, 1}},       {14, {9, 1}},      {15, {6, 7, 1}},
+    {18, {2, 7, 1}},    {72, {7}},          {73, {1}},          {74, {7, 1}},      {75, {7}},
+    {76, {1}},          {78, {2}},          {79, {7}},          {80, {1}},         {81, {2, 7, 1}},
+    {82, {2, 7, 1}},    {83, {2, 7, 1}},    {85, {6}},          {86, {7}},         {87, {1}},
+    {88, {6, 7, 1}},    {244, {6, 7, 1}},   {246, {6, 7, 1, 28}}, {250, {6, 7, 1}}, {251, {2, 7, 1, 27}},
+    {254, {2, 7, 1, 27}}, {257, {6, 7, 1}}, {258, {6, 1}},
+};
+const std::map<int, std::vector<int>> kEquationSets = {
+    {222, {11, 7, 1}}, {223, {2, 7, 1}},  {224, {2, 7, 1, 27}}, {225, {2, 7, 1}}, {226, {2, 7, 1, 27}},
+    {227, {11, 7, 1}}, {228, {10, 7, 1}}, {229, {11, 1}},        {230, {10, 1}},   {231, {9, 1}},
+    {232, {2, 7, 1}},
+};
+// The subsets the routines map through.
+constexpr int kMapped[] = {3, 9, 10, 11, 13, 18, 19};
+
+std::vector<const driver::EquationDriver*> tables()
+{
+    return {&tessaly::m00027Table(), &tessaly::m00028Table(), &tessaly::m00029Table()};
+}
+
+std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
+std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
+template <class... I>
+float& C(int csno, I... idx)
+{
+    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+}
+
+// ---- The bench --------------------------------------------------------------------------------
+
+// Sets of pairwise different sizes, the subsets mapping onto scattered
+// positions of their big sets, never the identity.
+class TessalyEquations2729 : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        startRun();
+        std::vector<std::int32_t> sizes(kSets, 2);
+        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
+        blocks::pqincf() = {1, 0.0f};
+        blocks::pqbas1().ispqprog = 1;
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        tables::allvc(tessaly::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+        standardSizes();
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
+    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
+    {
+        auto& r = tables::hsinc5();
+        r.ssltsn(s) = small;
+        r.ssbgsn(s) = big;
+        r.ssmpst(s) = (s - 1) * kSlots + 1;
+        int k = 0;
+        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+    }
+    void standardSizes()
+    {
+        const std::pair<int, int> given[] = {{1, 3},  {2, 5},  {6, 6},  {7, 7},  {9, 11}, {10, 2},
+                                             {11, 4}, {13, 3}, {27, 4}, {28, 5}, {30, 2}, {31, 3}};
+        for (const auto& [set, n] : given) size(set, n);
+        map(3, 2, 7, {6, 1, 7, 3, 4});
+        map(9, 7, 9, {10, 3, 1, 8, 11, 5, 9});
+        map(10, 10, 6, {5, 2});
+        map(11, 11, 6, {3, 6, 1, 4});
+        map(13, 13, 7, {7, 2, 5});
+        map(18, 31, 28, {4, 2, 5});
+        map(19, 30, 27, {3, 1});
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        prepared_ = false;
+        excluded_ = 0;
+    }
+
+    // The tables of a pass over the present sizes: every coefficient
+    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
+    // large as the largest NCP; under FMRHSC every `excluded_`-th component
+    // marked "x".
+    void prepare()
+    {
+        ErrMsg err;
+        auto& r = tables::hsinc5();
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            tessaly::storage().real(c).deallocate();
+            tessaly::storage().integer(c).deallocate();
+            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
+        }
+        ASSERT_OK(err);
+        auto& h1 = tables::hsinc1();
+        std::int64_t largest = 1;
+        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
+            h1.ncp(v) = 1;
+            h1.colbf(v) = 0;
+            h1.smnd(v) = 'y';
+        }
+        for (const auto& [v, sets] : kVariableSets) {
+            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
+            largest = std::max<std::int64_t>(largest, h1.ncp(v));
+        }
+        for (int e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = 1;
+            h1.rowbf(e) = 0;
+        }
+        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        auto& store = tables::hsinc5b();
+        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+        store.ent.deallocate();
+        const auto room = static_cast<std::int32_t>(std::max<std::int64_t>(1, largest));
+        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
+        ASSERT_TRUE(store.icn.allocate({room}, 0));
+        ASSERT_TRUE(store.adr.allocate({room}, 0));
+        ASSERT_TRUE(store.lrw.allocate({room}, 0));
+        store.mco = room;
+        r.shenv.deallocate();
+        r.mmncol = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
+        if (excluded_ > 0)
+            for (std::int32_t col = excluded_; col <= r.mmncol; col += excluded_) r.shenv(col, 1) = 'x';
+        r.lhsmap.deallocate();
+        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
+        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+    static std::int64_t product(const std::vector<int>& sets)
+    {
+        std::int64_t p = 1;
+        for (int s : sets) p *= tables::hsinc5().ssz(s);
+        return p;
+    }
+
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : tables()) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+
+    // Routine `subm` through the frame on its own record group: the
+    // nonzeros it handed over, in order.
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr) << subm;
+        if (row == nullptr) return {};
+        if (groupsLeft_ == 0) {
+            tables::testing::StatementFileBuilder b;
+            for (int g = 0; g < 200; ++g) {
+                std::vector<std::byte> body(4, std::byte{' '});
+                services::putInt32(body, 1);
+                b.raw(body);
+            }
+            const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
+            EXPECT_TRUE(b.write(path));
+            unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+            groupsLeft_ = 200;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err) << subm << ": " << err.text();
+        return out;
+    }
+
+    // Values in [1, 2) different in every array and element, every bit of
+    // the fraction in use, so that another grouping or another element of
+    // the same operands gives other bits.
+    static void fillDistinct(std::uint32_t seed)
+    {
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            auto& st = tessaly::storage();
+            if (st.shape(csno).type != driver::ElementType::real) continue;
+            auto& a = st.real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
+                                  static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+    // Every `every`-th element +0, -0, NaN or exactly 1 (a difference from
+    // 1 that vanishes), in turn; the problems they raise are warnings.
+    static void fillSpecial(int every)
+    {
+        int at = 0;
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            auto& a = tessaly::storage().real(csno);
+            for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
+                if (at % every != 0) continue;
+                const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+                a.data()[e] = pick[(at / every) % 4];
+            }
+        }
+        services::zvbas1().arithmeticproblemfatal = false;
+        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+    }
+
+    // The evaluator's plain model of the present sizes, mappings and arrays.
+    static standin::testing::RefModel refModel()
+    {
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s : kMapped)
+            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
+    {
+        std::string fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+    }
+    // The evaluator's rows of `subm` under the present switches, as the
+    // assembly files them (zeros dropped unless KZC).
+    Entries evaluated(const standin::testing::RefRowsEvaluator& ev, int subm)
+    {
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = tables::hsinc1().kzc != 0;
+        sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
+        const std::int32_t every = excluded_;
+        if (sw.fmrhsc && every > 0)
+            sw.excluded = [every](std::int32_t, std::int64_t component) { return component % every == 0; };
+        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
+        EXPECT_EQ(ref.fault, "") << subm;
+        Entries expected;
+        for (const standin::testing::RefRowEntry& e : ref.entries)
+            if (sw.kzc || e.value != 0.0f) expected.push_back({e.value, e.row, e.component});
+        return expected;
+    }
+    // The routines s01219 to s01322 (m00027's first ones have tests of
+    // their own).
+    static std::vector<int> routines()
+    {
+        std::vector<int> all;
+        for (const driver::EquationDriver* d : tables())
+            for (const EquationRow& r : d->rows)
+                if (r.kind == EquationRowKind::routine && r.number >= 1219) all.push_back(r.number);
+        return all;
+    }
+
+    std::int32_t excluded_ = 0;
+
+private:
+    bool prepared_ = false;
+    int groupsLeft_ = 0;
+    int files_ = 0;
+    int unit_ = 0;
+};
+
+// ---- The tables --------------------------------------------------------------------------------
+
+TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
+{
+    struct Shape {
+        const driver::EquationDriver* table;
+        int first, last, equations, routines, simple, constants, merging;
+    };
+    const Shape shapes[] = {
+        {&tessaly::m00027Table(), 1191, 1243, 10, 46, 7, 7, 8},
+        {&tessaly::m00028Table(), 1244, 1304, 5, 54, 7, 1, 13},
+        {&tessaly::m00029Table(), 1305, 1323, 2, 15, 4, 2, 0},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(std::string(s.table->tag));
+        int next = s.first, eqs = 0, routines = 0, simple = 0, constants = 0, merging = 0;
+        for (const EquationRow& r : s.table->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                ++eqs;
+                continue;
+            }
+            EXPECT_EQ(r.number, next++);
+            if (r.kind == EquationRowKind::routine) {
+                ++routines;
+                merging += r.merging ? 1 : 0;
+            } else {
+                ++simple;
+                constants += r.arrays.count == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(next - 1, s.last);
+        EXPECT_EQ(eqs, s.equations);
+        EXPECT_EQ(routines, s.routines);
+        EXPECT_EQ(simple, s.simple);
+        EXPECT_EQ(constants, s.constants);
+        EXPECT_EQ(merging, s.merging);
+    }
+    EXPECT_EQ(routines().size(), 88u);
+}
+
+// The tables equal the manifest's submatrix table (beqs.tsv, a separate
+// transcription of the drivers): number, equation, variable, routine or
+// simple, tag and arrays, in order.
+TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
+{
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::vector<std::string>> manifest;
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        ASSERT_GE(f.size(), 7u) << line;
+        if (f[0] == "M00027" || f[0] == "M00028" || f[0] == "M00029")
+            manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
+    }
+    for (const driver::EquationDriver* d : tables()) {
+        std::vector<std::string> ours;
+        std::int32_t eq = 0;
+        for (const EquationRow& r : d->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                eq = r.number;
+                continue;
+            }
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            const bool routine = r.kind == EquationRowKind::routine;
+            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
+                           std::to_string(r.variable) +
+                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " + arrays);
+        }
+        EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
+    }
+    // Each equation's name and statement number, as equations.tsv gives them.
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    ASSERT_TRUE(eqs.good());
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
+    while (std::getline(eqs, line)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9') continue;
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            f.push_back(line.substr(at, tab - at));
+        f.push_back(line.substr(at));
+        ASSERT_GE(f.size(), 5u) << line;
+        named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
+    }
+    std::vector<std::string> order;
+    for (const driver::EquationDriver* d : tables())
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::equation) continue;
+            order.push_back(std::string(r.name));
+            ASSERT_TRUE(named.count(r.number)) << r.number;
+            EXPECT_EQ(named[r.number].first, r.name);
+            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+        }
+    EXPECT_EQ(order, (std::vector<std::string>{"spfactprice3b", "mpfactprice1", "mpfactprice2", "mpfactprice3a",
+                                               "mpfactprice3b", "taxbuget", "taxbuget2", "dmnddprice1", "dmnddprice2",
+                                               "dmndiprices1", "dmndiprices2", "endwm", "endwsa", "endwm_sfp",
+                                               "endws_sfp", "outputsubsidy", "inputsubsidy"}));
+}
+
+// ---- Every routine against the evaluator ------------------------------------------------------
+
+// Bit for bit and in order: two seeds with KZC off and on, data with zeros,
+// -0, NaNs and ones (KZC off and on), and FMRHSC with every fifth component
+// of every variable marked "x".
+TEST_F(TessalyEquations2729, EveryRoutineEqualsTheEvaluatorsRows)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    struct Case {
+        const char* what;
+        std::uint32_t seed;
+        int kzc;
+        int special;    // every special-th element a special value; 0 none
+        int fmrhsc;
+    };
+    const Case cases[] = {
+        {"seed 21", 21, 0, 0, 0},
+        {"seed 22, KZC", 22, 1, 0, 0},
+        {"zeros, -0, NaNs and ones", 23, 0, 5, 0},
+        {"zeros, -0, NaNs and ones, KZC", 24, 1, 3, 0},
+        {"FMRHSC, every fifth column excluded", 25, 0, 0, 1},
+        {"FMRHSC, KZC, specials", 26, 1, 4, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        standardSizes();
+        tables::hsinc1().kzc = k.kzc;
+        tables::hsinc1().fmrhsc = k.fmrhsc;
+        excluded_ = k.fmrhsc ? 5 : 0;
+        prepare();
+        fillDistinct(k.seed);
+        if (k.special) fillSpecial(k.special);
+        for (int subm : routines()) {
+            SCOPED_TRACE(subm);
+            ASSERT_TRUE(ev.stated(subm - kBefore));
+            const Entries got = run(subm);
+            EXPECT_EQ(got, evaluated(ev, subm));
+            if (k.special == 0 && k.fmrhsc == 0) {
+                EXPECT_FALSE(got.empty());
+            }
+        }
+    }
+}
+
+// Sizes that empty a loop: rows handed over with nothing, or no row; the
+// one element of set 27 (no lag).
+TEST_F(TessalyEquations2729, EmptyAndSingleSetsEqualTheEvaluator)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    // (A set whose elements a subset maps onto cannot be emptied alone.)
+    const std::pair<int, int> cases[] = {{13, 0}, {11, 0}, {10, 0}, {7, 0}, {27, 1}, {2, 0}, {1, 0}};
+    for (const auto& [set, n] : cases) {
+        for (int kzc : {0, 1}) {
+            SCOPED_TRACE("set " + std::to_string(set) + " of " + std::to_string(n) + (kzc ? ", KZC" : ""));
+            standardSizes();
+            size(set, n);
+            if (set == 27) {
+                size(30, 1);
+                map(19, 30, 27, {1});
+            }
+            if (set == 7) {
+                size(9, 11);
+                size(13, 0);
+                map(3, 2, 7, {});
+                size(2, 0);
+            }
+            tables::hsinc1().kzc = kzc;
+            prepare();
+            fillDistinct(31);
+            for (int subm : routines()) {
+                SCOPED_TRACE(subm);
+                EXPECT_EQ(run(subm), evaluated(ev, subm));
+            }
+        }
+    }
+    // set 13 empty: the afecom routines of the totals still give their rows.
+    standardSizes();
+    size(13, 0);
+    prepare();
+    fillDistinct(32);
+    EXPECT_EQ(run(1283).size(), 4u * 3u * 6u);   // f = M11(b) merged
+    EXPECT_TRUE(run(1277).empty());
+    EXPECT_EQ(run(1289).size(), 4u * 3u);
+}
+
+// ---- Exact cases -------------------------------------------------------------------------------
+
+// The lag index d - 1: direct within +-10^9, else through the integer
+// operation, which gives 1 on an overflow (and raises the flag) and 1 while
+// the flag stands.
+TEST_F(TessalyEquations2729, TheLagIndexIsGuardedAtItsBounds)
+{
+    struct Case {
+        std::int32_t d;
+        std::int32_t lag;
+        bool flagBefore;
+        bool flagAfter;
+    };
+    constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        {1, 0, false, false},
+        {2, 1, false, false},
+        {1000000000, 999999999, false, false},     // the upper bound: direct
+        {1000000001, 1000000000, false, false},    // past it: the operation, exact
+        {-1000000000, -1000000001, false, false},  // the lower bound: direct
+        {-1000000001, -1000000002, false, false},  // past it: the operation, exact
+        {hi, hi - 1, false, false},
+        {lo, 1, false, true},                      // overflows: 1, the flag raised
+        {2, 1, true, true},                        // direct: the standing flag not consulted
+        {1000000000, 999999999, true, true},       // the bounds are direct, whatever the flag
+        {-1000000000, -1000000001, true, true},
+        {1000000001, 1, true, true},               // the operation while the flag stands: 1
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.d);
+        services::zvbas1().intarithproblem = k.flagBefore;
+        EXPECT_EQ(tessaly::eqkit::lagOf(k.d), k.lag);
+        EXPECT_EQ(services::zvbas1().intarithproblem, k.flagAfter);
+    }
+    services::zvbas1().intarithproblem = false;
+}
+
+// The constant entries and the lagged rows, one table: the submatrix, KZC,
+// and the entries of its first rows as the equations give them.
+TEST_F(TessalyEquations2729, TheConstantAndLaggedEntriesAreExact)
+{
+    // Rows of dmnddprice2 and dmndiprices2 are (c, b, a, d): n(2) n(7) n(1)
+    // = 105 rows for each d; pmx's component of (c, b, a, e) is
+    // c + 5 (b - 1) + 35 (a - 1) + 105 (e - 1).
+    const std::int32_t perD = 105;
+    struct Case {
+        const char* what;
+        int subm;
+        int kzc;
+        std::int32_t row;      // the row looked at
+        Entries want;          // its entries, in order
+    };
+    const float nz = -0.0f;
+    const Case cases[] = {
+        {"lagged d = 1: the own entry alone", 1238, 0, 1, {{1.0f, 1, 1}}},
+        {"lagged d = 1, KZC: +0 onto the own, +0 elsewhere", 1238, 1, 1,
+         {{1.0f, 1, 1}, {0.0f, 1, 1 + perD}, {0.0f, 1, 1 + 2 * perD}, {0.0f, 1, 1 + 3 * perD}}},
+        {"lagged d = 2: -1 at d - 1", 1238, 0, 1 + perD, {{1.0f, 1 + perD, 1 + perD}, {-1.0f, 1 + perD, 1}}},
+        {"lagged d = 3, KZC: -0 elsewhere", 1245, 1, 1 + 2 * perD,
+         {{1.0f, 1 + 2 * perD, 1 + 2 * perD}, {nz, 1 + 2 * perD, 1}, {-1.0f, 1 + 2 * perD, 1 + perD},
+          {nz, 1 + 2 * perD, 1 + 3 * perD}}},
+        {"pm at d = 1", 1237, 0, 1, {{-1.0f, 1, M(9, M(3, 1))}}},
+        {"pm at d = 2: nothing", 1237, 0, 1 + perD, {}},
+        {"pm at d = 2, KZC: +0", 1237, 1, 1 + perD, {{0.0f, 1 + perD, M(9, M(3, 1))}}},
+        {"pim at d = 2, KZC: +0", 1244, 1, 2 + perD, {{0.0f, 2 + perD, 2}}},
+        {"pm of dmnddprice1", 1233, 0, 2, {{1.0f, 2, M(9, M(3, 2))}}},
+        {"pmx at P19(1) = 3", 1235, 0, 1, {{-1.0f, 1, 1 + 2 * perD}}},
+        {"pimx at P19(1) = 3", 1242, 1, 7, {{-1.0f, 7, 2 + 5 + 2 * perD}}},
+        {"del_tax 100 at (M11(c), b, a)", 1232, 0, 2, {{100.0f, 2, 6}}},
+        {"del_endwsubsidy 100", 1274, 1, 2, {{100.0f, 2, 2}}},
+        {"del_endwsfp 100 at (M10(b), a)", 1304, 0, 3, {{100.0f, 3, 5 + 6}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        standardSizes();
+        tables::hsinc1().kzc = k.kzc;
+        prepare();   // every array zero: the constants alone make entries
+        Entries row;
+        for (const Entry& e : run(k.subm))
+            if (e.row == k.row) row.push_back(e);
+        EXPECT_EQ(row, k.want);
+    }
+}
+
+// The merges: a first part dropped as zero lets the second make the
+// entry, appended behind; a sum that cancels stays as a zero entry (the
+// collector then drops it unless KZC).
+TEST_F(TessalyEquations2729, MergedTermsMeetOnTheirCommonColumn)
+{
+    prepare();
+    fillDistinct(33);
+    // endwm_sfp, afecom, row (b, a) = (1, 1): the f entries at 1..6, then
+    // C00329(1, 1) added at M11(1) = 3.
+    Entries got = run(1283);
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(got[2], (Entry{C(328, 1, 3, 1) + C(329, 1, 1), 1, 3}));
+    C(328, 1, 3, 1) = 0.0f;
+    got = run(1283);
+    ASSERT_GE(got.size(), 6u);
+    EXPECT_EQ(got[5], (Entry{C(329, 1, 1), 1, 3}));   // appended after f = 1, 2, 4, 5, 6
+    C(328, 1, 3, 1) = 0.5f;
+    C(329, 1, 1) = -0.5f;
+    got = run(1283);
+    EXPECT_EQ(got[2].column, 4);   // the cancelled sum is dropped by the collector
+    tables::hsinc1().kzc = 1;
+    got = run(1283);
+    EXPECT_EQ(got[2], (Entry{0.0f, 1, 3}));
+    tables::hsinc1().kzc = 0;
+    // taxbuget2, pfe, row 1 (c, b, a) = (1, 1, 1): the single entry at
+    // (M11(1), 1, 1) = 3, then d = 1..6 with d = 3 merged onto it.
+    got = run(1221);
+    ASSERT_GE(got.size(), 6u);
+    const float q = C(76, 1), p = C(71, 1), a = C(21, 3, 1, 1), b = C(170, 3, 1, 1);
+    const float x = q - p;
+    const float single = -(q * b - q * a);
+    EXPECT_EQ(got[0], (Entry{-((x * a) * C(75, 3, 1, 1) - (x * b) * C(75, 3, 1, 1)) + single, 1, 3}));
+    EXPECT_EQ(got[1].column, 1);
+}
+
+// An error in m00028's first routine ends the driver: the routine's and
+// the driver's trace lines, no later submatrix built.
+TEST_F(TessalyEquations2729, AnErrorInTheFirstRoutineEndsTheDriver)
+{
+    prepare();
+    fillDistinct(35);
+    (void)run(1307);                 // the statement file in place
+    tables::hsinc1().ncp(8) = 2;     // pim's rows reach components past 2
+    linear::pqmnz().eqnz = 0;
+    driver::EquationArguments args;
+    args.equations = 1;
+    ErrMsg err;
+    driver::runEquationDriver(tessaly::m00028Table(), tessaly::storage(), args, err);
+    ASSERT_TRUE(err.isError());
+    EXPECT_NE(err.text().find("S01244 pim"), std::string::npos) << err.text();
+    EXPECT_NE(terminalText().find("(ERROR RETURN FROM ROUTINE: M00028)"), std::string::npos) << terminalText();
+    EXPECT_EQ(terminalText().find("S01245"), std::string::npos);
+}
+
+// ---- The unsafe forms end in internal errors ---------------------------------------------------
+
+// A routine that reads the first element of subset 18 or 19 while it is
+// empty, or a mapping off its big set: an internal error naming the subset,
+// and nothing handed over.
+TEST_F(TessalyEquations2729, AnEmptyFixedSubsetOrAMappingOffItsBigSetIsAnInternalError)
+{
+    struct Case {
+        int subm;
+        int subset;
+        int emptySet;    // the small set emptied, 0 for a slot changed
+        int slot;
+        std::int32_t value;
+        const char* says;
+    };
+    const Case cases[] = {
+        {1247, 18, 31, 0, 0, "Fixed element of empty subset 18"},
+        {1259, 18, 31, 0, 0, "Fixed element of empty subset 18"},
+        {1275, 18, 31, 0, 0, "Fixed element of empty subset 18"},
+        {1303, 18, 31, 0, 0, "Fixed element of empty subset 18"},
+        {1235, 19, 30, 0, 0, "Fixed element of empty subset 19"},
+        {1242, 19, 30, 0, 0, "Fixed element of empty subset 19"},
+        {1273, 18, 0, 1, 6, "subset 18"},
+        {1242, 19, 0, 1, 5, "subset 19"},
+        {1219, 11, 0, 4, 7, "subset 11"},
+        {1290, 13, 0, 2, 8, "subset 13"},
+        {1309, 3, 0, 1, 0, "subset 3"},
+        {1311, 9, 0, 7, 12, "subset 9"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.subm);
+        standardSizes();
+        if (k.emptySet) size(k.emptySet, 0);
+        prepare();
+        fillDistinct(34);
+        if (!k.emptySet) tables::hsinc6().ssmp(tables::hsinc5().ssmpst(k.subset) + k.slot - 1) = k.value;
+        ErrMsg err;
+        const Entries got = run(k.subm, err);
+        ASSERT_TRUE(err.isError());
+        EXPECT_NE(err.text().find(k.says), std::string::npos) << err.text();
+        EXPECT_TRUE(got.empty());
+    }
+}
+
+}  // namespace
