@@ -90,6 +90,7 @@ void EquationPhase::run(services::ErrMsg& err)
 {
     ran_ = true;
     entries_.clear();
+    assembled_.clear();
     nonzeros_ = 0;
     if (pairFile_.empty()) {
         prepare(err);
@@ -248,8 +249,9 @@ void EquationPhase::readBack()
         e.component = static_cast<std::int32_t>(component);
         e.value = nz.eqcoef(k);
         const auto it = submatrices.find({e.equation, e.variable});
-        if (it != submatrices.end() && it->second->kind == EquationRowKind::simple) continue;
         e.subm = it == submatrices.end() ? 0 : it->second->number;
+        assembled_.push_back(e);
+        if (it != submatrices.end() && it->second->kind == EquationRowKind::simple) continue;
         entries_.push_back(e);
     }
 }

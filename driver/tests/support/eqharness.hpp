@@ -88,6 +88,9 @@ public:
     const services::ErrMsg& message() const { return message_; }
     // Every entry of the routine submatrices, in the order placed.
     const std::vector<RowEntry>& entries() const { return entries_; }
+    // Every nonzero placed, the simple submatrices' included (their `subm`
+    // the simple submatrix's number): the assembled rows, in order.
+    const std::vector<RowEntry>& assembled() const { return assembled_; }
     // All nonzeros placed, simple submatrices' included: (value, row, column).
     std::int32_t nonzeros() const { return nonzeros_; }
     // The submatrices' entries of one equation, in order.
@@ -110,6 +113,7 @@ private:
     bool ran_ = false;
     services::ErrMsg message_;
     std::vector<RowEntry> entries_;
+    std::vector<RowEntry> assembled_;
     std::int32_t nonzeros_ = 0;
 };
 
