@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <tuple>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "blocks/pqun1.hpp"
@@ -344,6 +346,53 @@ std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool al
         h1.totrow = static_cast<std::int32_t>(rows);
     }
     return largest;
+}
+
+std::string rowsOutsideOrTwice(const std::vector<RowEntry>& assembled)
+{
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> cells;
+    for (const RowEntry& e : assembled) {
+        const std::string at = "equation " + std::to_string(e.equation) + " row " + std::to_string(e.row) +
+                               " variable " + std::to_string(e.variable) + " component " + std::to_string(e.component);
+        if (e.equation == 0) return "an entry outside every equation's rows (variable " + std::to_string(e.variable) + ")";
+        if (e.variable == 0) return "equation " + std::to_string(e.equation) + ": an entry outside every variable's columns";
+        if (e.subm == 0) return at + ": no submatrix of the drivers";
+        if (!cells.insert({e.equation, e.row, e.variable, e.component}).second) return at + ": given twice";
+    }
+    return "";
+}
+
+std::map<std::int32_t, std::string> notHomogeneous(const std::vector<RowEntry>& assembled,
+                                                   const std::map<std::int32_t, std::string>& classes,
+                                                   const std::function<bool(std::int32_t equation)>& exempt,
+                                                   int& held)
+{
+    // equation, row: x_P, x_Q, largest entry, entries
+    std::map<std::int32_t, std::map<std::int32_t, std::array<double, 4>>> sums;
+    for (const RowEntry& e : assembled) {
+        const auto it = classes.find(e.variable);
+        const std::string c = it == classes.end() ? std::string() : it->second;
+        auto& acc = sums[e.equation][e.row];
+        acc[0] += (c == "V" || c == "P") ? e.value : 0.0;
+        acc[1] += (c == "V" || c == "Q") ? e.value : 0.0;
+        acc[2] = std::max(acc[2], static_cast<double>(std::fabs(e.value)));
+        acc[3] += 1.0;
+    }
+    std::map<std::int32_t, std::string> failing;
+    held = 0;
+    for (const auto& [eq, rows] : sums) {
+        if (exempt(eq)) continue;
+        ++held;
+        for (const auto& [row, acc] : rows) {
+            const double tolerance = 1e-5 * std::max(acc[2], 1.0);
+            if (acc[3] < 2.0 || std::fabs(acc[0]) <= tolerance || std::fabs(acc[1]) <= tolerance) continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "row %d: x_P %g, x_Q %g, largest entry %g", row, acc[0], acc[1], acc[2]);
+            failing[eq] = text;
+            break;
+        }
+    }
+    return failing;
 }
 
 bool writeRowsFile(const std::string& path, const std::string& base, const std::vector<RowEntry>& rows, bool append)

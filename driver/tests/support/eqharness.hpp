@@ -135,6 +135,24 @@ std::int64_t setsExtent(const std::string& sets);
 // when a table does not read or a count passes the 32-bit range.
 std::int64_t layoutFromTables(const std::string& manifest, bool stacked, bool allocate);
 
+// The checks on the assembled rows of an equation phase.  K1: "" when
+// every entry lies in an equation's rows and a variable's columns, belongs
+// to a submatrix of the drivers, and no cell (equation, row, variable,
+// component) is given twice; else the first fault, in words.
+std::string rowsOutsideOrTwice(const std::vector<RowEntry>& assembled);
+// K4: the equations with a row that sums to zero within 1e-5 of its
+// largest entry (or of 1) neither with every price and value up 1 (x_P)
+// nor with every quantity and value up 1 (x_Q), by the class letters of
+// the variables ("P", "Q", "V"; another none): a price equation holds in
+// x_P, a quantity equation in x_Q, a value equation in both.  Each with
+// its first failing row in words; equations `exempt` accepts are passed over, and so is a
+// row of one entry (it holds its variable at zero).  `held` counts the
+// equations checked.
+std::map<std::int32_t, std::string> notHomogeneous(const std::vector<RowEntry>& assembled,
+                                                   const std::map<std::int32_t, std::string>& classes,
+                                                   const std::function<bool(std::int32_t equation)>& exempt,
+                                                   int& held);
+
 // The rows file: the header line "base	equation	subm	row	variable
 // component	value" and one line per entry, the value printed with %a.
 // Appends to the file when `append` (its header written once).
