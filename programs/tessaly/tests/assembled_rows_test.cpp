@@ -26,28 +26,19 @@ namespace {
 using driver::testing::RowEntry;
 
 // The equations whose rows are not homogeneous on the bases checked (the
-// same 30 on each, every one in its first row), by driver, with the
+// same 2 on each, every one in its first row), by driver, with the
 // reason; kept current with the review of tessaly's simple submatrices.
-// Those of m00012 to m00016 have reviewed signs; each holds a variable
-// classed V by its first use that is a slack, a rate, a price or a
-// quantity (x037, x089 to x091, x093, x096, x098), 1 in both vectors.
+// Those of m00017 to m00022 have reviewed signs and classes; the two left
+// define an ordinary change of a trade balance, (VXW vxwfob - VIW viwcif)
+// / 100, which a uniform rise of prices or quantities moves by the
+// balance over 100, not by 1.
 const std::map<std::int32_t, const char*>& knownNotHomogeneous()
 {
     static const std::map<std::int32_t, const char*> known = [] {
-        const char* review = "sf under review";
-        const char* classes = "sf reviewed; a variable's class under review";
+        const char* balance = "an ordinary change of a trade balance";
         std::map<std::int32_t, const char*> m;
-        for (const std::int32_t eq : {12,                        // m00012
-                                      41, 48, 49, 50,            // m00014
-                                      51})                       // m00015
-            m[eq] = classes;
-        for (const std::int32_t eq : {76, 77, 78, 79, 80, 81, 83, 84,   // m00017
-                                      86,                            // m00018
-                                      92, 93, 94, 99, 100,           // m00019
-                                      102, 104, 106, 107, 108, 110,  // m00020
-                                      111,                           // m00021
-                                      124, 134, 135})                // m00022
-            m[eq] = review;
+        for (const std::int32_t eq : {134, 135})                     // m00022
+            m[eq] = balance;
         return m;
     }();
     return known;
