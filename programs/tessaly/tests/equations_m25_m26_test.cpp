@@ -81,20 +81,29 @@ using Entries = std::vector<Entry>;
 
 // The argument sets of the variables and equations the routines touch.
 const std::map<int, std::vector<int>> kVariableSets = {
-    {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},         {15, {6, 7, 1}},   {21, {10, 7, 1}},
-    {72, {7}},         {73, {1}},         {74, {7, 1}},         {75, {7}},         {76, {1}},
-    {85, {6}},         {86, {7}},         {87, {1}},            {88, {6, 7, 1}},   {244, {6, 7, 1}},
-    {246, {6, 7, 1, 28}}, {247, {6, 7, 1}}, {249, {6, 1, 27}},  {250, {6, 7, 1}},
+    {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},       {15, {6, 7, 1}},   {21, {10, 7, 1}},
+    {22, {1}},         {30, {1}},         {71, {2, 1, 1}},    {72, {7}},         {73, {1}},
+    {74, {7, 1}},      {75, {7}},         {76, {1}},          {81, {2, 7, 1}},   {85, {6}},
+    {86, {7}},         {87, {1}},         {88, {6, 7, 1}},    {100, {2, 1}},     {101, {2, 1, 1}},
+    {107, {2}},        {233, {2, 1}},     {234, {2, 1}},      {235, {2}},        {236, {}},
+    {244, {6, 7, 1}},  {245, {6, 7, 1}},  {246, {6, 7, 1, 28}}, {247, {6, 7, 1}}, {249, {6, 1, 27}},
+    {250, {6, 7, 1}},
 };
 const std::map<int, std::vector<int>> kEquationSets = {
-    {213, {10, 7, 1}}, {214, {10, 7, 1, 27}}, {215, {10, 13, 1}}, {216, {10, 14, 1}},
-    {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}},
-    {221, {10, 7, 1}}, {222, {11, 7, 1}},
+    {183, {6, 1}},     {184, {1}},        {185, {1}},         {187, {1}},        {189, {1}},
+    {191, {1}},        {193, {1}},        {195, {1}},         {197, {1}},        {198, {3, 1}},
+    {199, {4, 1}},     {200, {3, 1}},     {201, {4, 1}},      {204, {2, 1}},     {211, {10, 7, 1}},
+    {212, {11, 7, 1}}, {213, {10, 7, 1}}, {214, {10, 7, 1, 27}}, {215, {10, 13, 1}}, {216, {10, 14, 1}},
+    {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}}, {221, {10, 7, 1}},
+    {222, {11, 7, 1}},
 };
 // The subsets the routines read, for the evaluator's model.
-constexpr int kMapped[] = {9, 10, 11, 13, 14, 15, 17, 18};
+constexpr int kMapped[] = {1, 2, 3, 5, 7, 9, 10, 11, 13, 14, 15, 17, 18};
 
-std::vector<const driver::EquationDriver*> tables() { return {&tessaly::m00027Routines()}; }
+std::vector<const driver::EquationDriver*> tables()
+{
+    return {&tessaly::m00025Table(), &tessaly::m00026Table(), &tessaly::m00027Routines()};
+}
 
 std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
 std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
@@ -141,9 +150,15 @@ protected:
     }
     void standardSizes()
     {
-        const std::pair<int, int> given[] = {{1, 3},  {6, 5},  {7, 4},  {9, 6},  {10, 2}, {11, 3},
-                                             {13, 2}, {14, 3}, {27, 3}, {28, 4}, {30, 2}, {31, 1}};
+        const std::pair<int, int> given[] = {{1, 3},  {2, 5},  {3, 2},  {4, 3},  {6, 5},  {7, 4},
+                                             {8, 8},  {9, 6},  {10, 2}, {11, 3}, {13, 2}, {14, 3},
+                                             {27, 3}, {28, 4}, {30, 2}, {31, 1}};
         for (const auto& [set, n] : given) size(set, n);
+        map(1, 3, 2, {4, 2});
+        map(2, 4, 2, {5, 1, 3});
+        map(3, 2, 7, {4, 1, 3, 2, 1});
+        map(5, 6, 8, {7, 2, 5, 1, 8});
+        map(7, 8, 9, {3, 6, 1, 5, 2, 4, 6, 1});
         map(9, 7, 9, {5, 2, 6, 1});
         map(10, 10, 6, {4, 2});
         map(11, 11, 6, {5, 1, 3});
@@ -374,13 +389,13 @@ private:
 
 // ---- The tables --------------------------------------------------------------------------------
 
-// m00027's first routines: s01191 to s01218 but s01200 (the simple
-// submatrix of mpfactprice3a), four of them merging, each equation's row
-// as equations.tsv names and numbers it, and each routine's row as the
+// The tables against the model's counts (submatrix numbers in order,
+// routines, simple submatrices, constant ones, merging routines), each
+// equation's row as equations.tsv names and numbers it, and each row as the
 // manifest's submatrix table (beqs.tsv, a separate transcription) gives it.
-TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
+TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
 {
-    std::map<int, std::string> manifest;
+    std::map<std::string, std::vector<std::string>> manifest;
     {
         std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
         ASSERT_TRUE(in.good());
@@ -392,7 +407,9 @@ TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
                 f.push_back(line.substr(at, tab - at));
             f.push_back(line.substr(at));
             ASSERT_GE(f.size(), 7u) << line;
-            manifest[std::stoi(f[1])] = f[0] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6];
+            const int subm = std::stoi(f[1]);
+            const bool ours = f[0] == "M00025" || f[0] == "M00026" || (subm >= 820 && subm <= 847 && subm != 829);
+            if (ours) manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
         }
     }
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
@@ -410,33 +427,56 @@ TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
             named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
         }
     }
-    std::vector<int> numbers;
-    int merging = 0, equations = 0;
-    std::int32_t eq = 0;
-    for (const EquationRow& r : tessaly::m00027Routines().rows) {
-        if (r.kind == EquationRowKind::equation) {
-            ++equations;
-            eq = r.number;
-            ASSERT_TRUE(named.count(r.number)) << r.number;
-            EXPECT_EQ(named[r.number].first, r.name);
-            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-            continue;
+    struct Shape {
+        const driver::EquationDriver* table;
+        int first, last, equations, routines, simple, constants, merging;
+    };
+    const Shape shapes[] = {
+        {&tessaly::m00025Table(), 1088, 1140, 10, 22, 31, 9, 0},
+        {&tessaly::m00026Table(), 1141, 1190, 17, 26, 24, 17, 1},
+        {&tessaly::m00027Routines(), 1191, 1218, 7, 27, 0, 0, 4},
+    };
+    for (const Shape& k : shapes) {
+        SCOPED_TRACE(std::string(k.table->tag));
+        int next = k.first, equations = 0, routines = 0, simple = 0, constants = 0, merging = 0;
+        std::int32_t eq = 0;
+        std::vector<std::string> ours;
+        for (const EquationRow& r : k.table->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                ++equations;
+                eq = r.number;
+                ASSERT_TRUE(named.count(r.number)) << r.number;
+                EXPECT_EQ(named[r.number].first, r.name);
+                if (r.ig != 0) {
+                    EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+                }
+                continue;
+            }
+            if (next == 1200) ++next;   // mpfactprice3a's simple submatrix, m00027's own
+            EXPECT_EQ(r.number, next++);
+            const bool routine = r.kind == EquationRowKind::routine;
+            if (routine) {
+                ++routines;
+                merging += r.merging ? 1 : 0;
+            } else {
+                ++simple;
+                constants += r.arrays.count == 0 ? 1 : 0;
+            }
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
+                           std::to_string(r.variable) +
+                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " +
+                           arrays);
         }
-        ASSERT_EQ(r.kind, EquationRowKind::routine);
-        numbers.push_back(r.number);
-        merging += r.merging ? 1 : 0;
-        std::string arrays;
-        for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-        EXPECT_EQ("M00027 " + std::to_string(eq) + " " + std::to_string(r.variable) + " routine " +
-                      std::string(r.tag().data()) + " " + arrays,
-                  manifest[r.number - kBefore]);
+        EXPECT_EQ(next - 1, k.last);
+        EXPECT_EQ(equations, k.equations);
+        EXPECT_EQ(routines, k.routines);
+        EXPECT_EQ(simple, k.simple);
+        EXPECT_EQ(constants, k.constants);
+        EXPECT_EQ(merging, k.merging);
+        EXPECT_EQ(ours, manifest[k.table == &tessaly::m00027Routines() ? "M00027" : std::string(k.table->tag)]);
     }
-    std::vector<int> want;
-    for (int k = 1191; k <= 1218; ++k)
-        if (k != 1200) want.push_back(k);
-    EXPECT_EQ(numbers, want);
-    EXPECT_EQ(merging, 4);
-    EXPECT_EQ(equations, 7);
 }
 
 // ---- Every routine against the evaluator ---------------------------------------------------------
@@ -448,7 +488,7 @@ TEST_F(TessalyEquations2526, EveryRoutineEqualsTheEvaluatorsRows)
     standin::testing::RefRowsEvaluator ev;
     ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
     const auto all = routines();
-    ASSERT_EQ(all.size(), 27u);
+    ASSERT_EQ(all.size(), 22u + 26u + 27u);
     struct Case {
         std::uint32_t seed;
         int kzc;
@@ -640,6 +680,87 @@ TEST_F(TessalyEquations2526, TaxbugetsSumsMeetInTheEndowmentsColumn)
         const Entries got = run(subm);
         EXPECT_EQ(got, expected(ev, subm));
         for (const Entry& e : got) EXPECT_NE((e.row - 1) / 2 % 4, 1) << e.row;
+    }
+}
+
+// The signed zeros and the NaNs of the copied and negated values, for one
+// row each: listed only under KZC with the sign the operations give (a
+// NaN always), and the constant 1 of the own prices whatever KZC says.
+TEST_F(TessalyEquations2526, SignedZerosAndNaNsAreListedAsComputed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int subm;
+        int csno;
+        std::vector<std::int64_t> element;   // the coefficient's element set
+        float value;
+        int kzc;
+        std::vector<float> want;             // row 1's entries
+    };
+    const Case cases[] = {
+        // c1_ireq: SX_IR(1, 1) = SM_IR(1, 1) gives -0 on px_i, +0 on px_.
+        {"gap -0", 1158, 163, {1, 1}, 0.0f, 1, {-0.0f}},
+        {"gap +0", 1159, 163, {1, 1}, 0.0f, 1, {0.0f}},
+        {"gap dropped", 1158, 163, {1, 1}, 0.0f, 0, {}},
+        {"gap NaN", 1159, 159, {1, 1}, nan, 0, {nan}},
+        // EVSCALFACT(1) = 0: qo's entry of a positive VOA is -0, pop's +0.
+        {"endowment -0", 1088, 157, {1}, 0.0f, 1, {-0.0f}},
+        {"endowment +0", 1089, 157, {1}, 0.0f, 1, {0.0f}},
+        {"endowment dropped", 1089, 157, {1}, 0.0f, 0, {}},
+        // SM_IRS(m, s, r) = +0 for all s: import pm -0, tx and txs +0.
+        {"import pm -0", 1145, 166, {}, 0.0f, 1, {-0.0f, -0.0f, -0.0f}},
+        {"import tx +0", 1146, 166, {}, 0.0f, 1, {0.0f, 0.0f, 0.0f}},
+        {"import txs dropped", 1147, 166, {}, 0.0f, 0, {}},
+        // The own prices: 1 whatever the data.
+        {"own price", 1149, 166, {}, 0.0f, 0, {1.0f}},
+        {"own price, KZC", 1144, 164, {}, nan, 1, {1.0f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        standardSizes();
+        tables::hsinc1().kzc = k.kzc;
+        prepare();
+        fillDistinct(44);
+        if (k.csno == 163) {
+            C(163, 1, 1) = C(159, 1, 1);
+        } else if (k.element.empty()) {
+            auto& a = tessaly::storage().real(k.csno);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = k.value;
+        } else if (k.element.size() == 1) {
+            C(k.csno, k.element[0]) = k.value;
+        } else {
+            C(k.csno, k.element[0], k.element[1]) = k.value;
+        }
+        services::zvbas1().arithmeticproblemfatal = false;
+        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+        Entries row1;
+        for (const Entry& e : run(k.subm))
+            if (e.row == 1) row1.push_back(e);
+        ASSERT_EQ(row1.size(), k.want.size());
+        for (std::size_t j = 0; j < row1.size(); ++j) {
+            if (std::isnan(k.want[j])) {
+                EXPECT_TRUE(std::isnan(row1[j].value));
+            } else {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(row1[j].value), std::bit_cast<std::uint32_t>(k.want[j])) << j;
+            }
+        }
+    }
+}
+
+// spfactprice4b's pm: the rows of every sector with the same endowment and
+// region meet in one column, M7(M5(M11(c))) of region a.
+TEST_F(TessalyEquations2526, MobileEndowmentsMarketPriceIsOneColumnForAllSectors)
+{
+    standardSizes();
+    prepare();
+    const Entries got = run(1180);
+    ASSERT_EQ(got.size(), 3u * 4u * 3u);
+    for (const Entry& e : got) {
+        const std::int32_t c = (e.row - 1) % 3 + 1;
+        const std::int32_t a = (e.row - 1) / 12 + 1;
+        EXPECT_EQ(e.column, M(7, M(5, M(11, c))) + 6 * (a - 1)) << e.row;
+        EXPECT_EQ(e.value, -1.0f);
     }
 }
 
