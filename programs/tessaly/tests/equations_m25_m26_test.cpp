@@ -764,6 +764,43 @@ TEST_F(TessalyEquations2526, MobileEndowmentsMarketPriceIsOneColumnForAllSectors
     }
 }
 
+// ---- The simple submatrices' signs ------------------------------------------------------------
+
+// Where an equation is a price identity, the reviewed signs of its simple
+// submatrices and its routines' entries cancel under a uniform price rise
+// (prices 1, taxes and shifts 0, the defined value terms 0), on shares
+// that sum to one as their formulas make them.
+TEST_F(TessalyEquations2526, PriceIdentitiesAreHomogeneous)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    standardSizes();
+    prepare();
+    fillDistinct(45);
+    const auto fill = [](int csno, float v) {
+        auto& a = tessaly::storage().real(csno);
+        for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = v;
+    };
+    fill(168, 1.0f / 3.0f);   // SW_IR over the 3 regions
+    fill(169, 0.2f);          // SW_I over the 5 goods
+    fill(166, 0.25f);         // SM_IRS over the 3 sources, with SMT_IR
+    fill(167, 0.25f);
+    // The prices of these equations, and nothing else, move.
+    const std::vector<int> prices = {5, 21, 114, 233, 234, 235, 236, 244};
+    for (int eqno : {200, 202, 203, 204, 205, 206, 211}) {
+        SCOPED_TRACE(eqno);
+        const standin::testing::RefRowsOutcome ref = ev.equation(eqno, refModel(), {});
+        ASSERT_EQ(ref.fault, "");
+        ASSERT_FALSE(ref.entries.empty());
+        std::map<std::int32_t, double> sums;
+        for (const standin::testing::RefRowEntry& e : ref.entries) {
+            const bool price = std::find(prices.begin(), prices.end(), e.variable) != prices.end();
+            sums[e.row] += price ? static_cast<double>(e.value) : 0.0;
+        }
+        for (const auto& [row, sum] : sums) EXPECT_NEAR(sum, 0.0, 1e-6) << "row " << row;
+    }
+}
+
 // ---- The unsafe forms end in internal errors ---------------------------------------------------------
 
 // pmesx's fixed fourth index is element 1 of subset 17 or 18: an empty
