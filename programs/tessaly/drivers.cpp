@@ -796,8 +796,8 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         // m00023 to m00029
         notBuilt("M00023"),
         notBuilt("M00024"),
-        notBuilt("M00025"),
-        notBuilt("M00026"),
+        built<&m00025Table>("M00025"),
+        built<&m00026Table>("M00026"),
         built<&m00027Table>("M00027"),
         built<&m00028Table>("M00028"),
         built<&m00029Table>("M00029"),
