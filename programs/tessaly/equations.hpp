@@ -31,4 +31,8 @@ const driver::EquationDriver& m00022Table();
 // the routines m00023's table takes up, and their subsets.
 const driver::EquationDriver& m00023Routines();
 
+// ---- m00023 and m00024 (equations_m23_m24.cpp) ----
+const driver::EquationDriver& m00023Table();
+const driver::EquationDriver& m00024Table();
+
 }  // namespace tessaly
