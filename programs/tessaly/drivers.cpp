@@ -794,8 +794,8 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         built<&m00021Table>("M00021"),
         built<&m00022Table>("M00022"),
         // m00023 to m00029
-        notBuilt("M00023"),
-        notBuilt("M00024"),
+        built<&m00023Table>("M00023"),
+        built<&m00024Table>("M00024"),
         notBuilt("M00025"),
         notBuilt("M00026"),
         notBuilt("M00027"),
