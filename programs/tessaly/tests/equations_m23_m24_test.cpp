@@ -615,6 +615,40 @@ TEST_F(TessalyEquations2324, EmptySetsGiveEmptyRowsOrNone)
     EXPECT_EQ(got[1], (Entry{-((0.0f + C(24, 2)) * (C(157, 2) * 0.01f)), 2, 2}));
 }
 
+// The simple submatrices' reviewed records expand over the equation's rows
+// and the variable's components without a fault; ev_decomposition's ats
+// takes every source region's term in each row, weighted by C00363(s, r).
+TEST_F(TessalyEquations2324, TheSimpleSubmatricesExpandFromTheirRecords)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    prepare();
+    fillDistinct(70);
+    const standin::testing::RefModel m = refModel();
+    standin::testing::RefRowSwitches sw;
+    sw.kzc = true;
+    int simple = 0;
+    for (const driver::EquationDriver* d : driverTables())
+        for (const EquationRow& r : d->rows) {
+            if (r.kind != EquationRowKind::simple) continue;
+            ++simple;
+            const standin::testing::RefRowsOutcome out = ev.submatrix(r.number - kBefore, m, sw);
+            EXPECT_EQ(out.fault, "") << r.number;
+            EXPECT_FALSE(out.entries.empty()) << r.number;
+            for (const standin::testing::RefRowEntry& e : out.entries) EXPECT_EQ(e.variable, r.variable) << r.number;
+        }
+    EXPECT_EQ(simple, 61 + 13);
+    const standin::testing::RefRowsOutcome ats = ev.submatrix(1028 - kBefore, m, sw);
+    ASSERT_EQ(ats.entries.size(), static_cast<std::size_t>(N(1) * N(1)));
+    std::size_t at = 0;
+    for (std::int32_t r = 1; r <= N(1); ++r)
+        for (std::int32_t t = 1; t <= N(1); ++t, ++at) {
+            EXPECT_EQ(ats.entries[at].row, r);
+            EXPECT_EQ(ats.entries[at].component, t);
+            EXPECT_EQ(ats.entries[at].value, C(363, t, r));
+        }
+}
+
 // ---- Divisions and logarithms ----------------------------------------------------------------
 
 // One table: a zero divisor (+0 or -0) gives the quotient 1 and the first
