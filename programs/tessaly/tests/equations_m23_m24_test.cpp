@@ -28,6 +28,8 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -912,5 +914,52 @@ TEST_F(TessalyEquations2324, ActionNSkipsTheRoutine)
     tables::hsinc1().smnd(116) = 'y';
     EXPECT_FALSE(run(1031).empty());
 }
+
+// ---- In the equation phase after the statement passes ------------------------------------
+
+class TessalyEquationPhase2324 : public tessaly::testing::EquationPhaseTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+// The drivers m00012 to m00024 in the group's order.
+std::vector<const driver::EquationDriver*> throughM00024()
+{
+    return {&tessaly::m00012Table(), &tessaly::m00013Table(), &tessaly::m00014Table(), &tessaly::m00015Table(),
+            &tessaly::m00016Table(), &tessaly::m00017Table(), &tessaly::m00018Table(), &tessaly::m00019Table(),
+            &tessaly::m00020Table(), &tessaly::m00021Table(), &tessaly::m00022Table(), &tessaly::m00023Table(),
+            &tessaly::m00024Table()};
+}
+
+// On every base the phase runs through m00024 clean; the entries of
+// m00023's and m00024's equations (136 to 182) stay in their cells, none
+// twice, and are left in the rows file for the review of the simple
+// submatrices.
+TEST_P(TessalyEquationPhase2324, StayInTheirCells)
+{
+    driver::testing::EquationPhase phase(throughM00024(), tessaly::storage());
+    ASSERT_EQ(runPhase(GetParam(), phase), 0) << terminalText();
+    ASSERT_TRUE(phase.ran());
+    ASSERT_OK(phase.message());
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> cells;
+    std::set<std::int32_t> equations;
+    for (const driver::testing::RowEntry& e : phase.entries()) {
+        if (e.equation < 136 || e.equation > 182) continue;
+        equations.insert(e.equation);
+        EXPECT_TRUE(cells.insert({e.equation, e.row, e.variable, e.component}).second)
+            << "equation " << e.equation << " row " << e.row << " variable " << e.variable << " component "
+            << e.component;
+    }
+    for (std::int32_t eq : {136, 138, 140, 147, 148, 150, 152, 153, 178, 179, 181, 182})
+        EXPECT_EQ(equations.count(eq), 1u) << eq;
+    ASSERT_TRUE(writeRows(GetParam(), phase));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, TessalyEquationPhase2324,
+                         ::testing::Values("micro", "micro-seed2", "micro-seed3", "dyadic", "level2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 }  // namespace
