@@ -31,6 +31,9 @@ const driver::EquationDriver& m00022Table();
 // the routines m00023's table takes up, and their subsets.
 const driver::EquationDriver& m00023Routines();
 
+// ---- m00023 and m00024 (equations_m23_m24.cpp) ----
+const driver::EquationDriver& m00023Table();
+const driver::EquationDriver& m00024Table();
 // ---- m00025 and m00026 (equations_m25_m26.cpp) ----
 const driver::EquationDriver& m00025Table();
 const driver::EquationDriver& m00026Table();
