@@ -653,7 +653,7 @@ protected:
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
     }
     static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
 
@@ -716,7 +716,7 @@ TEST_F(TessalyEquations2022, TheTablesHoldTheModelsSubmatricesInOrder)
 // routine or simple, tag and arrays, in order.
 TEST_F(TessalyEquations2022, TheTablesEqualTheManifestsSubmatrixTable)
 {
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
     ASSERT_TRUE(in.good());
     std::map<std::string, std::vector<std::string>> manifest;
     std::string line;
@@ -754,7 +754,7 @@ TEST_F(TessalyEquations2022, TheTablesEqualTheManifestsSubmatrixTable)
     }
     // Each equation's name and, where a routine states it, its statement
     // number, as equations.tsv gives them.
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
     ASSERT_TRUE(eqs.good());
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
     while (std::getline(eqs, line)) {

@@ -349,7 +349,7 @@ protected:
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
     }
     static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
 
@@ -460,7 +460,7 @@ TEST_F(TessalyEquations2324, TheTablesEqualTheManifestsSubmatrixTable)
         f.push_back(line.substr(at));
         return f;
     };
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
     ASSERT_TRUE(in.good());
     std::map<std::string, std::vector<std::string>> manifest;
     std::string line;
@@ -492,7 +492,7 @@ TEST_F(TessalyEquations2324, TheTablesEqualTheManifestsSubmatrixTable)
         }
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
     ASSERT_TRUE(eqs.good());
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
     while (std::getline(eqs, line)) {

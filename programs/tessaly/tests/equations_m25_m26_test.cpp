@@ -87,7 +87,7 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
 {
     std::map<std::string, std::vector<std::string>> manifest;
     {
-        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
         ASSERT_TRUE(in.good());
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == '#' || line.starts_with("driver\t")) continue;
@@ -104,7 +104,7 @@ TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
     }
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
     {
-        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+        std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
         ASSERT_TRUE(in.good());
         for (std::string line; std::getline(in, line);) {
             if (line.empty() || line[0] == '#' || line[0] < '0' || line[0] > '9') continue;

@@ -335,7 +335,7 @@ protected:
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
     }
     // The evaluator's rows of `subm` under the present switches, as the
     // assembly files them (zeros dropped unless KZC).
@@ -419,7 +419,7 @@ TEST_F(TessalyEquations2729, TheTablesHoldTheModelsSubmatricesInOrder)
 // simple, tag and arrays, in order.
 TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
 {
-    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
+    std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/beqs.tsv");
     ASSERT_TRUE(in.good());
     std::map<std::string, std::vector<std::string>> manifest;
     std::string line;
@@ -457,7 +457,7 @@ TEST_F(TessalyEquations2729, TheTablesEqualTheManifestsSubmatrixTable)
         EXPECT_EQ(ours, manifest[std::string(d->tag)]) << d->tag;
     }
     // Each equation's name and statement number, as equations.tsv gives them.
-    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/simulation/equations.tsv");
+    std::ifstream eqs(std::string(ZV_TESSALY_MANIFEST) + "/equations.tsv");
     ASSERT_TRUE(eqs.good());
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
     while (std::getline(eqs, line)) {

@@ -23,12 +23,11 @@
 
 namespace tessaly::testing {
 
-// tessaly's simulating manifest staged into `dir` (the manifest's tables,
-// then those of its simulation folder over them), as the evaluator and
-// axwrite read it; `dir`.
-std::string simulatingManifest(const std::string& dir);
+// tessaly's manifest (its statement part and simulation tables in one
+// folder), as the evaluator and axwrite read it.
+std::string simulatingManifest();
 
-// tessaly's simulating pair written by axwrite from the staged manifest in
+// tessaly's simulating pair written by axwrite from the manifest in
 // `manifest` into the folder `out` (made if missing), run in `directory`;
 // false with axwrite's output in `output` when it fails.
 [[nodiscard]] bool writeSimulatingPair(const std::string& manifest, const std::string& out,

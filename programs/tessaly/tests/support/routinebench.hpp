@@ -366,7 +366,7 @@ protected:
     void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
     {
         std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(this->tempPath("manifest/tessaly")), fault)) << fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(), fault)) << fault;
     }
     // The evaluator's entries of `subm` as the collection stores them.
     Entries expected(const standin::testing::RefRowsEvaluator& ev, int subm)

@@ -1,0 +1,60 @@
+#include "programs/tessaly/program.hpp"
+
+#include "modelaccess/storage.hpp"
+#include "programs/tessaly/drivers.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "tables/runtables.hpp"
+
+namespace tessaly {
+
+namespace {
+
+// The drivers numbered from 1 in call order through the groups: the shape,
+// not the arrays' lengths, says where each group starts, so a driver array
+// of the wrong length shows as a misplaced or missing driver.
+driver::NumberedDrivers numberedDrivers()
+{
+    driver::NumberedDrivers d;
+    std::int32_t n = 0;
+    for (const auto& e : drivers()) d.statements[++n] = e.run;
+    for (const auto& e : equationDrivers()) d.equations[++n] = e.run;
+    return d;
+}
+
+}  // namespace
+
+const driver::ShapedGroups& shapedGroups()
+{
+    static const driver::ShapedGroups groups(driver::tessalyInstance().shape, numberedDrivers());
+    return groups;
+}
+
+driver::ProgramDescriptor descriptor()
+{
+    driver::ProgramDescriptor p;
+    p.identity = driver::tessalyInstance().identity;
+    p.name = p.nameCopy = p.identity->name;
+    p.groups = shapedGroups().groups();
+    p.procedures = storage().procedures(&updates(), &variables());
+    p.procedures.zveqn1 = &modelaccess::zveqn1Full;
+    p.storage.allocateAll = [](services::ErrMsg& err) {
+        const auto& t1 = tables::hsinc1();
+        const auto& t5 = tables::hsinc5();
+        storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseAll = [](services::ErrMsg& err) { storage().ssdaac(err); };
+    p.storage.allocateUpdates = [](services::ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        updates().ssaluc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseUpdates = [](services::ErrMsg& err) { updates().ssdauc(err); };
+    p.storage.allocateVariables = [](services::ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        variables().ssalvc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseVariables = [](services::ErrMsg& err) { variables().ssdavc(err); };
+    p.kind = driver::ProgramKind::simulating;
+    return p;
+}
+
+}  // namespace tessaly

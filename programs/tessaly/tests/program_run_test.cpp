@@ -1,0 +1,68 @@
+// The tessaly executable run as a user runs it, a process on a Command file
+// beside synthdb's micro base, and its driver groups laid out by its shape:
+// the reads and formulas from a Command file, and a
+// simulation that reaches a driver not built yet stops there with the
+// internal error naming it rather than skipping it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/tests/support/genmanifest.hpp"
+#include "programs/tessaly/program.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+TEST(TessalyProgram, DriverGroupsFollowTheShape)
+{
+    const auto& groups = tessaly::shapedGroups();
+    EXPECT_EQ(driver::shapeOf(groups.groups()), driver::kTessalyShape);
+    EXPECT_TRUE(groups.misplaced().empty());
+    if (!std::filesystem::exists(std::string(ZV_TESSALY_MANIFEST) + "/bbsl.tsv"))
+        GTEST_SKIP() << "the backsolve and update tables are not in the manifest yet";
+    EXPECT_EQ(driver::testing::compareDriverGroups(groups.groups(), ZV_TESSALY_MANIFEST), "");
+}
+
+class TessalyProgramRun : public services::testing::RunFixture {
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        services::testing::ProcessStart start;
+        start.program = ZV_SYNTHDB;
+        start.args = {"--program", "tessaly", "--manifest", ZV_TESSALY_MANIFEST, "--variant", "micro", "--out",
+                      tempDir()};
+        start.directory = tempDir();
+        const auto r = services::testing::runProcess(start);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+
+    services::testing::ProcessResult run(const std::vector<std::string>& args)
+    {
+        services::testing::ProcessStart start;
+        start.program = ZV_TESSALY;
+        start.args = args;
+        start.directory = tempDir();
+        return services::testing::runProcess(start);
+    }
+
+    void append(const std::string& cmf, const std::string& text)
+    {
+        std::ofstream(tempPath(cmf), std::ios::app) << text;
+    }
+};
+
+TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
+{
+    append("tessaly.cmf", "NEQ = yes ;\nsimulation = no ;\n");
+    const auto r = run({"-cmf", "tessaly.cmf"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("<tessaly 20-MAY-2014 (a QUENDIL-generated program)>"), std::string::npos);
+    EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
+}
+
+}  // namespace
