@@ -5,6 +5,9 @@
 // evaluator at the base's set sizes).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,10 +57,108 @@ protected:
         ASSERT_TRUE(ev_.load(ZV_KORVANE_MANIFEST, fault)) << fault;
     }
 
+    // The condensed system's structure: per row the columns its equation
+    // has entries in (the evaluator's entries with zeros kept; a routine
+    // whose entries are not stated gives every row every component of its
+    // variable, the most a matching could use).
+    void structure(std::vector<std::vector<std::int64_t>>& rows, std::int64_t& columns,
+                   std::vector<std::string>* rowEquation = nullptr)
+    {
+        std::map<std::int32_t, std::int64_t> base;
+        columns = 0;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') {
+                base[v.vcno] = columns;
+                columns += ev_.componentCount(model_, v.vcno);
+            }
+        rows.clear();
+        RefRowSwitches kzc;
+        kzc.kzc = true;
+        for (const auto& e : m_.equations) {
+            if (e.status != 'c') continue;
+            const std::int64_t first = static_cast<std::int64_t>(rows.size());
+            const std::int64_t n = ev_.rowCount(model_, e.eqno);
+            rows.resize(rows.size() + static_cast<std::size_t>(n));
+            if (rowEquation != nullptr) rowEquation->resize(rows.size(), e.name);
+            for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
+                const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
+                if (!b.simple && !ev_.stated(subm)) {
+                    const std::int64_t k = ev_.componentCount(model_, b.variable);
+                    for (std::int64_t r = 0; r < n; ++r)
+                        for (std::int64_t c = 0; c < k; ++c)
+                            rows[static_cast<std::size_t>(first + r)].push_back(base.at(b.variable) + c);
+                    continue;
+                }
+                const auto o = ev_.submatrix(subm, model_, kzc);
+                ASSERT_EQ(o.fault, "") << e.name;
+                for (const auto& x : o.entries)
+                    rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
+            }
+        }
+    }
+
+    // The variable of each column, by name.
+    std::vector<std::string> columnVariables()
+    {
+        std::vector<std::string> out;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') out.resize(out.size() + static_cast<std::size_t>(ev_.componentCount(model_, v.vcno)), v.name);
+        return out;
+    }
+
     standin::Manifest m_;
     RefModel model_;
     RefRowsEvaluator ev_;
 };
+
+// A probe for choosing a closure: the closure of the file
+// ZV_KORVANE_CLOSURE_PROBE names, its counts, the rows its endogenous
+// columns leave unmatched by equation and the exogenous columns a
+// matching over every column takes, by variable.
+TEST_F(KorvaneClosure, Probe)
+{
+    const char* path = std::getenv("ZV_KORVANE_CLOSURE_PROBE");
+    if (path == nullptr) GTEST_SKIP();
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    services::ErrMsg err;
+    const auto text = standin::parseClosure(lines, err);
+    ASSERT_OK(err);
+    const auto count = standin::countClosure(m_, model_.ssz, text, err);
+    ASSERT_OK(err);
+    std::cout << standin::closureReport(count);
+    for (const auto& st : m_.sets) std::cout << st.setno << ":" << st.name << "=" << model_.ssz[static_cast<std::size_t>(st.setno)] << " ";
+    std::cout << "\n";
+    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, text, err);
+    ASSERT_OK(err);
+    std::vector<std::vector<std::int64_t>> rows;
+    std::int64_t columns = 0;
+    std::vector<std::string> rowEq;
+    structure(rows, columns, &rowEq);
+    const auto colVar = columnVariables();
+    std::vector<bool> endo(exo.size());
+    for (std::size_t c = 0; c < exo.size(); ++c) endo[c] = !exo[c];
+    standin::RowMatching match(rows, columns);
+    const auto matched = match.extend(endo);
+    std::cout << "matched " << matched << " of " << rows.size() << " with endogenous columns\n";
+    std::vector<bool> hit(rows.size(), false);
+    for (std::int64_t c = 0; c < columns; ++c)
+        if (match.rowOf(c) >= 0) hit[static_cast<std::size_t>(match.rowOf(c))] = true;
+    std::map<std::string, int> unmatchedBy, freeBy;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!hit[r]) ++unmatchedBy[rowEq[r]];
+    for (std::int64_t c = 0; c < columns; ++c)
+        if (endo[static_cast<std::size_t>(c)] && match.rowOf(c) < 0) ++freeBy[colVar[static_cast<std::size_t>(c)]];
+    for (const auto& [e, n] : unmatchedBy) std::cout << "  unmatched row " << e << " " << n << "\n";
+    for (const auto& [v, n] : freeBy) std::cout << "  unmatched endogenous column " << v << " " << n << "\n";
+    match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
+    std::map<std::string, int> takenBy;
+    for (std::int64_t c = 0; c < columns; ++c)
+        if (exo[static_cast<std::size_t>(c)] && match.rowOf(c) >= 0) ++takenBy[colVar[static_cast<std::size_t>(c)]];
+    std::cout << "matched " << match.matched() << " with every column\n";
+    for (const auto& [v, n] : takenBy) std::cout << "  exogenous column taken " << v << " " << n << "\n";
+}
 
 // The closure the class rule gives (every N, S and L variable, the
 // population, the endowment supplies and one price exogenous) names far
