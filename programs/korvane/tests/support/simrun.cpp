@@ -1,0 +1,291 @@
+#include "programs/korvane/tests/support/simrun.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "services/core/errmsg.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "standin/manifest.hpp"
+
+namespace korvane::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string firstWord(const std::string& line)
+{
+    std::istringstream s(line);
+    std::string w;
+    s >> w;
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return w;
+}
+
+std::string lowered(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+const char* methodWord(Method m)
+{
+    switch (m) {
+    case Method::johansen: return "johansen";
+    case Method::euler: return "euler";
+    case Method::gragg: return "gragg";
+    }
+    return "johansen";
+}
+
+std::string joined(const std::vector<int>& v)
+{
+    std::string out;
+    for (const int x : v) out += " " + std::to_string(x);
+    return out;
+}
+
+// Splits a statement text into lines.
+void appendLines(const std::string& text, std::vector<std::string>& out)
+{
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        if (line.find_first_not_of(" \t") != std::string::npos) out.push_back(line);
+}
+
+}  // namespace
+
+CommandKeys manifestCommandKeys()
+{
+    standin::Manifest m;
+    services::ErrMsg err;
+    standin::loadManifest(ZV_KORVANE_MANIFEST, m, err);
+    EXPECT_FALSE(err.isError()) << err.trimmed();
+    CommandKeys keys;
+    // A statement runs on until its ";"; its continuation lines go with it.
+    std::string* into = nullptr;
+    for (const std::string& line : m.program.commandLines) {
+        const std::string w = firstWord(line);
+        if (into == nullptr || w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap" ||
+            w == "shock" || w == "final_level" || w == "subtotal") {
+            if (w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap") into = &keys.closure;
+            else if (w == "shock" || w == "final_level") into = &keys.shocks;
+            else if (w == "subtotal") {
+                keys.subtotals.push_back("");
+                into = &keys.subtotals.back();
+            } else {
+                keys.others.push_back("");
+                into = &keys.others.back();
+            }
+        }
+        *into += line + "\n";
+        if (line.find(';') != std::string::npos && into != &keys.closure && into != &keys.shocks) into = nullptr;
+    }
+    return keys;
+}
+
+std::vector<std::string> commandLines(const SimInput& in)
+{
+    std::vector<std::string> lines = {"file SETS = sets.har ;",
+                                      "file BASEDATA = basedata.har ;",
+                                      "file RESULTS = results.har ;",
+                                      "log file = korvane.log ;",
+                                      "solution file = korvane ;",
+                                      "updated file BASEDATA = basedata-upd.har ;",
+                                      "updated terminal data = korvane-term.txt ;",
+                                      std::string("method = ") + methodWord(in.sim.method) + " ;"};
+    if (!in.sim.steps.empty()) lines.push_back("steps =" + joined(in.sim.steps) + " ;");
+    if (in.sim.subintervals > 0) lines.push_back("subintervals = " + std::to_string(in.sim.subintervals) + " ;");
+    if (!in.sim.debugOptions.empty()) lines.push_back("debug options =" + joined(in.sim.debugOptions) + " ;");
+    if (in.sim.levels) lines.push_back("levels results = yes ;");
+    lines.insert(lines.end(), in.sim.lines.begin(), in.sim.lines.end());
+    appendLines(in.closure, lines);
+    appendLines(in.shocks, lines);
+    for (const std::string& s : in.sim.subtotals) appendLines(s, lines);
+    return lines;
+}
+
+const VariableResults& SolutionResults::operator[](const std::string& name) const
+{
+    for (const VariableResults& v : variables)
+        if (v.name == lowered(name)) return v;
+    ADD_FAILURE() << "no variable " << name << " on the Solution file";
+    static const VariableResults none;
+    return none;
+}
+
+bool SolutionResults::has(const std::string& name) const
+{
+    return std::any_of(variables.begin(), variables.end(), [&](const VariableResults& v) { return v.name == lowered(name); });
+}
+
+SolutionResults readSolution(const std::string& path, int subtotal)
+{
+    using namespace harray::testing;
+    SolutionResults out;
+    const std::vector<std::string> names = readStrings(path, "VCNM");
+    const std::vector<std::string> types = readStrings(path, "VCT0");
+    const std::vector<std::string> status = readStrings(path, "VCS0");
+    const std::vector<std::int32_t> exo = readInts(path, "OREX"), endo = readInts(path, "ORND");
+    const std::vector<std::int32_t> retained = readInts(path, "CMND"), retainedList = readInts(path, "CMNL");
+    const std::vector<std::int32_t> start = readInts(path, "PCUM");
+    std::string header = "CUMS";
+    if (subtotal > 0) {
+        const std::string number = std::to_string(subtotal % 1000);
+        header = std::string(3 - number.size(), '0') + number + "S";
+    }
+    const LabelledRealArray column = readLabelledRealArray(path, header);
+    const std::size_t n = names.size();
+    if (n == 0 || types.size() != n || status.size() != n || exo.size() != n || endo.size() != n ||
+        retained.size() != n || start.size() != n || !column.readable)
+        return out;
+    out.all = column.values;
+    std::size_t listed = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        VariableResults r;
+        r.name = lowered(names[v]);
+        r.type = types[v].empty() ? ' ' : types[v][0];
+        r.status = status[v].empty() ? ' ' : status[v][0];
+        const std::int32_t components = exo[v] + endo[v], count = retained[v];
+        for (std::int32_t k = 0; k < count; ++k) {
+            std::int32_t c = k + 1;
+            if (count != components) {
+                if (listed >= retainedList.size()) return out;
+                c = retainedList[listed++];
+            }
+            const std::size_t at = static_cast<std::size_t>(start[v] - 1 + k);
+            if (start[v] <= 0 || at >= column.values.size()) return out;
+            r.components.push_back(c);
+            r.values.push_back(column.values[at]);
+        }
+        out.variables.push_back(std::move(r));
+    }
+    out.readable = true;
+    return out;
+}
+
+double distance(const SolutionResults& a, const SolutionResults& b)
+{
+    if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();
+    double d = 0.0;
+    for (std::size_t k = 0; k < a.all.size(); ++k)
+        d = std::max(d, std::fabs(static_cast<double>(a.all[k]) - static_cast<double>(b.all[k])));
+    return d;
+}
+
+harray::testing::LabelledRealArray SimRun::updated(const std::string& header) const
+{
+    return harray::testing::readLabelledRealArray(updatedData(), header);
+}
+
+std::vector<std::string> SimRun::changedInputs() const
+{
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : inputs)
+        if (!fs::exists(path(name)) || contents(path(name)) != bytes) changed.push_back(name);
+    return changed;
+}
+
+std::set<std::string> SimRun::madeFiles() const
+{
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(directory)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(".") && !inputs.count(name)) made.insert(name);
+    }
+    return made;
+}
+
+std::set<std::string> SimRun::workFilesLeft() const
+{
+    std::set<std::string> work;
+    for (const std::string& name : madeFiles()) {
+        const std::string ext = lowered(fs::path(name).extension().string());
+        const bool numberedUpdate = ext.size() == 4 && ext.starts_with(".ud") && std::isdigit(static_cast<unsigned char>(ext[3]));
+        const bool work4 = ext.size() == 4 && ext.back() == 'k' && ext != ".cdk";
+        if (work4 || numberedUpdate || ext == ".tmp" || ext == ".en0" || ext == ".pn0") work.insert(name);
+    }
+    return work;
+}
+
+std::string SimRun::missingInLog(const std::vector<std::string>& pieces) const
+{
+    std::size_t from = 0;
+    for (const std::string& piece : pieces) {
+        const std::size_t at = log.find(piece, from);
+        if (at == std::string::npos) return piece;
+        from = at + piece.size();
+    }
+    return "";
+}
+
+SimRun runSimulation(const std::string& directory, const SimInput& in)
+{
+    SimRun run;
+    run.directory = directory;
+    run.synthdbArgs = in.synthdbArgs;
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    services::testing::ProcessStart synth;
+    synth.program = ZV_SYNTHDB;
+    synth.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", in.variant, "--out", directory};
+    synth.args.insert(synth.args.end(), in.synthdbArgs.begin(), in.synthdbArgs.end());
+    synth.directory = directory;
+    const auto written = services::testing::runProcess(synth);
+    if (written.exitCode != 0) {
+        ADD_FAILURE() << "synthdb failed:\n" << written.output;
+        return run;
+    }
+    run.cmf = commandLines(in);
+    {
+        std::ofstream out(run.path("korvane.cmf"), std::ios::binary | std::ios::trunc);
+        for (const std::string& line : run.cmf) out << line << "\n";
+    }
+    for (const auto& e : fs::directory_iterator(directory))
+        run.inputs[e.path().filename().string()] = contents(e.path().string());
+    services::testing::ProcessStart start;
+    start.program = ZV_KORVANE;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.args.insert(start.args.end(), in.sim.words.begin(), in.sim.words.end());
+    start.directory = directory;
+    const auto r = services::testing::runProcess(start);
+    run.exitCode = r.exitCode;
+    run.output = r.output;
+    run.log = contents(run.path("korvane.log"));
+    return run;
+}
+
+CheckResult checkBase(const SimRun& run, const std::string& variant, double tolerance)
+{
+    // synthdb reads a base under the names it writes: the updated data
+    // file becomes basedata.har of a folder of its own.
+    const std::string folder = run.path("check-updated");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(run.path("sets.har"), folder + "/sets.har");
+    fs::copy_file(run.updatedData(), folder + "/basedata.har");
+    services::testing::ProcessStart start;
+    start.program = ZV_SYNTHDB;
+    start.args = {"--program", "korvane", "--manifest", ZV_KORVANE_MANIFEST, "--variant", variant, "--out", folder,
+                  "--check-only", std::to_string(tolerance)};
+    start.args.insert(start.args.end(), run.synthdbArgs.begin(), run.synthdbArgs.end());
+    start.directory = folder;
+    const auto r = services::testing::runProcess(start);
+    fs::remove_all(folder);
+    return {r.exitCode, r.output};
+}
+
+}  // namespace korvane::testing
