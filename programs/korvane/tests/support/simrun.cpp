@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "services/core/errmsg.hpp"
+#include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "standin/manifest.hpp"
 
@@ -106,6 +107,7 @@ std::vector<std::string> commandLines(const SimInput& in)
                                       "solution file = korvane ;",
                                       "updated file BASEDATA = basedata-upd.har ;",
                                       "updated terminal data = korvane-term.txt ;",
+                                      "verbal description = " + in.description + " ;",
                                       std::string("method = ") + methodWord(in.sim.method) + " ;"};
     if (!in.sim.steps.empty()) lines.push_back("steps =" + joined(in.sim.steps) + " ;");
     if (in.sim.subintervals > 0) lines.push_back("subintervals = " + std::to_string(in.sim.subintervals) + " ;");
@@ -136,10 +138,25 @@ SolutionResults readSolution(const std::string& path, int subtotal)
 {
     using namespace harray::testing;
     SolutionResults out;
-    const std::vector<std::string> names = readStrings(path, "VCNM");
+    // The character and integer readers consult the header echo, which a
+    // test process that started no run has not set.
+    {
+        services::ErrMsg err;
+        std::string word(5, ' ');
+        services::zveha(word, err);
+        if (err.isError()) {
+            err.clear();
+            services::zvseha("off", err);
+        }
+    }
+    // Every variable (VCNM) with its type and status letters; the result
+    // variables (VARS, condensed or backsolved) with their component
+    // counts, over which the closure and retained lists run.
+    const std::vector<std::string> every = readStrings(path, "VCNM");
     const std::vector<std::string> types = readStrings(path, "VCT0");
     const std::vector<std::string> status = readStrings(path, "VCS0");
-    const std::vector<std::int32_t> exo = readInts(path, "OREX"), endo = readInts(path, "ORND");
+    const std::vector<std::string> names = readStrings(path, "VARS");
+    const std::vector<std::int32_t> ncp = readInts(path, "VNCP");
     const std::vector<std::int32_t> retained = readInts(path, "CMND"), retainedList = readInts(path, "CMNL");
     const std::vector<std::int32_t> start = readInts(path, "PCUM");
     std::string header = "CUMS";
@@ -149,7 +166,11 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     }
     const LabelledRealArray column = readLabelledRealArray(path, header);
     const std::size_t n = names.size();
-    if (n == 0 || types.size() != n || status.size() != n || exo.size() != n || endo.size() != n ||
+    out.why = "VCNM " + std::to_string(every.size()) + ", VCT0 " + std::to_string(types.size()) + ", VCS0 " +
+              std::to_string(status.size()) + ", VARS " + std::to_string(n) + ", VNCP " + std::to_string(ncp.size()) +
+              ", CMND " + std::to_string(retained.size()) + ", PCUM " + std::to_string(start.size()) + ", " + header +
+              (column.readable ? " read" : " unreadable");
+    if (n == 0 || types.size() != every.size() || status.size() != every.size() || ncp.size() != n ||
         retained.size() != n || start.size() != n || !column.readable)
         return out;
     out.all = column.values;
@@ -157,23 +178,37 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     for (std::size_t v = 0; v < n; ++v) {
         VariableResults r;
         r.name = lowered(names[v]);
-        r.type = types[v].empty() ? ' ' : types[v][0];
-        r.status = status[v].empty() ? ' ' : status[v][0];
-        const std::int32_t components = exo[v] + endo[v], count = retained[v];
-        for (std::int32_t k = 0; k < count; ++k) {
-            std::int32_t c = k + 1;
-            if (count != components) {
-                if (listed >= retainedList.size()) return out;
-                c = retainedList[listed++];
+        const auto at = std::find_if(every.begin(), every.end(), [&](const std::string& e) { return lowered(e) == r.name; });
+        if (at == every.end()) {
+            out.why = r.name + " not at VCNM";
+            return out;
+        }
+        const auto k = static_cast<std::size_t>(at - every.begin());
+        r.type = types[k].empty() ? ' ' : types[k][0];
+        r.status = status[k].empty() ? ' ' : status[k][0];
+        const std::int32_t count = retained[v];
+        for (std::int32_t c = 0; c < count; ++c) {
+            std::int32_t component = c + 1;
+            if (count != ncp[v]) {
+                // A partly retained variable's components are listed.
+                if (listed >= retainedList.size()) {
+                    out.why = "CMNL short";
+                    return out;
+                }
+                component = retainedList[listed++];
             }
-            const std::size_t at = static_cast<std::size_t>(start[v] - 1 + k);
-            if (start[v] <= 0 || at >= column.values.size()) return out;
-            r.components.push_back(c);
-            r.values.push_back(column.values[at]);
+            const std::size_t pos = static_cast<std::size_t>(start[v] - 1 + c);
+            if (start[v] <= 0 || pos >= column.values.size()) {
+                out.why = r.name + "'s results outside " + header;
+                return out;
+            }
+            r.components.push_back(component);
+            r.values.push_back(column.values[pos]);
         }
         out.variables.push_back(std::move(r));
     }
     out.readable = true;
+    out.why.clear();
     return out;
 }
 

@@ -37,6 +37,7 @@ struct SimInput {
     std::vector<std::string> synthdbArgs;   // further sizes ("--reg", "10")
     std::string closure;                    // "exogenous ... ; rest endogenous ;"
     std::string shocks;                     // "shock ... ;" statements
+    std::string description = "a korvane simulation of the tests";   // its verbal description
     Simulation sim;
 };
 
@@ -67,12 +68,14 @@ struct VariableResults {
     std::vector<float> values;
 };
 
-// The results of a Solution file, per variable, read with the Header Array
-// readers: "CUMS" (or subtotal k's column, "00kS") cut by the retained
-// lists "CMND" and the start positions "PCUM".
+// The results of a Solution file, per result variable, read with the
+// Header Array readers: "CUMS" (or subtotal k's column, "00kS") cut by the
+// retained lists "CMND" and the start positions "PCUM" over the result
+// variables "VARS" (their component counts "VNCP").
 struct SolutionResults {
     bool readable = false;
-    std::vector<VariableResults> variables;   // in the file's order (VCNM)
+    std::string why;                          // what could not be read
+    std::vector<VariableResults> variables;   // in the file's order (VARS)
     std::vector<float> all;                   // the column as stored
     // The variable of that name (lower-case as the model names it); a test
     // failure and an empty one when there is none.
