@@ -5,9 +5,7 @@
 // evaluator at the base's set sizes).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +35,16 @@ protected:
         services::ErrMsg err;
         standin::loadManifest(ZV_KORVANE_MANIFEST, m_, err);
         ASSERT_OK(err);
+        std::string fault;
+        ASSERT_TRUE(ev_.load(ZV_KORVANE_MANIFEST, fault)) << fault;
+    }
+
+    // The set sizes and subset mappings of synthdb's base `variant` as
+    // pass 1 leaves them, and nonzero values everywhere, the zeros kept:
+    // the entries are the structure, not the numbers.
+    void prepare(const std::string& variant)
+    {
+        if (variant != "micro") writeBase(variant);
         std::vector<ProbedPass> passes;
         ASSERT_EQ(runPasses(LockstepMode::carriedOut, {1}, passes), 0) << terminalText();
         ASSERT_EQ(passes.size(), 2u);
@@ -45,16 +53,22 @@ protected:
         for (const auto& s : m_.sets) model_.ssz[static_cast<std::size_t>(s.setno)] = t5.ssz(s.setno);
         model_.maps.assign(m_.subsets.size() + 1, {});
         for (const auto& [ss, map] : passes[1].subsets) model_.maps[static_cast<std::size_t>(ss)] = map;
-        // Nonzero values everywhere, the zeros kept: the entries are the
-        // structure, not the numbers.
         model_.arrays.assign(m_.coefficients.size() + 1, {});
         for (const auto& c : m_.coefficients) {
             std::size_t n = 1;
             for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(model_.ssz[static_cast<std::size_t>(a)]) : 1U;
             model_.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
         }
-        std::string fault;
-        ASSERT_TRUE(ev_.load(ZV_KORVANE_MANIFEST, fault)) << fault;
+    }
+
+    // The closure of the manifest's Command keys.
+    standin::ClosureText closure()
+    {
+        services::ErrMsg err;
+        standin::ClosureText text = standin::parseClosure(m_.program.commandLines, err);
+        EXPECT_OK(err);
+        EXPECT_TRUE(text.restEndogenous);
+        return text;
     }
 
     // The condensed system's structure: per row the columns its equation
@@ -111,55 +125,6 @@ protected:
     RefRowsEvaluator ev_;
 };
 
-// A probe for choosing a closure: the closure of the file
-// ZV_KORVANE_CLOSURE_PROBE names, its counts, the rows its endogenous
-// columns leave unmatched by equation and the exogenous columns a
-// matching over every column takes, by variable.
-TEST_F(KorvaneClosure, Probe)
-{
-    const char* path = std::getenv("ZV_KORVANE_CLOSURE_PROBE");
-    if (path == nullptr) GTEST_SKIP();
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    services::ErrMsg err;
-    const auto text = standin::parseClosure(lines, err);
-    ASSERT_OK(err);
-    const auto count = standin::countClosure(m_, model_.ssz, text, err);
-    ASSERT_OK(err);
-    std::cout << standin::closureReport(count);
-    for (const auto& st : m_.sets) std::cout << st.setno << ":" << st.name << "=" << model_.ssz[static_cast<std::size_t>(st.setno)] << " ";
-    std::cout << "\n";
-    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, text, err);
-    ASSERT_OK(err);
-    std::vector<std::vector<std::int64_t>> rows;
-    std::int64_t columns = 0;
-    std::vector<std::string> rowEq;
-    structure(rows, columns, &rowEq);
-    const auto colVar = columnVariables();
-    std::vector<bool> endo(exo.size());
-    for (std::size_t c = 0; c < exo.size(); ++c) endo[c] = !exo[c];
-    standin::RowMatching match(rows, columns);
-    const auto matched = match.extend(endo);
-    std::cout << "matched " << matched << " of " << rows.size() << " with endogenous columns\n";
-    std::vector<bool> hit(rows.size(), false);
-    for (std::int64_t c = 0; c < columns; ++c)
-        if (match.rowOf(c) >= 0) hit[static_cast<std::size_t>(match.rowOf(c))] = true;
-    std::map<std::string, int> unmatchedBy, freeBy;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        if (!hit[r]) ++unmatchedBy[rowEq[r]];
-    for (std::int64_t c = 0; c < columns; ++c)
-        if (endo[static_cast<std::size_t>(c)] && match.rowOf(c) < 0) ++freeBy[colVar[static_cast<std::size_t>(c)]];
-    for (const auto& [e, n] : unmatchedBy) std::cout << "  unmatched row " << e << " " << n << "\n";
-    for (const auto& [v, n] : freeBy) std::cout << "  unmatched endogenous column " << v << " " << n << "\n";
-    match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
-    std::map<std::string, int> takenBy;
-    for (std::int64_t c = 0; c < columns; ++c)
-        if (exo[static_cast<std::size_t>(c)] && match.rowOf(c) >= 0) ++takenBy[colVar[static_cast<std::size_t>(c)]];
-    std::cout << "matched " << match.matched() << " with every column\n";
-    for (const auto& [v, n] : takenBy) std::cout << "  exogenous column taken " << v << " " << n << "\n";
-}
-
 // The closure the class rule gives (every N, S and L variable, the
 // population, the endowment supplies and one price exogenous) names far
 // more components than columns - rows: the stage-indexed tax powers and
@@ -167,6 +132,7 @@ TEST_F(KorvaneClosure, Probe)
 // determine, so they cannot all be exogenous.
 TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
 {
+    prepare("micro");
     std::vector<std::string> names{"pop", "qo(FAC,REG)", "x058_pwldex"};
     for (const auto& v : m_.variables)
         if (v.status == 'c' && (v.cls == 'N' || v.cls == 'S' || v.cls == 'L')) names.push_back(v.name);
@@ -200,6 +166,7 @@ TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
 // (with set 16 a copy of every sector only 14608 of 16540 rows matched).
 TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
 {
+    prepare("micro");
     std::map<std::int32_t, std::int64_t> base;
     std::int64_t columns = 0;
     for (const auto& v : m_.variables)
@@ -237,6 +204,75 @@ TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
     const std::int64_t matched = match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
     EXPECT_EQ(matched, static_cast<std::int64_t>(rows.size()));
     EXPECT_EQ(model_.ssz[12] + model_.ssz[16], model_.ssz[8]);
+}
+
+// The model's closure names exactly columns - rows components exogenous
+// on every base, whatever its sizes.
+// One base a test: the passes run once in a process's test.
+class KorvaneClosureOn : public KorvaneClosure, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KorvaneClosureOn, TheClosureSetsColumnsMinusRowsExogenous)
+{
+    {
+        prepare(GetParam());
+        services::ErrMsg err;
+        const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, closure(), err);
+        ASSERT_OK(err);
+        EXPECT_TRUE(count.fits()) << standin::closureReport(count);
+        EXPECT_EQ(standin::closureReport(count).rfind("exogenous " + std::to_string(count.needed()) + " = columns", 0), 0u);
+        // The numeraire is the one exogenous price.
+        EXPECT_EQ(count.byClass.at('P').exogenous, 1);
+        const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
+        ASSERT_OK(err);
+        EXPECT_EQ(std::count(exo.begin(), exo.end(), true), count.exogenous);
+    }
+}
+
+// K2: under the closure the rows match one to one with the endogenous
+// columns, each row to a column its equation has an entry in.
+TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
+{
+    {
+        prepare(GetParam());
+        services::ErrMsg err;
+        const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
+        ASSERT_OK(err);
+        std::vector<std::vector<std::int64_t>> rows;
+        std::int64_t columns = 0;
+        structure(rows, columns);
+        ASSERT_EQ(static_cast<std::int64_t>(exo.size()), columns);
+        std::vector<bool> endogenous(exo.size());
+        for (std::size_t c = 0; c < exo.size(); ++c) endogenous[c] = !exo[c];
+        standin::RowMatching match(rows, columns);
+        EXPECT_EQ(match.extend(endogenous), static_cast<std::int64_t>(rows.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed1", "micro-seed2", "level2"));
+
+// An endogenous statement takes back part of an exogenous one: the
+// closure's columns are those of the exogenous names less those.
+TEST_F(KorvaneClosure, AnEndogenousStatementTakesBackComponents)
+{
+    prepare("micro");
+    services::ErrMsg err;
+    const auto text = standin::parseClosure({"exogenous tfdsct x058_pwldex ;", "endogenous tfdsct(TRDG21,TRDG12,GRP) ;",
+                                             "rest endogenous ;"},
+                                            err);
+    ASSERT_OK(err);
+    const auto count = standin::countClosure(m_, model_.ssz, text, err);
+    ASSERT_OK(err);
+    const std::int64_t whole = std::int64_t{model_.ssz[3]} * model_.ssz[8] * model_.ssz[1];
+    const std::int64_t part = std::int64_t{model_.ssz[21]} * model_.ssz[12] * model_.ssz[2];
+    EXPECT_EQ(count.exogenous, whole - part + 1);
+    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, text, err);
+    ASSERT_OK(err);
+    EXPECT_EQ(std::count(exo.begin(), exo.end(), true), whole - part + 1);
+    // A single element cannot be placed without the elements' names.
+    const auto one = standin::parseClosure({"exogenous qo(fac01,REG) ;"}, err);
+    ASSERT_OK(err);
+    standin::closureColumns(m_, model_.ssz, model_.maps, one, err);
+    EXPECT_TRUE(err.isError());
 }
 
 }  // namespace
