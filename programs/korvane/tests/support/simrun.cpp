@@ -59,6 +59,18 @@ std::string joined(const std::vector<int>& v)
     return out;
 }
 
+// The words of a statement before its "=", lower case and single-spaced;
+// empty when it has none.
+std::string statementKey(const std::string& line)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return "";
+    std::istringstream s(line.substr(0, eq));
+    std::string key;
+    for (std::string w; s >> w;) key += (key.empty() ? "" : " ") + lowered(w);
+    return key;
+}
+
 // Splits a statement text into lines.
 void appendLines(const std::string& text, std::vector<std::string>& out)
 {
@@ -76,24 +88,29 @@ CommandKeys manifestCommandKeys()
     standin::loadManifest(ZV_KORVANE_MANIFEST, m, err);
     EXPECT_FALSE(err.isError()) << err.trimmed();
     CommandKeys keys;
+    const auto closureWord = [](const std::string& w) {
+        return w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap";
+    };
+    const auto optionWords = [](const std::string& key) {
+        for (const char* o : {"solution file", "updated file", "updated terminal data", "method", "steps", "subintervals"})
+            if (key.starts_with(o)) return true;
+        return false;
+    };
     // A statement runs on until its ";"; its continuation lines go with it.
     std::string* into = nullptr;
     for (const std::string& line : m.program.commandLines) {
-        const std::string w = firstWord(line);
-        if (into == nullptr || w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap" ||
-            w == "shock" || w == "final_level" || w == "subtotal") {
-            if (w == "exogenous" || w == "endogenous" || w == "rest" || w == "swap") into = &keys.closure;
+        if (into == nullptr) {
+            const std::string w = firstWord(line);
+            if (closureWord(w)) into = &keys.closure;
             else if (w == "shock" || w == "final_level") into = &keys.shocks;
-            else if (w == "subtotal") {
-                keys.subtotals.push_back("");
-                into = &keys.subtotals.back();
-            } else {
-                keys.others.push_back("");
-                into = &keys.others.back();
+            else {
+                auto& list = w == "subtotal" ? keys.subtotals : optionWords(statementKey(line)) ? keys.options : keys.others;
+                list.emplace_back();
+                into = &list.back();
             }
         }
         *into += line + "\n";
-        if (line.find(';') != std::string::npos && into != &keys.closure && into != &keys.shocks) into = nullptr;
+        if (line.find(';') != std::string::npos) into = nullptr;
     }
     return keys;
 }
@@ -113,7 +130,13 @@ std::vector<std::string> commandLines(const SimInput& in)
     if (in.sim.subintervals > 0) lines.push_back("subintervals = " + std::to_string(in.sim.subintervals) + " ;");
     if (!in.sim.debugOptions.empty()) lines.push_back("debug options =" + joined(in.sim.debugOptions) + " ;");
     if (in.sim.levels) lines.push_back("levels results = yes ;");
-    lines.insert(lines.end(), in.sim.lines.begin(), in.sim.lines.end());
+    for (const std::string& line : in.sim.lines) {
+        const std::string key = statementKey(line);
+        const auto same = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return !key.empty() && statementKey(l) == key; });
+        if (same != lines.end()) *same = line;
+        else lines.push_back(line);
+    }
     appendLines(in.closure, lines);
     appendLines(in.shocks, lines);
     for (const std::string& s : in.sim.subtotals) appendLines(s, lines);

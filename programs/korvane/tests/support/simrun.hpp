@@ -26,7 +26,9 @@ struct Simulation {
     int subintervals = 0;                 // "subintervals = n ;" when above 0
     std::vector<std::string> subtotals;   // whole statements "subtotal ... = ... ;"
     std::vector<int> debugOptions;        // "debug options = ... ;"
-    std::vector<std::string> lines;       // further statements, one a line
+    // Further statements, one a line; one with the same words before its
+    // "=" as a statement of the Command file's own replaces it.
+    std::vector<std::string> lines;
     std::vector<std::string> words;       // option words after "-cmf korvane.cmf" ("-deb=14")
     bool levels = false;                  // "levels results = yes ;"
 };
@@ -42,12 +44,14 @@ struct SimInput {
 };
 
 // The statements that the manifest's `command` keys add to synthdb's
-// Command file, sorted by their first word: the closure ("exogenous",
+// Command file, sorted by their first words: the closure ("exogenous",
 // "endogenous", "rest", "swap"), the shocks ("shock", "final_level"), the
-// subtotals and the others.
+// subtotals, the run's options (the example's: its Solution and updated
+// files, "method", "steps", "subintervals"), which the tests set for
+// themselves, and the others (its verbal description).
 struct CommandKeys {
     std::string closure, shocks;
-    std::vector<std::string> subtotals, others;
+    std::vector<std::string> subtotals, options, others;
 };
 CommandKeys manifestCommandKeys();
 
