@@ -101,6 +101,30 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
     // Walras' law: the market walras leaves out clears.
     ASSERT_TRUE(results.has("x120_walras"));
     EXPECT_NEAR(results["x120_walras"].values.at(0), 0.0, 1e-4);
+
+    // The updated data: every flow of the base is a value and is 1.01
+    // times its base; the version and the stage powers are no values and
+    // are as they were.
+    const auto base = harray::testing::readHeaderArrayContents(run.path("basedata.har"));
+    ASSERT_TRUE(base.readable);
+    int arrays = 0;
+    for (const std::string& h : base.headers) {
+        const auto before = harray::testing::readLabelledRealArray(run.path("basedata.har"), h);
+        if (!before.readable) continue;
+        const auto after = run.updated(h);
+        ASSERT_TRUE(after.readable) << h;
+        ASSERT_EQ(after.values.size(), before.values.size()) << h;
+        const bool value = h != "VERN" && h != "TFSA" && h != "TFSB";
+        const double factor = value ? 1.01 : 1.0;
+        int bad = 0;
+        for (std::size_t k = 0; k < before.values.size(); ++k) {
+            const double want = factor * before.values[k];
+            if (!(std::fabs(after.values[k] - want) <= 1e-5 * std::fabs(want) + 1e-30) && bad++ < 2)
+                ADD_FAILURE() << h << " element " << k + 1 << ": " << after.values[k] << ", not " << want;
+        }
+        ++arrays;
+    }
+    EXPECT_GE(arrays, 30);
     if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
