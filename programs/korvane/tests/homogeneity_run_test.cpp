@@ -73,6 +73,9 @@ TEST_P(KorvaneHomogeneity, ANumeraireShockMovesEveryPriceAndValueAndNothingReal)
                             (method == Method::gragg ? "-gragg" : "-johansen");
     const auto run = korvane::testing::runSimulation(dir, in);
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The program's own closure check agrees with the closure tool's counts.
+    if (std::string(variant) == "micro")
+        EXPECT_EQ(run.missingInLog({"Current closure is valid", "there are 3562 exogenous and 13750 endogenous."}), "");
     const auto results = run.results();
     ASSERT_TRUE(results.readable) << results.why;
     const auto classes = variableClasses();
