@@ -75,8 +75,7 @@ protected:
     // has entries in (the evaluator's entries with zeros kept; a routine
     // whose entries are not stated gives every row every component of its
     // variable, the most a matching could use).
-    void structure(std::vector<std::vector<std::int64_t>>& rows, std::int64_t& columns,
-                   std::vector<std::string>* rowEquation = nullptr)
+    void structure(std::vector<std::vector<std::int64_t>>& rows, std::int64_t& columns)
     {
         std::map<std::int32_t, std::int64_t> base;
         columns = 0;
@@ -93,7 +92,6 @@ protected:
             const std::int64_t first = static_cast<std::int64_t>(rows.size());
             const std::int64_t n = ev_.rowCount(model_, e.eqno);
             rows.resize(rows.size() + static_cast<std::size_t>(n));
-            if (rowEquation != nullptr) rowEquation->resize(rows.size(), e.name);
             for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
                 const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
                 if (!b.simple && !ev_.stated(subm)) {
@@ -109,15 +107,6 @@ protected:
                     rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
             }
         }
-    }
-
-    // The variable of each column, by name.
-    std::vector<std::string> columnVariables()
-    {
-        std::vector<std::string> out;
-        for (const auto& v : m_.variables)
-            if (v.status == 'c') out.resize(out.size() + static_cast<std::size_t>(ev_.componentCount(model_, v.vcno)), v.name);
-        return out;
     }
 
     standin::Manifest m_;
@@ -167,38 +156,9 @@ TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
 TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
 {
     prepare("micro");
-    std::map<std::int32_t, std::int64_t> base;
-    std::int64_t columns = 0;
-    for (const auto& v : m_.variables)
-        if (v.status == 'c') {
-            base[v.vcno] = columns;
-            columns += ev_.componentCount(model_, v.vcno);
-        }
     std::vector<std::vector<std::int64_t>> rows;
-    RefRowSwitches kzc;
-    kzc.kzc = true;
-    for (const auto& e : m_.equations) {
-        if (e.status != 'c') continue;
-        const std::int64_t first = static_cast<std::int64_t>(rows.size());
-        const std::int64_t n = ev_.rowCount(model_, e.eqno);
-        rows.resize(rows.size() + static_cast<std::size_t>(n));
-        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
-            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
-            if (!b.simple && !ev_.stated(subm)) {
-                // A routine whose entries are not stated: every row takes
-                // every component (the most a matching could use).
-                const std::int64_t k = ev_.componentCount(model_, b.variable);
-                for (std::int64_t r = 0; r < n; ++r)
-                    for (std::int64_t c = 0; c < k; ++c)
-                        rows[static_cast<std::size_t>(first + r)].push_back(base.at(b.variable) + c);
-                continue;
-            }
-            const auto o = ev_.submatrix(subm, model_, kzc);
-            ASSERT_EQ(o.fault, "") << e.name;
-            for (const auto& x : o.entries)
-                rows[static_cast<std::size_t>(first + x.row - 1)].push_back(base.at(x.variable) + x.component - 1);
-        }
-    }
+    std::int64_t columns = 0;
+    structure(rows, columns);
     for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_FALSE(rows[r].empty()) << "row " << r + 1 << " has no entry";
     standin::RowMatching match(rows, columns);
     const std::int64_t matched = match.extend(std::vector<bool>(static_cast<std::size_t>(columns), true));
