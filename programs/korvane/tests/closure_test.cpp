@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "linear/controls.hpp"
+#include "linear/ma48a.hpp"
+#include "linear/ma48b.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "standin/closurecount.hpp"
 #include "standin/manifest.hpp"
@@ -42,11 +46,14 @@ protected:
     // The set sizes and subset mappings of synthdb's base `variant` as
     // pass 1 leaves them, and nonzero values everywhere, the zeros kept:
     // the entries are the structure, not the numbers.
-    void prepare(const std::string& variant)
+    void prepare(const std::string& variant, bool baseValues = false)
     {
         if (variant != "micro") writeBase(variant);
+        std::vector<std::int32_t> copies{1};
+        if (baseValues)
+            for (const auto& c : m_.coefficients) copies.push_back(c.csno);
         std::vector<ProbedPass> passes;
-        ASSERT_EQ(runPasses(LockstepMode::carriedOut, {1}, passes), 0) << terminalText();
+        ASSERT_EQ(runPasses(LockstepMode::carriedOut, copies, passes), 0) << terminalText();
         ASSERT_EQ(passes.size(), 2u);
         const auto& t5 = tables::hsinc5();
         model_.ssz.assign(m_.sets.size() + 1, 0);
@@ -59,6 +66,10 @@ protected:
             for (auto a : c.args) n *= a > 0 ? static_cast<std::size_t>(model_.ssz[static_cast<std::size_t>(a)]) : 1U;
             model_.arrays[static_cast<std::size_t>(c.csno)].assign(n, 0.5f + static_cast<float>(c.csno % 7));
         }
+        // Or the values pass 1 left: the coefficients of the system the
+        // program solves.
+        if (baseValues)
+            for (const auto& [cs, a] : passes.back().arrays) model_.arrays[static_cast<std::size_t>(cs)] = a.values;
     }
 
     // The closure of the manifest's Command keys.
@@ -206,6 +217,93 @@ TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
         standin::RowMatching match(rows, columns);
         EXPECT_EQ(match.extend(endogenous), static_cast<std::int64_t>(rows.size()));
     }
+}
+
+// K3: the left-hand side the closure leaves, at the base's values, entries
+// equilibrated (each row, then each column, by its largest magnitude),
+// factorises with the library's sparse LU without a pivot at or below
+// 1e-8: the LU's rank is the order.  A copy of one row in another makes it
+// one short, which the same check reports.
+TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
+{
+    prepare(GetParam(), true);
+    services::ErrMsg err;
+    const auto exo = standin::closureColumns(m_, model_.ssz, model_.maps, closure(), err);
+    ASSERT_OK(err);
+    // Endogenous column numbers from 1, in column order.
+    std::vector<std::int32_t> endo(exo.size(), 0);
+    std::int32_t n = 0;
+    for (std::size_t c = 0; c < exo.size(); ++c)
+        if (!exo[c]) endo[c] = ++n;
+    std::map<std::int32_t, std::int64_t> base;
+    std::int64_t columns = 0;
+    for (const auto& v : m_.variables)
+        if (v.status == 'c') {
+            base[v.vcno] = columns;
+            columns += ev_.componentCount(model_, v.vcno);
+        }
+    // The entries as the program collects them: zeros dropped, entries of
+    // one row and column added.
+    std::map<std::pair<std::int32_t, std::int32_t>, double> lhs;
+    std::int32_t rows = 0;
+    RefRowSwitches plain;
+    for (const auto& e : m_.equations) {
+        if (e.status != 'c') continue;
+        for (const std::int32_t subm : ev_.submatricesOf(e.eqno)) {
+            const auto& b = ev_.submatrices()[static_cast<std::size_t>(subm - 1)];
+            ASSERT_TRUE(b.simple || ev_.stated(subm)) << "submatrix " << subm;
+            const auto o = ev_.submatrix(subm, model_, plain);
+            ASSERT_EQ(o.fault, "") << e.name;
+            for (const auto& x : o.entries) {
+                const std::int32_t col = endo[static_cast<std::size_t>(base.at(x.variable) + x.component - 1)];
+                if (col > 0 && x.value != 0.0f) lhs[{rows + x.row, col}] += x.value;
+            }
+        }
+        rows += static_cast<std::int32_t>(ev_.rowCount(model_, e.eqno));
+    }
+    ASSERT_EQ(rows, n);
+    std::vector<double> rowMax(static_cast<std::size_t>(n) + 1, 0.0), colMax(static_cast<std::size_t>(n) + 1, 0.0);
+    for (const auto& [rc, v] : lhs) rowMax[rc.first] = std::max(rowMax[rc.first], std::fabs(v));
+    for (const auto& [rc, v] : lhs) colMax[rc.second] = std::max(colMax[rc.second], std::fabs(v) / rowMax[rc.first]);
+    // The LU's rank at the tolerance, with row `copyOf` written over row 1
+    // when above 0.
+    auto rank = [&](std::int32_t copyOf) {
+        std::vector<float> a;
+        std::vector<std::int32_t> irn, jcn;
+        for (const auto& [rc, v] : lhs) {
+            if (copyOf > 0 && rc.first == 1) continue;
+            const float scaled = static_cast<float>(v / rowMax[rc.first] / colMax[rc.second]);
+            if (scaled == 0.0f) continue;
+            a.push_back(scaled), irn.push_back(rc.first), jcn.push_back(rc.second);
+            if (copyOf > 0 && rc.first == copyOf) a.push_back(scaled), irn.push_back(1), jcn.push_back(rc.second);
+        }
+        const auto ne = static_cast<std::int32_t>(a.size());
+        linear::Ma48Cntl cntl;
+        linear::Ma48Icntl icntl;
+        linear::ma48i(cntl, icntl);
+        cntl(4) = 1e-8f;
+        linear::Ma48Info info;
+        float rinfo = 0.0f;
+        for (std::int32_t la = 8 * ne;; la *= 2) {
+            std::vector<float> av(a);
+            std::vector<std::int32_t> ir(irn), jc(jcn);
+            av.resize(static_cast<std::size_t>(la)), ir.resize(static_cast<std::size_t>(la)), jc.resize(static_cast<std::size_t>(la));
+            std::vector<std::int32_t> keep(10 * static_cast<std::size_t>(n) + 7), iw(9 * static_cast<std::size_t>(n));
+            linear::ma48a(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, iw.data(), info,
+                          rinfo);
+            if (info(1) == -3) continue;
+            EXPECT_GE(info(1), 0) << "analysis";
+            std::vector<float> w(static_cast<std::size_t>(n));
+            std::vector<std::int32_t> iw2(4 * static_cast<std::size_t>(n));
+            linear::ma48b(n, n, ne, 1, la, av.data(), ir.data(), jc.data(), keep.data(), cntl, icntl, w.data(),
+                          iw2.data(), info, rinfo);
+            if (info(1) == -3) continue;
+            EXPECT_GE(info(1), 0) << "factorisation";
+            return info(5);
+        }
+    };
+    EXPECT_EQ(rank(0), n);
+    EXPECT_EQ(rank(2), n - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed1", "micro-seed2", "level2"));
