@@ -222,8 +222,10 @@ TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
 // K3: the left-hand side the closure leaves, at the base's values, entries
 // equilibrated (each row, then each column, by its largest magnitude),
 // factorises with the library's sparse LU without a pivot at or below
-// 1e-8: the LU's rank is the order.  A copy of one row in another makes it
-// one short, which the same check reports.
+// 1e-8: the LU's rank is the order (the rank first drops at a tolerance
+// between 0.06 and 0.1 on these bases, every entry being at most 1).  A
+// copy of one row in another makes it one short, which the same check
+// reports.
 TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 {
     prepare(GetParam(), true);
