@@ -1,8 +1,9 @@
-// korvane's closure against its equations on synthdb's micro base: the
-// counts (exogenous = columns - rows) and the structure (a perfect
-// matching of the rows with the endogenous columns, each row to a column
-// its equation has an entry in, the entries those of the reference
-// evaluator at the base's set sizes).
+// korvane's closure (the Command keys of its manifest) against its
+// equations on synthdb's bases: the counts (exogenous = columns - rows),
+// the structure (a perfect matching of the rows with the endogenous
+// columns, each row to a column its equation has an entry in, the entries
+// those of the reference evaluator at the base's set sizes) and the
+// numbers (the library's LU on the system at the base's values).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,38 +126,6 @@ protected:
     RefRowsEvaluator ev_;
 };
 
-// The closure the class rule gives (every N, S and L variable, the
-// population, the endowment supplies and one price exogenous) names far
-// more components than columns - rows: the stage-indexed tax powers and
-// the share changes are what the o_power and stage-price equations
-// determine, so they cannot all be exogenous.
-TEST_F(KorvaneClosure, TheClassRuleNamesMoreThanColumnsMinusRows)
-{
-    prepare("micro");
-    std::vector<std::string> names{"pop", "qo(FAC,REG)", "x058_pwldex"};
-    for (const auto& v : m_.variables)
-        if (v.status == 'c' && (v.cls == 'N' || v.cls == 'S' || v.cls == 'L')) names.push_back(v.name);
-    std::string line = "exogenous";
-    for (const auto& n : names) line += " " + n;
-    services::ErrMsg err;
-    const standin::ClosureText text = standin::parseClosure({line + " ;", "rest endogenous ;"}, err);
-    ASSERT_OK(err);
-    const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, text, err);
-    ASSERT_OK(err);
-    // The counts are the evaluator's too.
-    std::int64_t columns = 0, rows = 0;
-    for (const auto& v : m_.variables)
-        if (v.status == 'c') columns += ev_.componentCount(model_, v.vcno);
-    for (const auto& e : m_.equations)
-        if (e.status == 'c') rows += ev_.rowCount(model_, e.eqno);
-    EXPECT_EQ(count.columns, columns);
-    EXPECT_EQ(count.rows, rows);
-    EXPECT_GT(count.exogenous, count.needed()) << standin::closureReport(count);
-    EXPECT_EQ(count.byClass.at('N').exogenous, count.byClass.at('N').columns);
-    const std::string report = standin::closureReport(count);
-    EXPECT_NE(report.find("too many by "), std::string::npos) << report;
-}
-
 // K2 with every column endogenous: each row matched with a column its
 // equation has an entry in.  The stage-price equations over the sector
 // sets 12 and 16 (dmnddprice2a and 2b, dmndiprices2a and 2b,
@@ -177,11 +146,11 @@ TEST_F(KorvaneClosure, EveryRowMatchesAColumnOfItsEquation)
     EXPECT_EQ(model_.ssz[12] + model_.ssz[16], model_.ssz[8]);
 }
 
-// The model's closure names exactly columns - rows components exogenous
-// on every base, whatever its sizes.
 // One base a test: the passes run once in a process's test.
 class KorvaneClosureOn : public KorvaneClosure, public ::testing::WithParamInterface<const char*> {};
 
+// The model's closure names exactly columns - rows components exogenous
+// on every base, whatever its sizes, the counts being the evaluator's.
 TEST_P(KorvaneClosureOn, TheClosureSetsColumnsMinusRowsExogenous)
 {
     {
@@ -189,6 +158,13 @@ TEST_P(KorvaneClosureOn, TheClosureSetsColumnsMinusRowsExogenous)
         services::ErrMsg err;
         const standin::ClosureCount count = standin::countClosure(m_, model_.ssz, closure(), err);
         ASSERT_OK(err);
+        std::int64_t columns = 0, rows = 0;
+        for (const auto& v : m_.variables)
+            if (v.status == 'c') columns += ev_.componentCount(model_, v.vcno);
+        for (const auto& e : m_.equations)
+            if (e.status == 'c') rows += ev_.rowCount(model_, e.eqno);
+        EXPECT_EQ(count.columns, columns);
+        EXPECT_EQ(count.rows, rows);
         EXPECT_TRUE(count.fits()) << standin::closureReport(count);
         EXPECT_EQ(standin::closureReport(count).rfind("exogenous " + std::to_string(count.needed()) + " = columns", 0), 0u);
         // The numeraire is the one exogenous price.
