@@ -198,10 +198,11 @@ TEST_P(KorvaneClosureOn, UnderTheClosureEveryRowMatchesAnEndogenousColumn)
 // K3: the left-hand side the closure leaves, at the base's values, entries
 // equilibrated (each row, then each column, by its largest magnitude),
 // factorises with the library's sparse LU without a pivot at or below
-// 1e-8: the LU's rank is the order (the rank first drops at a tolerance
-// between 0.06 and 0.1 on these bases, every entry being at most 1).  A
-// copy of one row in another makes it one short, which the same check
-// reports.
+// 1e-5: the LU's rank at that tolerance is the order (it first drops at a
+// tolerance between 0.05 and 0.1 on these bases, every entry being at most
+// 1).  The LU works in single precision, whose rounding leaves a dependent
+// row a pivot near 1e-7: a copy of one row in another makes the rank one
+// short at 1e-5, which the same check reports, but not always at 1e-8.
 TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
 {
     prepare(GetParam(), true);
@@ -259,7 +260,7 @@ TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
         linear::Ma48Cntl cntl;
         linear::Ma48Icntl icntl;
         linear::ma48i(cntl, icntl);
-        cntl(4) = 1e-8f;
+        cntl(4) = 1e-5f;
         linear::Ma48Info info;
         float rinfo = 0.0f;
         for (std::int32_t la = 8 * ne;; la *= 2) {
@@ -284,7 +285,8 @@ TEST_P(KorvaneClosureOn, UnderTheClosureNoPivotOfTheSystemIsBelowATolerance)
     EXPECT_EQ(rank(2), n - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed1", "micro-seed2", "level2"));
+// micro is synthdb's seed 1: the two other seeds are 2 and 3.
+INSTANTIATE_TEST_SUITE_P(Bases, KorvaneClosureOn, ::testing::Values("micro", "micro-seed2", "micro-seed3", "level2"));
 
 // An endogenous statement takes back part of an exogenous one: the
 // closure's columns are those of the exogenous names less those.

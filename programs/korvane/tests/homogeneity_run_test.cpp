@@ -164,6 +164,6 @@ TEST_P(KorvaneHomogeneity, AnImportTaxCutKeepsTheOmittedMarketCleared)
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneHomogeneity,
                          ::testing::Values(std::make_tuple("micro", Method::johansen),
                                            std::make_tuple("micro", Method::gragg),
-                                           std::make_tuple("micro-seed1", Method::johansen)));
+                                           std::make_tuple("micro-seed2", Method::johansen)));
 
 }  // namespace
