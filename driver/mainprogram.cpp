@@ -2576,7 +2576,10 @@ Stage equations(MainRun& run, Failure& failure, ErrMsg& err)
     // 9.
     if (!takeStamp(run.equationsStart, failure, err)) return Stage::errorExit;
     mstsolBack(true, err);
-    if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5b().mco), err);
+    // The row store holds one submatrix row: at most the components of the
+    // largest variable (the memory sizing's MMCOMP).  Its size of the last
+    // pass is no guide: the pass shrank it to one entry.
+    if (!err.isError()) tables::allmco1(std::max(1, tables::hsinc5().mmcomp), err);
     if (calleeFailed(err, failure)) return Stage::errorExit;
     // 10.
     if (skipSubmatricesForClosureAnalysis(err)) return calleeFailed(err, failure) ? Stage::errorExit : Stage::afterEquations;

@@ -49,6 +49,7 @@ ClosureText parseClosure(const std::vector<std::string>& lines, ErrMsg& err)
     ClosureText out;
     std::string statement;
     std::size_t first = 0;
+    bool exogenous = true;   // the statement's kind
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string line = services::lowerAscii(lines[n]);
         if (statement.empty()) {
@@ -58,9 +59,12 @@ ClosureText parseClosure(const std::vector<std::string>& lines, ErrMsg& err)
                 out.restEndogenous = true;
                 continue;
             }
-            if (line.compare(at, 9, "exogenous") != 0 || (at + 9 < line.size() && line[at + 9] != ' ')) continue;
+            const bool exo = line.compare(at, 9, "exogenous") == 0 && (at + 9 == line.size() || line[at + 9] == ' ');
+            const bool endo = line.compare(at, 10, "endogenous") == 0 && (at + 10 == line.size() || line[at + 10] == ' ');
+            if (!exo && !endo) continue;
             first = n + 1;
-            statement = lines[n].substr(at + 9) + " ";
+            exogenous = exo;
+            statement = lines[n].substr(at + (exo ? 9 : 10)) + " ";
         } else {
             statement += " " + lines[n];
         }
@@ -72,7 +76,7 @@ ClosureText parseClosure(const std::vector<std::string>& lines, ErrMsg& err)
                 kTrace.fail("E-Closure line " + std::to_string(first) + ": a name expected, not " + w[k], err);
                 return out;
             }
-            ClosureItem item{w[k++], {}};
+            ClosureItem item{w[k++], {}, exogenous};
             if (k < w.size() && w[k] == "(") {
                 for (++k; k < w.size() && w[k] != ")"; ++k)
                     if (w[k] != ",") item.selection.push_back(w[k]);
@@ -152,6 +156,11 @@ ClosureCount countClosure(const Manifest& m, const std::vector<std::int32_t>& ss
                 n *= ssz.at(static_cast<std::size_t>(s->setno));
             }
         }
+        if (!item.exogenous) {
+            c.exogenous -= n;
+            c.byClass[v->cls].exogenous -= n;
+            continue;
+        }
         std::string key;
         for (const std::string& s : item.selection) key += services::lowerAscii(s) + ",";
         auto& before = named[services::lowerAscii(v->name)];
@@ -165,6 +174,89 @@ ClosureCount countClosure(const Manifest& m, const std::vector<std::int32_t>& ss
         c.byClass[v->cls].exogenous += n;
     }
     return c;
+}
+
+std::vector<bool> closureColumns(const Manifest& m, const std::vector<std::int32_t>& ssz,
+                                 const std::vector<std::vector<std::int32_t>>& maps, const ClosureText& closure,
+                                 ErrMsg& err)
+{
+    const ClosureCount count = countClosure(m, ssz, closure, err);
+    if (err.isError()) return {};
+    std::vector<bool> out(static_cast<std::size_t>(count.columns), false);
+    std::map<std::string, std::int64_t> first;   // variable: its first column
+    std::int64_t at = 0;
+    for (const VariableRow& v : m.variables)
+        if (v.status == 'c') {
+            first[services::lowerAscii(v.name)] = at;
+            std::int64_t n = 1;
+            for (const std::int32_t a : v.args) n *= a > 0 ? ssz.at(static_cast<std::size_t>(a)) : -a;
+            at += n;
+        }
+    // The positions in set `big` of the elements of set `small`, through
+    // the chain of subsets between them.
+    auto positions = [&](std::int32_t small, std::int32_t big) {
+        std::map<std::int32_t, const SubsetRow*> via;   // set: the subset that reached it
+        std::deque<std::int32_t> todo{small};
+        via[small] = nullptr;
+        while (!todo.empty() && via.count(big) == 0) {
+            const std::int32_t s = todo.front();
+            todo.pop_front();
+            for (const SubsetRow& x : m.subsets)
+                if (x.small == s && via.emplace(x.big, &x).second) todo.push_back(x.big);
+        }
+        std::vector<std::int32_t> pos(static_cast<std::size_t>(ssz.at(static_cast<std::size_t>(small))));
+        for (std::size_t k = 0; k < pos.size(); ++k) pos[k] = static_cast<std::int32_t>(k + 1);
+        std::vector<const SubsetRow*> chain;
+        for (std::int32_t s = big; via.at(s) != nullptr; s = via.at(s)->small) chain.push_back(via.at(s));
+        for (auto x = chain.rbegin(); x != chain.rend(); ++x)
+            for (std::int32_t& p : pos) p = maps.at(static_cast<std::size_t>((*x)->ssno)).at(static_cast<std::size_t>(p - 1));
+        return pos;
+    };
+    for (const ClosureItem& item : closure.exogenous) {
+        const auto v = std::find_if(m.variables.begin(), m.variables.end(), [&](const VariableRow& r) {
+            return services::lowerAscii(r.name) == services::lowerAscii(item.variable);
+        });
+        // Per argument the positions the selection takes along it.
+        std::vector<std::vector<std::int32_t>> along;
+        std::vector<std::int64_t> stride;
+        std::int64_t step = 1;
+        for (std::size_t k = 0; k < v->args.size(); ++k) {
+            const std::int32_t a = v->args[k];
+            const std::int32_t n = a > 0 ? ssz.at(static_cast<std::size_t>(a)) : -a;
+            std::vector<std::int32_t> pos;
+            if (item.selection.empty()) {
+                for (std::int32_t p = 1; p <= n; ++p) pos.push_back(p);
+            } else {
+                const auto s = std::find_if(m.sets.begin(), m.sets.end(), [&](const SetRow& r) {
+                    return services::lowerAscii(r.name) == services::lowerAscii(item.selection[k]);
+                });
+                if (s == m.sets.end()) {
+                    kTrace.fail("E-Closure: " + item.variable + " argument " + std::to_string(k + 1) + ": element " +
+                                    item.selection[k] + " cannot be placed without the elements' names",
+                                err);
+                    return {};
+                }
+                pos = positions(s->setno, a);
+            }
+            along.push_back(std::move(pos));
+            stride.push_back(step);
+            step *= n;
+        }
+        // Every combination of the selected positions, the first argument fastest.
+        std::vector<std::size_t> k(along.size(), 0);
+        const bool none = std::any_of(along.begin(), along.end(), [](const auto& p) { return p.empty(); });
+        for (bool more = !none; more;) {
+            std::int64_t col = first.at(services::lowerAscii(v->name));
+            for (std::size_t d = 0; d < along.size(); ++d) col += (along[d][k[d]] - 1) * stride[d];
+            out[static_cast<std::size_t>(col)] = item.exogenous;
+            more = false;
+            for (std::size_t d = 0; d < along.size() && !more; ++d) {
+                if (++k[d] < along[d].size()) more = true;
+                else k[d] = 0;
+            }
+        }
+    }
+    return out;
 }
 
 std::string closureReport(const ClosureCount& c)

@@ -32,6 +32,7 @@ namespace standin {
 struct ClosureItem {
     std::string variable;
     std::vector<std::string> selection;
+    bool exogenous = true;   // false: an "endogenous" statement's name
 };
 
 struct ClosureText {
@@ -39,8 +40,10 @@ struct ClosureText {
     bool restEndogenous = false;
 };
 
-// Reads the closure statements of Command-file lines: "exogenous a b(SET,x) ;"
-// (a statement may run over several lines) and "rest endogenous ;"; other
+// Reads the closure statements of Command-file lines: "exogenous a b(SET,x) ;",
+// "endogenous b(SET,SUB,x) ;" (a statement may run over several lines;
+// the statements apply in their order, so an endogenous one takes back
+// part of what an exogenous one named) and "rest endogenous ;"; other
 // lines are left alone.  A bad name or a statement without its ";" is an
 // error naming the line.
 ClosureText parseClosure(const std::vector<std::string>& lines, services::ErrMsg& err);
@@ -60,9 +63,23 @@ struct ClosureCount {
 // The counts at set sizes `ssz` (by set number, entry 0 unused).  A name
 // that is no condensed variable, a selection of the wrong length, a set
 // that is not the argument's own or one of its subsets, or a component
-// named twice is an error naming it.
+// named twice is an error naming it.  An "endogenous" name counts as
+// taking its components back from the exogenous ones (it must lie within
+// what an earlier "exogenous" named; `closureColumns` places it).
 ClosureCount countClosure(const Manifest& m, const std::vector<std::int32_t>& ssz, const ClosureText& closure,
                           services::ErrMsg& err);
+
+// The closure's exogenous columns, one flag per column of the condensed
+// system (the condensed variables in their order, each component's first
+// argument varying fastest), at set sizes `ssz` and subset mappings `maps`
+// (by subset number, each the 1-based positions of the small set's
+// elements in the big set).  A selection takes a set along its argument
+// (the argument's own set or a subset of it, through a chain of
+// subsets); a single element cannot be placed without the elements'
+// names and is an error, as is anything `countClosure` rejects.
+std::vector<bool> closureColumns(const Manifest& m, const std::vector<std::int32_t>& ssz,
+                                 const std::vector<std::vector<std::int32_t>>& maps, const ClosureText& closure,
+                                 services::ErrMsg& err);
 
 // "exogenous 772 = columns 17312 - rows 16540" when it fits; else that
 // line with what is named, and per class its columns and its exogenous.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 #include "harray/checkedread.hpp"
@@ -832,6 +833,12 @@ void synthdb(const SynthOptions& opt, std::vector<std::string>& lines, ErrMsg& e
 
 namespace {
 
+double checkTolerance(const SynthOptions& opt)
+{
+    if (opt.tolerance >= 0.0) return opt.tolerance;
+    return opt.floatMode ? 1e-5 : 0.0;
+}
+
 void checkFiles(const SynthOptions& opt, View& v, const std::function<std::string(const FileRow&)>& path,
                 std::vector<std::string>& lines, ErrMsg& err)
 {
@@ -903,7 +910,7 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
                 break;
             case ArrayFill::Kind::Stage: {
                 const std::size_t n = a.values.size() / static_cast<std::size_t>(std::max(a.dims.back(), 1));
-                const double tolerance = opt.floatMode ? 1e-5 : 0.0;
+                const double tolerance = checkTolerance(opt);
                 for (std::size_t k = 0; k < a.values.size(); ++k) {
                     const double first = a.values[k % n], t = static_cast<double>(k / n + 1);
                     const bool increasing = k < n || first <= 0 || a.values[k] > a.values[k - n];
@@ -962,10 +969,13 @@ void checkFiles(const SynthOptions& opt, View& v, const std::function<std::strin
         if (kTrace.failed(err)) return;
     }
     std::int32_t identities = 0;
-    checkCoreIdentities(v.design, core, opt.floatMode ? 1e-5 : 0.0, failures, identities, v.demands);
+    const double tolerance = checkTolerance(opt);
+    checkCoreIdentities(v.design, core, tolerance, failures, identities, v.demands);
+    std::ostringstream to;
+    to << tolerance;
     lines.push_back("Checked " + std::to_string(setsChecked) + " sets, " + std::to_string(arraysChecked) +
                     " arrays, " + std::to_string(identities) + " identities" +
-                    (opt.floatMode ? " (to 1e-5)" : " (exactly)"));
+                    (tolerance > 0.0 ? " (to " + to.str() + ")" : " (exactly)"));
     for (const auto& f : failures) lines.push_back("Fails: " + f);
     if (!failures.empty()) return kTrace.fail("E-Check failed: " + failures.front(), err);
 }

@@ -41,6 +41,10 @@ struct SynthOptions {
     bool floatMode = false;
     bool noTaxes = false;   // every tax wedge 0
     bool check = false;
+    // The check's relative tolerance; negative: exact in integer mode and
+    // 1e-5 in float mode.  A base a run updated is checked at a tolerance
+    // of its own.
+    double tolerance = -1.0;
 };
 
 // What a variant changes.  "micro" (integer, level 1, micro sizes);

@@ -1,11 +1,15 @@
 // synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float]
-//         [--no-taxes] --out <dir> [--check]
+//         [--no-taxes] --out <dir> [--check | --check-only <tolerance>]
 //
 // Writes a small balanced synthetic data base of program <p> through its
 // manifest, and its default Command file, into the output folder; with
 // --check, reads them back and checks every identity.  Prints the size
-// collisions of the sets and the check's summary.
+// collisions of the sets and the check's summary.  With --check-only it
+// writes nothing and checks the files already in the output folder (a
+// base a simulation updated, under the names synthdb gives them), every
+// identity to the relative tolerance given.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: synthdb --program <p> --manifest <dir> --variant <v> [--reg N --trd N --mrg N --fac N] [--float]\n"
-    "               [--no-taxes] --out <dir> [--check]\n";
+    "               [--no-taxes] --out <dir> [--check | --check-only <tolerance>]\n";
 
 [[nodiscard]] bool size(const char* text, std::int32_t& value)
 {
@@ -27,6 +31,16 @@ constexpr const char* kUsage =
     return true;
 }
 
+// A relative tolerance: a plain decimal number in [0, 1).
+[[nodiscard]] bool tolerance(const char* text, double& value)
+{
+    const std::string_view t = text;
+    if (t.empty() || t.size() > 20 || t.find_first_not_of("0123456789.e-") != std::string_view::npos) return false;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != nullptr && *end == '\0' && value >= 0.0 && value < 1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -34,6 +48,7 @@ int main(int argc, char** argv)
     standin::SynthOptions opt;
     opt.variant.clear();
     bool ok = true;
+    bool checkOnly = false;
     for (int k = 1; k < argc && ok; ++k) {
         const std::string_view a = argv[k];
         const bool hasValue = k + 1 < argc;
@@ -48,6 +63,10 @@ int main(int argc, char** argv)
         else if (a == "--float") opt.floatMode = true;
         else if (a == "--no-taxes") opt.noTaxes = true;
         else if (a == "--check") opt.check = true;
+        else if (a == "--check-only" && hasValue) {
+            checkOnly = true;
+            ok = tolerance(argv[++k], opt.tolerance);
+        }
         else ok = false;
     }
     if (!ok || opt.program.empty() || opt.manifest.empty() || opt.out.empty() || opt.variant.empty()) {
@@ -57,7 +76,8 @@ int main(int argc, char** argv)
     services::ErrMsg err;
     standin::startToolRun(err);
     std::vector<std::string> lines;
-    if (!err.isError()) standin::synthdb(opt, lines, err);
+    if (!err.isError() && checkOnly) standin::synthCheck(opt, lines, err);
+    else if (!err.isError()) standin::synthdb(opt, lines, err);
     for (const auto& l : lines) std::printf("%s\n", l.c_str());
     if (err.isError()) {
         std::fprintf(stderr, "%s\n", err.trimmed().c_str());

@@ -7,7 +7,10 @@
 #include "harray/typedio.hpp"
 #include "services/core/text.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <set>
 
 namespace harray::testing {
 
@@ -112,6 +115,66 @@ std::vector<std::string> readStrings(const std::string& path, const std::string&
     }
     closeUnit(unit);
     return out;
+}
+
+std::vector<std::int32_t> readInts(const std::string& path, const std::string& header)
+{
+    std::vector<std::int32_t> out;
+    const int unit = openUnit(path, false);
+    if (unit == 0) return out;
+    services::ErrMsg err;
+    std::string type(2, ' ');
+    std::string longName = services::blanks(70);
+    std::int32_t size1 = 0, size2 = 0;
+    bool found = false;
+    fndarr(unit, header, type, size1, size2, longName, found, err);
+    if (found && !err.isError() && size1 > 0) {
+        std::vector<std::int32_t> values(static_cast<std::size_t>(size1) * static_cast<std::size_t>(std::max(size2, 1)));
+        std::int32_t rows = 0, cols = 0;
+        getivn(unit, header, values, 1, rows, cols, longName, err);
+        if (!err.isError()) {
+            values.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(std::max(cols, 1)));
+            out = std::move(values);
+        }
+    }
+    closeUnit(unit);
+    return out;
+}
+
+namespace {
+
+// Headers that record the run rather than its results.
+bool runRecord(const std::string& header)
+{
+    static const std::set<std::string> kRecords = {"CMDF", "CMFL"};
+    return kRecords.count(header) != 0 || header.starts_with("XX");
+}
+
+}  // namespace
+
+std::vector<std::string> differingHeaders(const std::string& a, const std::string& b)
+{
+    const auto ca = readHeaderArrayContents(a);
+    const auto cb = readHeaderArrayContents(b);
+    if (!ca.readable || !cb.readable) return {"(unreadable)"};
+    std::vector<std::string> differing;
+    for (const std::string& h : ca.headers)
+        if (!cb.has(h) && !runRecord(h)) differing.push_back(h + " (only in the first)");
+    for (const std::string& h : cb.headers)
+        if (!ca.has(h) && !runRecord(h)) differing.push_back(h + " (only in the second)");
+    for (const std::string& h : ca.headers) {
+        if (!cb.has(h) || runRecord(h)) continue;
+        const auto ra = readLabelledRealArray(a, h);
+        const auto rb = readLabelledRealArray(b, h);
+        bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
+                    ra.elements == rb.elements;
+        if (same && ra.readable)
+            same = ra.values.empty() ||
+                   std::memcmp(ra.values.data(), rb.values.data(), ra.values.size() * sizeof(float)) == 0;
+        if (same && !ra.readable) same = readStrings(a, h) == readStrings(b, h);
+        if (!same) differing.push_back(h);
+    }
+    return differing;
 }
 
 }  // namespace harray::testing

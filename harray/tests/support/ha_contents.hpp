@@ -47,4 +47,16 @@ LabelledRealArray readLabelledRealArray(const std::string& path, const std::stri
 // stored; empty when the file or the header cannot be read.
 std::vector<std::string> readStrings(const std::string& path, const std::string& header);
 
+// The values of an integer vector ("2I"); empty when the file or the header
+// cannot be read.
+std::vector<std::int32_t> readInts(const std::string& path, const std::string& header);
+
+// The headers of Header Array file `a` whose contents differ from those of
+// the same header in `b` (real arrays by value, bit for bit; character
+// arrays by their strings), and the headers only one of them has.  The
+// creation and history headers of the files and the Command file's copy
+// in the Solution file, which name the time of the run and its Command
+// file, are left out.
+std::vector<std::string> differingHeaders(const std::string& a, const std::string& b);
+
 }  // namespace harray::testing

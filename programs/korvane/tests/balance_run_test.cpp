@@ -8,6 +8,15 @@
 // them hold exactly; those that divide hold to 1e-5 relative.  A share
 // whose denominator is zero takes the zero-divide default and is left out
 // of its sum (level2: no own-region trade, a sector that hires nothing).
+//
+// Then the same on the data base a whole simulation updated: korvane run
+// as a process on the micro base with its closure, a cut of one region's
+// import tax or a rise of one region's endowments, by Johansen's method,
+// Euler's in 4 steps and Gragg's in 2, 4 and 6, extrapolated.  The updated
+// base passes synthdb's check of a balanced base, and pass 1 on it gives
+// the accounts, margins, shares and demand-system identities to 1e-4
+// relative (single precision throughout), global saving equal to global
+// net investment among them; the slack of the market left out is zero.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +28,10 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "programs/korvane/tests/support/passvalues.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
 #include "programs/korvane/tests/support/statementpasses.hpp"
 
 namespace {
@@ -56,27 +68,33 @@ const std::vector<std::int32_t> kCopies = {
     128, 129, 130, 131, 132, SHR_INTACT, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145,
 };
 
+// The tolerance of every identity of a base a simulation updated (relative
+// to the identity's scale); 0 on a base synthdb wrote, where sums of whole
+// numbers hold exactly.
+double gUpdatedTolerance = 0.0;
+
 // One family of identities: every element checked, the failures counted and
 // the first few kept, so that a broken family says where without flooding.
 class Family {
 public:
     explicit Family(std::string name) : name_(std::move(name)) {}
-    // actual == expected exactly.
-    void exact(const std::string& where, double actual, double expected)
+    // actual == expected exactly (on an updated base within the tolerance of
+    // the larger of |expected| and `scale`).
+    void exact(const std::string& where, double actual, double expected, double scale = 1.0)
     {
+        if (gUpdatedTolerance > 0.0) return within(where, actual, expected, scale, gUpdatedTolerance);
         ++checked_;
         if (actual != expected) fail(where, actual, expected);
     }
     // Within 1e-5 of the larger of |expected| and `scale`.
     void close(const std::string& where, double actual, double expected, double scale = 1.0)
     {
-        ++checked_;
-        const double bound = 1e-5 * std::max(std::fabs(expected), scale);
-        if (!(std::fabs(actual - expected) <= bound)) fail(where, actual, expected);
+        within(where, actual, expected, scale, std::max(1e-5, gUpdatedTolerance));
     }
-    // The same float bits.
-    void bitwise(const std::string& where, float actual, float expected)
+    // The same float bits (on an updated base as exact).
+    void bitwise(const std::string& where, float actual, float expected, double scale = 1.0)
     {
+        if (gUpdatedTolerance > 0.0) return within(where, actual, expected, scale, gUpdatedTolerance);
         ++checked_;
         if (std::memcmp(&actual, &expected, sizeof actual) != 0) fail(where, actual, expected);
     }
@@ -87,6 +105,12 @@ public:
     }
 
 private:
+    void within(const std::string& where, double actual, double expected, double scale, double tolerance)
+    {
+        ++checked_;
+        const double bound = tolerance * std::max(std::fabs(expected), std::fabs(scale));
+        if (!(std::fabs(actual - expected) <= bound)) fail(where, actual, expected);
+    }
     void fail(const std::string& where, double actual, double expected)
     {
         if (failed_++ < 5) first_ << "\n  at " << where << ": " << actual << " against " << expected;
@@ -136,7 +160,7 @@ void accounts(const PassValues& v)
         gdp.exact(at({r}), v(GDP, {r}), double(v(INCOME, {r})) + v(VDEP, {r}));
         for (std::int32_t j = 1; j <= nj; ++j) {
             // VOA less the sum of its costs, equal: +0, not -0.
-            profits.bitwise(at({j, r}), v(PROFITS, {j, r}), 0.0f);
+            profits.bitwise(at({j, r}), v(PROFITS, {j, r}), 0.0f, v(VOA, {j, r}));
         }
         // The thirteen terms of the surplus, each summed on its own.
         const double terms[] = {
@@ -166,8 +190,8 @@ void accounts(const PassValues& v)
         };
         double sum = 0.0;
         for (double t : terms) sum += t;
-        surplus.exact(at({r}) + " of the terms", sum, 0.0);
-        surplus.exact(at({r}), v(SURPLUS, {r}), 0.0);
+        surplus.exact(at({r}) + " of the terms", sum, 0.0, v(INCOME, {r}));
+        surplus.exact(at({r}), v(SURPLUS, {r}), 0.0, v(INCOME, {r}));
     }
     const double netinv = total(nr, [&](std::int32_t r) { return v(NETINV, {r}); });
     globinv.exact("sum NETINV", v(GLOBINV, {}), netinv);
@@ -366,5 +390,82 @@ INSTANTIATE_TEST_SUITE_P(Bases, KorvaneBalance,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// ---- The base a simulation updated ----
+
+struct UpdatedCase {
+    const char* name;
+    const char* shock;
+    korvane::testing::Method method;
+    std::vector<int> steps;
+};
+
+// The two real shocks: a 5 per cent cut of the first region's import tax
+// powers and a 10 per cent rise of its endowments.
+constexpr const char* kTaxCut = "shock tm(TRD,\"reg01\") = uniform -5 ;";
+constexpr const char* kEndowments = "shock qo(FAC,\"reg01\") = uniform 10 ;";
+
+class KorvaneUpdatedBalance : public korvane::testing::StatementPasses,
+                              public ::testing::WithParamInterface<UpdatedCase> {
+protected:
+    void TearDown() override
+    {
+        gUpdatedTolerance = 0.0;
+        StatementPasses::TearDown();
+    }
+};
+
+TEST_P(KorvaneUpdatedBalance, TheUpdatedBaseBalancesAgain)
+{
+    using namespace korvane::testing;
+    const UpdatedCase& c = GetParam();
+    const CommandKeys keys = manifestCommandKeys();
+    SimInput in;
+    in.closure = keys.closure;
+    in.shocks = c.shock;
+    in.sim.method = c.method;
+    in.sim.steps = c.steps;
+    const SimRun run = runSimulation(tempPath("run"), in);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    // Pass 1 on the updated base, under the name the Command file reads.
+    std::filesystem::copy_file(run.updatedData(), tempPath("basedata.har"),
+                               std::filesystem::copy_options::overwrite_existing);
+    gUpdatedTolerance = 1e-4;
+    std::vector<ProbedPass> passes;
+    ASSERT_EQ(runPasses(LockstepMode::everyFormulaCarriedOut, kCopies, passes), 0) << terminalText();
+    ASSERT_EQ(passes.size(), 2u);
+    const PassValues v(passes[1]);
+    ASSERT_FALSE(v.pass().failed);
+    accounts(v);
+    tradeAndMargins(v);
+    sharesSumToOne(v);
+    demandSystem(v);
+
+    // The Solution file read after the passes, whose run starts from a
+    // fresh unit table.
+    const SolutionResults results = run.results();
+    ASSERT_TRUE(results.readable) << results.why;
+    ASSERT_EQ(results["x120_walras"].values.size(), 1u);
+    EXPECT_LE(std::fabs(results["x120_walras"].values[0]), 1e-4);
+    // Something real moved.
+    double largest = 0.0;
+    for (const float x : results["qo"].values) largest = std::max(largest, double(std::fabs(x)));
+    EXPECT_GT(largest, 1e-2);
+
+    const CheckResult check = checkBase(run);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shocks, KorvaneUpdatedBalance,
+    ::testing::Values(UpdatedCase{"TaxCutJohansen", kTaxCut, korvane::testing::Method::johansen, {}},
+                      UpdatedCase{"TaxCutEuler4", kTaxCut, korvane::testing::Method::euler, {4}},
+                      UpdatedCase{"TaxCutGragg246", kTaxCut, korvane::testing::Method::gragg, {2, 4, 6}},
+                      UpdatedCase{"EndowmentsJohansen", kEndowments, korvane::testing::Method::johansen, {}},
+                      UpdatedCase{"EndowmentsEuler4", kEndowments, korvane::testing::Method::euler, {4}},
+                      UpdatedCase{"EndowmentsGragg246", kEndowments, korvane::testing::Method::gragg, {2, 4, 6}}),
+    [](const ::testing::TestParamInfo<UpdatedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -82,6 +82,21 @@ TEST_F(KorvaneProgramRun, ReadsAndFormulasFromACommandFile)
 
 TEST_F(KorvaneProgramRun, TheClassRuleClosureIsRefusedWithTheToolsCounts)
 {
+    // synthdb's Command file carries the model's closure and shock and the
+    // example's options: this run takes the class rule's closure and its own
+    // options instead (each of those statements is one line).
+    {
+        std::ifstream in(tempPath("korvane.cmf"));
+        std::string kept;
+        for (std::string line; std::getline(in, line);) {
+            const std::string w = line.substr(0, line.find(' '));
+            if (w != "exogenous" && w != "endogenous" && w != "rest" && w != "shock" && w != "method" &&
+                w != "steps" && w != "solution" && w != "updated" && w != "subtotal")
+                kept += line + "\n";
+        }
+        in.close();
+        std::ofstream(tempPath("korvane.cmf")) << kept;
+    }
     append("korvane.cmf", "method = johansen ;\nsolution file = kv ;\nupdated file BASEDATA = upd.har ;\n"
                           "updated terminal data = kv-term.txt ;\n" +
                               classRuleClosure() + "shock x058_pwldex = 1 ;\n");

@@ -940,16 +940,21 @@ TEST_P(TessalyEquationPhase2324, StayInTheirCells)
     ASSERT_TRUE(phase.ran());
     ASSERT_OK(phase.message());
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>> cells;
-    std::set<std::int32_t> equations;
     for (const driver::testing::RowEntry& e : phase.entries()) {
         if (e.equation < 136 || e.equation > 182) continue;
-        equations.insert(e.equation);
         EXPECT_TRUE(cells.insert({e.equation, e.row, e.variable, e.component}).second)
             << "equation " << e.equation << " row " << e.row << " variable " << e.variable << " component "
             << e.component;
     }
-    for (std::int32_t eq : {136, 138, 140, 147, 148, 150, 152, 153, 178, 179, 181, 182})
-        EXPECT_EQ(equations.count(eq), 1u) << eq;
+    // Every condensed equation has rows in the assembled system, though not
+    // always from its routines: on a base the logarithms of current over
+    // base values are zero (cnt_wev_dpar has only its simple submatrix
+    // then), and on dyadic data more terms cancel.
+    std::set<std::int32_t> assembled;
+    for (const driver::testing::RowEntry& e : phase.assembled()) assembled.insert(e.equation);
+    for (std::int32_t eq : {136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153,
+                            178, 179, 181, 182})
+        EXPECT_EQ(assembled.count(eq), 1u) << eq;
     ASSERT_TRUE(writeRows(GetParam(), phase));
 }
 

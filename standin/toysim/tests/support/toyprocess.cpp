@@ -22,13 +22,6 @@ std::string contents(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Headers that record the run rather than its results.
-bool runRecord(const std::string& header)
-{
-    static const std::set<std::string> kRecords = {"XXCR", "XXHS", "XXCD", "XXWT", "XXCF", "CMDF", "CMFL", "XXVN"};
-    return kRecords.count(header) != 0 || header.starts_with("XX");
-}
-
 }  // namespace
 
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
@@ -66,31 +59,6 @@ ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory,
     start.directory = directory;
     const auto result = services::testing::runProcess(start);
     return {result.exitCode, result.output, contents((fs::path(directory) / "toysim.log").string())};
-}
-
-std::vector<std::string> differingHeaders(const std::string& a, const std::string& b)
-{
-    const auto ca = harray::testing::readHeaderArrayContents(a);
-    const auto cb = harray::testing::readHeaderArrayContents(b);
-    if (!ca.readable || !cb.readable) return {"(unreadable)"};
-    std::vector<std::string> differing;
-    for (const std::string& h : ca.headers)
-        if (!cb.has(h) && !runRecord(h)) differing.push_back(h + " (only in the first)");
-    for (const std::string& h : cb.headers)
-        if (!ca.has(h) && !runRecord(h)) differing.push_back(h + " (only in the second)");
-    for (const std::string& h : ca.headers) {
-        if (!cb.has(h) || runRecord(h)) continue;
-        const auto ra = harray::testing::readLabelledRealArray(a, h);
-        const auto rb = harray::testing::readLabelledRealArray(b, h);
-        bool same = ra.readable == rb.readable && ra.dims == rb.dims && ra.values.size() == rb.values.size() &&
-                    ra.elements == rb.elements;
-        if (same && ra.readable)
-            same = ra.values.empty() ||
-                   std::memcmp(ra.values.data(), rb.values.data(), ra.values.size() * sizeof(float)) == 0;
-        if (same && !ra.readable) same = harray::testing::readStrings(a, h) == harray::testing::readStrings(b, h);
-        if (!same) differing.push_back(h);
-    }
-    return differing;
 }
 
 std::vector<std::string> undatedLines(const std::string& path)

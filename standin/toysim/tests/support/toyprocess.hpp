@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "harray/tests/support/ha_contents.hpp"
+
 namespace toysim::testing {
 
 struct ToyProcessRun {
@@ -28,13 +30,9 @@ struct ToyProgram {
 ToyProcessRun runToyProcess(const ToyProgram& toy, const std::string& directory, const std::vector<std::string>& extra,
                             bool replace = false, const std::vector<std::string>& words = {});
 
-// The headers of Header Array file `a` whose contents differ from those of
-// the same header in `b` (real arrays by value, bit for bit; character
-// arrays by their strings), and the headers only one of them has.  The
-// creation and history headers of the files and the Command file's copy
-// in the Solution file, which name the time of the run and its Command
-// file, are left out.
-std::vector<std::string> differingHeaders(const std::string& a, const std::string& b);
+// The headers whose contents differ between two Header Array files (the
+// run records left out): the Header Array test support's.
+using harray::testing::differingHeaders;
 
 // A text file's lines, those that record when it was made left out.
 std::vector<std::string> undatedLines(const std::string& path);

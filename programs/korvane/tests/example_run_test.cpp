@@ -1,0 +1,91 @@
+// korvane's shipped example as users run it: the executable started as a
+// process in a fresh copy of examples/korvane with its own Command file
+// (korvane's closure, the numeraire shock, Gragg 2-4-6 extrapolated, one
+// subtotal): exit code 0, the inputs unchanged byte for byte, no work file
+// left, the Solution file's headers in order, the updated data base passing
+// synthdb's check of a balanced base, and the slack of the market the model
+// leaves out (Walras' law) zero in the result and in the subtotal.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harray/tests/support/ha_contents.hpp"
+#include "programs/korvane/tests/support/simrun.hpp"
+#include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane::testing;
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KorvaneExample : public services::testing::RunFixture {};
+
+TEST_F(KorvaneExample, RunsAsTheScriptRunsItAndItsUpdatedDataBalance)
+{
+    SimRun run;
+    run.directory = tempDir();
+    for (const auto& e : fs::directory_iterator(ZV_KORVANE_EXAMPLE)) {
+        fs::copy_file(e.path(), tempPath(e.path().filename().string()));
+        run.inputs[e.path().filename().string()] = contents(e.path().string());
+    }
+    ASSERT_TRUE(run.inputs.count("korvane.cmf"));
+    services::testing::ProcessStart start;
+    start.program = ZV_KORVANE;
+    start.args = {"-cmf", "korvane.cmf"};
+    start.directory = tempDir();
+    const auto r = services::testing::runProcess(start);
+    run.log = contents(run.path("korvane.log"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(run.missingInLog({"(Extrapolating from 2, 4 and 6-step solutions.)", "Beginning the extrapolation.",
+                                "(The program has completed without error.)"}),
+              "");
+    EXPECT_EQ(run.changedInputs(), std::vector<std::string>{});
+    EXPECT_EQ(run.workFilesLeft(), std::set<std::string>{});
+    EXPECT_EQ(run.madeFiles(), (std::set<std::string>{"basedata-upd.har", "korvane-term.txt", "korvane.dis",
+                                                      "korvane.log", "korvane.sl4", "korvane.slc", "results.har"}));
+
+    // The Solution file: the variables and the closure before the shocks,
+    // the subtotal's column and then the cumulative solution.
+    const auto sl4 = harray::testing::readHeaderArrayContents(run.solutionFile());
+    ASSERT_TRUE(sl4.readable);
+    const std::vector<std::string> order = {"VCNM", "VCNI", "VCS0", "VCT0", "VARS", "VNCP", "OREX", "ORND", "SHCK",
+                                            "PSHK", "SHOC", "CMND", "PCUM", "001S", "CUMS", "LEVB", "LEVA"};
+    std::vector<std::string> found;
+    for (const std::string& h : sl4.headers)
+        if (std::find(order.begin(), order.end(), h) != order.end()) found.push_back(h);
+    EXPECT_EQ(found, order);
+
+    // Walras' law: the slack of the market left out stays zero.
+    const SolutionResults results = run.results(), subtotal = run.results(1);
+    ASSERT_TRUE(results.readable) << results.why;
+    ASSERT_TRUE(subtotal.readable) << subtotal.why;
+    for (const SolutionResults* s : {&results, &subtotal}) {
+        const VariableResults& walras = (*s)["x120_walras"];
+        ASSERT_EQ(walras.values.size(), 1u);
+        EXPECT_LE(std::fabs(walras.values[0]), 1e-4);
+    }
+    // One shock, so the subtotal is the whole result.
+    ASSERT_EQ(results.all.size(), subtotal.all.size());
+    for (std::size_t k = 0; k < results.all.size(); ++k)
+        EXPECT_NEAR(subtotal.all[k], results.all[k], 1e-5 * std::max(1.0f, std::fabs(results.all[k]))) << k;
+
+    // The updated data base is a balanced base again.
+    const CheckResult check = checkBase(run);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+}  // namespace
