@@ -1,8 +1,7 @@
 // The tessaly executable run as a user runs it, a process on a Command file
-// beside synthdb's micro base, and its driver groups laid out by its shape:
-// the reads and formulas from a Command file, and a
-// simulation that reaches a driver not built yet stops there with the
-// internal error naming it rather than skipping it.
+// beside synthdb's micro base, and its driver groups laid out by its shape
+// (the comparison with the manifest's phases once its backsolve and update
+// tables are in it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
