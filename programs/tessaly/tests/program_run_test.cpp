@@ -64,4 +64,19 @@ TEST_F(TessalyProgramRun, ReadsAndFormulasFromACommandFile)
     EXPECT_NE(r.output.find("(The program has completed without error.)"), std::string::npos) << r.output;
 }
 
+// A simulation reaches the closure check: with one variable exogenous the
+// program refuses it and says how many of the micro base's 7917 columns
+// its 5609 rows leave to a closure.
+TEST_F(TessalyProgramRun, ASimulationChecksTheClosureAgainstTheSystemsCounts)
+{
+    append("tessaly.cmf", "method = johansen ;\nsolution file = ts ;\nupdated file BASEDATA = upd.har ;\n"
+                          "updated terminal data = ts-term.txt ;\nexogenous pop ;\nrest endogenous ;\n"
+                          "shock pop = 1 ;\n");
+    const auto r = run({"-cmf", "tessaly.cmf"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("and 172 equation blocks"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Current closure : 5 exog, 7912 endog."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("You require     : 2308 exog, 5609 endog."), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -1,0 +1,50 @@
+// The descriptor of a simulating program (korvane, tessaly) from its
+// instance, its shaped driver groups and its three storages: one
+// definition for every simulating program, as `dataProgram` is for the
+// data programs.
+#pragma once
+
+#include "driver/genstorage.hpp"
+#include "driver/program.hpp"
+#include "driver/shapes.hpp"
+#include "modelaccess/storage.hpp"
+#include "services/core/errmsg.hpp"
+#include "tables/runtables.hpp"
+
+namespace driver {
+
+// The descriptor of a simulating program on the kit: its instance's
+// identity, its driver groups as laid out by its shape, and its three
+// storages' procedures (coefficients allocated whole as a data program's,
+// the update arrays and the variable values each on their own), the
+// equations' names read through the full zveqn1.
+template <CoefficientStorage& (*Storage)(), UpdateStorage& (*Updates)(), VariableStorage& (*Variables)()>
+ProgramDescriptor simulatingProgram(const ProgramInstance& instance, const ShapedGroups& groups)
+{
+    ProgramDescriptor p;
+    p.identity = instance.identity;
+    p.name = p.nameCopy = p.identity->name;
+    p.groups = groups.groups();
+    p.procedures = Storage().procedures(&Updates(), &Variables());
+    p.procedures.zveqn1 = &modelaccess::zveqn1Full;
+    p.storage.allocateAll = [](services::ErrMsg& err) {
+        const auto& t1 = tables::hsinc1();
+        const auto& t5 = tables::hsinc5();
+        Storage().ssalac(t1.numcs, t1.cspostsim, t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseAll = [](services::ErrMsg& err) { Storage().ssdaac(err); };
+    p.storage.allocateUpdates = [](services::ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        Updates().ssaluc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseUpdates = [](services::ErrMsg& err) { Updates().ssdauc(err); };
+    p.storage.allocateVariables = [](services::ErrMsg& err) {
+        const auto& t5 = tables::hsinc5();
+        Variables().ssalvc(t5.mmnst, t5.ssz, err);
+    };
+    p.storage.releaseVariables = [](services::ErrMsg& err) { Variables().ssdavc(err); };
+    p.kind = ProgramKind::simulating;
+    return p;
+}
+
+}  // namespace driver
