@@ -532,16 +532,17 @@ void loadManifest(const std::string& dir, Manifest& m, ErrMsg& err)
         SubsetRow s;
         s.line = r.line;
         const auto nst = static_cast<long long>(m.sets.size());
-        char post = 'n', one = 'n';
+        char post = 'n', one = 'n', off = 'n';
         if (!integer(t, r, "ssno", 1, 100000, s.ssno, err) || !integer(t, r, "small", 1, nst, s.small, err) ||
             !integer(t, r, "big", 1, nst, s.big, err) || !optionalLetter(t, r, "sstp", "enf", s.sstp, err) ||
             !optionalInteger(t, r, "flno", 0, 100000, s.flno, err) ||
             !optionalText(t, r, "header", kHeaderWidth, s.header, err) ||
             !optionalLetter(t, r, "postsim", "yn", post, err) || !optionalLetter(t, r, "elem1", "yn", one, err) ||
-            !source(t, r, s.src, err))
+            !optionalLetter(t, r, "offpos", "yn", off, err) || !source(t, r, s.src, err))
             return kTrace.trace();
         s.postsim = post == 'y';
         s.elementOne = one == 'y';
+        s.offPosition = off == 'y';
         if (s.ssno != static_cast<std::int32_t>(m.subsets.size()) + 1)
             return rowError(t, r.line, "ssno out of order", err);
         m.subsets.push_back(std::move(s));

@@ -142,6 +142,7 @@ struct SubsetRow {
     bool postsim = false;
     Source src;
     bool elementOne = false;            // the model reads the small set only at its element 1
+    bool offPosition = false;           // no small element may sit at its own position of the big set
 };
 
 // The simulation phases (all optional: a data program has none).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "blocks/identities.hpp"
 #include "services/core/text.hpp"
@@ -246,6 +247,26 @@ void validateSets(const Manifest& m, const Derived& d, ErrMsg& err)
                 for (const auto& b : m.elements)
                     found = found || (b.setno == big.setno && services::equalTrimmedNoCase(b.name, e.name));
                 if (!found) return violation(m, "C12", at + ": " + e.name + " not in " + big.name, err);
+            }
+        }
+        // A subset whose equations compare an element's position in the
+        // small set with its image's position in the big set as numbers
+        // (spfactprice2's "l equals t") makes their rows vanish, and the
+        // system singular, where the two agree: only fixed sets with names
+        // keep every element off its own position whatever the data.
+        if (ss.offPosition) {
+            if (small.kind != SetKind::Fixed || big.kind != SetKind::Fixed)
+                return violation(m, "C12", at + " offpos needs fixed sets", err);
+            std::vector<std::string> bigNames;
+            for (const auto& b : m.elements)
+                if (b.setno == big.setno) bigNames.push_back(b.name);
+            std::size_t position = 0;
+            for (const auto& e : m.elements) {
+                if (e.setno != small.setno) continue;
+                ++position;
+                if (position <= bigNames.size() && services::equalTrimmedNoCase(bigNames[position - 1], e.name))
+                    return violation(m, "C12", at + ": " + e.name + " at its own position " + std::to_string(position),
+                                     err);
             }
         }
     }

@@ -756,7 +756,6 @@ EquationDriver built(std::string_view tag)
 {
     return driver::builtEquationDriver<Table, &storage>(tag);
 }
-EquationDriver notBuilt(std::string_view tag) { return driver::missingEquationDriver(tag); }
 
 }  // namespace
 
@@ -794,10 +793,10 @@ const std::array<EquationDriver, kEquationDrivers>& equationDrivers()
         built<&m00021Table>("M00021"),
         built<&m00022Table>("M00022"),
         // m00023 to m00029
-        notBuilt("M00023"),
-        notBuilt("M00024"),
-        notBuilt("M00025"),
-        notBuilt("M00026"),
+        built<&m00023Table>("M00023"),
+        built<&m00024Table>("M00024"),
+        built<&m00025Table>("M00025"),
+        built<&m00026Table>("M00026"),
         built<&m00027Table>("M00027"),
         built<&m00028Table>("M00028"),
         built<&m00029Table>("M00029"),

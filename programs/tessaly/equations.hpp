@@ -31,7 +31,12 @@ const driver::EquationDriver& m00022Table();
 // the routines m00023's table takes up, and their subsets.
 const driver::EquationDriver& m00023Routines();
 
+// ---- m00023 and m00024 (equations_m23_m24.cpp) ----
+const driver::EquationDriver& m00023Table();
+const driver::EquationDriver& m00024Table();
 // ---- m00025 and m00026 (equations_m25_m26.cpp) ----
+const driver::EquationDriver& m00025Table();
+const driver::EquationDriver& m00026Table();
 // The routines of m00027's first equations (spfactprice3b to the first
 // submatrix of taxbuget2), s01191 to s01218, each after its equation's
 // row: not a driver to run (a simple submatrix of mpfactprice3a lies

@@ -244,6 +244,21 @@ TEST(Validate, FailingToysPerRule)
              m.sets[2].size = 0;
          },
          "E-C12 toy-edges: subset 1 at element 1 only: empty or not fixed"},
+        {"toy-edges", "off its own positions, a read set", [](Manifest& m) { m.subsets[0].offPosition = true; },
+         "E-C12 toy-edges: subset 1 offpos needs fixed sets"},
+        {"toy-edges", "off its own positions, an element at its own",
+         [](Manifest& m) {
+             m.subsets[0].offPosition = true;
+             m.sets[0].kind = SetKind::Fixed;
+             m.sets[0].size = 2;
+             m.sets[2].kind = SetKind::Fixed;
+             m.sets[2].size = 2;
+             m.elements.push_back({0, 1, "r01", {}});
+             m.elements.push_back({0, 1, "r02", {}});
+             m.elements.push_back({0, 3, "r02", {}});
+             m.elements.push_back({0, 3, "R02", {}});
+         },
+         "E-C12 toy-edges: subset 1: R02 at its own position 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

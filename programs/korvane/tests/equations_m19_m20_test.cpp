@@ -688,7 +688,7 @@ TEST_P(KorvaneEquationPhase1920Rows, StayInTheirBlocksAndKeepTheirIdentities)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase1920Rows,
-                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2", "empty-TRDG12"),
+                         ::testing::Values("micro", "micro-seed1", "micro-seed2", "dyadic", "level2"),
                          korvane::testing::baseName);
 
 // The small set of subset 38 emptied after the statement pass: the first

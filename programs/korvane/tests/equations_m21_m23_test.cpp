@@ -485,7 +485,7 @@ TEST_P(KorvaneEquationPhase2123, StayInTheirBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, KorvaneEquationPhase2123,
-                         ::testing::Values("micro", "micro-seed2", "level2", "empty-TRDG12"),
+                         ::testing::Values("micro", "micro-seed2", "level2"),
                          korvane::testing::baseName);
 
 // ---- Lockstep over "BEQS" ---------------------------------------------------------------

@@ -431,12 +431,13 @@ TEST_F(TessalyEquations1215, TheTablesHoldTheModelsSubmatricesInOrder)
     EXPECT_EQ(group[0].tag, "M00012");
     EXPECT_EQ(group[3].tag, "M00015");
     EXPECT_EQ(group[17].tag, "M00029");
-    // A driver not built stops the pass in its place.
+    // A driver not built stops the pass in its place (the kit's entry of
+    // one, as the group held it while drivers were missing).
     driver::EquationArguments args;
     ErrMsg err;
-    group[11].run(args, err);
+    driver::missingEquationDriver("M00029").run(args, err);
     EXPECT_TRUE(err.isError());
-    EXPECT_NE(err.text().find("M00023 is not built"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("M00029 is not built"), std::string::npos) << err.text();
 }
 
 // The tables against the model's simulation tables: each submatrix's

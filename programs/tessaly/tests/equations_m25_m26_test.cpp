@@ -12,8 +12,6 @@
 // Every routine runs through the frame with its own record group on the
 // statement file, ROWBF and COLBF 0, so that a nonzero's row and column
 // are the routine's row and component.
-#include "programs/tessaly/equations.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,129 +19,51 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <initializer_list>
 #include <limits>
 #include <map>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "blocks/pqbas1.hpp"
-#include "blocks/pqincf.hpp"
-#include "blocks/pqun1.hpp"
-#include "driver/gensubmatrix.hpp"
-#include "driver/tests/support/genmodel.hpp"
-#include "linear/pqmnz.hpp"
+#include "programs/tessaly/equations.hpp"
 #include "programs/tessaly/storage.hpp"
-#include "programs/tessaly/tests/support/equations_support.hpp"
-#include "services/arith.hpp"
-#include "services/core/bytes.hpp"
-#include "services/core/context.hpp"
-#include "services/core/text.hpp"
+#include "programs/tessaly/tests/support/routinebench.hpp"
 #include "services/tests/support/errmsg_expect.hpp"
 #include "services/tests/support/run_fixture.hpp"
 #include "standin/tests/support/refeval.hpp"
 #include "tables/runtables.hpp"
-#include "tables/stores.hpp"
-#include "tables/tests/support/statementfile.hpp"
 
 namespace {
 
+using namespace tessaly::testing::bench;
 using driver::EquationRow;
 using driver::EquationRowKind;
 using services::ErrMsg;
-
-constexpr int kSets = 31;
-constexpr int kSubsets = 40;
-constexpr int kSlots = 16;
-constexpr int kEquations = 240;
-
-// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
-// NaN standing for a NaN (which one an operation gives is the processor's).
-struct Entry {
-    float value;
-    std::int32_t row;
-    std::int64_t column;
-};
-bool operator==(const Entry& a, const Entry& b)
-{
-    const bool nans = std::isnan(a.value) && std::isnan(b.value);
-    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
-           a.row == b.row && a.column == b.column;
-}
-void PrintTo(const Entry& e, std::ostream* os)
-{
-    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
-        << e.row << ", column " << e.column << ")";
-}
-using Entries = std::vector<Entry>;
-
-// The argument sets of the variables and equations the routines touch.
-const std::map<int, std::vector<int>> kVariableSets = {
-    {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},         {15, {6, 7, 1}},   {21, {10, 7, 1}},
-    {72, {7}},         {73, {1}},         {74, {7, 1}},         {75, {7}},         {76, {1}},
-    {85, {6}},         {86, {7}},         {87, {1}},            {88, {6, 7, 1}},   {244, {6, 7, 1}},
-    {246, {6, 7, 1, 28}}, {247, {6, 7, 1}}, {249, {6, 1, 27}},  {250, {6, 7, 1}},
-};
-const std::map<int, std::vector<int>> kEquationSets = {
-    {213, {10, 7, 1}}, {214, {10, 7, 1, 27}}, {215, {10, 13, 1}}, {216, {10, 14, 1}},
-    {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}},
-    {221, {10, 7, 1}}, {222, {11, 7, 1}},
-};
-// The subsets the routines read, for the evaluator's model.
-constexpr int kMapped[] = {9, 10, 11, 13, 14, 15, 17, 18};
-
-std::vector<const driver::EquationDriver*> tables() { return {&tessaly::m00027Routines()}; }
-
-std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
-std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
-template <class... I>
-float& C(int csno, I... idx)
-{
-    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
-}
 
 // ---- The bench --------------------------------------------------------------------------------
 
 // Sets of pairwise different sizes, the subsets mapping onto scattered
 // positions of their big sets, never the identity (subset 15 meets its
 // own position once, at t = 3, where spfactprice2's terms cancel).
-class TessalyEquations2526 : public services::testing::RunFixture {
+class TessalyEquations2526 : public RoutineBench<services::testing::RunFixture> {
 protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        startRun();
-        std::vector<std::int32_t> sizes(kSets, 2);
-        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
-        blocks::pqincf() = {1, 0.0f};
-        blocks::pqbas1().ispqprog = 1;
-        ErrMsg err;
-        tables::allss("p", kSubsets, err);
-        tables::allssm("p", kSubsets * kSlots + 1, err);
-        tables::allvc(tessaly::kNumVariables + 1, err);
-        tables::alleq(kEquations + 1, err);
-        ASSERT_OK(err);
+        install();
         standardSizes();
-    }
-
-    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
-    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
-    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
-    {
-        auto& r = tables::hsinc5();
-        r.ssltsn(s) = small;
-        r.ssbgsn(s) = big;
-        r.ssmpst(s) = (s - 1) * kSlots + 1;
-        int k = 0;
-        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
     }
     void standardSizes()
     {
-        const std::pair<int, int> given[] = {{1, 3},  {6, 5},  {7, 4},  {9, 6},  {10, 2}, {11, 3},
-                                             {13, 2}, {14, 3}, {27, 3}, {28, 4}, {30, 2}, {31, 1}};
+        const std::pair<int, int> given[] = {{1, 3},  {2, 5},  {3, 2},  {4, 3},  {6, 5},  {7, 4},
+                                             {8, 8},  {9, 6},  {10, 2}, {11, 3}, {13, 2}, {14, 3},
+                                             {27, 3}, {28, 4}, {30, 2}, {31, 1}};
         for (const auto& [set, n] : given) size(set, n);
+        map(1, 3, 2, {4, 2});
+        map(2, 4, 2, {5, 1, 3});
+        map(3, 2, 7, {4, 1, 3, 2, 1});
+        map(5, 6, 8, {7, 2, 5, 1, 8});
+        map(7, 8, 9, {3, 6, 1, 5, 2, 4, 6, 1});
         map(9, 7, 9, {5, 2, 6, 1});
         map(10, 10, 6, {4, 2});
         map(11, 11, 6, {5, 1, 3});
@@ -152,235 +72,20 @@ protected:
         map(15, 27, 28, {2, 4, 3});
         map(17, 30, 28, {3, 1});
         map(18, 31, 28, {2});
-        auto& h1 = tables::hsinc1();
-        h1.echo1 = false;
-        h1.kzc = 0;
-        h1.fmrhsc = 0;
-        excluded_.clear();
-        prepared_ = false;
+        reset();
     }
 
-    // The tables of a pass over the present sizes: every coefficient
-    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
-    // large as the largest NCP; under FMRHSC the columns of excluded_
-    // marked "x".
-    void prepare()
-    {
-        ErrMsg err;
-        auto& r = tables::hsinc5();
-        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
-            tessaly::storage().real(c).deallocate();
-            tessaly::storage().integer(c).deallocate();
-            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
-        }
-        ASSERT_OK(err);
-        auto& h1 = tables::hsinc1();
-        std::int64_t largest = 1;
-        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
-            h1.ncp(v) = 1;
-            h1.colbf(v) = 0;
-            h1.smnd(v) = 'y';
-        }
-        for (const auto& [v, sets] : kVariableSets) {
-            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
-            largest = std::max<std::int64_t>(largest, h1.ncp(v));
-        }
-        for (int e = 1; e <= kEquations; ++e) {
-            h1.neq(e) = 1;
-            h1.rowbf(e) = 0;
-        }
-        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
-        auto& store = tables::hsinc5b();
-        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
-        store.ent.deallocate();
-        const auto room = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
-        ASSERT_TRUE(store.icn.allocate({room}, 0));
-        ASSERT_TRUE(store.adr.allocate({room}, 0));
-        ASSERT_TRUE(store.lrw.allocate({room}, 0));
-        store.mco = room;
-        r.shenv.deallocate();
-        r.mmncol = static_cast<std::int32_t>(largest);
-        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
-        for (std::int64_t col : excluded_)
-            if (col <= r.mmncol) r.shenv(static_cast<std::int32_t>(col), 1) = 'x';
-        r.lhsmap.deallocate();
-        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
-        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
-        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
-        ASSERT_OK(err);
-        prepared_ = true;
-    }
-    static std::int64_t product(const std::vector<int>& sets)
-    {
-        std::int64_t p = 1;
-        for (int s : sets) p *= tables::hsinc5().ssz(s);
-        return p;
-    }
-
-    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
-    {
-        for (const driver::EquationDriver* d : tables()) {
-            const EquationRow* eq = nullptr;
-            for (const EquationRow& r : d->rows) {
-                if (r.kind == EquationRowKind::equation) eq = &r;
-                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
-            }
-        }
-        return {nullptr, nullptr};
-    }
-    static std::vector<int> routines()
-    {
-        std::vector<int> all;
-        for (const driver::EquationDriver* d : tables())
-            for (const EquationRow& r : d->rows)
-                if (r.kind == EquationRowKind::routine) all.push_back(r.number);
-        return all;
-    }
-
-    // Routine `subm` through the frame on its own record group: the
-    // nonzeros it handed over, in order.  Under FMRHSC the left-hand side
-    // is what it stored (every column here "n" or "x", none shocked).
-    Entries run(int subm, ErrMsg& err)
-    {
-        if (!prepared_) prepare();
-        const auto [row, eq] = find(subm);
-        EXPECT_TRUE(row != nullptr) << subm;
-        if (row == nullptr) return {};
-        if (groupsLeft_ == 0) {
-            tables::testing::StatementFileBuilder b;
-            for (int g = 0; g < 200; ++g) {
-                std::vector<std::byte> body(4, std::byte{' '});
-                services::putInt32(body, 1);
-                b.raw(body);
-            }
-            const std::string path = tempPath("eq" + std::to_string(++files_) + ".axs");
-            EXPECT_TRUE(b.write(path));
-            unit_ = attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
-            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
-            groupsLeft_ = 200;
-        }
-        --groupsLeft_;
-        linear::pqmnz().eqnz = 0;
-        linear::AssemblyContext cx;
-        const auto& h1 = tables::hsinc1();
-        cx.direct = h1.fmrhsc != 0;
-        cx.kzc = h1.kzc != 0;
-        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
-        driver::runSubmatrix(call, err);
-        Entries out;
-        const auto& m = linear::pqmnz();
-        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
-        return out;
-    }
-    Entries run(int subm)
-    {
-        ErrMsg err;
-        Entries out = run(subm, err);
-        EXPECT_OK(err) << subm << ": " << err.text();
-        return out;
-    }
-
-    // Values in [1, 2) different in every array and element, every bit of
-    // the fraction in use, so that another grouping or another element of
-    // the same operands gives other bits.
-    static void fillDistinct(std::uint32_t seed)
-    {
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            auto& st = tessaly::storage();
-            if (st.shape(csno).type != driver::ElementType::real) continue;
-            auto& a = st.real(csno);
-            for (std::int64_t k = 0; k < a.size(); ++k) {
-                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
-                                  static_cast<std::uint32_t>(k) * 40503u;
-                h ^= h >> 13;
-                h *= 2246822519u;
-                h ^= h >> 16;
-                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
-            }
-        }
-    }
-    // Every `every`-th element +0, -0, NaN or exactly 1 (a difference
-    // from 1 that vanishes); the problems they raise are warnings here.
-    static void sprinkle(int every)
-    {
-        int at = 0;
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            auto& a = tessaly::storage().real(csno);
-            for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
-                if (at % every != 0) continue;
-                const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
-                a.data()[e] = pick[(at / every) % 4];
-            }
-        }
-        services::zvbas1().arithmeticproblemfatal = false;
-        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
-    }
-
-    // The evaluator's plain model of the present sizes, mappings and arrays.
-    static standin::testing::RefModel refModel()
-    {
-        standin::testing::RefModel m;
-        m.ssz.assign(kSets + 1, 0);
-        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
-        m.maps.assign(kSubsets + 1, {});
-        for (int s : kMapped)
-            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
-                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
-        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
-        m.integers.assign(tessaly::kNumCoefficients + 1, {});
-        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
-            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
-            const auto& a = tessaly::storage().real(csno);
-            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
-        }
-        return m;
-    }
-    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
-    {
-        std::string fault;
-        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(tempPath("manifest/tessaly")), fault)) << fault;
-    }
-    // The evaluator's entries of `subm` as the collection stores them.
-    Entries expected(const standin::testing::RefRowsEvaluator& ev, int subm)
-    {
-        standin::testing::RefRowSwitches sw;
-        sw.kzc = tables::hsinc1().kzc != 0;
-        sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
-        if (sw.fmrhsc)
-            sw.excluded = [this](std::int32_t, std::int64_t component) {
-                for (std::int64_t c : excluded_)
-                    if (c == component) return true;
-                return false;
-            };
-        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
-        EXPECT_EQ(ref.fault, "") << subm;
-        Entries out;
-        for (const standin::testing::RefRowEntry& e : ref.entries)
-            if (sw.kzc || e.value != 0.0f) out.push_back({e.value, e.row, e.component});
-        return out;
-    }
-    static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
-
-    std::vector<std::int64_t> excluded_;   // columns marked "x" under FMRHSC
-
-private:
-    bool prepared_ = false;
-    int groupsLeft_ = 0;
-    int files_ = 0;
-    int unit_ = 0;
 };
 
 // ---- The tables --------------------------------------------------------------------------------
 
-// m00027's first routines: s01191 to s01218 but s01200 (the simple
-// submatrix of mpfactprice3a), four of them merging, each equation's row
-// as equations.tsv names and numbers it, and each routine's row as the
+// The tables against the model's counts (submatrix numbers in order,
+// routines, simple submatrices, constant ones, merging routines), each
+// equation's row as equations.tsv names and numbers it, and each row as the
 // manifest's submatrix table (beqs.tsv, a separate transcription) gives it.
-TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
+TEST_F(TessalyEquations2526, TheTablesAreTheManifests)
 {
-    std::map<int, std::string> manifest;
+    std::map<std::string, std::vector<std::string>> manifest;
     {
         std::ifstream in(std::string(ZV_TESSALY_MANIFEST) + "/simulation/beqs.tsv");
         ASSERT_TRUE(in.good());
@@ -392,7 +97,9 @@ TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
                 f.push_back(line.substr(at, tab - at));
             f.push_back(line.substr(at));
             ASSERT_GE(f.size(), 7u) << line;
-            manifest[std::stoi(f[1])] = f[0] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6];
+            const int subm = std::stoi(f[1]);
+            const bool ours = f[0] == "M00025" || f[0] == "M00026" || (subm >= 820 && subm <= 847 && subm != 829);
+            if (ours) manifest[f[0]].push_back(f[1] + " " + f[2] + " " + f[3] + " " + f[4] + " " + f[5] + " " + f[6]);
         }
     }
     std::map<std::int32_t, std::pair<std::string, std::int32_t>> named;
@@ -410,33 +117,56 @@ TEST_F(TessalyEquations2526, TheRoutinesOfM00027sFirstEquationsAreTheManifests)
             named[std::stoi(f[0])] = {f[1], std::stoi(f[4])};
         }
     }
-    std::vector<int> numbers;
-    int merging = 0, equations = 0;
-    std::int32_t eq = 0;
-    for (const EquationRow& r : tessaly::m00027Routines().rows) {
-        if (r.kind == EquationRowKind::equation) {
-            ++equations;
-            eq = r.number;
-            ASSERT_TRUE(named.count(r.number)) << r.number;
-            EXPECT_EQ(named[r.number].first, r.name);
-            EXPECT_EQ(named[r.number].second, r.ig) << r.name;
-            continue;
+    struct Shape {
+        const driver::EquationDriver* table;
+        int first, last, equations, routines, simple, constants, merging;
+    };
+    const Shape shapes[] = {
+        {&tessaly::m00025Table(), 1088, 1140, 10, 22, 31, 9, 0},
+        {&tessaly::m00026Table(), 1141, 1190, 17, 26, 24, 17, 1},
+        {&tessaly::m00027Routines(), 1191, 1218, 7, 27, 0, 0, 4},
+    };
+    for (const Shape& k : shapes) {
+        SCOPED_TRACE(std::string(k.table->tag));
+        int next = k.first, equations = 0, routines = 0, simple = 0, constants = 0, merging = 0;
+        std::int32_t eq = 0;
+        std::vector<std::string> ours;
+        for (const EquationRow& r : k.table->rows) {
+            if (r.kind == EquationRowKind::equation) {
+                ++equations;
+                eq = r.number;
+                ASSERT_TRUE(named.count(r.number)) << r.number;
+                EXPECT_EQ(named[r.number].first, r.name);
+                if (r.ig != 0) {
+                    EXPECT_EQ(named[r.number].second, r.ig) << r.name;
+                }
+                continue;
+            }
+            if (next == 1200) ++next;   // mpfactprice3a's simple submatrix, m00027's own
+            EXPECT_EQ(r.number, next++);
+            const bool routine = r.kind == EquationRowKind::routine;
+            if (routine) {
+                ++routines;
+                merging += r.merging ? 1 : 0;
+            } else {
+                ++simple;
+                constants += r.arrays.count == 0 ? 1 : 0;
+            }
+            std::string arrays;
+            for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
+            ours.push_back(std::to_string(r.number - kBefore) + " " + std::to_string(eq) + " " +
+                           std::to_string(r.variable) +
+                           (routine ? " routine " + std::string(r.tag().data()) : std::string(" simple ")) + " " +
+                           arrays);
         }
-        ASSERT_EQ(r.kind, EquationRowKind::routine);
-        numbers.push_back(r.number);
-        merging += r.merging ? 1 : 0;
-        std::string arrays;
-        for (std::int32_t c : r.arrays.list()) arrays += (arrays.empty() ? "" : ",") + std::to_string(c);
-        EXPECT_EQ("M00027 " + std::to_string(eq) + " " + std::to_string(r.variable) + " routine " +
-                      std::string(r.tag().data()) + " " + arrays,
-                  manifest[r.number - kBefore]);
+        EXPECT_EQ(next - 1, k.last);
+        EXPECT_EQ(equations, k.equations);
+        EXPECT_EQ(routines, k.routines);
+        EXPECT_EQ(simple, k.simple);
+        EXPECT_EQ(constants, k.constants);
+        EXPECT_EQ(merging, k.merging);
+        EXPECT_EQ(ours, manifest[k.table == &tessaly::m00027Routines() ? "M00027" : std::string(k.table->tag)]);
     }
-    std::vector<int> want;
-    for (int k = 1191; k <= 1218; ++k)
-        if (k != 1200) want.push_back(k);
-    EXPECT_EQ(numbers, want);
-    EXPECT_EQ(merging, 4);
-    EXPECT_EQ(equations, 7);
 }
 
 // ---- Every routine against the evaluator ---------------------------------------------------------
@@ -448,7 +178,7 @@ TEST_F(TessalyEquations2526, EveryRoutineEqualsTheEvaluatorsRows)
     standin::testing::RefRowsEvaluator ev;
     ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
     const auto all = routines();
-    ASSERT_EQ(all.size(), 27u);
+    ASSERT_EQ(all.size(), 22u + 26u + 27u);
     struct Case {
         std::uint32_t seed;
         int kzc;
@@ -640,6 +370,124 @@ TEST_F(TessalyEquations2526, TaxbugetsSumsMeetInTheEndowmentsColumn)
         const Entries got = run(subm);
         EXPECT_EQ(got, expected(ev, subm));
         for (const Entry& e : got) EXPECT_NE((e.row - 1) / 2 % 4, 1) << e.row;
+    }
+}
+
+// The signed zeros and the NaNs of the copied and negated values, for one
+// row each: listed only under KZC with the sign the operations give (a
+// NaN always), and the constant 1 of the own prices whatever KZC says.
+TEST_F(TessalyEquations2526, SignedZerosAndNaNsAreListedAsComputed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int subm;
+        int csno;
+        std::vector<std::int64_t> element;   // the coefficient's element set
+        float value;
+        int kzc;
+        std::vector<float> want;             // row 1's entries
+    };
+    const Case cases[] = {
+        // c1_ireq: SX_IR(1, 1) = SM_IR(1, 1) gives -0 on px_i, +0 on px_.
+        {"gap -0", 1158, 163, {1, 1}, 0.0f, 1, {-0.0f}},
+        {"gap +0", 1159, 163, {1, 1}, 0.0f, 1, {0.0f}},
+        {"gap dropped", 1158, 163, {1, 1}, 0.0f, 0, {}},
+        {"gap NaN", 1159, 159, {1, 1}, nan, 0, {nan}},
+        // EVSCALFACT(1) = 0: qo's entry of a positive VOA is -0, pop's +0.
+        {"endowment -0", 1088, 157, {1}, 0.0f, 1, {-0.0f}},
+        {"endowment +0", 1089, 157, {1}, 0.0f, 1, {0.0f}},
+        {"endowment dropped", 1089, 157, {1}, 0.0f, 0, {}},
+        // SM_IRS(m, s, r) = +0 for all s: import pm -0, tx and txs +0.
+        {"import pm -0", 1145, 166, {}, 0.0f, 1, {-0.0f, -0.0f, -0.0f}},
+        {"import tx +0", 1146, 166, {}, 0.0f, 1, {0.0f, 0.0f, 0.0f}},
+        {"import txs dropped", 1147, 166, {}, 0.0f, 0, {}},
+        // The own prices: 1 whatever the data.
+        {"own price", 1149, 166, {}, 0.0f, 0, {1.0f}},
+        {"own price, KZC", 1144, 164, {}, nan, 1, {1.0f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        standardSizes();
+        tables::hsinc1().kzc = k.kzc;
+        prepare();
+        fillDistinct(44);
+        if (k.csno == 163) {
+            C(163, 1, 1) = C(159, 1, 1);
+        } else if (k.element.empty()) {
+            auto& a = tessaly::storage().real(k.csno);
+            for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = k.value;
+        } else if (k.element.size() == 1) {
+            C(k.csno, k.element[0]) = k.value;
+        } else {
+            C(k.csno, k.element[0], k.element[1]) = k.value;
+        }
+        services::zvbas1().arithmeticproblemfatal = false;
+        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+        Entries row1;
+        for (const Entry& e : run(k.subm))
+            if (e.row == 1) row1.push_back(e);
+        ASSERT_EQ(row1.size(), k.want.size());
+        for (std::size_t j = 0; j < row1.size(); ++j) {
+            if (std::isnan(k.want[j])) {
+                EXPECT_TRUE(std::isnan(row1[j].value));
+            } else {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(row1[j].value), std::bit_cast<std::uint32_t>(k.want[j])) << j;
+            }
+        }
+    }
+}
+
+// spfactprice4b's pm: the rows of every sector with the same endowment and
+// region meet in one column, M7(M5(M11(c))) of region a.
+TEST_F(TessalyEquations2526, MobileEndowmentsMarketPriceIsOneColumnForAllSectors)
+{
+    standardSizes();
+    prepare();
+    const Entries got = run(1180);
+    ASSERT_EQ(got.size(), 3u * 4u * 3u);
+    for (const Entry& e : got) {
+        const std::int32_t c = (e.row - 1) % 3 + 1;
+        const std::int32_t a = (e.row - 1) / 12 + 1;
+        EXPECT_EQ(e.column, M(7, M(5, M(11, c))) + 6 * (a - 1)) << e.row;
+        EXPECT_EQ(e.value, -1.0f);
+    }
+}
+
+// ---- The simple submatrices' signs ------------------------------------------------------------
+
+// Where an equation is a price identity, the reviewed signs of its simple
+// submatrices and its routines' entries cancel under a uniform price rise
+// (prices 1, taxes and shifts 0, the defined value terms 0), on shares
+// that sum to one as their formulas make them.
+TEST_F(TessalyEquations2526, PriceIdentitiesAreHomogeneous)
+{
+    standin::testing::RefRowsEvaluator ev;
+    ASSERT_NO_FATAL_FAILURE(loadEvaluator(ev));
+    standardSizes();
+    prepare();
+    fillDistinct(45);
+    const auto fill = [](int csno, float v) {
+        auto& a = tessaly::storage().real(csno);
+        for (std::int64_t e = 0; e < a.size(); ++e) a.data()[e] = v;
+    };
+    fill(168, 1.0f / 3.0f);   // SW_IR over the 3 regions
+    fill(169, 0.2f);          // SW_I over the 5 goods
+    fill(166, 0.25f);         // SM_IRS over the 3 sources, with SMT_IR
+    fill(167, 0.25f);
+    // The prices of these equations, and nothing else, move.
+    const std::vector<int> prices = {5, 21, 114, 233, 234, 235, 236, 244};
+    for (int eqno : {200, 202, 203, 204, 205, 206, 211}) {
+        SCOPED_TRACE(eqno);
+        const standin::testing::RefRowsOutcome ref = ev.equation(eqno, refModel(), {});
+        ASSERT_EQ(ref.fault, "");
+        ASSERT_FALSE(ref.entries.empty());
+        std::map<std::int32_t, double> sums;
+        for (const standin::testing::RefRowEntry& e : ref.entries) {
+            const bool price = std::find(prices.begin(), prices.end(), e.variable) != prices.end();
+            sums[e.row] += price ? static_cast<double>(e.value) : 0.0;
+        }
+        for (const auto& [row, sum] : sums) EXPECT_NEAR(sum, 0.0, 1e-6) << "row " << row;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "harray/recordgroups.hpp"
 #include "linear/pqmnz.hpp"
 #include "programs/korvane/equations.hpp"
+#include "programs/korvane/program.hpp"
 #include "programs/korvane/storage.hpp"
 #include "services/core/bytes.hpp"
 #include "services/core/context.hpp"
@@ -43,25 +44,7 @@ std::vector<std::string> tabFields(const std::string& line)
 
 std::map<std::int32_t, std::string> simulationColumn(const std::string& file, const char* key, const char* value)
 {
-    std::map<std::int32_t, std::string> out;
-    std::ifstream in(std::string(ZV_KORVANE_MANIFEST) + "/" + file);
-    std::string line;
-    std::vector<std::string> header;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = tabFields(line);
-        if (header.empty()) {
-            header = f;
-            continue;
-        }
-        const auto column = [&](const char* name) {
-            const auto it = std::find(header.begin(), header.end(), name);
-            const auto k = static_cast<std::size_t>(it - header.begin());
-            return it == header.end() || k >= f.size() ? std::string() : f[k];
-        };
-        if (!column(key).empty()) out[std::stoi(column(key))] = column(value);
-    }
-    return out;
+    return driver::testing::tableColumn(std::string(ZV_KORVANE_MANIFEST) + "/" + file, key, value);
 }
 
 std::string gatherSimulationTables(const std::string& dir)
@@ -212,39 +195,8 @@ void installHandRun(const std::vector<std::int32_t>& sizes, std::int32_t subsets
 
 bool layoutFromManifest()
 {
-    // The product of the present sizes of a comma-separated list of sets.
-    const auto extent = [](const std::string& sets) {
-        std::int64_t n = 1;
-        std::size_t at = 0;
-        while (at < sets.size()) {
-            std::size_t comma = sets.find(',', at);
-            if (comma == std::string::npos) comma = sets.size();
-            n *= tables::hsinc5().ssz(std::stoi(sets.substr(at, comma - at)));
-            at = comma + 1;
-        }
-        return n;
-    };
-    const auto variables = simulationColumn("variables.tsv", "vcno", "args");
-    const auto equations = simulationColumn("equations.tsv", "eqno", "args");
-    if (variables.empty() || equations.empty()) return false;
-    auto& h1 = tables::hsinc1();
-    std::int64_t largest = 1;
-    for (const auto& [v, sets] : variables) {
-        if (v > h1.mmnvc) continue;
-        const std::int64_t n = extent(sets);
-        if (n > std::numeric_limits<std::int32_t>::max()) return false;
-        h1.ncp(v) = static_cast<std::int32_t>(n);
-        h1.colbf(v) = 0;
-        h1.smnd(v) = 'y';
-        largest = std::max(largest, n);
-    }
-    for (const auto& [e, sets] : equations) {
-        if (e > h1.mmneq) continue;
-        const std::int64_t n = extent(sets);
-        if (n > std::numeric_limits<std::int32_t>::max()) return false;
-        h1.neq(e) = static_cast<std::int32_t>(n);
-        h1.rowbf(e) = 0;
-    }
+    const std::int64_t largest = driver::testing::layoutFromTables(ZV_KORVANE_MANIFEST, false, false);
+    if (largest == 0) return false;
     const auto room = static_cast<std::int32_t>(largest);
     auto& store = tables::hsinc5b();
     for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
@@ -396,18 +348,17 @@ int HomogeneitySums::expectZeroSums(const std::function<bool(std::int32_t equati
 void EquationPhaseTest::SetUp()
 {
     StatementPasses::SetUp();
-    // The harness adds the equation phase to a data program's passes, and
-    // the statement passes' pair is the statement part alone: korvane's
-    // own pair is a simulating program's, which a data program refuses.
-    std::ifstream map(ZV_KORVANE_STATEMENTS_MAP);
-    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-    if (text.find("BEQS") == std::string::npos)
-        GTEST_SKIP() << "the statement passes' pair has no equation phase (a data program's run)";
+    // The equations come from korvane's simulating pair, written for each
+    // test from the manifest; the statement passes run on the statement
+    // part beside the test binary.
+    std::string output;
+    ASSERT_TRUE(writeSimulatingPair(ZV_KORVANE_MANIFEST, tempPath("pair"), tempDir(), output)) << output;
 }
 
 int EquationPhaseTest::runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
 {
     writeBase(variant);
+    phase.onPair(korvane::shapedGroups().groups().equations, tempPath("pair/korvane.axs"), ZV_KORVANE_MANIFEST);
     std::vector<driver::testing::ProbedPass> passes;
     return run(phase.program(statementProgram()), driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
 }

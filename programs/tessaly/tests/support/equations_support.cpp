@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "programs/tessaly/drivers.hpp"
 #include "programs/tessaly/tests/support/snapshot.hpp"
 #include "services/tests/support/process_runner.hpp"
 #include "standin/tests/support/refeval.hpp"
@@ -42,15 +43,19 @@ void EquationPhaseTest::SetUp()
 {
     ProgramLockstepTest::SetUp();
     setUpProgram("tessaly", ZV_SYNTHDB, ZV_TESSALY_MANIFEST, ZV_TESSALY_MAP);
-    std::ifstream map(ZV_TESSALY_MAP);
-    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-    if (text.find("BEQS") == std::string::npos) GTEST_SKIP() << "tessaly's Statement file has no equations yet";
+    // The equations come from the simulating pair written from the staged
+    // manifest; the statement passes run on tessaly's own pair beside the
+    // test binary.
+    std::string output;
+    ASSERT_TRUE(writeSimulatingPair(simulatingManifest(tempPath("manifest")), tempPath("pair"), tempDir(), output))
+        << output;
 }
 
 int EquationPhaseTest::runPhase(const std::string& variant, driver::testing::EquationPhase& phase)
 {
     std::string output;
     EXPECT_TRUE(writeVariant(tempDir(), variant, output)) << output;
+    phase.onPair(tessaly::equationDrivers(), tempPath("pair/tessaly.axs"), tempPath("manifest"));
     std::vector<driver::testing::ProbedPass> passes;
     return run(phase.program(statementProgram()), driver::testing::LockstepMode::everyFormulaCarriedOut, passes);
 }

@@ -1,0 +1,402 @@
+// Test support of the equation routines of m00025, m00026 and m00027's
+// first equations: a bench that runs one routine at a time through the
+// frame on a run's tables, hand-made or as a statement pass left them,
+// and the evaluator's entries of the same submatrix to compare with.
+//
+//     class MyTest : public tessaly::testing::bench::RoutineBench<services::testing::RunFixture> {};
+//     TEST_F(MyTest, ...) { install(); ...; prepare(); EXPECT_EQ(run(1088), expected(ev, 1088)); }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blocks/pqbas1.hpp"
+#include "blocks/pqincf.hpp"
+#include "blocks/pqun1.hpp"
+#include "driver/gensubmatrix.hpp"
+#include "driver/tests/support/genlockstep.hpp"
+#include "driver/tests/support/genmodel.hpp"
+#include "linear/pqmnz.hpp"
+#include "programs/tessaly/equations.hpp"
+#include "programs/tessaly/storage.hpp"
+#include "programs/tessaly/tests/support/equations_support.hpp"
+#include "services/arith.hpp"
+#include "services/core/bytes.hpp"
+#include "services/core/context.hpp"
+#include "services/core/text.hpp"
+#include "services/tests/support/errmsg_expect.hpp"
+#include "standin/tests/support/refeval.hpp"
+#include "tables/runtables.hpp"
+#include "tables/stores.hpp"
+#include "tables/tests/support/statementfile.hpp"
+
+namespace tessaly::testing::bench {
+
+
+using driver::EquationRow;
+using driver::EquationRowKind;
+using services::ErrMsg;
+using driver::testing::ProbedPass;
+
+inline constexpr int kSets = 31;
+inline constexpr int kSubsets = 40;
+inline constexpr int kSlots = 16;
+inline constexpr int kEquations = 240;
+
+// One nonzero handed to pqanz2: value, row, column; equal bit for bit, any
+// NaN standing for a NaN (which one an operation gives is the processor's).
+struct Entry {
+    float value;
+    std::int32_t row;
+    std::int64_t column;
+};
+inline bool operator==(const Entry& a, const Entry& b)
+{
+    const bool nans = std::isnan(a.value) && std::isnan(b.value);
+    return (nans || std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value)) &&
+           a.row == b.row && a.column == b.column;
+}
+inline void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "(" << e.value << " [" << std::hex << std::bit_cast<std::uint32_t>(e.value) << std::dec << "], row "
+        << e.row << ", column " << e.column << ")";
+}
+using Entries = std::vector<Entry>;
+
+// The argument sets of the variables and equations the routines touch.
+inline const std::map<int, std::vector<int>> kVariableSets = {
+    {5, {9, 1}},       {13, {9, 1}},      {14, {9, 1}},       {15, {6, 7, 1}},   {21, {10, 7, 1}},
+    {22, {1}},         {30, {1}},         {71, {2, 1, 1}},    {72, {7}},         {73, {1}},
+    {74, {7, 1}},      {75, {7}},         {76, {1}},          {81, {2, 7, 1}},   {85, {6}},
+    {86, {7}},         {87, {1}},         {88, {6, 7, 1}},    {100, {2, 1}},     {101, {2, 1, 1}},
+    {107, {2}},        {233, {2, 1}},     {234, {2, 1}},      {235, {2}},        {236, {}},
+    {244, {6, 7, 1}},  {245, {6, 7, 1}},  {246, {6, 7, 1, 28}}, {247, {6, 7, 1}}, {249, {6, 1, 27}},
+    {250, {6, 7, 1}},
+};
+inline const std::map<int, std::vector<int>> kEquationSets = {
+    {183, {6, 1}},     {184, {1}},        {185, {1}},         {187, {1}},        {189, {1}},
+    {191, {1}},        {193, {1}},        {195, {1}},         {197, {1}},        {198, {3, 1}},
+    {199, {4, 1}},     {200, {3, 1}},     {201, {4, 1}},      {204, {2, 1}},     {211, {10, 7, 1}},
+    {212, {11, 7, 1}}, {213, {10, 7, 1}}, {214, {10, 7, 1, 27}}, {215, {10, 13, 1}}, {216, {10, 14, 1}},
+    {217, {11, 7, 1}}, {218, {11, 7, 1, 27}}, {219, {11, 13, 1}}, {220, {11, 14, 1}}, {221, {10, 7, 1}},
+    {222, {11, 7, 1}},
+};
+// The subsets the routines read, for the evaluator's model.
+inline constexpr int kMapped[] = {1, 2, 3, 5, 7, 9, 10, 11, 13, 14, 15, 17, 18};
+
+inline std::vector<const driver::EquationDriver*> tables()
+{
+    return {&tessaly::m00025Table(), &tessaly::m00026Table(), &tessaly::m00027Routines()};
+}
+
+inline std::int32_t N(int set) { return tables::hsinc5().ssz(set); }
+inline std::int32_t M(int subset, std::int32_t x) { return tables::hsinc6().ssmp(tables::hsinc5().ssmpst(subset) + x - 1); }
+template <class... I>
+float& C(int csno, I... idx)
+{
+    return tessaly::storage().real(csno)(static_cast<std::int64_t>(idx)...);
+}
+
+
+// The routines of m00025, m00026 and m00027's first equations through the
+// frame, one at a time, on the tables of a run: every variable and equation
+// the routines touch sized from its sets, ROWBF and COLBF 0, the row store
+// as large as the largest NCP. Base is the test's fixture (a run fixture).
+template <class Base>
+class RoutineBench : public Base {
+protected:
+    // The run and its tables: the shape model, the set, subset, variable
+    // and equation tables.
+    void install()
+    {
+        this->startRun();
+        std::vector<std::int32_t> sizes(kSets, 2);
+        driver::testing::installShapeModel(tessaly::shapeTable(), sizes);
+        blocks::pqincf() = {1, 0.0f};
+        blocks::pqbas1().ispqprog = 1;
+        ErrMsg err;
+        tables::allss("p", kSubsets, err);
+        tables::allssm("p", kSubsets * kSlots + 1, err);
+        tables::allvc(tessaly::kNumVariables + 1, err);
+        tables::alleq(kEquations + 1, err);
+        ASSERT_OK(err);
+    }
+    // The switches of a first pass: no echo, KZC and FMRHSC off, no
+    // column excluded; the tables to prepare again.
+    void reset()
+    {
+        auto& h1 = tables::hsinc1();
+        h1.echo1 = false;
+        h1.kzc = 0;
+        h1.fmrhsc = 0;
+        excluded_.clear();
+        prepared_ = false;
+    }
+
+    static void size(int set, int n) { tables::hsinc5().ssz(set) = n; }
+    // Subset s of small set `small` in `big` maps position p to positions[p - 1].
+    static void map(int s, int small, int big, std::initializer_list<std::int32_t> positions)
+    {
+        auto& r = tables::hsinc5();
+        r.ssltsn(s) = small;
+        r.ssbgsn(s) = big;
+        r.ssmpst(s) = (s - 1) * kSlots + 1;
+        int k = 0;
+        for (std::int32_t p : positions) tables::hsinc6().ssmp(r.ssmpst(s) + k++) = p;
+    }
+    // The tables of a pass over the present sizes: every coefficient
+    // allocated (zero), NCP and NEQ, bases 0, SMND "y", the row store as
+    // large as the largest NCP; under FMRHSC the columns of excluded_
+    // marked "x".
+    void prepare()
+    {
+        ErrMsg err;
+        auto& r = tables::hsinc5();
+        for (int c = 1; c <= tessaly::kNumCoefficients; ++c) {
+            tessaly::storage().real(c).deallocate();
+            tessaly::storage().integer(c).deallocate();
+            tessaly::storage().ssal1c(c, r.mmnst, r.ssz, err);
+        }
+        ASSERT_OK(err);
+        auto& h1 = tables::hsinc1();
+        std::int64_t largest = 1;
+        for (int v = 1; v <= tessaly::kNumVariables; ++v) {
+            h1.ncp(v) = 1;
+            h1.colbf(v) = 0;
+            h1.smnd(v) = 'y';
+        }
+        for (const auto& [v, sets] : kVariableSets) {
+            h1.ncp(v) = static_cast<std::int32_t>(product(sets));
+            largest = std::max<std::int64_t>(largest, h1.ncp(v));
+        }
+        for (int e = 1; e <= kEquations; ++e) {
+            h1.neq(e) = 1;
+            h1.rowbf(e) = 0;
+        }
+        for (const auto& [e, sets] : kEquationSets) h1.neq(e) = static_cast<std::int32_t>(product(sets));
+        auto& store = tables::hsinc5b();
+        for (auto* a : {&store.icn, &store.adr, &store.lrw}) a->deallocate();
+        store.ent.deallocate();
+        const auto room = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(store.ent.allocate({room}, 0.0f));
+        ASSERT_TRUE(store.icn.allocate({room}, 0));
+        ASSERT_TRUE(store.adr.allocate({room}, 0));
+        ASSERT_TRUE(store.lrw.allocate({room}, 0));
+        store.mco = room;
+        r.shenv.deallocate();
+        r.mmncol = static_cast<std::int32_t>(largest);
+        ASSERT_TRUE(r.shenv.allocate({r.mmncol, 1}, 'n'));
+        for (std::int64_t col : excluded_)
+            if (col <= r.mmncol) r.shenv(static_cast<std::int32_t>(col), 1) = 'x';
+        r.lhsmap.deallocate();
+        ASSERT_TRUE(r.lhsmap.allocate({r.mmncol}, 0));
+        for (std::int32_t col = 1; col <= r.mmncol; ++col) r.lhsmap(col) = col;
+        linear::allmnz2(linear::pqmnz().eqcoef.allocated() ? "d" : "p", 100000, 100000, 100000, err);
+        ASSERT_OK(err);
+        prepared_ = true;
+    }
+    static std::int64_t product(const std::vector<int>& sets)
+    {
+        std::int64_t p = 1;
+        for (int s : sets) p *= tables::hsinc5().ssz(s);
+        return p;
+    }
+
+    // The sizes, subset mappings and coefficient values a statement pass
+    // left (its probe), in place of the hand-made ones: every set whose
+    // elements it names, every subset with its small and big sets from
+    // the model, every real array copied; the tables then prepared.
+    void fromPass(const ProbedPass& pass)
+    {
+        for (const auto& [set, names] : pass.elements)
+            if (set >= 1 && set <= kSets) size(set, static_cast<int>(names.size()));
+        // The model's subsets 1 to 19: small and big set.
+        constexpr std::pair<int, int> kModel[] = {{3, 2},  {4, 2},  {2, 7},   {5, 7},   {6, 8},   {2, 8},  {8, 9},
+                                                  {5, 9},  {7, 9},  {10, 6},  {11, 6},  {12, 6},  {13, 7}, {14, 7},
+                                                  {27, 28}, {29, 2}, {30, 28}, {31, 28}, {30, 27}};
+        auto& r = tables::hsinc5();
+        for (const auto& [s, positions] : pass.subsets) {
+            if (s < 1 || s > 19) continue;
+            r.ssltsn(s) = kModel[s - 1].first;
+            r.ssbgsn(s) = kModel[s - 1].second;
+            r.ssmpst(s) = (s - 1) * kSlots + 1;
+            ASSERT_LE(positions.size(), static_cast<std::size_t>(kSlots)) << s;
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                tables::hsinc6().ssmp(r.ssmpst(s) + static_cast<std::int32_t>(k)) = positions[k];
+        }
+        prepare();
+        for (const auto& [csno, copy] : pass.arrays) {
+            if (!copy.allocated || tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            auto& a = tessaly::storage().real(csno);
+            ASSERT_EQ(static_cast<std::size_t>(a.size()), copy.values.size()) << csno;
+            std::copy(copy.values.begin(), copy.values.end(), a.data());
+        }
+    }
+
+    static std::pair<const EquationRow*, const EquationRow*> find(int subm)
+    {
+        for (const driver::EquationDriver* d : tables()) {
+            const EquationRow* eq = nullptr;
+            for (const EquationRow& r : d->rows) {
+                if (r.kind == EquationRowKind::equation) eq = &r;
+                if (r.kind == EquationRowKind::routine && r.number == subm) return {&r, eq};
+            }
+        }
+        return {nullptr, nullptr};
+    }
+    static std::vector<int> routines()
+    {
+        std::vector<int> all;
+        for (const driver::EquationDriver* d : tables())
+            for (const EquationRow& r : d->rows)
+                if (r.kind == EquationRowKind::routine) all.push_back(r.number);
+        return all;
+    }
+
+    // Routine `subm` through the frame on its own record group: the
+    // nonzeros it handed over, in order.  Under FMRHSC the left-hand side
+    // is what it stored (every column here "n" or "x", none shocked).
+    Entries run(int subm, ErrMsg& err)
+    {
+        if (!prepared_) prepare();
+        const auto [row, eq] = find(subm);
+        EXPECT_TRUE(row != nullptr) << subm;
+        if (row == nullptr) return {};
+        if (groupsLeft_ == 0) {
+            tables::testing::StatementFileBuilder b;
+            for (int g = 0; g < 200; ++g) {
+                std::vector<std::byte> body(4, std::byte{' '});
+                services::putInt32(body, 1);
+                b.raw(body);
+            }
+            const std::string path = this->tempPath("eq" + std::to_string(++files_) + ".axs");
+            EXPECT_TRUE(b.write(path));
+            unit_ = this->attachFile(path, services::FileStatus::Old, services::FileAction::Read, services::FileForm::Unformatted);
+            blocks::pqun1()(blocks::un1::kAuxStatement) = unit_;
+            groupsLeft_ = 200;
+        }
+        --groupsLeft_;
+        linear::pqmnz().eqnz = 0;
+        linear::AssemblyContext cx;
+        const auto& h1 = tables::hsinc1();
+        cx.direct = h1.fmrhsc != 0;
+        cx.kzc = h1.kzc != 0;
+        driver::SubmatrixCall call{tessaly::storage(), cx, *row, *eq, unit_, h1.smnd(row->variable), true, false};
+        driver::runSubmatrix(call, err);
+        Entries out;
+        const auto& m = linear::pqmnz();
+        for (std::int32_t k = 1; k <= m.eqnz; ++k) out.push_back({m.eqcoef(k), m.eqrow(k), m.eqcol(k)});
+        return out;
+    }
+    Entries run(int subm)
+    {
+        ErrMsg err;
+        Entries out = run(subm, err);
+        EXPECT_OK(err) << subm << ": " << err.text();
+        return out;
+    }
+
+    // Values in [1, 2) different in every array and element, every bit of
+    // the fraction in use, so that another grouping or another element of
+    // the same operands gives other bits.
+    static void fillDistinct(std::uint32_t seed)
+    {
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            auto& st = tessaly::storage();
+            if (st.shape(csno).type != driver::ElementType::real) continue;
+            auto& a = st.real(csno);
+            for (std::int64_t k = 0; k < a.size(); ++k) {
+                std::uint32_t h = (static_cast<std::uint32_t>(csno) + seed * 7919u) * 2654435761u ^
+                                  static_cast<std::uint32_t>(k) * 40503u;
+                h ^= h >> 13;
+                h *= 2246822519u;
+                h ^= h >> 16;
+                a.data()[k] = std::bit_cast<float>(0x3f800000u | (h & 0x007fffffu));
+            }
+        }
+    }
+    // Every `every`-th element +0, -0, NaN or exactly 1 (a difference
+    // from 1 that vanishes); the problems they raise are warnings here.
+    static void sprinkle(int every)
+    {
+        int at = 0;
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            auto& a = tessaly::storage().real(csno);
+            for (std::int64_t e = 0; e < a.size(); ++e, ++at) {
+                if (at % every != 0) continue;
+                const float pick[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+                a.data()[e] = pick[(at / every) % 4];
+            }
+        }
+        services::zvbas1().arithmeticproblemfatal = false;
+        services::setManualReference([](std::string_view, std::string_view, ErrMsg&) {});
+    }
+
+    // The evaluator's plain model of the present sizes, mappings and arrays.
+    static standin::testing::RefModel refModel()
+    {
+        standin::testing::RefModel m;
+        m.ssz.assign(kSets + 1, 0);
+        for (int s = 1; s <= kSets; ++s) m.ssz[static_cast<std::size_t>(s)] = N(s);
+        m.maps.assign(kSubsets + 1, {});
+        for (int s : kMapped)
+            for (std::int32_t x = 1; x <= N(tables::hsinc5().ssltsn(s)); ++x)
+                m.maps[static_cast<std::size_t>(s)].push_back(M(s, x));
+        m.arrays.assign(tessaly::kNumCoefficients + 1, {});
+        m.integers.assign(tessaly::kNumCoefficients + 1, {});
+        for (int csno = 1; csno <= tessaly::kNumCoefficients; ++csno) {
+            if (tessaly::storage().shape(csno).type != driver::ElementType::real) continue;
+            const auto& a = tessaly::storage().real(csno);
+            m.arrays[static_cast<std::size_t>(csno)].assign(a.data(), a.data() + a.size());
+        }
+        return m;
+    }
+    void loadEvaluator(standin::testing::RefRowsEvaluator& ev)
+    {
+        std::string fault;
+        ASSERT_TRUE(ev.load(tessaly::testing::simulatingManifest(this->tempPath("manifest/tessaly")), fault)) << fault;
+    }
+    // The evaluator's entries of `subm` as the collection stores them.
+    Entries expected(const standin::testing::RefRowsEvaluator& ev, int subm)
+    {
+        standin::testing::RefRowSwitches sw;
+        sw.kzc = tables::hsinc1().kzc != 0;
+        sw.fmrhsc = tables::hsinc1().fmrhsc != 0;
+        if (sw.fmrhsc)
+            sw.excluded = [this](std::int32_t, std::int64_t component) {
+                for (std::int64_t c : excluded_)
+                    if (c == component) return true;
+                return false;
+            };
+        const standin::testing::RefRowsOutcome ref = ev.submatrix(subm - kBefore, refModel(), sw);
+        EXPECT_EQ(ref.fault, "") << subm;
+        Entries out;
+        for (const standin::testing::RefRowEntry& e : ref.entries)
+            if (sw.kzc || e.value != 0.0f) out.push_back({e.value, e.row, e.component});
+        return out;
+    }
+    static constexpr std::int32_t kBefore = 371;   // the manifest numbers the submatrices from 1
+
+    std::vector<std::int64_t> excluded_;   // columns marked "x" under FMRHSC
+    bool prepared_ = false;
+
+private:
+    int groupsLeft_ = 0;
+    int files_ = 0;
+    int unit_ = 0;
+};
+
+
+}  // namespace tessaly::testing::bench
