@@ -235,12 +235,23 @@ SolutionResults readSolution(const std::string& path, int subtotal)
     return out;
 }
 
-double distance(const SolutionResults& a, const SolutionResults& b)
+double distance(const SolutionResults& a, const SolutionResults& b, std::string* where)
 {
     if (!a.readable || !b.readable || a.all.size() != b.all.size()) return std::numeric_limits<double>::infinity();
     double d = 0.0;
-    for (std::size_t k = 0; k < a.all.size(); ++k)
-        d = std::max(d, std::fabs(static_cast<double>(a.all[k]) - static_cast<double>(b.all[k])));
+    for (std::size_t v = 0; v < a.variables.size() && v < b.variables.size(); ++v) {
+        const VariableResults &x = a.variables[v], &y = b.variables[v];
+        if (x.name != y.name || x.values.size() != y.values.size()) return std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < x.values.size(); ++k) {
+            const double e = std::fabs(static_cast<double>(x.values[k]) - static_cast<double>(y.values[k]));
+            if (!(e <= d)) {
+                d = e;
+                if (where != nullptr)
+                    *where = x.name + "(" + std::to_string(x.components[k]) + "): " + std::to_string(x.values[k]) +
+                             " against " + std::to_string(y.values[k]);
+            }
+        }
+    }
     return d;
 }
 

@@ -88,9 +88,10 @@ struct SolutionResults {
 };
 SolutionResults readSolution(const std::string& path, int subtotal = 0);
 
-// The largest absolute difference of two Solution files' columns (which
-// must have the same layout; infinity when they do not).
-double distance(const SolutionResults& a, const SolutionResults& b);
+// The largest absolute difference of two Solution files' results (which
+// must have the same layout; infinity when they do not), and where it is
+// when `where` is given.
+double distance(const SolutionResults& a, const SolutionResults& b, std::string* where = nullptr);
 
 struct SimRun {
     std::string directory;
