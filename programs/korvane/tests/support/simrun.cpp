@@ -318,6 +318,7 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
         ADD_FAILURE() << "synthdb failed:\n" << written.output;
         return run;
     }
+    if (!in.base.empty()) fs::copy_file(in.base, run.path("basedata.har"), fs::copy_options::overwrite_existing);
     run.cmf = commandLines(in);
     {
         std::ofstream out(run.path("korvane.cmf"), std::ios::binary | std::ios::trunc);

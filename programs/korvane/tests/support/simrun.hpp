@@ -37,6 +37,7 @@ struct Simulation {
 struct SimInput {
     std::string variant = "micro";
     std::vector<std::string> synthdbArgs;   // further sizes ("--reg", "10")
+    std::string base;                       // a data file run on in place of synthdb's basedata.har
     std::string closure;                    // "exogenous ... ; rest endogenous ;"
     std::string shocks;                     // "shock ... ;" statements
     std::string description = "a korvane simulation of the tests";   // its verbal description
