@@ -8,10 +8,12 @@
 // time is the files and everything else (start-up, closure, extrapolation,
 // the Solution file).  Printed: each phase's share of the wall time, each
 // phase's growth from one base to the next, and the share outside the LU.
-// Then the servants: the three calculations on the 10-region base serially
+// Then the servants: the three calculations on the 30-region base serially
 // ("servants = no ;") and by a master with two servants ("servants = 2 ;"),
 // the speed-up beside the ideal (all steps over the largest share of one
-// process: 12 / 6 = 2) and the processors available.
+// process: 12 / 6 = 2) and the processors available.  The master's start
+// of a servant keeps the protocol's own sleeps (seconds each), so the
+// servants pay only on the larger bases.
 //
 // A benchmark program, not a timed test: "--smoke" runs the 3-region base
 // alone and checks only that the phases are found.
@@ -168,10 +170,10 @@ int main(int argc, char** argv)
     }
     if (smoke) return 0;
 
-    const Timing serial = best(10, {"servants = no ;"}, 3);
-    const Timing parallel = best(10, {"servants = 2 ;"}, 3);
+    const Timing serial = best(30, {"servants = no ;"}, 2);
+    const Timing parallel = best(30, {"servants = 2 ;"}, 2);
     if (!serial.ok || !parallel.ok) return 1;
-    std::printf("servants on 10 regions, three calculations: serial %.3f s, two servants %.3f s, speed-up %.2f"
+    std::printf("servants on 30 regions, three calculations: serial %.3f s, two servants %.3f s, speed-up %.2f"
                 " (ideal 2.00), processors available %d\n",
                 serial.wall, parallel.wall, serial.wall / parallel.wall, cores());
     return 0;
