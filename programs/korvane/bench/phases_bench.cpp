@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 
 namespace {
 
@@ -45,11 +46,6 @@ struct Timing {
     bool ok = false;
 };
 
-std::string contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::path freshDirectory()
 {
@@ -99,7 +95,7 @@ Timing runOnce(int regions, const std::vector<std::string>& extra)
     const auto begin = std::chrono::steady_clock::now();
     const auto r = services::testing::runProcess(start);
     t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const std::string log = contents(dir / "korvane.log");
+    const std::string log = services::testing::fileBytes(dir / "korvane.log");
     fs::remove_all(dir);
     if (r.exitCode != 0) {
         std::fprintf(stderr, "korvane failed (exit code %d) for %d regions:\n%s\n", r.exitCode, regions,

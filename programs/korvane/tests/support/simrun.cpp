@@ -13,6 +13,7 @@
 #include "services/core/errmsg.hpp"
 #include "services/runcontrol.hpp"
 #include "services/tests/support/process_runner.hpp"
+#include "services/tests/support/run_fixture.hpp"
 #include "standin/manifest.hpp"
 
 namespace korvane::testing {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string firstWord(const std::string& line)
 {
@@ -264,7 +260,7 @@ std::vector<std::string> SimRun::changedInputs() const
 {
     std::vector<std::string> changed;
     for (const auto& [name, bytes] : inputs)
-        if (!fs::exists(path(name)) || contents(path(name)) != bytes) changed.push_back(name);
+        if (!fs::exists(path(name)) || services::testing::fileBytes(path(name)) != bytes) changed.push_back(name);
     return changed;
 }
 
@@ -325,7 +321,7 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
         for (const std::string& line : run.cmf) out << line << "\n";
     }
     for (const auto& e : fs::directory_iterator(directory))
-        run.inputs[e.path().filename().string()] = contents(e.path().string());
+        run.inputs[e.path().filename().string()] = services::testing::fileBytes(e.path().string());
     services::testing::ProcessStart start;
     start.program = ZV_KORVANE;
     start.args = {"-cmf", "korvane.cmf"};
@@ -334,7 +330,7 @@ SimRun runSimulation(const std::string& directory, const SimInput& in)
     const auto r = services::testing::runProcess(start);
     run.exitCode = r.exitCode;
     run.output = r.output;
-    run.log = contents(run.path("korvane.log"));
+    run.log = services::testing::fileBytes(run.path("korvane.log"));
     return run;
 }
 
